@@ -1,0 +1,56 @@
+# Small helpers shared by every CMakeLists of the project.
+
+# Warnings for our own code. Third-party headers come from /usr/include and stay quiet.
+function(kelvarin_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(KELVARIN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# kelvarin_library(<name> MODULES <dir>... [SOURCES <file>...] [DEPS <target>...])
+# A static library made of every .cpp file in the listed module folders (relative to src/).
+function(kelvarin_library name)
+  cmake_parse_arguments(ARG "" "" "MODULES;SOURCES;DEPS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  foreach(dir IN LISTS ARG_MODULES)
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A layer whose modules are still empty stays a valid target.
+    set(sources "${PROJECT_SOURCE_DIR}/src/core/empty.cpp")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kelvarin_warnings(${name})
+endfunction()
+
+# kelvarin_tests(<dir> LABEL <label> LIBS <target>...)
+# One test program per folder of tests/: every *_test.cpp in it, labelled with its layer.
+function(kelvarin_tests dir)
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target "${dir}_tests")
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE kelvarin_testsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  kelvarin_warnings(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
+    ENVIRONMENT "KELVARIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# kelvarin_benchmark(<name> SOURCES <file>... LIBS <target>...)
+function(kelvarin_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE "KELVARIN_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
+  kelvarin_warnings(${name})
+endfunction()

@@ -1,0 +1,133 @@
+// Files, folders, process identity and randomness on POSIX systems.
+#include "platform/Platform.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvarin::platform {
+
+namespace {
+
+Error os_error(std::string_view what, const fs::path& path, int err) {
+  return Error(fmt::format("{} {}", what, path.string()), Error(std::strerror(err)));
+}
+
+}  // namespace
+
+fs::path executable_path() {
+  std::error_code ec;
+  auto p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : p;
+}
+
+uint32_t current_pid() { return static_cast<uint32_t>(::getpid()); }
+
+bool process_alive(uint32_t pid) {
+  if (pid == 0) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
+  return errno == EPERM;  // it exists but belongs to someone else
+}
+
+Result<int64_t> file_mtime_unix(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return os_error("stat", file, errno);
+  return static_cast<int64_t>(st.st_mtime);
+}
+
+Status create_private_dir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec && !fs::is_directory(dir)) return os_error("create folder", dir, ec.value());
+  if (::chmod(dir.c_str(), 0700) != 0) return os_error("chmod", dir, errno);
+  return {};
+}
+
+Status make_private_file(const fs::path& file) {
+  if (::chmod(file.c_str(), 0600) != 0) return os_error("chmod", file, errno);
+  return {};
+}
+
+Status write_file_atomic(const fs::path& target, std::string_view bytes) {
+  fs::path tmp = target;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return os_error("create", tmp, errno);
+  ::fchmod(fd, 0600);  // an older leftover may have wider permissions
+  auto fail = [&](std::string_view what) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return os_error(what, tmp, err);
+  };
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write");
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("flush");
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return os_error("close", tmp, err);
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return os_error("replace", target, err);
+  }
+  return {};
+}
+
+Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return os_error("open", file, errno);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return os_error("read", file, err);
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > max_bytes) {
+      ::close(fd);
+      return Error(fmt::format("read {}: larger than {} bytes", file.string(), max_bytes));
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Status random_bytes(void* out, size_t n) {
+  auto* p = static_cast<unsigned char*>(out);
+  while (n > 0) {
+    ssize_t got = ::getrandom(p, n, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Error("random bytes", Error(std::strerror(errno)));
+    }
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return {};
+}
+
+}  // namespace kelvarin::platform
