@@ -1,0 +1,109 @@
+#pragma once
+// Reading JSON documents: a parsed document and a small, never-throwing view over its values.
+//
+// Every JSON text the program reads goes through simdjson's DOM: members stay in document order with
+// duplicates visible, integers are told from floats, UTF-8 is validated and nesting depth is capped.
+// JsonView wraps one simdjson element (or nothing) so that parsers can chain lookups such as
+// v["a"]["b"][0].string() without checking each step: a missing member, an index past the end or a
+// value of the wrong kind gives an absent view or an empty optional, never an exception.
+//
+// Thread safety: a JsonDocument and the views into it are read-only after parsing and may be read
+// from several threads at once; a view must not outlive its document.
+
+#include "core/Result.h"
+
+#include <simdjson.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin {
+
+// How deep our own recursive walks (key searches, the item walk, advertisement tests) go into a
+// document. Real InnerTube answers nest about 60 levels; deeper subtrees are not visited, so a
+// hostile document cannot exhaust a worker thread's stack.
+inline constexpr int kMaxJsonWalkDepth = 256;
+
+enum class JsonKind { Missing, Null, Bool, Int, UInt, Double, String, Array, Object };
+
+class JsonView {
+ public:
+  JsonView() = default;
+  JsonView(simdjson::dom::element e) : m_element(e), m_present(true) {}  // NOLINT: implicit by design
+
+  bool present() const { return m_present; }
+  explicit operator bool() const { return m_present; }
+
+  // The kind of the value. Int is a signed integer as simdjson stores it (every integer that fits
+  // 64 signed bits, negative or not), UInt one above that range, Double any number written with a
+  // fraction or an exponent.
+  JsonKind kind() const;
+  bool is_null() const { return kind() == JsonKind::Null; }
+  bool is_bool() const { return kind() == JsonKind::Bool; }
+  bool is_string() const { return kind() == JsonKind::String; }
+  bool is_array() const { return kind() == JsonKind::Array; }
+  bool is_object() const { return kind() == JsonKind::Object; }
+  // An integer of either kind (no fraction, no exponent).
+  bool is_integer() const {
+    auto k = kind();
+    return k == JsonKind::Int || k == JsonKind::UInt;
+  }
+
+  // The first member named `key` in document order; absent when this is not an object or has none.
+  JsonView operator[](std::string_view key) const;
+  // Element `index` of an array; absent when this is not an array or it is too short.
+  JsonView operator[](size_t index) const;
+  // The value at a JSON Pointer (RFC 6901) below this one; "" is the value itself, a pointer not
+  // starting with "/" finds nothing.
+  JsonView at_pointer(std::string_view pointer) const;
+
+  // The text, when this is a JSON string. The view points into the document.
+  std::optional<std::string_view> string() const;
+  // An owned copy of the text, when this is a JSON string.
+  std::optional<std::string> string_copy() const;
+  std::optional<bool> boolean() const;
+  // A non-negative integer; floats (even 480.0), negative numbers and numeric texts give nothing.
+  std::optional<uint64_t> uint() const;
+  // An integer that fits 64 signed bits.
+  std::optional<int64_t> int64() const;
+
+  // The members of an object in document order (an empty object for any other value), as
+  // simdjson key_value_pair {key, value}.
+  simdjson::dom::object members() const;
+  // The elements of an array in order (an empty array for any other value).
+  simdjson::dom::array elements() const;
+  // Number of members or elements; 0 for other values.
+  size_t size() const;
+
+  // The value written back out as compact JSON text; "" when absent.
+  std::string to_json() const;
+
+  // The underlying element; only meaningful when present().
+  simdjson::dom::element element() const { return m_element; }
+
+ private:
+  simdjson::dom::element m_element;
+  bool m_present = false;
+};
+
+// A parsed JSON text that owns its memory; views into it stay valid while it lives.
+class JsonDocument {
+ public:
+  // Parses a whole text: one JSON value, optionally surrounded by white space. Fails with
+  // "invalid JSON: ..." on a syntax error, invalid UTF-8, nesting beyond simdjson's depth cap
+  // or trailing content.
+  static Result<JsonDocument> parse(std::string_view text);
+
+  JsonView root() const { return m_root; }
+
+ private:
+  std::unique_ptr<simdjson::dom::parser> m_parser;
+  simdjson::dom::element m_root;
+};
+
+}  // namespace kelvarin
