@@ -70,8 +70,37 @@ std::string random_hex_token(size_t n);
 // ---------------------------------------------------------------------------------------------
 // Processes: always an argument vector, never a shell.
 
+// One end of a pipe, owned: closed when it goes away. On POSIX the value is a file descriptor, on
+// Windows a HANDLE. Reads and writes block; one thread at a time per end.
+class PipeEnd {
+ public:
+  PipeEnd() = default;
+  explicit PipeEnd(intptr_t native) : m_native(native) {}
+  ~PipeEnd() { close(); }
+  PipeEnd(PipeEnd&& other) noexcept : m_native(other.m_native) { other.m_native = kNone; }
+  PipeEnd& operator=(PipeEnd&& other) noexcept;
+  PipeEnd(const PipeEnd&) = delete;
+  PipeEnd& operator=(const PipeEnd&) = delete;
+
+  static constexpr intptr_t kNone = -1;
+  bool valid() const { return m_native != kNone; }
+  intptr_t native() const { return m_native; }
+
+  // Reads what is there, up to n bytes, waiting for at least one; 0 at the end of the stream
+  // (the other side closed its end).
+  Result<size_t> read(void* buf, size_t n);
+  // Writes every byte, retrying short and interrupted writes. A closed reader is an error (never
+  // a signal that ends this process).
+  Status write_all(std::string_view bytes);
+  void close();
+
+ private:
+  intptr_t m_native = kNone;
+};
+
 // A pipe end that the child inherits besides its standard streams. On POSIX the child sees the
-// i-th extra pipe at file descriptor 3 + i. Direction is seen from the child.
+// i-th extra pipe at file descriptor 3 + i; on Windows under the same handle value as the parent's
+// inheritable copy. Direction is seen from the child: Read means the child reads what we write.
 enum class ChildPipe { Read, Write };
 
 struct SpawnOptions {
@@ -81,29 +110,50 @@ struct SpawnOptions {
   std::vector<std::pair<std::string, std::string>> env;  // set in the child on top of ours
   bool capture_stdout = true;            // otherwise the child's stdout goes to the null device
   bool capture_stderr = true;
+  bool inherit_stdin = false;            // otherwise the child's stdin is the null device
   std::vector<ChildPipe> extra_pipes;    // e.g. {Read, Write} for a DevTools pipe on fds 3 and 4
+  // Called on the spawning thread once the extra pipes exist, just before the start, with the
+  // values by which the child will know its ends (POSIX 3, 4, ...; Windows the handle values), so
+  // that arguments can name them (e.g. Chrome's --remote-debugging-io-pipes=<read>,<write>).
+  std::function<void(std::vector<std::string>& args, const std::vector<intptr_t>& child_ends)> add_pipe_args;
+  // The process runs on after its Process object is gone (nothing is killed). Meant for handing
+  // something to another program, e.g. a link to the browser; output is not captured.
+  bool detached = false;
 };
 
+// A started program. Not copyable; its methods may be called from any one thread at a time, except
+// that kill_tree() may be called from any thread while another waits.
 class Process {
  public:
-  virtual ~Process() = default;  // kills the process tree if it still runs
+  // Kills the process tree if it still runs (unless spawned detached), then waits for it.
+  virtual ~Process() = default;
 
   virtual uint32_t pid() const = 0;
 
-  // The parent's end of the i-th extra pipe, as a native descriptor/handle value.
-  virtual intptr_t extra_pipe(size_t i) const = 0;
+  // Takes our end of the i-th extra pipe (in SpawnOptions::extra_pipes order); an invalid end when
+  // there is none or it was taken already.
+  virtual PipeEnd take_extra_pipe(size_t i) = 0;
 
-  // Waits for the exit; returns the exit code, or nothing when the time limit passed first.
-  // A negative code means the process was ended by a signal.
+  // Waits for the end: the process has exited and its captured streams are closed (a program it
+  // started may keep them open; that counts as still running). Returns the exit code, or nothing
+  // when the time limit passed first (0 polls without waiting). A negative code means the process
+  // was ended by that signal. Every output callback has returned once a code is returned.
   virtual std::optional<int> wait_for(std::chrono::milliseconds limit) = 0;
 
-  // Ends the process and every process it started.
+  // Waits without a time limit.
+  int wait() {
+    for (;;)
+      if (auto code = wait_for(std::chrono::hours(24))) return *code;
+  }
+
+  // Ends the process and every process it started (POSIX: its process group; Windows: its job).
   virtual void kill_tree() = 0;
 };
 
 // Starts the program. When a callback is given, each chunk of the child's stdout or stderr is
 // handed to it from a reader thread as it arrives (both streams are read at the same time, so a
-// chatty child never blocks on a full pipe).
+// chatty child never blocks on a full pipe); chunks cut lines anywhere. A captured stream without
+// a callback is read and dropped. Callbacks must not call back into this Process.
 using OutputCallback = std::function<void(std::string_view chunk)>;
 Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options,
                                                OutputCallback on_stdout = {},
@@ -119,9 +169,11 @@ struct ProcessOutput {
 // killed and the call fails with "timed out after {} s".
 Result<ProcessOutput> run_process(const SpawnOptions& options, std::chrono::milliseconds limit);
 
-// Quotes one argument for a Windows command line by the MSVCRT rules (pure; testable anywhere).
+// Quotes one argument for a Windows command line by the MSVCRT rules (pure; testable anywhere):
+// the child's C runtime (or CommandLineToArgvW) reads it back as exactly this argument.
 std::string quote_windows_arg(std::string_view arg);
-// The whole command line: the program, then each argument, quoted and joined by spaces.
+// The whole command line: the program (always in quotes, taken literally as Windows does for the
+// first word), then each argument, quoted and joined by spaces.
 std::string windows_command_line(std::string_view program, const std::vector<std::string>& args);
 
 // ---------------------------------------------------------------------------------------------

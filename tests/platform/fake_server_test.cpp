@@ -1,0 +1,68 @@
+#include "FakeServer.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+namespace kelvarin::test {
+namespace {
+
+TEST(FakeServer, ServesRoutesAndRecordsRequests) {
+  FakeServer server;
+  EXPECT_EQ(server.origin(), "http://127.0.0.1:" + std::to_string(server.port()));
+  server.on("POST", "/youtubei/v1/browse", FakeResponse{.body = "{\"ok\":true}", .headers = {{"X-Test", "1"}}});
+  server.on("GET", "/echo", [](const FakeRequest& r) { return FakeResponse{.status = 201, .body = r.param("q")}; });
+
+  httplib::Client client("127.0.0.1", server.port());
+  auto res = client.Post("/youtubei/v1/browse?key=k&prettyPrint=false", {{"X-Goog-Visitor-Id", "v"}}, "{\"a\":1}",
+                         "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "{\"ok\":true}");
+  EXPECT_EQ(res->get_header_value("X-Test"), "1");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+
+  res = client.Get("/echo?q=a%20b");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 201);
+  EXPECT_EQ(res->body, "a b");
+  res = client.Get("/nowhere");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+
+  auto reqs = server.requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0].method, "POST");
+  EXPECT_EQ(reqs[0].path, "/youtubei/v1/browse");
+  EXPECT_EQ(reqs[0].query, "key=k&prettyPrint=false");
+  EXPECT_EQ(reqs[0].param("prettyPrint"), "false");
+  EXPECT_EQ(reqs[0].header("x-goog-visitor-id"), "v");
+  EXPECT_EQ(reqs[0].body, "{\"a\":1}");
+  EXPECT_EQ(server.requests_to("/echo").size(), 1u);
+  server.clear_requests();
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(FakeServer, DelaysAndCutsBodies) {
+  FakeServer server;
+  server.on("GET", "/slow", FakeResponse{.body = "late", .delay = std::chrono::milliseconds(1500)});
+  server.on("GET", "/cut", FakeResponse{.body = std::string(100000, 'x'), .cut_body = true});
+  server.fallback([](const FakeRequest& r) { return FakeResponse{.status = 503, .body = r.path}; });
+
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(0, 200'000);  // far shorter than the delay
+  auto slow = client.Get("/slow");
+  EXPECT_FALSE(slow) << "the answer came before the delay";
+
+  httplib::Client patient("127.0.0.1", server.port());
+  auto cut = patient.Get("/cut");
+  EXPECT_FALSE(cut && cut->body.size() == 100000) << "the whole body arrived";
+
+  auto other = patient.Get("/anything");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 503);
+  EXPECT_EQ(other->body, "/anything");
+}
+
+}  // namespace
+}  // namespace kelvarin::test

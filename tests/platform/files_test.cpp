@@ -1,0 +1,168 @@
+#include "platform/Platform.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvarin::platform {
+namespace {
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+TEST(PrivateFiles, FoldersAre0700AndFiles0600) {
+  test::TempDir dir;
+  auto nested = dir / "a" / "b" / "data";
+  ASSERT_TRUE(create_private_dir(nested).ok());
+  EXPECT_EQ(mode_of(nested), 0700u);
+
+  // An existing folder with wider rights is narrowed.
+  auto wide = dir / "wide";
+  fs::create_directory(wide);
+  ::chmod(wide.c_str(), 0755);
+  ASSERT_TRUE(create_private_dir(wide).ok());
+  EXPECT_EQ(mode_of(wide), 0700u);
+
+  auto file = dir.write("f.db", "x");
+  ::chmod(file.c_str(), 0644);
+  ASSERT_TRUE(make_private_file(file).ok());
+  EXPECT_EQ(mode_of(file), 0600u);
+  EXPECT_FALSE(make_private_file(dir / "missing").ok());
+
+  auto blocker = dir.write("file-in-the-way", "x");
+  EXPECT_FALSE(create_private_dir(blocker / "sub").ok());
+}
+
+TEST(AtomicWrite, CreatesAndReplacesPrivately) {
+  test::TempDir dir;
+  auto target = dir / "settings.json";
+  ASSERT_TRUE(write_file_atomic(target, "first").ok());
+  EXPECT_EQ(test::read_text(target), "first");
+  EXPECT_EQ(mode_of(target), 0600u);
+
+  // A leftover temporary file from a crash, readable by others, neither survives nor leaks rights.
+  auto tmp = dir.write("settings.json.tmp", "stale leftover that is longer");
+  ::chmod(tmp.c_str(), 0666);
+  std::string big(3u << 20, 'z');
+  ASSERT_TRUE(write_file_atomic(target, big).ok());
+  EXPECT_EQ(test::read_text(target), big);
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_FALSE(fs::exists(tmp));
+
+  ASSERT_TRUE(write_file_atomic(target, "").ok());
+  EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST(AtomicWrite, FailureKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& target)> break_it;
+    bool tmp_is_ours;  // the test made the .tmp path itself
+  } cases[] = {
+      {"the temporary name is taken by a folder",
+       [](const fs::path& t) { fs::create_directories(fs::path(t.string() + ".tmp") / "x"); }, true},
+      {"the write fails half-way (file size limit)",
+       [](const fs::path&) {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit lim{4096, RLIM_INFINITY};
+         ::setrlimit(RLIMIT_FSIZE, &lim);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    auto target = dir.write("kelvarin.db", "old contents");
+    // In a child, so the file size limit stays there.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      c.break_it(target);
+      auto st = write_file_atomic(target, std::string(1 << 20, 'n'));
+      ::_exit(st.ok() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    EXPECT_EQ(test::read_text(target), "old contents");
+    if (!c.tmp_is_ours) {
+      EXPECT_FALSE(fs::exists(target.string() + ".tmp")) << "temporary file left behind";
+    }
+  }
+
+  // The rename itself fails: the target is a folder that is not empty.
+  test::TempDir dir;
+  auto target = dir / "target";
+  fs::create_directories(target / "keep");
+  auto st = write_file_atomic(target, "new");
+  ASSERT_FALSE(st.ok());
+  EXPECT_TRUE(fs::is_directory(target / "keep"));
+  EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+}
+
+TEST(Files, ReadFileHonoursTheLimit) {
+  test::TempDir dir;
+  auto f = dir.write("data", std::string(100000, 'q'));
+  auto all = read_file(f);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all->size(), 100000u);
+  EXPECT_TRUE(read_file(f, 100000).ok());
+  auto over = read_file(f, 99999);
+  ASSERT_FALSE(over.ok());
+  EXPECT_NE(over.error().to_string().find("larger than 99999 bytes"), std::string::npos);
+  EXPECT_FALSE(read_file(dir / "missing").ok());
+}
+
+TEST(Files, ModificationTimeInUnixSeconds) {
+  test::TempDir dir;
+  auto f = dir.write("f", "x");
+  timespec times[2] = {{1'600'000'000, 0}, {1'650'000'123, 999'999'999}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  auto t = file_mtime_unix(f);
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(*t, 1'650'000'123);
+  EXPECT_FALSE(file_mtime_unix(dir / "missing").ok());
+}
+
+TEST(ProcessIdentity, PidLivenessAndExecutable) {
+  EXPECT_EQ(current_pid(), static_cast<uint32_t>(::getpid()));
+  EXPECT_TRUE(process_alive(current_pid()));
+  EXPECT_FALSE(process_alive(0));
+  EXPECT_TRUE(process_alive(1)) << "init exists even though it is not ours";
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_FALSE(process_alive(static_cast<uint32_t>(child)));
+
+  auto exe = executable_path();
+  EXPECT_TRUE(fs::is_regular_file(exe));
+  EXPECT_EQ(exe, fs::canonical("/proc/self/exe"));
+}
+
+TEST(Randomness, HexTokens) {
+  auto a = random_hex_token(16), b = random_hex_token(16);
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(random_hex_token(0), "");
+  std::vector<unsigned char> big(1 << 20, 0);
+  ASSERT_TRUE(random_bytes(big.data(), big.size()).ok());
+  EXPECT_GT(std::count(big.begin(), big.end(), 0), 0);
+  EXPECT_LT(std::count(big.begin(), big.end(), 0), 8192) << "most bytes were left untouched";
+}
+
+}  // namespace
+}  // namespace kelvarin::platform
