@@ -1,0 +1,340 @@
+#include "store/Salvage.h"
+
+#include "store/Schema.h"
+
+#include <sqlite3.h>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvarin {
+
+namespace fs = std::filesystem;
+using sqlite::Connection;
+using sqlite::Statement;
+
+namespace {
+
+constexpr int kMaxPasses = 64;
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+
+int64_t saturating_add(int64_t a, int64_t b) {  // b >= 0
+  return a > kMax - b ? kMax : a + b;
+}
+
+int64_t saturating_times4(int64_t a) {  // a >= 1
+  return a > kMax / 4 ? kMax : a * 4;
+}
+
+bool same_name(std::string_view a, std::string_view b) {  // SQLite compares identifiers without ASCII case
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+class Salvager {
+ public:
+  Salvager(const fs::path& path, const Clock& clock, const SalvageHooks& hooks)
+      : m_path(path), m_rebuild_path(path), m_clock(clock), m_hooks(hooks) {
+    m_rebuild_path.replace_extension("db.rebuild");
+  }
+
+  // Takes the open damaged connection; returns the connection the program goes on with.
+  Result<Connection> run(Connection damaged);
+
+ private:
+  void report(std::string_view line) const { m_hooks.report(line); }
+  std::error_code rename(const fs::path& from, const fs::path& to) const {
+    if (m_hooks.rename) return m_hooks.rename(from, to);
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return ec;
+  }
+  void remove_rebuild() const {
+    std::error_code ec;
+    fs::remove(m_rebuild_path, ec);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(with_suffix(m_rebuild_path, suffix), ec);
+  }
+  static fs::path with_suffix(const fs::path& p, std::string_view suffix) {
+    fs::path out = p;
+    out += std::string(suffix);
+    return out;
+  }
+  Result<Connection> reopen(const fs::path& p) const {
+    auto c = Connection::open(p, sqlite::OpenOptions{m_hooks.busy_timeout_ms});
+    if (!c) return std::move(c).error().context("open db");
+    return c;
+  }
+
+  // Copies every readable row of the rebuilt tables into the rebuild file; false when it gave up.
+  bool copy_into_rebuild(Connection& damaged, Connection& rebuild);
+  void copy_table(Connection& damaged, Connection& rebuild, const std::string& table);
+  void copy_sequences(Connection& damaged, Connection& rebuild, const std::vector<std::string>& tables);
+  Result<Connection> put_in_place();
+
+  fs::path m_path;
+  fs::path m_rebuild_path;
+  const Clock& m_clock;
+  const SalvageHooks& m_hooks;
+};
+
+std::vector<std::string> column_names(Statement& st) {
+  std::vector<std::string> names;
+  int n = st.column_count();
+  names.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) names.push_back(st.column_name(i));
+  return names;
+}
+
+// Binds column `col` of the read row to parameter `param`, keeping its type. A value that cannot be
+// read binds NULL.
+void bind_same(const Statement& from, int col, Statement& to, int param) {
+  sqlite3_stmt* s = from.handle();
+  switch (sqlite3_column_type(s, col)) {
+    case SQLITE_INTEGER:
+      (void)to.bind(param, static_cast<int64_t>(sqlite3_column_int64(s, col)));
+      return;
+    case SQLITE_FLOAT:
+      (void)to.bind(param, sqlite3_column_double(s, col));
+      return;
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+      if (!p) break;
+      (void)to.bind(param, std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))));
+      return;
+    }
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_column_blob(s, col);
+      auto n = static_cast<size_t>(sqlite3_column_bytes(s, col));
+      if (!p && n != 0) break;
+      (void)to.bind_blob(param, p, n);
+      return;
+    }
+    default:
+      break;
+  }
+  (void)to.bind_null(param);
+}
+
+void Salvager::copy_table(Connection& damaged, Connection& rebuild, const std::string& table) {
+  const std::string quoted = sqlite::quote_identifier(table);
+  const std::string probe_sql = fmt::format("SELECT * FROM {} LIMIT 0", quoted);
+  std::vector<std::string> damaged_columns;
+  {
+    auto probe = damaged.prepare_once(probe_sql);
+    if (!probe) return;  // the damaged file lacks the table, or its schema cannot be read
+    damaged_columns = column_names(*probe);
+  }
+  std::vector<std::string> rebuilt_columns;
+  {
+    auto probe = rebuild.prepare_once(probe_sql);
+    if (!probe) return;
+    rebuilt_columns = column_names(*probe);
+  }
+
+  // Only the columns both tables have: a column that the current tables lack (or one they gained)
+  // must not make every row of the table fail.
+  std::vector<int> source;  // column of the row read, 1-based after the row id
+  std::string names;
+  std::string marks;
+  for (size_t i = 0; i < damaged_columns.size(); ++i) {
+    bool shared = false;
+    for (const auto& c : rebuilt_columns) shared = shared || same_name(c, damaged_columns[i]);
+    if (!shared) continue;
+    if (!source.empty()) {
+      names += ',';
+      marks += ',';
+    }
+    names += sqlite::quote_identifier(damaged_columns[i]);
+    marks += '?';
+    source.push_back(static_cast<int>(i) + 1);
+  }
+  if (source.empty()) return;
+
+  const std::string insert_sql = fmt::format("INSERT OR IGNORE INTO {}({}) VALUES ({})", quoted, names, marks);
+  const std::string read_sql = fmt::format("SELECT rowid, * FROM {} NOT INDEXED WHERE rowid > ?1 ORDER BY rowid", quoted);
+  auto insert = rebuild.prepare_once(insert_sql);
+
+  int64_t last = kMin;
+  int64_t step = 1;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    auto read = damaged.prepare_once(read_sql);
+    if (!read || !read->bind(1, last)) return;
+    bool progress = false;
+    for (;;) {
+      auto row = read->step();
+      if (!row) break;          // a damaged stretch: resume beyond it in the next pass
+      if (!*row) return;        // no further row: the table is done
+      int64_t rowid = 0;
+      if (!read->read(0, rowid)) continue;
+      last = rowid;
+      if (insert) {
+        for (size_t i = 0; i < source.size(); ++i) bind_same(*read, source[i], *insert, static_cast<int>(i) + 1);
+        (void)insert->run();  // a row that cannot be written is lost alone
+        insert->reset();
+      }
+      progress = true;
+    }
+    step = progress ? 1 : saturating_times4(step);
+    last = saturating_add(last, step);
+  }
+}
+
+// AUTOINCREMENT numbers must not be handed out again after a rebuild, so the counters come along
+// (a deleted playlist's or profile's id above the largest surviving one would otherwise return).
+void Salvager::copy_sequences(Connection& damaged, Connection& rebuild, const std::vector<std::string>& tables) {
+  auto read = damaged.prepare_once("SELECT name, seq FROM sqlite_sequence");
+  if (!read) return;
+  auto add = rebuild.prepare_once(
+      "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+      "(SELECT 1 FROM sqlite_sequence WHERE name=?1)");
+  auto raise = rebuild.prepare_once("UPDATE sqlite_sequence SET seq=MAX(seq, ?2) WHERE name=?1");
+  if (!add || !raise) return;
+  for (;;) {
+    auto row = read->step();
+    if (!row || !*row) return;
+    std::string name;
+    int64_t seq = 0;
+    if (!read->read_row(name, seq)) continue;
+    bool known = false;
+    for (const auto& t : tables) known = known || same_name(t, name);
+    if (!known) continue;
+    for (Statement* st : {&*add, &*raise}) {
+      if (st->bind_all(name, seq)) (void)st->run();
+      st->reset();
+    }
+  }
+}
+
+bool Salvager::copy_into_rebuild(Connection& damaged, Connection& rebuild) {
+  if (!rebuild.exec(kSchema)) return false;
+  std::vector<std::string> tables;
+  {
+    auto list = rebuild.prepare_once("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+    if (!list) return false;
+    for (;;) {
+      auto row = list->step();
+      if (!row || !*row) break;
+      std::string name;
+      if (list->read(0, name)) tables.push_back(std::move(name));
+    }
+  }
+  if (!rebuild.exec("BEGIN")) return false;
+  for (const auto& table : tables) copy_table(damaged, rebuild, table);
+  copy_sequences(damaged, rebuild, tables);
+  if (!rebuild.exec("COMMIT")) {
+    (void)rebuild.exec("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+Result<Connection> Salvager::put_in_place() {
+  const fs::path damaged_path = damaged_copy_path(m_path, m_clock.wall_now());
+  if (auto ec = rename(m_path, damaged_path)) {
+    // The damaged file is held open elsewhere: go on with it; the next start checks it again.
+    remove_rebuild();
+    report(fmt::format("kelvarin: could not set the damaged database aside ({}); going on with it", ec.message()));
+    return reopen(m_path);
+  }
+  std::vector<const char*> moved;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    if (!rename(with_suffix(m_path, suffix), with_suffix(damaged_path, suffix))) moved.push_back(suffix);
+  }
+  if (auto ec = rename(m_rebuild_path, m_path)) {
+    // Opening the database path now would create an empty database while the rescued rows sit in
+    // the rebuild file. Put the damaged database back instead, or else use the rebuild file itself.
+    if (!rename(damaged_path, m_path)) {
+      for (const char* suffix : moved) (void)rename(with_suffix(damaged_path, suffix), with_suffix(m_path, suffix));
+      remove_rebuild();
+      report(fmt::format("kelvarin: could not put the rebuilt database in place ({}); going on with the damaged one",
+                         ec.message()));
+      return reopen(m_path);
+    }
+    report(fmt::format("kelvarin: could not put the rebuilt database in place ({}); going on with {}", ec.message(),
+                       m_rebuild_path.string()));
+    return reopen(m_rebuild_path);
+  }
+  return reopen(m_path);
+}
+
+Result<Connection> Salvager::run(Connection damaged) {
+  remove_rebuild();
+  auto rebuild = Connection::open(m_rebuild_path, sqlite::OpenOptions{m_hooks.busy_timeout_ms});
+  bool made = rebuild.ok() && copy_into_rebuild(damaged, *rebuild);
+  if (!made) {
+    if (rebuild) rebuild->close();
+    remove_rebuild();
+    return damaged;
+  }
+  rebuild->close();
+  damaged.close();
+  return put_in_place();
+}
+
+}  // namespace
+
+CheckOutcome check_database(Connection& db) {
+  auto classify = [](int code) {
+    switch (sqlite::primary_code(code)) {
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+      case SQLITE_IOERR:
+        return CheckOutcome::Damaged;
+      default:
+        // BUSY and LOCKED mean another connection holds the file: rebuilding it now would lose
+        // that connection's later writes. Other failures say nothing about the file's pages.
+        return CheckOutcome::NotChecked;
+    }
+  };
+  auto st = db.prepare_once("PRAGMA quick_check(1)");
+  if (!st) return classify(db.last_code());
+  auto row = st->step();
+  if (!row) return classify(st->last_code());
+  if (!*row) return CheckOutcome::Damaged;
+  std::string_view text;
+  if (!st->read(0, text)) return CheckOutcome::Damaged;
+  return text == "ok" ? CheckOutcome::Passed : CheckOutcome::Damaged;
+}
+
+fs::path damaged_copy_path(const fs::path& db_path, std::chrono::system_clock::time_point when) {
+  std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &t);
+#else
+  localtime_r(&t, &local);
+#endif
+  fs::path out = db_path;
+  out.replace_extension(fmt::format("db.damaged-{:%Y%m%d-%H%M%S}", local));
+  return out;
+}
+
+Result<Connection> open_checked_database(const fs::path& path, const Clock& clock, const SalvageHooks& hooks) {
+  auto db = Connection::open(path, sqlite::OpenOptions{hooks.busy_timeout_ms});
+  if (!db) return std::move(db).error().context("open db");
+  switch (check_database(*db)) {
+    case CheckOutcome::Passed:
+      return db;
+    case CheckOutcome::NotChecked:
+      hooks.report("kelvarin: the database is in use elsewhere or could not be checked; going on without the check");
+      return db;
+    case CheckOutcome::Damaged:
+      break;
+  }
+  hooks.report("kelvarin: the database failed its check, rebuilding it");
+  Salvager salvager(db->path(), clock, hooks);
+  return salvager.run(std::move(db).value());
+}
+
+}  // namespace kelvarin

@@ -1,0 +1,44 @@
+#pragma once
+// Opening the database file with its check, and the rebuild of a damaged file. Used by Store::open.
+
+#include "core/Clock.h"
+#include "core/Result.h"
+#include "store/Sqlite.h"
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+namespace kelvarin {
+
+struct SalvageHooks {
+  int busy_timeout_ms = 5000;
+  std::function<void(std::string_view line)> report;  // one line, without its line end
+  std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> rename;
+};
+
+enum class CheckOutcome {
+  Passed,      // "PRAGMA quick_check(1)" said "ok"
+  NotChecked,  // the file was busy or locked by another connection, or the check failed otherwise
+               // without a sign of damage: it is used as it is
+  Damaged,     // damage reported (a problem report, CORRUPT, NOTADB or IOERR)
+};
+
+// Runs the quick integrity check, asked to stop at its first problem.
+CheckOutcome check_database(sqlite::Connection& db);
+
+// Opens `path`; when its check finds damage, announces it and rebuilds it: every readable row of
+// the current tables goes into "<path>.rebuild" (extension "db" replaced by "db.rebuild"), the
+// damaged file moves to its dated name and the rebuild takes its place. When the rebuild cannot be
+// made, or cannot be put in place, the damaged database is used as it is and nothing is lost.
+// Fails only when the file cannot be opened at all ("open db").
+Result<sqlite::Connection> open_checked_database(const std::filesystem::path& path, const Clock& clock,
+                                                 const SalvageHooks& hooks);
+
+// The damaged copy's name for a salvage at `when`: the extension replaced by
+// "db.damaged-" and the local date and time as "%Y%m%d-%H%M%S".
+std::filesystem::path damaged_copy_path(const std::filesystem::path& db_path,
+                                        std::chrono::system_clock::time_point when);
+
+}  // namespace kelvarin

@@ -1,0 +1,207 @@
+#include "store/Store.h"
+
+#include "platform/Platform.h"
+#include "store/DataDir.h"
+#include "store/Salvage.h"
+#include "store/Schema.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvarin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void report_to_stderr(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+void make_files_private(const fs::path& db) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    fs::path p = db;
+    p += suffix;
+    std::error_code ec;
+    if (fs::exists(p, ec)) (void)platform::make_private_file(p);
+  }
+}
+
+void seed_protected_playlists(sqlite::Connection& db, const Clock& clock) {
+  int64_t count = 0;
+  if (auto st = db.prepare("SELECT COUNT(*) FROM playlists WHERE protected=1")) {
+    auto row = st->step();
+    if (!row || !*row || !st->read(0, count)) count = 0;
+  }
+  if (count != 0) return;
+  const int64_t now = clock.unix_seconds();
+  // One second apart, so "Watch later" sorts before "Favorites" by creation time.
+  if (auto st = db.prepare("INSERT INTO playlists(name, created_at, protected) VALUES ('Watch later', ?1, 1)")) {
+    if (st->bind(1, now)) (void)st->run();
+  }
+  if (auto st = db.prepare("INSERT INTO playlists(name, created_at, protected) VALUES ('Favorites', ?1, 1)")) {
+    if (st->bind(1, now + 1)) (void)st->run();
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+Store::Store(fs::path path, const Clock& clock, StoreOptions options, sqlite::Connection db)
+    : m_path(std::move(path)), m_clock(clock), m_options(std::move(options)), m_db(std::move(db)) {}
+
+Store::~Store() = default;
+
+Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& clock, StoreOptions options) {
+  if (!options.report) options.report = report_to_stderr;
+  SalvageHooks hooks{options.busy_timeout_ms, options.report, options.rename};
+  KEL_TRY(sqlite::Connection db, open_checked_database(path, clock, hooks));
+
+  std::string init = "PRAGMA journal_mode=WAL; ";
+  init += kSchema;
+  if (auto st = db.exec(init); !st) return std::move(st).error().context("init db");
+  make_files_private(db.path());
+  seed_protected_playlists(db, clock);
+
+  fs::path opened = db.path();
+  return std::unique_ptr<Store>(new Store(std::move(opened), clock, std::move(options), std::move(db)));
+}
+
+RecordingFlags Store::read_flags() const {
+  return m_options.recording_flags ? m_options.recording_flags() : recording_flags_from_settings();
+}
+
+Store::Guard::Guard(Store& store) : m_store(store) {
+#ifndef NDEBUG
+  if (m_store.m_holder.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+    report_to_stderr("kelvarin: a store call was made while this thread already holds the store lock");
+    std::abort();
+  }
+#endif
+  m_store.m_mutex.lock();
+  m_store.m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+Store::Guard::~Guard() {
+  m_store.m_holder.store(std::thread::id(), std::memory_order_relaxed);
+  m_store.m_mutex.unlock();
+}
+
+Status Store::batch(const std::function<Status(StoreBatch&)>& body) {
+  RecordingFlags flags = read_flags();
+  return locked(
+      [&](StoreBatch& b) -> Status {
+        KEL_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(b.connection()));
+        KEL_TRY_STATUS(body(b));
+        return tx.commit();
+      },
+      flags);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key/value table
+
+std::string json_string_literal(std::string_view text) {
+  // Invalid UTF-8 is replaced rather than dropping the whole write.
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace {
+
+std::optional<std::string> decode_json_string(std::string_view stored) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(stored.data(), stored.size()).get(root) != simdjson::SUCCESS) return std::nullopt;
+  std::string_view text;
+  if (root.get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+  return std::string(text);
+}
+
+}  // namespace
+
+std::optional<std::string> StoreBatch::kv_get(std::string_view key) {
+  auto st = m_db.prepare("SELECT value FROM kv WHERE key=?1");
+  if (!st || !st->bind(1, key)) return std::nullopt;
+  auto row = st->step();
+  if (!row || !*row) return std::nullopt;
+  std::string_view stored;
+  if (!st->read(0, stored)) return std::nullopt;
+  return decode_json_string(stored);
+}
+
+void StoreBatch::kv_set(std::string_view key, std::string_view value) {
+  const std::string literal = json_string_literal(value);
+  auto st = m_db.prepare(
+      "INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+  if (st && st->bind_all(key, literal)) (void)st->run();
+}
+
+std::optional<std::string> Store::kv_get(std::string_view key) {
+  std::optional<std::string> stored = locked([&](StoreBatch& b) -> std::optional<std::string> {
+    auto st = b.connection().prepare("SELECT value FROM kv WHERE key=?1");
+    if (!st || !st->bind(1, key)) return std::nullopt;
+    auto row = st->step();
+    if (!row || !*row) return std::nullopt;
+    std::string text;
+    if (!st->read(0, text)) return std::nullopt;
+    return text;
+  });
+  // Decoded after the lock is released.
+  if (!stored) return std::nullopt;
+  return decode_json_string(*stored);
+}
+
+void Store::kv_set(std::string_view key, std::string_view value) {
+  locked([&](StoreBatch& b) { b.kv_set(key, value); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The process-wide store
+
+namespace {
+
+std::atomic<Store*> g_override{nullptr};
+
+}  // namespace
+
+Result<Store*> init_store() {
+  static const Result<Store*>* opened = [] {
+    fs::path path = resolve_data_dir() / "kelvarin.db";
+    auto s = Store::open(path, system_clock());
+    if (!s) return new Result<Store*>(std::move(s).error());
+    return new Result<Store*>(std::move(s).value().release());  // kept until the process ends
+  }();
+  return *opened;
+}
+
+Store& store() {
+  if (Store* s = g_override.load(std::memory_order_acquire)) return *s;
+  auto s = init_store();
+  if (!s) {
+    report_to_stderr(s.error().to_string());
+    std::exit(1);
+  }
+  return **s;
+}
+
+ScopedStoreOverride::ScopedStoreOverride(Store& replacement)
+    : m_previous(g_override.exchange(&replacement, std::memory_order_acq_rel)) {}
+
+ScopedStoreOverride::~ScopedStoreOverride() { g_override.store(m_previous, std::memory_order_release); }
+
+void report_store_fault(std::string_view operation, const Error& error) {
+  report_to_stderr(fmt::format("kelvarin: {}: {}", operation, error.to_string()));
+}
+
+std::optional<std::string> kv_get(std::string_view key) { return store().kv_get(key); }
+void kv_set(std::string_view key, std::string_view value) { store().kv_set(key, value); }
+
+}  // namespace kelvarin

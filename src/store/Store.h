@@ -1,0 +1,238 @@
+#pragma once
+// The local store: one SQLite database holding the user's library (subscriptions, profiles, feed
+// cache, channel speeds, search and watch history, playlists) and a key/value table.
+//
+// A Store is one connection behind one lock that is not re-entrant. Every operation takes the lock
+// for its whole body and releases it on every path, so operations never interleave, whichever
+// threads call them; none calls another while holding it (a debug build aborts when a thread calls
+// into a store whose lock it already holds). Operations run on the calling thread, the UI thread
+// included; each is one short query or a few.
+//
+// Failures of the database are not reported by the single operations: writes drop them, single-row
+// readers give their empty answer (false, none). List readers skip rows that cannot be read or
+// parsed, and end early at a failing step with the rows read so far. A list statement that cannot
+// even be prepared is a fault of the program: the Store members report it as an Error (for worker
+// jobs), the process-wide free functions (for the UI thread) print one line on the error stream and
+// give the empty list.
+//
+// Thread safety: every member may be called from any thread.
+
+#include "core/Clock.h"
+#include "core/Result.h"
+#include "store/Records.h"
+#include "store/Sqlite.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kelvarin {
+
+struct StoreOptions {
+  // How long a statement waits for a lock held by another connection before it fails.
+  int busy_timeout_ms = 5000;
+  // Where the history and search-history switches are read; empty: the current settings.
+  std::function<RecordingFlags()> recording_flags;
+  // Receives the lines meant for the error stream (the salvage's notices); empty: stderr.
+  std::function<void(std::string_view line)> report;
+  // Renames a file during a salvage; empty: std::filesystem::rename. Tests make it fail.
+  std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
+};
+
+class Store;
+
+// The store's statements on a connection whose lock the caller holds: the body of every Store
+// operation, and what Store::batch hands its callback. Reaching a StoreBatch means holding the
+// lock, so its members never lock; they must not call back into the Store.
+class StoreBatch {
+ public:
+  // Key/value table.
+  std::optional<std::string> kv_get(std::string_view key);
+  void kv_set(std::string_view key, std::string_view value);
+
+  // Subscriptions, profiles, channel speeds.
+  Result<std::vector<SubscriptionRecord>> list_subscriptions();
+  bool is_subscribed(std::string_view channel_id);
+  void upsert_subscription(std::string_view channel_id, std::string_view name,
+                           const std::optional<std::string>& avatar);
+  void unsubscribe_channel(std::string_view channel_id);
+  Result<std::vector<Profile>> list_profiles();
+  std::optional<int64_t> create_profile(std::string_view name, uint32_t color);
+  void delete_profile(int64_t profile_id);
+  void set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
+  std::optional<double> get_channel_speed(std::string_view channel_id);
+  void set_channel_speed(std::string_view channel_id, double speed);
+  void clear_channel_speed(std::string_view channel_id);
+
+  // Search history. The add operations obey the search-history switch read before the lock.
+  Result<std::vector<std::string>> match_search_history(std::string_view prefix, int64_t limit);
+  void add_search_history(std::string_view query);
+  bool add_search_history_if_absent(std::string_view query, int64_t at);
+  void remove_search_history(std::string_view query);
+  void clear_search_history();
+
+  sqlite::Connection& connection() { return m_db; }
+  const Clock& clock() const { return m_clock; }
+  const RecordingFlags& flags() const { return m_flags; }
+
+ private:
+  friend class Store;
+  StoreBatch(sqlite::Connection& db, const Clock& clock, RecordingFlags flags)
+      : m_db(db), m_clock(clock), m_flags(flags) {}
+
+  sqlite::Connection& m_db;
+  const Clock& m_clock;
+  RecordingFlags m_flags;
+};
+
+class Store {
+ public:
+  // Opens the database at `path` (made absolute; never read as a URI), checks it and, when the check
+  // finds damage, rebuilds it from what can still be read (the damaged file is kept beside it as
+  // "<name>.damaged-<local %Y%m%d-%H%M%S>"). Then switches it to write-ahead logging, creates the
+  // missing tables and seeds the protected playlists "Watch later" and "Favorites". The file and
+  // its companions are made owner-only. Fails with "open db: ..." when the file cannot be opened
+  // and "init db: ..." when the tables cannot be set up. Times come from `clock`, which must
+  // outlive the store.
+  static Result<std::unique_ptr<Store>> open(const std::filesystem::path& path, const Clock& clock,
+                                             StoreOptions options = {});
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
+
+  const std::filesystem::path& path() const { return m_path; }
+  const Clock& clock() const { return m_clock; }
+
+  // Runs `body` with the lock held, inside one transaction: committed when it returns success,
+  // rolled back when it returns an error or the commit fails. For bulk work (imports); the switches
+  // are read once before the lock. `body` must not call into this Store.
+  Status batch(const std::function<Status(StoreBatch&)>& body);
+
+  // Key/value table: values are texts, stored as JSON string literals. A missing or unreadable value
+  // reads as none; a failed write is dropped.
+  std::optional<std::string> kv_get(std::string_view key);
+  void kv_set(std::string_view key, std::string_view value);
+
+  // Followed channels by name (ASCII letters compared without case).
+  Result<std::vector<SubscriptionRecord>> list_subscriptions();
+  bool is_subscribed(std::string_view channel_id);
+  // Follows a channel or refreshes it: the name is always replaced, the avatar only when given, the
+  // first follow time kept.
+  void upsert_subscription(std::string_view channel_id, std::string_view name,
+                           const std::optional<std::string>& avatar);
+  // Unfollows: also drops the channel from every profile and drops its cached feed. Its remembered
+  // speed stays.
+  void unsubscribe_channel(std::string_view channel_id);
+  // Profiles by id, each with its channel ids.
+  Result<std::vector<Profile>> list_profiles();
+  // The new profile's id, or none when it could not be stored (callers then add nothing under it).
+  std::optional<int64_t> create_profile(std::string_view name, uint32_t color);
+  // Deletes the profile and its memberships; its channels stay followed.
+  void delete_profile(int64_t profile_id);
+  // Adds (member true) or removes a membership; neither checks the profile or the channel.
+  void set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
+  std::optional<double> get_channel_speed(std::string_view channel_id);
+  void set_channel_speed(std::string_view channel_id, double speed);
+  void clear_channel_speed(std::string_view channel_id);
+
+  // Stored searches beginning with `prefix` (ASCII letters without case; "%" removed, "_" matches
+  // any one character), most recent first, at most `limit`.
+  Result<std::vector<std::string>> match_search_history(std::string_view prefix, int64_t limit);
+  // Records a search, trimmed of Unicode white space, with now as its time; nothing when the
+  // search-history switch is off or nothing is left after trimming.
+  void add_search_history(std::string_view query);
+  // Records a search with the given time when it is not stored yet; true when a row was added.
+  bool add_search_history_if_absent(std::string_view query, int64_t at);
+  // Removes the search equal to `query` exactly (not trimmed).
+  void remove_search_history(std::string_view query);
+  void clear_search_history();
+
+ private:
+  class Guard;
+  Store(std::filesystem::path path, const Clock& clock, StoreOptions options, sqlite::Connection db);
+
+  RecordingFlags read_flags() const;
+
+  template <typename F>
+  decltype(auto) locked(F&& body, RecordingFlags flags = {}) {
+    Guard guard(*this);
+    StoreBatch batch(m_db, m_clock, flags);
+    return body(batch);
+  }
+
+  class Guard {
+   public:
+    explicit Guard(Store& store);
+    ~Guard();
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    Store& m_store;
+  };
+
+  std::filesystem::path m_path;
+  const Clock& m_clock;
+  StoreOptions m_options;
+  std::mutex m_mutex;
+  std::atomic<std::thread::id> m_holder{};  // the thread inside an operation, for the debug check
+  sqlite::Connection m_db;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The process-wide store
+
+// Opens the process-wide store at resolve_data_dir()/kelvarin.db with the system clock on the first
+// call, and returns it on every call; the error ("open db: ...", "init db: ...") when it could not
+// be opened. Start-up calls it first, on the main thread, so the check and any salvage run before
+// a window exists. Any thread; a second caller waits for the first.
+Result<Store*> init_store();
+
+// The process-wide store. When it cannot be opened the process ends with the message on the error
+// stream (start-up has already reported it through init_store()).
+Store& store();
+
+// Makes store() return `replacement` while this object lives (tests; the replacement must outlive
+// it). Not for use while other threads call into the store.
+class ScopedStoreOverride {
+ public:
+  explicit ScopedStoreOverride(Store& replacement);
+  ~ScopedStoreOverride();
+  ScopedStoreOverride(const ScopedStoreOverride&) = delete;
+  ScopedStoreOverride& operator=(const ScopedStoreOverride&) = delete;
+
+ private:
+  Store* m_previous;
+};
+
+// Key/value operations on the process-wide store.
+std::optional<std::string> kv_get(std::string_view key);
+void kv_set(std::string_view key, std::string_view value);
+
+// Prints "kelvarin: <operation>: <error>" on the error stream: a list statement that could not be
+// prepared, met by a process-wide list operation.
+void report_store_fault(std::string_view operation, const Error& error);
+
+// The list of a Store member's result for the process-wide list operations: on a fault the empty
+// list, after one line on the error stream.
+template <typename T>
+T list_or_report(std::string_view operation, Result<T> result) {
+  if (result) return std::move(result).value();
+  report_store_fault(operation, result.error());
+  return T{};
+}
+
+// A text as a JSON string literal, the stored form of every key/value value.
+std::string json_string_literal(std::string_view text);
+
+}  // namespace kelvarin

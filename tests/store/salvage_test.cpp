@@ -1,0 +1,236 @@
+#include "store/Salvage.h"
+
+#include "StoreTestSupport.h"
+
+#include <fstream>
+#include <set>
+
+namespace kelvarin::test {
+namespace {
+
+constexpr int kUserPlaylists = 3000;
+constexpr const char* kRebuildLine = "kelvarin: the database failed its check, rebuilding it";
+
+class SalvageTest : public StoreTest {
+ protected:
+  // A library made by the store: two profiles (the second deleted again), a subscription, a kv row,
+  // and 3000 user playlists whose rows fill many pages (ids 3 to 3002; id 3003 was used and deleted).
+  void make_library() {
+    Store& s = open();
+    ASSERT_EQ(s.create_profile("kept", 1), 1);
+    ASSERT_EQ(s.create_profile("deleted", 2), 2);
+    s.delete_profile(2);
+    s.upsert_subscription("UCone", "One", std::string("https://a/1"));
+    s.kv_set("window", "{\"x\":1}");
+    close();
+    exec(fmt::format(
+        "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<{}) "
+        "INSERT INTO playlists(name, created_at) SELECT printf('list %05d ', i) || hex(randomblob(100)), i FROM n; "
+        "INSERT INTO playlists(name, created_at) VALUES ('gone', 0); DELETE FROM playlists WHERE name='gone'; COMMIT;",
+        kUserPlaylists));
+  }
+
+  // The page numbers of a table's leaves, in file order.
+  std::vector<int64_t> leaf_pages(const std::string& table) {
+    std::vector<int64_t> pages;
+    for (const auto& r : rows("SELECT pageno FROM dbstat WHERE name='" + table + "' AND pagetype='leaf' ORDER BY pageno"))
+      pages.push_back(std::stoll(r));
+    return pages;
+  }
+
+  int64_t root_page(const std::string& table) {
+    return std::stoll(one("SELECT rootpage FROM sqlite_master WHERE name='" + table + "'"));
+  }
+
+  void overwrite_page(int64_t page) {
+    std::fstream f(db_path(), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good());
+    f.seekp((page - 1) * 4096);
+    std::string garbage(4096, 'Z');
+    f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    ASSERT_TRUE(f.good());
+  }
+
+  // Damages five leaves of the playlists table in the middle of it: a stretch of about 90 row ids,
+  // more than the passes could cross one id at a time.
+  void damage_middle_of_playlists() {
+    auto leaves = leaf_pages("playlists");
+    ASSERT_GT(leaves.size(), 50u);
+    for (size_t i = 0; i < 5; ++i) overwrite_page(leaves[leaves.size() / 2 + i]);
+  }
+
+  // The playlist ids readable in order, up to any damage.
+  std::set<int64_t> playlist_ids(const fs::path& path) {
+    std::set<int64_t> ids;
+    auto c = raw(path);
+    auto st = c.prepare_once("SELECT id FROM playlists ORDER BY id");
+    if (!st) return ids;
+    for (;;) {
+      auto row = st->step();
+      if (!row || !*row) break;
+      int64_t id = 0;
+      if (st->read(0, id)) ids.insert(id);
+    }
+    return ids;
+  }
+
+  bool has_report(std::string_view needle) const {
+    for (const auto& r : reports)
+      if (r.find(needle) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SalvageTest, PageDamagedInTheMiddleKeepsRowsOnBothSides) {
+  make_library();
+  damage_middle_of_playlists();
+  const std::string damaged_bytes = read_text(db_path());
+
+  Store& s = open();
+  EXPECT_EQ(reports.front(), kRebuildLine);
+  const fs::path copy = damaged_copy_path(db_path(), clock.wall_now());
+  EXPECT_EQ(copy.filename().string().substr(0, 20), "kelvarin.db.damaged-");
+  EXPECT_EQ(copy.filename().string().size(), 20u + 15u);
+  EXPECT_EQ(read_text(copy), damaged_bytes);
+  EXPECT_FALSE(fs::exists(dir / "kelvarin.db.rebuild"));
+
+  auto ids = playlist_ids(db_path());
+  EXPECT_TRUE(ids.count(1) && ids.count(2)) << "protected playlists keep their ids";
+  EXPECT_TRUE(ids.count(3)) << "rows before the damage";
+  EXPECT_TRUE(ids.count(2 + kUserPlaylists)) << "rows after the damage";
+  EXPECT_LT(ids.size(), size_t(2 + kUserPlaylists)) << "the damaged page's rows are gone";
+  // Lost: the stretch itself and at most the last jump past it (1, 4, 16, 64, 256 ids).
+  EXPECT_GT(ids.size(), size_t(kUserPlaylists - 500));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM playlists WHERE name NOT LIKE printf('list %05d %%', id - 2) AND protected=0"),
+            "0");
+
+  EXPECT_EQ(s.kv_get("window"), "{\"x\":1}");
+  EXPECT_EQ(one("SELECT channel_id, name, avatar, added_at FROM subscriptions"), "UCone|One|https://a/1|1700000000");
+  EXPECT_EQ(one("PRAGMA quick_check"), "ok");
+  EXPECT_EQ(one("PRAGMA journal_mode"), "wal");
+
+  // Bug: the AUTOINCREMENT counters were not carried over, so deleted ids were handed out again.
+  EXPECT_EQ(s.create_profile("new", 3), 3);
+  ASSERT_TRUE(s.batch([](StoreBatch& b) { return b.connection().exec("INSERT INTO playlists(name, created_at) VALUES ('n', 0)"); })
+                  .ok());
+  EXPECT_EQ(one("SELECT MAX(id) FROM playlists"), std::to_string(2 + kUserPlaylists + 2));
+}
+
+TEST_F(SalvageTest, TableWithoutAReadableRowStaysEmptyAndTheOthersCome) {
+  make_library();
+  overwrite_page(root_page("subscriptions"));
+
+  Store& s = open();
+  EXPECT_EQ(reports.front(), kRebuildLine);
+  auto subs = s.list_subscriptions();
+  ASSERT_TRUE(subs.ok());
+  EXPECT_TRUE(subs->empty());
+  EXPECT_EQ(playlist_ids(db_path()).size(), size_t(2 + kUserPlaylists));
+  EXPECT_EQ(s.kv_get("window"), "{\"x\":1}");
+}
+
+TEST_F(SalvageTest, OnlyTheSharedColumnsOfAnOlderTableAreCopied) {
+  // Bug: a damaged table with a column the current tables lack lost every row.
+  make_library();
+  exec("DROP TABLE history; CREATE TABLE history (video_id TEXT PRIMARY KEY, json TEXT NOT NULL, "
+       "watched_at INTEGER NOT NULL, progress REAL NOT NULL DEFAULT 0, note TEXT); "
+       "INSERT INTO history VALUES ('v1', '{}', 5, 12.5, 'extra'), ('v2', '{}', 6, 0, NULL);");
+  damage_middle_of_playlists();
+
+  open();
+  EXPECT_EQ(reports.front(), kRebuildLine);
+  EXPECT_EQ(rows("SELECT video_id, json, watched_at, progress, duration FROM history ORDER BY video_id"),
+            (std::vector<std::string>{"v1|{}|5|12.5|0.0", "v2|{}|6|0.0|0.0"}));
+}
+
+TEST_F(SalvageTest, NotADatabaseIsSetAsideAndReplacedByAnEmptyOne) {
+  const std::string junk(10000, 'j');
+  dir.write("kelvarin.db", junk);
+
+  Store& s = open();
+  EXPECT_EQ(reports, std::vector<std::string>{kRebuildLine});
+  EXPECT_EQ(read_text(damaged_copy_path(db_path(), clock.wall_now())), junk);
+  EXPECT_EQ(rows("SELECT name FROM playlists ORDER BY id"), (std::vector<std::string>{"Watch later", "Favorites"}));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), "11");
+  EXPECT_FALSE(s.kv_get("window").has_value());
+}
+
+TEST_F(SalvageTest, DatabaseLockedByAnotherConnectionIsNotRebuilt) {
+  // Bug: a database merely locked elsewhere was taken for damaged, renamed under the other
+  // connection, and that connection's later writes were lost.
+  {
+    auto c = raw();
+    ASSERT_TRUE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE kv (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                       "INSERT INTO kv VALUES ('k', '\"v\"');")
+                    .ok());
+  }
+  auto holder = raw();
+  ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE; INSERT INTO kv VALUES ('later', '\"w\"');").ok());
+
+  StoreOptions o = options();
+  o.busy_timeout_ms = 20;
+  auto r = Store::open(db_path(), clock, o);
+  ASSERT_FALSE(r.ok());  // the tables cannot be set up while the other connection holds the file
+  EXPECT_EQ(r.error().message(), "init db");
+  EXPECT_FALSE(has_report("rebuilding")) << reports.front();
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+
+  ASSERT_TRUE(holder.exec("COMMIT").ok());
+  holder.close();
+  Store& s = open();
+  EXPECT_EQ(s.kv_get("k"), "v");
+  EXPECT_EQ(s.kv_get("later"), "w");
+}
+
+TEST_F(SalvageTest, FailedRenamesNeverLeaveTheRescuedRowsUnused) {
+  struct Case {
+    const char* name;
+    bool fail_set_aside;   // the damaged file cannot be renamed (held open elsewhere)
+    bool fail_put_rebuild; // the rebuild cannot take the database's name
+    bool fail_put_back;    // the damaged file cannot return to its name either
+    const char* report;
+    bool opens_rebuild;
+  };
+  const Case cases[] = {
+      {"damaged file held open: go on with it", true, false, false, "could not set the damaged database aside", false},
+      // Bug: the program opened a new empty database while the rescued rows sat in the rebuild file.
+      {"rebuild not movable: the damaged file goes back", false, true, false, "going on with the damaged one", false},
+      {"neither movable: the rebuild file is used", false, true, true, "going on with", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    reports.clear();
+    make_library();
+    damage_middle_of_playlists();
+
+    const fs::path rebuild = dir / "kelvarin.db.rebuild";
+    StoreOptions o = options();
+    o.rename = [&](const fs::path& from, const fs::path& to) -> std::error_code {
+      bool fail = (c.fail_set_aside && from == db_path()) || (c.fail_put_rebuild && from == rebuild) ||
+                  (c.fail_put_back && to == db_path());
+      if (fail) return std::make_error_code(std::errc::device_or_resource_busy);
+      std::error_code ec;
+      fs::rename(from, to, ec);
+      return ec;
+    };
+    Store& s = open(o);
+    EXPECT_EQ(reports.front(), kRebuildLine);
+    EXPECT_TRUE(has_report(c.report));
+    EXPECT_EQ(s.path(), c.opens_rebuild ? rebuild : db_path());
+    auto ids = playlist_ids(s.path());
+    EXPECT_GT(ids.size(), size_t(kUserPlaylists / 3)) << "the library is there, not an empty database";
+    EXPECT_EQ(s.kv_get("window"), "{\"x\":1}");
+    if (c.opens_rebuild) {
+      EXPECT_TRUE(ids.count(2 + kUserPlaylists)) << "rows after the damage were rescued";
+    } else {
+      EXPECT_FALSE(fs::exists(rebuild));
+      EXPECT_FALSE(fs::exists(damaged_copy_path(db_path(), clock.wall_now())));
+    }
+    close();
+  }
+}
+
+}  // namespace
+}  // namespace kelvarin::test

@@ -1,0 +1,149 @@
+#include "store/Subscriptions.h"
+
+#include "StoreTestSupport.h"
+
+namespace kelvarin::test {
+namespace {
+
+using SubscriptionsTest = StoreTest;
+
+std::vector<std::string> names(const std::vector<SubscriptionRecord>& subs) {
+  std::vector<std::string> out;
+  for (const auto& s : subs) out.push_back(s.name);
+  return out;
+}
+
+TEST_F(SubscriptionsTest, FollowingAgainKeepsAvatarAndFirstTimeUnlessANewAvatarIsGiven) {
+  Store& s = open();
+  s.upsert_subscription("UC1", "Old name", std::string("https://a/old"));
+  clock.set_unix_seconds(1'700'000'500);
+  s.upsert_subscription("UC1", "New name", std::nullopt);
+  EXPECT_EQ(one("SELECT name, avatar, added_at FROM subscriptions"), "New name|https://a/old|1700000000");
+  s.upsert_subscription("UC1", "New name", std::string("https://a/new"));
+  EXPECT_EQ(one("SELECT avatar FROM subscriptions"), "https://a/new");
+  s.upsert_subscription("UC1", "New name", std::string(""));
+  EXPECT_EQ(one("SELECT avatar FROM subscriptions"), "") << "an empty text is a value";
+  EXPECT_TRUE(s.is_subscribed("UC1"));
+  EXPECT_FALSE(s.is_subscribed("UC2"));
+}
+
+TEST_F(SubscriptionsTest, ListIsByNameFoldingOnlyAsciiCase) {
+  Store& s = open();
+  s.upsert_subscription("c1", "Bravo", std::nullopt);
+  s.upsert_subscription("c2", "alpha", std::string("https://a/a"));
+  s.upsert_subscription("c3", "Émile", std::nullopt);
+  s.upsert_subscription("c4", "éclair", std::nullopt);
+  s.upsert_subscription("c5", "Charlie", std::nullopt);
+  auto subs = s.list_subscriptions();
+  ASSERT_TRUE(subs.ok());
+  // É (C3 89) sorts before é (C3 A9): NOCASE leaves non-ASCII letters as they are.
+  EXPECT_EQ(names(*subs), (std::vector<std::string>{"alpha", "Bravo", "Charlie", "Émile", "éclair"}));
+  EXPECT_EQ(subs->front(), (SubscriptionRecord{"c2", "alpha", "https://a/a"}));
+  EXPECT_FALSE((*subs)[1].avatar.has_value());
+}
+
+TEST_F(SubscriptionsTest, UnreadableRowsAreSkipped) {
+  Store& s = open();
+  s.upsert_subscription("c1", "One", std::nullopt);
+  // Blobs keep their type in TEXT columns, so these rows cannot be read as texts.
+  exec("INSERT INTO subscriptions VALUES ('c2', x'54776f', NULL, 0), (x'6333', 'Three', NULL, 0), "
+       "('c4', 'Four', x'00', 0)");
+  auto subs = s.list_subscriptions();
+  ASSERT_TRUE(subs.ok());
+  EXPECT_EQ(names(*subs), std::vector<std::string>{"One"});
+}
+
+TEST_F(SubscriptionsTest, UnfollowCleansProfilesAndFeedButKeepsSpeed) {
+  Store& s = open();
+  s.upsert_subscription("UC1", "One", std::nullopt);
+  auto p = s.create_profile("Music", 0x3EA6FF);
+  ASSERT_TRUE(p);
+  s.set_profile_channel(*p, "UC1", true);
+  s.set_channel_speed("UC1", 1.5);
+  exec("INSERT INTO feed_cache VALUES ('UC1', '[]', 1), ('UC2', '[]', 1)");
+  s.unsubscribe_channel("UC1");
+  EXPECT_FALSE(s.is_subscribed("UC1"));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM profile_channels"), "0");
+  EXPECT_EQ(rows("SELECT channel_id FROM feed_cache"), std::vector<std::string>{"UC2"});
+  EXPECT_EQ(s.get_channel_speed("UC1"), 1.5);
+}
+
+TEST_F(SubscriptionsTest, ProfilesKeepTheirMembersAndNeverReuseIds) {
+  Store& s = open();
+  s.upsert_subscription("UC1", "One", std::nullopt);
+  auto a = s.create_profile("A", 0x3EA6FF);
+  auto b = s.create_profile("B", 0x123456);
+  ASSERT_TRUE(a && b);
+  s.set_profile_channel(*a, "UC1", true);
+  s.set_profile_channel(*a, "UC1", true);
+  s.set_profile_channel(*a, "UCnotfollowed", true);
+  s.set_profile_channel(*a, "UCabsent", false);
+  s.set_profile_channel(*b, "UC1", true);
+  s.set_profile_channel(*b, "UC1", false);
+  auto list = s.list_profiles();
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].name, "A");
+  EXPECT_EQ((*list)[0].color, 0x3EA6FFu);
+  auto members = (*list)[0].channels;
+  std::sort(members.begin(), members.end());
+  EXPECT_EQ(members, (std::vector<std::string>{"UC1", "UCnotfollowed"}));
+  EXPECT_TRUE((*list)[1].channels.empty());
+
+  s.delete_profile(*b);
+  s.delete_profile(*a);
+  EXPECT_TRUE(s.is_subscribed("UC1"));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM profile_channels"), "0");
+  EXPECT_EQ(s.create_profile("C", 0), *b + 1);
+}
+
+TEST_F(SubscriptionsTest, ColourReadsBackAsItsLowThirtyTwoBits) {
+  Store& s = open();
+  exec("INSERT INTO profiles(name, color) VALUES ('big', 0x1FF3EA6FF)");
+  auto list = s.list_profiles();
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->front().color, 0xFF3EA6FFu);
+}
+
+TEST_F(SubscriptionsTest, FailedProfileInsertGivesNoId) {
+  // Bug: the connection's last insert id was returned after a failed insert, so an import added
+  // channels to an older, unrelated profile.
+  Store& s = open();
+  ASSERT_EQ(s.create_profile("first", 1), 1);
+  exec("CREATE TRIGGER no_more BEFORE INSERT ON profiles BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  EXPECT_EQ(s.create_profile("second", 2), std::nullopt);
+}
+
+TEST_F(SubscriptionsTest, ChannelSpeedsAreRememberedPerChannel) {
+  Store& s = open();
+  EXPECT_EQ(s.get_channel_speed("UC1"), std::nullopt);
+  s.set_channel_speed("UC1", 1.25);
+  s.set_channel_speed("UC1", 1.75);
+  EXPECT_EQ(s.get_channel_speed("UC1"), 1.75);
+  exec("INSERT INTO channel_speed VALUES ('UC2', 2), ('UC3', 'fast')");
+  EXPECT_EQ(s.get_channel_speed("UC2"), 2.0);
+  EXPECT_EQ(s.get_channel_speed("UC3"), std::nullopt);
+  s.clear_channel_speed("UC1");
+  EXPECT_EQ(s.get_channel_speed("UC1"), std::nullopt);
+}
+
+TEST_F(SubscriptionsTest, ListStatementThatCannotBePreparedIsAnErrorOrAnEmptyListWithALine) {
+  Store& s = open();
+  s.upsert_subscription("UC1", "One", std::nullopt);
+  exec("DROP TABLE subscriptions; CREATE TABLE subscriptions (channel_id TEXT PRIMARY KEY)");
+  (void)s.kv_get("x");  // lets the store's connection see the changed tables
+  auto r = s.list_subscriptions();
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().to_string().find("no such column"), std::string::npos) << r.error().to_string();
+
+  ScopedStoreOverride use(s);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(list_subscriptions().empty());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("kelvarin: list_subscriptions: list subscriptions: prepare: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace kelvarin::test
