@@ -1,0 +1,68 @@
+#include "i18n/I18n.h"
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace kelvarin {
+
+namespace {
+
+// An unsigned decimal index: an optional "+", then one or more digits, within 64 bits.
+std::optional<uint64_t> parse_index(std::string_view inner) {
+  if (!inner.empty() && inner.front() == '+') inner.remove_prefix(1);
+  if (inner.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : inner) {
+    if (c < '0' || c > '9') return std::nullopt;
+    auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string fill_placeholders(std::string_view text, std::span<const std::string_view> values) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t open = text.find('{', pos);
+    if (open == std::string_view::npos) break;
+    size_t close = text.find('}', open + 1);
+    if (close == std::string_view::npos) break;  // copied with everything after it, below
+    out.append(text.substr(pos, open - pos));
+    std::string_view inner = text.substr(open + 1, close - open - 1);
+    auto index = parse_index(inner);
+    if (index && *index < values.size()) {
+      out.append(values[*index]);
+    } else {
+      out.append(text.substr(open, close - open + 1));
+    }
+    pos = close + 1;
+  }
+  if (pos < text.size()) out.append(text.substr(pos));
+  return out;
+}
+
+namespace i18n_detail {
+
+std::string tr_fmt_args(std::string_view english, std::span<const Arg> args) {
+  std::string_view views[8];
+  std::vector<std::string_view> many;
+  std::span<const std::string_view> values;
+  if (args.size() <= std::size(views)) {
+    for (size_t i = 0; i < args.size(); ++i) views[i] = args[i].view();
+    values = std::span<const std::string_view>(views, args.size());
+  } else {
+    for (const Arg& a : args) many.push_back(a.view());
+    values = many;
+  }
+  return fill_placeholders(tr(english), values);
+}
+
+}  // namespace i18n_detail
+
+}  // namespace kelvarin

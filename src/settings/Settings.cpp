@@ -1,0 +1,341 @@
+#include "settings/Settings.h"
+
+#include "core/Endpoints.h"
+#include "platform/Platform.h"
+#include "settings/SettingsJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kelvarin {
+
+// The 90 keys in declaration order. Every table below is generated from this one list, so the names,
+// the writers and the readers cannot drift apart from each other.
+#define KELVARIN_SETTINGS_FIELDS(X)                                                                     \
+  X(theme) X(app_language) X(accent) X(start_page) X(grid_columns) X(region) X(language)                \
+  X(stream_backend) X(display_server) X(ytdlp_path) X(proxy) X(theater_mode) X(default_quality)         \
+  X(codec_pref) X(default_speed) X(remember_speed_per_channel) X(autoplay_next) X(resume_playback)      \
+  X(volume) X(hwdec) X(audio_only) X(captions_enabled) X(captions_lang) X(loop_video) X(seek_step)      \
+  X(sponsorblock) X(sponsorblock_server) X(sb_actions) X(sb_min_duration) X(sb_notify)                  \
+  X(dearrow_titles) X(dearrow_thumbnails) X(ryd) X(hide_shorts) X(hide_live) X(hide_upcoming)           \
+  X(hide_comments) X(hide_related) X(hide_watched_in_feed) X(hide_view_counts) X(hide_description)      \
+  X(hide_channel_avatars) X(hide_chapters) X(hide_explore) X(blocked_keywords) X(blocked_channels)      \
+  X(history_enabled) X(search_history_enabled) X(check_updates) X(feed_source) X(feed_include_shorts)   \
+  X(feed_include_live) X(download_dir) X(download_dir_chosen) X(download_format) X(external_player)     \
+  X(ui_scale) X(density) X(thumb_radius) X(caption_size) X(caption_background) X(caption_font)          \
+  X(caption_color) X(caption_opacity) X(caption_bg_color) X(caption_bg_opacity) X(caption_edge)         \
+  X(controls_hide_ms) X(show_storyboard) X(sb_user_id) X(show_heatmap) X(jump_ahead)                    \
+  X(enhanced_bitrate) X(ipv4_only) X(background_play) X(ambient_mode) X(shorts_in_player)               \
+  X(shorts_autoadvance) X(shorts_yt_layout) X(shorts_edge_nav) X(shorts_show_subscribe)                 \
+  X(shorts_show_dislike) X(remember_quality) X(exit_fullscreen_at_end) X(controls_shade)                \
+  X(double_click_fullscreen) X(original_audio) X(hover_preview) X(annotations) X(always_scrollbars)
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using Json = nlohmann::ordered_json;
+
+#define KELVARIN_COUNT_FIELD(name) +1
+static_assert(0 KELVARIN_SETTINGS_FIELDS(KELVARIN_COUNT_FIELD) == kSettingsFieldCount);
+#undef KELVARIN_COUNT_FIELD
+
+// ---------------------------------------------------------------------------------------------
+// Values to JSON
+
+Json to_json(const std::string& v) { return Json(v); }
+Json to_json(AppLanguage v) { return Json(std::string(language_code(v))); }
+Json to_json(bool v) { return Json(v); }
+Json to_json(uint32_t v) { return Json(v); }
+Json to_json(uint64_t v) { return Json(v); }
+
+Json to_json(double v) {
+  if (!std::isfinite(v)) return Json(nullptr);
+  return Json(v);
+}
+
+// A 32-bit float prints through its own shortest form (0.9, not 0.8999999761581421): that text parsed
+// as a double is the double whose shortest form is the same text.
+Json to_json(float v) {
+  if (!std::isfinite(v)) return Json(nullptr);
+  char buf[64];
+  auto printed = std::to_chars(buf, buf + sizeof buf, v);
+  double d = v;
+  std::from_chars(buf, printed.ptr, d);
+  return Json(d);
+}
+
+Json to_json(const std::vector<std::string>& v) {
+  Json a = Json::array();
+  for (const auto& s : v) a.push_back(s);
+  return a;
+}
+
+Json to_json(const std::vector<BlockedChannel>& v) {
+  Json a = Json::array();
+  for (const auto& c : v) a.push_back(Json::array({c.channel_id, c.channel_name}));
+  return a;
+}
+
+Json to_json(const SbActionMap& v) {
+  Json o = Json::object();
+  for (const auto& [key, action] : v) o[key] = action;
+  return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON to values. Each reader leaves its target untouched when it fails.
+
+std::string_view kind_name(const element& v) {
+  switch (v.type()) {
+    case element_type::ARRAY: return "a sequence";
+    case element_type::OBJECT: return "a map";
+    case element_type::INT64:
+    case element_type::UINT64: return "an integer";
+    case element_type::DOUBLE: return "a floating point number";
+    case element_type::STRING: return "a string";
+    case element_type::BOOL: return "a boolean";
+    case element_type::NULL_VALUE: return "null";
+  }
+  return "a value";
+}
+
+Error invalid_type(const element& v, std::string_view expected) {
+  return Error::format("invalid type: {}, expected {}", kind_name(v), expected);
+}
+
+Status read_into(const element& v, std::string& out) {
+  if (!v.is_string()) return invalid_type(v, "a string");
+  out = std::string(v.get_string().value_unsafe());
+  return {};
+}
+
+Status read_into(const element& v, AppLanguage& out) {
+  KEL_TRY(out, app_language_from_json_value(v));
+  return {};
+}
+
+Status read_into(const element& v, bool& out) {
+  if (!v.is_bool()) return invalid_type(v, "a boolean");
+  out = v.get_bool().value_unsafe();
+  return {};
+}
+
+// An integer written without fraction or exponent, within [0, max].
+Status read_unsigned(const element& v, uint64_t max, uint64_t& out) {
+  if (v.type() == element_type::INT64) {
+    int64_t i = v.get_int64().value_unsafe();
+    if (i < 0 || static_cast<uint64_t>(i) > max) return Error::format("invalid value: integer `{}`", i);
+    out = static_cast<uint64_t>(i);
+    return {};
+  }
+  if (v.type() == element_type::UINT64) {
+    uint64_t u = v.get_uint64().value_unsafe();
+    if (u > max) return Error::format("invalid value: integer `{}`", u);
+    out = u;
+    return {};
+  }
+  return invalid_type(v, "an unsigned integer");
+}
+
+Status read_into(const element& v, uint32_t& out) {
+  uint64_t u = 0;
+  KEL_TRY_STATUS(read_unsigned(v, std::numeric_limits<uint32_t>::max(), u));
+  out = static_cast<uint32_t>(u);
+  return {};
+}
+
+Status read_into(const element& v, uint64_t& out) { return read_unsigned(v, std::numeric_limits<uint64_t>::max(), out); }
+
+Status read_into(const element& v, double& out) {
+  switch (v.type()) {
+    case element_type::DOUBLE: out = v.get_double().value_unsafe(); return {};
+    case element_type::INT64: out = static_cast<double>(v.get_int64().value_unsafe()); return {};
+    case element_type::UINT64: out = static_cast<double>(v.get_uint64().value_unsafe()); return {};
+    default: return invalid_type(v, "a number");
+  }
+}
+
+// Any number, through the double it parses to, rounded to the nearest float (1e39 becomes infinity).
+Status read_into(const element& v, float& out) {
+  double d = 0;
+  KEL_TRY_STATUS(read_into(v, d));
+  out = static_cast<float>(d);
+  return {};
+}
+
+Status read_into(const element& v, std::vector<std::string>& out) {
+  if (!v.is_array()) return invalid_type(v, "a sequence");
+  std::vector<std::string> list;
+  simdjson::dom::array array = v.get_array().value_unsafe();
+  for (auto item : array) {
+    if (!item.is_string()) return invalid_type(item, "a string");
+    list.emplace_back(item.get_string().value_unsafe());
+  }
+  out = std::move(list);
+  return {};
+}
+
+Status read_into(const element& v, std::vector<BlockedChannel>& out) {
+  if (!v.is_array()) return invalid_type(v, "a sequence");
+  std::vector<BlockedChannel> list;
+  simdjson::dom::array array = v.get_array().value_unsafe();
+  for (auto item : array) {
+    if (!item.is_array()) return invalid_type(item, "a tuple of size 2");
+    auto pair = item.get_array().value_unsafe();
+    if (pair.size() != 2) return Error::format("invalid length {}, expected a tuple of size 2", pair.size());
+    BlockedChannel c;
+    KEL_TRY_STATUS(read_into(pair.at(0).value_unsafe(), c.channel_id));
+    KEL_TRY_STATUS(read_into(pair.at(1).value_unsafe(), c.channel_name));
+    list.push_back(std::move(c));
+  }
+  out = std::move(list);
+  return {};
+}
+
+Status read_into(const element& v, SbActionMap& out) {
+  if (!v.is_object()) return invalid_type(v, "a map");
+  SbActionMap map;
+  simdjson::dom::object object = v.get_object().value_unsafe();
+  for (auto member : object) {
+    if (!member.value.is_string()) return invalid_type(member.value, "a string");
+    map.insert_or_assign(std::string(member.key), std::string(member.value.get_string().value_unsafe()));
+  }
+  out = std::move(map);
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The field table
+
+using FieldReader = Status (*)(const element&, Settings&);
+using FieldWriter = Json (*)(const Settings&);
+
+struct Field {
+  std::string_view name;
+  FieldReader read;
+  FieldWriter write;
+};
+
+#define KELVARIN_FIELD_ENTRY(name)                                                    \
+  Field{#name, [](const element& v, Settings& s) -> Status { return read_into(v, s.name); }, \
+        [](const Settings& s) -> Json { return to_json(s.name); }},
+
+const std::array<Field, kSettingsFieldCount> kFields = {{KELVARIN_SETTINGS_FIELDS(KELVARIN_FIELD_ENTRY)}};
+
+#undef KELVARIN_FIELD_ENTRY
+
+const std::array<std::string_view, kSettingsFieldCount> kFieldNames = [] {
+  std::array<std::string_view, kSettingsFieldCount> names{};
+  for (size_t i = 0; i < kFields.size(); ++i) names[i] = kFields[i].name;
+  return names;
+}();
+
+// The value each key was given in an object, the last one when a key repeats (as in a parsed JSON object).
+using MemberValues = std::array<std::optional<element>, kSettingsFieldCount>;
+
+MemberValues collect_members(const simdjson::dom::object& object) {
+  MemberValues values;
+  for (auto member : object) {
+    if (auto index = settings_field_index(member.key)) values[*index - 1] = member.value;
+  }
+  return values;
+}
+
+Status read_field(size_t i, const element& v, Settings& s) {
+  return kFields[i].read(v, s).context(fmt::format("key `{}`", kFields[i].name));
+}
+
+std::string default_download_dir() {
+  auto downloads = platform::known_folder(platform::KnownFolder::Downloads);
+  if (!downloads.ok()) return {};
+  auto joined = (downloads.value() / "Kelvarin").u8string();
+  return std::string(joined.begin(), joined.end());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+const SponsorBlockCategory* find_sponsorblock_category(std::string_view key) {
+  for (const auto& c : kSponsorBlockCategories) {
+    if (c.key == key) return &c;
+  }
+  return nullptr;
+}
+
+Settings default_settings() {
+  Settings s;
+  for (const auto& c : kSponsorBlockCategories) s.sb_actions.emplace(std::string(c.key), std::string(c.default_action));
+  s.sponsorblock_server = endpoints()->sponsorblock;
+  s.download_dir = default_download_dir();
+  return s;
+}
+
+std::optional<size_t> settings_field_index(std::string_view name) {
+  for (size_t i = 0; i < kFieldNames.size(); ++i) {
+    if (kFieldNames[i] == name) return i + 1;
+  }
+  return std::nullopt;
+}
+
+const std::array<std::string_view, kSettingsFieldCount>& settings_field_names() { return kFieldNames; }
+
+nlohmann::ordered_json settings_to_json_value(const Settings& s) {
+  Json o = Json::object();
+  for (const auto& f : kFields) o[std::string(f.name)] = f.write(s);
+  return o;
+}
+
+std::string settings_to_compact_json(const Settings& s) {
+  // Invalid UTF-8 (a caller's bad text) is replaced rather than thrown on.
+  return settings_to_json_value(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string settings_to_pretty_json(const Settings& s) {
+  return settings_to_json_value(s).dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<Settings> settings_visit_map(const simdjson::dom::object& object) {
+  MemberValues values = collect_members(object);
+  Settings s = default_settings();
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i]) KEL_TRY_STATUS(read_field(i, *values[i], s));
+  }
+  return s;
+}
+
+Result<Settings> settings_visit_seq(const simdjson::dom::array& array) {
+  Settings s = default_settings();
+  size_t i = 0;
+  for (auto item : array) {
+    if (i == kSettingsFieldCount) {
+      return Error::format("invalid length {}, expected struct Settings with 90 elements", array.size());
+    }
+    KEL_TRY_STATUS(read_field(i, item, s));
+    ++i;
+  }
+  return s;
+}
+
+Result<Settings> read_settings_value(const simdjson::dom::element& value) {
+  if (value.is_object()) return settings_visit_map(value.get_object().value_unsafe());
+  if (value.is_array()) return settings_visit_seq(value.get_array().value_unsafe());
+  return invalid_type(value, "struct Settings");
+}
+
+Settings parse_settings_lenient(const simdjson::dom::element& value) {
+  if (value.is_array()) return settings_visit_seq(value.get_array().value_unsafe()).value_or(default_settings());
+  if (!value.is_object()) return default_settings();
+  // No reading rule joins two keys, so each key is tried on its own: an acceptable value replaces the
+  // default, a bad one leaves it.
+  MemberValues values = collect_members(value.get_object().value_unsafe());
+  Settings s = default_settings();
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i]) (void)kFields[i].read(*values[i], s);
+  }
+  return s;
+}
+
+}  // namespace kelvarin

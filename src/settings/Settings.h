@@ -1,0 +1,254 @@
+#pragma once
+// The user's settings: one record of 90 keys that every subsystem reads, its defaults and its JSON
+// forms, plus the process-wide snapshot and the one update routine through which every change passes.
+//
+// Readers take an immutable snapshot with current_settings() and read a few fields; a change goes
+// through update_settings() or one of the named setters below, which copy the snapshot, apply the
+// change, write settings.json and the key/value row "settings", and then publish the copy.
+//
+// Thread safety: everything here may be called from any thread. A published Settings is never changed.
+// Lock order of an update: the update lock, then briefly the snapshot lock, then the store's lock during
+// the key/value write; nothing that holds the store's lock may change the settings.
+
+#include "core/Result.h"
+#include "settings/AppLanguage.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin {
+
+// One entry of the blocked-channel list. Entries are matched by channel id alone.
+struct BlockedChannel {
+  std::string channel_id;
+  std::string channel_name;  // as shown to the user
+
+  bool operator==(const BlockedChannel&) const = default;
+};
+
+// SponsorBlock category key -> action ("skip", "ask", "show" or "off"). A category missing from the
+// map counts as "off". Readers accept any member order; the writers emit the map's order.
+using SbActionMap = std::map<std::string, std::string, std::less<>>;
+
+// One SponsorBlock category the program knows: its API key, English label, colour 0xRRGGBB and the
+// action the defaults give it.
+struct SponsorBlockCategory {
+  std::string_view key;
+  std::string_view label;
+  uint32_t color;
+  std::string_view default_action;
+};
+
+inline constexpr std::array<SponsorBlockCategory, 11> kSponsorBlockCategories = {{
+    {"sponsor", "Sponsor", 0x00D400, "skip"},
+    {"selfpromo", "Unpaid/Self Promotion", 0xFFFF00, "skip"},
+    {"interaction", "Interaction Reminder", 0xCC00FF, "skip"},
+    {"intro", "Intermission/Intro", 0x00FFFF, "show"},
+    {"outro", "Endcards/Credits", 0x0202ED, "show"},
+    {"preview", "Preview/Recap", 0x008FD6, "show"},
+    {"hook", "Hook/Greetings", 0x395699, "show"},
+    {"music_offtopic", "Music: Non-Music", 0xFF9900, "show"},
+    {"filler", "Filler Tangent", 0x7300FF, "show"},
+    {"poi_highlight", "Highlight", 0xFF1684, "show"},
+    {"exclusive_access", "Exclusive Access", 0x008A5C, "off"},
+}};
+
+// Label and colour used for a segment whose category is not in the table.
+inline constexpr std::string_view kUnknownSegmentLabel = "Segment";
+inline constexpr uint32_t kUnknownSegmentColor = 0xAAAAAA;
+
+// The table entry for a category key, or nullptr.
+const SponsorBlockCategory* find_sponsorblock_category(std::string_view key);
+
+// The record. Field order is the declaration order of the stored forms: the JSON writers emit the keys
+// in this order and the positional form reads values in this order. Colours are 0xRRGGBB.
+struct Settings {
+  std::string theme = "dark";                 // "dark", "light" or "system"; anything else counts as dark
+  AppLanguage app_language = AppLanguage::En;  // interface language
+  uint32_t accent = 0xFF0033;                 // accent colour
+  std::string start_page = "home";            // "home", "subscriptions" or "history"; else Home
+  uint32_t grid_columns = 0;                  // 0 = automatic
+  std::string region = "US";                  // content region, two upper-case letters
+  std::string language = "en";                // language of titles, dates and the site's own text
+  std::string stream_backend = "auto";        // "auto", "visionos", "android_vr", "ytdlp" ("innertube" = "visionos")
+  std::string display_server = "auto";
+  std::string ytdlp_path;                     // empty = find it automatically
+  std::string proxy;                          // proxy URL; empty = none; see configured_proxy()
+  bool theater_mode = false;
+  uint32_t default_quality = 1080;            // largest video height to start at
+  std::string codec_pref = "vp9";             // "vp9", "av1" or "h264"
+  double default_speed = 1.0;
+  bool remember_speed_per_channel = true;
+  bool autoplay_next = true;
+  bool resume_playback = true;
+  double volume = 80.0;                       // percent
+  bool hwdec = true;
+  bool audio_only = false;
+  bool captions_enabled = false;
+  std::string captions_lang = "en";           // "original" or a language code
+  bool loop_video = false;
+  double seek_step = 5.0;                     // seconds
+  bool sponsorblock = true;
+  std::string sponsorblock_server;            // base address without trailing slash; see default_settings()
+  SbActionMap sb_actions;                     // see default_settings()
+  double sb_min_duration = 0.0;               // seconds
+  bool sb_notify = true;
+  bool dearrow_titles = false;
+  bool dearrow_thumbnails = false;
+  bool ryd = true;
+  bool hide_shorts = false;
+  bool hide_live = false;
+  bool hide_upcoming = false;
+  bool hide_comments = false;
+  bool hide_related = false;
+  bool hide_watched_in_feed = false;
+  bool hide_view_counts = false;
+  bool hide_description = false;
+  bool hide_channel_avatars = false;
+  bool hide_chapters = false;
+  bool hide_explore = false;
+  std::vector<std::string> blocked_keywords;
+  std::vector<BlockedChannel> blocked_channels;
+  bool history_enabled = true;
+  bool search_history_enabled = true;
+  bool check_updates = true;
+  std::string feed_source = "full";           // "full" or "rss"
+  bool feed_include_shorts = false;
+  bool feed_include_live = true;
+  std::string download_dir;                   // see default_settings()
+  bool download_dir_chosen = false;
+  std::string download_format = "1080";       // "1080", "best", "720", "480" or "audio"
+  std::string external_player;                // empty = automatic
+  float ui_scale = 1.0f;
+  std::string density = "default";            // "compact", "default" or "comfortable"
+  float thumb_radius = 12.0f;                 // pixels
+  uint32_t caption_size = 40;
+  bool caption_background = true;
+  std::string caption_font = "sans";          // "sans", "serif", "mono" or "casual"
+  uint32_t caption_color = 0xFFFFFF;
+  uint32_t caption_opacity = 100;             // percent
+  uint32_t caption_bg_color = 0x000000;
+  uint32_t caption_bg_opacity = 75;           // percent
+  std::string caption_edge = "outline-shadow";  // "outline-shadow", "outline", "shadow" or "none"
+  uint64_t controls_hide_ms = 2500;
+  bool show_storyboard = true;
+  std::string sb_user_id;                     // private SponsorBlock user id; empty = none. A secret.
+  bool show_heatmap = true;
+  bool jump_ahead = true;
+  bool enhanced_bitrate = false;
+  bool ipv4_only = true;
+  bool background_play = true;
+  bool ambient_mode = true;
+  bool shorts_in_player = false;
+  bool shorts_autoadvance = false;
+  bool shorts_yt_layout = false;
+  bool shorts_edge_nav = true;
+  bool shorts_show_subscribe = true;
+  bool shorts_show_dislike = true;
+  bool remember_quality = false;
+  bool exit_fullscreen_at_end = true;
+  std::string controls_shade = "default";     // "light", "default" or "strong"
+  bool double_click_fullscreen = true;
+  bool original_audio = true;
+  bool hover_preview = true;
+  bool annotations = true;
+  bool always_scrollbars = false;
+
+  bool operator==(const Settings&) const = default;
+};
+
+inline constexpr size_t kSettingsFieldCount = 90;
+
+// ---------------------------------------------------------------------------------------------
+// Whole records
+
+// The defaults: the member initialisers above, plus sb_actions from kSponsorBlockCategories, the public
+// SponsorBlock server from endpoints(), and download_dir = the user's Downloads folder joined with
+// "Kelvarin" (empty when that folder cannot be found).
+Settings default_settings();
+
+// A deep copy (Settings is a value type; this names the operation the update routine uses).
+inline Settings clone_settings(const Settings& s) { return s; }
+
+// The position (1 to 90) of the key with exactly this name, or none (case-sensitive, no trimming).
+std::optional<size_t> settings_field_index(std::string_view name);
+
+// The 90 key names in declaration order.
+const std::array<std::string_view, kSettingsFieldCount>& settings_field_names();
+
+// ---------------------------------------------------------------------------------------------
+// JSON forms (writers never fail; floats print in their own shortest form, whole values with ".0",
+// a float that is not finite as null)
+
+// The compact text of the key/value row: no spaces, no line breaks.
+std::string settings_to_compact_json(const Settings& s);
+
+// The text of settings.json: two-space indentation, no newline after the closing brace.
+std::string settings_to_pretty_json(const Settings& s);
+
+// ---------------------------------------------------------------------------------------------
+// The current settings
+
+// The current snapshot. The first call in the process loads the settings (settings.json, else the
+// key/value row "settings", else the defaults); later calls never wait for file or database work.
+std::shared_ptr<const Settings> current_settings();
+
+// The interface language of the current snapshot, without taking a reference to it.
+AppLanguage current_language();
+
+// The proxy setting when it holds anything besides white space (returned as stored, untrimmed).
+std::optional<std::string> configured_proxy();
+
+// Applies one change to a copy of the current settings, writes settings.json and the key/value row
+// (dropping their errors), then publishes the copy. Updates are serialised. The change may read the
+// settings but must not call update_settings itself.
+void update_settings(const std::function<void(Settings&)>& change);
+
+// Generic setters for the settings page: each applies `setter` with the value.
+void update_settings_with_byte(const std::function<void(Settings&, uint8_t)>& setter, uint8_t value);
+void update_settings_with_string(const std::function<void(Settings&, std::string)>& setter, std::string value);
+void update_settings_with_string_pair(const std::function<void(Settings&, std::string, std::string)>& setter,
+                                      std::string first, std::string second);
+void update_settings_with_f64(const std::function<void(Settings&, double)>& setter, double value);
+void update_settings_with_u32(const std::function<void(Settings&, uint32_t)>& setter, uint32_t value);
+void update_settings_with_u64(const std::function<void(Settings&, uint64_t)>& setter, uint64_t value);
+// Toggle rows pass the state shown; the setter gets its negation.
+void update_settings_with_negated_bool(const std::function<void(Settings&, bool)>& setter, bool shown);
+
+// Named setters.
+void set_accent_color(uint32_t rgb);
+void set_download_dir(const std::filesystem::path& folder);  // also sets download_dir_chosen
+void toggle_annotations_setting(bool shown);                 // annotations = !shown
+void toggle_ambient_mode_setting(bool shown);                // ambient_mode = !shown
+void toggle_autoplay_next();
+void toggle_theater_mode();
+void toggle_hide_watched_in_feed();
+void toggle_history_enabled();
+void set_volume_setting(double volume);                      // capped at 100, no lower bound
+void set_audio_only_setting(bool on);
+void set_default_quality(uint32_t height);                   // stored as given
+void enable_captions_setting();
+void disable_captions_setting();
+void set_captions_language(std::string code);                // also turns captions on
+void set_sb_user_id(std::string id);
+void add_blocked_keyword(std::string keyword);               // unless an equal entry is present
+void unblock_keyword(std::string_view keyword);              // removes every equal entry
+void block_channel(std::string channel_id, std::string channel_name);
+void block_channel_if_absent(std::string channel_id, std::string channel_name);
+void unblock_channel(std::string_view channel_id);           // removes every entry with this id
+void replace_settings(Settings settings);                    // e.g. from an imported backup
+
+// List helpers of the content-filter section: remove in place every entry equal to the text (byte for
+// byte) / whose channel id equals it, keeping the order of the others.
+void remove_blocked_keyword(std::vector<std::string>& keywords, std::string_view keyword);
+void remove_blocked_channel(std::vector<BlockedChannel>& channels, std::string_view channel_id);
+
+}  // namespace kelvarin

@@ -1,0 +1,269 @@
+#include "settings/SettingsHolder.h"
+
+#include "settings/SettingsJson.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace kelvarin {
+
+// Defined with the process's storage (data folder and store) in ProcessSettings.cpp.
+std::unique_ptr<SettingsHolder> make_process_settings_holder();
+
+namespace {
+
+std::atomic<SettingsHolder*> g_override{nullptr};
+
+SettingsHolder& process_holder() {
+  // Never destroyed: readers on detached threads may outlive main().
+  static SettingsHolder* holder = make_process_settings_holder().release();
+  return *holder;
+}
+
+bool is_unicode_space_only(std::string_view text) {
+  int32_t i = 0;
+  const auto length = static_cast<int32_t>(text.size());
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(text.data(), i, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) return false;
+  }
+  return true;
+}
+
+// A path as UTF-8 text; what is not valid Unicode becomes U+FFFD.
+std::string path_to_utf8_lossy(const std::filesystem::path& path) {
+  std::string out;
+#ifdef _WIN32
+  const std::wstring& w = path.native();
+  for (size_t i = 0; i < w.size(); ++i) {
+    uint32_t c = static_cast<uint16_t>(w[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(w[i + 1]) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    char buf[4];
+    int32_t n = 0;
+    UBool error = false;
+    U8_APPEND(buf, n, 4, static_cast<UChar32>(c), error);
+    out.append(buf, static_cast<size_t>(n));
+  }
+#else
+  const std::string& bytes = path.native();
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t i = 0;
+  while (i < length) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, length, c);
+    if (c < 0) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(bytes, static_cast<size_t>(start), static_cast<size_t>(i - start));
+    }
+  }
+#endif
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The holder
+
+SettingsHolder::SettingsHolder(Settings initial, Storage storage)
+    : m_storage(std::move(storage)), m_snapshot(std::make_shared<const Settings>(std::move(initial))) {}
+
+std::unique_ptr<SettingsHolder> SettingsHolder::load(Storage storage) {
+  Settings loaded = storage.file || storage.row
+                        ? load_settings(storage.file.value_or(std::filesystem::path()), storage.row.get())
+                        : default_settings();
+  apply_first_load_corrections(loaded);
+  return std::make_unique<SettingsHolder>(std::move(loaded), std::move(storage));
+}
+
+std::shared_ptr<const Settings> SettingsHolder::current() const {
+  std::shared_lock lock(m_snapshot_lock);
+  return m_snapshot;
+}
+
+AppLanguage SettingsHolder::language() const {
+  std::shared_lock lock(m_snapshot_lock);
+  return m_snapshot->app_language;
+}
+
+void SettingsHolder::update(const std::function<void(Settings&)>& change) {
+  std::lock_guard update_lock(m_update_lock);
+  Settings next = clone_settings(*current());
+  change(next);
+  // Both copies are written before the new snapshot is visible; a failed write is dropped and the
+  // change still takes effect in memory.
+  if (m_storage.file) (void)write_settings_file(next, *m_storage.file);
+  if (m_storage.row) (void)save_settings_to_db(next, *m_storage.row);
+  auto published = std::make_shared<const Settings>(std::move(next));
+  std::shared_ptr<const Settings> old;
+  {
+    std::unique_lock lock(m_snapshot_lock);
+    old = std::exchange(m_snapshot, std::move(published));
+  }
+  // `old` is released here, outside the lock, in case this was its last reference.
+}
+
+SettingsHolder& settings_holder() {
+  if (SettingsHolder* h = g_override.load(std::memory_order_acquire)) return *h;
+  return process_holder();
+}
+
+ScopedSettingsHolder::ScopedSettingsHolder(SettingsHolder& holder)
+    : m_previous(g_override.exchange(&holder, std::memory_order_acq_rel)) {}
+
+ScopedSettingsHolder::~ScopedSettingsHolder() { g_override.store(m_previous, std::memory_order_release); }
+
+// ---------------------------------------------------------------------------------------------
+// Readers
+
+std::shared_ptr<const Settings> current_settings() { return settings_holder().current(); }
+
+AppLanguage current_language() { return settings_holder().language(); }
+
+std::optional<std::string> configured_proxy() {
+  std::string proxy = current_settings()->proxy;
+  if (is_unicode_space_only(proxy)) return std::nullopt;
+  return proxy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Updates
+
+void update_settings(const std::function<void(Settings&)>& change) { settings_holder().update(change); }
+
+void update_settings_with_byte(const std::function<void(Settings&, uint8_t)>& setter, uint8_t value) {
+  update_settings([&](Settings& s) { setter(s, value); });
+}
+void update_settings_with_string(const std::function<void(Settings&, std::string)>& setter, std::string value) {
+  update_settings([&](Settings& s) { setter(s, std::move(value)); });
+}
+void update_settings_with_string_pair(const std::function<void(Settings&, std::string, std::string)>& setter,
+                                      std::string first, std::string second) {
+  update_settings([&](Settings& s) { setter(s, std::move(first), std::move(second)); });
+}
+void update_settings_with_f64(const std::function<void(Settings&, double)>& setter, double value) {
+  update_settings([&](Settings& s) { setter(s, value); });
+}
+void update_settings_with_u32(const std::function<void(Settings&, uint32_t)>& setter, uint32_t value) {
+  update_settings([&](Settings& s) { setter(s, value); });
+}
+void update_settings_with_u64(const std::function<void(Settings&, uint64_t)>& setter, uint64_t value) {
+  update_settings([&](Settings& s) { setter(s, value); });
+}
+void update_settings_with_negated_bool(const std::function<void(Settings&, bool)>& setter, bool shown) {
+  update_settings([&](Settings& s) { setter(s, !shown); });
+}
+
+void set_accent_color(uint32_t rgb) {
+  update_settings([&](Settings& s) { s.accent = rgb; });
+}
+
+void set_download_dir(const std::filesystem::path& folder) {
+  std::string text = path_to_utf8_lossy(folder);
+  update_settings([&](Settings& s) {
+    s.download_dir = text;
+    s.download_dir_chosen = true;
+  });
+}
+
+void toggle_annotations_setting(bool shown) {
+  update_settings([&](Settings& s) { s.annotations = !shown; });
+}
+void toggle_ambient_mode_setting(bool shown) {
+  update_settings([&](Settings& s) { s.ambient_mode = !shown; });
+}
+void toggle_autoplay_next() {
+  update_settings([](Settings& s) { s.autoplay_next = !s.autoplay_next; });
+}
+void toggle_theater_mode() {
+  update_settings([](Settings& s) { s.theater_mode = !s.theater_mode; });
+}
+void toggle_hide_watched_in_feed() {
+  update_settings([](Settings& s) { s.hide_watched_in_feed = !s.hide_watched_in_feed; });
+}
+void toggle_history_enabled() {
+  update_settings([](Settings& s) { s.history_enabled = !s.history_enabled; });
+}
+
+void set_volume_setting(double volume) {
+  // fmin also turns a NaN into 100 rather than storing it.
+  update_settings([&](Settings& s) { s.volume = std::fmin(volume, 100.0); });
+}
+
+void set_audio_only_setting(bool on) {
+  update_settings([&](Settings& s) { s.audio_only = on; });
+}
+void set_default_quality(uint32_t height) {
+  update_settings([&](Settings& s) { s.default_quality = height; });
+}
+void enable_captions_setting() {
+  update_settings([](Settings& s) { s.captions_enabled = true; });
+}
+void disable_captions_setting() {
+  update_settings([](Settings& s) { s.captions_enabled = false; });
+}
+void set_captions_language(std::string code) {
+  update_settings([&](Settings& s) {
+    s.captions_enabled = true;
+    s.captions_lang = std::move(code);
+  });
+}
+void set_sb_user_id(std::string id) {
+  update_settings([&](Settings& s) { s.sb_user_id = std::move(id); });
+}
+
+void add_blocked_keyword(std::string keyword) {
+  update_settings([&](Settings& s) {
+    if (std::find(s.blocked_keywords.begin(), s.blocked_keywords.end(), keyword) == s.blocked_keywords.end()) {
+      s.blocked_keywords.push_back(std::move(keyword));
+    }
+  });
+}
+
+void unblock_keyword(std::string_view keyword) {
+  update_settings([&](Settings& s) { remove_blocked_keyword(s.blocked_keywords, keyword); });
+}
+
+void block_channel(std::string channel_id, std::string channel_name) {
+  update_settings([&](Settings& s) {
+    s.blocked_channels.push_back(BlockedChannel{std::move(channel_id), std::move(channel_name)});
+  });
+}
+
+void block_channel_if_absent(std::string channel_id, std::string channel_name) {
+  update_settings([&](Settings& s) {
+    bool present = std::any_of(s.blocked_channels.begin(), s.blocked_channels.end(),
+                               [&](const BlockedChannel& c) { return c.channel_id == channel_id; });
+    if (!present) s.blocked_channels.push_back(BlockedChannel{std::move(channel_id), std::move(channel_name)});
+  });
+}
+
+void unblock_channel(std::string_view channel_id) {
+  update_settings([&](Settings& s) { remove_blocked_channel(s.blocked_channels, channel_id); });
+}
+
+void replace_settings(Settings settings) {
+  update_settings([&](Settings& s) { s = std::move(settings); });
+}
+
+void remove_blocked_keyword(std::vector<std::string>& keywords, std::string_view keyword) {
+  std::erase_if(keywords, [&](const std::string& k) { return k == keyword; });
+}
+
+void remove_blocked_channel(std::vector<BlockedChannel>& channels, std::string_view channel_id) {
+  std::erase_if(channels, [&](const BlockedChannel& c) { return c.channel_id == channel_id; });
+}
+
+}  // namespace kelvarin

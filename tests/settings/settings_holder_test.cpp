@@ -1,0 +1,237 @@
+// The settings holder: snapshots, the update routine, the named setters and their persistence.
+#include "settings/SettingsHolder.h"
+#include "settings/SettingsJson.h"
+
+#include "SqliteRow.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace kelvarin {
+namespace {
+
+using test::SqliteRow;
+using test::TempDir;
+
+// A holder over settings.json and a real SQLite row in a TempDir, installed as the process-wide one.
+class SettingsHolderTest : public ::testing::Test {
+ protected:
+  std::filesystem::path file() const { return m_dir / "settings.json"; }
+
+  // The record as stored in each copy, read back.
+  Settings from_file() const { return read_back(test::read_text(file())); }
+  Settings from_row() { return read_back(m_row->row()); }
+
+  static Settings read_back(const std::string& text) {
+    simdjson::dom::parser parser;
+    auto value = parse_settings_json_text(parser, text);
+    EXPECT_TRUE(value.ok()) << text;
+    if (!value.ok()) return {};
+    auto s = read_settings_value(*value);
+    EXPECT_TRUE(s.ok());
+    return s.ok() ? *s : Settings{};
+  }
+
+  TempDir m_dir;
+  std::shared_ptr<SqliteRow> m_row = std::make_shared<SqliteRow>(m_dir / "kelvarin.db");
+  std::unique_ptr<SettingsHolder> m_holder = SettingsHolder::load({file(), m_row});
+  ScopedSettingsHolder m_scope{*m_holder};
+};
+
+TEST_F(SettingsHolderTest, UpdateSavesBothCopiesBeforePublishing) {
+  std::shared_ptr<const Settings> before = current_settings();
+  // The row is written while readers still see the old snapshot, and the file is already written.
+  bool checked = false;
+  m_row->before_write = [&] {
+    EXPECT_EQ(current_settings()->accent, 0xFF0033u);
+    EXPECT_EQ(from_file().accent, 0x2BA640u);
+    checked = true;
+  };
+  set_accent_color(0x2BA640);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(current_settings()->accent, 0x2BA640u);
+  EXPECT_EQ(before->accent, 0xFF0033u) << "a snapshot taken earlier keeps its values";
+  EXPECT_EQ(from_file(), *current_settings());
+  EXPECT_EQ(from_row(), *current_settings());
+  EXPECT_EQ(m_row->row(), settings_to_compact_json(*current_settings()));
+  EXPECT_EQ(test::read_text(file()), settings_to_pretty_json(*current_settings()));
+}
+
+TEST_F(SettingsHolderTest, SettersMakeTheirOneChange) {
+  set_volume_setting(150.0);
+  EXPECT_EQ(current_settings()->volume, 100.0);
+  set_volume_setting(-5.0);
+  EXPECT_EQ(current_settings()->volume, -5.0);
+
+  add_blocked_keyword("Cats");
+  add_blocked_keyword("cats");
+  std::filesystem::remove(file());
+  add_blocked_keyword("Cats");
+  EXPECT_EQ(current_settings()->blocked_keywords, (std::vector<std::string>{"Cats", "cats"}));
+  EXPECT_TRUE(std::filesystem::exists(file())) << "an update that changes nothing still rewrites the file";
+  unblock_keyword("Cats");
+  EXPECT_EQ(current_settings()->blocked_keywords, (std::vector<std::string>{"cats"}));
+
+  block_channel("UC1", "One");
+  block_channel("UC1", "One");
+  block_channel_if_absent("UC1", "Other name");
+  block_channel_if_absent("UC2", "Two");
+  EXPECT_EQ(current_settings()->blocked_channels,
+            (std::vector<BlockedChannel>{{"UC1", "One"}, {"UC1", "One"}, {"UC2", "Two"}}));
+  unblock_channel("UC1");
+  EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UC2", "Two"}}));
+
+  set_captions_language("");
+  EXPECT_TRUE(current_settings()->captions_enabled);
+  disable_captions_setting();
+  EXPECT_FALSE(current_settings()->captions_enabled);
+  enable_captions_setting();
+  EXPECT_TRUE(current_settings()->captions_enabled);
+
+  toggle_annotations_setting(true);
+  toggle_ambient_mode_setting(false);
+  toggle_autoplay_next();
+  toggle_theater_mode();
+  toggle_hide_watched_in_feed();
+  toggle_history_enabled();
+  set_audio_only_setting(true);
+  set_default_quality(500);
+  set_sb_user_id("abc");
+  set_download_dir(m_dir.path() / "dl");
+  update_settings_with_negated_bool([](Settings& s, bool v) { s.hwdec = v; }, true);
+  update_settings_with_u64([](Settings& s, uint64_t v) { s.controls_hide_ms = v; }, 8000);
+  update_settings_with_string_pair([](Settings& s, std::string a, std::string b) { s.region = a + b; }, "D", "E");
+  auto s = current_settings();
+  EXPECT_FALSE(s->annotations);
+  EXPECT_TRUE(s->ambient_mode);
+  EXPECT_FALSE(s->autoplay_next);
+  EXPECT_TRUE(s->theater_mode);
+  EXPECT_TRUE(s->hide_watched_in_feed);
+  EXPECT_FALSE(s->history_enabled);
+  EXPECT_TRUE(s->audio_only);
+  EXPECT_EQ(s->default_quality, 500u) << "set as given, not snapped";
+  EXPECT_EQ(s->sb_user_id, "abc");
+  EXPECT_EQ(s->download_dir, (m_dir.path() / "dl").string());
+  EXPECT_TRUE(s->download_dir_chosen);
+  EXPECT_FALSE(s->hwdec);
+  EXPECT_EQ(s->controls_hide_ms, 8000u);
+  EXPECT_EQ(s->region, "DE");
+  EXPECT_EQ(from_file(), *s);
+  EXPECT_EQ(from_row(), *s);
+}
+
+TEST_F(SettingsHolderTest, DownloadDirThatIsNotUnicodeIsStoredReadably) {
+  set_download_dir(std::filesystem::path("/media/\xFF" "bad"));
+  EXPECT_EQ(current_settings()->download_dir, "/media/\xEF\xBF\xBD" "bad");
+  EXPECT_EQ(from_file().download_dir, current_settings()->download_dir);
+}
+
+TEST_F(SettingsHolderTest, ReplaceSettingsKeepsValuesUncorrectedUntilTheNextStart) {
+  Settings imported = default_settings();
+  imported.default_quality = 500;
+  imported.theme = "light";
+  replace_settings(imported);
+  EXPECT_EQ(current_settings()->default_quality, 500u);
+  EXPECT_EQ(from_row().theme, "light");
+  EXPECT_EQ(SettingsHolder::load({file(), m_row})->current()->default_quality, 1080u);
+}
+
+TEST_F(SettingsHolderTest, FailedWritesAreDroppedAndTheChangeStillApplies) {
+  // The file cannot be replaced: its folder is gone.
+  SettingsHolder lost_file(default_settings(), {m_dir / "missing" / "settings.json", m_row});
+  {
+    ScopedSettingsHolder scope(lost_file);
+    set_accent_color(0x00BFA5);
+    EXPECT_EQ(current_settings()->accent, 0x00BFA5u);
+  }
+  EXPECT_EQ(from_row().accent, 0x00BFA5u) << "the row is written even when the file failed";
+
+  m_row->fail_writes = true;
+  set_accent_color(0xFFA000);
+  EXPECT_EQ(current_settings()->accent, 0xFFA000u);
+  EXPECT_EQ(from_file().accent, 0xFFA000u);
+  EXPECT_EQ(from_row().accent, 0x00BFA5u) << "the row keeps its previous text";
+  // The next start prefers the readable file.
+  EXPECT_EQ(SettingsHolder::load({file(), m_row})->current()->accent, 0xFFA000u);
+}
+
+TEST_F(SettingsHolderTest, ConcurrentUpdatesLoseNothingAndReadersSeeWholeSnapshots) {
+  constexpr int kWriters = 6, kEach = 20;
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    size_t last = 0;
+    while (!done) {
+      auto s = current_settings();
+      // Every update adds one keyword and sets the volume to the new count, in the same change.
+      if (s->volume != 80.0 && s->volume != static_cast<double>(s->blocked_keywords.size())) ++torn;
+      if (s->blocked_keywords.size() < last) ++torn;
+      last = s->blocked_keywords.size();
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([w] {
+      for (int i = 0; i < kEach; ++i) {
+        update_settings([&](Settings& s) {
+          s.blocked_keywords.push_back(fmt::format("w{}-{}", w, i));
+          s.volume = static_cast<double>(s.blocked_keywords.size());
+        });
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+  auto s = current_settings();
+  ASSERT_EQ(s->blocked_keywords.size(), size_t(kWriters * kEach));
+  for (int w = 0; w < kWriters; ++w) {
+    // Each writer's own entries keep its order.
+    auto first = std::find(s->blocked_keywords.begin(), s->blocked_keywords.end(), fmt::format("w{}-0", w));
+    auto last = std::find(s->blocked_keywords.begin(), s->blocked_keywords.end(), fmt::format("w{}-{}", w, kEach - 1));
+    EXPECT_LT(first, last);
+  }
+  EXPECT_EQ(from_file(), *s);
+  EXPECT_EQ(from_row(), *s);
+}
+
+TEST(ConfiguredProxy, BlankMeansNoneAndOtherTextIsKeptAsStored) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"", std::nullopt},
+      {" \t\r\n", std::nullopt},
+      {"\u00A0\u3000\u2003", std::nullopt},  // Unicode spaces
+      {" socks5://127.0.0.1:9050 ", " socks5://127.0.0.1:9050 "},
+      {"\u200B", "\u200B"},  // a zero-width space is not white space
+  };
+  for (const auto& [proxy, expected] : cases) {
+    SCOPED_TRACE(proxy);
+    Settings s = default_settings();
+    s.proxy = std::string(proxy);
+    ScopedSettings scope(s);
+    EXPECT_EQ(configured_proxy(), expected);
+  }
+}
+
+TEST(ScopedSettings, ReplacesTheProcessHolderForItsLifetime) {
+  Settings s = default_settings();
+  s.app_language = AppLanguage::Kk;
+  {
+    ScopedSettings outer(s);
+    EXPECT_EQ(current_language(), AppLanguage::Kk);
+    {
+      ScopedSettings inner;
+      EXPECT_EQ(current_language(), AppLanguage::En);
+      set_accent_color(1);
+      EXPECT_EQ(current_settings()->accent, 1u);
+    }
+    EXPECT_EQ(current_language(), AppLanguage::Kk);
+    EXPECT_EQ(current_settings()->accent, 0xFF0033u);
+  }
+}
+
+}  // namespace
+}  // namespace kelvarin
