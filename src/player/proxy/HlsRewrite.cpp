@@ -1,0 +1,302 @@
+#include "player/proxy/HlsRewrite.h"
+
+#include "api/streams/Decimal.h"
+#include "api/streams/HlsPlaylist.h"
+#include "api/streams/PlayerResponse.h"
+#include "api/streams/TextUtil.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <tuple>
+#include <vector>
+
+namespace kelvarin::proxy {
+
+using namespace kelvarin::streams;
+
+std::optional<std::string> proxy_hls_attr(std::string_view line, std::string_view name) {
+  std::string key = std::string(name) + "=";
+  std::string_view rest = line;
+  while (true) {
+    size_t at = rest.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    if (at == 0 || (rest[at - 1] != ',' && rest[at - 1] != ':')) {
+      rest.remove_prefix(at + key.size());
+      continue;
+    }
+    std::string_view value = rest.substr(at + key.size());
+    if (value.empty() || value.front() != '"') return std::string(value.substr(0, value.find(',')));
+    value.remove_prefix(1);
+    return std::string(value.substr(0, value.find('"')));
+  }
+}
+
+std::optional<uint32_t> resolution_tier(std::string_view value) {
+  size_t x = value.find('x');
+  if (x == std::string_view::npos || x == 0) return std::nullopt;
+  auto w = parse_u32(value.substr(0, x));
+  auto h = parse_u32(value.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return nearest_quality_tier(*w, *h);
+}
+
+std::optional<uint32_t> parse_resolution_height(std::string_view line) {
+  constexpr std::string_view kKey = "RESOLUTION=";
+  size_t at = line.find(kKey);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view value = line.substr(at + kKey.size());
+  value = value.substr(0, value.find(kKey));
+  return resolution_tier(value.substr(0, value.find(',')));
+}
+
+bool is_audio_rendition_of(std::string_view line, std::string_view group) {
+  auto type = proxy_hls_attr(line, "TYPE");
+  auto id = proxy_hls_attr(line, "GROUP-ID");
+  return type && *type == "AUDIO" && id && *id == group;
+}
+
+namespace {
+
+struct Variant {
+  std::string_view info;     // the #EXT-X-STREAM-INF line
+  std::string_view address;  // the line after it
+  uint32_t tier = 0;
+  bool not_hdr = true;
+  int codec_score = 1;
+  uint64_t bandwidth = 0;
+
+  auto best_rank() const { return std::tuple(tier, not_hdr, codec_score, bandwidth); }
+  auto low_rank() const { return std::tuple(tier, bandwidth); }
+};
+
+Variant read_variant(std::string_view info, std::string_view address, std::string_view codec_pref) {
+  Variant v;
+  v.info = info;
+  v.address = address;
+  if (auto res = proxy_hls_attr(info, "RESOLUTION")) v.tier = resolution_tier(*res).value_or(0);
+  std::string codecs = proxy_hls_attr(info, "CODECS").value_or("");
+  v.not_hdr = !is_hdr_codecs(codecs);
+  std::string lower = unicode_lower(codecs);
+  std::string_view codec_class = lower.find("av01") != std::string::npos ? "av1"
+                                 : (lower.find("vp09") != std::string::npos || lower.find("vp9") != std::string::npos)
+                                     ? "vp9"
+                                     : "h264";
+  v.codec_score = codec_class == codec_pref ? 3 : codec_class == "h264" ? 2 : 1;
+  if (auto bw = proxy_hls_attr(info, "BANDWIDTH")) v.bandwidth = parse_u64(*bw).value_or(0);
+  return v;
+}
+
+bool has_original_marker(std::string_view line) {
+  if (line.find("acont=original") != std::string_view::npos || line.find("acont%3Doriginal") != std::string_view::npos)
+    return true;
+  return is_original_audio_label(hls_name_attr(line).value_or(""));
+}
+
+// The rendition line with its URI replaced; none when the reference was refused.
+std::optional<std::string> rewrite_rendition(std::string_view line, const MakeProxyUrl& make_url) {
+  size_t quote = line.find("URI=\"");
+  auto value = proxy_hls_attr(line, "URI");
+  if (quote == std::string_view::npos || !value) return std::string(line);
+  quote += 4;  // the opening quote
+  auto proxied = make_url(*value, true);
+  if (!proxied) return std::nullopt;
+  std::string out(line.substr(0, quote + 1));
+  out += *proxied;
+  size_t rest = quote + 1 + value->size();
+  if (rest < line.size()) out += line.substr(rest);
+  return out;
+}
+
+std::string rewrite_master(std::string_view text, uint32_t max, const std::optional<std::string>& audio,
+                           std::string_view codec_pref, const MakeProxyUrl& make_url, bool& has_variants) {
+  std::vector<std::string_view> lines = split_playlist_lines(text);
+  std::vector<std::string_view> headers, media;
+  std::vector<Variant> variants;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    if (line.size() >= 17 && line.starts_with("#EXT-X-STREAM-INF")) {
+      if (i + 1 < lines.size() && (lines[i + 1].empty() || lines[i + 1].front() != '#')) {
+        variants.push_back(read_variant(line, lines[i + 1], codec_pref));
+        ++i;
+      }
+      continue;
+    }
+    if (line.size() >= 12 && line.starts_with("#EXT-X-MEDIA")) {
+      media.push_back(line);
+      continue;
+    }
+    if (line.size() >= 25 && line.starts_with("#EXT-X-I-FRAME-STREAM-INF")) continue;
+    if (line.empty() || line.front() != '#') continue;
+    headers.push_back(line);
+  }
+  has_variants = !variants.empty();
+  if (variants.empty()) return {};
+
+  const Variant* chosen = nullptr;
+  for (const Variant& v : variants) {
+    if (max != 0 && v.tier > max) continue;
+    if (!chosen || v.best_rank() >= chosen->best_rank()) chosen = &v;
+  }
+  if (!chosen) {
+    chosen = &variants.front();
+    for (const Variant& v : variants)
+      if (v.low_rank() < chosen->low_rank()) chosen = &v;
+  }
+
+  std::optional<std::string_view> rendition;
+  if (auto group = proxy_hls_attr(chosen->info, "AUDIO")) {
+    std::vector<std::string_view> group_lines;
+    for (std::string_view m : media)
+      if (is_audio_rendition_of(m, *group)) group_lines.push_back(m);
+    if (audio)
+      for (std::string_view m : group_lines)
+        if (!rendition && hls_name_attr(m).value_or("") == *audio) rendition = m;
+    for (std::string_view m : group_lines)
+      if (!rendition && has_original_marker(m)) rendition = m;
+    for (std::string_view m : group_lines)
+      if (!rendition && proxy_hls_attr(m, "DEFAULT").value_or("") == "YES") rendition = m;
+    if (!rendition && !group_lines.empty()) rendition = group_lines.front();
+  }
+
+  std::string out;
+  out.reserve(text.size());
+  for (std::string_view h : headers) {
+    out += h;
+    out += '\n';
+  }
+  if (rendition)
+    if (auto line = rewrite_rendition(*rendition, make_url)) {
+      out += *line;
+      out += '\n';
+    }
+  if (auto address = make_url(chosen->address, true)) {
+    out += chosen->info;
+    out += '\n';
+    out += *address;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string rewrite_hls_uris(std::string_view text, uint32_t max, const MakeProxyUrl& make_url) {
+  std::vector<std::string_view> pieces;
+  for (std::string_view rest = text;;) {
+    size_t nl = rest.find('\n');
+    pieces.push_back(rest.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  auto is_stream_inf = [](std::string_view p) { return p.size() >= 17 && p.starts_with("#EXT-X-STREAM-INF"); };
+  bool filtering = false;
+  if (max != 0) {
+    for (std::string_view p : pieces) {
+      if (!is_stream_inf(p)) continue;
+      auto tier = parse_resolution_height(p);
+      if (!tier || *tier <= max) filtering = true;
+    }
+  }
+
+  std::string out;
+  out.reserve(text.size());
+  bool skip_next = false, variant_next = false;
+  for (std::string_view raw : pieces) {
+    std::string_view piece = trim_unicode(raw);
+    if (piece.empty()) continue;
+    if (is_stream_inf(piece)) {
+      auto tier = parse_resolution_height(piece);
+      if (filtering && tier && *tier > max) {
+        skip_next = true;
+        continue;
+      }
+      variant_next = true;
+    }
+    if (piece.front() == '#') {
+      size_t open = piece.find("URI=\"");
+      size_t close = open == std::string_view::npos ? open : piece.find('"', open + 5);
+      if (close == std::string_view::npos) {
+        out += piece;
+      } else {
+        bool playlist = piece.starts_with("#EXT-X-MEDIA") || piece.starts_with("#EXT-X-I-FRAME-STREAM-INF");
+        auto proxied = make_url(piece.substr(open + 5, close - open - 5), playlist);
+        if (!proxied) continue;
+        out += piece.substr(0, open + 5);
+        out += *proxied;
+        out += piece.substr(close);
+      }
+      out += '\n';
+      continue;
+    }
+    if (skip_next) {
+      skip_next = false;
+      continue;
+    }
+    auto proxied = make_url(piece, variant_next);
+    skip_next = variant_next = false;
+    if (!proxied) continue;
+    out += *proxied;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string rewrite_hls_playlist(std::string_view text, uint32_t max, const std::optional<std::string>& audio,
+                                 std::string_view codec_pref, const MakeProxyUrl& make_url) {
+  if (text.find("#EXT-X-STREAM-INF") != std::string_view::npos) {
+    bool has_variants = false;
+    std::string master = rewrite_master(text, max, audio, codec_pref, make_url, has_variants);
+    if (has_variants) return master;
+  }
+  return rewrite_hls_uris(text, max, make_url);
+}
+
+namespace {
+
+bool starts_with_ci(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Whether the text starts with a URI scheme ("alpha *( alpha / digit / + / - / . ) :").
+bool has_scheme(std::string_view s) {
+  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+  for (size_t i = 1; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == ':') return true;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_playlist_reference(std::string_view base, std::string_view reference) {
+  if (starts_with_ci(reference, "http://") || starts_with_ci(reference, "https://")) return std::string(reference);
+  if (has_scheme(reference)) return std::nullopt;
+  CURLU* url = curl_url();
+  if (!url) return std::nullopt;
+  std::optional<std::string> out;
+  std::string base_text(base), ref_text(reference);
+  char* scheme = nullptr;
+  char* full = nullptr;
+  if (curl_url_set(url, CURLUPART_URL, base_text.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(url, CURLUPART_URL, ref_text.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_URL, &full, 0) == CURLUE_OK) {
+    std::string_view s(scheme);
+    if (s == "http" || s == "https") out = std::string(full);
+  }
+  curl_free(scheme);
+  curl_free(full);
+  curl_url_cleanup(url);
+  return out;
+}
+
+}  // namespace kelvarin::proxy

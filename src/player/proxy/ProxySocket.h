@@ -1,0 +1,76 @@
+#pragma once
+// Minimal blocking TCP sockets for the local stream proxy: a listener on the IPv4 loopback
+// interface and the accepted connections. POSIX and Winsock behind one interface.
+//
+// Thread safety: one socket object is used by one thread at a time, except that close_listener()
+// may be called from another thread to wake a blocked accept().
+
+#include "core/Result.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvarin::proxy {
+
+// A connected socket; closed by its destructor.
+class TcpSocket {
+ public:
+  TcpSocket() = default;
+  explicit TcpSocket(intptr_t handle) : m_handle(handle) {}
+  ~TcpSocket() { close(); }
+  TcpSocket(TcpSocket&& other) noexcept : m_handle(other.m_handle) { other.m_handle = kInvalid; }
+  TcpSocket& operator=(TcpSocket&& other) noexcept;
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+
+  bool valid() const { return m_handle != kInvalid; }
+  void set_nodelay();
+  // Writes all bytes; fails when the peer is gone or the write fails.
+  Status send_all(std::string_view bytes);
+  // Reads up to `cap` bytes, waiting at most until `deadline`. 0 bytes = end of stream.
+  // Fails on a read error or when the deadline passes first ("timed out").
+  Result<size_t> recv_some(char* out, size_t cap, std::chrono::steady_clock::time_point deadline);
+  void close();
+
+  static constexpr intptr_t kInvalid = -1;
+
+ private:
+  intptr_t m_handle = kInvalid;
+};
+
+// A listening socket bound to host:0 (the system picks the port).
+class TcpListener {
+ public:
+  TcpListener() = default;
+  // Closes the socket; no thread may still be in accept().
+  ~TcpListener();
+  TcpListener(const TcpListener&) = delete;
+  TcpListener& operator=(const TcpListener&) = delete;
+
+  // Binds and listens on an IPv4 address given in dotted form.
+  static Result<std::unique_ptr<TcpListener>> bind_ipv4(const std::string& host);
+  uint16_t port() const { return m_port; }
+
+  // Blocks for the next connection. Fails on accept errors (e.g. too many open files) and after
+  // close() (then `closed()` is true).
+  Result<TcpSocket> accept();
+  // Wakes a blocked accept() and makes later ones fail. Safe from any thread.
+  void close();
+  bool closed() const;
+
+ private:
+  intptr_t m_handle = TcpSocket::kInvalid;
+  uint16_t m_port = 0;
+  std::atomic<bool> m_closed{false};
+};
+
+// Names the calling thread where the system supports it (shown by debuggers).
+void set_current_thread_name(const char* name);
+
+}  // namespace kelvarin::proxy
