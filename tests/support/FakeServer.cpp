@@ -64,6 +64,9 @@ FakeServer::FakeServer() : m_server(std::make_unique<httplib::Server>()) {
   m_server->Patch(".*", handle);
   m_server->Options(".*", handle);
   m_server->set_payload_max_length(64u << 20);
+  // A client that keeps its connection open (every pooled HTTP client does) would hold stop() for the
+  // whole keep-alive time-out; close idle connections at once instead.
+  m_server->set_keep_alive_timeout(0);
   m_port = m_server->bind_to_any_port("127.0.0.1");
   if (m_port <= 0) throw std::runtime_error("fake server: bind failed");
   m_thread = std::thread([this] { m_server->listen_after_bind(); });

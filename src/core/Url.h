@@ -1,0 +1,25 @@
+#pragma once
+// Percent-encoding of URL components, in one place for every layer.
+//
+// Thread safety: pure functions.
+
+#include <string>
+#include <string_view>
+
+namespace kelvarin {
+
+// Percent-encodes the UTF-8 bytes of a text for use as one URL component (a query value, a path
+// segment): the unreserved characters of RFC 3986 (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes
+// "%" and two upper-case hexadecimal digits. A space becomes "%20", never "+".
+std::string url_encode(std::string_view text);
+
+// Decodes a URL component: "%" and two hexadecimal digits (either case) become that byte, "+" becomes a
+// space, a "%" not followed by two hexadecimal digits stays as it is. The resulting bytes are read as
+// UTF-8, ill-formed sequences replaced by U+FFFD. Never fails.
+std::string url_decode(std::string_view text);
+
+// The URL without its query and fragment, for naming a request in an error text when the query may
+// carry a secret (a private user id, a key).
+std::string_view url_without_query(std::string_view url);
+
+}  // namespace kelvarin
