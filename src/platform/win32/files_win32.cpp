@@ -1,0 +1,159 @@
+// Files, folders, process identity and randomness on Windows.
+#include "platform/PlatformDetail.h"
+#include "platform/win32/WinUtil.h"
+
+#include <bcrypt.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace kelvarin::platform {
+
+namespace {
+
+using win::win_error;
+
+std::string name_of(const fs::path& p) { return detail::path_to_utf8(p); }
+
+// Seconds between 1601-01-01 (FILETIME's epoch) and 1970-01-01, in 100 ns ticks.
+constexpr int64_t kUnixEpochTicks = 116444736000000000LL;
+constexpr int64_t kTicksPerSecond = 10000000LL;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : m_h(h) {}
+  ~Handle() { close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return m_h; }
+  bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
+  BOOL close() {
+    BOOL ok = TRUE;
+    if (valid()) ok = ::CloseHandle(m_h);
+    m_h = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE m_h;
+};
+
+}  // namespace
+
+fs::path executable_path() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) {
+      buf.resize(n);
+      return fs::path(buf);
+    }
+    if (buf.size() >= 32768) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+uint32_t current_pid() { return ::GetCurrentProcessId(); }
+
+bool process_alive(uint32_t pid) {
+  if (pid == 0) return false;
+  HANDLE h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (h == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;  // it exists but is not ours to open
+  bool alive;
+  DWORD r = ::WaitForSingleObject(h, 0);
+  if (r == WAIT_TIMEOUT) {
+    alive = true;
+  } else if (r == WAIT_OBJECT_0) {
+    alive = false;
+  } else {
+    DWORD code = 0;
+    alive = ::GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  }
+  ::CloseHandle(h);
+  return alive;
+}
+
+Result<int64_t> file_mtime_unix(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return win_error("stat " + name_of(file));
+  int64_t ticks = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  int64_t since = ticks - kUnixEpochTicks;
+  // Whole seconds, rounded down also before 1970.
+  return since >= 0 ? since / kTicksPerSecond : -((-since + kTicksPerSecond - 1) / kTicksPerSecond);
+}
+
+Status create_private_dir(const fs::path& dir) {
+  // The per-user profile's permissions already keep other users out.
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec && !fs::is_directory(dir)) return Error("create folder " + name_of(dir), Error(ec.message()));
+  if (!fs::is_directory(dir)) return Error("create folder " + name_of(dir), Error("a file is in the way"));
+  return {};
+}
+
+Status make_private_file(const fs::path& file) {
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return win_error("protect " + name_of(file));
+  return {};
+}
+
+Status write_file_atomic(const fs::path& target, std::string_view bytes) {
+  fs::path tmp = target;
+  tmp += L".tmp";
+  Handle h(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return win_error("create " + name_of(tmp));
+  auto fail = [&](std::string what) {
+    DWORD err = ::GetLastError();
+    h.close();
+    ::DeleteFileW(tmp.c_str());
+    return win_error(std::move(what), err);
+  };
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(h.get(), p, chunk, &written, nullptr) || written == 0) return fail("write " + name_of(tmp));
+    p += written;
+    left -= written;
+  }
+  if (!::FlushFileBuffers(h.get())) return fail("flush " + name_of(tmp));
+  if (!h.close()) return fail("close " + name_of(tmp));
+  if (!::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD err = ::GetLastError();
+    ::DeleteFileW(tmp.c_str());
+    return win_error("replace " + name_of(target), err);
+  }
+  return {};
+}
+
+Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
+  Handle h(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return win_error("open " + name_of(file));
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return win_error("read " + name_of(file));
+    if (n == 0) break;
+    if (out.size() + n > max_bytes)
+      return Error(fmt::format("read {}: larger than {} bytes", name_of(file), max_bytes));
+    out.append(buf, n);
+  }
+  return out;
+}
+
+Status random_bytes(void* out, size_t n) {
+  auto* p = static_cast<unsigned char*>(out);
+  while (n > 0) {
+    ULONG chunk = static_cast<ULONG>(std::min<size_t>(n, 1u << 30));
+    NTSTATUS st = ::BCryptGenRandom(nullptr, p, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (st < 0) return Error("random bytes", Error(fmt::format("BCryptGenRandom failed ({:#x})", static_cast<uint32_t>(st))));
+    p += chunk;
+    n -= chunk;
+  }
+  return {};
+}
+
+}  // namespace kelvarin::platform
