@@ -6,6 +6,9 @@
 // through update_settings() or one of the named setters below, which copy the snapshot, apply the
 // change, write settings.json and the key/value row "settings", and then publish the copy.
 //
+// Tests that read or change settings install a ScopedSettings or ScopedSettingsHolder
+// (settings/SettingsHolder.h); otherwise the first read loads the real data folder and store.
+//
 // Thread safety: everything here may be called from any thread. A published Settings is never changed.
 // Lock order of an update: the update lock, then briefly the snapshot lock, then the store's lock during
 // the key/value write; nothing that holds the store's lock may change the settings.

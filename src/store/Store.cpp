@@ -163,6 +163,27 @@ void Store::kv_set(std::string_view key, std::string_view value) {
   locked([&](StoreBatch& b) { b.kv_set(key, value); });
 }
 
+std::optional<std::string> Store::read_settings_row() {
+  return locked([&](StoreBatch& b) -> std::optional<std::string> {
+    auto st = b.connection().prepare("SELECT value FROM kv WHERE key=?1");
+    if (!st || !st->bind(1, "settings")) return std::nullopt;
+    auto row = st->step();
+    if (!row || !*row) return std::nullopt;
+    std::string text;
+    if (!st->read(0, text)) return std::nullopt;
+    return text;
+  });
+}
+
+Status Store::write_settings_row(std::string_view text) {
+  return locked([&](StoreBatch& b) -> Status {
+    KEL_TRY(auto st, b.connection().prepare(
+                         "INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value"));
+    KEL_TRY_STATUS(st.bind_all("settings", text));
+    return st.run();
+  });
+}
+
 // ---------------------------------------------------------------------------------------------
 // The process-wide store
 

@@ -123,6 +123,12 @@ class Store {
   std::optional<std::string> kv_get(std::string_view key);
   void kv_set(std::string_view key, std::string_view value);
 
+  // The row "settings" holds the settings object itself, not a string literal, so the settings read
+  // and write it through these: its text as stored (none when absent, not text, or on a failure),
+  // and its replacement, with the failure returned. Neither reads the settings.
+  std::optional<std::string> read_settings_row();
+  Status write_settings_row(std::string_view text);
+
   // Followed channels by name (ASCII letters compared without case).
   Result<std::vector<SubscriptionRecord>> list_subscriptions();
   bool is_subscribed(std::string_view channel_id);

@@ -2,7 +2,7 @@
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 
-#include "SqliteRow.h"
+#include "TestRow.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace kelvarin {
 namespace {
 
-using test::SqliteRow;
+using test::TestRow;
 using test::TempDir;
 
 // A holder over settings.json and a real SQLite row in a TempDir, installed as the process-wide one.
@@ -36,7 +36,7 @@ class SettingsHolderTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  std::shared_ptr<SqliteRow> m_row = std::make_shared<SqliteRow>(m_dir / "kelvarin.db");
+  std::shared_ptr<TestRow> m_row = std::make_shared<TestRow>(m_dir / "kelvarin.db");
   std::unique_ptr<SettingsHolder> m_holder = SettingsHolder::load({file(), m_row});
   ScopedSettingsHolder m_scope{*m_holder};
 };

@@ -2,7 +2,7 @@
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 
-#include "SqliteRow.h"
+#include "TestRow.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace kelvarin {
 namespace {
 
-using test::SqliteRow;
+using test::TestRow;
 using test::sql_quote;
 using test::TempDir;
 
@@ -80,7 +80,7 @@ class SettingsLoad : public ::testing::Test {
   void put_row(std::string_view json) { m_row.put_raw(sql_quote(json)); }
 
   TempDir m_dir;
-  SqliteRow m_row{m_dir / "kelvarin.db"};
+  TestRow m_row{m_dir / "kelvarin.db"};
 };
 
 TEST_F(SettingsLoad, NothingStoredGivesDefaultsAndWritesNothing) {
