@@ -58,33 +58,6 @@ size_t utf8_step(std::string_view s, size_t i, size_t& bad, char32_t* cp = nullp
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    size_t bad;
-    size_t n = utf8_step(bytes, i, bad);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    size_t bad;
-    size_t n = utf8_step(bytes, i, bad);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(bytes.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
-
 std::string_view trim_unicode(std::string_view text) {
   // Walk code points from the front, then find the last non-space one.
   size_t start = text.size(), end = 0;

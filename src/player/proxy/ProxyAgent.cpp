@@ -53,7 +53,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return size * count;
   }
   std::string_view value;
-  if (!streams::is_valid_utf8(line)) return size * count;
+  if (!is_valid_utf8(line)) return size * count;
   if (header_is(line, "content-type", value)) t->head.content_type = std::string(value);
   else if (header_is(line, "content-length", value)) t->head.content_length = std::string(value);
   else if (header_is(line, "content-range", value)) t->head.content_range = std::string(value);

@@ -3,7 +3,7 @@
 #include "api/streams/Decimal.h"
 #include "api/streams/Perf.h"
 #include "api/streams/TextUtil.h"
-#include "api/streams/UrlDecode.h"
+#include "core/Url.h"
 #include "platform/Platform.h"
 #include "player/proxy/HlsRewrite.h"
 #include "player/proxy/ProxySocket.h"
