@@ -1,0 +1,37 @@
+#pragma once
+// Internal to the item parsers: what one parse reads from outside its input, taken once per
+// answer rather than once per entry.
+
+#include "api/types/Items.h"
+#include "core/Clock.h"
+#include "core/Endpoints.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvarin::detail {
+
+struct ParseContext {
+  explicit ParseContext(const Clock& c) : clock(c), thumbnail_origin(endpoints()->thumbnails) {}
+
+  // The platform's own still of a video, used when a renderer carries none: "hqdefault" for
+  // ordinary videos, "oar2" (portrait) for Shorts.
+  std::string video_still(std::string_view id, std::string_view name) const {
+    std::string url = thumbnail_origin;
+    url += "/vi/";
+    url += id;
+    url += '/';
+    url += name;
+    url += ".jpg";
+    return url;
+  }
+
+  const Clock& clock;
+  std::string thumbnail_origin;
+};
+
+std::optional<Item> parse_lockup_item(JsonView lockup, const ParseContext& context);
+std::optional<VideoItem> parse_tile_item(JsonView tile, const ParseContext& context);
+
+}  // namespace kelvarin::detail

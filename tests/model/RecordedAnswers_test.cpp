@@ -1,0 +1,285 @@
+// The item parser over every recorded browse, search, watch-next and TV answer: what must hold on
+// any real page, then exact expectations for a few chosen answers. A file dropped into one of the
+// folders is picked up without code changes; its kind is told from its content.
+
+#include "api/json/ItemParser.h"
+
+#include "api/json/JsonHelpers.h"
+
+#include "Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace kelvarin {
+namespace {
+
+enum class AnswerKind { Error, AlertsOnly, Continuation, Page, Other };
+
+// What kind of answer a document is, from its top-level members.
+AnswerKind kind_of(JsonView root) {
+  if (root["error"].is_object()) return AnswerKind::Error;
+  bool continuation = root["onResponseReceivedActions"] || root["onResponseReceivedCommands"] ||
+                      root["onResponseReceivedEndpoints"] || root["continuationContents"];
+  if (root["contents"]) return AnswerKind::Page;
+  if (continuation) return AnswerKind::Continuation;
+  if (root["alerts"]) return AnswerKind::AlertsOnly;
+  return AnswerKind::Other;
+}
+
+constexpr std::string_view kAdKeys[] = {"adSlotRenderer", "promotedSparklesWebRenderer", "searchPyvRenderer",
+                                        "displayAdRenderer", "promotedVideoRenderer", "compactPromotedVideoRenderer",
+                                        "inFeedAdLayoutRenderer", "bannerPromoRenderer"};
+
+// Every video, playlist or content id that occurs inside an advertisement.
+void collect_ad_ids(JsonView v, bool in_ad, std::set<std::string>& out) {
+  if (v.is_array()) {
+    for (auto e : v.elements()) collect_ad_ids(e, in_ad, out);
+  } else if (v.is_object()) {
+    for (auto m : v.members()) {
+      bool ad = in_ad;
+      for (auto key : kAdKeys) ad = ad || m.key == key;
+      if (in_ad && (m.key == "videoId" || m.key == "playlistId" || m.key == "contentId")) {
+        if (auto s = JsonView(m.value).string()) out.emplace(*s);
+      }
+      collect_ad_ids(m.value, ad, out);
+    }
+  }
+}
+
+bool has_key(std::string_view text, std::string_view key) {
+  return text.find("\"" + std::string(key) + "\":") != std::string_view::npos;
+}
+
+// Entry renderers as the recordings carry them; a page with none of these has nothing to list.
+constexpr std::string_view kEntryKeys[] = {
+    "videoRenderer", "compactVideoRenderer", "gridVideoRenderer", "playlistVideoRenderer",
+    "playlistPanelVideoRenderer", "reelItemRenderer", "shortsLockupViewModel", "playlistRenderer",
+    "channelRenderer", "lockupViewModel", "tileRenderer"};
+
+bool is_video_id(std::string_view id) {
+  if (id.size() != 11) return false;
+  for (char c : id) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> answer_files() {
+  std::vector<std::string> out;
+  for (const char* folder : {"innertube/browse", "innertube/search", "innertube/next", "innertube/tv"}) {
+    for (const auto& p : test::fixture_files(folder)) {
+      out.push_back(std::filesystem::relative(p, test::fixtures_root()).generic_string());
+    }
+  }
+  return out;
+}
+
+class RecordedAnswer : public testing::TestWithParam<std::string> {};
+
+TEST_P(RecordedAnswer, HoldsWhatAnyRealPageHolds) {
+  const std::string text = test::read_fixture(GetParam());
+  auto doc = JsonDocument::parse(text);
+  ASSERT_TRUE(doc.ok()) << doc.error().to_string();
+  ItemPage page;
+  parse_items(doc->root(), page);
+  const AnswerKind kind = kind_of(doc->root());
+
+  if (kind == AnswerKind::Error || kind == AnswerKind::AlertsOnly) {
+    EXPECT_TRUE(page.items.empty());
+    EXPECT_FALSE(page.continuation);
+    return;
+  }
+
+  bool has_entries = false;
+  for (auto key : kEntryKeys) has_entries = has_entries || has_key(text, key);
+  if (has_entries) {
+    EXPECT_FALSE(page.items.empty()) << "the answer holds entry renderers";
+  } else {
+    EXPECT_TRUE(page.items.empty());
+  }
+
+  std::set<std::string> ad_ids;
+  collect_ad_ids(doc->root(), false, ad_ids);
+  for (const auto& item : page.items) {
+    if (auto* v = as_video(item)) {
+      SCOPED_TRACE(v->id);
+      EXPECT_TRUE(is_video_id(v->id));
+      EXPECT_FALSE(v->title.empty());
+      EXPECT_EQ(v->thumbnail.rfind("https://", 0), 0u) << v->thumbnail;
+      if (v->channel_id) {
+        EXPECT_EQ(v->channel_id->rfind("UC", 0), 0u) << *v->channel_id;
+      }
+      EXPECT_FALSE(ad_ids.count(v->id)) << "an advertised video became an item";
+    } else if (auto* c = as_channel(item)) {
+      EXPECT_EQ(c->id.size(), 24u) << c->id;
+      EXPECT_EQ(c->id.rfind("UC", 0), 0u) << c->id;
+      EXPECT_FALSE(c->name.empty());
+    } else if (auto* p = as_playlist(item)) {
+      EXPECT_FALSE(p->id.empty());
+      EXPECT_FALSE(p->title.empty()) << p->id;
+      EXPECT_FALSE(ad_ids.count(p->id));
+    }
+  }
+
+  // A token outside the page furniture means there is a next page.
+  bool has_token = false;
+  std::vector<JsonView> holders;
+  for (auto key : {"contents", "onResponseReceivedActions", "onResponseReceivedCommands",
+                   "onResponseReceivedEndpoints", "continuationContents"}) {
+    auto part = doc->root()[key];
+    has_token = has_token || !json_find_all(part, "continuationCommand").empty() ||
+                !json_find_all(part, "nextContinuationData").empty();
+  }
+  if (has_token) {
+    ASSERT_TRUE(page.continuation);
+    EXPECT_GE(page.continuation->size(), 20u);
+  }
+}
+
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+  std::string name;
+  for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedAnswer, testing::ValuesIn(answer_files()), test_name);
+
+// ---- exact expectations ----
+
+struct Parsed {
+  JsonDocument doc;
+  ItemPage page;
+};
+
+Parsed parse_fixture(const std::string& name) {
+  auto doc = JsonDocument::parse(test::read_fixture("innertube/" + name));
+  if (!doc.ok()) {
+    ADD_FAILURE() << name << ": " << doc.error().to_string();
+    return {std::move(JsonDocument::parse("null").value()), {}};
+  }
+  Parsed p{std::move(doc).value(), {}};
+  parse_items(p.doc.root(), p.page);
+  return p;
+}
+
+size_t count_kind(const ItemPage& page, ItemKind kind) {
+  size_t n = 0;
+  for (const auto& item : page.items) n += item_kind(item) == kind;
+  return n;
+}
+
+// Search page 2 is an answer to a continuation whose results sit under onResponseReceivedCommands;
+// it used to come back empty.
+TEST(RecordedSearch, SecondPageHasItsResultsAndNextToken) {
+  auto p = parse_fixture("search/search-page2-cirque-du-soleil-2026-01.json");
+  ASSERT_EQ(p.page.items.size(), 20u);
+  auto* first = as_video(p.page.items[0]);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->id, "mYvs4Avhgp0");
+  EXPECT_EQ(first->title, "SPÉCIAL 60 MINUTES #10 | Cirque du Soleil | LA NOUBA, VAREKAI, QUIDAM");
+  EXPECT_EQ(first->channel_name, "Cirque du Soleil");
+  EXPECT_EQ(first->channel_id, "UCPiWIjwDZQo3UobMqvi4ggg");
+  EXPECT_EQ(first->duration_text, "1:18:17");
+  EXPECT_EQ(first->duration_secs, 4'697u);
+  EXPECT_EQ(first->views_text, "2m views") << "the short count comes first";
+  EXPECT_EQ(first->published_text, "5 years ago");
+  ASSERT_TRUE(p.page.continuation);
+  EXPECT_EQ(p.page.continuation->rfind("EqkDEhBjaXJxdWUgZHUgc29sZWls", 0), 0u);
+
+  auto last = parse_fixture("search/search-no-more-results-page2-2026-01.json");
+  EXPECT_TRUE(last.page.items.empty());
+  EXPECT_FALSE(last.page.continuation);
+}
+
+TEST(RecordedSearch, AdvertisementsAreNotItems) {
+  auto p = parse_fixture("search/search-all-test-2024-11.json");
+  EXPECT_EQ(count_kind(p.page, ItemKind::Video), 78u);  // 28 videos and 50 Shorts; 5 ads left out
+  size_t shorts = 0;
+  for (const auto& item : p.page.items) shorts += as_video(item)->is_short;
+  EXPECT_EQ(shorts, 52u) << "50 Shorts lockups and two plain results that open as Shorts";
+
+  auto channels = parse_fixture("search/search-channels-test-2026-01.json");
+  ASSERT_EQ(count_kind(channels.page, ItemKind::Channel), 20u);
+  auto* c = as_channel(channels.page.items[0]);
+  EXPECT_EQ(c->id, "UCZRcA_nO3Kt-SOml2mY8D9g");
+  EXPECT_EQ(c->handle, "@tutorialismic");
+  EXPECT_EQ(c->subscribers_text, "234k subscribers");
+  ASSERT_TRUE(c->avatar);
+  EXPECT_NE(c->avatar->find("=s176-"), std::string::npos) << "176 pixels stay as they are";
+}
+
+TEST(RecordedBrowse, ChannelTabTakesTheGridTokenNotTheAboutPanels) {
+  auto p = parse_fixture("browse/channel-home-kurzgesagt-2026-01.json");
+  EXPECT_EQ(count_kind(p.page, ItemKind::Video), 30u);
+  ASSERT_TRUE(p.page.continuation);
+  // The header's About panel carries its own tokens after the grid's; they must not win.
+  EXPECT_EQ(p.page.continuation->rfind("4qmFsgKJERIYVUNzWFZr", 0), 0u) << *p.page.continuation;
+}
+
+TEST(RecordedBrowse, HomeFeedWithShortsShelfAndAnAdSlot) {
+  auto p = parse_fixture("browse/home-web-2023-04-06.json");
+  ASSERT_EQ(p.page.items.size(), 36u);  // 24 videos and 12 Shorts
+  auto* v = as_video(p.page.items[0]);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->id, "yoVyc1x5WX4");
+  EXPECT_EQ(v->channel_name, "Странное местечко");
+  EXPECT_EQ(v->published_text, "8 часов назад");
+  EXPECT_TRUE(v->published_ts);
+  EXPECT_EQ(v->duration_secs, 148u);
+  auto* reel = as_video(p.page.items[1]);
+  ASSERT_TRUE(reel);
+  EXPECT_TRUE(reel->is_short);
+  EXPECT_EQ(reel->thumbnail, "https://i.ytimg.com/vi/lWDK1YSLPOk/oar2.jpg");
+  EXPECT_TRUE(p.page.continuation);
+}
+
+TEST(RecordedBrowse, LockupPlaylistsAndVideos) {
+  auto playlists = parse_fixture("browse/channel-tab-playlists-2026-01.json");
+  ASSERT_EQ(count_kind(playlists.page, ItemKind::Playlist), 30u);
+  auto* p = as_playlist(playlists.page.items[0]);
+  EXPECT_EQ(p->id, "PLvOlSehNtuHtAlWfU05ycHQdkSoE0rR20");
+  EXPECT_EQ(p->title, "uTimer Project");
+  EXPECT_EQ(p->video_count_text, "2 videos");
+  EXPECT_EQ(p->first_video_id, "YCvDl0oXOSY");
+
+  auto videos = parse_fixture("browse/channel-tab-videos-2026-05.json");
+  ASSERT_EQ(count_kind(videos.page, ItemKind::Video), 30u);
+  auto* v = as_video(videos.page.items[0]);
+  EXPECT_EQ(v->id, "BD-LB23rRBE");
+  EXPECT_EQ(v->duration_text, "1:07:34");
+  EXPECT_EQ(v->views_text, "28 views");
+  EXPECT_EQ(v->published_text, "13 days ago");
+}
+
+TEST(RecordedTv, TilesBecomeVideos) {
+  auto p = parse_fixture("tv/tv-home-2025-07-30.json");
+  ASSERT_EQ(p.page.items.size(), 7u);  // the video tiles; Shorts tiles and the ad slot are left out
+  auto* v = as_video(p.page.items[0]);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->id, "K3nvny5x47w");
+  EXPECT_EQ(v->channel_name, "Мой Компьютер");
+  EXPECT_EQ(v->views_text, "358K views");
+  EXPECT_EQ(v->published_text, "3 months ago");
+  EXPECT_EQ(v->duration_text, "34:12");
+  EXPECT_EQ(v->duration_secs, 2'052u);
+  EXPECT_TRUE(p.page.continuation);
+}
+
+TEST(RecordedNext, RelatedVideosOfTheWatchPage) {
+  auto old_layout = parse_fixture("next/next-video-chapters-2024-11.json");
+  EXPECT_EQ(count_kind(old_layout.page, ItemKind::Video), 20u);
+  auto mix = parse_fixture("next/next-mix-2026-01.json");
+  // 25 queue entries, the related lockups (3 of them playlists) and one shelf of Shorts; the
+  // description panel's Shorts are furniture.
+  EXPECT_EQ(count_kind(mix.page, ItemKind::Playlist), 3u);
+  EXPECT_EQ(count_kind(mix.page, ItemKind::Video), 52u);
+}
+
+}  // namespace
+}  // namespace kelvarin
