@@ -91,9 +91,9 @@ struct RuleTable {
   }
 
   Rule find(std::string_view key) const {
-    if (key.size() >= kMaxKey) return Rule::None;
+    if (key.empty() || key.size() >= kMaxKey) return Rule::None;
     for (const auto& [name, rule] : by_length[key.size()]) {
-      if (name == key) return rule;
+      if (name.back() == key.back() && name == key) return rule;
     }
     return Rule::None;
   }
@@ -262,18 +262,29 @@ std::optional<std::string> view_model_token(JsonView r) {
   return std::nullopt;
 }
 
+bool is_container(const simdjson::dom::element& e) {
+  auto t = e.type();
+  return t == simdjson::dom::element_type::OBJECT || t == simdjson::dom::element_type::ARRAY;
+}
+
 class Walker {
  public:
   Walker(ItemPage& page, const ParseContext& ctx) : m_page(page), m_ctx(ctx) {}
 
-  void walk(JsonView value, int depth) {
+  void walk(const simdjson::dom::element& value, int depth) {
     if (depth > kMaxJsonWalkDepth) return;
-    if (value.is_array()) {
-      for (auto element : value.elements()) walk(element, depth + 1);
+    simdjson::dom::array array;
+    if (value.get_array().get(array) == simdjson::SUCCESS) {
+      for (auto element : array) {
+        if (is_container(element)) walk(element, depth + 1);
+      }
       return;
     }
-    if (!value.is_object()) return;
-    for (auto member : value.members()) {
+    simdjson::dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) return;
+    for (auto member : object) {
+      // Renderers and pruned keys always hold containers; a scalar member needs no lookup.
+      if (!is_container(member.value)) continue;
       const Rule rule = rule_for(member.key);
       if (rule == Rule::None) walk(member.value, depth + 1);
       else if (rule != Rule::Pruned) apply(rule, member.value);
@@ -314,8 +325,9 @@ class Walker {
 }  // namespace
 
 void parse_items(JsonView answer, ItemPage& page, const Clock& clock) {
+  if (!answer.present()) return;
   ParseContext ctx(clock);
-  Walker(page, ctx).walk(answer, 0);
+  Walker(page, ctx).walk(answer.element(), 0);
 }
 
 std::optional<std::string> extract_continuation(JsonView renderer) {

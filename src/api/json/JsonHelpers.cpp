@@ -1,8 +1,11 @@
 #include "api/json/JsonHelpers.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace kelvarin {
 namespace {
@@ -37,55 +40,144 @@ constexpr std::array<std::string_view, 24> kAdKeys = {
     "adLayoutLoggingData",
 };
 
-JsonView find_key(JsonView value, std::string_view key, int depth) {
+bool is_container(const simdjson::dom::element& e) {
+  auto t = e.type();
+  return t == simdjson::dom::element_type::OBJECT || t == simdjson::dom::element_type::ARRAY;
+}
+
+// The searches below run on raw elements and never enter leaves: parsers call them on whole
+// renderers, so they visit most of an answer's values.
+JsonView find_key(const simdjson::dom::element& value, std::string_view key, int depth) {
   if (depth > kMaxJsonWalkDepth) return {};
-  if (value.is_object()) {
-    if (auto own = value[key]) return own;
-    for (auto member : value.members()) {
+  simdjson::dom::object object;
+  if (value.get_object().get(object) == simdjson::SUCCESS) {
+    simdjson::dom::element own;
+    if (object.at_key(key).get(own) == simdjson::SUCCESS) return own;
+    for (auto member : object) {
+      if (!is_container(member.value)) continue;
       if (auto hit = find_key(member.value, key, depth + 1)) return hit;
     }
-  } else if (value.is_array()) {
-    for (auto element : value.elements()) {
+    return {};
+  }
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    for (auto element : array) {
+      if (!is_container(element)) continue;
       if (auto hit = find_key(element, key, depth + 1)) return hit;
     }
   }
   return {};
 }
 
-void find_all(JsonView value, std::string_view key, std::vector<JsonView>& out, int depth) {
+void find_all(const simdjson::dom::element& value, std::string_view key, std::vector<JsonView>& out, int depth) {
   if (depth > kMaxJsonWalkDepth) return;
-  if (value.is_array()) {
-    for (auto element : value.elements()) find_all(element, key, out, depth + 1);
-  } else if (value.is_object()) {
-    for (auto member : value.members()) {
-      if (member.key == key) out.emplace_back(member.value);
-      else find_all(member.value, key, out, depth + 1);
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    for (auto element : array) {
+      if (is_container(element)) find_all(element, key, out, depth + 1);
     }
+    return;
+  }
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) return;
+  for (auto member : object) {
+    if (member.key == key) out.emplace_back(member.value);
+    else if (is_container(member.value)) find_all(member.value, key, out, depth + 1);
   }
 }
 
-bool is_ad(JsonView value, int depth) {
+JsonView find_first(const simdjson::dom::element& value, std::string_view key,
+                    const std::function<bool(JsonView)>& accept, int depth) {
+  if (depth > kMaxJsonWalkDepth) return {};
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    for (auto element : array) {
+      if (!is_container(element)) continue;
+      if (auto hit = find_first(element, key, accept, depth + 1)) return hit;
+    }
+    return {};
+  }
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) return {};
+  for (auto member : object) {
+    if (member.key == key) {
+      if (accept(member.value)) return member.value;
+    } else if (is_container(member.value)) {
+      if (auto hit = find_first(member.value, key, accept, depth + 1)) return hit;
+    }
+  }
+  return {};
+}
+
+enum class AdKey { No, Yes, Style, Icon };
+
+// The advertisement test looks at every key below a renderer, so the keys are bucketed by length:
+// most keys have a length no advertisement key has, or share it with one or two.
+struct AdKeyTable {
+  static constexpr size_t kMaxKey = 40;
+  std::array<std::vector<std::pair<std::string_view, AdKey>>, kMaxKey> by_length;
+
+  // (length, first byte) pairs that some key of the table has: one lookup rejects nearly every key.
+  std::bitset<kMaxKey * 256> maybe;
+
+  void add(std::string_view key, AdKey kind) {
+    by_length[key.size()].emplace_back(key, kind);
+    maybe.set(key.size() * 256 + static_cast<unsigned char>(key.front()));
+  }
+
+  AdKeyTable() {
+    for (auto key : kAdKeys) add(key, AdKey::Yes);
+    add("style", AdKey::Style);
+    add("badgeStyle", AdKey::Style);
+    add("iconType", AdKey::Icon);
+  }
+
+  AdKey find(std::string_view key) const {
+    if (key.empty() || key.size() >= kMaxKey) return AdKey::No;
+    if (!maybe.test(key.size() * 256 + static_cast<unsigned char>(key.front()))) return AdKey::No;
+    for (const auto& [name, kind] : by_length[key.size()]) {
+      if (name.front() == key.front() && name == key) return kind;
+    }
+    return AdKey::No;
+  }
+};
+
+const AdKeyTable& ad_keys() {
+  static const AdKeyTable* table = new AdKeyTable();
+  return *table;
+}
+
+bool string_is(const simdjson::dom::element& e, std::string_view expected) {
+  std::string_view s;
+  return e.get_string().get(s) == simdjson::SUCCESS && s == expected;
+}
+
+// Works on the raw elements: this visits every value below each renderer, and leaves (the most
+// of them) are never entered.
+bool is_ad(const AdKeyTable& keys, const simdjson::dom::element& value, int depth) {
   if (depth > kMaxJsonWalkDepth) return false;
-  if (value.is_array()) {
-    for (auto element : value.elements()) {
-      if (is_ad(element, depth + 1)) return true;
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    for (auto element : array) {
+      if (is_container(element) && is_ad(keys, element, depth + 1)) return true;
     }
     return false;
   }
-  if (!value.is_object()) return false;
-  for (auto member : value.members()) {
-    const auto key = member.key;
-    for (auto ad : kAdKeys) {
-      if (key == ad) return true;
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) return false;
+  for (auto member : object) {
+    switch (keys.find(member.key)) {
+      case AdKey::Yes: return true;
+      case AdKey::Style:
+        if (string_is(member.value, "BADGE_STYLE_TYPE_AD") || string_is(member.value, "BADGE_STYLE_TYPE_AD_INFO"))
+          return true;
+        break;
+      case AdKey::Icon:
+        if (string_is(member.value, "AD_BADGE")) return true;
+        break;
+      case AdKey::No: break;
     }
-    if (key == "style" || key == "badgeStyle") {
-      auto s = JsonView(member.value).string();
-      if (s && (*s == "BADGE_STYLE_TYPE_AD" || *s == "BADGE_STYLE_TYPE_AD_INFO")) return true;
-    } else if (key == "iconType") {
-      auto s = JsonView(member.value).string();
-      if (s && *s == "AD_BADGE") return true;
-    }
-    if (is_ad(member.value, depth + 1)) return true;
+    if (is_container(member.value) && is_ad(keys, member.value, depth + 1)) return true;
   }
   return false;
 }
@@ -120,14 +212,24 @@ std::string text_of(JsonView value) {
   return {};
 }
 
-JsonView json_find_key(JsonView value, std::string_view key) { return find_key(value, key, 0); }
+JsonView json_find_key(JsonView value, std::string_view key) {
+  if (!value.present()) return {};
+  return find_key(value.element(), key, 0);
+}
 
-void json_find_all(JsonView value, std::string_view key, std::vector<JsonView>& out) { find_all(value, key, out, 0); }
+void json_find_all(JsonView value, std::string_view key, std::vector<JsonView>& out) {
+  if (value.present()) find_all(value.element(), key, out, 0);
+}
 
 std::vector<JsonView> json_find_all(JsonView value, std::string_view key) {
   std::vector<JsonView> out;
-  find_all(value, key, out, 0);
+  json_find_all(value, key, out);
   return out;
+}
+
+JsonView json_find_first(JsonView value, std::string_view key, const std::function<bool(JsonView)>& accept) {
+  if (!value.present()) return {};
+  return find_first(value.element(), key, accept, 0);
 }
 
 std::optional<std::string> json_get_string(JsonView value, std::string_view pointer) {
@@ -219,6 +321,6 @@ std::optional<std::string> best_thumbnail_url(JsonView holder) {
   return resize_avatar_url(*url);
 }
 
-bool is_ad_renderer(JsonView value) { return is_ad(value, 0); }
+bool is_ad_renderer(JsonView value) { return value.present() && is_ad(ad_keys(), value.element(), 0); }
 
 }  // namespace kelvarin

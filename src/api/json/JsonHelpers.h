@@ -10,6 +10,7 @@
 
 #include "api/json/JsonView.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ JsonView json_find_key(JsonView value, std::string_view key);
 // for further matches.
 void json_find_all(JsonView value, std::string_view key, std::vector<JsonView>& out);
 std::vector<JsonView> json_find_all(JsonView value, std::string_view key);
+
+// The first member named `key`, in the order json_find_all lists them, whose value `accept` takes;
+// absent when none does. Stops at the first match.
+JsonView json_find_first(JsonView value, std::string_view key, const std::function<bool(JsonView)>& accept);
 
 // An owned copy of the JSON string at an RFC 6901 pointer ("" is the value itself; a pointer
 // without the leading "/" finds nothing); absent when the path leads nowhere or to another kind.

@@ -32,21 +32,6 @@ const EmptyContainers& empty_containers() {
 
 }  // namespace
 
-JsonKind JsonView::kind() const {
-  if (!m_present) return JsonKind::Missing;
-  switch (m_element.type()) {
-    case simdjson::dom::element_type::ARRAY: return JsonKind::Array;
-    case simdjson::dom::element_type::OBJECT: return JsonKind::Object;
-    case simdjson::dom::element_type::INT64: return JsonKind::Int;
-    case simdjson::dom::element_type::UINT64: return JsonKind::UInt;
-    case simdjson::dom::element_type::DOUBLE: return JsonKind::Double;
-    case simdjson::dom::element_type::STRING: return JsonKind::String;
-    case simdjson::dom::element_type::BOOL: return JsonKind::Bool;
-    case simdjson::dom::element_type::NULL_VALUE: return JsonKind::Null;
-  }
-  return JsonKind::Missing;
-}
-
 JsonView JsonView::operator[](std::string_view key) const {
   if (!m_present) return {};
   simdjson::dom::object obj;

@@ -42,7 +42,20 @@ class JsonView {
   // The kind of the value. Int is a signed integer as simdjson stores it (every integer that fits
   // 64 signed bits, negative or not), UInt one above that range, Double any number written with a
   // fraction or an exponent.
-  JsonKind kind() const;
+  JsonKind kind() const {
+    if (!m_present) return JsonKind::Missing;
+    switch (m_element.type()) {
+      case simdjson::dom::element_type::ARRAY: return JsonKind::Array;
+      case simdjson::dom::element_type::OBJECT: return JsonKind::Object;
+      case simdjson::dom::element_type::INT64: return JsonKind::Int;
+      case simdjson::dom::element_type::UINT64: return JsonKind::UInt;
+      case simdjson::dom::element_type::DOUBLE: return JsonKind::Double;
+      case simdjson::dom::element_type::STRING: return JsonKind::String;
+      case simdjson::dom::element_type::BOOL: return JsonKind::Bool;
+      case simdjson::dom::element_type::NULL_VALUE: return JsonKind::Null;
+    }
+    return JsonKind::Missing;
+  }
   bool is_null() const { return kind() == JsonKind::Null; }
   bool is_bool() const { return kind() == JsonKind::Bool; }
   bool is_string() const { return kind() == JsonKind::String; }

@@ -42,10 +42,12 @@ std::optional<std::string_view> browse_id(JsonView endpoint) {
 
 // The first browseEndpoint anywhere in `value` whose browse id names a channel.
 std::optional<std::string> first_channel_browse_id(JsonView value) {
-  for (auto endpoint : json_find_all(value, "browseEndpoint")) {
-    if (auto id = browse_id(endpoint); id && is_channel_id(*id)) return std::string(*id);
-  }
-  return std::nullopt;
+  auto endpoint = json_find_first(value, "browseEndpoint", [](JsonView e) {
+    auto id = browse_id(e);
+    return id && is_channel_id(*id);
+  });
+  if (!endpoint) return std::nullopt;
+  return std::string(*browse_id(endpoint));
 }
 
 std::string_view strip_bullets(std::string_view s) {
