@@ -3,6 +3,7 @@
 #include "api/http/ProxyConfig.h"
 #include "core/Url.h"
 #include "core/Utf8.h"
+#include "settings/Settings.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -19,7 +20,7 @@ namespace kelvarin {
 namespace {
 
 constexpr size_t kChunkBytes = 256 * 1024;  // one download chunk
-constexpr size_t kMaxIdleHandles = 8;        // kept handles, each with its live connections
+constexpr size_t kMaxIdleHandles = 16;       // kept handles, each with its live connections
 constexpr size_t kErrorBodyCharacters = 300;
 
 void ensure_curl_initialised() {
@@ -550,9 +551,9 @@ struct SharedState {
 
 // The two settings the agent follows, from one snapshot.
 void read_agent_settings(AgentConfig& config) {
-  // Until the settings record exists: no proxy setting, any address family.
-  config.proxy.clear();
-  config.ipv4_only = false;
+  std::shared_ptr<const Settings> settings = current_settings();
+  config.proxy = settings->proxy;
+  config.ipv4_only = settings->ipv4_only;
 }
 
 SharedState& shared_state() {
