@@ -40,7 +40,10 @@ DownloadFile::DownloadFile(fs::path target, fs::path temporary, std::FILE* file)
 Result<std::unique_ptr<DownloadFile>> DownloadFile::create(const fs::path& target) {
   if (target.filename().empty()) return Error::format("no file name in {}", target.string());
   fs::path temporary = target;
-  temporary += "." + platform::random_hex_token(4) + ".part";
+  std::string suffix = platform::random_hex_token(4);
+  temporary += ".";
+  temporary += suffix;
+  temporary += ".part";
   std::FILE* file = open_for_writing(temporary);
   if (!file) return io_error("create", temporary, errno);
   return std::unique_ptr<DownloadFile>(new DownloadFile(target, std::move(temporary), file));
