@@ -125,6 +125,14 @@ TEST(ProxyEnvironment, UpperCaseHttpProxyIsHonoured) {
   EXPECT_EQ(proxy.requests()[0].target, "http://kelvarin.invalid/page?q=1");
 }
 
+TEST(ProxyEnvironment, UnusableProxyIsReportedWithoutItsPassword) {
+  ScopedEnvironment env({{"HTTP_PROXY", std::string("bogus://user:hunter2@127.0.0.1:1")}});
+  auto got = HttpAgent::create({})->get_text("http://kelvarin.invalid/");
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().to_string().find("hunter2"), std::string::npos) << got.error().to_string();
+  EXPECT_NE(got.error().to_string().find("bogus://127.0.0.1:1"), std::string::npos) << got.error().to_string();
+}
+
 TEST(ProxyEnvironment, AllProxyIsTheFallbackAndNoProxyHostsGoDirect) {
   ScriptedServer proxy = proxy_named("all");
   ScriptedServer target([](const RawRequest&) { return http_reply(200, "direct"); });

@@ -57,6 +57,26 @@ std::string origin_of(std::string_view url) {
   return origin;
 }
 
+// A proxy address without its user name and password.
+std::string without_credentials(std::string_view url) {
+  size_t start = url.find("://");
+  start = start == std::string_view::npos ? 0 : start + 3;
+  size_t end = url.find_first_of("/?#", start);
+  std::string_view authority = url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
+}
+
+// libcurl quotes a proxy address it cannot use in its message, credentials included.
+void hide_proxy_credentials(std::string& message, const std::string& proxy_url) {
+  if (proxy_url.empty()) return;
+  const std::string safe = without_credentials(proxy_url);
+  if (safe == proxy_url) return;
+  for (size_t at = message.find(proxy_url); at != std::string::npos; at = message.find(proxy_url, at + safe.size()))
+    message.replace(at, proxy_url.size(), safe);
+}
+
 std::string url_for_errors(std::string_view url, UrlInErrors naming) {
   return std::string(naming == UrlInErrors::WithoutQuery ? url_without_query(url) : url);
 }
@@ -437,6 +457,7 @@ struct HttpAgent::Impl {
     if (code == CURLE_OK) return {true, std::nullopt};
     if (ex.abort) return {false, std::move(*ex.abort)};
     std::string text = message[0] != '\0' ? std::string(message.data()) : std::string(curl_easy_strerror(code));
+    hide_proxy_credentials(text, proxy_url);
     return {false, Error(std::move(text))};
   }
 };
