@@ -1,0 +1,307 @@
+#include "api/innertube/WatchNext.h"
+
+#include "api/innertube/InnerTube.h"
+#include "api/innertube/ReadHelpers.h"
+#include "api/json/Counts.h"
+#include "api/json/ItemParser.h"
+#include "api/json/JsonHelpers.h"
+#include "api/json/Unicode.h"
+#include "api/types/ItemFilters.h"
+
+#include <algorithm>
+
+namespace kelvarin {
+
+using namespace innertube_detail;
+
+namespace {
+
+void read_primary(JsonView primary, WatchNext& out) {
+  if (!primary) return;
+  if (JsonView title = primary["title"]) out.title = text_of(title);
+  out.views_text = text_of(primary.at_pointer("/viewCount/videoViewCountRenderer/viewCount"));
+  out.date_text = text_of(primary["dateText"]);
+  out.is_live = primary.at_pointer("/viewCount/videoViewCountRenderer/isLive").boolean().value_or(false);
+  JsonView like = json_find_key(primary, "likeButtonViewModel");
+  JsonView like_default = json_find_key(like, "defaultButtonViewModel");
+  out.like_text = string_of(like_default.at_pointer("/buttonViewModel/title"));
+}
+
+// The part of a subtitle such as "@handle • 1.2M subscribers" after its first bullet (up to the next
+// one), without direction marks and surrounding white space.
+std::optional<std::string> subscribers_from_subtitle(std::string_view subtitle) {
+  static constexpr std::string_view kBullet = "\u2022";
+  size_t first = subtitle.find(kBullet);
+  if (first == std::string_view::npos) return std::nullopt;
+  std::string_view rest = subtitle.substr(first + kBullet.size());
+  size_t second = rest.find(kBullet);
+  if (second != std::string_view::npos) rest = rest.substr(0, second);
+
+  std::string cleaned;
+  cleaned.reserve(rest.size());
+  size_t pos = 0;
+  while (pos < rest.size()) {
+    size_t at = pos;
+    char32_t c = next_code_point(rest, pos);
+    if (c == 0x200E || (c >= 0x2066 && c <= 0x2069)) continue;
+    cleaned.append(rest.substr(at, pos - at));
+  }
+  std::string trimmed(trim_unicode(cleaned));
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+
+void read_owner(JsonView owner, WatchNext& out) {
+  out.channel_name = text_of(owner["title"]);
+
+  JsonView browse_id = owner.at_pointer("/navigationEndpoint/browseEndpoint/browseId");
+  if (!browse_id) browse_id = owner.at_pointer("/title/runs/0/navigationEndpoint/browseEndpoint/browseId");
+  out.channel_id = browse_id.string_copy().value_or("");
+
+  if (JsonView thumbnail = owner["thumbnail"]) out.channel_avatar = best_thumbnail_url(thumbnail);
+  out.subscribers_text = non_empty_text(owner["subscriberCountText"]);
+  if (out.channel_name.empty()) {
+    if (auto name = json_get_string(owner, "/attributedTitle/content")) out.channel_name = std::move(*name);
+  }
+
+  // Several collaborating channels: the owner lists them as list items under an avatar stack.
+  if (!out.channel_id.empty() && out.channel_avatar) return;
+  std::vector<JsonView> entries = json_find_all(owner, "listItemViewModel");
+  if (!entries.empty()) {
+    JsonView first = entries.front();
+    if (out.channel_id.empty()) {
+      out.channel_id = json_find_key(first, "browseEndpoint")["browseId"].string_copy().value_or("");
+    }
+    if (!out.subscribers_text) {
+      if (auto subtitle = first.at_pointer("/subtitle/content").string()) {
+        out.subscribers_text = subscribers_from_subtitle(*subtitle);
+      }
+    }
+  }
+  if (!out.channel_avatar) {
+    if (auto url = json_get_string(owner, "/avatarStack/avatarStackViewModel/avatars/0/avatarViewModel/image/sources/0/url")) {
+      out.channel_avatar = normalize_url(*url);
+    }
+  }
+}
+
+void read_secondary(JsonView secondary, WatchNext& out) {
+  if (!secondary) return;
+  if (JsonView owner = secondary.at_pointer("/owner/videoOwnerRenderer")) read_owner(owner, out);
+  if (auto description = json_get_string(secondary, "/attributedDescription/content")) {
+    out.description = std::move(*description);
+  } else {
+    out.description = text_of(secondary["description"]);
+  }
+}
+
+void read_comments_entry(JsonView results, JsonView answer, WatchNext& out) {
+  for (JsonView section : json_find_all(results, "itemSectionRenderer")) {
+    if (section["sectionIdentifier"].string() != std::optional<std::string_view>("comment-item-section")) continue;
+    JsonView renderer = section.at_pointer("/contents/0/continuationItemRenderer");
+    out.comments_continuation = renderer ? extract_continuation(renderer) : std::nullopt;
+  }
+
+  if (JsonView panels = answer["engagementPanels"]) {
+    JsonView menu = json_find_key(panels, "sortFilterSubMenuRenderer");
+    JsonView entries = menu["subMenuItems"];
+    if (entries.is_array()) {
+      out.comments_top_token = json_get_string(entries[size_t{0}], "/serviceEndpoint/continuationCommand/token");
+      out.comments_newest_token = json_get_string(entries[size_t{1}], "/serviceEndpoint/continuationCommand/token");
+    }
+  }
+
+  JsonView header = json_find_key(results, "commentsEntryPointHeaderRenderer");
+  if (header.is_object()) out.comment_count_text = non_empty_text(header["commentCount"]);
+}
+
+void read_live_chat(JsonView answer, WatchNext& out) {
+  JsonView chat = json_find_key(answer, "liveChatRenderer");
+  if (!chat || chat["isReplay"].boolean() == std::optional<bool>(true)) return;
+  auto token = chat.at_pointer("/continuations/0/reloadContinuationData/continuation").string();
+  if (!token) return;
+  out.live_chat = std::make_pair(std::string(*token), all_messages_chat_token(*token));
+}
+
+std::vector<Chapter> chapters_from_renderers(JsonView answer) {
+  std::vector<Chapter> chapters;
+  for (JsonView renderer : json_find_all(answer, "chapterRenderer")) {
+    Chapter chapter;
+    chapter.start = number_value(renderer["timeRangeStartMillis"]).value_or(0) / 1000.0;
+    chapter.title = text_of(renderer["title"]);
+    if (JsonView thumbnail = renderer["thumbnail"]) chapter.thumbnail = best_thumbnail_url(thumbnail);
+    chapters.push_back(std::move(chapter));
+  }
+  return chapters;
+}
+
+std::vector<Chapter> chapters_from_markers(JsonView answer) {
+  std::vector<Chapter> chapters;
+  for (JsonView marker : json_find_all(answer, "macroMarkersListItemRenderer")) {
+    if (!marker.is_object()) continue;
+    std::string time = text_of(marker["timeDescription"]);
+    if (time.empty()) continue;
+    auto seconds = parse_duration_text(time);
+    if (!seconds) continue;
+    Chapter chapter;
+    chapter.start = static_cast<double>(*seconds);
+    chapter.title = text_of(marker["title"]);
+    if (JsonView thumbnail = marker["thumbnail"]) chapter.thumbnail = best_thumbnail_url(thumbnail);
+    chapters.push_back(std::move(chapter));
+  }
+  if (chapters.size() >= 2) {
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
+    auto last = std::unique(chapters.begin(), chapters.end(),
+                            [](const Chapter& kept, const Chapter& next) { return kept.start == next.start; });
+    chapters.erase(last, chapters.end());
+  }
+  return chapters;
+}
+
+std::vector<HeatmapPoint> read_heatmap(JsonView answer) {
+  std::vector<HeatmapPoint> points;
+  for (JsonView entity : json_find_all(answer, "macroMarkersListEntity")) {
+    if (entity.at_pointer("/markersList/markerType").string() != std::optional<std::string_view>("MARKER_TYPE_HEATMAP")) {
+      continue;
+    }
+    JsonView markers = entity.at_pointer("/markersList/markers");
+    for (JsonView marker : markers.elements()) {
+      HeatmapPoint point;
+      point.start = number_or_numeric_text(marker["startMillis"]).value_or(0) / 1000.0;
+      point.duration = number_or_numeric_text(marker["durationMillis"]).value_or(0) / 1000.0;
+      point.intensity = static_cast<float>(number_or_numeric_text(marker["intensityScoreNormalized"]).value_or(0));
+      points.push_back(point);
+    }
+    break;  // only the first heat-map entity counts
+  }
+  return points;
+}
+
+void read_playlist_panel(JsonView results, WatchNext& out) {
+  JsonView list = results.at_pointer("/playlist/playlist");
+  if (!list) return;
+  ItemPage page;
+  parse_items(list["contents"], page);
+  PlaylistPanel panel;
+  panel.id = list["playlistId"].string_copy().value_or("");
+  panel.title = list["title"].string_copy().value_or("");
+  panel.videos = videos_only(std::move(page.items));
+  out.playlist = std::move(panel);
+}
+
+}  // namespace
+
+nlohmann::ordered_json watch_next_body(std::string_view video_id, std::optional<std::string_view> playlist_id) {
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["videoId"] = video_id;
+  body["contentCheckOk"] = true;
+  body["racyCheckOk"] = true;
+  if (playlist_id) body["playlistId"] = *playlist_id;
+  return body;
+}
+
+std::string all_messages_chat_token(std::string_view top_token) {
+  static constexpr std::string_view kLead = "ggE";
+  static constexpr std::string_view kTopView = "CAQY";
+  auto is_base64 = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '-' || c == '_';
+  };
+  std::string token(top_token);
+  for (size_t at = token.find(kLead); at != std::string::npos; at = token.find(kLead, at + 1)) {
+    size_t view = at + kLead.size() + 1;
+    if (view + kTopView.size() > token.size()) break;
+    if (!is_base64(token[at + kLead.size()])) continue;
+    if (std::string_view(token).substr(view, kTopView.size()) != kTopView) continue;
+    token[view + 2] = 'E';  // "CAQY" -> "CAEY"
+    break;
+  }
+  return token;
+}
+
+std::vector<Chapter> chapters_from_description(std::string_view description) {
+  std::vector<Chapter> chapters;
+  size_t line_start = 0;
+  while (line_start <= description.size()) {
+    size_t line_end = description.find('\n', line_start);
+    if (line_end == std::string_view::npos) line_end = description.size();
+    std::string_view line = description.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    std::vector<std::string_view> words = unicode_words(trim_unicode(line));
+    std::optional<size_t> stamp_word;
+    uint64_t seconds = 0;
+    for (size_t i = 0; i < words.size() && i < 3; ++i) {
+      std::string_view word = words[i];
+      auto strip = [](char c) { return c == '(' || c == ')' || c == '-' || c == '[' || c == ']'; };
+      while (!word.empty() && strip(word.front())) word.remove_prefix(1);
+      while (!word.empty() && strip(word.back())) word.remove_suffix(1);
+      if (word.find(':') == std::string_view::npos) continue;
+      if (auto parsed = parse_duration_text(word)) {
+        stamp_word = i;
+        seconds = *parsed;
+        break;
+      }
+    }
+    if (!stamp_word) continue;
+
+    std::string title;
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (i == *stamp_word) continue;
+      if (!title.empty()) title += ' ';
+      title += words[i];
+    }
+    // Leading separators between the time and the title: white space, "-", ":", "|" and an en dash.
+    size_t pos = 0;
+    while (pos < title.size()) {
+      size_t at = pos;
+      char32_t c = next_code_point(title, pos);
+      if (!(is_unicode_space(c) || c == '-' || c == ':' || c == '|' || c == 0x2013)) {
+        pos = at;
+        break;
+      }
+    }
+    Chapter chapter;
+    chapter.start = static_cast<double>(seconds);
+    chapter.title = title.substr(pos);
+    chapters.push_back(std::move(chapter));
+  }
+  if (chapters.size() < 3 || chapters.front().start != 0) return {};
+  return chapters;
+}
+
+WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
+  WatchNext out;
+  out.id = std::string(video_id);
+  JsonView results = answer.at_pointer("/contents/twoColumnWatchNextResults");
+
+  read_primary(json_find_key(results, "videoPrimaryInfoRenderer"), out);
+  read_secondary(json_find_key(results, "videoSecondaryInfoRenderer"), out);
+
+  if (JsonView secondary_results = results.at_pointer("/secondaryResults")) {
+    ItemPage page;
+    parse_items(secondary_results, page);
+    out.related = std::move(page.items);
+    out.related_continuation = std::move(page.continuation);
+  }
+
+  read_comments_entry(results, answer, out);
+  read_live_chat(answer, out);
+
+  out.chapters = chapters_from_renderers(answer);
+  if (out.chapters.empty()) out.chapters = chapters_from_markers(answer);
+  if (out.chapters.empty()) out.chapters = chapters_from_description(out.description);
+
+  out.heatmap = read_heatmap(answer);
+  read_playlist_panel(results, out);
+  return out;
+}
+
+Result<WatchNext> parse_watch_next(std::string_view video_id, std::optional<std::string_view> playlist_id) {
+  KEL_TRY(JsonDocument answer, innertube_post("next", watch_next_body(video_id, playlist_id)));
+  return read_watch_next(video_id, answer.root());
+}
+
+}  // namespace kelvarin
