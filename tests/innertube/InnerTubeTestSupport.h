@@ -42,6 +42,9 @@ class FakeYouTube : public ::testing::Test {
     FakeResponse response;
     response.status = status;
     response.body = std::move(body);
+    // What the platform sends; the fake host compresses only a bare "application/json", and
+    // compressing megabytes of recordings for every request would only slow the tests down.
+    response.content_type = "application/json; charset=UTF-8";
     server.on("POST", "/youtubei/v1/" + endpoint, response);
   }
   void answer_with_fixture(const std::string& endpoint, const std::string& fixture) {

@@ -1,0 +1,134 @@
+// Lists through the fake web host: every recorded search and feed page, channels found by name and
+// channel avatars.
+
+#include "InnerTubeTestSupport.h"
+
+#include "api/innertube/Browse.h"
+
+namespace kelvarin {
+namespace {
+
+using test::ResponseKind;
+
+class Lists : public test::FakeYouTube {};
+
+// Each recorded list answer, served as the answer to the request that fetches its kind of page.
+TEST_F(Lists, EveryRecordedSearchAndFeedPageGivesItsItemsAndNextToken) {
+  for (const auto& recorded : test::recorded_of({ResponseKind::Search, ResponseKind::BrowseList})) {
+    SCOPED_TRACE(recorded.relative);
+    const std::string text = test::read_text(recorded.path);
+    auto doc = test::load_json(recorded.path);
+    const bool offers_more = static_cast<bool>(json_find_key(doc.root(), "continuationItemRenderer"));
+    bool has_entries = false;
+    for (const char* key : {"videoRenderer", "gridVideoRenderer", "compactVideoRenderer", "playlistVideoRenderer",
+                            "reelItemRenderer", "lockupViewModel", "shortsLockupViewModel", "channelRenderer",
+                            "playlistRenderer"}) {
+      has_entries |= static_cast<bool>(json_find_key(doc.root(), key));
+    }
+
+    Result<ItemPage> page = Error("not fetched");
+    if (recorded.kind == ResponseKind::Search) {
+      answer("search", text);
+      page = innertube_search("test", {});
+    } else {
+      answer("browse", text);
+      page = browse_continuation("token");
+    }
+    ASSERT_TRUE(page.ok()) << page.error().to_string();
+    EXPECT_EQ(!page->items.empty(), has_entries);
+    EXPECT_EQ(page->continuation.has_value(), offers_more);
+    for (const Item& item : page->items) {
+      if (const VideoItem* video = as_video(item)) {
+        EXPECT_TRUE(test::is_video_id(video->id)) << video->id;
+        EXPECT_FALSE(video->title.empty()) << video->id;
+      } else if (const ChannelItem* channel = as_channel(item)) {
+        EXPECT_TRUE(channel->id.starts_with("UC")) << channel->id;
+      } else if (const PlaylistItem* playlist = as_playlist(item)) {
+        EXPECT_FALSE(playlist->id.empty());
+      }
+    }
+  }
+}
+
+TEST_F(Lists, AnErrorBodyIsTheRefusalsError) {
+  for (const auto& recorded : test::recorded_of({ResponseKind::Error})) {
+    SCOPED_TRACE(recorded.relative);
+    answer("browse", test::read_text(recorded.path), 400);
+    auto page = browse_items("FEtrending");
+    ASSERT_FALSE(page.ok());
+    EXPECT_TRUE(page.error().to_string().starts_with("HTTP 400: ")) << page.error().to_string();
+  }
+}
+
+const char* kTwoChannels = R"({"contents":[
+  {"channelRenderer":{"channelId":"UCprefix","title":{"simpleText":"Cats Daily"}}},
+  {"videoRenderer":{"videoId":"aaaaaaaaaaa","title":{"simpleText":"Cats"}}},
+  {"channelRenderer":{"channelId":"UCfirst","title":{"simpleText":"  cats  "},
+    "thumbnail":{"thumbnails":[{"url":"//yt3.ggpht.com/first=s88","width":88,"height":88}]}}},
+  {"channelRenderer":{"channelId":"UCsecond","title":{"simpleText":"Cats"}}}]})";
+
+TEST_F(Lists, FindChannelByNameTakesTheFirstExactNameOfAChannelSearch) {
+  answer("search", kTwoChannels);
+  auto found = find_channel_by_name("  CATS ");
+  ASSERT_TRUE(found.ok()) << found.error().to_string();
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->id, "UCfirst");
+  EXPECT_EQ((*found)->avatar, "https://yt3.ggpht.com/first=s88");
+  EXPECT_EQ(only_post_to("search").body, test::with_context(R"("query":"  CATS ","params":"EgIQAg==")"));
+
+  auto none = find_channel_by_name("Cat");
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none->has_value()) << "a partial name never matches";
+}
+
+TEST_F(Lists, FindChannelByNameOnARecordedChannelSearch) {
+  answer_with_fixture("search", "innertube/search/search-channels-test-2026-01.json");
+  auto all = innertube_search("test", {});
+  ASSERT_TRUE(all.ok());
+  ASSERT_FALSE(all->items.empty());
+  const ChannelItem* wanted = nullptr;
+  for (const Item& item : all->items) {
+    if (const ChannelItem* c = as_channel(item); c && !wanted) wanted = c;
+  }
+  ASSERT_TRUE(wanted);
+  std::string shouted = "  " + wanted->name + " ";
+  for (char& ch : shouted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  auto found = find_channel_by_name(shouted);
+  ASSERT_TRUE(found.ok());
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->id, wanted->id);
+}
+
+TEST_F(Lists, ChannelAvatarFromTheMetadataElseTheHeader) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::optional<std::string> avatar;
+  };
+  const std::string header = R"("header":{"pageHeaderRenderer":{"content":{"pageHeaderViewModel":{"image":{"decoratedAvatarViewModel":
+    {"avatar":{"avatarViewModel":{"image":{"sources":[{"url":"https://yt3.ggpht.com/header=s160"}]}}}}}}}}})";
+  const std::vector<Case> cases = {
+      {"metadata", R"({"metadata":{"channelMetadataRenderer":{"avatar":{"thumbnails":[{"url":"https://yt3.ggpht.com/meta=s900"}]}}},)" +
+                       header + "}",
+       "https://yt3.ggpht.com/meta=s900"},
+      {"metadata without an image", R"({"metadata":{"channelMetadataRenderer":{"avatar":{"thumbnails":[]}}},)" + header + "}",
+       "https://yt3.ggpht.com/header=s160"},
+      {"neither", R"({"alerts":[]})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clear_requests();
+    answer("browse", c.answer);
+    auto avatar = fetch_channel_avatar("UCx");
+    ASSERT_TRUE(avatar.ok());
+    EXPECT_EQ(*avatar, c.avatar);
+    EXPECT_EQ(only_post_to("browse").body, test::with_context(R"("browseId":"UCx")"));
+  }
+  auto recorded = test::load_json(test::fixture_path("innertube/browse/channel-home-kurzgesagt-2026-01.json"));
+  auto avatar = read_channel_avatar(recorded.root());
+  ASSERT_TRUE(avatar);
+  EXPECT_TRUE(avatar->starts_with("https://yt3.googleusercontent.com/")) << *avatar;
+}
+
+}  // namespace
+}  // namespace kelvarin
