@@ -2,16 +2,6 @@
 // Shared by the InnerTube tests: a fake web host on 127.0.0.1 with the hosts and settings pointed at
 // it, loading of the recorded responses, and telling a recorded response's kind from its content.
 
-#include "FakeServer.h"
-#include "Fixtures.h"
-#include "TempDir.h"
-
-#include "api/json/JsonHelpers.h"
-#include "api/json/JsonView.h"
-#include "core/Endpoints.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +11,15 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "FakeServer.h"
+#include "Fixtures.h"
+#include "TempDir.h"
+#include "api/json/JsonHelpers.h"
+#include "api/json/JsonView.h"
+#include "core/Endpoints.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 namespace kelvarin::test {
 
@@ -70,8 +69,8 @@ class FakeYouTube : public ::testing::Test {
 // The compact body the web client sends: the caller's members, then the client context.
 inline std::string with_context(const std::string& members, const std::string& hl = "en",
                                 const std::string& gl = "US") {
-  std::string context = R"("context":{"client":{"clientName":"WEB","clientVersion":"2.20251120.01.00","hl":")" +
-                        hl + R"(","gl":")" + gl + R"("}})";
+  std::string context = R"("context":{"client":{"clientName":"WEB","clientVersion":"2.20251120.01.00","hl":")" + hl +
+                        R"(","gl":")" + gl + R"("}})";
   if (members.empty()) return "{" + context + "}";
   return "{" + members + "," + context + "}";
 }
@@ -95,19 +94,32 @@ enum class ResponseKind {
 
 inline const char* kind_name(ResponseKind kind) {
   switch (kind) {
-    case ResponseKind::Error: return "error";
-    case ResponseKind::WatchNext: return "watch-next";
-    case ResponseKind::Comments: return "comments";
-    case ResponseKind::Channel: return "channel";
-    case ResponseKind::Playlist: return "playlist";
-    case ResponseKind::Search: return "search";
-    case ResponseKind::BrowseList: return "browse list";
-    case ResponseKind::LiveChat: return "live chat";
-    case ResponseKind::ReelSequence: return "reel sequence";
-    case ResponseKind::ReelStart: return "reel start";
-    case ResponseKind::Resolved: return "resolved url";
-    case ResponseKind::AlertOnly: return "alert only";
-    case ResponseKind::Other: return "other";
+    case ResponseKind::Error:
+      return "error";
+    case ResponseKind::WatchNext:
+      return "watch-next";
+    case ResponseKind::Comments:
+      return "comments";
+    case ResponseKind::Channel:
+      return "channel";
+    case ResponseKind::Playlist:
+      return "playlist";
+    case ResponseKind::Search:
+      return "search";
+    case ResponseKind::BrowseList:
+      return "browse list";
+    case ResponseKind::LiveChat:
+      return "live chat";
+    case ResponseKind::ReelSequence:
+      return "reel sequence";
+    case ResponseKind::ReelStart:
+      return "reel start";
+    case ResponseKind::Resolved:
+      return "resolved url";
+    case ResponseKind::AlertOnly:
+      return "alert only";
+    case ResponseKind::Other:
+      return "other";
   }
   return "?";
 }
@@ -120,7 +132,8 @@ inline ResponseKind classify(JsonView root) {
   if (root["sequenceContinuation"].is_string()) return ResponseKind::ReelStart;
   if (root["endpoint"] && !root["contents"]) return ResponseKind::Resolved;
   if (root["playabilityStatus"] || root["playerResponse"]) return ResponseKind::Other;
-  if (root.at_pointer("/contents/tvBrowseRenderer") || root.at_pointer("/continuationContents/sectionListContinuation") ||
+  if (root.at_pointer("/contents/tvBrowseRenderer") ||
+      root.at_pointer("/continuationContents/sectionListContinuation") ||
       root.at_pointer("/continuationContents/tvSurfaceContentContinuation")) {
     return ResponseKind::Other;
   }
@@ -200,9 +213,8 @@ inline JsonDocument json(std::string_view text) {
 
 inline bool is_video_id(std::string_view id) {
   if (id.size() != 11) return false;
-  return std::all_of(id.begin(), id.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-  });
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
 }
 
 }  // namespace kelvarin::test

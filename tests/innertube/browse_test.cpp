@@ -1,9 +1,9 @@
 // Lists through the fake web host: every recorded search and feed page, channels found by name and
 // channel avatars.
 
-#include "InnerTubeTestSupport.h"
-
 #include "api/innertube/Browse.h"
+
+#include "InnerTubeTestSupport.h"
 
 namespace kelvarin {
 namespace {
@@ -20,9 +20,9 @@ TEST_F(Lists, EveryRecordedSearchAndFeedPageGivesItsItemsAndNextToken) {
     auto doc = test::load_json(recorded.path);
     const bool offers_more = static_cast<bool>(json_find_key(doc.root(), "continuationItemRenderer"));
     bool has_entries = false;
-    for (const char* key : {"videoRenderer", "gridVideoRenderer", "compactVideoRenderer", "playlistVideoRenderer",
-                            "reelItemRenderer", "lockupViewModel", "shortsLockupViewModel", "channelRenderer",
-                            "playlistRenderer"}) {
+    for (const char* key :
+         {"videoRenderer", "gridVideoRenderer", "compactVideoRenderer", "playlistVideoRenderer", "reelItemRenderer",
+          "lockupViewModel", "shortsLockupViewModel", "channelRenderer", "playlistRenderer"}) {
       has_entries |= static_cast<bool>(json_find_key(doc.root(), key));
     }
 
@@ -105,13 +105,16 @@ TEST_F(Lists, ChannelAvatarFromTheMetadataElseTheHeader) {
     std::string answer;
     std::optional<std::string> avatar;
   };
-  const std::string header = R"("header":{"pageHeaderRenderer":{"content":{"pageHeaderViewModel":{"image":{"decoratedAvatarViewModel":
+  const std::string header =
+      R"("header":{"pageHeaderRenderer":{"content":{"pageHeaderViewModel":{"image":{"decoratedAvatarViewModel":
     {"avatar":{"avatarViewModel":{"image":{"sources":[{"url":"https://yt3.ggpht.com/header=s160"}]}}}}}}}}})";
   const std::vector<Case> cases = {
-      {"metadata", R"({"metadata":{"channelMetadataRenderer":{"avatar":{"thumbnails":[{"url":"https://yt3.ggpht.com/meta=s900"}]}}},)" +
-                       header + "}",
+      {"metadata",
+       R"({"metadata":{"channelMetadataRenderer":{"avatar":{"thumbnails":[{"url":"https://yt3.ggpht.com/meta=s900"}]}}},)" +
+           header + "}",
        "https://yt3.ggpht.com/meta=s900"},
-      {"metadata without an image", R"({"metadata":{"channelMetadataRenderer":{"avatar":{"thumbnails":[]}}},)" + header + "}",
+      {"metadata without an image",
+       R"({"metadata":{"channelMetadataRenderer":{"avatar":{"thumbnails":[]}}},)" + header + "}",
        "https://yt3.ggpht.com/header=s160"},
       {"neither", R"({"alerts":[]})", std::nullopt},
   };

@@ -1,10 +1,10 @@
 // Channel pages: every recorded channel answer, then the reading rules on small answers.
 
-#include "InnerTubeTestSupport.h"
-
 #include "api/innertube/Channel.h"
 
 #include <set>
+
+#include "InnerTubeTestSupport.h"
 
 namespace kelvarin {
 namespace {
@@ -107,15 +107,17 @@ std::string rows(std::initializer_list<const char*> parts) {
 }
 
 TEST(ChannelReading, HeaderRowsGiveHandleSubscribersAndVideos) {
-  ChannelInfo info = read(channel_answer(R"({"title":"Name","vanityChannelUrl":"http://www.youtube.com/@somename","externalId":"UCreal"})",
-                                         page_header("{" + rows({"@othername", "1.5M subscribers", "320 videos", "Joined 2014"}) + "}")));
+  ChannelInfo info = read(
+      channel_answer(R"({"title":"Name","vanityChannelUrl":"http://www.youtube.com/@somename","externalId":"UCreal"})",
+                     page_header("{" + rows({"@othername", "1.5M subscribers", "320 videos", "Joined 2014"}) + "}")));
   EXPECT_EQ(info.channel.id, "UCreal");
   EXPECT_EQ(info.channel.name, "Name");
   EXPECT_EQ(info.channel.handle, "@othername");
   EXPECT_EQ(info.channel.subscribers_text, "1.5M subscribers");
   EXPECT_EQ(info.channel.video_count_text, "320 videos");
 
-  ChannelInfo capital = read(channel_answer("", page_header("{" + rows({"12 Subscribers", "subscriber videos"}) + "}")));
+  ChannelInfo capital =
+      read(channel_answer("", page_header("{" + rows({"12 Subscribers", "subscriber videos"}) + "}")));
   EXPECT_EQ(capital.channel.subscribers_text, "subscriber videos") << "a later part wins; subscribers before videos";
   EXPECT_FALSE(capital.channel.video_count_text);
 
@@ -144,8 +146,8 @@ TEST(ChannelReading, TheOlderHeaderIsReadOnlyWithoutAPageHeader) {
   EXPECT_EQ(old.channel.subscribers_text, "9 subscribers");
   EXPECT_EQ(old.banner, "https://yt3.ggpht.com/old");
 
-  ChannelInfo both = read(channel_answer(
-      "", R"({"pageHeaderRenderer":{"content":{"pageHeaderViewModel":{}}},)" + old_header + "}"));
+  ChannelInfo both =
+      read(channel_answer("", R"({"pageHeaderRenderer":{"content":{"pageHeaderViewModel":{}}},)" + old_header + "}"));
   EXPECT_FALSE(both.channel.subscribers_text);
   EXPECT_FALSE(both.banner);
 }
@@ -175,21 +177,23 @@ TEST(ChannelReading, TabKeysComeFromTheAddressElseTheTitle) {
 
 std::string tab(const std::string& title, const std::string& selected, const std::string& video_id,
                 const std::string& kind = "tabRenderer") {
-  std::string text = R"({")" + kind + R"(":{"title":")" + title + R"(","endpoint":{"browseEndpoint":{"params":"P)" + title +
-                     R"("},"commandMetadata":{"webCommandMetadata":{"url":"/@c/)" + title + R"("}}})";
+  std::string text = R"({")" + kind + R"(":{"title":")" + title + R"(","endpoint":{"browseEndpoint":{"params":"P)" +
+                     title + R"("},"commandMetadata":{"webCommandMetadata":{"url":"/@c/)" + title + R"("}}})";
   if (!selected.empty()) text += R"(,"selected":)" + selected;
   if (!video_id.empty()) {
-    text += R"(,"content":{"richGridRenderer":{"contents":[{"richItemRenderer":{"content":{"videoRenderer":{"videoId":")" +
-            video_id + R"(","title":{"simpleText":"v"}}}}}]}})";
+    text +=
+        R"(,"content":{"richGridRenderer":{"contents":[{"richItemRenderer":{"content":{"videoRenderer":{"videoId":")" +
+        video_id + R"(","title":{"simpleText":"v"}}}}}]}})";
   }
   return text + "}}";
 }
 
 TEST(ChannelReading, TheSelectedTabsContentIsThePage) {
-  ChannelInfo info = read(channel_answer(R"({"title":"Chan","externalId":"UCchan"})", "",
-                                         "[" + tab("first", "true", "aaaaaaaaaaa") + "," + tab("", "true", "bbbbbbbbbbb") + "," +
-                                             tab("texty", "\"true\"", "ccccccccccc") + "," +
-                                             tab("more", "", "", "expandableTabRenderer") + R"(,{"other":{}}])"));
+  ChannelInfo info =
+      read(channel_answer(R"({"title":"Chan","externalId":"UCchan"})", "",
+                          "[" + tab("first", "true", "aaaaaaaaaaa") + "," + tab("", "true", "bbbbbbbbbbb") + "," +
+                              tab("texty", "\"true\"", "ccccccccccc") + "," +
+                              tab("more", "", "", "expandableTabRenderer") + R"(,{"other":{}}])"));
   ASSERT_EQ(info.tabs.size(), 3u) << "a tab without a title is not listed";
   EXPECT_EQ(info.tabs[0].key, "first");
   EXPECT_EQ(info.tabs[0].params, "Pfirst");

@@ -1,8 +1,8 @@
 // Comment pages: every recorded page, then the joining and reading rules on small answers.
 
-#include "InnerTubeTestSupport.h"
-
 #include "api/innertube/Comments.h"
+
+#include "InnerTubeTestSupport.h"
 
 namespace kelvarin {
 namespace {
@@ -104,8 +104,8 @@ TEST(CommentsRecorded, ChosenPagesShowTheirFlags) {
 
 // A page whose items are `items` (JSON array members) and whose entity mutations are `mutations`.
 CommentsPage page_of(const std::string& items, const std::string& mutations = "", bool with_updates = true) {
-  std::string text = R"({"onResponseReceivedEndpoints":[{"reloadContinuationItemsCommand":{"continuationItems":[)" +
-                     items + "]}}]";
+  std::string text =
+      R"({"onResponseReceivedEndpoints":[{"reloadContinuationItemsCommand":{"continuationItems":[)" + items + "]}}]";
   if (with_updates) text += R"(,"frameworkUpdates":{"entityBatchUpdate":{"mutations":[)" + mutations + "]}}";
   text += "}";
   auto doc = json(text);
@@ -126,7 +126,8 @@ const std::string kHeader = R"({"commentsHeaderRenderer":{"countText":{"runs":[{
   "sortMenu":{"sortFilterSubMenuRenderer":{"subMenuItems":[
     {"serviceEndpoint":{"continuationCommand":{"token":"TOP"}}},
     {"serviceEndpoint":{"continuationCommand":{"token":"NEW"}}}]}}}})";
-const std::string kMore = R"({"continuationItemRenderer":{"continuationEndpoint":{"continuationCommand":{"token":"MORE"}}}})";
+const std::string kMore =
+    R"({"continuationItemRenderer":{"continuationEndpoint":{"continuationCommand":{"token":"MORE"}}}})";
 
 TEST(CommentsReading, WithoutEntityUpdatesNoCommentButHeaderAndContinuation) {
   CommentsPage page = page_of(kHeader + "," + thread(R"({"commentKey":"k"})") + "," + kMore, "", false);
@@ -139,18 +140,22 @@ TEST(CommentsReading, WithoutEntityUpdatesNoCommentButHeaderAndContinuation) {
 
 TEST(CommentsReading, ThreadsJoinTheirEntitiesByKey) {
   CommentsPage page = page_of(
-      thread(R"({"commentKey":"missing"})") + "," + thread(R"({"commentKey":"k1","toolbarStateKey":"t1","pinnedText":""})",
-                                                           R"(,"replies":{"commentRepliesRenderer":{"contents":[
+      thread(R"({"commentKey":"missing"})") + "," +
+          thread(R"({"commentKey":"k1","toolbarStateKey":"t1","pinnedText":""})",
+                 R"(,"replies":{"commentRepliesRenderer":{"contents":[
         {"other":1},
         {"continuationItemRenderer":{"continuationEndpoint":{"continuationCommand":{"token":"REPLIES"}}}},
         {"continuationItemRenderer":{"continuationEndpoint":{"continuationCommand":{"token":"LATER"}}}}]}})") +
-          "," + R"({"commentThreadRenderer":{"replies":{"commentRepliesRenderer":{"contents":[{"continuationItemRenderer":{}}]}}}})" +
+          "," +
+          R"({"commentThreadRenderer":{"replies":{"commentRepliesRenderer":{"contents":[{"continuationItemRenderer":{}}]}}}})" +
           "," + R"({"commentViewModel":{"commentKey":"k2"}})",
       comment_entity("k1", R"({"commentId":"old"})") + "," +
-          comment_entity("k1", R"({"commentId":"c1","content":{"content":"hello"},"publishedTime":"1 day ago"})",
-                         R"({"displayName":"@a","channelId":"UCa","avatarThumbnailUrl":"https://yt3.ggpht.com/a=s88","isCreator":true,"isVerified":"yes"})",
-                         R"({"likeCountNotliked":"  1.2K ","replyCount":" 3 "})") +
-          "," + R"({"entityKey":"t1","payload":{"engagementToolbarStateEntityPayload":{"heartState":"TOOLBAR_HEART_STATE_HEARTED"}}})" +
+          comment_entity(
+              "k1", R"({"commentId":"c1","content":{"content":"hello"},"publishedTime":"1 day ago"})",
+              R"({"displayName":"@a","channelId":"UCa","avatarThumbnailUrl":"https://yt3.ggpht.com/a=s88","isCreator":true,"isVerified":"yes"})",
+              R"({"likeCountNotliked":"  1.2K ","replyCount":" 3 "})") +
+          "," +
+          R"({"entityKey":"t1","payload":{"engagementToolbarStateEntityPayload":{"heartState":"TOOLBAR_HEART_STATE_HEARTED"}}})" +
           "," + comment_entity("k2", R"({"commentId":"c2"})"));
   ASSERT_EQ(page.comments.size(), 2u) << "a key without an entity and a thread without a view give nothing";
   const Comment& c = page.comments[0];
@@ -179,16 +184,19 @@ TEST(CommentsReading, HeartStates) {
       {"", false},
   };
   for (const auto& [state, hearted] : cases) {
-    CommentsPage page = page_of(thread(R"({"commentKey":"k","toolbarStateKey":"t"})"),
-                                comment_entity("k", "{}") + R"(,{"entityKey":"t","payload":{"engagementToolbarStateEntityPayload":{"heartState":")" +
-                                    state + R"("}}})");
+    CommentsPage page =
+        page_of(thread(R"({"commentKey":"k","toolbarStateKey":"t"})"),
+                comment_entity("k", "{}") +
+                    R"(,{"entityKey":"t","payload":{"engagementToolbarStateEntityPayload":{"heartState":")" + state +
+                    R"("}}})");
     ASSERT_EQ(page.comments.size(), 1u);
     EXPECT_EQ(page.comments[0].is_hearted, hearted) << state;
   }
 }
 
 TEST(CommentsReading, ALaterHeaderAndTheLastContinuationItemDecide) {
-  std::string one_entry_header = R"({"commentsHeaderRenderer":{"countText":"","sortMenu":{"sortFilterSubMenuRenderer":{"subMenuItems":[
+  std::string one_entry_header =
+      R"({"commentsHeaderRenderer":{"countText":"","sortMenu":{"sortFilterSubMenuRenderer":{"subMenuItems":[
     {"serviceEndpoint":{"continuationCommand":{"token":"ONLY"}}}]}}}})";
   CommentsPage page = page_of(kHeader + "," + kMore + "," + one_entry_header + R"(,{"continuationItemRenderer":{}})");
   EXPECT_FALSE(page.count_text) << "an empty count text is absent";
@@ -205,14 +213,15 @@ TEST(CommentsReading, EmojiRunsCountUtf16UnitsAndAreKeptOncePerText) {
            R"(,"element":{"type":{"imageType":{"image":{"sources":[{"url":")" + url + R"("}]}}}}})";
   };
   std::string runs = run(3, 6, "https://yt3.ggpht.com/wave=w48-h48-c-k-nd") + "," +
-                     run(10, 6, "https://yt3.ggpht.com/other=w48") + "," +        // the same text again
+                     run(10, 6, "https://yt3.ggpht.com/other=w48") + "," +            // the same text again
                      run(0, 2, "https://yt3.ggpht.com/s/gaming/emoji/x=w48") + "," +  // a platform emoji
-                     run(2, 1, "https://yt3.ggpht.com/space=w48") + "," +         // only white space
-                     run(17, 9, "https://yt3.ggpht.com/past=w48") + "," +         // past the end
-                     run(0, 2, "https://example.com/smile=w48") + "," +           // another host
-                     run(17, 3, "https://lh3.googleusercontent.com/end");         // no size
-  CommentsPage page = page_of(thread(R"({"commentKey":"k"})"),
-                              comment_entity("k", R"({"content":{"content":")" + content + R"(","attachmentRuns":[)" + runs + "]}}"));
+                     run(2, 1, "https://yt3.ggpht.com/space=w48") + "," +             // only white space
+                     run(17, 9, "https://yt3.ggpht.com/past=w48") + "," +             // past the end
+                     run(0, 2, "https://example.com/smile=w48") + "," +               // another host
+                     run(17, 3, "https://lh3.googleusercontent.com/end");             // no size
+  CommentsPage page =
+      page_of(thread(R"({"commentKey":"k"})"),
+              comment_entity("k", R"({"content":{"content":")" + content + R"(","attachmentRuns":[)" + runs + "]}}"));
   ASSERT_EQ(page.comments.size(), 1u);
   std::vector<CommentEmoji> expected = {
       {":wave:", "https://yt3.ggpht.com/wave=w40-h40-c-k-nd"},
@@ -223,7 +232,8 @@ TEST(CommentsReading, EmojiRunsCountUtf16UnitsAndAreKeptOncePerText) {
 }
 
 TEST(CommentsReading, AnUnpairedSurrogateOfARunBecomesAReplacementCharacter) {
-  CommentsPage page = page_of(thread(R"({"commentKey":"k"})"), comment_entity("k", R"({"content":{"content":"\uD83D\uDE00x",
+  CommentsPage page =
+      page_of(thread(R"({"commentKey":"k"})"), comment_entity("k", R"({"content":{"content":"\uD83D\uDE00x",
     "attachmentRuns":[{"startIndex":0,"length":1,"element":{"type":{"imageType":{"image":{"sources":[{"url":"u"}]}}}}}]}})"));
   ASSERT_EQ(page.comments.size(), 1u);
   ASSERT_EQ(page.comments[0].emojis.size(), 1u);
@@ -234,11 +244,12 @@ TEST(CommentsReading, ImageAspectRatioIsClamped) {
   const std::vector<std::pair<std::string, float>> cases = {
       {"0.1", 0.2f}, {"12", 5.0f}, {"1.5", 1.5f}, {"\"2\"", 1.0f}, {"null", 1.0f}};
   for (const auto& [ratio, expected] : cases) {
-    CommentsPage page = page_of(
-        thread(R"({"commentKey":"k","commentSurfaceKey":"s"})"),
-        comment_entity("k", "{}") + R"(,{"entityKey":"s","payload":{"commentSurfaceEntityPayload":{"imageAttachmentViewModel":{
+    CommentsPage page =
+        page_of(thread(R"({"commentKey":"k","commentSurfaceKey":"s"})"),
+                comment_entity("k", "{}") +
+                    R"(,{"entityKey":"s","payload":{"commentSurfaceEntityPayload":{"imageAttachmentViewModel":{
           "commentImageAttachmentViewModel":{"image":{"sources":[{"url":"https://yt3.ggpht.com/img"}]},"aspectRatio":)" +
-            ratio + "}}}}}");
+                    ratio + "}}}}}");
     ASSERT_EQ(page.comments.size(), 1u);
     ASSERT_TRUE(page.comments[0].image) << ratio;
     EXPECT_EQ(page.comments[0].image->url, "https://yt3.ggpht.com/img");
@@ -248,7 +259,8 @@ TEST(CommentsReading, ImageAspectRatioIsClamped) {
 
 TEST(CommentsReading, SizedEmojiUrls) {
   EXPECT_EQ(sized_emoji_url("https://yt3.ggpht.com/a=b=w24-h24"), "https://yt3.ggpht.com/a=b=w40-h40-c-k-nd");
-  EXPECT_EQ(sized_emoji_url("https://yt4.googleusercontent.com/x=s64"), "https://yt4.googleusercontent.com/x=w40-h40-c-k-nd");
+  EXPECT_EQ(sized_emoji_url("https://yt4.googleusercontent.com/x=s64"),
+            "https://yt4.googleusercontent.com/x=w40-h40-c-k-nd");
   EXPECT_EQ(sized_emoji_url("https://yt3.ggpht.com/plain"), "https://yt3.ggpht.com/plain");
   EXPECT_EQ(sized_emoji_url("https://cdn.example/x=s64"), "https://cdn.example/x=s64");
 }

@@ -1,7 +1,6 @@
 // Live chat: every recorded poll, then the message and badge rules on small answers.
 
 #include "InnerTubeTestSupport.h"
-
 #include "api/innertube/LiveChat.h"
 
 namespace kelvarin {
@@ -134,11 +133,10 @@ TEST(LiveChatReading, TheHighestBadgeDecidesTheRole) {
 }
 
 TEST(LiveChatReading, MessageRunsWithEmoji) {
-  auto list = messages(
-      text_item(R"({"message":{"runs":[{"text":"hi "},{"emoji":{"emojiId":"😀","isCustomEmoji":false}},
+  auto list = messages(text_item(R"({"message":{"runs":[{"text":"hi "},{"emoji":{"emojiId":"😀","isCustomEmoji":false}},
         {"emoji":{"emojiId":"UCx/abc","isCustomEmoji":true,"shortcuts":[":wave:",":hi:"]}},
         {"emoji":{"emojiId":"UCx/def","isCustomEmoji":true}},{"emoji":{"emojiId":"👍"}},{"other":1},{"text":7}]}})") +
-      "," + text_item(R"({"message":{"simpleText":"plain"}})") + "," + text_item("{}"));
+                       "," + text_item(R"({"message":{"simpleText":"plain"}})") + "," + text_item("{}"));
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].message, "hi 😀:wave:👍");
   EXPECT_EQ(list[1].message, "plain");

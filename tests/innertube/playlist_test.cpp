@@ -1,8 +1,8 @@
 // Playlist pages: every recorded playlist answer, then the header rules on small answers.
 
-#include "InnerTubeTestSupport.h"
-
 #include "api/innertube/Playlist.h"
+
+#include "InnerTubeTestSupport.h"
 
 namespace kelvarin {
 namespace {
@@ -80,9 +80,10 @@ std::string page_header(const std::string& parts, const std::string& extra = "")
 }
 
 TEST(PlaylistReading, PageHeaderParts) {
-  PlaylistInfo info = read("{" + page_header(header_part("by by Some Channel", "UCsome") + "," + header_part("12 videos") + "," +
-                                             header_part("1,234 views") + "," + header_part("by Not A Channel", "VLx") +
-                                             "," + header_part("1 Video")) +
+  PlaylistInfo info = read("{" +
+                           page_header(header_part("by by Some Channel", "UCsome") + "," + header_part("12 videos") +
+                                       "," + header_part("1,234 views") + "," + header_part("by Not A Channel", "VLx") +
+                                       "," + header_part("1 Video")) +
                            "}");
   EXPECT_EQ(info.playlist.title, "Header title");
   EXPECT_EQ(info.playlist.channel_name, "Some Channel");
@@ -93,12 +94,15 @@ TEST(PlaylistReading, PageHeaderParts) {
 
 TEST(PlaylistReading, MetadataTitleWinsAndTheOlderHeaderIsReadOnlyAlone) {
   const std::string metadata = R"("metadata":{"playlistMetadataRenderer":{"title":"Meta title"}})";
-  const std::string old_header = R"("playlistHeaderRenderer":{"numVideosText":{"runs":[{"text":"3"},{"text":" videos"}]},
+  const std::string old_header =
+      R"("playlistHeaderRenderer":{"numVideosText":{"runs":[{"text":"3"},{"text":" videos"}]},
     "ownerText":{"simpleText":""},"descriptionText":{"simpleText":"old description"}})";
 
-  PlaylistInfo newer = read("{" + metadata + "," +
-                            page_header(header_part("x"), R"(,"description":{"descriptionPreviewViewModel":{"description":{"content":""}}})") +
-                            "}");
+  PlaylistInfo newer =
+      read("{" + metadata + "," +
+           page_header(header_part("x"),
+                       R"(,"description":{"descriptionPreviewViewModel":{"description":{"content":""}}})") +
+           "}");
   EXPECT_EQ(newer.playlist.title, "Meta title");
   EXPECT_EQ(newer.description, "") << "present, though empty";
 

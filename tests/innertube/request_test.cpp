@@ -1,15 +1,14 @@
 // The anonymous request: what goes on the wire for every operation, checked at a fake web host.
 
-#include "InnerTubeTestSupport.h"
+#include <functional>
 
+#include "InnerTubeTestSupport.h"
 #include "api/innertube/Browse.h"
 #include "api/innertube/Comments.h"
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/LiveChat.h"
 #include "api/innertube/Shorts.h"
 #include "api/innertube/WatchNext.h"
-
-#include <functional>
 
 namespace kelvarin {
 namespace {
@@ -60,8 +59,9 @@ TEST_F(InnerTubeRequest, ReplacesACallersContextInPlace) {
   answer("next", "{}");
   auto body = nlohmann::ordered_json::parse(R"({"a":1,"context":{"client":{"clientName":"TVHTML5"},"user":{}},"b":2})");
   ASSERT_TRUE(innertube_post("next", std::move(body)).ok());
-  EXPECT_EQ(only_post_to("next").body,
-            R"({"a":1,"context":{"client":{"clientName":"WEB","clientVersion":"2.20251120.01.00","hl":"en","gl":"US"}},"b":2})");
+  EXPECT_EQ(
+      only_post_to("next").body,
+      R"({"a":1,"context":{"client":{"clientName":"WEB","clientVersion":"2.20251120.01.00","hl":"en","gl":"US"}},"b":2})");
 }
 
 TEST_F(InnerTubeRequest, ARefusalCarriesTheStatusAndTheStartOfTheAnswer) {
@@ -102,7 +102,8 @@ TEST_F(InnerTubeRequest, EveryOperationSendsItsMembersInOrder) {
        R"("continuation":")" + odd_json + "\""},
       {"search continuation", [&] { return search_continuation(odd).ok(); }, "search",
        R"("continuation":")" + odd_json + "\""},
-      {"next continuation", [&] { return next_continuation(odd).ok(); }, "next", R"("continuation":")" + odd_json + "\""},
+      {"next continuation", [&] { return next_continuation(odd).ok(); }, "next",
+       R"("continuation":")" + odd_json + "\""},
       {"search without filters", [&] { return innertube_search(odd, {}).ok(); }, "search",
        R"("query":")" + odd_json + "\""},
       {"search sorted by date", [&] { return innertube_search("cats", only_sort).ok(); }, "search",
@@ -130,9 +131,13 @@ TEST_F(InnerTubeRequest, EveryOperationSendsItsMembersInOrder) {
 
 TEST_F(InnerTubeRequest, LiveChatPollsWithTheContinuationAlone) {
   answer("live_chat/get_live_chat", test::read_fixture("innertube/live_chat/get-live-chat-web.json"));
-  ASSERT_TRUE(fetch_live_chat("0ofMyANhGlhDaWtxSndvWVZVTkhVSFZqVjNsNllsQTNSRGhWWkhsbFNuVmZRVWxSRWd0UGExUlBSVXRUU1dwMGR5QUI%3D").ok());
-  EXPECT_EQ(only_post_to("live_chat/get_live_chat").body,
-            with_context(R"("continuation":"0ofMyANhGlhDaWtxSndvWVZVTkhVSFZqVjNsNllsQTNSRGhWWkhsbFNuVmZRVWxSRWd0UGExUlBSVXRUU1dwMGR5QUI%3D")"));
+  ASSERT_TRUE(
+      fetch_live_chat("0ofMyANhGlhDaWtxSndvWVZVTkhVSFZqVjNsNllsQTNSRGhWWkhsbFNuVmZRVWxSRWd0UGExUlBSVXRUU1dwMGR5QUI%3D")
+          .ok());
+  EXPECT_EQ(
+      only_post_to("live_chat/get_live_chat").body,
+      with_context(
+          R"("continuation":"0ofMyANhGlhDaWtxSndvWVZVTkhVSFZqVjNsNllsQTNSRGhWWkhsbFNuVmZRVWxSRWd0UGExUlBSVXRUU1dwMGR5QUI%3D")"));
 }
 
 TEST(SearchFilterEncoding, SetFiltersBecomeTheServicesFilterMessage) {

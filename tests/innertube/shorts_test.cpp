@@ -1,13 +1,13 @@
 // Shorts sequences and link resolution through the fake web host, signed out and with a browser session.
 
-#include "InnerTubeTestSupport.h"
-
-#include "api/innertube/InnerTube.h"
 #include "api/innertube/Shorts.h"
-#include "api/innertube/SignedIn.h"
 
 #include <mutex>
 #include <set>
+
+#include "InnerTubeTestSupport.h"
+#include "api/innertube/InnerTube.h"
+#include "api/innertube/SignedIn.h"
 
 namespace kelvarin {
 namespace {
@@ -58,7 +58,8 @@ TEST_F(Shorts, ASeededStartSendsTheSeedAsSequenceParameters) {
   EXPECT_TRUE(posts_to("reel/reel_item_watch").empty());
   // 0x0A, 11, then the id: 13 bytes, 20 characters of URL-safe Base64.
   EXPECT_EQ(seeded_sequence_params("dQw4w9WgXcQ"), "CgtkUXc0dzlXZ1hjUQ==");
-  EXPECT_EQ(only_post_to("reel/reel_watch_sequence").body, test::with_context(R"("sequenceParams":"CgtkUXc0dzlXZ1hjUQ==")"));
+  EXPECT_EQ(only_post_to("reel/reel_watch_sequence").body,
+            test::with_context(R"("sequenceParams":"CgtkUXc0dzlXZ1hjUQ==")"));
   EXPECT_EQ(ids(*batch), (std::vector<std::string>{"firstshort1", "secondshort", "thirdshort1"}));
   EXPECT_EQ(batch->continuation, "NEXT");
 }
@@ -69,7 +70,8 @@ TEST_F(Shorts, ASeedlessStartLeadsWithItsFirstShortOnce) {
   auto batch = fetch_shorts_sequence(std::nullopt);
   ASSERT_TRUE(batch.ok()) << batch.error().to_string();
   EXPECT_EQ(only_post_to("reel/reel_item_watch").body,
-            test::with_context(R"("params":"CA8%3D","disablePlayerResponse":true,"inputType":"REEL_WATCH_INPUT_TYPE_SEEDLESS")"));
+            test::with_context(
+                R"("params":"CA8%3D","disablePlayerResponse":true,"inputType":"REEL_WATCH_INPUT_TYPE_SEEDLESS")"));
   EXPECT_EQ(only_post_to("reel/reel_watch_sequence").body, test::with_context(R"("sequenceParams":"SEQ")"));
   EXPECT_EQ(ids(*batch), (std::vector<std::string>{"firstshort1", "secondshort", "thirdshort1"}));
 }
@@ -112,7 +114,8 @@ struct FakeSession {
   SignedInServices services() {
     SignedInServices s;
     s.browser_session_connected = [] { return true; };
-    s.innertube_post_signed_in = [this](std::string_view endpoint, nlohmann::ordered_json body) -> Result<JsonDocument> {
+    s.innertube_post_signed_in = [this](std::string_view endpoint,
+                                        nlohmann::ordered_json body) -> Result<JsonDocument> {
       std::lock_guard lock(mutex);
       posts.emplace_back(std::string(endpoint), body.dump());
       auto it = answers.find(std::string(endpoint));
@@ -165,7 +168,8 @@ TEST_F(ResolveUrl, RecordedAnswersNameChannelsAndAMissingHandleIsRefused) {
     EXPECT_EQ(resolved->kind, ResolvedUrl::Kind::Channel);
     EXPECT_TRUE(resolved->id.starts_with("UC") && resolved->id.size() == 24) << resolved->id;
   }
-  answer("navigation/resolve_url", test::read_fixture("innertube/resolve_url/error-resolve-unknown-handle-404-2026-01.json"), 404);
+  answer("navigation/resolve_url",
+         test::read_fixture("innertube/resolve_url/error-resolve-unknown-handle-404-2026-01.json"), 404);
   auto missing = resolve_url("https://www.youtube.com/@nonExistingHandleThatWillNeverExist15464");
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().to_string().starts_with("HTTP 404: ")) << missing.error().to_string();
@@ -181,9 +185,12 @@ TEST(ResolveUrlReading, EndpointKinds) {
   const std::vector<Case> cases = {
       {R"({"endpoint":{"browseEndpoint":{"browseId":"VLPLabc"}}})", ResolvedUrl{K::Playlist, "PLabc"}, ""},
       {R"({"endpoint":{"browseEndpoint":{"browseId":"VL"}}})", ResolvedUrl{K::Playlist, ""}, ""},
-      {R"({"endpoint":{"browseEndpoint":{"browseId":"FEwhat_to_watch"}}})", ResolvedUrl{K::Channel, "FEwhat_to_watch"}, ""},
-      {R"({"endpoint":{"browseEndpoint":{"browseId":"UCa"},"watchEndpoint":{"videoId":"v"}}})", ResolvedUrl{K::Channel, "UCa"}, ""},
-      {R"({"endpoint":{"browseEndpoint":{"browseId":5},"watchEndpoint":{"videoId":"v"}}})", ResolvedUrl{K::Video, "v"}, ""},
+      {R"({"endpoint":{"browseEndpoint":{"browseId":"FEwhat_to_watch"}}})", ResolvedUrl{K::Channel, "FEwhat_to_watch"},
+       ""},
+      {R"({"endpoint":{"browseEndpoint":{"browseId":"UCa"},"watchEndpoint":{"videoId":"v"}}})",
+       ResolvedUrl{K::Channel, "UCa"}, ""},
+      {R"({"endpoint":{"browseEndpoint":{"browseId":5},"watchEndpoint":{"videoId":"v"}}})", ResolvedUrl{K::Video, "v"},
+       ""},
       {R"({"endpoint":{"urlEndpoint":{"url":"https://example.com"}}})", std::nullopt, "unsupported url"},
       {R"({"other":{}})", std::nullopt, "unresolvable url"},
       {R"([1])", std::nullopt, "unresolvable url"},

@@ -1,10 +1,9 @@
 // Watch-next data: every recorded watch page, the chat token rule, and the reading rules on small answers.
 
-#include "InnerTubeTestSupport.h"
-
-#include "api/innertube/WatchNext.h"
-
 #include <algorithm>
+
+#include "InnerTubeTestSupport.h"
+#include "api/innertube/WatchNext.h"
 
 namespace kelvarin {
 namespace {
@@ -85,8 +84,9 @@ std::string watch_answer(const std::string& results, const std::string& rest = "
 }
 
 std::string owner_answer(const std::string& owner, const std::string& secondary_rest = "") {
-  return watch_answer(R"("results":{"results":{"contents":[{"videoSecondaryInfoRenderer":{"owner":{"videoOwnerRenderer":)" +
-                      owner + "}" + secondary_rest + "}}]}}");
+  return watch_answer(
+      R"("results":{"results":{"contents":[{"videoSecondaryInfoRenderer":{"owner":{"videoOwnerRenderer":)" + owner +
+      "}" + secondary_rest + "}}]}}");
 }
 
 TEST(WatchNextRecorded, ChosenPagesGiveWhatTheyShow) {
@@ -147,8 +147,8 @@ TEST(WatchNextChatToken, TheCaqyAfterGgeAndOneCharacterBecomesCaey) {
       {"xxggEICAQYyy", "xxggEICAEYyy"},
       {"ggEMCAQYggEMCAQY", "ggEMCAEYggEMCAQY"},  // only the first
       {"ggE_CAQY", "ggE_CAEY"},
-      {"ggECAQYx", "ggECAQYx"},                  // no character between "ggE" and "CAQY"
-      {"ggE%CAQY", "ggE%CAQY"},                  // not a Base64 character
+      {"ggECAQYx", "ggECAQYx"},  // no character between "ggE" and "CAQY"
+      {"ggE%CAQY", "ggE%CAQY"},  // not a Base64 character
       {"CAQYggE", "CAQYggE"},
       {"ggEMCAQ", "ggEMCAQ"},
       {"", ""},
@@ -205,7 +205,8 @@ TEST(WatchNextReading, OwnerChannelIdComesFromTheEndpointElseFromTheTitleRun) {
       {"endpoint", R"({"navigationEndpoint":{"browseEndpoint":{"browseId":"UCa"}},
          "title":{"runs":[{"text":"n","navigationEndpoint":{"browseEndpoint":{"browseId":"UCb"}}}]},"thumbnail":{}})",
        "UCa"},
-      {"endpoint missing", R"({"title":{"runs":[{"text":"n","navigationEndpoint":{"browseEndpoint":{"browseId":"UCb"}}}]},"thumbnail":{}})",
+      {"endpoint missing",
+       R"({"title":{"runs":[{"text":"n","navigationEndpoint":{"browseEndpoint":{"browseId":"UCb"}}}]},"thumbnail":{}})",
        "UCb"},
       {"endpoint of another kind", R"({"navigationEndpoint":{"browseEndpoint":{"browseId":42}},
          "title":{"runs":[{"text":"n","navigationEndpoint":{"browseEndpoint":{"browseId":"UCb"}}}]},"thumbnail":{}})",
@@ -234,9 +235,12 @@ TEST(WatchNextReading, CollaborationOwnerBlock) {
 }
 
 TEST(WatchNextReading, DescriptionPrefersTheAttributedText) {
-  EXPECT_EQ(read(owner_answer("{}", R"(,"attributedDescription":{"content":"long"},"description":{"simpleText":"short"})")).description,
-            "long");
-  EXPECT_EQ(read(owner_answer("{}", R"(,"attributedDescription":{"content":7},"description":{"simpleText":"short"})")).description,
+  EXPECT_EQ(
+      read(owner_answer("{}", R"(,"attributedDescription":{"content":"long"},"description":{"simpleText":"short"})"))
+          .description,
+      "long");
+  EXPECT_EQ(read(owner_answer("{}", R"(,"attributedDescription":{"content":7},"description":{"simpleText":"short"})"))
+                .description,
             "short");
 }
 
@@ -246,17 +250,21 @@ TEST(WatchNextReading, TheLastCommentSectionDecidesTheCommentsToken) {
   std::string section_without = R"({"itemSectionRenderer":{"sectionIdentifier":"comment-item-section","contents":[]}})";
   std::string other = R"({"itemSectionRenderer":{"sectionIdentifier":"other","contents":[
       {"continuationItemRenderer":{"continuationEndpoint":{"continuationCommand":{"token":"OTHER"}}}}]}})";
-  EXPECT_EQ(read(watch_answer(R"("results":{"results":{"contents":[)" + section_with + "," + other + "]}}")).comments_continuation,
+  EXPECT_EQ(read(watch_answer(R"("results":{"results":{"contents":[)" + section_with + "," + other + "]}}"))
+                .comments_continuation,
             "FIRST");
-  EXPECT_FALSE(read(watch_answer(R"("results":{"results":{"contents":[)" + section_with + "," + section_without + "]}}"))
-                   .comments_continuation);
+  EXPECT_FALSE(
+      read(watch_answer(R"("results":{"results":{"contents":[)" + section_with + "," + section_without + "]}}"))
+          .comments_continuation);
 }
 
 TEST(WatchNextReading, AChatReplayGivesNoLiveChat) {
   auto chat = [](const std::string& renderer) {
-    return read(R"({"contents":{"twoColumnWatchNextResults":{"conversationBar":{"liveChatRenderer":)" + renderer + "}}}}");
+    return read(R"({"contents":{"twoColumnWatchNextResults":{"conversationBar":{"liveChatRenderer":)" + renderer +
+                "}}}}");
   };
-  EXPECT_FALSE(chat(R"({"isReplay":true,"continuations":[{"reloadContinuationData":{"continuation":"T"}}]})").live_chat);
+  EXPECT_FALSE(
+      chat(R"({"isReplay":true,"continuations":[{"reloadContinuationData":{"continuation":"T"}}]})").live_chat);
   EXPECT_EQ(chat(R"({"isReplay":false,"continuations":[{"reloadContinuationData":{"continuation":""}}]})").live_chat,
             std::make_pair(std::string(), std::string()));
   EXPECT_FALSE(chat(R"({"continuations":[{"timedContinuationData":{"continuation":"T"}}]})").live_chat);
@@ -292,7 +300,8 @@ TEST(WatchNextChapters, DescriptionTimestamps) {
     std::vector<std::pair<double, std::string>> chapters;
   };
   const std::vector<Case> cases = {
-      {"four lines", "0:00 Intro\n[1:30] - Part two\r\nChapter 3 2:15\nsee 1:2:3:4 here",
+      {"four lines",
+       "0:00 Intro\n[1:30] - Part two\r\nChapter 3 2:15\nsee 1:2:3:4 here",
        {{0, "Intro"}, {90, "Part two"}, {135, "Chapter 3"}, {223384, "see here"}}},
       {"stamp as fourth word", "0:00 a\n1:00 b\nChapter 3 – 2:15\n3:00 c", {{0, "a"}, {60, "b"}, {180, "c"}}},
       {"separators and spaces", "  00:00  –  Start\n(0:10) | next\n0:20 :", {{0, "Start"}, {10, "next"}, {20, ""}}},
@@ -337,7 +346,8 @@ TEST(WatchNextPlaylist, ThePanelKeepsVideosOnlyAndATextTitle) {
   ASSERT_TRUE(next.playlist);
   EXPECT_EQ(next.playlist->videos.size(), 25u);
 
-  WatchNext object_title = read(watch_answer(R"("playlist":{"playlist":{"playlistId":"PL1","title":{"simpleText":"T"}}})"));
+  WatchNext object_title =
+      read(watch_answer(R"("playlist":{"playlist":{"playlistId":"PL1","title":{"simpleText":"T"}}})"));
   ASSERT_TRUE(object_title.playlist);
   EXPECT_EQ(object_title.playlist->id, "PL1");
   EXPECT_EQ(object_title.playlist->title, "");

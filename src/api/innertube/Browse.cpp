@@ -1,12 +1,12 @@
 #include "api/innertube/Browse.h"
 
+#include <nlohmann/json.hpp>
+
 #include "api/innertube/InnerTube.h"
 #include "api/json/ItemParser.h"
 #include "api/json/JsonHelpers.h"
 #include "api/json/Unicode.h"
 #include "core/Crypto.h"
-
-#include <nlohmann/json.hpp>
 
 namespace kelvarin {
 
@@ -91,9 +91,7 @@ Result<ItemPage> search_continuation(std::string_view token) {
   return post_for_page("search", continuation_body(token));
 }
 
-Result<ItemPage> next_continuation(std::string_view token) {
-  return post_for_page("next", continuation_body(token));
-}
+Result<ItemPage> next_continuation(std::string_view token) { return post_for_page("next", continuation_body(token)); }
 
 Result<ItemPage> innertube_search(std::string_view query, const SearchFilters& filters) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
@@ -121,9 +119,9 @@ std::optional<std::string> read_channel_avatar(JsonView answer) {
   if (JsonView avatar = answer.at_pointer("/metadata/channelMetadataRenderer/avatar")) {
     if (auto url = first_thumbnail_url(avatar)) return url;
   }
-  return first_thumbnail_url(answer.at_pointer(
-      "/header/pageHeaderRenderer/content/pageHeaderViewModel/image/decoratedAvatarViewModel/avatar/"
-      "avatarViewModel/image"));
+  return first_thumbnail_url(
+      answer.at_pointer("/header/pageHeaderRenderer/content/pageHeaderViewModel/image/decoratedAvatarViewModel/avatar/"
+                        "avatarViewModel/image"));
 }
 
 Result<std::optional<std::string>> fetch_channel_avatar(std::string_view channel_id) {

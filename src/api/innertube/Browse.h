@@ -11,15 +11,15 @@
 // Threads: the fetching operations block (worker threads only); the readers and the filter encoding
 // are pure and may run anywhere.
 
-#include "api/json/JsonView.h"
-#include "api/types/ItemFilters.h"
-#include "api/types/Items.h"
-#include "core/Result.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "api/json/JsonView.h"
+#include "api/types/ItemFilters.h"
+#include "api/types/Items.h"
+#include "core/Result.h"
 
 namespace kelvarin {
 

@@ -39,7 +39,8 @@ void read_page_header(JsonView header, ChannelInfo& info) {
     channel.name = json_get_string(header, "/title/dynamicTextViewModel/text/content").value_or("");
   }
   if (!channel.avatar) {
-    channel.avatar = best_thumbnail_url(header.at_pointer("/image/decoratedAvatarViewModel/avatar/avatarViewModel/image"));
+    channel.avatar =
+        best_thumbnail_url(header.at_pointer("/image/decoratedAvatarViewModel/avatar/avatarViewModel/image"));
   }
   info.banner = best_thumbnail_url(header.at_pointer("/banner/imageBannerViewModel/image"));
 

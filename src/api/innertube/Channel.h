@@ -5,20 +5,20 @@
 //
 // Threads: fetch_channel_page blocks (worker threads only); read_channel_page is pure.
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
-#include "core/Result.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "api/json/JsonView.h"
+#include "api/types/Items.h"
+#include "core/Result.h"
+
 namespace kelvarin {
 
 struct ChannelTab {
-  std::string title;  // as the service words it; never empty
-  std::string key;    // lower-case name: "videos", "shorts", "streams", "featured", "playlists"...
+  std::string title;                  // as the service words it; never empty
+  std::string key;                    // lower-case name: "videos", "shorts", "streams", "featured", "playlists"...
   std::optional<std::string> params;  // browse parameters that open this tab
   bool selected = false;
 

@@ -1,17 +1,17 @@
 #include "api/innertube/Comments.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/ReadHelpers.h"
 #include "api/json/ItemParser.h"
 #include "api/json/JsonHelpers.h"
 #include "api/json/Unicode.h"
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <array>
-#include <unordered_map>
 
 namespace kelvarin {
 

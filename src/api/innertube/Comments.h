@@ -9,13 +9,13 @@
 //
 // Threads: parse_comments blocks (worker threads only); read_comments_page is pure.
 
-#include "api/json/JsonView.h"
-#include "core/Result.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "api/json/JsonView.h"
+#include "core/Result.h"
 
 namespace kelvarin {
 
@@ -55,7 +55,7 @@ struct Comment {
 };
 
 struct CommentsPage {
-  std::vector<Comment> comments;  // in answer order
+  std::vector<Comment> comments;            // in answer order
   std::optional<std::string> continuation;  // the next page, or on a replies page the next replies
   std::optional<std::string> count_text;    // never empty
   std::optional<std::string> top_token;     // first entry of the sort menu

@@ -11,15 +11,14 @@
 // Threads: innertube_post blocks and must run on a worker thread; any number may post at once. Each
 // call reads the settings and the endpoints once, so a changed language applies from the next request.
 
-#include "api/json/JsonView.h"
-#include "core/Result.h"
-
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "api/json/JsonView.h"
+#include "core/Result.h"
 
 namespace kelvarin {
 

@@ -1,10 +1,10 @@
 #include "api/innertube/Jobs.h"
 
+#include <fmt/format.h>
+
 #include "api/innertube/SignedIn.h"
 #include "api/json/Unicode.h"
 #include "api/types/ItemFilters.h"
-
-#include <fmt/format.h>
 
 namespace kelvarin {
 

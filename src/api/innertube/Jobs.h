@@ -9,6 +9,12 @@
 //
 // Threads: every job blocks and runs on its own worker thread.
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "api/innertube/Browse.h"
 #include "api/innertube/Channel.h"
 #include "api/innertube/Comments.h"
@@ -18,12 +24,6 @@
 #include "api/innertube/WatchNext.h"
 #include "api/types/Items.h"
 #include "core/Result.h"
-
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace kelvarin {
 

@@ -1,10 +1,10 @@
 #include "api/innertube/LiveChat.h"
 
+#include <nlohmann/json.hpp>
+
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/ReadHelpers.h"
 #include "api/json/JsonHelpers.h"
-
-#include <nlohmann/json.hpp>
 
 namespace kelvarin {
 

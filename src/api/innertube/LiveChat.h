@@ -5,14 +5,14 @@
 //
 // Threads: fetch_live_chat blocks (worker threads only); read_live_chat_batch is pure.
 
-#include "api/json/JsonView.h"
-#include "core/Result.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "api/json/JsonView.h"
+#include "core/Result.h"
 
 namespace kelvarin {
 
@@ -23,7 +23,7 @@ struct ChatMessage {
   std::string id;
   std::string author;
   std::optional<std::string> author_photo;
-  std::string message;  // plain text; emoji as their id or, for custom ones, their first shortcut
+  std::string message;                     // plain text; emoji as their id or, for custom ones, their first shortcut
   std::optional<std::string> paid_amount;  // paid messages only
   bool is_verified = false;
   ChatAuthorRole role = ChatAuthorRole::None;

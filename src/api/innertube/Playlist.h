@@ -5,14 +5,14 @@
 //
 // Threads: fetch_playlist_page blocks (worker threads only); read_playlist_page is pure.
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
-#include "core/Result.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "api/json/JsonView.h"
+#include "api/types/Items.h"
+#include "core/Result.h"
 
 namespace kelvarin {
 

@@ -1,9 +1,9 @@
 #include "api/innertube/ReadHelpers.h"
 
-#include "api/json/Unicode.h"
-
 #include <charconv>
 #include <vector>
+
+#include "api/json/Unicode.h"
 
 namespace kelvarin::innertube_detail {
 

@@ -3,12 +3,12 @@
 //
 // Thread safety: pure functions; any thread.
 
-#include "api/json/JsonHelpers.h"
-#include "api/json/JsonView.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "api/json/JsonHelpers.h"
+#include "api/json/JsonView.h"
 
 namespace kelvarin::innertube_detail {
 

@@ -1,15 +1,14 @@
 #include "api/innertube/Shorts.h"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/SignedIn.h"
 #include "api/json/JsonHelpers.h"
 #include "core/Crypto.h"
 #include "core/Endpoints.h"
 #include "core/Url.h"
-
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 
 namespace kelvarin {
 
@@ -112,7 +111,8 @@ Result<ResolvedUrl> read_resolved_url(JsonView answer) {
   JsonView endpoint = answer["endpoint"];
   if (!endpoint) return Error("unresolvable url");
   if (auto browse_id = endpoint.at_pointer("/browseEndpoint/browseId").string()) {
-    if (browse_id->starts_with("VL")) return ResolvedUrl{ResolvedUrl::Kind::Playlist, std::string(browse_id->substr(2))};
+    if (browse_id->starts_with("VL"))
+      return ResolvedUrl{ResolvedUrl::Kind::Playlist, std::string(browse_id->substr(2))};
     return ResolvedUrl{ResolvedUrl::Kind::Channel, std::string(*browse_id)};
   }
   if (auto video_id = endpoint.at_pointer("/watchEndpoint/videoId").string()) {

@@ -8,14 +8,14 @@
 //
 // Threads: the fetching functions block (worker threads only); the rest are pure.
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
-#include "core/Result.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "api/json/JsonView.h"
+#include "api/types/Items.h"
+#include "core/Result.h"
 
 namespace kelvarin {
 

@@ -29,8 +29,8 @@ SignedInServices completed(SignedInServices services) {
 }
 
 std::shared_ptr<const SignedInServices>& services_slot() {
-  static auto* slot = new std::shared_ptr<const SignedInServices>(
-      std::make_shared<const SignedInServices>(signed_out_services()));
+  static auto* slot =
+      new std::shared_ptr<const SignedInServices>(std::make_shared<const SignedInServices>(signed_out_services()));
   return *slot;
 }
 

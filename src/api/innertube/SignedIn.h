@@ -16,16 +16,15 @@
 // Threads: the functions are called on worker threads and must be safe to call from several at once.
 // Installing a set is meant for start-up and tests; calls already running keep the set they took.
 
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
 #include "api/innertube/Playlist.h"
 #include "api/json/JsonView.h"
 #include "api/types/Items.h"
 #include "core/Result.h"
-
-#include <nlohmann/json.hpp>
-
-#include <functional>
-#include <memory>
-#include <string_view>
 
 namespace kelvarin {
 

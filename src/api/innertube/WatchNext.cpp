@@ -1,5 +1,7 @@
 #include "api/innertube/WatchNext.h"
 
+#include <algorithm>
+
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/ReadHelpers.h"
 #include "api/json/Counts.h"
@@ -7,8 +9,6 @@
 #include "api/json/JsonHelpers.h"
 #include "api/json/Unicode.h"
 #include "api/types/ItemFilters.h"
-
-#include <algorithm>
 
 namespace kelvarin {
 
@@ -79,7 +79,8 @@ void read_owner(JsonView owner, WatchNext& out) {
     }
   }
   if (!out.channel_avatar) {
-    if (auto url = json_get_string(owner, "/avatarStack/avatarStackViewModel/avatars/0/avatarViewModel/image/sources/0/url")) {
+    if (auto url =
+            json_get_string(owner, "/avatarStack/avatarStackViewModel/avatars/0/avatarViewModel/image/sources/0/url")) {
       out.channel_avatar = normalize_url(*url);
     }
   }
@@ -162,7 +163,8 @@ std::vector<Chapter> chapters_from_markers(JsonView answer) {
 std::vector<HeatmapPoint> read_heatmap(JsonView answer) {
   std::vector<HeatmapPoint> points;
   for (JsonView entity : json_find_all(answer, "macroMarkersListEntity")) {
-    if (entity.at_pointer("/markersList/markerType").string() != std::optional<std::string_view>("MARKER_TYPE_HEATMAP")) {
+    if (entity.at_pointer("/markersList/markerType").string() !=
+        std::optional<std::string_view>("MARKER_TYPE_HEATMAP")) {
       continue;
     }
     JsonView markers = entity.at_pointer("/markersList/markers");

@@ -9,17 +9,16 @@
 //
 // Threads: parse_watch_next blocks (worker threads only); read_watch_next is pure.
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
-#include "core/Result.h"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "api/json/JsonView.h"
+#include "api/types/Items.h"
+#include "core/Result.h"
 
 namespace kelvarin {
 
