@@ -177,6 +177,25 @@ TEST(WatchNextReading, AnAnswerWithoutWatchResultsStillGivesTheWholeAnswerFinds)
   EXPECT_EQ(next.live_chat, std::make_pair(std::string("ggEMCAQY"), std::string("ggEMCAEY")));
 }
 
+// A key is taken from the first object, walking down from the top, that has it as its own member:
+// an outer object's own member wins over a deeper one that comes earlier in the text.
+TEST(WatchNextReading, AnOuterOwnMemberWinsOverAnEarlierDeeperOne) {
+  WatchNext next = read(R"({"contents":{"twoColumnWatchNextResults":{
+    "a":{"b":{"liveChatRenderer":{"continuations":[{"reloadContinuationData":{"continuation":"DEEP"}}]}},
+         "videoPrimaryInfoRenderer":{"title":"deep"}},
+    "liveChatRenderer":{"continuations":[{"reloadContinuationData":{"continuation":"OWN"}}]},
+    "c":{"videoPrimaryInfoRenderer":{"title":"later"}},
+    "videoPrimaryInfoRenderer":{"title":"own"}}},
+    "videoPrimaryInfoRenderer":{"title":"outside the watch results"}})");
+  ASSERT_TRUE(next.live_chat);
+  EXPECT_EQ(next.live_chat->first, "OWN");
+  EXPECT_EQ(next.title, "own");
+
+  WatchNext nested = read(R"({"contents":{"twoColumnWatchNextResults":{
+    "x":[{"y":{"videoPrimaryInfoRenderer":{"title":"deeper"}}},{"videoPrimaryInfoRenderer":{"title":"second element"}}]}}})");
+  EXPECT_EQ(nested.title, "deeper") << "an array's elements are searched one after the other";
+}
+
 TEST(WatchNextReading, PrimaryBlock) {
   WatchNext next = read(watch_answer(R"("results":{"results":{"contents":[{"videoPrimaryInfoRenderer":{
     "title":{"runs":[{"text":"A "},{"text":"title"}]},

@@ -16,6 +16,135 @@ using namespace innertube_detail;
 
 namespace {
 
+// Everything read_watch_next looks for by key, found in one walk over the answer instead of one walk
+// per key. The results are those of json_find_key (the first object, in pre-order, that has the key
+// as its own member) and json_find_all (every member of that name in document order, not searched
+// again below a match) over the same subtrees: the whole answer, the watch results, and the
+// engagement panels.
+struct WatchScan {
+  // The whole answer.
+  std::vector<JsonView> chapter_renderers;
+  std::vector<JsonView> marker_items;
+  std::vector<JsonView> marker_entities;
+  JsonView live_chat;
+  // The watch results.
+  JsonView primary;
+  JsonView secondary;
+  JsonView comments_header;
+  std::vector<JsonView> item_sections;
+  // The engagement panels.
+  JsonView sort_menu;
+};
+
+class WatchScanner {
+ public:
+  explicit WatchScanner(WatchScan& out) : m_out(out) {}
+
+  void scan(simdjson::dom::element root) {
+    visit(root, 0, Where::Root, 0);
+    m_out.live_chat = m_chat.value;
+    m_out.primary = m_primary.value;
+    m_out.secondary = m_secondary.value;
+    m_out.comments_header = m_header.value;
+    m_out.sort_menu = m_menu.value;
+  }
+
+ private:
+  enum class Where { Root, Contents, Results, Panels, Elsewhere };
+  // Bits of the find-all keys whose match lies above the current value.
+  enum : unsigned { kChapter = 1, kMarkerItem = 2, kMarkerEntity = 4, kItemSection = 8 };
+
+  // A first-match key: json_find_key returns the key's value in the first object, in pre-order, that
+  // has it as its own member. Objects are numbered in pre-order as they are entered, so the hit of
+  // the lowest-numbered object wins even when a deeper object's hit was seen first.
+  struct FirstHit {
+    uint64_t object = UINT64_MAX;
+    JsonView value;
+    void offer(uint64_t at, simdjson::dom::element v) {
+      if (at < object) {
+        object = at;
+        value = v;
+      }
+    }
+  };
+
+  // Where a member's value lies, from where its object lies.
+  static Where child_where(Where where, std::string_view key) {
+    switch (where) {
+      case Where::Root:
+        if (key == "contents") return Where::Contents;
+        if (key == "engagementPanels") return Where::Panels;
+        return Where::Elsewhere;
+      case Where::Contents:
+        return key == "twoColumnWatchNextResults" ? Where::Results : Where::Elsewhere;
+      default:
+        return where;
+    }
+  }
+
+  void visit(simdjson::dom::element value, int depth, Where where, unsigned matched) {
+    if (depth > kMaxJsonWalkDepth) return;
+    switch (value.type()) {
+      case simdjson::dom::element_type::ARRAY:
+        for (auto element : simdjson::dom::array(value)) visit(element, depth + 1, where, matched);
+        return;
+      case simdjson::dom::element_type::OBJECT:
+        break;
+      default:
+        return;
+    }
+    const uint64_t at = m_objects++;
+    for (auto member : simdjson::dom::object(value)) {
+      std::string_view key = member.key;
+      unsigned below = matched;
+      // Every key searched for ends in "Renderer", "Entity" or "MenuRenderer"; most keys do not.
+      if (key.size() >= 15) {
+        if (key == "chapterRenderer") {
+          if (!(matched & kChapter)) {
+            m_out.chapter_renderers.emplace_back(member.value);
+            below |= kChapter;
+          }
+        } else if (key == "macroMarkersListItemRenderer") {
+          if (!(matched & kMarkerItem)) {
+            m_out.marker_items.emplace_back(member.value);
+            below |= kMarkerItem;
+          }
+        } else if (key == "macroMarkersListEntity") {
+          if (!(matched & kMarkerEntity)) {
+            m_out.marker_entities.emplace_back(member.value);
+            below |= kMarkerEntity;
+          }
+        } else if (key == "liveChatRenderer") {
+          m_chat.offer(at, member.value);
+        } else if (where == Where::Results) {
+          if (key == "itemSectionRenderer") {
+            if (!(matched & kItemSection)) {
+              m_out.item_sections.emplace_back(member.value);
+              below |= kItemSection;
+            }
+          } else if (key == "videoPrimaryInfoRenderer") {
+            m_primary.offer(at, member.value);
+          } else if (key == "videoSecondaryInfoRenderer") {
+            m_secondary.offer(at, member.value);
+          } else if (key == "commentsEntryPointHeaderRenderer") {
+            m_header.offer(at, member.value);
+          }
+        } else if (where == Where::Panels && key == "sortFilterSubMenuRenderer") {
+          m_menu.offer(at, member.value);
+        }
+      }
+      auto type = member.value.type();
+      if (type == simdjson::dom::element_type::OBJECT || type == simdjson::dom::element_type::ARRAY) {
+        visit(member.value, depth + 1, child_where(where, key), below);
+      }
+    }
+  }
+
+  WatchScan& m_out;
+  uint64_t m_objects = 0;
+  FirstHit m_chat, m_primary, m_secondary, m_header, m_menu;
+};
+
 void read_primary(JsonView primary, WatchNext& out) {
   if (!primary) return;
   if (JsonView title = primary["title"]) out.title = text_of(title);
@@ -96,37 +225,36 @@ void read_secondary(JsonView secondary, WatchNext& out) {
   }
 }
 
-void read_comments_entry(JsonView results, JsonView answer, WatchNext& out) {
-  for (JsonView section : json_find_all(results, "itemSectionRenderer")) {
+void read_comments_entry(const WatchScan& scan, JsonView answer, WatchNext& out) {
+  for (JsonView section : scan.item_sections) {
     if (section["sectionIdentifier"].string() != std::optional<std::string_view>("comment-item-section")) continue;
     JsonView renderer = section.at_pointer("/contents/0/continuationItemRenderer");
     out.comments_continuation = renderer ? extract_continuation(renderer) : std::nullopt;
   }
 
-  if (JsonView panels = answer["engagementPanels"]) {
-    JsonView menu = json_find_key(panels, "sortFilterSubMenuRenderer");
-    JsonView entries = menu["subMenuItems"];
+  if (answer["engagementPanels"]) {
+    JsonView entries = scan.sort_menu["subMenuItems"];
     if (entries.is_array()) {
       out.comments_top_token = json_get_string(entries[size_t{0}], "/serviceEndpoint/continuationCommand/token");
       out.comments_newest_token = json_get_string(entries[size_t{1}], "/serviceEndpoint/continuationCommand/token");
     }
   }
 
-  JsonView header = json_find_key(results, "commentsEntryPointHeaderRenderer");
+  JsonView header = scan.comments_header;
   if (header.is_object()) out.comment_count_text = non_empty_text(header["commentCount"]);
 }
 
-void read_live_chat(JsonView answer, WatchNext& out) {
-  JsonView chat = json_find_key(answer, "liveChatRenderer");
+void read_live_chat(const WatchScan& scan, WatchNext& out) {
+  JsonView chat = scan.live_chat;
   if (!chat || chat["isReplay"].boolean() == std::optional<bool>(true)) return;
   auto token = chat.at_pointer("/continuations/0/reloadContinuationData/continuation").string();
   if (!token) return;
   out.live_chat = std::make_pair(std::string(*token), all_messages_chat_token(*token));
 }
 
-std::vector<Chapter> chapters_from_renderers(JsonView answer) {
+std::vector<Chapter> chapters_from_renderers(const WatchScan& scan) {
   std::vector<Chapter> chapters;
-  for (JsonView renderer : json_find_all(answer, "chapterRenderer")) {
+  for (JsonView renderer : scan.chapter_renderers) {
     Chapter chapter;
     chapter.start = number_value(renderer["timeRangeStartMillis"]).value_or(0) / 1000.0;
     chapter.title = text_of(renderer["title"]);
@@ -136,9 +264,9 @@ std::vector<Chapter> chapters_from_renderers(JsonView answer) {
   return chapters;
 }
 
-std::vector<Chapter> chapters_from_markers(JsonView answer) {
+std::vector<Chapter> chapters_from_markers(const WatchScan& scan) {
   std::vector<Chapter> chapters;
-  for (JsonView marker : json_find_all(answer, "macroMarkersListItemRenderer")) {
+  for (JsonView marker : scan.marker_items) {
     if (!marker.is_object()) continue;
     std::string time = text_of(marker["timeDescription"]);
     if (time.empty()) continue;
@@ -160,9 +288,9 @@ std::vector<Chapter> chapters_from_markers(JsonView answer) {
   return chapters;
 }
 
-std::vector<HeatmapPoint> read_heatmap(JsonView answer) {
+std::vector<HeatmapPoint> read_heatmap(const WatchScan& scan) {
   std::vector<HeatmapPoint> points;
-  for (JsonView entity : json_find_all(answer, "macroMarkersListEntity")) {
+  for (JsonView entity : scan.marker_entities) {
     if (entity.at_pointer("/markersList/markerType").string() !=
         std::optional<std::string_view>("MARKER_TYPE_HEATMAP")) {
       continue;
@@ -278,9 +406,11 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
   WatchNext out;
   out.id = std::string(video_id);
   JsonView results = answer.at_pointer("/contents/twoColumnWatchNextResults");
+  WatchScan scan;
+  if (answer) WatchScanner(scan).scan(answer.element());
 
-  read_primary(json_find_key(results, "videoPrimaryInfoRenderer"), out);
-  read_secondary(json_find_key(results, "videoSecondaryInfoRenderer"), out);
+  read_primary(scan.primary, out);
+  read_secondary(scan.secondary, out);
 
   if (JsonView secondary_results = results.at_pointer("/secondaryResults")) {
     ItemPage page;
@@ -289,14 +419,14 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
     out.related_continuation = std::move(page.continuation);
   }
 
-  read_comments_entry(results, answer, out);
-  read_live_chat(answer, out);
+  read_comments_entry(scan, answer, out);
+  read_live_chat(scan, out);
 
-  out.chapters = chapters_from_renderers(answer);
-  if (out.chapters.empty()) out.chapters = chapters_from_markers(answer);
+  out.chapters = chapters_from_renderers(scan);
+  if (out.chapters.empty()) out.chapters = chapters_from_markers(scan);
   if (out.chapters.empty()) out.chapters = chapters_from_description(out.description);
 
-  out.heatmap = read_heatmap(answer);
+  out.heatmap = read_heatmap(scan);
   read_playlist_panel(results, out);
   return out;
 }
