@@ -3,6 +3,8 @@
 
 #include "api/innertube/Jobs.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -225,10 +227,9 @@ TEST_F(Jobs, ShortsMoreContinuesASequenceOrAShortsSearch) {
 }
 
 std::string video_renderer(int n, bool is_short) {
-  char id[12];
-  std::snprintf(id, sizeof id, "video%06d", n);
-  std::string text = R"({"videoRenderer":{"videoId":")" + std::string(id) + R"(","title":{"simpleText":"v"})";
-  if (is_short) text += R"(,"navigationEndpoint":{"reelWatchEndpoint":{"videoId":")" + std::string(id) + R"("}})";
+  std::string id = fmt::format("video{:06}", n);
+  std::string text = R"({"videoRenderer":{"videoId":")" + id + R"(","title":{"simpleText":"v"})";
+  if (is_short) text += R"(,"navigationEndpoint":{"reelWatchEndpoint":{"videoId":")" + id + R"("}})";
   return text + "}}";
 }
 
