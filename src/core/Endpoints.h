@@ -22,6 +22,7 @@ struct Endpoints {
   std::string dearrow_thumbnails = "https://dearrow-thumb.ajay.app";
   std::string dislikes = "https://returnyoutubedislikeapi.com";  // Return YouTube Dislike
   std::string suggestions = "https://suggestqueries-clients6.youtube.com";
+  std::string suggestions_fallback = "https://suggestqueries.google.com";  // asked when the first has none
   std::string annotations = "https://storage.googleapis.com";    // annotations archive storage
   std::string github_api = "https://api.github.com";             // releases of the program and its tools
 };
@@ -64,7 +65,7 @@ class ScopedEndpoints {
 inline Endpoints endpoints_at(const std::string& origin) {
   Endpoints e;
   e.web_origin = e.thumbnails = e.avatars = e.sponsorblock = e.dearrow_api = e.dearrow_thumbnails = e.dislikes =
-      e.suggestions = e.annotations = e.github_api = origin;
+      e.suggestions = e.suggestions_fallback = e.annotations = e.github_api = origin;
   return e;
 }
 
