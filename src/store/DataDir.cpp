@@ -28,16 +28,10 @@ void remove_quietly(const fs::path& p) {
   fs::remove(p, ec);
 }
 
-// The roaming application-data folder. On POSIX systems that is the XDG configuration folder.
+// The roaming application-data folder; none when the system cannot say.
 std::optional<fs::path> roaming_folder() {
-#ifdef _WIN32
   if (auto r = platform::known_folder(platform::KnownFolder::RoamingAppData)) return std::move(r).value();
   return std::nullopt;
-#else
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return fs::path(xdg);
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config";
-  return std::nullopt;
-#endif
 }
 
 fs::path with_suffix(const fs::path& p, std::string_view suffix) {

@@ -1,9 +1,12 @@
 #pragma once
 // The records the store hands out.
 
+#include "api/types/Items.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvarin {
@@ -25,6 +28,45 @@ struct Profile {
   std::vector<std::string> channels;
 
   bool operator==(const Profile&) const = default;
+};
+
+// A channel's videos from its last successful fetch.
+struct FeedCacheEntry {
+  std::vector<VideoItem> videos;
+  int64_t fetched_at = 0;  // Unix seconds
+};
+
+// One row of the watch history.
+struct HistoryEntry {
+  VideoItem video;
+  int64_t watched_at = 0;  // Unix seconds of the latest watch
+  double progress = 0;     // resume position, seconds; 0 when none
+  double duration = 0;     // seconds; 0 while unknown
+
+  bool operator==(const HistoryEntry&) const = default;
+};
+
+// Where a video of the history can be resumed.
+struct WatchProgress {
+  double progress = 0;
+  double duration = 0;
+
+  bool operator==(const WatchProgress&) const = default;
+};
+
+// Video id to its resume position, for the whole watch history: a snapshot that does not follow
+// later writes.
+using ProgressMap = std::unordered_map<std::string, WatchProgress>;
+
+// One local playlist as lists show it.
+struct PlaylistSummary {
+  int64_t id = 0;
+  std::string name;
+  bool is_protected = false;             // "Watch later" and "Favorites"
+  int64_t item_count = 0;
+  std::optional<std::string> thumbnail;  // of the first video, when it reads
+
+  bool operator==(const PlaylistSummary&) const = default;
 };
 
 // The two recording switches of the settings, read at the start of an operation.

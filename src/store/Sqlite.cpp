@@ -273,6 +273,22 @@ Status Transaction::commit() {
   return st;
 }
 
+Result<Savepoint> Savepoint::begin(Connection& db) {
+  KEL_TRY_STATUS(db.exec("SAVEPOINT unit"));
+  return Savepoint(&db);
+}
+
+Savepoint::~Savepoint() {
+  if (m_db) (void)m_db->exec("ROLLBACK TO unit; RELEASE unit");
+}
+
+Status Savepoint::release() {
+  if (!m_db) return Error("release: no open savepoint");
+  Status st = m_db->exec("RELEASE unit");
+  if (st.ok()) m_db = nullptr;
+  return st;
+}
+
 std::string quote_identifier(std::string_view name) {
   std::string out;
   out.reserve(name.size() + 2);

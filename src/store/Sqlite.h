@@ -175,6 +175,21 @@ class Transaction {
   Connection* m_db;
 };
 
+// SAVEPOINT ... RELEASE: a unit of work that is whole or absent, inside or outside a transaction.
+// Rolls back to its start when it ends without release().
+class Savepoint {
+ public:
+  static Result<Savepoint> begin(Connection& db);
+  Savepoint(Savepoint&& other) noexcept : m_db(other.m_db) { other.m_db = nullptr; }
+  Savepoint& operator=(Savepoint&&) = delete;
+  ~Savepoint();
+  Status release();
+
+ private:
+  explicit Savepoint(Connection* db) : m_db(db) {}
+  Connection* m_db;
+};
+
 // `name` as a quoted SQL identifier: in double quotes, inner double quotes doubled.
 std::string quote_identifier(std::string_view name);
 

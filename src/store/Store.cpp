@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "store/DataDir.h"
+#include "store/Parallel.h"
 #include "store/Salvage.h"
 #include "store/Schema.h"
 
@@ -69,6 +70,9 @@ Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& cl
   init += kSchema;
   if (auto st = db.exec(init); !st) return std::move(st).error().context("init db");
   make_files_private(db.path());
+  // Reads go through a memory map of the file (no copy per page), and a bulk write keeps its pages
+  // in memory until it commits. A failure here only costs speed.
+  (void)db.exec("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536");
   seed_protected_playlists(db, clock);
 
   fs::path opened = db.path();
@@ -104,6 +108,12 @@ Status Store::batch(const std::function<Status(StoreBatch&)>& body) {
         return tx.commit();
       },
       flags);
+}
+
+std::vector<std::string> write_video_item_jsons(const std::vector<VideoItem>& videos) {
+  std::vector<std::string> texts(videos.size());
+  detail::parallel_for(videos.size(), 2000, [&](size_t i) { texts[i] = write_video_item_json(videos[i]); });
+  return texts;
 }
 
 // ---------------------------------------------------------------------------------------------

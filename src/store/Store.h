@@ -80,6 +80,38 @@ class StoreBatch {
   void remove_search_history(std::string_view query);
   void clear_search_history();
 
+  // Feed cache.
+  std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
+  void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
+
+  // Watch history. The writes obey the history switch read before the lock.
+  Result<std::vector<HistoryEntry>> list_history(std::string_view query, uint64_t limit);
+  void record_history(const VideoItem& video);
+  // The same with the video's JSON text written beforehand (write_video_item_jsons).
+  void record_history(const VideoItem& video, std::string_view json);
+  void remove_history_entry(std::string_view video_id);
+  void clear_history();
+  Result<ProgressMap> load_progress_map();
+  void update_history_progress(std::string_view video_id, double progress, double duration);
+  bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
+
+  // Local and saved playlists.
+  Result<std::vector<PlaylistSummary>> list_playlists();
+  std::optional<int64_t> create_playlist(std::string_view name);
+  void delete_playlist(int64_t playlist_id);
+  void rename_playlist(int64_t playlist_id, std::string_view name);
+  void add_to_playlist(int64_t playlist_id, const VideoItem& video);
+  // The same with the video's JSON text written beforehand (write_video_item_jsons).
+  void add_to_playlist(int64_t playlist_id, const VideoItem& video, std::string_view json);
+  void remove_playlist_item(int64_t playlist_id, std::string_view video_id);
+  void move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
+  Result<std::vector<VideoItem>> list_playlist_items(int64_t playlist_id);
+  bool playlist_contains(int64_t playlist_id, std::string_view video_id);
+  std::optional<int64_t> find_or_create_playlist(std::string_view name);
+  Result<std::vector<PlaylistItem>> list_saved_playlists();
+  void set_playlist_saved(const PlaylistItem& playlist, bool saved);
+  bool is_playlist_saved(std::string_view playlist_id);
+
   sqlite::Connection& connection() { return m_db; }
   const Clock& clock() const { return m_clock; }
   const RecordingFlags& flags() const { return m_flags; }
@@ -163,6 +195,55 @@ class Store {
   void remove_search_history(std::string_view query);
   void clear_search_history();
 
+  // The channel's cached videos; none when nothing is cached or the stored list does not read.
+  std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
+  // Replaces the channel's cached videos, fetched now. The JSON is built before the lock is taken.
+  void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
+
+  // History entries newest first, at most `limit` (UINT64_MAX: all). A non-empty query keeps the
+  // entries whose title or else channel name contains it, both lower-cased by full Unicode rules.
+  Result<std::vector<HistoryEntry>> list_history(std::string_view query, uint64_t limit);
+  // Records that the video was opened now, keeping an existing entry's progress and duration.
+  void record_history(const VideoItem& video);
+  void remove_history_entry(std::string_view video_id);
+  void clear_history();
+  // Every history row's progress and duration, rows whose video does not read included.
+  Result<ProgressMap> load_progress_map();
+  // Sets an existing entry's progress and duration; creates nothing.
+  void update_history_progress(std::string_view video_id, double progress, double duration);
+  // Merges an entry from elsewhere: a new video gets every given value; a known one keeps its JSON
+  // and time, takes the progress only when larger and the duration only when it has none. True when
+  // the video had no entry before.
+  bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
+
+  // Local playlists: the protected ones first, then oldest first.
+  Result<std::vector<PlaylistSummary>> list_playlists();
+  // The new playlist's id, or none when it could not be stored (callers then add nothing under it).
+  std::optional<int64_t> create_playlist(std::string_view name);
+  // Deletes a playlist that is not protected, with its items, in one transaction. A protected
+  // playlist keeps its row and its items.
+  void delete_playlist(int64_t playlist_id);
+  void rename_playlist(int64_t playlist_id, std::string_view name);
+  // Appends the video after the playlist's last position; a video already in it stays as it is.
+  void add_to_playlist(int64_t playlist_id, const VideoItem& video);
+  // Removes one item; the others keep their positions.
+  void remove_playlist_item(int64_t playlist_id, std::string_view video_id);
+  // Swaps the video with the one `offset` places away among the listed videos and renumbers every
+  // item of the playlist from 0 in its new order, in one transaction. Nothing happens when either
+  // place is outside the list.
+  void move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
+  // The playlist's videos in position order; items that do not read are left out.
+  Result<std::vector<VideoItem>> list_playlist_items(int64_t playlist_id);
+  bool playlist_contains(int64_t playlist_id, std::string_view video_id);
+  // The first playlist (in list order) named exactly `name`, else a new one; none when it could not
+  // be created.
+  std::optional<int64_t> find_or_create_playlist(std::string_view name);
+  // Saved YouTube playlists, most recently saved first.
+  Result<std::vector<PlaylistItem>> list_saved_playlists();
+  // Saves (again, moving it to the top) or unsaves a YouTube playlist.
+  void set_playlist_saved(const PlaylistItem& playlist, bool saved);
+  bool is_playlist_saved(std::string_view playlist_id);
+
  private:
   class Guard;
   Store(std::filesystem::path path, const Clock& clock, StoreOptions options, sqlite::Connection db);
@@ -237,6 +318,11 @@ T list_or_report(std::string_view operation, Result<T> result) {
   report_store_fault(operation, result.error());
   return T{};
 }
+
+// Each video's stored JSON text (write_video_item_json), in order; a long list is written on a few
+// threads. For bulk work: write the texts before Store::batch takes the lock, then hand each text
+// to the batch with its video. Any thread.
+std::vector<std::string> write_video_item_jsons(const std::vector<VideoItem>& videos);
 
 // A text as a JSON string literal, the stored form of every key/value value.
 std::string json_string_literal(std::string_view text);

@@ -20,6 +20,24 @@ namespace kelvarin::test {
 
 namespace fs = std::filesystem;
 
+// A video with the fields the store looks at.
+inline VideoItem video(std::string id, std::string title = "", std::string channel = "",
+                       std::optional<int64_t> published_ts = std::nullopt) {
+  VideoItem v;
+  v.id = std::move(id);
+  v.title = title.empty() ? "Title of " + v.id : std::move(title);
+  v.channel_name = std::move(channel);
+  v.thumbnail = "https://i.ytimg.com/vi/" + v.id + "/hq.jpg";
+  v.published_ts = published_ts;
+  return v;
+}
+
+inline std::vector<std::string> ids_of(const std::vector<VideoItem>& videos) {
+  std::vector<std::string> out;
+  for (const auto& v : videos) out.push_back(v.id);
+  return out;
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   TempDir dir;

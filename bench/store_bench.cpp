@@ -1,0 +1,278 @@
+// The store against a full library: 50,000 history entries, 500 subscriptions with 30 cached
+// videos each, 100 playlists of 1,000 items.
+//
+// Targets: list_history without a query (a page of 100 and the whole history) and load_progress_map
+// under 50 ms, list_history with a
+// query under 200 ms, load_cached_feed under 150 ms, 1,000 is_subscribed or get_channel_speed calls
+// under 20 ms, a batch of 50,000 history entries at least half the rate of a bare prepared-insert
+// loop (counter "ratio"), a refresh of 500 channels with a 20 ms fetch within 1.2 times the ideal
+// 500 x 20 ms / 8 (counter "of_ideal").
+
+#include "core/Clock.h"
+#include "store/Feed.h"
+#include "store/History.h"
+#include "store/Store.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace kelvarin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kHistory = 50'000;
+constexpr int kChannels = 500;
+constexpr int kVideosPerChannel = 30;
+constexpr int kPlaylists = 100;
+constexpr int kItemsPerPlaylist = 1'000;
+
+VideoItem sample_video(int n, int channel) {
+  VideoItem v;
+  v.id = fmt::format("v{:010}", n);
+  v.title = n % 10 == 0 ? fmt::format("Обзор номер {} — Большой выпуск музыки", n)
+                        : fmt::format("Episode {} of the long running show about building things", n);
+  v.channel_name = fmt::format("Channel number {}", channel);
+  v.channel_id = fmt::format("UC{:022}", channel);
+  v.channel_avatar = fmt::format("https://yt3.ggpht.com/ytc/avatar-{}=s88-c-k-c0x00ffffff-no-rj", channel);
+  v.thumbnail = fmt::format("https://i.ytimg.com/vi/{}/hqdefault.jpg", v.id);
+  v.duration_text = "12:34";
+  v.duration_secs = 754;
+  v.views_text = "1.2M views";
+  v.published_text = "3 days ago";
+  v.published_ts = 1'700'000'000 - n * 60;
+  return v;
+}
+
+fs::path make_temp_dir() {
+  std::string tmpl = (fs::temp_directory_path() / "kelvarin-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) std::abort();
+  return tmpl;
+}
+
+// The library, built once per run.
+struct Library {
+  fs::path dir = make_temp_dir();
+  std::unique_ptr<Store> store;
+
+  Library() {
+    auto s = Store::open(dir / "kelvarin.db", system_clock());
+    if (!s) std::abort();
+    store = std::move(s).value();
+    Status st = store->batch([](StoreBatch& b) {
+      for (int i = 0; i < kHistory; ++i) {
+        b.record_history(sample_video(i, i % kChannels));
+        b.update_history_progress(fmt::format("v{:010}", i), i % 600, 754);
+      }
+      for (int c = 0; c < kChannels; ++c) {
+        std::string id = fmt::format("UC{:022}", c);
+        b.upsert_subscription(id, fmt::format("Channel number {}", c), std::string("https://yt3.ggpht.com/a"));
+        std::vector<VideoItem> videos;
+        for (int k = 0; k < kVideosPerChannel; ++k) videos.push_back(sample_video(c * 1000 + k, c));
+        b.put_feed_cache(id, videos);
+        if (c % 2 == 0) b.set_channel_speed(id, 1.5);
+      }
+      for (int p = 0; p < kPlaylists; ++p) {
+        auto id = b.create_playlist(fmt::format("Playlist {}", p));
+        if (!id) return Status(Error("no playlist"));
+        for (int k = 0; k < kItemsPerPlaylist; ++k) b.add_to_playlist(*id, sample_video(p * 100'000 + k, k % 50));
+      }
+      return Status();
+    });
+    if (!st) std::abort();
+    // As after a restart: the bulk write's log folded into the database file.
+    sqlite3* raw = nullptr;
+    sqlite3_open((dir / "kelvarin.db").string().c_str(), &raw);
+    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  ~Library() {
+    store.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+Library& library() {
+  static Library lib;
+  return lib;
+}
+
+void BM_ListHistoryAll(benchmark::State& state) {
+  Store& s = *library().store;
+  for (auto _ : state) {
+    auto list = s.list_history("", kNoLimit);
+    if (!list || list->size() != size_t(kHistory)) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(list);
+  }
+}
+BENCHMARK(BM_ListHistoryAll)->Unit(benchmark::kMillisecond);
+
+// What the history page shows first.
+void BM_ListHistoryPage(benchmark::State& state) {
+  Store& s = *library().store;
+  for (auto _ : state) {
+    auto list = s.list_history("", 100);
+    if (!list || list->size() != 100) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(list);
+  }
+}
+BENCHMARK(BM_ListHistoryPage)->Unit(benchmark::kMillisecond);
+
+void BM_ListHistoryQuery(benchmark::State& state) {
+  Store& s = *library().store;
+  for (auto _ : state) {
+    auto list = s.list_history("МУЗЫКИ", kNoLimit);
+    if (!list || list->size() != size_t(kHistory / 10)) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(list);
+  }
+}
+BENCHMARK(BM_ListHistoryQuery)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProgressMap(benchmark::State& state) {
+  Store& s = *library().store;
+  for (auto _ : state) {
+    auto map = s.load_progress_map();
+    if (!map || map->size() != size_t(kHistory)) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(map);
+  }
+}
+BENCHMARK(BM_LoadProgressMap)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCachedFeed(benchmark::State& state) {
+  Store& s = *library().store;
+  for (auto _ : state) {
+    auto feed = load_cached_feed(s, std::nullopt);
+    if (!feed || feed->items.size() != size_t(kChannels * kVideosPerChannel)) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(feed);
+  }
+}
+BENCHMARK(BM_LoadCachedFeed)->Unit(benchmark::kMillisecond);
+
+void BM_IsSubscribed1000(benchmark::State& state) {
+  Store& s = *library().store;
+  for (auto _ : state) {
+    int found = 0;
+    for (int i = 0; i < 1000; ++i) found += s.is_subscribed(fmt::format("UC{:022}", i)) ? 1 : 0;
+    if (found != kChannels) state.SkipWithError("wrong count");
+  }
+}
+BENCHMARK(BM_IsSubscribed1000)->Unit(benchmark::kMillisecond);
+
+void BM_GetChannelSpeed1000(benchmark::State& state) {
+  Store& s = *library().store;
+  for (auto _ : state) {
+    int found = 0;
+    for (int i = 0; i < 1000; ++i) found += s.get_channel_speed(fmt::format("UC{:022}", i % kChannels)) ? 1 : 0;
+    if (found != 500) state.SkipWithError("wrong count");
+  }
+}
+BENCHMARK(BM_GetChannelSpeed1000)->Unit(benchmark::kMillisecond);
+
+// 50,000 history entries through one batch of the store, against the same rows inserted by a bare
+// prepared statement into a fresh database, all timed in the same iteration. The bulk path writes
+// the JSON texts before the lock (write_video_item_jsons); the plain path writes each under it.
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double time_store_batch(const fs::path& file, const std::vector<VideoItem>& videos, bool bulk) {
+  auto s = Store::open(file, system_clock());
+  if (!s) std::abort();
+  auto t0 = std::chrono::steady_clock::now();
+  std::vector<std::string> texts;
+  if (bulk) texts = write_video_item_jsons(videos);
+  Status st = (*s)->batch([&](StoreBatch& b) {
+    for (size_t i = 0; i < videos.size(); ++i) {
+      if (bulk) {
+        b.record_history(videos[i], texts[i]);
+      } else {
+        b.record_history(videos[i]);
+      }
+    }
+    return Status();
+  });
+  double t = seconds_since(t0);
+  if (!st) std::abort();
+  return t;
+}
+
+double time_bare_loop(const fs::path& file, const std::vector<VideoItem>& videos, const std::vector<std::string>& texts) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.string().c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=WAL; CREATE TABLE history (video_id TEXT PRIMARY KEY, json TEXT NOT NULL, "
+               "watched_at INTEGER NOT NULL, progress REAL NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0);",
+               nullptr, nullptr, nullptr);
+  auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO history(video_id, json, watched_at) VALUES (?1, ?2, ?3)", -1, &ins, nullptr);
+  for (size_t i = 0; i < videos.size(); ++i) {
+    sqlite3_bind_text(ins, 1, videos[i].id.data(), static_cast<int>(videos[i].id.size()), SQLITE_STATIC);
+    sqlite3_bind_text(ins, 2, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_STATIC);
+    sqlite3_bind_int64(ins, 3, 1'700'000'000);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  double t = seconds_since(t0);
+  sqlite3_close(db);
+  return t;
+}
+
+void BM_HistoryBatchVersusBareInsert(benchmark::State& state) {
+  std::vector<VideoItem> videos;
+  for (int i = 0; i < kHistory; ++i) videos.push_back(sample_video(i, i % kChannels));
+  std::vector<std::string> texts;
+  for (const auto& v : videos) texts.push_back(write_video_item_json(v));
+  double bulk_s = 0, plain_s = 0, bare_s = 0;
+  for (auto _ : state) {
+    fs::path dir = make_temp_dir();
+    bulk_s += time_store_batch(dir / "bulk.db", videos, true);
+    plain_s += time_store_batch(dir / "plain.db", videos, false);
+    bare_s += time_bare_loop(dir / "bare.db", videos, texts);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bulk_ms"] = bulk_s / n * 1000;
+  state.counters["plain_ms"] = plain_s / n * 1000;
+  state.counters["bare_ms"] = bare_s / n * 1000;
+  state.counters["ratio"] = bare_s / bulk_s;  // the store's rate over the bare loop's
+  state.counters["ratio_plain"] = bare_s / plain_s;
+}
+BENCHMARK(BM_HistoryBatchVersusBareInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FeedRefresh500(benchmark::State& state) {
+  Store& s = *library().store;
+  ChannelFetch fetch = [](const SubscriptionRecord& c, bool, bool, bool) -> Result<std::vector<VideoItem>> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int channel = std::stoi(c.channel_id.substr(2));
+    std::vector<VideoItem> videos;
+    for (int k = 0; k < kVideosPerChannel; ++k) videos.push_back(sample_video(channel * 1000 + k, channel));
+    return videos;
+  };
+  double total_s = 0;
+  for (auto _ : state) {
+    auto progress = std::make_shared<FeedRefreshProgress>();
+    auto t0 = std::chrono::steady_clock::now();
+    auto result = refresh_subscription_feed(s, std::nullopt, progress, fetch, FeedFlags{});
+    total_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!result || progress->done.load() != size_t(kChannels)) state.SkipWithError("refresh failed");
+  }
+  const double ideal = kChannels * 0.020 / 8;
+  state.counters["of_ideal"] = total_s / static_cast<double>(state.iterations()) / ideal;
+}
+BENCHMARK(BM_FeedRefresh500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace kelvarin

@@ -1,0 +1,214 @@
+// The subscriptions feed from the feed cache, and its refresh.
+#include "store/Feed.h"
+
+#include "store/Store.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+namespace kelvarin {
+
+void sort_feed_newest_first(std::vector<VideoItem>& videos) {
+  std::stable_sort(videos.begin(), videos.end(), [](const VideoItem& a, const VideoItem& b) {
+    return a.published_ts.value_or(0) > b.published_ts.value_or(0);
+  });
+  // Decided before anything moves: the views in `seen` point into the videos' own ids.
+  std::vector<char> keep(videos.size(), 0);
+  {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(videos.size());
+    for (size_t i = 0; i < videos.size(); ++i) keep[i] = seen.insert(videos[i].id).second;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < videos.size(); ++i) {
+    if (!keep[i]) continue;
+    if (kept != i) videos[kept] = std::move(videos[i]);
+    ++kept;
+  }
+  videos.resize(kept);
+}
+
+std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<SubscriptionRecord> subscriptions,
+                                                                    const ProfileFilter& filter) {
+  if (!filter) return subscriptions;
+  std::unordered_set<std::string_view> wanted(filter->begin(), filter->end());
+  std::erase_if(subscriptions, [&](const SubscriptionRecord& s) { return !wanted.count(s.channel_id); });
+  return subscriptions;
+}
+
+FeedFlags feed_flags_from_settings() { return FeedFlags{}; }
+
+// ---------------------------------------------------------------------------------------------
+// Feed cache
+
+std::optional<FeedCacheEntry> StoreBatch::get_feed_cache(std::string_view channel_id) {
+  auto st = m_db.prepare("SELECT json, fetched_at FROM feed_cache WHERE channel_id=?1");
+  if (!st || !st->bind(1, channel_id)) return std::nullopt;
+  auto row = st->step();
+  if (!row || !*row) return std::nullopt;
+  std::string_view json;
+  FeedCacheEntry entry;
+  if (!st->read_row(json, entry.fetched_at)) return std::nullopt;
+  auto videos = parse_video_items_json(json);
+  if (!videos) return std::nullopt;
+  entry.videos = std::move(videos).value();
+  return entry;
+}
+
+namespace {
+
+void put_json(sqlite::Connection& db, const Clock& clock, std::string_view channel_id, std::string_view json) {
+  const int64_t now = clock.unix_seconds();
+  // A cached feed can be fetched again, so its commit does not wait for the disk: the write-ahead
+  // log stays consistent, and the next ordinary commit makes this one durable too. (Inside a
+  // batch's transaction the switch is refused and the write is simply part of that commit.)
+  const bool relaxed = db.exec("PRAGMA synchronous=NORMAL").ok();
+  auto st = db.prepare(
+      "INSERT INTO feed_cache VALUES (?1, ?2, ?3) ON CONFLICT(channel_id) DO UPDATE SET json=excluded.json, "
+      "fetched_at=excluded.fetched_at");
+  if (st && st->bind_all(channel_id, json, now)) (void)st->run();
+  st = Error("done");
+  if (relaxed) (void)db.exec("PRAGMA synchronous=FULL");
+}
+
+}  // namespace
+
+void StoreBatch::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
+  put_json(m_db, m_clock, channel_id, write_video_items_json(videos));
+}
+
+std::optional<FeedCacheEntry> Store::get_feed_cache(std::string_view channel_id) {
+  struct Row {
+    std::string json;
+    int64_t fetched_at = 0;
+  };
+  std::optional<Row> row = locked([&](StoreBatch& b) -> std::optional<Row> {
+    auto st = b.connection().prepare("SELECT json, fetched_at FROM feed_cache WHERE channel_id=?1");
+    if (!st || !st->bind(1, channel_id)) return std::nullopt;
+    auto r = st->step();
+    Row out;
+    if (!r || !*r || !st->read_row(out.json, out.fetched_at)) return std::nullopt;
+    return out;
+  });
+  // Parsed after the lock is released, so feed workers' writes are not held up by it.
+  if (!row) return std::nullopt;
+  auto videos = parse_video_items_json(row->json);
+  if (!videos) return std::nullopt;
+  return FeedCacheEntry{std::move(videos).value(), row->fetched_at};
+}
+
+void Store::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
+  const std::string json = write_video_items_json(videos);
+  locked([&](StoreBatch& b) { put_json(b.connection(), b.clock(), channel_id, json); });
+}
+
+std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id) { return store().get_feed_cache(channel_id); }
+void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
+  store().put_feed_cache(channel_id, videos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The merged feed
+
+Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
+  CachedFeed feed;
+  KEL_TRY(auto subscriptions, store.list_subscriptions());
+  if (filter && filter->empty()) return feed;
+  for (const auto& s : filter_subscriptions_by_channel_ids(std::move(subscriptions), filter)) {
+    auto entry = store.get_feed_cache(s.channel_id);
+    if (!entry) continue;
+    feed.items.insert(feed.items.end(), std::make_move_iterator(entry->videos.begin()),
+                      std::make_move_iterator(entry->videos.end()));
+    if (!feed.oldest_fetched_at || *feed.oldest_fetched_at > entry->fetched_at) feed.oldest_fetched_at = entry->fetched_at;
+  }
+  sort_feed_newest_first(feed.items);
+  return feed;
+}
+
+CachedFeed load_cached_feed(const ProfileFilter& filter) {
+  return list_or_report("load_cached_feed", load_cached_feed(store(), filter));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh
+
+namespace {
+
+struct WorkList {
+  std::vector<SubscriptionRecord> channels;
+  std::atomic<uint64_t> cursor{0};
+  std::atomic<uint64_t> done{0};
+  std::atomic<uint64_t> failed{0};
+};
+
+void refresh_worker(Store& store, WorkList& work, FeedRefreshProgress* progress, const ChannelFetch& fetch,
+                    FeedFlags flags) {
+  const uint64_t total = work.channels.size();
+  for (;;) {
+    const uint64_t index = work.cursor.fetch_add(1);
+    if (index >= total) return;
+    const SubscriptionRecord& channel = work.channels[index];
+    Result<std::vector<VideoItem>> videos = Error("not fetched");
+    try {
+      videos = fetch(channel, flags.full, flags.shorts, flags.live);
+    } catch (...) {
+      return;  // this worker is finished; the others take the remaining channels
+    }
+    if (videos) {
+      store.put_feed_cache(channel.channel_id, *videos);
+    } else {
+      work.failed.fetch_add(1);
+    }
+    const uint64_t finished = work.done.fetch_add(1) + 1;
+    if (progress) {
+      progress->done.store(finished);
+      progress->total.store(total);
+    }
+  }
+}
+
+}  // namespace
+
+Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> channels,
+                                  const std::shared_ptr<FeedRefreshProgress>& progress, const ChannelFetch& fetch,
+                                  FeedFlags flags, size_t max_workers) {
+  auto work = std::make_shared<WorkList>();
+  work->channels = std::move(channels);
+  const size_t wanted = std::min(std::max<size_t>(work->channels.size(), 1), std::max<size_t>(max_workers, 1));
+  std::vector<std::thread> workers;
+  workers.reserve(wanted);
+  bool spawn_failed = false;
+  for (size_t i = 0; i < wanted; ++i) {
+    try {
+      workers.emplace_back([&store, work, progress, &fetch, flags] {
+        refresh_worker(store, *work, progress.get(), fetch, flags);
+      });
+    } catch (const std::system_error&) {
+      spawn_failed = true;
+      break;
+    }
+  }
+  for (auto& w : workers) w.join();
+  if (workers.empty() && spawn_failed) return Error("failed to spawn thread");
+  return work->failed.load();
+}
+
+Result<FeedRefreshResult> refresh_subscription_feed(Store& store, const ProfileFilter& filter,
+                                                    const std::shared_ptr<FeedRefreshProgress>& progress,
+                                                    const ChannelFetch& fetch, FeedFlags flags) {
+  KEL_TRY(auto subscriptions, store.list_subscriptions());
+  KEL_TRY(uint64_t failed, refresh_channels(store, filter_subscriptions_by_channel_ids(std::move(subscriptions), filter),
+                                            progress, fetch, flags));
+  KEL_TRY(auto feed, load_cached_feed(store, filter));
+  return FeedRefreshResult{std::move(feed.items), failed};
+}
+
+Result<FeedRefreshResult> refresh_subscription_feed(const ProfileFilter& filter,
+                                                    const std::shared_ptr<FeedRefreshProgress>& progress,
+                                                    const ChannelFetch& fetch) {
+  return refresh_subscription_feed(store(), filter, progress, fetch, feed_flags_from_settings());
+}
+
+}  // namespace kelvarin

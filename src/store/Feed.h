@@ -1,0 +1,99 @@
+#pragma once
+// The subscriptions feed: each followed channel's latest videos are kept in the feed cache, and the
+// feed is their merge, newest first, each video once. A refresh fetches the selected channels again
+// on at most eight worker threads and writes each channel's fresh list into the cache.
+
+#include "core/Result.h"
+#include "store/Records.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin {
+
+class Store;
+
+// Orders a feed in place: a stable sort by `published_ts`, newest first, a missing one counting as
+// 0; then every video whose id appeared earlier in the list is removed. Pure; any thread.
+void sort_feed_newest_first(std::vector<VideoItem>& videos);
+
+// Which followed channels a feed covers: absent selects all of them, a list the ones whose id is in
+// it (an empty list selects none; channels in it that are not followed are never fetched or shown).
+using ProfileFilter = std::optional<std::vector<std::string>>;
+
+// The records the filter selects, in the order given. Pure; any thread.
+std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<SubscriptionRecord> subscriptions,
+                                                                    const ProfileFilter& filter);
+
+struct CachedFeed {
+  std::vector<VideoItem> items;
+  // The oldest fetch time among the selected channels with a readable cached list; none when none has.
+  std::optional<int64_t> oldest_fetched_at;
+};
+
+// Progress of one refresh, shared by the page that shows it and the refresh's workers. The page
+// sets `done` to 0 and `total` before it starts; the workers store both after each channel (plain
+// stores, so `done` may briefly lag when two workers finish together).
+struct FeedRefreshProgress {
+  std::atomic<uint64_t> done{0};
+  std::atomic<uint64_t> total{0};
+};
+
+struct FeedRefreshResult {
+  std::vector<VideoItem> items;
+  uint64_t failed = 0;  // channels whose fetch failed; their earlier cached videos are in `items`
+};
+
+// What to fetch per channel, from the settings at the start of a refresh.
+struct FeedFlags {
+  bool full = true;    // the channel page's Videos tab; otherwise the RSS feed
+  bool shorts = false; // also the Shorts tab; without it Shorts are dropped
+  bool live = true;    // also the Live tab
+};
+
+// full: `feed_source` is not "rss"; shorts: `feed_include_shorts` and not `hide_shorts`;
+// live: `feed_include_live`.
+FeedFlags feed_flags_from_settings();
+
+// Fetches one channel's recent videos (the YouTube data client's channel-uploads fetch). Called on
+// a refresh worker thread, without any store lock held; may call store operations itself.
+using ChannelFetch =
+    std::function<Result<std::vector<VideoItem>>(const SubscriptionRecord& channel, bool full, bool shorts, bool live)>;
+
+// Fetches every channel of the work list on min(max(n, 1), max_workers) threads sharing one cursor,
+// writes each fetched list into the feed cache (replacing the channel's list, fetched now), and
+// stores the progress after each channel. Returns the number of channels whose fetch failed, once
+// every worker has ended, or "failed to spawn thread" when no worker could be started. A fetch that
+// throws ends its worker; that channel counts neither as done nor as failed. Blocks on the network:
+// a worker thread only, never the UI thread.
+Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> channels,
+                                  const std::shared_ptr<FeedRefreshProgress>& progress, const ChannelFetch& fetch,
+                                  FeedFlags flags, size_t max_workers = 8);
+
+// The feed as the store holds it now, for the selected followed channels. Each store call takes the
+// lock for itself. Any thread; the Subscriptions page calls it on the UI thread.
+Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter);
+CachedFeed load_cached_feed(const ProfileFilter& filter);  // process-wide store
+
+// Refreshes the selected followed channels (refresh_channels), then reads the merged feed back from
+// the cache. Fails when the list of channels cannot be read or no worker can be started. Blocks on
+// the network: a worker thread only.
+Result<FeedRefreshResult> refresh_subscription_feed(Store& store, const ProfileFilter& filter,
+                                                    const std::shared_ptr<FeedRefreshProgress>& progress,
+                                                    const ChannelFetch& fetch, FeedFlags flags);
+// The same on the process-wide store, with the flags from the current settings.
+Result<FeedRefreshResult> refresh_subscription_feed(const ProfileFilter& filter,
+                                                    const std::shared_ptr<FeedRefreshProgress>& progress,
+                                                    const ChannelFetch& fetch);
+
+// The feed cache of the process-wide store.
+std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
+void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
+
+}  // namespace kelvarin

@@ -1,0 +1,301 @@
+// The watch history and resume positions.
+#include "store/History.h"
+
+#include "store/Store.h"
+
+#include <unicode/casemap.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace kelvarin {
+
+namespace {
+
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string lower_case_full(std::string_view text) {
+  std::string out;
+  if (is_ascii(text)) {
+    // Most titles are ASCII, where full lower-casing is the A-Z mapping alone.
+    out.resize(text.size());
+    std::transform(text.begin(), text.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+  }
+  out.resize(text.size() + text.size() / 2 + 8);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = icu::CaseMap::utf8ToLower("", 0, text.data(), static_cast<int32_t>(text.size()), out.data(),
+                                          static_cast<int32_t>(out.size()), nullptr, status);
+    if (U_SUCCESS(status)) {
+      out.resize(static_cast<size_t>(n));
+      return out;
+    }
+    if (status != U_BUFFER_OVERFLOW_ERROR) break;
+    out.resize(static_cast<size_t>(n));
+  }
+  return std::string(text);  // not expected; the text then matches only as it is
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements under the lock
+
+namespace {
+
+constexpr std::string_view kRecordSql =
+    "INSERT INTO history(video_id, json, watched_at) VALUES (?1, ?2, ?3)\n"
+    "             ON CONFLICT(video_id) DO UPDATE SET json=excluded.json, watched_at=excluded.watched_at";
+
+constexpr std::string_view kMergeSql =
+    "INSERT INTO history(video_id, json, watched_at, progress, duration) VALUES (?1, ?2, ?3, ?4, ?5)\n"
+    "         ON CONFLICT(video_id) DO UPDATE SET\n"
+    "           progress = CASE WHEN excluded.progress > history.progress THEN excluded.progress ELSE "
+    "history.progress END,\n"
+    "           duration = CASE WHEN history.duration > 0 THEN history.duration ELSE excluded.duration END";
+
+void record_json(sqlite::Connection& db, const Clock& clock, std::string_view id, std::string_view json) {
+  const int64_t now = clock.unix_seconds();
+  auto st = db.prepare(kRecordSql);
+  if (st && st->bind_all(id, json, now)) (void)st->run();
+}
+
+bool merge_json(sqlite::Connection& db, std::string_view id, std::string_view json, double progress,
+                double duration, int64_t watched_at) {
+  bool existed = false;
+  if (auto st = db.prepare("SELECT 1 FROM history WHERE video_id=?1"); st && st->bind(1, id)) {
+    auto row = st->step();
+    existed = row && *row;
+  }
+  if (auto st = db.prepare(kMergeSql); st && st->bind_all(id, json, watched_at, progress, duration)) (void)st->run();
+  return !existed;
+}
+
+}  // namespace
+
+namespace {
+
+// Up to this many entries without a query are found through the row times alone, reading and
+// parsing only the rows returned; larger lists and searches read the table once.
+constexpr uint64_t kFewEntries = 1000;
+
+struct TimedRow {
+  int64_t watched_at;
+  int64_t rowid;
+};
+
+bool newer_first(const TimedRow& a, const TimedRow& b) {
+  return a.watched_at != b.watched_at ? a.watched_at > b.watched_at : a.rowid < b.rowid;
+}
+
+// The newest entries: the table has no index on the time, so the times are read and ordered here
+// and only the rows that make the list are read whole.
+Result<std::vector<HistoryEntry>> recent_history(sqlite::Connection& db, uint64_t limit) {
+  std::vector<TimedRow> order;
+  {
+    KEL_TRY(auto st, db.prepare("SELECT rowid, watched_at FROM history").context("list history"));
+    for (;;) {
+      auto row = st.step();
+      if (!row || !*row) break;
+      TimedRow r{};
+      if (st.read_row(r.rowid, r.watched_at)) order.push_back(r);
+    }
+  }
+  KEL_TRY(auto get, db.prepare("SELECT json, watched_at, progress, duration FROM history WHERE rowid=?1")
+                        .context("list history"));
+  std::vector<HistoryEntry> out;
+  size_t sorted = 0;
+  for (size_t i = 0; i < order.size() && out.size() < limit; ++i) {
+    if (i == sorted) {
+      // Sorted in slices: rows that do not read may ask for more than `limit`.
+      size_t upto = std::min(order.size(), i + static_cast<size_t>(limit - out.size()) + 16);
+      std::partial_sort(order.begin() + static_cast<ptrdiff_t>(i), order.begin() + static_cast<ptrdiff_t>(upto),
+                        order.end(), newer_first);
+      sorted = upto;
+    }
+    get.reset();
+    if (!get.bind(1, order[i].rowid)) continue;
+    auto row = get.step();
+    if (!row || !*row) continue;
+    std::string_view json;
+    HistoryEntry e;
+    if (!get.read_row(json, e.watched_at, e.progress, e.duration)) continue;
+    auto video = parse_video_item_json(json);
+    if (!video) continue;
+    e.video = std::move(video).value();
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+bool title_or_channel_has(const VideoItem& video, const std::string& lowered_query) {
+  return lower_case_full(video.title).find(lowered_query) != std::string::npos ||
+         lower_case_full(video.channel_name).find(lowered_query) != std::string::npos;
+}
+
+// Every entry that reads (and matches the lowered query, when there is one), newest first, at most
+// `limit`. Equal times keep row-id order, as in recent_history().
+Result<std::vector<HistoryEntry>> scan_history(sqlite::Connection& db, const std::string& q, uint64_t limit) {
+  std::vector<HistoryEntry> out;
+  if (auto count = db.prepare("SELECT COUNT(*) FROM history")) {
+    int64_t n = 0;
+    auto row = count->step();
+    if (row && *row && count->read(0, n) && n > 0 && q.empty()) out.reserve(static_cast<size_t>(n));
+  }
+  KEL_TRY(auto st, db.prepare("SELECT json, watched_at, progress, duration FROM history").context("list history"));
+  for (;;) {
+    auto row = st.step();
+    if (!row || !*row) break;
+    std::string_view json;
+    HistoryEntry e;
+    if (!st.read_row(json, e.watched_at, e.progress, e.duration)) continue;
+    auto video = parse_video_item_json(json);
+    if (!video || (!q.empty() && !title_or_channel_has(*video, q))) continue;
+    e.video = std::move(video).value();
+    out.push_back(std::move(e));
+  }
+  // Ordered through indexes, then permuted in place, so each entry moves about once and no second
+  // list of entries is made.
+  std::vector<uint32_t> order(out.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return out[a].watched_at > out[b].watched_at; });
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    HistoryEntry held = std::move(out[i]);
+    size_t at = i;
+    for (;;) {
+      const size_t from = order[at];
+      order[at] = static_cast<uint32_t>(at);
+      if (from == i) {
+        out[at] = std::move(held);
+        break;
+      }
+      out[at] = std::move(out[from]);
+      at = from;
+    }
+  }
+  if (out.size() > limit) out.resize(static_cast<size_t>(limit));
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<HistoryEntry>> StoreBatch::list_history(std::string_view query, uint64_t limit) {
+  if (limit == 0) return std::vector<HistoryEntry>{};
+  const std::string q = lower_case_full(query);
+  if (q.empty() && limit <= kFewEntries) return recent_history(m_db, limit);
+  return scan_history(m_db, q, limit);
+}
+
+void StoreBatch::record_history(const VideoItem& video) {
+  if (!m_flags.history_enabled) return;
+  record_json(m_db, m_clock, video.id, write_video_item_json(video));
+}
+
+void StoreBatch::record_history(const VideoItem& video, std::string_view json) {
+  if (!m_flags.history_enabled) return;
+  record_json(m_db, m_clock, video.id, json);
+}
+
+void StoreBatch::remove_history_entry(std::string_view video_id) {
+  auto st = m_db.prepare("DELETE FROM history WHERE video_id=?1");
+  if (st && st->bind(1, video_id)) (void)st->run();
+}
+
+void StoreBatch::clear_history() {
+  if (auto st = m_db.prepare("DELETE FROM history")) (void)st->run();
+}
+
+Result<ProgressMap> StoreBatch::load_progress_map() {
+  ProgressMap map;
+  if (auto count = m_db.prepare("SELECT COUNT(*) FROM history")) {
+    int64_t n = 0;
+    auto row = count->step();
+    if (row && *row && count->read(0, n) && n > 0) map.reserve(static_cast<size_t>(n));
+  }
+  KEL_TRY(auto st, m_db.prepare("SELECT video_id, progress, duration FROM history").context("load progress map"));
+  for (;;) {
+    auto row = st.step();
+    if (!row || !*row) break;
+    std::string_view id;
+    WatchProgress p;
+    if (st.read_row(id, p.progress, p.duration)) map.insert_or_assign(std::string(id), p);
+  }
+  return map;
+}
+
+void StoreBatch::update_history_progress(std::string_view video_id, double progress, double duration) {
+  if (!m_flags.history_enabled) return;
+  auto st = m_db.prepare("UPDATE history SET progress=?2, duration=?3 WHERE video_id=?1");
+  if (st && st->bind_all(video_id, progress, duration)) (void)st->run();
+}
+
+bool StoreBatch::merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
+  if (!m_flags.history_enabled) return false;
+  return merge_json(m_db, video.id, write_video_item_json(video), progress, duration, watched_at);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store operations: the switch is read and the JSON written before the lock is taken.
+
+Result<std::vector<HistoryEntry>> Store::list_history(std::string_view query, uint64_t limit) {
+  if (limit == 0) return std::vector<HistoryEntry>{};
+  const std::string q = lower_case_full(query);
+  if (q.empty() && limit <= kFewEntries) return locked([&](StoreBatch& b) { return recent_history(b.connection(), limit); });
+  return locked([&](StoreBatch& b) { return scan_history(b.connection(), q, limit); });
+}
+
+void Store::record_history(const VideoItem& video) {
+  if (!read_flags().history_enabled) return;
+  const std::string json = write_video_item_json(video);
+  locked([&](StoreBatch& b) { record_json(b.connection(), b.clock(), video.id, json); });
+}
+
+void Store::remove_history_entry(std::string_view video_id) {
+  locked([&](StoreBatch& b) { b.remove_history_entry(video_id); });
+}
+
+void Store::clear_history() {
+  locked([](StoreBatch& b) { b.clear_history(); });
+}
+
+Result<ProgressMap> Store::load_progress_map() {
+  return locked([](StoreBatch& b) { return b.load_progress_map(); });
+}
+
+void Store::update_history_progress(std::string_view video_id, double progress, double duration) {
+  RecordingFlags flags = read_flags();
+  if (!flags.history_enabled) return;
+  locked([&](StoreBatch& b) { b.update_history_progress(video_id, progress, duration); }, flags);
+}
+
+bool Store::merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
+  if (!read_flags().history_enabled) return false;
+  const std::string json = write_video_item_json(video);
+  return locked([&](StoreBatch& b) { return merge_json(b.connection(), video.id, json, progress, duration, watched_at); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The process-wide store
+
+std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit) {
+  return list_or_report("list_history", store().list_history(query, limit));
+}
+void record_history(const VideoItem& video) { store().record_history(video); }
+void remove_history_entry(std::string_view video_id) { store().remove_history_entry(video_id); }
+void clear_history() { store().clear_history(); }
+ProgressMap load_progress_map() { return list_or_report("load_progress_map", store().load_progress_map()); }
+void update_history_progress(std::string_view video_id, double progress, double duration) {
+  store().update_history_progress(video_id, progress, duration);
+}
+bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
+  return store().merge_history_entry(video, progress, duration, watched_at);
+}
+
+}  // namespace kelvarin

@@ -1,0 +1,68 @@
+#pragma once
+// The watch history and its resume positions on the process-wide store, and the writer thread
+// that applies the player's position updates. The writes obey the history setting (nothing is
+// recorded while it is off); listing, the progress map, removing and clearing do not.
+// Any thread, the UI thread included, unless a comment says otherwise.
+
+#include "store/Records.h"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin {
+
+class Store;
+
+inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+
+// Entries newest first, at most `limit` (kNoLimit: all). A non-empty query keeps the entries whose
+// title, or else channel name, contains it; all three lower-cased by full Unicode rules.
+std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit);
+// Records that the video was opened now; an existing entry keeps its progress and duration.
+void record_history(const VideoItem& video);
+void remove_history_entry(std::string_view video_id);
+void clear_history();
+// Resume positions of every history row.
+ProgressMap load_progress_map();
+// Sets an existing entry's progress and duration; creates no entry.
+void update_history_progress(std::string_view video_id, double progress, double duration);
+// Merges an entry from the account's history; true when the video had no entry before.
+bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
+
+// `text` lower-cased by the full Unicode mapping of the root locale.
+std::string lower_case_full(std::string_view text);
+
+// The thread named "history-progress": applies position updates to a store one at a time, in the
+// order they were sent, so a save does not block its sender unless it asks to wait.
+class HistoryProgressWriter {
+ public:
+  // Starts the thread. `store` must outlive this object. `ack_timeout` bounds a waiting save.
+  explicit HistoryProgressWriter(Store& store, std::chrono::milliseconds ack_timeout = std::chrono::seconds(5));
+  // Lets the thread apply what was already sent, then ends it; also waits for direct writes.
+  ~HistoryProgressWriter();
+  HistoryProgressWriter(const HistoryProgressWriter&) = delete;
+  HistoryProgressWriter& operator=(const HistoryProgressWriter&) = delete;
+
+  // Sends one update. With `wait`, returns once it has been written, or after the time-out. When
+  // the thread is gone, the update is written directly: on the calling thread with `wait`, else on
+  // a detached thread so the caller never blocks on the store. Never fails. Any thread.
+  void save(std::string_view video_id, double position, double duration, bool wait);
+
+  // Ends the thread as if it had died: later saves are written directly. For tests.
+  void stop_thread();
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> m_shared;
+};
+
+// The player's progress save on the process-wide store through the process-wide writer, started
+// at the first call and kept for the life of the process.
+void save_playback_progress(std::string_view video_id, double position, double duration, bool wait);
+
+}  // namespace kelvarin

@@ -1,0 +1,226 @@
+#include "store/Feed.h"
+
+#include "StoreTestSupport.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace kelvarin::test {
+namespace {
+
+TEST(SortFeed, NewestFirstStableAndEachVideoOnce) {
+  std::vector<VideoItem> feed = {video("old", "", "", 100), video("undated1"), video("new", "", "", 300),
+                                 video("dup", "first copy", "", 200), video("undated2"),
+                                 video("dup", "second copy", "", 250), video("tie", "", "", 200)};
+  sort_feed_newest_first(feed);
+  EXPECT_EQ(ids_of(feed), (std::vector<std::string>{"new", "dup", "tie", "old", "undated1", "undated2"}));
+  EXPECT_EQ(feed[1].title, "second copy") << "the copy that sorts first stays";
+}
+
+TEST(FilterSubscriptions, KeepsTheSelectedInOrder) {
+  std::vector<SubscriptionRecord> subs = {{"a", "A", {}}, {"b", "B", {}}, {"c", "C", {}}};
+  EXPECT_EQ(filter_subscriptions_by_channel_ids(subs, std::nullopt).size(), 3u);
+  EXPECT_TRUE(filter_subscriptions_by_channel_ids(subs, std::vector<std::string>{}).empty());
+  auto kept = filter_subscriptions_by_channel_ids(subs, std::vector<std::string>{"c", "a", "c", "zzz", "A"});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].channel_id, "a");
+  EXPECT_EQ(kept[1].channel_id, "c");
+}
+
+class FeedTest : public StoreTest {
+ protected:
+  void follow(const std::string& id, const std::string& name) { db->upsert_subscription(id, name, std::nullopt); }
+  void cache(const std::string& channel, std::vector<VideoItem> videos, int64_t at) {
+    clock.set_unix_seconds(at);
+    db->put_feed_cache(channel, videos);
+  }
+};
+
+TEST_F(FeedTest, CacheKeepsAListAndRefusesTextThatDoesNotRead) {
+  open();
+  cache("UC1", {}, 1234);
+  EXPECT_EQ(one("SELECT json, fetched_at FROM feed_cache"), "[]|1234");
+  auto empty = db->get_feed_cache("UC1");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->videos.empty());
+  EXPECT_EQ(empty->fetched_at, 1234);
+
+  cache("UC2", {video("a", "", "", 5), video("b")}, 99);
+  auto two = db->get_feed_cache("UC2");
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(two->videos, (std::vector<VideoItem>{video("a", "", "", 5), video("b")}));
+
+  const std::string good = write_video_item_json(video("v"));
+  const std::string missing_title = R"({"id":"v","channel_name":"","thumbnail":"t","is_live":false,"is_short":false,"is_upcoming":false})";
+  const std::pair<const char*, std::string> unreadable[] = {
+      {"an object", good},
+      {"text after the array", "[" + good + "] x"},
+      {"a video without a title", "[" + missing_title + "]"},
+  };
+  for (const auto& [name, json] : unreadable) {
+    SCOPED_TRACE(name);
+    auto c = raw();
+    auto st = c.prepare("INSERT OR REPLACE INTO feed_cache VALUES ('bad', ?1, 1)");
+    ASSERT_TRUE(st.ok() && st->bind(1, json).ok() && st->run().ok());
+    EXPECT_FALSE(db->get_feed_cache("bad").has_value());
+  }
+  EXPECT_FALSE(db->get_feed_cache("never").has_value());
+}
+
+TEST_F(FeedTest, CachedFeedMergesTheSelectedChannels) {
+  open();
+  follow("UCa", "Alpha");
+  follow("UCb", "Bravo");
+  follow("UCc", "Charlie");
+  cache("UCb", {video("b1", "", "", 50), video("shared", "from Bravo", "", 40), video("b-undated")}, 900);
+  cache("UCa", {video("a1", "", "", 60), video("shared", "from Alpha", "", 40), video("a-undated")}, 1000);
+  cache("UCunfollowed", {video("u1", "", "", 999)}, 100);
+
+  auto all = load_cached_feed(*db, std::nullopt);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(ids_of(all->items), (std::vector<std::string>{"a1", "b1", "shared", "a-undated", "b-undated"}));
+  EXPECT_EQ(all->items[2].title, "from Alpha");  // channels merge in name order
+  EXPECT_EQ(all->oldest_fetched_at, 900);
+
+  auto one_profile = load_cached_feed(*db, std::vector<std::string>{"UCb", "UCunfollowed"});
+  ASSERT_TRUE(one_profile.ok());
+  EXPECT_EQ(ids_of(one_profile->items), (std::vector<std::string>{"b1", "shared", "b-undated"}));
+
+  auto none = load_cached_feed(*db, std::vector<std::string>{});
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->items.empty());
+  EXPECT_FALSE(none->oldest_fetched_at.has_value());
+
+  auto uncached = load_cached_feed(*db, std::vector<std::string>{"UCc"});
+  ASSERT_TRUE(uncached.ok());
+  EXPECT_TRUE(uncached->items.empty());
+  EXPECT_FALSE(uncached->oldest_fetched_at.has_value());
+}
+
+// A fake channel fetch: records who asked and how many ran at once, and can hold the first
+// `gate` callers until that many are inside together.
+class FakeFetch {
+ public:
+  explicit FakeFetch(size_t gate = 0) : m_gate(gate) {}
+
+  ChannelFetch fn() {
+    return [this](const SubscriptionRecord& c, bool full, bool shorts, bool live) -> Result<std::vector<VideoItem>> {
+      {
+        std::unique_lock lock(m_mutex);
+        ++m_inside;
+        m_peak = std::max(m_peak, m_inside);
+        m_threads.insert(std::this_thread::get_id());
+        m_flags = {full, shorts, live};
+        m_asked.push_back(c.channel_id);
+        if (m_arrived < m_gate) {
+          ++m_arrived;
+          m_cv.notify_all();
+          // A safety bound only: with fewer workers than the gate the test fails on the peak.
+          m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_arrived >= m_gate; });
+        }
+        --m_inside;
+      }
+      if (c.channel_id.rfind("fail", 0) == 0) return Error("HTTP 500");
+      return std::vector<VideoItem>{video(c.channel_id + "-new", "", c.name, 1000 + static_cast<int64_t>(c.name.size())),
+                                    video("everywhere", "", "", 10)};
+    };
+  }
+
+  size_t peak() const { return m_peak; }
+  size_t threads() const { return m_threads.size(); }
+  std::vector<std::string> asked() const { return m_asked; }
+  std::array<bool, 3> flags() const { return m_flags; }
+
+ private:
+  size_t m_gate;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_cv;
+  size_t m_arrived = 0;
+  size_t m_inside = 0;
+  size_t m_peak = 0;
+  std::set<std::thread::id> m_threads;
+  std::vector<std::string> m_asked;
+  std::array<bool, 3> m_flags{};
+};
+
+TEST_F(FeedTest, RefreshRunsAtMostEightFetchesAtOnce) {
+  struct Case {
+    size_t channels;
+    size_t workers;
+  };
+  for (const Case c : {Case{20, 8}, Case{3, 3}}) {
+    SCOPED_TRACE(c.channels);
+    open();
+    for (size_t i = 0; i < c.channels; ++i) follow(fmt::format("UC{:02}", i), fmt::format("name {:02}", i));
+    FakeFetch fetch(c.workers);
+    auto progress = std::make_shared<FeedRefreshProgress>();
+    auto result = refresh_subscription_feed(*db, std::nullopt, progress, fetch.fn(), FeedFlags{false, true, false});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(fetch.peak(), c.workers);
+    EXPECT_EQ(fetch.threads(), c.workers);
+    EXPECT_EQ(fetch.asked().size(), c.channels);
+    EXPECT_EQ(fetch.flags(), (std::array<bool, 3>{false, true, false}));
+    EXPECT_EQ(progress->done.load(), c.channels);
+    EXPECT_EQ(progress->total.load(), c.channels);
+    EXPECT_EQ(result->failed, 0u);
+    EXPECT_EQ(result->items.size(), c.channels + 1) << "each channel's new video and the shared one once";
+    close();
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+  }
+}
+
+TEST_F(FeedTest, RefreshKeepsFailedChannelsCachedVideosAndCountsThem) {
+  open();
+  follow("UCok", "Okay");
+  follow("fail-1", "Failing");
+  follow("UCskip", "Skipped");
+  cache("fail-1", {video("kept-from-before", "", "", 2000)}, 500);
+  auto progress = std::make_shared<FeedRefreshProgress>();
+  FakeFetch fetch;
+  auto result = refresh_subscription_feed(*db, std::vector<std::string>{"UCok", "fail-1", "UCgone"}, progress,
+                                          fetch.fn(), FeedFlags{});
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result->failed, 1u);
+  auto asked = fetch.asked();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"UCok", "fail-1"}));
+  EXPECT_EQ(ids_of(result->items), (std::vector<std::string>{"kept-from-before", "UCok-new", "everywhere"}));
+  EXPECT_EQ(progress->done.load(), 2u);
+  EXPECT_EQ(db->get_feed_cache("UCok")->fetched_at, clock.unix_seconds());
+  EXPECT_EQ(db->get_feed_cache("fail-1")->fetched_at, 500);
+}
+
+TEST_F(FeedTest, RefreshOfNothingStartsOneWorkerAndWritesNoProgress) {
+  open();
+  auto progress = std::make_shared<FeedRefreshProgress>();
+  progress->total = 77;
+  FakeFetch fetch;
+  auto result = refresh_subscription_feed(*db, std::nullopt, progress, fetch.fn(), FeedFlags{});
+  ASSERT_TRUE(result.ok());
+  EXPECT_TRUE(result->items.empty());
+  EXPECT_EQ(result->failed, 0u);
+  EXPECT_TRUE(fetch.asked().empty());
+  EXPECT_EQ(progress->total.load(), 77u);
+}
+
+TEST_F(FeedTest, FetchThatThrowsEndsOnlyItsWorker) {
+  open();
+  for (int i = 0; i < 6; ++i) follow(fmt::format("UC{}", i), fmt::format("n{}", i));
+  std::atomic<int> calls{0};
+  ChannelFetch fetch = [&](const SubscriptionRecord& c, bool, bool, bool) -> Result<std::vector<VideoItem>> {
+    ++calls;
+    if (c.channel_id == "UC0") throw std::runtime_error("boom");
+    return std::vector<VideoItem>{video(c.channel_id + "-v")};
+  };
+  auto progress = std::make_shared<FeedRefreshProgress>();
+  auto failed = refresh_channels(*db, *db->list_subscriptions(), progress, fetch, FeedFlags{}, 2);
+  ASSERT_TRUE(failed.ok());
+  EXPECT_EQ(*failed, 0u);
+  EXPECT_EQ(calls.load(), 6);
+  EXPECT_EQ(load_cached_feed(*db, std::nullopt)->items.size(), 5u);
+}
+
+}  // namespace
+}  // namespace kelvarin::test

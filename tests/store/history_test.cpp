@@ -1,0 +1,172 @@
+#include "store/History.h"
+
+#include "StoreTestSupport.h"
+
+namespace kelvarin::test {
+namespace {
+
+class HistoryTest : public StoreTest {
+ protected:
+  // Records the videos one second apart, the last one newest.
+  void watched(std::initializer_list<VideoItem> videos) {
+    for (const auto& v : videos) {
+      clock.advance(std::chrono::seconds(1));
+      db->record_history(v);
+    }
+  }
+  std::vector<std::string> listed(std::string_view query, uint64_t limit = kNoLimit) {
+    auto r = db->list_history(query, limit);
+    EXPECT_TRUE(r.ok());
+    std::vector<std::string> ids;
+    if (r)
+      for (const auto& e : *r) ids.push_back(e.video.id);
+    return ids;
+  }
+};
+
+TEST_F(HistoryTest, ListsNewestFirstAndSearchesTitleThenChannel) {
+  open();
+  watched({video("v1", "how to bake bread", "Kitchen"), video("v2", "Rust talk", "ConfChannel"),
+           video("v3", "École d'été", "Paris"), video("v4", "ПРИВЕТ мир", "Ru"), video("bread5", "other", "x")});
+  struct Case {
+    const char* query;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", {"bread5", "v4", "v3", "v2", "v1"}},
+      {"BREAD", {"v1"}},          // capitals match lower case; the id is not searched
+      {"confchan", {"v2"}},       // mixed case channel name
+      {"ÉCOLE", {"v3"}},          // beyond ASCII
+      {"привет", {"v4"}},
+      {"nothing", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(listed(c.query), c.expected);
+  }
+  EXPECT_EQ(listed("", 2), (std::vector<std::string>{"bread5", "v4"}));
+  EXPECT_TRUE(listed("", 0).empty());
+  // The limit counts kept entries, not rows read.
+  EXPECT_EQ(listed("t", 2), (std::vector<std::string>{"bread5", "v3"}));
+}
+
+TEST_F(HistoryTest, UnreadableRowIsNotListedButHasProgress) {
+  open();
+  watched({video("good")});
+  exec("INSERT INTO history VALUES ('broken', '{\"id\":\"broken\"}', 1, 30, 60), ('text', 'x', 2, 1, 2)");
+  EXPECT_EQ(listed(""), std::vector<std::string>{"good"});
+  auto map = db->load_progress_map();
+  ASSERT_TRUE(map.ok());
+  EXPECT_EQ(map->size(), 3u);
+  EXPECT_EQ(map->at("broken"), (WatchProgress{30, 60}));
+}
+
+TEST_F(HistoryTest, ShortAndLongListsAgreeOnOrderTiesAndSkippedRows) {
+  // Short lists without a query read only the rows they return; long ones read the whole table.
+  open();
+  auto json = [](const char* id) { return write_video_item_json(video(id)); };
+  exec(fmt::format("INSERT INTO history(video_id, json, watched_at) VALUES "
+                   "('t1', '{}', 50), ('bad1', 'x', 90), ('t2', '{}', 50), ('new', '{}', 100), "
+                   "('textual-time', '{}', 'soon'), ('old', '{}', 10), ('t3', '{}', 50), ('bad2', '{{}}', 95)",
+                   json("t1"), json("t2"), json("new"), json("textual-time"), json("old"), json("t3")));
+  const std::vector<std::string> all = {"new", "t1", "t2", "t3", "old"};
+  EXPECT_EQ(listed("", kNoLimit), all);
+  for (uint64_t limit : {1, 2, 3, 4, 5, 6, 1000, 1001}) {
+    SCOPED_TRACE(limit);
+    auto expected = std::vector<std::string>(all.begin(), all.begin() + std::min<size_t>(all.size(), limit));
+    EXPECT_EQ(listed("", limit), expected);
+  }
+}
+
+TEST_F(HistoryTest, OpeningAgainKeepsTheResumePosition) {
+  open();
+  watched({video("v1", "old title")});
+  db->update_history_progress("v1", 120, 600);
+  clock.set_unix_seconds(1'800'000'000);
+  db->record_history(video("v1", "new title"));
+  auto list = db->list_history("", kNoLimit);
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->front(), (HistoryEntry{video("v1", "new title"), 1'800'000'000, 120, 600}));
+
+  db->update_history_progress("never recorded", 5, 10);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM history"), "1");
+}
+
+TEST_F(HistoryTest, MergeKeepsTheLargerProgressAndAKnownDuration) {
+  open();
+  exec("INSERT INTO history VALUES ('v1', 'stored json', 100, 50, 0), ('v2', 'stored json', 100, 50, 200)");
+  struct Case {
+    const char* id;
+    double progress, duration;
+    const char* row;  // json|watched_at|progress|duration afterwards
+    bool was_new;
+  };
+  const Case cases[] = {
+      {"v1", 40, 300, "stored json|100|50.0|300.0", false},  // smaller progress kept out, missing duration taken
+      {"v1", 50, 400, "stored json|100|50.0|300.0", false},  // equal progress is not greater
+      {"v2", 90, 999, "stored json|100|90.0|200.0", false},  // greater progress taken, known duration kept
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(db->merge_history_entry(video(c.id), c.progress, c.duration, 777), c.was_new);
+    EXPECT_EQ(one(std::string("SELECT json, watched_at, progress, duration FROM history WHERE video_id='") + c.id + "'"),
+              c.row);
+  }
+  EXPECT_TRUE(db->merge_history_entry(video("v3"), 12, 34, 555));
+  EXPECT_EQ(one("SELECT watched_at, progress, duration FROM history WHERE video_id='v3'"), "555|12.0|34.0");
+}
+
+TEST_F(HistoryTest, SwitchedOffRecordsNothingButListsRemovesAndClears) {
+  open();
+  watched({video("v1"), video("v2")});
+  db->update_history_progress("v1", 10, 20);
+  flags.history_enabled = false;
+  watched({video("v3")});
+  db->update_history_progress("v1", 99, 99);
+  EXPECT_FALSE(db->merge_history_entry(video("v4"), 1, 1, 1));
+  EXPECT_TRUE(db->batch([](StoreBatch& b) {
+                   b.record_history(video("v5"));
+                   b.update_history_progress("v2", 5, 5);
+                   return Status();
+                 })
+                  .ok());
+  EXPECT_EQ(listed(""), (std::vector<std::string>{"v2", "v1"}));
+  EXPECT_EQ(db->load_progress_map()->at("v1"), (WatchProgress{10, 20}));
+  db->remove_history_entry("v1");
+  EXPECT_EQ(listed(""), std::vector<std::string>{"v2"});
+  db->clear_history();
+  EXPECT_TRUE(listed("").empty());
+}
+
+TEST_F(HistoryTest, BatchWritesManyEntriesInOneTransaction) {
+  open();
+  std::vector<VideoItem> videos;
+  for (int i = 0; i < 500; ++i) videos.push_back(video("v" + std::to_string(i)));
+  ASSERT_TRUE(db->batch([&](StoreBatch& b) {
+                   for (const auto& v : videos) {
+                     b.record_history(v);
+                     b.update_history_progress(v.id, 1, 2);
+                   }
+                   return Status();
+                 })
+                  .ok());
+  EXPECT_EQ(one("SELECT COUNT(*), SUM(progress) FROM history"), "500|500.0");
+
+  // A body that fails leaves nothing behind.
+  Status failed = db->batch([&](StoreBatch& b) {
+    b.record_history(video("extra"));
+    return Status(Error("stop"));
+  });
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(one("SELECT COUNT(*) FROM history"), "500");
+}
+
+TEST(LowerCaseFull, MapsBeyondAscii) {
+  EXPECT_EQ(lower_case_full("Hello WORLD"), "hello world");
+  EXPECT_EQ(lower_case_full("ÉCOLE ПРИВЕТ İ"), "école привет i̇");
+  EXPECT_EQ(lower_case_full(""), "");
+}
+
+}  // namespace
+}  // namespace kelvarin::test

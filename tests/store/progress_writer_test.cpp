@@ -1,0 +1,88 @@
+#include "store/History.h"
+
+#include "StoreTestSupport.h"
+
+#include <thread>
+
+namespace kelvarin::test {
+namespace {
+
+class ProgressWriterTest : public StoreTest {
+ protected:
+  std::string progress_of(const std::string& id) {
+    return one("SELECT progress, duration FROM history WHERE video_id='" + id + "'");
+  }
+};
+
+TEST_F(ProgressWriterTest, SavesAreAppliedInTheOrderSent) {
+  Store& s = open();
+  s.record_history(video("a"));
+  s.record_history(video("b"));
+  HistoryProgressWriter writer(s);
+  for (int i = 1; i <= 200; ++i) {
+    writer.save("a", i, 1000, false);
+    writer.save("b", 1000 - i, 1000, false);
+  }
+  writer.save("a", 5000, 6000, true);  // returns once everything before it is written
+  EXPECT_EQ(progress_of("a"), "5000.0|6000.0");
+  EXPECT_EQ(progress_of("b"), "800.0|1000.0");
+}
+
+TEST_F(ProgressWriterTest, WaitingSaveGivesUpAfterItsTimeOutAndIsAppliedLater) {
+  StoreOptions o = options();
+  o.busy_timeout_ms = 30'000;  // the writer waits for the other connection rather than failing
+  Store& s = open(o);
+  s.record_history(video("a"));
+  s.record_history(video("b"));
+  HistoryProgressWriter writer(s, std::chrono::milliseconds(50));
+
+  auto holder = raw();
+  ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE").ok());
+  writer.save("a", 42, 100, true);  // cannot be written while the file is held: the time-out ends the wait
+  {
+    auto st = holder.prepare("SELECT progress FROM history WHERE video_id='a'");
+    ASSERT_TRUE(st.ok() && *st->step());
+    double p = -1;
+    ASSERT_TRUE(st->read(0, p));
+    EXPECT_EQ(p, 0.0);
+  }
+  ASSERT_TRUE(holder.exec("COMMIT").ok());
+  // The update that timed out for its sender is still written, before the next one.
+  writer.save("b", 1, 2, true);
+  EXPECT_EQ(progress_of("a"), "42.0|100.0");
+  EXPECT_EQ(progress_of("b"), "1.0|2.0");
+}
+
+TEST_F(ProgressWriterTest, WithoutTheThreadSavesAreWrittenDirectly) {
+  Store& s = open();
+  s.record_history(video("a"));
+  s.record_history(video("b"));
+  {
+    HistoryProgressWriter writer(s);
+    writer.stop_thread();
+    writer.save("a", 10, 20, true);
+    EXPECT_EQ(progress_of("a"), "10.0|20.0") << "written on the caller's thread before save returned";
+    writer.save("b", 30, 40, false);  // on a detached thread; the writer's end waits for it
+  }
+  EXPECT_EQ(progress_of("b"), "30.0|40.0");
+}
+
+TEST_F(ProgressWriterTest, HistorySwitchedOffWritesNothing) {
+  Store& s = open();
+  s.record_history(video("a"));
+  flags.history_enabled = false;
+  HistoryProgressWriter writer(s);
+  writer.save("a", 10, 20, true);
+  EXPECT_EQ(progress_of("a"), "0.0|0.0");
+}
+
+TEST_F(ProgressWriterTest, ProcessWideSaveUsesTheProcessStore) {
+  Store& s = open();
+  s.record_history(video("a"));
+  ScopedStoreOverride use(s);
+  save_playback_progress("a", 7, 8, true);
+  EXPECT_EQ(progress_of("a"), "7.0|8.0");
+}
+
+}  // namespace
+}  // namespace kelvarin::test
