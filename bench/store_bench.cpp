@@ -9,6 +9,7 @@
 // 500 x 20 ms / 8 (counter "of_ideal").
 
 #include "core/Clock.h"
+#include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/History.h"
 #include "store/Store.h"
@@ -57,8 +58,10 @@ fs::path make_temp_dir() {
   return tmpl;
 }
 
-// The library, built once per run.
+// The library, built once per run. The default settings are installed so nothing of the user's own
+// data folder is read.
 struct Library {
+  ScopedSettings settings;
   fs::path dir = make_temp_dir();
   std::unique_ptr<Store> store;
 
@@ -230,6 +233,7 @@ double time_bare_loop(const fs::path& file, const std::vector<VideoItem>& videos
 }
 
 void BM_HistoryBatchVersusBareInsert(benchmark::State& state) {
+  ScopedSettings settings;
   std::vector<VideoItem> videos;
   for (int i = 0; i < kHistory; ++i) videos.push_back(sample_video(i, i % kChannels));
   std::vector<std::string> texts;

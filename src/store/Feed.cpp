@@ -38,7 +38,6 @@ std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<
   return subscriptions;
 }
 
-FeedFlags feed_flags_from_settings() { return FeedFlags{}; }
 
 // ---------------------------------------------------------------------------------------------
 // Feed cache

@@ -1,8 +1,19 @@
-// The store's view of the settings it obeys.
+// The store's view of the settings it obeys. Read before the store's lock is taken: a first read
+// loads the settings, which reads the store.
+#include "settings/Settings.h"
+#include "store/Feed.h"
 #include "store/Records.h"
 
 namespace kelvarin {
 
-RecordingFlags recording_flags_from_settings() { return RecordingFlags{}; }
+RecordingFlags recording_flags_from_settings() {
+  auto s = current_settings();
+  return RecordingFlags{s->history_enabled, s->search_history_enabled};
+}
+
+FeedFlags feed_flags_from_settings() {
+  auto s = current_settings();
+  return FeedFlags{s->feed_source != "rss", s->feed_include_shorts && !s->hide_shorts, s->feed_include_live};
+}
 
 }  // namespace kelvarin
