@@ -1,6 +1,8 @@
 #include "recommend/Recommend.h"
 
+#include "api/innertube/Jobs.h"
 #include "platform/Platform.h"
+#include "store/SearchHistory.h"
 
 #include <exception>
 #include <random>
@@ -52,6 +54,15 @@ void RecommendationCache::store(std::vector<VideoItem> items, int64_t fingerprin
   m_fingerprint = fingerprint;
   m_computed_at = now;
   m_filled = true;
+}
+
+RecommendSources recommend_sources(std::function<std::vector<WatchedVideo>(int64_t limit)> history) {
+  RecommendSources s;
+  s.history = std::move(history);
+  s.search_history = [](std::string_view prefix, int64_t limit) { return match_search_history(prefix, limit); };
+  s.related_videos = [](std::string id) { return related_videos_job(std::move(id)); };
+  s.search_videos = [](std::string query) { return search_videos_job(std::move(query)); };
+  return s;
 }
 
 RecommendationCache& recommendation_cache() {

@@ -45,6 +45,10 @@ struct RecommendSources {
   std::function<uint64_t(uint64_t bound)> random_below;
 };
 
+// The program's sources around a watch-history reader: the store's search history, the InnerTube
+// related-videos and search jobs, and the current thread's generator.
+RecommendSources recommend_sources(std::function<std::vector<WatchedVideo>(int64_t limit)> history);
+
 inline constexpr std::chrono::seconds kRecommendationLifetime{1200};
 inline constexpr size_t kRecommendFixedSeeds = 6;
 inline constexpr size_t kRecommendRandomSeeds = 2;
