@@ -2,8 +2,10 @@
 
 #include "api/innertube/Jobs.h"
 #include "platform/Platform.h"
+#include "store/History.h"
 #include "store/SearchHistory.h"
 
+#include <algorithm>
 #include <exception>
 #include <random>
 #include <thread>
@@ -56,9 +58,9 @@ void RecommendationCache::store(std::vector<VideoItem> items, int64_t fingerprin
   m_filled = true;
 }
 
-RecommendSources recommend_sources(std::function<std::vector<WatchedVideo>(int64_t limit)> history) {
+RecommendSources recommend_sources() {
   RecommendSources s;
-  s.history = std::move(history);
+  s.history = [](int64_t limit) { return list_history("", static_cast<uint64_t>(std::max<int64_t>(limit, 0))); };
   s.search_history = [](std::string_view prefix, int64_t limit) { return match_search_history(prefix, limit); };
   s.related_videos = [](std::string id) { return related_videos_job(std::move(id)); };
   s.search_videos = [](std::string query) { return search_videos_job(std::move(query)); };
@@ -70,7 +72,7 @@ RecommendationCache& recommendation_cache() {
   return *cache;
 }
 
-std::vector<VideoItem> collect_recommend_seeds(const std::vector<WatchedVideo>& rows) {
+std::vector<VideoItem> collect_recommend_seeds(const std::vector<HistoryEntry>& rows) {
   std::vector<VideoItem> seeds;
   std::unordered_set<std::string> channels;
   for (const auto& row : rows) {
@@ -145,7 +147,7 @@ std::vector<VideoItem> build_recommendations(const RecommendSources& sources, Re
   const int64_t fingerprint = history_fingerprint(sources);
   if (auto cached = cache.lookup(fingerprint, clock.steady_now())) return std::move(*cached);
 
-  std::vector<WatchedVideo> rows = sources.history(kRecommendHistoryRows);
+  std::vector<HistoryEntry> rows = sources.history(kRecommendHistoryRows);
   if (rows.empty()) return {};
   std::unordered_set<std::string> watched;
   for (const auto& row : rows) watched.insert(row.video.id);

@@ -12,6 +12,7 @@
 
 #include "api/types/Items.h"
 #include "core/Clock.h"
+#include "store/Records.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,16 +26,10 @@
 
 namespace kelvarin {
 
-// One watch-history row as the mix reads it.
-struct WatchedVideo {
-  VideoItem video;
-  int64_t watched_at = 0;  // Unix seconds
-};
-
 // Where a build reads and fetches. Each function must be callable from several threads at once.
 struct RecommendSources {
   // The newest history rows, newest first, at most `limit`.
-  std::function<std::vector<WatchedVideo>(int64_t limit)> history;
+  std::function<std::vector<HistoryEntry>(int64_t limit)> history;
   // The newest stored searches beginning with `prefix`, at most `limit`.
   std::function<std::vector<std::string>(std::string_view prefix, int64_t limit)> search_history;
   // A video's related videos, neither Shorts nor upcoming; empty on failure.
@@ -45,9 +40,9 @@ struct RecommendSources {
   std::function<uint64_t(uint64_t bound)> random_below;
 };
 
-// The program's sources around a watch-history reader: the store's search history, the InnerTube
-// related-videos and search jobs, and the current thread's generator.
-RecommendSources recommend_sources(std::function<std::vector<WatchedVideo>(int64_t limit)> history);
+// The program's sources: the store's watch and search histories, the InnerTube related-videos and
+// search jobs, and the current thread's generator.
+RecommendSources recommend_sources();
 
 inline constexpr std::chrono::seconds kRecommendationLifetime{1200};
 inline constexpr size_t kRecommendFixedSeeds = 6;
@@ -82,7 +77,7 @@ std::vector<VideoItem> build_recommendations(const RecommendSources& sources,
 
 // The history rows to start from, in history order: each channel's newest video that is not a Short.
 // A row's channel is its channel id, else its channel name.
-std::vector<VideoItem> collect_recommend_seeds(const std::vector<WatchedVideo>& rows);
+std::vector<VideoItem> collect_recommend_seeds(const std::vector<HistoryEntry>& rows);
 
 // The ids to fetch related videos for: the first 6 seeds, then 2 (1 when only 7 exist) distinct seeds
 // picked at random among the rest, in pick order.

@@ -1,10 +1,17 @@
 #include "recommend/Recommend.h"
 
+#include "Fixtures.h"
+#include "ServiceTest.h"
+#include "TempDir.h"
+#include "store/Store.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -29,7 +36,7 @@ std::vector<std::string> ids(const std::vector<VideoItem>& list) {
 
 // In-memory history, search history and fetches that count what they were asked.
 struct FakeSources {
-  std::vector<WatchedVideo> history;
+  std::vector<HistoryEntry> history;
   std::vector<std::string> queries;
   std::map<std::string, std::vector<VideoItem>> related;
   std::map<std::string, std::vector<VideoItem>> searches;
@@ -44,7 +51,7 @@ struct FakeSources {
     RecommendSources s;
     s.history = [this](int64_t limit) {
       ++history_reads;
-      return std::vector<WatchedVideo>(history.begin(),
+      return std::vector<HistoryEntry>(history.begin(),
                                        history.begin() + std::min<int64_t>(limit, static_cast<int64_t>(history.size())));
     };
     s.search_history = [this](std::string_view prefix, int64_t limit) {
@@ -98,7 +105,7 @@ TEST(RecommendMerge, InterleavesTwoAtATimeSkippingWatchedAndRepeatedVideos) {
 }
 
 TEST(RecommendSeeds, OneNonShortSeedPerChannelNewestFirst) {
-  std::vector<WatchedVideo> rows;
+  std::vector<HistoryEntry> rows;
   rows.push_back({video("s1", "Shorts", true), 10});
   rows.push_back({video("n1", "Chan"), 9});
   rows.push_back({video("n2", "Chan"), 8});  // the channel already gave its newest
@@ -108,7 +115,7 @@ TEST(RecommendSeeds, OneNonShortSeedPerChannelNewestFirst) {
   auto seeds = collect_recommend_seeds(rows);
   EXPECT_EQ(ids(seeds), (std::vector<std::string>{"n1", "u1", "s2", "u1b"}));
 
-  std::vector<WatchedVideo> same;
+  std::vector<HistoryEntry> same;
   for (int i = 0; i < 10; ++i) same.push_back({video("v" + std::to_string(i), "One"), 100 - i});
   EXPECT_EQ(ids(collect_recommend_seeds(same)), (std::vector<std::string>{"v0"}));
 }
@@ -222,6 +229,51 @@ TEST_F(RecommendBuild, AFailingSeedContributesNothing) {
   auto got = build_recommendations(fake.sources(), cache, clock);
   EXPECT_EQ(fake.asked_set().count("related:throws"), 1u);
   EXPECT_EQ(got.front().id, "w0-r1");
+}
+
+
+// The program's own sources over a real store file and recorded InnerTube answers.
+class RecommendFromStore : public test::ServiceTest {
+ protected:
+  void SetUp() override {
+    auto opened = Store::open(dir / "kelvarin.db", clock);
+    ASSERT_TRUE(opened.ok()) << opened.error().to_string();
+    db = std::move(opened).value();
+    store_override.emplace(*db);
+  }
+
+  test::TempDir dir;
+  ManualClock clock;
+  std::unique_ptr<Store> db;
+  std::optional<ScopedStoreOverride> store_override;
+};
+
+TEST_F(RecommendFromStore, MixesRelatedVideosAndSearchResultsLeavingOutTheWatched) {
+  server.on("POST", "/youtubei/v1/next",
+            test::FakeResponse{200, test::read_fixture("innertube/next/next-video-cclicensed-2026-06.json")});
+  server.on("POST", "/youtubei/v1/search",
+            test::FakeResponse{200, test::read_fixture("innertube/search/search-videos-test-2026-01.json")});
+  ASSERT_TRUE(db->merge_history_entry(video("M4gD1WSo5mA"), 0, 0, 1'700'000'000));
+  ASSERT_TRUE(db->merge_history_entry(video("other000001"), 0, 0, 1'700'000'100));
+  ASSERT_TRUE(db->add_search_history_if_absent("test", 1'700'000'050));
+
+  RecommendationCache cache;
+  auto got = build_recommendations(recommend_sources(), cache, clock);
+  EXPECT_EQ(server.requests_to("/youtubei/v1/next").size(), 2u);
+  EXPECT_EQ(server.requests_to("/youtubei/v1/search").size(), 1u);
+  ASSERT_FALSE(got.empty());
+  std::set<std::string> seen;
+  for (const auto& v : got) {
+    EXPECT_TRUE(seen.insert(v.id).second) << "twice: " << v.id;
+    EXPECT_NE(v.id, "M4gD1WSo5mA");
+    EXPECT_NE(v.id, "other000001");
+    EXPECT_FALSE(v.is_short || v.is_upcoming) << v.id;
+  }
+
+  // Nothing new watched: served from the cache.
+  server.clear_requests();
+  EXPECT_EQ(build_recommendations(recommend_sources(), cache, clock), got);
+  EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace
