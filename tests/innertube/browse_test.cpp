@@ -135,3 +135,52 @@ TEST_F(Lists, ChannelAvatarFromTheMetadataElseTheHeader) {
 
 }  // namespace
 }  // namespace kelvarin
+
+#include "api/innertube/Channel.h"
+#include "api/innertube/Comments.h"
+#include "api/innertube/LiveChat.h"
+#include "api/innertube/Playlist.h"
+#include "api/innertube/Shorts.h"
+#include "api/innertube/WatchNext.h"
+
+namespace kelvarin {
+namespace {
+
+TEST(AlertOnlyPages, GiveEmptyReadingsWhateverTheyAreReadAs) {
+  for (const auto& recorded : test::recorded_of({test::ResponseKind::AlertOnly})) {
+    SCOPED_TRACE(recorded.relative);
+    auto doc = test::load_json(recorded.path);
+    EXPECT_EQ(read_item_page(doc.root()), ItemPage{});
+    EXPECT_TRUE(read_playlist_page("PLx", doc.root()).videos.empty());
+    EXPECT_TRUE(read_channel_page("UCx", doc.root()).tabs.empty());
+    EXPECT_TRUE(read_watch_next("v", doc.root()).title.empty());
+  }
+}
+
+// Every reader takes any answer, of whatever kind, without a fault: what another kind of page holds
+// is simply not found.
+TEST(AnyRecordedAnswer, IsReadByEveryReaderWithoutFault) {
+  for (const auto& recorded : test::recorded_responses()) {
+    SCOPED_TRACE(recorded.relative);
+    auto doc = test::load_json(recorded.path);
+    JsonView root = doc.root();
+    WatchNext next = read_watch_next("v", root);
+    EXPECT_EQ(next.id, "v");
+    EXPECT_EQ(read_channel_page("UCx", root).channel.id.empty(), false);
+    EXPECT_EQ(read_playlist_page("PLx", root).playlist.id, "PLx");
+    CommentsPage comments = read_comments_page(root);
+    if (recorded.kind != test::ResponseKind::Comments) {
+      EXPECT_TRUE(comments.comments.empty());
+    }
+    auto chat = read_live_chat_batch(root);
+    EXPECT_EQ(chat.ok(), recorded.kind == test::ResponseKind::LiveChat);
+    std::vector<std::string> ids;
+    read_sequence_entries(root, ids);
+    EXPECT_EQ(!ids.empty(), recorded.kind == test::ResponseKind::ReelSequence);
+    (void)read_resolved_url(root);
+    (void)read_item_page(root);
+  }
+}
+
+}  // namespace
+}  // namespace kelvarin

@@ -129,6 +129,13 @@ TEST_F(InnerTubeRequest, EveryOperationSendsItsMembersInOrder) {
   }
 }
 
+TEST_F(InnerTubeRequest, TextThatIsNotUtf8IsRefusedBeforeAnythingIsSent) {
+  answer("search", "{}");
+  auto result = innertube_search("bad \xFF byte", {});
+  EXPECT_FALSE(result.ok());
+  EXPECT_TRUE(posts_to("search").empty());
+}
+
 TEST_F(InnerTubeRequest, LiveChatPollsWithTheContinuationAlone) {
   answer("live_chat/get_live_chat", test::read_fixture("innertube/live_chat/get-live-chat-web.json"));
   ASSERT_TRUE(
