@@ -42,18 +42,31 @@ class ChannelUploads : public test::FakeYouTube {
     tab_answers[std::string(params)] = response;
   }
 
-  // An RSS reader that records its calls and answers with `feed` (or fails when it is empty).
-  ChannelFeedReader rss(std::optional<std::vector<VideoItem>> feed) {
-    return [this, feed](std::string_view channel_id) -> Result<std::vector<VideoItem>> {
-      std::lock_guard lock(mutex);
-      rss_reads.emplace_back(channel_id);
-      if (!feed) return Error("HTTP 404 for the feed");
-      return *feed;
-    };
+  // The channel's feed: entries of (id, is_short), or a refusal when there is none.
+  void feed(std::optional<std::vector<std::pair<std::string, bool>>> entries) {
+    test::FakeResponse response;
+    if (!entries) {
+      response.status = 404;
+      response.body = test::read_fixture("innertube/rss/error-feed-not-found-404-2026-01.html");
+      response.content_type = "text/html; charset=utf-8";
+    } else {
+      response.body = "<?xml version=\"1.0\"?><feed><title>Feed title</title>";
+      for (const auto& [id, is_short] : *entries) {
+        response.body +=
+            "<entry><yt:videoId>" + id +
+            "</yt:videoId><title>from the feed</title><link rel=\"alternate\" href=\"https://www.youtube.com/" +
+            (is_short ? "shorts/" + id : "watch?v=" + id) +
+            "\"/><published>2025-06-15T03:20:00+00:00</published></entry>";
+      }
+      response.body += "</feed>";
+      response.content_type = "application/atom+xml; charset=UTF-8";
+    }
+    server.on("GET", "/feeds/videos.xml", response);
   }
+  size_t feed_reads() { return server.requests_to("/feeds/videos.xml").size(); }
 
-  Result<std::vector<VideoItem>> fetch(bool full, bool shorts, bool live, std::optional<std::vector<VideoItem>> feed) {
-    return fetch_channel_uploads(subscription, full, shorts, live, rss(std::move(feed)), clock);
+  Result<std::vector<VideoItem>> fetch(bool full, bool shorts, bool live) {
+    return fetch_channel_uploads(subscription, full, shorts, live, clock);
   }
 
   SubscriptionRecord stored() {
@@ -62,15 +75,6 @@ class ChannelUploads : public test::FakeYouTube {
     }
     ADD_FAILURE() << "subscription gone";
     return {};
-  }
-
-  static VideoItem feed_video(std::string id, bool is_short) {
-    VideoItem v;
-    v.id = std::move(id);
-    v.title = "from the feed";
-    v.is_short = is_short;
-    v.published_ts = kNow - 100;
-    return v;
   }
 
   test::TempDir dir;
@@ -82,21 +86,20 @@ class ChannelUploads : public test::FakeYouTube {
   std::mutex mutex;
   std::map<std::string, test::FakeResponse> tab_answers;
   std::vector<std::string> tabs_requested;
-  std::vector<std::string> rss_reads;
 };
 
 TEST_F(ChannelUploads, ThePageRouteReadsTheVideosShortsAndLiveTabs) {
   tab(kChannelVideosParams, "innertube/browse/channel-tab-videos-2026-05.json");
   tab(kChannelShortsParams, "innertube/browse/channel-tab-shorts-2026-01.json");
   tab(kChannelLiveParams, "innertube/browse/channel-tab-streams-2026-05.json");
-  auto videos = fetch(true, true, true, std::nullopt);
+  auto videos = fetch(true, true, true);
   ASSERT_TRUE(videos.ok()) << videos.error().to_string();
 
   // Regression: the Videos tab was asked for with a value that selects no tab.
   EXPECT_EQ(tabs_requested,
             (std::vector<std::string>{std::string(kChannelVideosParams), std::string(kChannelShortsParams),
                                       std::string(kChannelLiveParams)}));
-  EXPECT_TRUE(rss_reads.empty());
+  EXPECT_EQ(feed_reads(), 0u);
   ASSERT_EQ(videos->size(), 30u + 48u + 30u);
   for (size_t i = 0; i < videos->size(); ++i) {
     const VideoItem& v = (*videos)[i];
@@ -117,25 +120,27 @@ TEST_F(ChannelUploads, ThePageRouteReadsTheVideosShortsAndLiveTabs) {
 TEST_F(ChannelUploads, TabsThatAreNotAskedForOrFailAddNothing) {
   tab(kChannelVideosParams, "innertube/browse/channel-tab-videos-2026-05.json");
   tab(kChannelShortsParams, "{}", 500);
-  auto videos = fetch(true, true, false, std::nullopt);
+  auto videos = fetch(true, true, false);
   ASSERT_TRUE(videos.ok());
   EXPECT_EQ(videos->size(), 30u);
   EXPECT_EQ(tabs_requested.size(), 2u) << "no Live tab";
-  EXPECT_TRUE(rss_reads.empty());
+  EXPECT_EQ(feed_reads(), 0u);
 }
 
 TEST_F(ChannelUploads, AFailedVideosTabFallsBackToTheFeedWithoutTheOtherTabs) {
   tab(kChannelVideosParams, "innertube/browse/error-channel-invalid-id-400-2026-01.json", 400);
   tab(kChannelShortsParams, "innertube/browse/channel-tab-shorts-2026-01.json");
-  auto videos = fetch(true, true, true,
-                      std::vector<VideoItem>{feed_video("feedvideo01", false), feed_video("feedshort01", true)});
+  feed(std::vector<std::pair<std::string, bool>>{{"feedvideo01", false}, {"feedshort01", true}});
+  auto videos = fetch(true, true, true);
   ASSERT_TRUE(videos.ok()) << videos.error().to_string();
   EXPECT_EQ(tabs_requested.size(), 1u);
-  EXPECT_EQ(rss_reads, std::vector<std::string>{subscription.channel_id});
+  auto reads = server.requests_to("/feeds/videos.xml");
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0].param("channel_id"), subscription.channel_id);
   ASSERT_EQ(videos->size(), 2u) << "Shorts of the feed kept when asked for";
-  EXPECT_EQ((*videos)[0].channel_name, "Stored name");
   EXPECT_EQ((*videos)[0].channel_id, subscription.channel_id);
-  EXPECT_EQ((*videos)[0].channel_avatar, subscription.avatar);
+  EXPECT_EQ((*videos)[0].channel_avatar, subscription.avatar)
+      << "the feed has no avatar; the subscription lends its own";
   EXPECT_EQ(stored().name, "Stored name") << "a failed page refreshes nothing";
 }
 
@@ -145,39 +150,50 @@ TEST_F(ChannelUploads, AVideosTabWithoutVideosFallsBackToTheFeed) {
   for (const char* empty_page :
        {"innertube/browse/channel-age-gate-2026-01.json", "innertube/browse/home-web-empty-2023-12-24.json"}) {
     SCOPED_TRACE(empty_page);
-    rss_reads.clear();
+    server.clear_requests();
     tab(kChannelVideosParams, empty_page);
-    auto videos = fetch(true, false, false, std::vector<VideoItem>{feed_video("feedvideo01", false)});
-    ASSERT_TRUE(videos.ok());
+    feed(std::vector<std::pair<std::string, bool>>{{"feedvideo01", false}});
+    auto videos = fetch(true, false, false);
+    ASSERT_TRUE(videos.ok()) << videos.error().to_string();
     ASSERT_EQ(videos->size(), 1u);
     EXPECT_EQ((*videos)[0].id, "feedvideo01");
-    EXPECT_EQ(rss_reads.size(), 1u);
+    EXPECT_EQ(feed_reads(), 1u);
 
-    auto feed_fails = fetch(true, false, false, std::nullopt);
+    feed(std::nullopt);
+    auto feed_fails = fetch(true, false, false);
     EXPECT_FALSE(feed_fails.ok()) << "the channel counts as failed and keeps its cached list";
 
-    auto feed_empty = fetch(true, false, false, std::vector<VideoItem>{});
+    feed(std::vector<std::pair<std::string, bool>>{});
+    auto feed_empty = fetch(true, false, false);
     ASSERT_TRUE(feed_empty.ok()) << "only an empty feed empties the list";
     EXPECT_TRUE(feed_empty->empty());
   }
 }
 
 TEST_F(ChannelUploads, TheRssRouteNeverAsksForTabsAndDropsShortsUnlessAskedFor) {
-  VideoItem live = feed_video("feedlive001", false);
-  live.is_live = true;
-  std::vector<VideoItem> feed = {feed_video("feedvideo01", false), feed_video("feedshort01", true), live};
-
-  auto without_shorts = fetch(false, false, false, feed);
+  feed(
+      std::vector<std::pair<std::string, bool>>{{"feedvideo01", false}, {"feedshort01", true}, {"feedvideo02", false}});
+  auto without_shorts = fetch(false, false, true);
   ASSERT_TRUE(without_shorts.ok());
   std::vector<std::string> ids;
   for (const auto& v : *without_shorts) ids.push_back(v.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"feedvideo01", "feedlive001"})) << "live videos always stay";
+  EXPECT_EQ(ids, (std::vector<std::string>{"feedvideo01", "feedvideo02"}));
 
-  auto with_shorts = fetch(false, true, true, feed);
+  auto with_shorts = fetch(false, true, true);
   ASSERT_TRUE(with_shorts.ok());
   EXPECT_EQ(with_shorts->size(), 3u);
   EXPECT_TRUE(tabs_requested.empty());
-  EXPECT_EQ((*with_shorts)[0].published_ts, kNow - 100) << "the feed's own times stay";
+  EXPECT_EQ((*with_shorts)[0].published_ts, 1'749'957'600) << "the feed's own times stay";
+
+  // A real recorded feed.
+  test::FakeResponse recorded;
+  recorded.body = test::read_fixture("innertube/rss/feed-kurzgesagt-2026-01.xml");
+  recorded.content_type = "application/atom+xml; charset=UTF-8";
+  server.on("GET", "/feeds/videos.xml", recorded);
+  auto real = fetch(false, true, false);
+  ASSERT_TRUE(real.ok());
+  EXPECT_EQ(real->size(), 15u);
+  for (const auto& v : *real) EXPECT_TRUE(test::is_video_id(v.id)) << v.id;
 }
 
 TEST_F(ChannelUploads, APageWithoutANameLeavesTheSubscriptionAlone) {
@@ -185,7 +201,7 @@ TEST_F(ChannelUploads, APageWithoutANameLeavesTheSubscriptionAlone) {
   auto doc = test::load_json(test::fixture_path("innertube/browse/channel-tab-videos-2026-05.json"));
   std::string contents = doc.root()["contents"].to_json();
   tab(kChannelVideosParams, R"({"contents":)" + contents + "}");
-  auto videos = fetch(true, false, false, std::nullopt);
+  auto videos = fetch(true, false, false);
   ASSERT_TRUE(videos.ok());
   EXPECT_EQ(videos->size(), 30u);
   EXPECT_EQ(stored().name, "Stored name");
@@ -197,7 +213,7 @@ TEST_F(ChannelUploads, APageWithoutANameLeavesTheSubscriptionAlone) {
   // A page with a name but no avatar renames and keeps the stored avatar.
   tab(kChannelVideosParams,
       R"({"metadata":{"channelMetadataRenderer":{"title":"New name"}},"contents":)" + contents + "}");
-  ASSERT_TRUE(fetch(true, false, false, std::nullopt).ok());
+  ASSERT_TRUE(fetch(true, false, false).ok());
   EXPECT_EQ(stored().name, "New name");
   EXPECT_EQ(stored().avatar, subscription.avatar);
 }

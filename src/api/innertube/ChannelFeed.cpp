@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/services/Rss.h"
 #include "store/Subscriptions.h"
 
 namespace kelvarin {
@@ -61,15 +62,15 @@ std::optional<VideoItem> fill_channel_video_defaults(const SubscriptionRecord& s
 }
 
 Result<std::vector<VideoItem>> fetch_channel_uploads(const SubscriptionRecord& subscription, bool full,
-                                                     bool include_shorts, bool include_live,
-                                                     const ChannelFeedReader& read_feed, const Clock& clock) {
+                                                     bool include_shorts, bool include_live, const Clock& clock) {
   std::vector<VideoItem> videos;
   std::optional<std::vector<VideoItem>> from_page;
   if (full) from_page = uploads_from_channel_page(subscription, include_shorts, include_live, clock);
   if (from_page) {
     videos = std::move(*from_page);
   } else {
-    KEL_TRY(videos, read_feed(subscription.channel_id));
+    KEL_TRY(ChannelFeed feed, fetch_channel_feed(subscription.channel_id, clock));
+    videos = std::move(feed.videos);
     if (!include_shorts) std::erase_if(videos, [](const VideoItem& v) { return v.is_short; });
   }
   apply_channel_defaults(subscription, videos);

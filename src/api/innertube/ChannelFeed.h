@@ -10,7 +10,6 @@
 // Threads: fetch_channel_uploads blocks (refresh worker threads); it shares nothing with other
 // workers but the HTTP client and the store's lock.
 
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,9 +25,6 @@ namespace kelvarin {
 // Seven days: the age given to Shorts and live entries that carry no publish time.
 inline constexpr int64_t kUndatedFeedEntryAge = 604'800;
 
-// A channel's RSS feed: its videos in feed order.
-using ChannelFeedReader = std::function<Result<std::vector<VideoItem>>(std::string_view channel_id)>;
-
 // A Shorts or Live tab entry as a feed video: channels and playlists give nothing; a video takes the
 // subscription's name and id where it has none, and a week-old publish time when it has none.
 std::optional<VideoItem> fill_channel_video_defaults(const SubscriptionRecord& subscription, Item item,
@@ -39,9 +35,9 @@ std::optional<VideoItem> fill_channel_video_defaults(const SubscriptionRecord& s
 // video; without `full`, the RSS feed, without its Shorts unless `include_shorts`. Only a failed RSS
 // read fails the call; an empty list is a success. Every video missing a channel name, id or avatar
 // takes the subscription's. Worker thread only.
+// The signature is the store's per-channel fetch of its feed refresh (refresh_channels).
 Result<std::vector<VideoItem>> fetch_channel_uploads(const SubscriptionRecord& subscription, bool full,
                                                      bool include_shorts, bool include_live,
-                                                     const ChannelFeedReader& read_feed,
                                                      const Clock& clock = system_clock());
 
 }  // namespace kelvarin
