@@ -245,3 +245,81 @@ TEST(ChannelVideoDefaults, TabEntriesTakeTheSubscriptionsNameIdAndAWeekOldTime) 
 
 }  // namespace
 }  // namespace kelvarin
+
+namespace kelvarin {
+namespace {
+
+// The store's refresh with this fetch: every followed channel fetched, the fresh lists cached.
+class FeedRefresh : public test::FakeYouTube {
+ protected:
+  FeedRefresh() {
+    auto opened = Store::open(dir / "kelvarin.db", clock, {});
+    if (!opened.ok()) ADD_FAILURE() << opened.error().to_string();
+    db = std::move(opened).value();
+    store_override.emplace(*db);
+
+    server.on("POST", "/youtubei/v1/browse", [](const test::FakeRequest& request) {
+      test::FakeResponse response;
+      response.content_type = "application/json; charset=UTF-8";
+      if (request.body.find(R"("browseId":"UCgood)") != std::string::npos) {
+        response.body = test::read_fixture("innertube/browse/channel-tab-videos-2026-05.json");
+      } else if (request.body.find(R"("browseId":"UCempty)") != std::string::npos) {
+        response.body = test::read_fixture("innertube/browse/channel-age-gate-2026-01.json");
+      } else {
+        response.status = 400;
+        response.body = test::read_fixture("innertube/browse/error-channel-invalid-id-400-2026-01.json");
+      }
+      return response;
+    });
+    server.on("GET", "/feeds/videos.xml", [](const test::FakeRequest& request) {
+      test::FakeResponse response;
+      if (request.param("channel_id") == "UCemptyAAAAAAAAAAAAAAAAA") {
+        response.body = R"(<?xml version="1.0"?><feed><title>Empty</title></feed>)";
+        response.content_type = "application/atom+xml";
+      } else {
+        response.status = 404;
+        response.body = "<html>not found</html>";
+        response.content_type = "text/html";
+      }
+      return response;
+    });
+  }
+
+  test::TempDir dir;
+  ManualClock clock{kNow};
+  std::unique_ptr<Store> db;
+  std::optional<ScopedStoreOverride> store_override;
+};
+
+TEST_F(FeedRefresh, EachChannelsFreshListReplacesItsCacheAndAFailedOneKeepsItsOwn) {
+  VideoItem old;
+  old.id = "oldvideo001";
+  old.title = "cached before";
+  for (const char* id : {"UCgoodAAAAAAAAAAAAAAAAAA", "UCfailAAAAAAAAAAAAAAAAAA", "UCemptyAAAAAAAAAAAAAAAAA"}) {
+    db->upsert_subscription(id, id, std::nullopt);
+    db->put_feed_cache(id, {old});
+  }
+  auto progress = std::make_shared<FeedRefreshProgress>();
+  auto result =
+      refresh_subscription_feed(*db, std::nullopt, progress, channel_uploads_fetch(), FeedFlags{true, false, false});
+  ASSERT_TRUE(result.ok()) << result.error().to_string();
+  EXPECT_EQ(result->failed, 1u);
+  EXPECT_EQ(progress->done.load(), 3u);
+  EXPECT_EQ(progress->total.load(), 3u);
+
+  auto good = db->get_feed_cache("UCgoodAAAAAAAAAAAAAAAAAA");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->videos.size(), 30u);
+  auto failed = db->get_feed_cache("UCfailAAAAAAAAAAAAAAAAAA");
+  ASSERT_TRUE(failed);
+  ASSERT_EQ(failed->videos.size(), 1u);
+  EXPECT_EQ(failed->videos[0].id, "oldvideo001") << "a failed channel keeps what it had";
+  auto empty = db->get_feed_cache("UCemptyAAAAAAAAAAAAAAAAA");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->videos.empty()) << "the page showed nothing and the feed is empty: the list is empty now";
+
+  EXPECT_EQ(result->items.size(), 31u) << "the merged feed: the fresh list and the failed channel's old one";
+}
+
+}  // namespace
+}  // namespace kelvarin

@@ -77,4 +77,10 @@ Result<std::vector<VideoItem>> fetch_channel_uploads(const SubscriptionRecord& s
   return videos;
 }
 
+ChannelFetch channel_uploads_fetch() {
+  return [](const SubscriptionRecord& channel, bool full, bool shorts, bool live) {
+    return fetch_channel_uploads(channel, full, shorts, live);
+  };
+}
+
 }  // namespace kelvarin

@@ -18,6 +18,7 @@
 #include "api/types/Items.h"
 #include "core/Clock.h"
 #include "core/Result.h"
+#include "store/Feed.h"
 #include "store/Records.h"
 
 namespace kelvarin {
@@ -39,5 +40,9 @@ std::optional<VideoItem> fill_channel_video_defaults(const SubscriptionRecord& s
 Result<std::vector<VideoItem>> fetch_channel_uploads(const SubscriptionRecord& subscription, bool full,
                                                      bool include_shorts, bool include_live,
                                                      const Clock& clock = system_clock());
+
+// fetch_channel_uploads as the store's feed refresh takes it: refresh_subscription_feed(filter,
+// progress, channel_uploads_fetch()) refreshes the subscriptions feed from YouTube.
+ChannelFetch channel_uploads_fetch();
 
 }  // namespace kelvarin
