@@ -18,8 +18,8 @@ int main() {
   }
   kelvarin::Store& store = **opened;
   fmt::print("Kelvarin {}\n", "0.1.0");
-  fmt::print("data folder: {}\n", dir.string());
-  fmt::print("database: {}\n", store.path().string());
+  fmt::print("data folder: {}\n", kelvarin::sqlite::path_utf8(dir));
+  fmt::print("database: {}\n", kelvarin::sqlite::path_utf8(store.path()));
   auto subscriptions = store.list_subscriptions();
   auto profiles = store.list_profiles();
   fmt::print("subscriptions: {}, profiles: {}\n", subscriptions ? subscriptions->size() : 0,

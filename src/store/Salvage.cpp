@@ -262,7 +262,7 @@ Result<Connection> Salvager::put_in_place() {
       return reopen(m_path);
     }
     report(fmt::format("kelvarin: could not put the rebuilt database in place ({}); going on with {}", ec.message(),
-                       m_rebuild_path.string()));
+                       sqlite::path_utf8(m_rebuild_path)));
     return reopen(m_rebuild_path);
   }
   return reopen(m_path);

@@ -187,7 +187,7 @@ Result<Connection> Connection::open(const std::filesystem::path& path, const Ope
   if (ec) absolute = path;
   Connection c;
   c.m_path = absolute;
-  const std::string name = absolute.string();
+  const std::string name = path_utf8(absolute);
   int rc = sqlite3_open_v2(name.c_str(), &c.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
@@ -287,6 +287,11 @@ Status Savepoint::release() {
   Status st = m_db->exec("RELEASE unit");
   if (st.ok()) m_db = nullptr;
   return st;
+}
+
+std::string path_utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::string quote_identifier(std::string_view name) {

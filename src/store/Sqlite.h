@@ -190,6 +190,10 @@ class Savepoint {
   Connection* m_db;
 };
 
+// The path as UTF-8, the form SQLite takes file names in on every system (on Windows
+// path::string() would give the ANSI code page instead).
+std::string path_utf8(const std::filesystem::path& path);
+
 // `name` as a quoted SQL identifier: in double quotes, inner double quotes doubled.
 std::string quote_identifier(std::string_view name);
 

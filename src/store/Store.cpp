@@ -204,6 +204,7 @@ std::atomic<Store*> g_override{nullptr};
 }  // namespace
 
 Result<Store*> init_store() {
+  if (Store* s = g_override.load(std::memory_order_acquire)) return s;
   static const Result<Store*>* opened = [] {
     fs::path path = resolve_data_dir() / "kelvarin.db";
     auto s = Store::open(path, system_clock());
@@ -214,7 +215,6 @@ Result<Store*> init_store() {
 }
 
 Store& store() {
-  if (Store* s = g_override.load(std::memory_order_acquire)) return *s;
   auto s = init_store();
   if (!s) {
     report_to_stderr(s.error().to_string());

@@ -289,7 +289,7 @@ Result<Store*> init_store();
 // stream (start-up has already reported it through init_store()).
 Store& store();
 
-// Makes store() return `replacement` while this object lives (tests; the replacement must outlive
+// Makes init_store() and store() return `replacement` while this object lives (tests; the replacement must outlive
 // it). Not for use while other threads call into the store.
 class ScopedStoreOverride {
  public:
