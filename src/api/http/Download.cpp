@@ -11,6 +11,13 @@
 #include <cstring>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
+
 namespace kelvarin {
 
 namespace fs = std::filesystem;
@@ -20,16 +27,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Creates the file, failing when it already exists.
 std::FILE* open_for_writing(const fs::path& path) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
+  // The "x" mode of fopen is unknown to the older C runtime (msvcrt), which then refuses the whole
+  // call; an exclusive open of the descriptor works with every runtime.
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
+    return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) {
+    int err = errno;
+    _close(fd);
+    errno = err;
+  }
+  return file;
 #else
   return std::fopen(path.c_str(), "wbx");
 #endif
 }
 
+// A path as UTF-8 text for messages: on Windows string() would use the ANSI code page and throw on
+// names it cannot represent (most titles in another script).
+std::string path_text(const fs::path& path) {
+  auto u8 = path.u8string();
+  return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
+}
+
 Error io_error(std::string_view what, const fs::path& path, int err) {
-  return Error(fmt::format("{} {}", what, path.string()), Error(std::generic_category().message(err)));
+  return Error(fmt::format("{} {}", what, path_text(path)), Error(std::generic_category().message(err)));
 }
 
 }  // namespace
@@ -38,7 +64,7 @@ DownloadFile::DownloadFile(fs::path target, fs::path temporary, std::FILE* file)
     : m_target(std::move(target)), m_temporary(std::move(temporary)), m_file(file) {}
 
 Result<std::unique_ptr<DownloadFile>> DownloadFile::create(const fs::path& target) {
-  if (target.filename().empty()) return Error::format("no file name in {}", target.string());
+  if (target.filename().empty()) return Error::format("no file name in {}", path_text(target));
   fs::path temporary = target;
   std::string suffix = platform::random_hex_token(4);
   temporary += ".";
@@ -63,7 +89,7 @@ void DownloadFile::discard() {
 }
 
 Status DownloadFile::write(std::string_view bytes) {
-  if (!m_file) return Error::format("write {}: the file is closed", m_temporary.string());
+  if (!m_file) return Error::format("write {}: the file is closed", path_text(m_temporary));
   if (bytes.empty()) return {};
   if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
     return io_error("write", m_temporary, errno);
@@ -72,7 +98,7 @@ Status DownloadFile::write(std::string_view bytes) {
 
 Status DownloadFile::commit() {
   if (m_committed) return {};
-  if (!m_file) return Error::format("write {}: the file is closed", m_temporary.string());
+  if (!m_file) return Error::format("write {}: the file is closed", path_text(m_temporary));
   bool flushed = std::fflush(m_file) == 0;
   int err = errno;
   bool closed = std::fclose(m_file) == 0;
@@ -86,7 +112,7 @@ Status DownloadFile::commit() {
   fs::rename(m_temporary, m_target, ec);
   if (ec) {
     discard();
-    return Error(fmt::format("move {} to {}", m_temporary.string(), m_target.string()), Error(ec.message()));
+    return Error(fmt::format("move {} to {}", path_text(m_temporary), path_text(m_target)), Error(ec.message()));
   }
   m_committed = true;
   return {};
