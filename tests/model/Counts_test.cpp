@@ -48,6 +48,39 @@ TEST(ParseCountText, ReadsCountsInEveryLanguageWeShow) {
   }
 }
 
+TEST(ParseCountText, ShortCountWordsOfOtherLanguages) {
+  // Bug: only a K, M or B counted as a scale, so "1,2 млн" read as 1, "12万" as 12 and the German,
+  // French and Turkish billions ("Mrd.", "Md", "Mr") as millions.
+  const std::pair<const char*, std::optional<uint64_t>> cases[] = {
+      {"12 тыс.", 12'000},
+      {"1,2 млн просмотров", 1'200'000},
+      {"3,4 млрд", 3'400'000'000},
+      {"45 тис. переглядів", 45'000},
+      {"7 мың", 7'000},
+      {"12 min baxış", 12'000},
+      {"1,2 mln", 1'200'000},
+      {"1,5 mlrd", 1'500'000'000},
+      {"1,5 Mrd. Aufrufe", 1'500'000'000},
+      {"2,1 Md de vues", 2'100'000'000},
+      {"1,2 Mn görüntüleme", 1'200'000},
+      {"1,5 Mr görüntüleme", 1'500'000'000},
+      {"1.2万", 12'000},
+      {"12万 回視聴", 120'000},
+      {"1.5億", 150'000'000},
+      {"3.4亿次观看", 340'000'000},
+      {"12萬", 120'000},
+      {"1.2천", 1'200},
+      // The word must stand alone: with the blank gone "M downloads" is still a million.
+      {"1.2M downloads", 1'200'000},
+      {"1.2M reactions", 1'200'000},
+      {"5 Million", 5'000'000},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse_count_text(text), expected);
+  }
+}
+
 TEST(ParseDurationText, FoldsClockParts) {
   const std::pair<const char*, std::optional<uint64_t>> cases[] = {
       {"1:02:03", 3'723},

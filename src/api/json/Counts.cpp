@@ -32,6 +32,45 @@ uint64_t saturating_mul(uint64_t a, uint64_t b) {
   return a * b;
 }
 
+// Short-count words of the content languages other than English, which the platform writes after
+// the number as a word of its own ("1,2 млн", "12 тыс.", "1,5 Mrd.", "3,4 Md", "1,2 Mn", "12 min"):
+// read by their first letter alone they would be a million or nothing.
+struct ScaleWord {
+  std::string_view word;  // lower case
+  uint64_t multiplier;
+};
+constexpr ScaleWord kScaleWords[] = {
+    {"тыс", 1'000},           {"тис", 1'000},       {"мың", 1'000},        {"min", 1'000},
+    {"млн", 1'000'000},       {"mln", 1'000'000},   {"mn", 1'000'000},     {"mio", 1'000'000},
+    {"млрд", 1'000'000'000},  {"mlrd", 1'000'000'000}, {"mrd", 1'000'000'000}, {"md", 1'000'000'000},
+    {"mr", 1'000'000'000},
+};
+// East Asian scale characters, which lead straight into the next word ("12万回視聴").
+constexpr ScaleWord kScaleCharacters[] = {
+    {"万", 10'000}, {"萬", 10'000}, {"만", 10'000}, {"천", 1'000}, {"億", 100'000'000}, {"亿", 100'000'000},
+    {"억", 100'000'000},
+};
+
+// The multiplier of the word that starts at `pos` of `text`, when it is one of the words above.
+std::optional<uint64_t> scale_word_at(std::string_view text, size_t pos) {
+  std::string_view rest = text.substr(pos);
+  for (const auto& c : kScaleCharacters) {
+    if (rest.substr(0, c.word.size()) == c.word) return c.multiplier;
+  }
+  size_t end = 0;
+  while (end < rest.size()) {
+    size_t next = end;
+    if (!is_unicode_alphabetic(next_code_point(rest, next))) break;
+    end = next;
+  }
+  if (end == 0 || end > 16) return std::nullopt;
+  const std::string word = unicode_lower(rest.substr(0, end));
+  for (const auto& w : kScaleWords) {
+    if (word == w.word) return w.multiplier;
+  }
+  return std::nullopt;
+}
+
 uint64_t round_to_count(double v) {
   if (!(v > 0)) return 0;
   double r = std::round(v);  // halves away from zero
@@ -44,21 +83,31 @@ uint64_t round_to_count(double v) {
 std::optional<uint64_t> parse_count_text(std::string_view text) {
   std::string compact;
   compact.reserve(text.size());
+  std::vector<size_t> origin;  // where each byte of `compact` stands in `text`
+  origin.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
     size_t start = pos;
     char32_t c = next_code_point(text, pos);
-    if (!is_unicode_space(c)) compact.append(text.substr(start, pos - start));
+    if (is_unicode_space(c)) continue;
+    compact.append(text.substr(start, pos - start));
+    for (size_t i = start; i < pos; ++i) origin.push_back(i);
   }
 
   size_t run_end = 0;
   while (run_end < compact.size() && (is_digit(compact[run_end]) || is_separator(compact[run_end]))) ++run_end;
   uint64_t multiplier = 1;
   if (run_end < compact.size()) {
-    switch (compact[run_end]) {
-      case 'k': case 'K': multiplier = 1'000; break;
-      case 'm': case 'M': multiplier = 1'000'000; break;
-      case 'b': case 'B': multiplier = 1'000'000'000; break;
-      default: break;
+    // The word after the number is looked at in the text itself: with the white space gone it would
+    // run into the next word ("1.2M downloads").
+    if (auto scale = scale_word_at(text, origin[run_end])) {
+      multiplier = *scale;
+    } else {
+      switch (compact[run_end]) {
+        case 'k': case 'K': multiplier = 1'000; break;
+        case 'm': case 'M': multiplier = 1'000'000; break;
+        case 'b': case 'B': multiplier = 1'000'000'000; break;
+        default: break;
+      }
     }
   }
   std::string_view run(compact.data(), run_end);

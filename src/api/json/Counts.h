@@ -12,7 +12,9 @@ namespace kelvarin {
 
 // The number at the start of a count display text ("1.2M views", "1 234 567 vues", "1,2 Mio.
 // Aufrufe", "12.345 Aufrufe"), white space ignored. A K, M or B right after the number (any case)
-// scales it. A "," or "." followed by exactly three digits groups thousands; followed by one, two
+// scales it, and so do the short-count words of the other content languages standing after it as a
+// word of their own ("тыс", "тис", "мың", "min"; "млн", "mln", "Mn", "Mio"; "млрд", "mlrd", "Mrd",
+// "Md", "Mr") and the East Asian "万", "萬", "億", "亿" (and Korean "천", "만", "억"). A "," or "." followed by exactly three digits groups thousands; followed by one, two
 // or more than three digits it is the decimal point ("1,2 M" is 1,200,000). Rounded half away from
 // zero, saturating at the largest count. Absent when the text does not begin with a number or the
 // separators make no sense ("1.2.3").
