@@ -42,6 +42,7 @@ class StreamProxyTest : public ::testing::Test {
     options.head_timeout = std::chrono::milliseconds(1500);
     options.first_window = 4096;
     options.later_window = 32768;
+    options.settings = [] { return ProxySettings{}; };
     options.log = [this](std::string_view line) {
       std::lock_guard lock(m_log_mutex);
       m_log.emplace_back(line);

@@ -1,5 +1,6 @@
 #include "player/proxy/ProxyAgent.h"
 
+#include "api/streams/ProxySetting.h"
 #include "api/streams/TextUtil.h"
 
 #include <curl/curl.h>
@@ -74,28 +75,6 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 }
 
 }  // namespace
-
-bool is_valid_proxy_address(std::string_view proxy) {
-  std::string text(streams::trim_ascii(proxy));
-  if (text.empty()) return false;
-  global_init_once();
-  CURLU* url = curl_url();
-  if (!url) return false;
-  bool ok = false;
-  char* scheme = nullptr;
-  char* host = nullptr;
-  if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-      curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-      curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-    std::string_view s(scheme);
-    ok = (s == "http" || s == "https" || s == "socks4" || s == "socks4a" || s == "socks5" || s == "socks5h") &&
-         host[0] != '\0';
-  }
-  curl_free(scheme);
-  curl_free(host);
-  curl_url_cleanup(url);
-  return ok;
-}
 
 ProxyAgent::ProxyAgent(AgentConfig config) : m_config(std::move(config)) { global_init_once(); }
 

@@ -36,10 +36,6 @@ struct AgentConfig {
   bool operator==(const AgentConfig&) const = default;
 };
 
-// Whether a proxy setting is a usable proxy address: an http, https or socks URL with a host
-// ("host:port" alone counts as http).
-bool is_valid_proxy_address(std::string_view proxy);
-
 // The head of the final answer (after redirects).
 struct UpstreamHead {
   long status = 0;

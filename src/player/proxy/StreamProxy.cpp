@@ -5,6 +5,7 @@
 #include "api/streams/TextUtil.h"
 #include "core/Url.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "player/proxy/HlsRewrite.h"
 #include "player/proxy/ProxySocket.h"
 
@@ -152,7 +153,10 @@ std::string describe_range(const std::optional<ByteRange>& r) {
   return fmt::format("Some(({}, Some({})))", r->start, *r->end);
 }
 
-ProxySettings default_settings() { return ProxySettings{}; }
+ProxySettings default_settings() {
+  auto current = current_settings();
+  return ProxySettings{current->proxy, current->ipv4_only, current->codec_pref};
+}
 
 }  // namespace
 

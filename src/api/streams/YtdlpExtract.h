@@ -1,0 +1,42 @@
+#pragma once
+// Taking a video's streams from the external yt-dlp program: one run of "yt-dlp -J" (and a second
+// one with other player clients when the first failure suggests it), its JSON read into a
+// StreamSet with source "yt-dlp".
+//
+// Thread safety: any worker thread; blocks for the whole run. Runs share nothing.
+
+#include "api/streams/StreamSet.h"
+#include "core/Result.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin {
+
+struct YtdlpOptions {
+  // Finds the program before each run; find_ytdlp when not set.
+  std::function<std::optional<std::filesystem::path>()> find;
+  // A run that takes longer is killed with everything it started.
+  std::chrono::milliseconds time_limit{120'000};
+};
+
+// Whether the text is a YouTube video id: exactly 11 characters of A-Z, a-z, 0-9, "_" and "-".
+bool is_valid_video_id(std::string_view id);
+
+// The arguments of a run (after the program name), in order.
+std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std::optional<std::filesystem::path>& cookies,
+                                         bool second_run);
+
+// The set described by yt-dlp's -J output; fails only when the text is not JSON.
+Result<StreamSet> parse_ytdlp_json(std::string_view json, const std::string& video_id);
+
+// Runs yt-dlp for the video, signed in with the cookie file when given.
+Result<StreamSet> ytdlp_extract(const std::string& video_id, const std::optional<std::filesystem::path>& cookies,
+                                const YtdlpOptions& options = {});
+
+}  // namespace kelvarin
