@@ -1,5 +1,7 @@
 #include "api/streams/TextUtil.h"
 
+#include "core/Utf8.h"
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>

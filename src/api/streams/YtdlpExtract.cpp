@@ -3,8 +3,9 @@
 #include "api/streams/Decimal.h"
 #include "api/streams/JsonRead.h"
 #include "api/streams/PlayerResponse.h"
-#include "api/streams/ProxySetting.h"
+#include "api/http/ProxyConfig.h"
 #include "api/streams/TextUtil.h"
+#include "core/Utf8.h"
 #include "core/Endpoints.h"
 #include "downloads/YtdlpTool.h"
 #include "platform/Platform.h"
@@ -32,6 +33,11 @@ bool is_valid_video_id(std::string_view id) {
   return true;
 }
 
+static bool is_proxy_address(const std::string& setting) {
+  auto parsed = parse_proxy_setting(setting);
+  return parsed.ok() && parsed->has_value();
+}
+
 std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std::optional<fs::path>& cookies,
                                          bool second_run) {
   std::vector<std::string> args = {"-J", "--no-warnings", "--no-playlist"};
@@ -41,7 +47,7 @@ std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std:
     args.emplace_back(u8.begin(), u8.end());
   }
   // Only a real proxy address goes on the command line, and always as one argument.
-  if (auto proxy = configured_proxy(); proxy && is_valid_proxy_address(*proxy)) {
+  if (auto proxy = configured_proxy(); proxy && is_proxy_address(*proxy)) {
     args.emplace_back("--proxy");
     args.push_back(*proxy);
   }

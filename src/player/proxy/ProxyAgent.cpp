@@ -1,7 +1,8 @@
 #include "player/proxy/ProxyAgent.h"
 
-#include "api/streams/ProxySetting.h"
+#include "api/http/ProxyConfig.h"
 #include "api/streams/TextUtil.h"
+#include "core/Utf8.h"
 
 #include <curl/curl.h>
 
@@ -139,7 +140,8 @@ UpstreamOutcome ProxyAgent::get(const std::string& url, const std::optional<std:
                    std::max(1L, static_cast<long>((m_config.stall_timeout.count() + 999) / 1000)));
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 65536L);
   // An empty proxy disables curl's own reading of proxy variables: the agent connects directly.
-  std::string proxy = is_valid_proxy_address(m_config.proxy) ? m_config.proxy : std::string();
+  std::string proxy;
+  if (auto parsed = parse_proxy_setting(m_config.proxy); parsed.ok() && parsed->has_value()) proxy = (*parsed)->url;
   curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
   if (m_config.ipv4_only) curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);

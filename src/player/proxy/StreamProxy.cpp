@@ -3,6 +3,7 @@
 #include "api/streams/Decimal.h"
 #include "api/streams/Perf.h"
 #include "api/streams/TextUtil.h"
+#include "core/Utf8.h"
 #include "core/Url.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
@@ -28,20 +29,6 @@ constexpr std::string_view k502 = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0
 constexpr std::string_view k503 = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr size_t kTokenLength = 48;
 constexpr size_t kMaxPlaylist = 16u << 20;
-
-std::string url_encode_component(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += fmt::format("%{:02X}", c);
-    }
-  }
-  return out;
-}
 
 std::string answer_416(uint64_t total) {
   return fmt::format(
@@ -251,7 +238,7 @@ void StreamProxy::log(std::string_view line) const {
 
 std::string StreamProxy::hls_url(const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
   uint64_t id = m_registry.register_stream(url, std::nullopt, kKindHls);
-  if (audio) return fmt::format("{}/h/{}?max={}&audio={}", m_base, id, max, url_encode_component(*audio));
+  if (audio) return fmt::format("{}/h/{}?max={}&audio={}", m_base, id, max, url_encode(*audio));
   return fmt::format("{}/h/{}?max={}", m_base, id, max);
 }
 
