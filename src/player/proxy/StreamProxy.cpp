@@ -13,7 +13,9 @@
 #include <fmt/format.h>
 #include <openssl/crypto.h>
 
+#include <array>
 #include <cctype>
+#include <deque>
 #include <system_error>
 #include <vector>
 
@@ -481,7 +483,129 @@ Status StreamProxy::serve_stream(TcpSocket& socket, uint64_t id, const std::opti
   return ok_status();
 }
 
+namespace {
+
+// Writes a relayed body to the client on a thread of its own, so that reading the upstream and
+// writing the client overlap instead of taking turns on one thread (on a fast link each costs about
+// as much as the other). Pieces gather in one of kSlots buffers of kSlotSize bytes. The reading side
+// hands a buffer over when it is full; the writer also takes a partly filled one once it has waited
+// kGather for more, so a slow upstream still reaches the client promptly while a fast one is
+// written in large blocks with few wake-ups. When no thread can be started, pieces are written
+// inline.
+class ClientWriter {
+ public:
+  static constexpr size_t kSlots = 4;
+  static constexpr size_t kSlotSize = 1 << 20;
+  static constexpr std::chrono::milliseconds kGather{2};
+
+  explicit ClientWriter(TcpSocket& socket) : m_socket(socket) {
+    for (size_t i = 0; i < kSlots; ++i) {
+      m_slots[i].reserve(kSlotSize);
+      m_free.push_back(i);
+    }
+    try {
+      m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      m_inline = true;
+    }
+  }
+
+  ~ClientWriter() { (void)finish(); }
+
+  // Queues the bytes; false once writing to the client has failed (the error is kept).
+  bool write(std::string_view bytes) {
+    if (m_inline) {
+      if (!m_error)
+        if (auto st = m_socket.send_all(bytes); !st.ok()) m_error = st.error();
+      return !m_error;
+    }
+    std::unique_lock lock(m_mutex);
+    while (!bytes.empty()) {
+      if (!m_filling) {
+        m_cv.wait(lock, [this] { return !m_free.empty() || m_error; });
+        if (m_error) return false;
+        m_filling = m_free.front();
+        m_free.pop_front();
+      }
+      std::string& slot = m_slots[*m_filling];
+      bool was_empty = slot.empty();
+      size_t n = std::min(bytes.size(), kSlotSize - slot.size());
+      slot.append(bytes.data(), n);
+      bytes.remove_prefix(n);
+      if (slot.size() == kSlotSize) {
+        m_full.push_back(*m_filling);
+        m_filling.reset();
+        m_cv.notify_all();
+      } else if (was_empty) {
+        m_cv.notify_all();  // the writer starts its gathering wait
+      }
+    }
+    return !m_error;
+  }
+
+  // Writes what is still queued and stops the writer; the first write error, if any.
+  std::optional<Error> finish() {
+    if (m_thread.joinable()) {
+      {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_cv.notify_all();
+      }
+      m_thread.join();
+    }
+    return m_error;
+  }
+
+ private:
+  bool filling_has_data() const { return m_filling && !m_slots[*m_filling].empty(); }
+
+  void run() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+      m_cv.wait(lock, [this] { return !m_full.empty() || m_done || filling_has_data(); });
+      if (m_full.empty() && !m_done)
+        m_cv.wait_for(lock, kGather, [this] { return !m_full.empty() || m_done; });
+      if (m_full.empty()) {
+        if (filling_has_data()) {
+          m_full.push_back(*m_filling);  // take the partly filled buffer
+          m_filling.reset();
+        } else if (m_done) {
+          return;
+        } else {
+          continue;
+        }
+      }
+      size_t slot = m_full.front();
+      m_full.pop_front();
+      lock.unlock();
+      Status st = m_socket.send_all(m_slots[slot]);
+      lock.lock();
+      m_slots[slot].clear();
+      m_free.push_back(slot);
+      m_cv.notify_all();
+      if (!st.ok()) {
+        m_error = st.error();
+        return;
+      }
+    }
+  }
+
+  TcpSocket& m_socket;
+  std::array<std::string, kSlots> m_slots;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::optional<size_t> m_filling;  // the buffer being filled
+  std::deque<size_t> m_free, m_full;
+  std::optional<Error> m_error;
+  bool m_done = false;
+  bool m_inline = false;
+  std::thread m_thread;
+};
+
+}  // namespace
+
 void StreamProxy::relay_windows(TcpSocket& socket, const std::string& url, uint64_t first, uint64_t last) {
+  ClientWriter writer(socket);
   uint64_t position = first;
   uint64_t window = m_options.first_window;
   int short_windows = 0;
@@ -489,10 +613,9 @@ void StreamProxy::relay_windows(TcpSocket& socket, const std::string& url, uint6
     uint64_t window_last = std::min(last, position + window - 1);
     bool accepted = false, client_closed = false;
     for (int tries = 1; tries <= 4 && !accepted; ++tries) {
-      long status = 0;
       UpstreamCallbacks cb;
       cb.on_head = [&](const UpstreamHead& h) {
-        status = h.status;
+        log(fmt::format("[proxy] {}-{} -> {}\n", position, window_last, h.status));
         if (h.status == 206) {
           // The answer must start where we asked; bytes from elsewhere would land at the wrong offset.
           if (h.content_range) {
@@ -513,8 +636,7 @@ void StreamProxy::relay_windows(TcpSocket& socket, const std::string& url, uint6
       cb.on_body = [&](std::string_view piece) {
         uint64_t room = window_last - position + 1;
         if (piece.size() > room) piece = piece.substr(0, room);
-        if (auto st = socket.send_all(piece); !st.ok()) {
-          log(fmt::format("[proxy] client closed at {}: {}\n", position, st.error().to_string()));
+        if (!writer.write(piece)) {
           client_closed = true;
           return false;
         }
@@ -522,14 +644,16 @@ void StreamProxy::relay_windows(TcpSocket& socket, const std::string& url, uint6
         return position <= window_last;
       };
       UpstreamOutcome out = agent()->get(url, fmt::format("bytes={}-{}", position, window_last), cb);
-      if (client_closed) return;
+      if (client_closed) {
+        auto error = writer.finish();
+        log(fmt::format("[proxy] client closed at {}: {}\n", position, error ? error->to_string() : ""));
+        return;
+      }
       if (accepted) {
         if (out.error) log(fmt::format("[proxy] upstream read error at {}: {}\n", position, out.error->to_string()));
         break;
       }
-      if (out.got_head)
-        log(fmt::format("[proxy] {}-{} -> {}\n", position, window_last, status));
-      else if (out.error)
+      if (!out.got_head && out.error)
         log(fmt::format("[proxy] {}-{} -> error {}\n", position, window_last, out.error->to_string()));
       if (tries == 4) return;
       std::this_thread::sleep_for(m_options.retry_unit * tries);
@@ -537,6 +661,7 @@ void StreamProxy::relay_windows(TcpSocket& socket, const std::string& url, uint6
     if (position <= window_last && ++short_windows > 5) return;
     window = m_options.later_window;
   }
+  if (auto error = writer.finish()) log(fmt::format("[proxy] client closed at {}: {}\n", position, error->to_string()));
 }
 
 // ---------------------------------------------------------------------------------------------
