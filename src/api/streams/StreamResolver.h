@@ -1,0 +1,95 @@
+#pragma once
+// Turning a video id into its StreamSet: the backends tried in the order the stream_backend setting
+// chooses, their errors joined, a signed-in yt-dlp retry when YouTube asks for a signed-in viewer,
+// and a four-hour cache of resolved sets (live videos excepted). Resolutions of one video are
+// collapsed by a per-video lock, so a second caller waits and then finds the first one's result.
+//
+// Threads: resolve() blocks (network, yt-dlp) and runs on worker threads only; every method may be
+// called from any thread. Locks: the lock registry (briefly), then a video's lock (for the whole
+// resolution), then the cache lock (briefly); no network request runs under the registry or cache
+// lock.
+
+#include "api/streams/StreamSet.h"
+#include "core/Clock.h"
+#include "core/Result.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kelvarin {
+
+// The backends and account hooks a resolver uses; the program's own by default_stream_backends().
+struct StreamBackends {
+  std::function<Result<StreamSet>(const std::string& id)> visionos;
+  std::function<Result<StreamSet>(const std::string& id)> ios;
+  std::function<Result<StreamSet>(const std::string& id)> android_vr;
+  std::function<Result<StreamSet>(const std::string& id, const std::optional<std::filesystem::path>& cookies)> ytdlp;
+  // Writes the browser session's cookies to a fresh cookies.txt and returns its path; none without
+  // a session or when writing fails.
+  std::function<std::optional<std::filesystem::path>()> write_cookie_file;
+  // Whether the device account is signed in.
+  std::function<bool()> device_signed_in;
+  // Where "[streams] ..." diagnostics go; nothing when not set.
+  std::function<void(std::string_view)> log;
+};
+
+// The program's backends. The account hooks come from set_stream_account_hooks (none until then).
+StreamBackends default_stream_backends();
+
+// Installs the account side of the signed-in retry (the accounts subsystem calls this at start-up).
+void set_stream_account_hooks(std::function<std::optional<std::filesystem::path>()> write_cookie_file,
+                              std::function<bool()> device_signed_in);
+
+// The error "{first}\n{second}".
+Error join_resolver_errors(const Error& first, Error second);
+
+class StreamResolver {
+ public:
+  static constexpr std::chrono::seconds kCacheFor{14'400};
+  static constexpr size_t kLockRegistryLimit = 200;
+
+  explicit StreamResolver(StreamBackends backends, const Clock& clock = system_clock());
+
+  // The whole resolution; fails with "invalid video id" for anything but an 11-character id.
+  Result<StreamSet> resolve(const std::string& video_id);
+
+  // A copy of a fresh cached set.
+  std::optional<StreamSet> cache_get(const std::string& video_id);
+  void invalidate(const std::string& video_id);
+  void clear();
+  // Resolves in the background (result only cached) unless a fresh set is cached already.
+  void prefetch(const std::string& video_id);
+
+  // Entries of the per-video lock registry (for tests).
+  size_t lock_registry_size();
+
+ private:
+  Result<StreamSet> resolve_uncached(const std::string& video_id);
+  Result<StreamSet> resolve_auto(const std::string& video_id);
+  Result<StreamSet> signed_in_retry(const std::string& video_id, Error first);
+  void store(const std::string& video_id, const StreamSet& set);
+
+  StreamBackends m_backends;
+  const Clock& m_clock;
+  std::mutex m_registry_mutex;
+  std::map<std::string, std::shared_ptr<std::mutex>> m_locks;
+  std::mutex m_cache_mutex;
+  std::map<std::string, std::pair<std::chrono::steady_clock::time_point, StreamSet>> m_cache;
+};
+
+// The process-wide resolver over the program's backends (never destroyed).
+StreamResolver& stream_resolver();
+
+Result<StreamSet> resolve_streams(const std::string& video_id);
+std::optional<StreamSet> stream_cache_get(const std::string& video_id);
+void invalidate_cached_streams(const std::string& video_id);
+void clear_stream_cache();
+void prefetch_streams(const std::string& video_id);
+
+}  // namespace kelvarin
