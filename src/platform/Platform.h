@@ -54,6 +54,11 @@ Status make_private_file(const fs::path& file);
 // temporary file removed.
 Status write_file_atomic(const fs::path& target, std::string_view bytes);
 
+// Creates a new file, readable only by its owner (0600 on POSIX), and writes the bytes. Fails without
+// touching anything when a file or link of that name exists already; a failed write removes the
+// partly written file.
+Status write_new_private_file(const fs::path& file, std::string_view bytes);
+
 // Reads a whole file; fails when it is larger than max_bytes.
 Result<std::string> read_file(const fs::path& file, size_t max_bytes = size_t(1) << 30);
 

@@ -92,6 +92,35 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes) {
   return {};
 }
 
+Status write_new_private_file(const fs::path& file, std::string_view bytes) {
+  // O_EXCL also refuses a dangling link: nothing outside is ever opened through this name.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return os_error("create", file, errno);
+  auto fail = [&](std::string_view what) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(file.c_str());
+    return os_error(what, file, err);
+  };
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write");
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(file.c_str());
+    return os_error("close", file, err);
+  }
+  return {};
+}
+
 Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return os_error("open", file, errno);

@@ -127,6 +127,29 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes) {
   return {};
 }
 
+Status write_new_private_file(const fs::path& file, std::string_view bytes) {
+  // CREATE_NEW fails on an existing file; the file inherits the per-user profile's permissions.
+  Handle h(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return win_error("create " + name_of(file));
+  auto fail = [&](std::string what) {
+    DWORD err = ::GetLastError();
+    h.close();
+    ::DeleteFileW(file.c_str());
+    return win_error(std::move(what), err);
+  };
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(h.get(), p, chunk, &written, nullptr) || written == 0) return fail("write " + name_of(file));
+    p += written;
+    left -= written;
+  }
+  if (!h.close()) return fail("close " + name_of(file));
+  return {};
+}
+
 Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
   Handle h(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
