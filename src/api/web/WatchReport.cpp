@@ -393,9 +393,13 @@ void WatchReportThread::run() {
   }
 }
 
+bool watch_report_wanted(const WatchReport& report) {
+  if (!web_session_connected()) return false;
+  return !std::holds_alternative<WatchStart>(report) || current_settings()->history_enabled;
+}
+
 void send_watch_report(WatchReport report) {
-  if (!web_session_connected()) return;
-  if (std::holds_alternative<WatchStart>(report) && !current_settings()->history_enabled) return;
+  if (!watch_report_wanted(report)) return;
   // Started by the first message and never stopped: it lives as long as the process.
   static auto* thread = new WatchReportThread();
   thread->send(std::move(report));

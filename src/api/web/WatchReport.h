@@ -131,6 +131,10 @@ class WatchReportThread {
   std::thread m_thread;
 };
 
+// Whether the player's message goes out: only with a browser session, and a Start only while
+// history recording is on.
+bool watch_report_wanted(const WatchReport& report);
+
 // The player's entry point: sends the message to the process's reporting thread (started on the
 // first message, running until the process ends) when a browser session exists; a Start only while
 // history recording is on. Never waits for the network.
