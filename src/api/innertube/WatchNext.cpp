@@ -97,41 +97,49 @@ class WatchScanner {
     for (auto member : simdjson::dom::object(value)) {
       std::string_view key = member.key;
       unsigned below = matched;
-      // Every key searched for ends in "Renderer", "Entity" or "MenuRenderer"; most keys do not.
-      if (key.size() >= 15) {
-        if (key == "chapterRenderer") {
-          if (!(matched & kChapter)) {
+      // The keys searched for have distinct lengths, so one length test picks the only candidate.
+      switch (key.size()) {
+        case 15:
+          if (key == "chapterRenderer" && !(matched & kChapter)) {
             m_out.chapter_renderers.emplace_back(member.value);
             below |= kChapter;
           }
-        } else if (key == "macroMarkersListItemRenderer") {
-          if (!(matched & kMarkerItem)) {
+          break;
+        case 28:
+          if (key == "macroMarkersListItemRenderer" && !(matched & kMarkerItem)) {
             m_out.marker_items.emplace_back(member.value);
             below |= kMarkerItem;
           }
-        } else if (key == "macroMarkersListEntity") {
-          if (!(matched & kMarkerEntity)) {
+          break;
+        case 22:
+          if (key == "macroMarkersListEntity" && !(matched & kMarkerEntity)) {
             m_out.marker_entities.emplace_back(member.value);
             below |= kMarkerEntity;
           }
-        } else if (key == "liveChatRenderer") {
-          m_chat.offer(at, member.value);
-        } else if (where == Where::Results) {
-          if (key == "itemSectionRenderer") {
-            if (!(matched & kItemSection)) {
-              m_out.item_sections.emplace_back(member.value);
-              below |= kItemSection;
-            }
-          } else if (key == "videoPrimaryInfoRenderer") {
-            m_primary.offer(at, member.value);
-          } else if (key == "videoSecondaryInfoRenderer") {
-            m_secondary.offer(at, member.value);
-          } else if (key == "commentsEntryPointHeaderRenderer") {
-            m_header.offer(at, member.value);
+          break;
+        case 16:
+          if (key == "liveChatRenderer") m_chat.offer(at, member.value);
+          break;
+        case 19:
+          if (where == Where::Results && key == "itemSectionRenderer" && !(matched & kItemSection)) {
+            m_out.item_sections.emplace_back(member.value);
+            below |= kItemSection;
           }
-        } else if (where == Where::Panels && key == "sortFilterSubMenuRenderer") {
-          m_menu.offer(at, member.value);
-        }
+          break;
+        case 24:
+          if (where == Where::Results && key == "videoPrimaryInfoRenderer") m_primary.offer(at, member.value);
+          break;
+        case 26:
+          if (where == Where::Results && key == "videoSecondaryInfoRenderer") m_secondary.offer(at, member.value);
+          break;
+        case 32:
+          if (where == Where::Results && key == "commentsEntryPointHeaderRenderer") m_header.offer(at, member.value);
+          break;
+        case 25:
+          if (where == Where::Panels && key == "sortFilterSubMenuRenderer") m_menu.offer(at, member.value);
+          break;
+        default:
+          break;
       }
       auto type = member.value.type();
       if (type == simdjson::dom::element_type::OBJECT || type == simdjson::dom::element_type::ARRAY) {
