@@ -56,11 +56,12 @@ Json to_json(double v) {
 }
 
 // A 32-bit float prints through its own shortest form (0.9, not 0.8999999761581421): that text parsed
-// as a double is the double whose shortest form is the same text.
+// as a double is the double whose shortest form is the same text. The digits come from the scientific
+// form, since the plain one spells out every digit of a large whole value (71696544 for 7.169654e7).
 Json to_json(float v) {
   if (!std::isfinite(v)) return Json(nullptr);
   char buf[64];
-  auto printed = std::to_chars(buf, buf + sizeof buf, v);
+  auto printed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   double d = v;
   std::from_chars(buf, printed.ptr, d);
   return Json(d);
@@ -82,6 +83,113 @@ Json to_json(const SbActionMap& v) {
   Json o = Json::object();
   for (const auto& [key, action] : v) o[key] = action;
   return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON text. nlohmann's own number printing is not always the shortest form (1e23 comes out as
+// 9.999999999999999e+22), so numbers with a fraction are printed here from std::to_chars, which is.
+
+// A finite double in its shortest round-trip digits, laid out as Ryu does: plain decimals for
+// magnitudes from 1e-5 up to 1e16 (a whole value keeps ".0"), else one digit, a fraction and "e<exp>".
+void append_double(std::string& out, double v) {
+  char buf[64];
+  auto printed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<size_t>(printed.ptr - buf));
+  if (!sci.empty() && sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  const int length = static_cast<int>(digits.size());
+  const int kk = exponent + 1;  // 10^(kk-1) <= |v| < 10^kk
+  if (length <= kk && kk <= 16) {
+    out += digits;
+    out.append(static_cast<size_t>(kk - length), '0');
+    out += ".0";
+  } else if (0 < kk && kk <= 16) {
+    out.append(digits, 0, static_cast<size_t>(kk));
+    out += '.';
+    out.append(digits, static_cast<size_t>(kk));
+  } else if (-5 < kk && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += std::to_string(kk - 1);
+  }
+}
+
+void append_json(std::string& out, const Json& v, int indent, int depth) {
+  auto newline = [&](int level) {
+    if (indent < 0) return;
+    out += '\n';
+    out.append(static_cast<size_t>(indent * level), ' ');
+  };
+  switch (v.type()) {
+    case Json::value_t::object: {
+      if (v.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : v.items()) {
+        if (!first) out += ',';
+        first = false;
+        newline(depth + 1);
+        out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += indent < 0 ? ":" : ": ";
+        append_json(out, member, indent, depth + 1);
+      }
+      newline(depth);
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (v.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ',';
+        first = false;
+        newline(depth + 1);
+        append_json(out, item, indent, depth + 1);
+      }
+      newline(depth);
+      out += ']';
+      return;
+    }
+    case Json::value_t::number_float: {
+      double d = v.get<double>();
+      if (std::isfinite(d)) {
+        append_double(out, d);
+      } else {
+        out += "null";
+      }
+      return;
+    }
+    default:
+      // Strings, integers, flags and null; invalid UTF-8 (a caller's bad text) is replaced, not thrown on.
+      out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,13 +396,15 @@ nlohmann::ordered_json settings_to_json_value(const Settings& s) {
   return o;
 }
 
-std::string settings_to_compact_json(const Settings& s) {
-  // Invalid UTF-8 (a caller's bad text) is replaced rather than thrown on.
-  return settings_to_json_value(s).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string settings_to_compact_json(const Settings& s) { return settings_json_text(settings_to_json_value(s), -1); }
 
-std::string settings_to_pretty_json(const Settings& s) {
-  return settings_to_json_value(s).dump(2, ' ', false, Json::error_handler_t::replace);
+std::string settings_to_pretty_json(const Settings& s) { return settings_json_text(settings_to_json_value(s), 2); }
+
+std::string settings_json_text(const nlohmann::ordered_json& value, int indent) {
+  std::string out;
+  out.reserve(4096);
+  append_json(out, value, indent, 0);
+  return out;
 }
 
 Result<Settings> settings_visit_map(const simdjson::dom::object& object) {

@@ -25,6 +25,12 @@ namespace kelvarin {
 // The record as an order-keeping JSON object of all 90 keys (the form a backup stores).
 nlohmann::ordered_json settings_to_json_value(const Settings& s);
 
+// The text of a JSON value as the settings forms write it: compact when `indent` is negative, else one
+// member or element per line indented by `indent` spaces per level (no newline at the end). Numbers with
+// a fraction are printed in their shortest round-trip form (a whole value keeps ".0", one that is not
+// finite is null); text is UTF-8 with only the quotation mark, the backslash and controls escaped.
+std::string settings_json_text(const nlohmann::ordered_json& value, int indent);
+
 // Reads an object: each known key must hold a value of its kind (null never is), unknown keys are
 // skipped, absent keys take their defaults. A key given twice counts with its last value.
 Result<Settings> settings_visit_map(const simdjson::dom::object& object);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +102,77 @@ TEST(SettingsRecord, TextsAndFloatsAreWrittenInTheirExactForms) {
   }
 }
 
+// Bug: numbers were printed by nlohmann, whose output is not always the shortest (1e23 came out as
+// 9.999999999999999e+22, and some 32-bit floats with 17 digits instead of their own 7).
+TEST(SettingsRecord, FloatsAreWrittenInTheirShortestForm) {
+  const std::pair<double, std::string_view> doubles[] = {
+      {1e23, "1e23"},
+      {-3.556169393814842e-26, "-3.556169393814842e-26"},
+      {80.0, "80.0"},
+      {-0.0, "-0.0"},
+      {123.456, "123.456"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {0.00001, "0.00001"},
+      {1e-7, "1e-7"},
+      {5e-324, "5e-324"},
+  };
+  for (const auto& [value, text] : doubles) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(settings_json_text(nlohmann::ordered_json(value), -1), text);
+  }
+  const std::pair<float, std::string_view> floats[] = {
+      {8.341629e19f, "8.341629e19"}, {6.6467647e-18f, "6.6467647e-18"}, {7.169654e7f, "71696540.0"},
+      {0.9f, "0.9"}, {12.0f, "12.0"}};
+  for (const auto& [value, text] : floats) {
+    SCOPED_TRACE(text);
+    Settings s = fixed_defaults();
+    s.thumb_radius = value;
+    EXPECT_EQ(settings_json_text(settings_to_json_value(s)["thumb_radius"], -1), text);
+  }
+
+  // A sweep over bit patterns: every finite value reads back exactly, with no more significant digits
+  // than its width needs.
+  auto significant_digits = [](std::string_view text) {
+    std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    std::string digits;
+    for (char c : mantissa) {
+      if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    return digits.size();
+  };
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  int checked = 0;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double d = std::bit_cast<double>(state);
+    const float f = std::bit_cast<float>(static_cast<uint32_t>(state >> 32));
+    char buf[64];
+    if (std::isfinite(d)) {
+      std::string text = settings_json_text(nlohmann::ordered_json(d), -1);
+      double back = 0;
+      std::from_chars(text.data(), text.data() + text.size(), back);
+      auto shortest = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+      ASSERT_EQ(std::bit_cast<uint64_t>(back), std::bit_cast<uint64_t>(d)) << text;
+      ASSERT_EQ(significant_digits(text), significant_digits(std::string_view(buf, shortest.ptr))) << text;
+      ++checked;
+    }
+    if (std::isfinite(f)) {
+      Settings s = fixed_defaults();
+      s.ui_scale = f;
+      std::string text = settings_json_text(settings_to_json_value(s)["ui_scale"], -1);
+      float back = 0;
+      std::from_chars(text.data(), text.data() + text.size(), back);
+      auto shortest = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific);
+      ASSERT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(f)) << text;
+      ASSERT_EQ(significant_digits(text), significant_digits(std::string_view(buf, shortest.ptr))) << text;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 30000);
+}
+
 TEST(SettingsRecord, EveryFieldRoundTripsThroughTheCompactText) {
   Settings s = fixed_defaults();
   s.theme = "light";
@@ -121,8 +194,11 @@ TEST(SettingsRecord, EveryFieldRoundTripsThroughTheCompactText) {
   auto back = read_text(settings_to_compact_json(s));
   ASSERT_TRUE(back.ok()) << back.error().to_string();
   EXPECT_EQ(*back, s);
-  // The object value is the same form.
-  EXPECT_EQ(settings_to_json_value(s).dump(), settings_to_compact_json(s));
+  // The object value is the same form, and reads back the same even through nlohmann's own printing.
+  EXPECT_EQ(settings_json_text(settings_to_json_value(s), -1), settings_to_compact_json(s));
+  auto via_dump = read_text(settings_to_json_value(s).dump());
+  ASSERT_TRUE(via_dump.ok()) << via_dump.error().to_string();
+  EXPECT_EQ(*via_dump, s);
 }
 
 TEST(SettingsRecord, FieldIndexMatchesNamesExactly) {
