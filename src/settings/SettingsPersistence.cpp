@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <vector>
 
 namespace kelvarin {
 
@@ -14,12 +15,83 @@ constexpr size_t kMaxSettingsFileBytes = size_t(64) << 20;
 
 bool starts_with_bom(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF"; }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether an integer's digits (after its sign) fit the 64-bit range simdjson reads integers into.
+bool integer_fits(std::string_view digits, bool negative) {
+  std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+  return digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
+}
+
+// simdjson refuses an integer beyond 64 bits and with it the whole text, where the stored form only
+// makes that one value of the wrong kind (a larger integer is no unsigned value, but still a number a
+// float key takes). Such integers are given a ".0" so they parse as the doubles they denote. Returns
+// none when the text holds no such integer.
+std::optional<std::string> widen_long_integers(std::string_view text) {
+  std::vector<size_t> marks;  // where ".0" goes
+  bool in_string = false;
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        i += 2;
+        continue;
+      }
+      if (c == '"') in_string = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+      ++i;
+      continue;
+    }
+    if (c != '-' && !is_digit(c)) {
+      ++i;
+      continue;
+    }
+    // One whole number token: sign, digits, fraction, exponent.
+    bool negative = c == '-';
+    if (negative) ++i;
+    size_t digits_at = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    std::string_view digits = text.substr(digits_at, i - digits_at);
+    bool whole = true;
+    if (i < text.size() && text[i] == '.') {
+      whole = false;
+      ++i;
+      while (i < text.size() && is_digit(text[i])) ++i;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+      whole = false;
+      ++i;
+      if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+      while (i < text.size() && is_digit(text[i])) ++i;
+    }
+    if (whole && !digits.empty() && !integer_fits(digits, negative)) marks.push_back(i);
+  }
+  if (marks.empty()) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() + 2 * marks.size());
+  size_t from = 0;
+  for (size_t at : marks) {
+    out.append(text.substr(from, at - from));
+    out += ".0";
+    from = at;
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 }  // namespace
 
 Result<simdjson::dom::element> parse_settings_json_text(simdjson::dom::parser& parser, std::string_view text) {
   // Refused outright: a byte-order mark is not JSON, and nothing strips it.
   if (starts_with_bom(text)) return Error("unexpected byte-order mark");
   auto doc = parser.parse(text.data(), text.size(), true);
+  if (doc.error() == simdjson::NUMBER_ERROR) {
+    if (auto widened = widen_long_integers(text)) doc = parser.parse(widened->data(), widened->size(), true);
+  }
   if (doc.error()) return Error(simdjson::error_message(doc.error()));
   return doc.value_unsafe();
 }

@@ -113,6 +113,31 @@ TEST_F(SettingsLoad, FileWinsOverRow) {
   EXPECT_EQ(m_row.reads, reads) << "the row is not read when the file is usable";
 }
 
+// Bug: an integer beyond 64 bits made the JSON reader refuse the whole file, so every other key was
+// lost with it instead of only that value keeping its default.
+TEST_F(SettingsLoad, IntegersBeyondSixtyFourBitsOnlyLoseTheirOwnKey) {
+  m_dir.write("settings.json",
+              R"({"theme":"light","controls_hide_ms":18446744073709551616,"accent":-9223372036854775809,)"
+              R"("volume":100000000000000000000000,"sb_user_id":"123456789012345678901234567890",)"
+              R"("grid_columns":18446744073709551615,"caption_size":52})");
+  put_row(R"({"theme":"system"})");
+  Settings s = load_settings(file(), &m_row);
+  EXPECT_EQ(s.theme, "light") << "the file is used";
+  EXPECT_EQ(s.controls_hide_ms, 2500u);
+  EXPECT_EQ(s.accent, 0xFF0033u);
+  EXPECT_EQ(s.grid_columns, 0u);
+  EXPECT_EQ(s.volume, 1e23) << "a float key takes the number";
+  EXPECT_EQ(s.sb_user_id, "123456789012345678901234567890") << "digits inside a text are left alone";
+  EXPECT_EQ(s.caption_size, 52u);
+
+  // Text that is not JSON for other reasons stays unusable.
+  for (std::string_view bad : {R"({"accent":01})", R"({"volume":1e400})", R"({"accent":1)"}) {
+    SCOPED_TRACE(bad);
+    m_dir.write("settings.json", std::string(bad));
+    EXPECT_EQ(load_settings(file(), &m_row).theme, "system");
+  }
+}
+
 TEST_F(SettingsLoad, UnusableFileFallsBackToRowAndStaysUntouched) {
   const std::string files[] = {"[\"light\"]", "true", "42", "\"{}\"", "null", "{\"theme\":", "",
                                "\xEF\xBB\xBF{\"theme\":\"dark\"}", "{\"theme\":\"\xC3\x28\"}"};
