@@ -34,16 +34,18 @@ Result<AppLanguage> language_from_code(std::string_view code) {
 Result<AppLanguage> app_language_from_json_value(const simdjson::dom::element& value) {
   if (value.is_string()) return language_from_code(value.get_string().value_unsafe());
   if (value.is_object()) {
-    // The older form {"fr": null}: exactly one member, named by the code, holding null.
+    // The older form {"fr": null}: exactly one member, named by the code, holding null. A repeated
+    // member collapses into one, its last value counting, as in any parsed JSON object.
     std::optional<std::string_view> code;
+    bool null_value = false;
     simdjson::dom::object object = value.get_object().value_unsafe();
     for (auto member : object) {
-      if (!member.value.is_null()) return Error("invalid type: expected unit variant AppLanguage");
-      // A repeated member collapses into one, as it would in any parsed JSON object.
       if (code && *code != member.key) return Error("invalid length: expected a one-member object");
       code = member.key;
+      null_value = member.value.is_null();
     }
     if (!code) return Error("invalid length 0: expected a one-member object");
+    if (!null_value) return Error("invalid type: expected unit variant AppLanguage");
     return language_from_code(*code);
   }
   return Error("invalid type: expected enum AppLanguage");

@@ -304,11 +304,15 @@ Status read_into(const element& v, std::vector<BlockedChannel>& out) {
 
 Status read_into(const element& v, SbActionMap& out) {
   if (!v.is_object()) return invalid_type(v, "a map");
-  SbActionMap map;
+  // A repeated category counts with its last value, as in any parsed JSON object: the kinds are
+  // checked once every member is in.
+  std::map<std::string_view, element, std::less<>> members;
   simdjson::dom::object object = v.get_object().value_unsafe();
-  for (auto member : object) {
-    if (!member.value.is_string()) return invalid_type(member.value, "a string");
-    map.insert_or_assign(std::string(member.key), std::string(member.value.get_string().value_unsafe()));
+  for (auto member : object) members.insert_or_assign(member.key, member.value);
+  SbActionMap map;
+  for (const auto& [key, value] : members) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    map.emplace(std::string(key), std::string(value.get_string().value_unsafe()));
   }
   out = std::move(map);
   return {};

@@ -280,6 +280,27 @@ TEST(SettingsRecord, ObjectReaderAcceptsOnlyEachKeysKinds) {
   EXPECT_NE(scalar.error().to_string().find("struct Settings"), std::string::npos);
 }
 
+// Bug: a member repeated inside `app_language` or `sb_actions` was judged by its first value, not by
+// the last one that a parsed JSON object keeps.
+TEST(SettingsRecord, RepeatedInnerMembersCountWithTheirLastValue) {
+  const ReadCase cases[] = {
+      {R"({"app_language":{"fr":1,"fr":null}})", true,
+       [](const Settings& s) { return s.app_language == AppLanguage::Fr; }},
+      {R"({"app_language":{"fr":null,"fr":1}})", false},
+      {R"({"sb_actions":{"sponsor":1,"sponsor":"ask"}})", true,
+       [](const Settings& s) { return s.sb_actions == SbActionMap{{"sponsor", "ask"}}; }},
+      {R"({"sb_actions":{"sponsor":"ask","sponsor":1}})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto r = read_text(c.json);
+    ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? "read" : r.error().to_string());
+    if (r.ok()) {
+      EXPECT_TRUE(c.check(*r));
+    }
+  }
+}
+
 TEST(SettingsRecord, PositionalFormStopsAtNinetyElements) {
   // The values alone, in order, make a valid 90-element array.
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
