@@ -78,6 +78,24 @@ TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   EXPECT_EQ(with[1], 11);
   EXPECT_EQ(with[2], 3);
   EXPECT_EQ(with[3], 3);
+  // The texts with several values, the texts beyond ASCII and the texts naming the program.
+  std::vector<std::string> several;
+  int beyond_ascii = 0, naming = 0;
+  for (const auto& [key, value] : reference) {
+    if (placeholders(key).size() > 1) several.push_back(key);
+    beyond_ascii += std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    naming += key.find("Kelvarin") != std::string::npos;
+  }
+  std::sort(several.begin(), several.end());
+  std::vector<std::string> expected_several = {
+      "{0}{1}%, {2}, {3} left", "{0}, via {1}", "{0} dropped of {1}", "{0} / {1} s", "{0} MB, {1}",
+      "{0}, format {1}", "Saving to {0}. Engine {1}", "{0} h {1} min",
+      "{0} subscriptions, {1} history entries, {2} playlists, stored in {3}", "Refreshing {0}/{1}…",
+      "Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)"};
+  std::sort(expected_several.begin(), expected_several.end());
+  EXPECT_EQ(several, expected_several);
+  EXPECT_EQ(beyond_ascii, 38);
+  EXPECT_EQ(naming, 9);
 
   EXPECT_TRUE(embedded_catalog_text(AppLanguage::En).empty());
   for (AppLanguage l : kCatalogLanguages) {
