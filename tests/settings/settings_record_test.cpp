@@ -1,12 +1,16 @@
 // The Settings record: defaults, the exact compact and pretty texts, and the strict readers.
 #include "settings/SettingsJson.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace kelvarin {
 namespace {
@@ -69,6 +73,26 @@ TEST(SettingsRecord, DefaultsMatchTheKeyTable) {
   }
   EXPECT_EQ(settings_to_compact_json(fixed_defaults()), kDefaultsCompact);
 }
+
+#ifndef _WIN32
+// Bug: a Downloads folder whose name is not valid Unicode went into download_dir as it was (and on
+// Windows its conversion to text threw).
+TEST(SettingsRecord, DownloadFolderWithoutAUnicodeNameGivesNoDefault) {
+  test::TempDir dir;
+  const char* saved_home = std::getenv("HOME");
+  std::optional<std::string> home_before = saved_home ? std::optional<std::string>(saved_home) : std::nullopt;
+  ::unsetenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(::setenv("HOME", (dir.path() / "caf\xE9").c_str(), 1), 0);
+  EXPECT_EQ(default_settings().download_dir, "");
+  ASSERT_EQ(::setenv("HOME", (dir.path() / "café").c_str(), 1), 0);
+  EXPECT_EQ(default_settings().download_dir, (dir.path() / "café" / "Downloads" / "Kelvarin").string());
+  if (home_before) {
+    ::setenv("HOME", home_before->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+#endif
 
 TEST(SettingsRecord, PrettyTextIsTheCompactTextIndented) {
   Settings s = fixed_defaults();
