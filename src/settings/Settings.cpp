@@ -5,6 +5,7 @@
 #include "settings/SettingsJson.h"
 
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -133,6 +134,35 @@ void append_double(std::string& out, double v) {
   }
 }
 
+// A JSON string: the quotation mark, the backslash and controls escaped, everything else as it is.
+void append_string(std::string& out, std::string_view text) {
+  if (!simdjson::validate_utf8(text.data(), text.size())) {
+    // A caller's bad text: nlohmann replaces what is not UTF-8 rather than writing it.
+    out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
 void append_json(std::string& out, const Json& v, int indent, int depth) {
   auto newline = [&](int level) {
     if (indent < 0) return;
@@ -151,7 +181,7 @@ void append_json(std::string& out, const Json& v, int indent, int depth) {
         if (!first) out += ',';
         first = false;
         newline(depth + 1);
-        out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        append_string(out, key);
         out += indent < 0 ? ":" : ": ";
         append_json(out, member, indent, depth + 1);
       }
@@ -185,10 +215,11 @@ void append_json(std::string& out, const Json& v, int indent, int depth) {
       }
       return;
     }
-    default:
-      // Strings, integers, flags and null; invalid UTF-8 (a caller's bad text) is replaced, not thrown on.
-      out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
-      return;
+    case Json::value_t::string: append_string(out, v.get_ref<const std::string&>()); return;
+    case Json::value_t::number_unsigned: fmt::format_to(std::back_inserter(out), "{}", v.get<uint64_t>()); return;
+    case Json::value_t::number_integer: fmt::format_to(std::back_inserter(out), "{}", v.get<int64_t>()); return;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+    default: out += v.dump(-1, ' ', false, Json::error_handler_t::replace); return;  // null
   }
 }
 

@@ -120,6 +120,12 @@ TEST(SettingsRecord, TextsAndFloatsAreWrittenInTheirExactForms) {
   s.sb_min_duration = 0.1 + 0.2;
   std::string compact = settings_to_compact_json(s);
   EXPECT_TRUE(compact.starts_with(R"({"theme":"a\"b\\c\n\t\u0001/é€",)")) << compact.substr(0, 40);
+  s.theme = "\b\f\r\x1F\x7F";
+  s.region = "bad \xFF text";
+  compact = settings_to_compact_json(s);
+  EXPECT_TRUE(compact.starts_with(R"({"theme":"\b\f\r\u001f)" "\x7F\",")) << compact.substr(0, 40);
+  EXPECT_NE(compact.find(R"("region":"bad )" "\xEF\xBF\xBD" R"( text",)"), std::string::npos)
+      << "text that is not UTF-8 is replaced, not written as it is";
   for (std::string_view part : {R"("ui_scale":0.9,)", R"("thumb_radius":1.1,)", R"("default_speed":1.25,)",
                                 R"("volume":null,)", R"("seek_step":null,)", R"("sb_min_duration":0.30000000000000004,)"}) {
     EXPECT_NE(compact.find(part), std::string::npos) << part;
