@@ -94,6 +94,11 @@ class StoreBatch {
   Result<ProgressMap> load_progress_map();
   void update_history_progress(std::string_view video_id, double progress, double duration);
   bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
+  // An entry restored from an import file, `json` being the video's stored text: the video's JSON
+  // is replaced, the watch time becomes the later of the stored one and `watched_at` (now when
+  // absent), and progress and duration change only where given. Obeys the history switch.
+  void import_history_entry(const VideoItem& video, std::string_view json, std::optional<int64_t> watched_at,
+                            std::optional<double> progress, std::optional<double> duration);
 
   // Local and saved playlists.
   Result<std::vector<PlaylistSummary>> list_playlists();

@@ -1,0 +1,291 @@
+#include "import/Import.h"
+
+#include "api/json/Unicode.h"
+#include "core/Utf8.h"
+#include "import/ImportFormats.h"
+#include "import/ImportWriter.h"
+#include "platform/Platform.h"
+#include "settings/Settings.h"
+#include "settings/SettingsJson.h"
+#include "store/Store.h"
+
+#include <simdjson.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kelvarin {
+namespace {
+
+constexpr uint32_t kDefaultProfileColor = 0x3EA6FF;
+constexpr std::string_view kUnrecognizedFile = "Unrecognized file format";
+constexpr std::string_view kUnrecognizedJson = "Unrecognized JSON format";
+
+// ---- OPML ----
+
+void import_opml(std::string_view text, ImportWriter& w) {
+  constexpr std::string_view kOutline = "<outline";
+  size_t at = text.find(kOutline);
+  while (at != std::string_view::npos) {
+    size_t start = at + kOutline.size();
+    size_t next = text.find(kOutline, start);
+    std::string_view piece = text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+    at = next;
+
+    auto url = xml_attr_value(piece, "xmlUrl");
+    if (!url) continue;
+    constexpr std::string_view kParam = "channel_id=";
+    size_t p = url->find(kParam);
+    if (p == std::string::npos) continue;
+    std::string_view rest = std::string_view(*url).substr(p + kParam.size());
+    rest = rest.substr(0, rest.find(kParam));
+    std::string_view id = utf8_prefix(rest, 24);
+    if (!is_valid_channel_id(id)) continue;
+    std::optional<std::string> name = xml_attr_value(piece, "title");
+    if (!name) name = xml_attr_value(piece, "text");
+    w.subscription(std::string(id), name ? std::move(*name) : std::string(id), std::nullopt);
+  }
+}
+
+// ---- CSV (Takeout subscriptions) ----
+
+bool contains_channel_word(std::string_view header) {
+  std::string lower(header);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return lower.find("channel") != std::string::npos;
+}
+
+std::string_view without_cr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+Status import_csv(std::string_view text, ImportWriter& w) {
+  size_t eol = text.find('\n');
+  std::string_view header = without_cr(text.substr(0, eol));
+
+  // Read every line before writing, so a file that is not a subscription list writes nothing.
+  // Takeout names its columns in the account's language ("ID del canal", "Kanal-ID"), so a header
+  // without "channel" is still taken when the lines hold channel ids.
+  std::vector<std::pair<std::string, std::string>> rows;
+  size_t pos = eol == std::string_view::npos ? text.size() : eol + 1;
+  while (eol != std::string_view::npos && pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string_view line = without_cr(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+    pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
+    std::vector<std::string> fields = split_csv_line(line);
+    std::optional<std::string> id = csv_line_channel_id(fields);
+    if (!id) continue;
+    std::string name = fields.size() > 2 && !fields[2].empty() ? std::move(fields[2]) : *id;
+    rows.emplace_back(std::move(*id), std::move(name));
+  }
+  if (!contains_channel_word(header) && rows.empty()) return Error(std::string(kUnrecognizedFile));
+  for (auto& [id, name] : rows) w.subscription(std::move(id), std::move(name), std::nullopt);
+  return ok_status();
+}
+
+// ---- JSON ----
+
+void import_own_backup(JsonView root, ImportWriter& w) {
+  for (JsonView sub : root["subscriptions"].elements()) {
+    auto id = sub["channel_id"].string();
+    auto name = sub["name"].string();
+    if (!id || !name || !is_valid_channel_id(*id)) continue;
+    w.subscription(std::string(*id), std::string(*name), sub["avatar"].string_copy());
+  }
+  for (JsonView element : root["history"].elements()) {
+    if (auto entry = parse_backup_history(element)) w.history(std::move(*entry));
+  }
+  for (JsonView list : root["playlists"].elements()) {
+    std::string name = list["name"].string_copy().value_or("Imported");
+    std::vector<VideoItem> videos;
+    for (JsonView v : list["videos"].elements()) {
+      if (auto video = parse_backup_video(v)) videos.push_back(std::move(*video));
+    }
+    w.playlist(std::move(name), std::move(videos));
+  }
+  for (JsonView profile : root["profiles"].elements()) {
+    std::string name = profile["name"].string_copy().value_or("Profile");
+    uint32_t color = kDefaultProfileColor;
+    if (auto c = profile["color"].uint()) color = static_cast<uint32_t>(*c & 0xFFFFFFFFu);
+    std::vector<std::string> channels;
+    for (JsonView c : profile["channels"].elements()) {
+      if (auto id = c.string(); id && is_valid_channel_id(*id)) channels.emplace_back(*id);
+    }
+    w.profile(std::move(name), color, {}, std::move(channels));
+  }
+}
+
+// The backup's settings replace the current ones, except the programs the application starts:
+// a backup from elsewhere must not choose what runs here.
+void restore_backup_settings(JsonView root) {
+  JsonView value = root["settings"];
+  if (!value.is_object()) return;
+  Settings restored = parse_settings_lenient(value.element());
+  update_settings([&](Settings& s) {
+    restored.ytdlp_path = std::move(s.ytdlp_path);
+    restored.external_player = std::move(s.external_player);
+    s = std::move(restored);
+  });
+}
+
+bool looks_like_freetube_profile(JsonView subscriptions) {
+  bool any_id = false;
+  for (JsonView e : subscriptions.elements()) {
+    if (e["url"].is_string()) return false;
+    if (e["id"].is_string()) any_id = true;
+  }
+  return any_id;
+}
+
+void import_newpipe(JsonView root, ImportWriter& w) {
+  JsonView subscriptions = root["subscriptions"];
+  // FreeTube's profile records carry "subscriptions" too, with "id" instead of "url"; a profiles
+  // file of one line would otherwise import nothing and report success.
+  if (looks_like_freetube_profile(subscriptions)) {
+    import_freetube_json(root, w);
+    return;
+  }
+  for (JsonView e : subscriptions.elements()) {
+    auto url = e["url"].string();
+    if (!url) continue;
+    auto id = channel_id_from_url(*url);
+    if (!id) continue;
+    std::string name = e["name"].string_copy().value_or(*id);
+    w.subscription(std::move(*id), std::move(name), std::nullopt);
+  }
+}
+
+void import_json_array(JsonView root, ImportWriter& w) {
+  uint64_t before = w.summary().history;
+  for (JsonView e : root.elements()) {
+    if (auto entry = parse_takeout_watch(e)) w.history(std::move(*entry));
+  }
+  if (w.summary().history != before) return;
+  for (JsonView e : root.elements()) import_freetube_json(e, w);
+}
+
+Status import_json_lines(std::string_view text, ImportWriter& w) {
+  simdjson::dom::parser parser;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    line = without_cr(line);
+    if (trim_unicode(line).empty()) continue;
+    simdjson::dom::element value;
+    if (parser.parse(line.data(), line.size(), true).get(value) != simdjson::SUCCESS) continue;
+    import_freetube_json(JsonView(value), w);
+  }
+  KEL_TRY_STATUS(w.finish());
+  const ImportSummary& s = w.summary();
+  if (s.subscriptions == 0 && s.history == 0 && s.playlists == 0 && w.profile_subscriptions() == 0)
+    return Error(std::string(kUnrecognizedJson));
+  return ok_status();
+}
+
+// `text` is a view into `buffer`, which holds simdjson's padding after it.
+Status import_json(std::string_view text, ImportWriter& w) {
+  {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(text.data(), text.size(), false).get(root) == simdjson::SUCCESS) {
+      JsonView v(root);
+      if (v.is_object() && (v["kelvarin"].present() || v["brisolet"].present())) {
+        import_own_backup(v, w);
+        KEL_TRY_STATUS(w.finish());
+        restore_backup_settings(v);
+        return ok_status();
+      }
+      if (v["subscriptions"].is_array()) {
+        import_newpipe(v, w);
+      } else if (!v.is_array()) {
+        import_freetube_json(v, w);
+      } else {
+        import_json_array(v, w);
+      }
+      return w.finish();
+    }
+  }
+  // Not one JSON value: FreeTube's databases hold one record per line.
+  return import_json_lines(text, w);
+}
+
+}  // namespace
+
+void import_freetube_json(JsonView record, ImportWriter& w) {
+  if (!record.is_object()) return;
+
+  if (JsonView subs = record["subscriptions"]; subs.is_array()) {
+    std::string name = record["name"].string_copy().value_or("");
+    std::vector<SubscriptionRecord> members;
+    for (JsonView e : subs.elements()) {
+      auto id = e["id"].string();
+      if (!id || !is_valid_channel_id(*id)) continue;
+      members.push_back({std::string(*id), e["name"].string_copy().value_or(std::string(*id)),
+                         e["thumbnail"].string_copy()});
+    }
+    auto record_id = record["_id"].string();
+    if (!name.empty() && !(record_id && *record_id == "allChannels")) {
+      w.profile(std::move(name), kDefaultProfileColor, std::move(members), {});
+    } else {
+      for (auto& m : members) w.subscription(std::move(m.channel_id), std::move(m.name), std::move(m.avatar));
+    }
+    return;
+  }
+
+  if (JsonView videos = record["videos"]; videos.is_array()) {
+    std::string name = record["playlistName"].string_copy().value_or("Imported playlist");
+    std::vector<VideoItem> list;
+    for (JsonView e : videos.elements()) {
+      if (auto v = parse_freetube_video(e)) list.push_back(std::move(*v));
+    }
+    w.playlist(std::move(name), std::move(list));
+    return;
+  }
+
+  if (record["timeWatched"].present()) {
+    if (auto entry = parse_freetube_history(record)) w.history(std::move(*entry));
+  }
+}
+
+Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
+  if (!is_valid_utf8(bytes)) bytes = utf8_lossy(bytes);
+  ImportWriter w(store);
+  switch (import_text_kind(bytes)) {
+    case ImportTextKind::Opml:
+      import_opml(strip_byte_order_marks(bytes), w);
+      KEL_TRY_STATUS(w.finish());
+      break;
+    case ImportTextKind::Json: {
+      // The JSON reader wants readable padding after the text; it is added here rather than
+      // letting the parser copy the whole file once more.
+      size_t size = bytes.size();
+      bytes.resize(size + simdjson::SIMDJSON_PADDING, '\0');
+      std::string_view text = strip_byte_order_marks(std::string_view(bytes.data(), size));
+      KEL_TRY_STATUS(import_json(text, w));
+      break;
+    }
+    case ImportTextKind::Csv:
+      KEL_TRY_STATUS(import_csv(strip_byte_order_marks(bytes), w));
+      KEL_TRY_STATUS(w.finish());
+      break;
+  }
+  return w.summary();
+}
+
+Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path) {
+  KEL_TRY(std::string bytes, platform::read_file(path));
+  return import_bytes(store, std::move(bytes));
+}
+
+Result<ImportSummary> import_file(const std::filesystem::path& path) { return import_file(store(), path); }
+
+void run_import_job(std::filesystem::path path, std::promise<Result<ImportSummary>> reply) {
+  reply.set_value(import_file(path));
+}
+
+}  // namespace kelvarin

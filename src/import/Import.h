@@ -1,0 +1,48 @@
+#pragma once
+// Import of a file the user picked: the format is recognised from the text and its content merged
+// into the local store. Formats, in the order they are tried: OPML subscription lists, FreeTube
+// data files written one record per line, the own backup (and its legacy form), NewPipe
+// subscriptions, a single FreeTube record, a Google Takeout watch history (JSON), FreeTube records
+// in an array, and a Google Takeout subscriptions CSV.
+//
+// An import only adds and updates; it deletes nothing. Only the own backup touches the settings,
+// which it replaces whole, except the programs the application starts (`ytdlp_path` and
+// `external_player`), which keep their current values. Writes go through the store's own
+// operations, a batch at a time; an import that fails after writing keeps what it wrote.
+//
+// Failures: "Unrecognized file format" (not OPML, not JSON, and the CSV holds no subscription),
+// "Unrecognized JSON format" (lines of JSON that gave nothing), the system's message when the
+// file cannot be read, or a store failure.
+//
+// Thread safety: blocking (file and database work): run on a worker thread. Any thread may import
+// while others use the store.
+
+#include "api/json/JsonView.h"
+#include "core/Result.h"
+#include "import/ImportSummary.h"
+
+#include <filesystem>
+#include <future>
+#include <string>
+
+namespace kelvarin {
+
+class Store;
+class ImportWriter;
+
+// Reads and imports the file into the process-wide store.
+Result<ImportSummary> import_file(const std::filesystem::path& path);
+// The same into the given store.
+Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path);
+// Imports the bytes of a file (any encoding; invalid UTF-8 is replaced).
+Result<ImportSummary> import_bytes(Store& store, std::string bytes);
+
+// The worker job of the data section: imports the file into the process-wide store and sends the
+// result on `reply`. A reply whose receiver is gone is dropped.
+void run_import_job(std::filesystem::path path, std::promise<Result<ImportSummary>> reply);
+
+// One FreeTube record: a profile (it has "subscriptions"), a playlist ("videos") or a history entry
+// ("timeWatched"); anything else is skipped.
+void import_freetube_json(JsonView record, ImportWriter& writer);
+
+}  // namespace kelvarin

@@ -1,0 +1,366 @@
+#include "import/ImportFormats.h"
+
+#include "api/json/Counts.h"
+#include "api/json/Unicode.h"
+#include "core/Endpoints.h"
+#include "core/Utf8.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace kelvarin {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool is_id_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool all_id_chars(std::string_view s) {
+  for (char c : s)
+    if (!is_id_char(c)) return false;
+  return true;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The character a reference body ("amp", "#38", "#x26") names.
+std::optional<char32_t> entity_char(std::string_view body) {
+  if (body == "amp") return U'&';
+  if (body == "lt") return U'<';
+  if (body == "gt") return U'>';
+  if (body == "quot") return U'"';
+  if (body == "apos") return U'\'';
+  if (body.size() < 2 || body[0] != '#') return std::nullopt;
+  std::string_view digits = body.substr(1);
+  int base = 10;
+  if (digits[0] == 'x' || digits[0] == 'X') {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  uint32_t cp = 0;
+  for (char c : digits) {
+    uint32_t d;
+    if (c >= '0' && c <= '9') d = uint32_t(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') d = uint32_t(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') d = uint32_t(c - 'A' + 10);
+    else return std::nullopt;
+    cp = cp * uint32_t(base) + d;
+  }
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return static_cast<char32_t>(cp);
+}
+
+// A JSON number as a 64-bit float; anything else gives nothing.
+std::optional<double> json_number(JsonView v) {
+  switch (v.kind()) {
+    case JsonKind::UInt: return static_cast<double>(*v.uint());
+    case JsonKind::Int: return static_cast<double>(*v.int64());
+    case JsonKind::Double: {
+      double d = 0;
+      if (v.element().get_double().get(d) != simdjson::SUCCESS) return std::nullopt;
+      return d;
+    }
+    default: return std::nullopt;
+  }
+}
+
+std::string text_or_empty(JsonView v) {
+  auto s = v.string();
+  return s ? std::string(*s) : std::string();
+}
+
+std::optional<uint64_t> parse_unsigned_text(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t d = uint64_t(c - '0');
+    if (n > (std::numeric_limits<uint64_t>::max() - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+bool parse_fixed_digits(std::string_view s, size_t pos, size_t count, int& out) {
+  if (pos + count > s.size()) return false;
+  int v = 0;
+  for (size_t i = pos; i < pos + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool is_valid_video_id(std::string_view id) { return id.size() == 11 && all_id_chars(id); }
+
+bool is_valid_channel_id(std::string_view id) {
+  return id.size() == 24 && id.substr(0, 2) == "UC" && all_id_chars(id);
+}
+
+std::optional<std::string> channel_id_from_url(std::string_view url) {
+  constexpr std::string_view kMarker = "/channel/";
+  size_t at = url.find(kMarker);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = url.substr(at + kMarker.size());
+  size_t n = 0;
+  while (n < rest.size() && is_id_char(rest[n])) ++n;
+  std::string_view run = rest.substr(0, n);
+  if (!is_valid_channel_id(run)) return std::nullopt;
+  return std::string(run);
+}
+
+std::string decode_xml_entities(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t amp = text.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, amp - i));
+    // The longest reference is "&#x10FFFF;" (or "&#01114111;"); look no further for its ";".
+    size_t semi = text.substr(amp + 1, 11).find(';');
+    std::optional<char32_t> ch;
+    if (semi != std::string_view::npos) ch = entity_char(text.substr(amp + 1, semi));
+    if (ch) {
+      append_utf8(out, *ch);
+      i = amp + 1 + semi + 1;
+    } else {
+      out += '&';
+      i = amp + 1;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> xml_attr_value(std::string_view piece, std::string_view name) {
+  std::string needle = fmt::format("{}=\"", name);
+  size_t at = piece.find(needle);
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t start = at + needle.size();
+  size_t end = piece.find('"', start);
+  if (end == std::string_view::npos) return std::nullopt;
+  return decode_xml_entities(piece.substr(start, end - start));
+}
+
+std::string format_view_count_text(uint64_t count) {
+  return fmt::format("{} views", format_compact_count_kmb(count));
+}
+
+std::string format_duration_clock(uint64_t seconds) {
+  if (seconds < 3600) return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+  return fmt::format("{}:{:02}:{:02}", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+std::string video_thumbnail_url(std::string_view video_id) {
+  return fmt::format("{}/vi/{}/mqdefault.jpg", endpoints()->thumbnails, video_id);
+}
+
+std::optional<int64_t> parse_iso8601_seconds(std::string_view s) {
+  // YYYY-MM-DDTHH:MM:SS
+  int year, month, day, hour, minute, second;
+  if (!parse_fixed_digits(s, 0, 4, year) || s.size() < 19 || s[4] != '-' || !parse_fixed_digits(s, 5, 2, month) ||
+      s[7] != '-' || !parse_fixed_digits(s, 8, 2, day) || (s[10] != 'T' && s[10] != 't' && s[10] != ' ') ||
+      !parse_fixed_digits(s, 11, 2, hour) || s[13] != ':' || !parse_fixed_digits(s, 14, 2, minute) ||
+      s[16] != ':' || !parse_fixed_digits(s, 17, 2, second))
+    return std::nullopt;
+  if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  size_t pos = 19;
+  if (pos < s.size() && (s[pos] == '.' || s[pos] == ',')) {
+    ++pos;
+    size_t digits = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') ++pos, ++digits;
+    if (digits == 0) return std::nullopt;
+  }
+  int64_t offset = 0;
+  if (pos < s.size() && (s[pos] == 'Z' || s[pos] == 'z')) {
+    ++pos;
+  } else if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+    int oh, om;
+    bool negative = s[pos] == '-';
+    if (!parse_fixed_digits(s, pos + 1, 2, oh)) return std::nullopt;
+    size_t mpos = pos + 3;
+    if (mpos < s.size() && s[mpos] == ':') ++mpos;
+    if (!parse_fixed_digits(s, mpos, 2, om) || oh > 23 || om > 59) return std::nullopt;
+    pos = mpos + 2;
+    offset = (int64_t(oh) * 3600 + int64_t(om) * 60) * (negative ? -1 : 1);
+  } else {
+    return std::nullopt;  // a time without a zone says nothing certain
+  }
+  if (pos != s.size()) return std::nullopt;
+  std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                                   std::chrono::day(unsigned(day))};
+  if (!date.ok()) return std::nullopt;
+  int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
+  return days * 86400 + int64_t(hour) * 3600 + int64_t(minute) * 60 + second - offset;
+}
+
+std::vector<std::string> split_csv_line(std::string_view line) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  auto end_field = [&] {
+    fields.emplace_back(trim_unicode(field));
+    field.clear();
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '"') {
+      if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == ',' && !quoted) {
+      end_field();
+    } else {
+      field += c;
+    }
+  }
+  end_field();
+  return fields;
+}
+
+std::optional<std::string> csv_line_channel_id(const std::vector<std::string>& fields) {
+  for (const auto& f : fields) {
+    if (is_valid_channel_id(f)) return f;
+    if (auto id = channel_id_from_url(f)) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<HistoryImport> parse_takeout_watch(JsonView entry) {
+  auto url = entry["titleUrl"].string();
+  if (!url) return std::nullopt;
+  size_t at = url->find("v=");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = url->substr(at + 2);
+  rest = rest.substr(0, rest.find("v="));
+  std::string_view id = utf8_prefix(rest, 11);
+  if (!is_valid_video_id(id)) return std::nullopt;
+
+  HistoryImport out;
+  VideoItem& v = out.video;
+  v.id = std::string(id);
+  std::string_view title = entry["title"].string().value_or("");
+  constexpr std::string_view kWatched = "Watched ";
+  while (title.substr(0, kWatched.size()) == kWatched) title.remove_prefix(kWatched.size());
+  v.title = std::string(title);
+  JsonView channel = entry["subtitles"][size_t(0)];
+  if (channel.present()) {
+    v.channel_name = text_or_empty(channel["name"]);
+    if (auto curl = channel["url"].string()) v.channel_id = channel_id_from_url(*curl);
+  }
+  v.thumbnail = video_thumbnail_url(v.id);
+  if (auto time = entry["time"].string()) {
+    if (auto t = parse_iso8601_seconds(*time)) out.watched_at = std::max<int64_t>(*t, 0);
+  }
+  return out;
+}
+
+std::optional<VideoItem> parse_freetube_video(JsonView value) {
+  auto id = value["videoId"].string();
+  if (!id || !is_valid_video_id(*id)) return std::nullopt;
+  VideoItem v;
+  v.id = std::string(*id);
+  v.title = text_or_empty(value["title"]);
+  v.channel_name = text_or_empty(value["author"]);
+  if (auto author = value["authorId"].string(); author && is_valid_channel_id(*author)) v.channel_id = std::string(*author);
+  JsonView length = value["lengthSeconds"];
+  std::optional<uint64_t> secs = length.uint();
+  if (!secs) {
+    if (auto text = length.string()) secs = parse_unsigned_text(*text);
+  }
+  if (secs) {
+    v.duration_secs = *secs;
+    v.duration_text = format_duration_clock(*secs);
+  }
+  v.thumbnail = video_thumbnail_url(v.id);
+  return v;
+}
+
+std::optional<HistoryImport> parse_freetube_history(JsonView record) {
+  auto video = parse_freetube_video(record);
+  if (!video) return std::nullopt;
+  HistoryImport out;
+  out.video = std::move(*video);
+  if (auto views = record["viewCount"].uint()) out.video.views_text = format_view_count_text(*views);
+  out.progress = json_number(record["watchProgress"]);
+  if (out.video.duration_secs) out.duration = static_cast<double>(*out.video.duration_secs);
+  if (auto ms = json_number(record["timeWatched"]); ms && std::isfinite(*ms)) {
+    // Milliseconds; a time before 1970 counts as 1970, one past any real date is not a time.
+    double secs = std::floor(*ms / 1000.0);
+    if (secs < 0) secs = 0;
+    if (secs < 9.0e15) out.watched_at = static_cast<int64_t>(secs);
+  }
+  return out;
+}
+
+std::optional<VideoItem> parse_backup_video(JsonView value) {
+  auto video = deserialize_video_item(value);
+  if (!video || !is_valid_video_id(video->id)) return std::nullopt;
+  if (video->channel_id && !is_valid_channel_id(*video->channel_id)) video->channel_id.reset();
+  return std::move(video).value();
+}
+
+std::optional<HistoryImport> parse_backup_history(JsonView element) {
+  auto video = parse_backup_video(element["video"]);
+  if (!video) return std::nullopt;
+  HistoryImport out;
+  out.video = std::move(*video);
+  if (auto at = element["watched_at"].int64()) out.watched_at = std::max<int64_t>(*at, 0);
+  out.progress = json_number(element["progress"]);
+  out.duration = json_number(element["duration"]);
+  return out;
+}
+
+std::string_view strip_byte_order_marks(std::string_view text) {
+  while (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
+ImportTextKind import_text_kind(std::string_view text) {
+  text = strip_byte_order_marks(text);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t next = pos;
+    if (!is_unicode_space(next_code_point(text, next))) break;
+    pos = next;
+  }
+  std::string_view s = text.substr(pos);
+  if (s.size() >= 5 && (s.substr(0, 5) == "<?xml" || s.substr(0, 5) == "<opml")) return ImportTextKind::Opml;
+  if (!s.empty() && (s[0] == '[' || s[0] == '{')) return ImportTextKind::Json;
+  return ImportTextKind::Csv;
+}
+
+}  // namespace kelvarin

@@ -1,0 +1,109 @@
+#include "import/ImportWriter.h"
+
+#include "store/Store.h"
+
+#include <utility>
+
+namespace kelvarin {
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}  // namespace
+
+ImportWriter::ImportWriter(Store& store, size_t rows_per_batch)
+    : m_store(store), m_rows_per_batch(rows_per_batch == 0 ? 1 : rows_per_batch) {}
+
+void ImportWriter::subscription(std::string channel_id, std::string name, std::optional<std::string> avatar) {
+  ++m_summary.subscriptions;
+  push(SubscriptionOp{std::move(channel_id), std::move(name), std::move(avatar)}, 1);
+}
+
+void ImportWriter::history(HistoryImport entry) {
+  ++m_summary.history;
+  push(HistoryOp{std::move(entry)}, 1);
+}
+
+void ImportWriter::playlist(std::string name, std::vector<VideoItem> videos) {
+  ++m_summary.playlists;
+  m_summary.videos += videos.size();
+  size_t rows = 1 + videos.size();
+  push(PlaylistOp{std::move(name), std::move(videos)}, rows);
+}
+
+void ImportWriter::profile(std::string name, uint32_t color, std::vector<SubscriptionRecord> follow,
+                           std::vector<std::string> channels) {
+  m_profile_subscriptions += follow.size();
+  size_t rows = 1 + 2 * follow.size() + channels.size();
+  push(ProfileOp{std::move(name), color, std::move(follow), std::move(channels)}, rows);
+}
+
+void ImportWriter::push(Op op, size_t rows) {
+  if (!m_status) return;  // a batch failed: the rest is not written
+  m_pending.push_back(std::move(op));
+  m_pending_rows += rows;
+  if (m_pending_rows >= m_rows_per_batch) (void)flush();
+}
+
+Status ImportWriter::finish() { return flush(); }
+
+Status ImportWriter::flush() {
+  if (!m_status || m_pending.empty()) {
+    m_pending.clear();
+    m_pending_rows = 0;
+    return m_status;
+  }
+
+  // The stored texts of the videos, written before the lock is taken, in the order the batch
+  // below meets them.
+  std::vector<std::string> texts;
+  for (const Op& op : m_pending) {
+    if (const auto* h = std::get_if<HistoryOp>(&op)) {
+      texts.push_back(write_video_item_json(h->entry.video));
+    } else if (const auto* p = std::get_if<PlaylistOp>(&op)) {
+      for (const VideoItem& v : p->videos) texts.push_back(write_video_item_json(v));
+    }
+  }
+
+  Status st = m_store.batch([&](StoreBatch& b) -> Status {
+    size_t text = 0;
+    for (const Op& op : m_pending) {
+      std::visit(Overloaded{
+                     [&](const SubscriptionOp& s) { b.upsert_subscription(s.channel_id, s.name, s.avatar); },
+                     [&](const HistoryOp& h) {
+                       const HistoryImport& e = h.entry;
+                       b.import_history_entry(e.video, texts[text++], e.watched_at, e.progress, e.duration);
+                     },
+                     [&](const PlaylistOp& p) {
+                       std::optional<int64_t> id = b.find_or_create_playlist(p.name);
+                       for (const VideoItem& v : p.videos) {
+                         const std::string& json = texts[text++];
+                         if (id) b.add_to_playlist(*id, v, json);
+                       }
+                     },
+                     [&](const ProfileOp& p) {
+                       std::optional<int64_t> id = b.create_profile(p.name, p.color);
+                       for (const SubscriptionRecord& s : p.follow) {
+                         b.upsert_subscription(s.channel_id, s.name, s.avatar);
+                         if (id) b.set_profile_channel(*id, s.channel_id, true);
+                       }
+                       if (id)
+                         for (const std::string& c : p.channels) b.set_profile_channel(*id, c, true);
+                     },
+                 },
+                 op);
+    }
+    return ok_status();
+  });
+  m_pending.clear();
+  m_pending_rows = 0;
+  if (!st) m_status = std::move(st).error().context("save the imported data");
+  return m_status;
+}
+
+}  // namespace kelvarin
