@@ -158,13 +158,35 @@ void import_newpipe(JsonView root, ImportWriter& w) {
   }
 }
 
-void import_json_array(JsonView root, ImportWriter& w) {
+// A top-level array, read one element at a time so that a large history never has to be held as
+// one parsed tree. `elements` have all been checked to parse.
+void import_json_array(const std::vector<std::string_view>& elements, ImportWriter& w) {
+  simdjson::dom::parser parser;
+  auto each = [&](auto&& visit) {
+    for (std::string_view text : elements) {
+      simdjson::dom::element e;
+      if (parser.parse(text.data(), text.size(), true).get(e) == simdjson::SUCCESS) visit(JsonView(e));
+    }
+  };
   uint64_t before = w.summary().history;
-  for (JsonView e : root.elements()) {
+  each([&](JsonView e) {
     if (auto entry = parse_takeout_watch(e)) w.history(std::move(*entry));
-  }
+  });
   if (w.summary().history != before) return;
-  for (JsonView e : root.elements()) import_freetube_json(e, w);
+  each([&](JsonView e) { import_freetube_json(e, w); });
+}
+
+bool all_parse(const std::vector<std::string_view>& elements) {
+  simdjson::dom::parser parser;
+  for (std::string_view text : elements) {
+    simdjson::dom::element e;
+    if (parser.parse(text.data(), text.size(), true).get(e) != simdjson::SUCCESS) return false;
+  }
+  return true;
+}
+
+bool only_json_space(std::string_view s) {
+  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 Status import_json_lines(std::string_view text, ImportWriter& w) {
@@ -187,27 +209,43 @@ Status import_json_lines(std::string_view text, ImportWriter& w) {
   return ok_status();
 }
 
-// `text` is a view into `buffer`, which holds simdjson's padding after it.
-Status import_json(std::string_view text, ImportWriter& w) {
-  {
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (parser.parse(text.data(), text.size(), false).get(root) == simdjson::SUCCESS) {
-      JsonView v(root);
-      if (v.is_object() && (v["kelvarin"].present() || v["brisolet"].present())) {
-        import_own_backup(v, w);
-        KEL_TRY_STATUS(w.finish());
-        restore_backup_settings(v);
-        return ok_status();
-      }
-      if (v["subscriptions"].is_array()) {
-        import_newpipe(v, w);
-      } else if (!v.is_array()) {
-        import_freetube_json(v, w);
-      } else {
-        import_json_array(v, w);
-      }
+// The text of `buffer` from `offset` on (after its byte order marks). A single object is read whole
+// and the file's bytes are released once it is parsed; an array is read one element at a time.
+Status import_json(std::string& buffer, size_t offset, ImportWriter& w) {
+  std::string_view text = std::string_view(buffer).substr(offset);
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start != std::string_view::npos && text[start] == '[') {
+    std::vector<std::string_view> elements;
+    size_t end = json_container_end(text, start, &elements);
+    if (end != std::string_view::npos && only_json_space(text.substr(end)) && all_parse(elements)) {
+      import_json_array(elements, w);
       return w.finish();
+    }
+  } else if (start != std::string_view::npos && text[start] == '{') {
+    size_t end = json_container_end(text, start);
+    if (end != std::string_view::npos && only_json_space(text.substr(end))) {
+      // The parser reads a little past the end of its input: give it room in place rather than
+      // letting it copy the whole file.
+      buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
+      text = std::string_view(buffer).substr(offset);
+      simdjson::dom::parser parser;
+      simdjson::dom::element root;
+      if (parser.parse(text.data(), text.size(), false).get(root) == simdjson::SUCCESS) {
+        std::string().swap(buffer);  // the parsed tree holds its own copies of the texts
+        JsonView v(root);
+        if (v["kelvarin"].present() || v["brisolet"].present()) {
+          import_own_backup(v, w);
+          KEL_TRY_STATUS(w.finish());
+          restore_backup_settings(v);
+          return ok_status();
+        }
+        if (v["subscriptions"].is_array()) {
+          import_newpipe(v, w);
+        } else {
+          import_freetube_json(v, w);
+        }
+        return w.finish();
+      }
     }
   }
   // Not one JSON value: FreeTube's databases hold one record per line.
@@ -261,12 +299,8 @@ Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
       KEL_TRY_STATUS(w.finish());
       break;
     case ImportTextKind::Json: {
-      // The JSON reader wants readable padding after the text; it is added here rather than
-      // letting the parser copy the whole file once more.
-      size_t size = bytes.size();
-      bytes.resize(size + simdjson::SIMDJSON_PADDING, '\0');
-      std::string_view text = strip_byte_order_marks(std::string_view(bytes.data(), size));
-      KEL_TRY_STATUS(import_json(text, w));
+      size_t offset = bytes.size() - strip_byte_order_marks(bytes).size();
+      KEL_TRY_STATUS(import_json(bytes, offset, w));
       break;
     }
     case ImportTextKind::Csv:

@@ -344,6 +344,59 @@ std::optional<HistoryImport> parse_backup_history(JsonView element) {
   return out;
 }
 
+namespace {
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim_json_space(std::string_view s) {
+  while (!s.empty() && is_json_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_json_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+size_t json_container_end(std::string_view text, size_t start, std::vector<std::string_view>* elements) {
+  if (start >= text.size() || (text[start] != '[' && text[start] != '{')) return std::string_view::npos;
+  const char root = text[start];
+  const bool split = elements != nullptr && root == '[';
+  size_t depth = 0;
+  size_t element_start = start + 1;
+  bool in_string = false;
+  for (size_t i = start; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    switch (c) {
+      case '"': in_string = true; break;
+      case '[':
+      case '{': ++depth; break;
+      case ']':
+      case '}':
+        if (--depth == 0) {
+          if ((root == '[') != (c == ']')) return std::string_view::npos;
+          if (split) {
+            std::string_view last = trim_json_space(text.substr(element_start, i - element_start));
+            if (!last.empty() || !elements->empty()) elements->push_back(last);
+          }
+          return i + 1;
+        }
+        break;
+      case ',':
+        if (split && depth == 1) {
+          elements->push_back(trim_json_space(text.substr(element_start, i - element_start)));
+          element_start = i + 1;
+        }
+        break;
+      default: break;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::string_view strip_byte_order_marks(std::string_view text) {
   while (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   return text;

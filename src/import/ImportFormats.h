@@ -89,6 +89,14 @@ std::optional<HistoryImport> parse_backup_history(JsonView element);
 // is dropped.
 std::optional<VideoItem> parse_backup_video(JsonView value);
 
+// Where the JSON array or object that begins at `text[start]` ends (one past its closing bracket),
+// found by matching brackets outside strings; npos when it is not closed or closed by the other
+// kind of bracket. Nothing else is checked: a valid JSON value ends exactly there, so text after it
+// means the whole is not one value. For an array, `elements` (when given) receives the text of each
+// top-level element between the commas, trimmed of JSON white space ("[]" gives none; "[,]" two
+// empty ones, which no parser accepts). Lets a large array be read one element at a time.
+size_t json_container_end(std::string_view text, size_t start, std::vector<std::string_view>* elements = nullptr);
+
 // How the text of a file is read: after any number of leading byte order marks and white space,
 // "<?xml" or "<opml" is OPML, "[" or "{" is JSON, anything else CSV.
 enum class ImportTextKind { Opml, Json, Csv };

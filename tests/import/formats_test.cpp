@@ -187,6 +187,34 @@ TEST(ImportTextKind, FirstRealCharacterDecides) {
   }
 }
 
+TEST(ImportJsonScan, ContainerEndsAndArrayElements) {
+  struct Case {
+    string text;
+    size_t end;  // npos: not closed
+    std::vector<string> elements;
+  } cases[] = {
+      {"[]", 2, {}},
+      {"[ \n ]", 5, {}},
+      {"[1, \"a,b\" ,{\"k\":[2,3]}]", 23, {"1", "\"a,b\"", "{\"k\":[2,3]}"}},
+      {"[\"]\\\"]\"]x", 8, {"\"]\\\"]\""}},  // brackets and escaped quotes inside strings
+      {"[,]", 3, {"", ""}},
+      {"[{}]\n[{}]", 4, {"{}"}},
+      {"{\"a\":[1,{}]}\n{\"b\":2}\n", 12, {}},
+      {"[1}", string::npos, {}},
+      {"{\"a\":1]", string::npos, {}},
+      {"[[1,2]", string::npos, {}},
+      {"[\"unterminated]", string::npos, {}},
+      {"x[]", string::npos, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string_view> elements;
+    EXPECT_EQ(json_container_end(c.text, 0, &elements), c.end);
+    if (c.end == string::npos) continue;
+    EXPECT_EQ(std::vector<string>(elements.begin(), elements.end()), c.elements);
+  }
+}
+
 optional<HistoryImport> takeout(const string& json) {
   auto doc = JsonDocument::parse(json);
   EXPECT_TRUE(doc.ok()) << json;

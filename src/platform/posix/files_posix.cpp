@@ -125,6 +125,11 @@ Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return os_error("open", file, errno);
   std::string out;
+  // One allocation of the file's size: grown in doubling steps, a large file would briefly take
+  // about twice its size.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= max_bytes)
+    out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -155,6 +155,11 @@ Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return win_error("open " + name_of(file));
   std::string out;
+  // One allocation of the file's size: grown in doubling steps, a large file would briefly take
+  // about twice its size.
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(h.get(), &size) && size.QuadPart > 0 && static_cast<uint64_t>(size.QuadPart) <= max_bytes)
+    out.reserve(static_cast<size_t>(size.QuadPart));
   char buf[65536];
   for (;;) {
     DWORD n = 0;
