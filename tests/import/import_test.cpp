@@ -398,6 +398,23 @@ TEST_F(ImportTest, LargeImportsAreWrittenInSeveralBatches) {
   EXPECT_EQ(h.back().video.id, "vid00000000");
 }
 
+TEST_F(ImportTest, StoreThatCannotBeWrittenFailsTheImport) {
+  // Another connection holds the write lock, and this store does not wait for it.
+  StoreOptions no_wait;
+  no_wait.busy_timeout_ms = 0;
+  auto locked_db = Store::open(dir / "locked.db", clock, no_wait);
+  ASSERT_TRUE(locked_db.ok());
+  auto other = sqlite::Connection::open(dir / "locked.db");
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(other->exec("BEGIN IMMEDIATE").ok());
+
+  auto r = import_file(**locked_db, fixture_path("imports/takeout-subscriptions-en.csv"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.error().to_string().starts_with("save the imported data: ")) << r.error().to_string();
+  ASSERT_TRUE(other->exec("ROLLBACK").ok());
+  EXPECT_TRUE((*locked_db)->list_subscriptions()->empty());
+}
+
 TEST_F(ImportTest, ImportJobRepliesOnItsChannel) {
   ScopedStoreOverride scope(*db);
   std::promise<Result<ImportSummary>> reply;
