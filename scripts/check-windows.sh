@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Compiles the Windows side of the platform layer with mingw-w64 (compile only, nothing is linked),
-# so it cannot rot while we build and test on Linux.
+# Compiles every non-UI layer for Windows with mingw-w64 (nothing is linked), so the Windows side
+# cannot rot while we build and test on Linux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The posix threading flavour has std::thread and std::mutex, as the real Windows toolchain does.
@@ -9,21 +9,27 @@ command -v "$CXX" >/dev/null || CXX=x86_64-w64-mingw32-g++
 command -v "$CXX" >/dev/null || { echo "missing $CXX (scripts/deps.sh --test installs it)"; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-# Header-only libraries we share with the Linux build, without the rest of /usr/include.
-mkdir -p "$out/include/openssl"
-ln -s /usr/include/fmt "$out/include/fmt"
-ln -s /usr/include/nlohmann "$out/include/nlohmann"
-# OpenSSL's portable headers, with the build configuration of a 64-bit Windows (LLP64) target.
-for h in /usr/include/openssl/*.h; do ln -s "$h" "$out/include/openssl/"; done
-sed -e 's/define SIXTY_FOUR_BIT_LONG/undef SIXTY_FOUR_BIT_LONG/' -e 's/undef SIXTY_FOUR_BIT$/define SIXTY_FOUR_BIT/' /usr/include/x86_64-linux-gnu/openssl/configuration.h \
-  > "$out/include/openssl/configuration.h"
-ln -s /usr/include/x86_64-linux-gnu/openssl/opensslconf.h "$out/include/openssl/opensslconf.h"
-status=0
-for src in src/core/*.cpp src/platform/*.cpp src/platform/win32/*.cpp; do
-  [[ -e "$src" ]] || continue
-  echo "mingw: $src"
+
+# The portable headers of the libraries we use, without the rest of the Linux /usr/include.
+inc="$out/include"
+mkdir -p "$inc/openssl"
+for h in fmt nlohmann unicode; do ln -s "/usr/include/$h" "$inc/$h"; done
+for h in simdjson.h sqlite3.h sqlite3ext.h zlib.h zconf.h; do ln -s "/usr/include/$h" "$inc/$h"; done
+ln -s /usr/include/x86_64-linux-gnu/curl "$inc/curl"
+# OpenSSL's headers, with the build configuration of a 64-bit Windows (LLP64) target.
+for h in /usr/include/openssl/*.h; do ln -s "$h" "$inc/openssl/"; done
+sed -e 's/define SIXTY_FOUR_BIT_LONG/undef SIXTY_FOUR_BIT_LONG/' -e 's/undef SIXTY_FOUR_BIT$/define SIXTY_FOUR_BIT/' \
+  /usr/include/x86_64-linux-gnu/openssl/configuration.h > "$inc/openssl/configuration.h"
+ln -s /usr/include/x86_64-linux-gnu/openssl/opensslconf.h "$inc/openssl/opensslconf.h"
+
+# Everything below the UI: the shared and Windows platform code and every layer built on it.
+shopt -s nullglob
+sources=(src/core/*.cpp src/platform/*.cpp src/platform/win32/*.cpp
+  src/settings/*.cpp src/i18n/*.cpp src/store/*.cpp src/import/*.cpp
+  src/api/*/*.cpp src/recommend/*.cpp src/downloads/*.cpp src/player/*/*.cpp)
+export CXX inc
+printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-4}" -I{} sh -c '
   "$CXX" -std=c++20 -Wall -Wextra -Werror -Wno-missing-field-initializers \
     -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0A00 -DFMT_HEADER_ONLY \
-    -Isrc -isystem "$out/include" -c "$src" -o "$out/$(basename "$src").o" || status=1
-done
-exit $status
+    -Isrc -isystem "$inc" -fsyntax-only "{}" || { echo "mingw: FAILED {}"; exit 1; }'
+echo "mingw: ${#sources[@]} files compile for Windows"

@@ -62,6 +62,14 @@ Status write_new_private_file(const fs::path& file, std::string_view bytes);
 // Reads a whole file; fails when it is larger than max_bytes.
 Result<std::string> read_file(const fs::path& file, size_t max_bytes = size_t(1) << 30);
 
+// A path as UTF-8 text, for messages, stored texts and libraries that take UTF-8 names (SQLite).
+// Never fails: ill-formed bytes (POSIX) or unpaired surrogates (Windows) become U+FFFD.
+std::string path_to_utf8(const fs::path& path);
+
+// A path from UTF-8 text, the same on every OS (a plain std::string would be read in the ANSI code
+// page on Windows).
+fs::path path_from_utf8(std::string_view text);
+
 // ---------------------------------------------------------------------------------------------
 // Randomness
 

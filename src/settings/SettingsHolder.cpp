@@ -1,5 +1,7 @@
 #include "settings/SettingsHolder.h"
 
+#include "platform/Platform.h"
+
 #include "settings/SettingsJson.h"
 
 #include <unicode/uchar.h>
@@ -35,42 +37,6 @@ bool is_unicode_space_only(std::string_view text) {
   return true;
 }
 
-// A path as UTF-8 text; what is not valid Unicode becomes U+FFFD.
-std::string path_to_utf8_lossy(const std::filesystem::path& path) {
-  std::string out;
-#ifdef _WIN32
-  const std::wstring& w = path.native();
-  for (size_t i = 0; i < w.size(); ++i) {
-    uint32_t c = static_cast<uint16_t>(w[i]);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(w[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    char buf[4];
-    int32_t n = 0;
-    UBool error = false;
-    U8_APPEND(buf, n, 4, static_cast<UChar32>(c), error);
-    out.append(buf, static_cast<size_t>(n));
-  }
-#else
-  const std::string& bytes = path.native();
-  const auto length = static_cast<int32_t>(bytes.size());
-  int32_t i = 0;
-  while (i < length) {
-    int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes.data(), i, length, c);
-    if (c < 0) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(bytes, static_cast<size_t>(start), static_cast<size_t>(i - start));
-    }
-  }
-#endif
-  return out;
-}
 
 }  // namespace
 
@@ -171,7 +137,7 @@ void set_accent_color(uint32_t rgb) {
 }
 
 void set_download_dir(const std::filesystem::path& folder) {
-  std::string text = path_to_utf8_lossy(folder);
+  std::string text = platform::path_to_utf8(folder);
   update_settings([&](Settings& s) {
     s.download_dir = text;
     s.download_dir_chosen = true;

@@ -11,7 +11,7 @@ Status open_external(std::string_view link_or_path) {
   KEL_TRY(auto target, detail::check_external_target(link_or_path));
   SpawnOptions opts;
   opts.program = "xdg-open";
-  opts.args = {target.is_link ? target.link : detail::path_to_utf8(target.path)};
+  opts.args = {target.is_link ? target.link : target.path.native()};
   opts.detached = true;  // the opened program must outlive our handle
   auto proc = spawn_process(opts);
   if (!proc.ok()) return std::move(proc).error().context("open with the default program");

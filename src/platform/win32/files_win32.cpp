@@ -13,7 +13,7 @@ namespace {
 
 using win::win_error;
 
-std::string name_of(const fs::path& p) { return detail::path_to_utf8(p); }
+std::string name_of(const fs::path& p) { return path_to_utf8(p); }
 
 // Seconds between 1601-01-01 (FILETIME's epoch) and 1970-01-01, in 100 ns ticks.
 constexpr int64_t kUnixEpochTicks = 116444736000000000LL;

@@ -279,7 +279,7 @@ void PipeEnd::close() {
 
 Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, OutputCallback on_stdout,
                                                OutputCallback on_stderr) {
-  const std::string program_text = detail::path_to_utf8(options.program);
+  const std::string program_text = path_to_utf8(options.program);
   auto fail = [&](Error cause) { return Error(fmt::format("start {}", program_text), std::move(cause)); };
   if (options.program.empty()) return fail(Error("no program given"));
   if (program_text.find_first_of(std::string_view("\"\0", 2)) != std::string::npos)
@@ -349,8 +349,8 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   std::vector<std::string> args = options.args;
   if (options.add_pipe_args) options.add_pipe_args(args, child_values);
 
-  KEL_TRY(auto app, win::to_wide(detail::path_to_utf8(program)).context("program name"));
-  auto line8 = windows_command_line(detail::path_to_utf8(program), args);
+  KEL_TRY(auto app, win::to_wide(path_to_utf8(program)).context("program name"));
+  auto line8 = windows_command_line(path_to_utf8(program), args);
   KEL_TRY(auto line, win::to_wide(line8).context("arguments"));
   if (line.size() >= 32767) return fail(Error("command line too long"));
 
