@@ -370,6 +370,26 @@ TEST_F(StreamProxyTest, FollowsRedirectsOnlyToHttp) {
   EXPECT_EQ(get("/p/" + reg("/to-file")).raw, k502);
 }
 
+TEST_F(StreamProxyTest, EndsTheAnswerWhenTheClientGoesAway) {
+  // A large body over many windows, so the writer thread is in use when the client leaves.
+  std::string big = make_blob(8u << 20);
+  on_upstream([&](const UpstreamRequest& req) { return TestUpstream::serve_bytes(req, big, "video/mp4"); });
+  uint64_t id = m_proxy->registry().register_stream(blob_url(), big.size(), "video/mp4");
+  int fd = test::connect_loopback(m_proxy->port());
+  int small = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  test::send_bytes(fd, request("GET", path("/s/" + std::to_string(id))));
+  char buf[1024];
+  ASSERT_GT(::recv(fd, buf, sizeof buf, 0), 0);
+  ::close(fd);
+  for (int i = 0; i < 1000 && m_proxy->open_connections() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(m_proxy->open_connections(), 0u);
+  bool logged = false;
+  for (const auto& line : log_lines()) logged |= line.rfind("[proxy] client closed at ", 0) == 0;
+  EXPECT_TRUE(logged);
+}
+
 // Regression: the request head was read without limits before the token check, so any local
 // process could hold threads and memory without end.
 TEST_F(StreamProxyTest, ClosesOversizedLateAndGarbledHeadsUnanswered) {

@@ -138,7 +138,7 @@ UpstreamOutcome ProxyAgent::get(const std::string& url, const std::optional<std:
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
                    std::max(1L, static_cast<long>((m_config.stall_timeout.count() + 999) / 1000)));
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 65536L);
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 262144L);
   // An empty proxy disables curl's own reading of proxy variables: the agent connects directly.
   std::string proxy;
   if (auto parsed = parse_proxy_setting(m_config.proxy); parsed.ok() && parsed->has_value()) proxy = (*parsed)->url;

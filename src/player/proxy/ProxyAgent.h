@@ -1,6 +1,6 @@
 #pragma once
 // The proxy's own upstream HTTP agent over libcurl: GET requests whose answers are streamed to
-// callbacks as they arrive, so the relay never buffers more than curl's 64 KiB receive buffer.
+// callbacks as they arrive, in pieces of at most 256 KiB (curl's receive buffer).
 //
 // TLS is verified; redirects are followed only to http and https; bodies are passed on exactly as
 // sent (no content decoding), so a relayed Content-Length stays right. Error statuses are answers,

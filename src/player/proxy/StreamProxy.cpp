@@ -490,23 +490,28 @@ namespace {
 // as much as the other). Pieces gather in one of kSlots buffers of kSlotSize bytes. The reading side
 // hands a buffer over when it is full; the writer also takes a partly filled one once it has waited
 // kGather for more, so a slow upstream still reaches the client promptly while a fast one is
-// written in large blocks with few wake-ups. When no thread can be started, pieces are written
-// inline.
+// written in large blocks with few wake-ups. Until parallel() is called (and whenever no thread
+// can be started) pieces are written inline: short answers need no second thread.
 class ClientWriter {
  public:
   static constexpr size_t kSlots = 4;
   static constexpr size_t kSlotSize = 1 << 20;
   static constexpr std::chrono::milliseconds kGather{2};
 
-  explicit ClientWriter(TcpSocket& socket) : m_socket(socket) {
+  explicit ClientWriter(TcpSocket& socket) : m_socket(socket) {}
+
+  // From now on, writes go through the writer thread.
+  void parallel() {
+    if (!m_inline || m_thread.joinable() || m_error) return;
     for (size_t i = 0; i < kSlots; ++i) {
       m_slots[i].reserve(kSlotSize);
       m_free.push_back(i);
     }
     try {
       m_thread = std::thread([this] { run(); });
+      m_inline = false;
     } catch (const std::system_error&) {
-      m_inline = true;
+      m_free.clear();
     }
   }
 
@@ -532,7 +537,9 @@ class ClientWriter {
       size_t n = std::min(bytes.size(), kSlotSize - slot.size());
       slot.append(bytes.data(), n);
       bytes.remove_prefix(n);
-      if (slot.size() == kSlotSize) {
+      // The first bytes of an answer go out at once; later ones gather into large writes.
+      if (slot.size() == kSlotSize || !m_started) {
+        m_started = true;
         m_full.push_back(*m_filling);
         m_filling.reset();
         m_cv.notify_all();
@@ -597,8 +604,9 @@ class ClientWriter {
   std::optional<size_t> m_filling;  // the buffer being filled
   std::deque<size_t> m_free, m_full;
   std::optional<Error> m_error;
+  bool m_started = false;
   bool m_done = false;
-  bool m_inline = false;
+  bool m_inline = true;
   std::thread m_thread;
 };
 
@@ -611,6 +619,7 @@ void StreamProxy::relay_windows(TcpSocket& socket, const std::string& url, uint6
   int short_windows = 0;
   while (position <= last) {
     uint64_t window_last = std::min(last, position + window - 1);
+    if (position != first) writer.parallel();  // a long answer: overlap reading and writing
     bool accepted = false, client_closed = false;
     for (int tries = 1; tries <= 4 && !accepted; ++tries) {
       UpstreamCallbacks cb;
