@@ -4,6 +4,8 @@
 // forgotten before and after the test.
 
 #include "api/auth/AccountsContext.h"
+#include "api/auth/AvatarCache.h"
+#include "api/auth/TvFeeds.h"
 #include "api/auth/TokenStore.h"
 #include "api/web/WatchReport.h"
 #include "api/web/WebSession.h"
@@ -29,6 +31,8 @@ inline void reset_accounts_state() {
   auth::reset_auth_tokens_for_tests();
   web::reset_web_session_for_tests();
   web::reset_signature_timestamp_for_tests();
+  auth::reset_avatar_cache_for_tests();
+  auth::reset_history_tokens_for_tests();
 }
 
 class AccountsTest : public ::testing::Test {

@@ -140,7 +140,7 @@ namespace {
 Result<ItemPage> web_feed(nlohmann::ordered_json body) {
   KEL_TRY(auto answer, innertube_post_signed_in("browse", std::move(body)));
   ItemPage page;
-  parse_items(answer.root(), page);
+  parse_items(answer.root(), page, auth::accounts_clock());
   return parse_web_feed_items(std::move(page));
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kelvarin::web {
 
@@ -78,6 +79,8 @@ class YtdlpCookieFile {
   YtdlpCookieFile& operator=(const YtdlpCookieFile&) = delete;
 
   const std::filesystem::path& path() const { return m_path; }
+  // Hands the file over to a caller that deletes it itself; this object then deletes nothing.
+  std::filesystem::path release() { return std::exchange(m_path, {}); }
 
  private:
   std::filesystem::path m_path;
