@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace kelvarin::auth {
 
@@ -169,10 +170,10 @@ std::optional<std::string> subscription_tab_channel_id(JsonView tab) {
 
 std::vector<ChannelItem> read_subscription_channels(JsonView answer) {
   std::vector<ChannelItem> channels;
+  std::unordered_set<std::string> seen;
   for (JsonView tab : json_find_all(answer, "tabRenderer")) {
     auto id = subscription_tab_channel_id(tab);
-    if (!id) continue;
-    if (std::any_of(channels.begin(), channels.end(), [&](const ChannelItem& c) { return c.id == *id; })) continue;
+    if (!id || !seen.insert(*id).second) continue;
     ChannelItem channel;
     channel.id = std::move(*id);
     channel.name = text_of(tab["title"]);

@@ -1,0 +1,69 @@
+// The sign-ins as the rest of the program reaches them: the InnerTube jobs' signed-in functions and
+// stream resolution's signed-in yt-dlp retry.
+#include "AccountsTestSupport.h"
+#include "TvTestSupport.h"
+
+#include "api/auth/AccountsServices.h"
+#include "api/innertube/SignedIn.h"
+#include "api/streams/StreamResolver.h"
+
+namespace kelvarin::test {
+namespace {
+
+class AccountsServicesTest : public AccountsTest {
+ protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    services_scope.emplace(signed_out_services());
+    auth::install_accounts_services();
+  }
+  void TearDown() override {
+    set_stream_account_hooks({}, {});
+    services_scope.reset();
+    AccountsTest::TearDown();
+  }
+  std::optional<ScopedSignedInServices> services_scope;
+};
+
+TEST_F(AccountsServicesTest, SignedInFunctionsFollowTheSignIns) {
+  auto services = signed_in_services();
+  EXPECT_FALSE(services->browser_session_connected());
+  EXPECT_FALSE(services->device_signed_in());
+  EXPECT_EQ(services->tv_browse_continuation("t").error().to_string(), "not signed in");
+  EXPECT_EQ(services->web_home_feed_continuation("t").error().to_string(), "browser sign-in not connected");
+
+  connect_web();
+  sign_in_device();
+  EXPECT_TRUE(services->browser_session_connected());
+  EXPECT_TRUE(services->device_signed_in());
+  server.on("POST", "/youtubei/v1/browse", json(tv_page({tile({"v1"}), tile({"v1"}), tile({"v2"})}, "more")));
+  auto page = services->tv_browse_continuation("t");
+  ASSERT_TRUE(page.ok()) << page.error().to_string();
+  EXPECT_EQ(page->items.size(), 2u);
+  EXPECT_EQ(page->continuation, "more");
+  auto playlist = services->tv_browse_playlist("WL");
+  ASSERT_TRUE(playlist.ok());
+  EXPECT_EQ(playlist->playlist.id, "WL");
+  auto signed_post = services->innertube_post_signed_in("browse", nlohmann::ordered_json::object());
+  ASSERT_TRUE(signed_post.ok());
+  EXPECT_TRUE(server.requests().back().has_header("Cookie"));
+}
+
+TEST_F(AccountsServicesTest, StreamResolutionGetsTheCookieFileAndOwnsIt) {
+  auto backends = default_stream_backends();
+  EXPECT_FALSE(backends.write_cookie_file()) << "no session, no file";
+  EXPECT_FALSE(backends.device_signed_in());
+
+  connect_web();
+  sign_in_device();
+  auto file = backends.write_cookie_file();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->parent_path(), dir.path());
+  EXPECT_TRUE(std::filesystem::exists(*file)) << "handed over, not deleted";
+  EXPECT_NE(read_text(*file).find("\tSAPISID\tsapisid-value/A\n"), std::string::npos);
+  std::filesystem::remove(*file);
+  EXPECT_TRUE(backends.device_signed_in());
+}
+
+}  // namespace
+}  // namespace kelvarin::test
