@@ -2,6 +2,7 @@
 
 #include "api/types/Items.h"
 #include "core/Endpoints.h"
+#include "core/Utf8.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/SettingsJson.h"
@@ -62,10 +63,17 @@ std::string xml_escape_attribute(std::string_view text) {
 std::string pretty_json_text(const ojson& value) { return value.dump(2, ' ', false, ojson::error_handler_t::replace); }
 
 SubscriptionExportFormat subscription_export_format(const std::filesystem::path& path) {
-  // path::extension() already ignores a dot that begins the name.
-  std::u8string ext8 = path.filename().extension().u8string();
-  std::string ext(ext8.begin(), ext8.end());
-  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  // A name that is not valid text has no extension (on Windows its conversion throws).
+  std::string name;
+  try {
+    std::u8string name8 = path.filename().u8string();
+    name.assign(name8.begin(), name8.end());
+  } catch (const std::exception&) {
+    return SubscriptionExportFormat::NewPipeJson;
+  }
+  if (!is_valid_utf8(name)) return SubscriptionExportFormat::NewPipeJson;
+  size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   if (ext == "opml" || ext == "xml") return SubscriptionExportFormat::Opml;

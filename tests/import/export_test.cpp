@@ -66,6 +66,8 @@ TEST_F(ExportTest, SubscriptionFormatFollowsTheExtension) {
       {".opml", SubscriptionExportFormat::NewPipeJson},
       {"name.", SubscriptionExportFormat::NewPipeJson},
       {"folder.csv/subscriptions", SubscriptionExportFormat::NewPipeJson},
+      {"caf\xC3\xA9.csv", SubscriptionExportFormat::Csv},
+      {"caf\xE9.csv", SubscriptionExportFormat::NewPipeJson},  // not valid text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
