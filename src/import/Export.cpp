@@ -60,7 +60,8 @@ std::string xml_escape_attribute(std::string_view text) {
   return out;
 }
 
-std::string pretty_json_text(const ojson& value) { return value.dump(2, ' ', false, ojson::error_handler_t::replace); }
+// The stored-JSON text form every file of the program uses (shortest floats, whole ones with ".0").
+std::string pretty_json_text(const ojson& value) { return settings_json_text(value, 2); }
 
 SubscriptionExportFormat subscription_export_format(const std::filesystem::path& path) {
   // A name that is not valid text has no extension (on Windows its conversion throws).

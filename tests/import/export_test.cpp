@@ -190,6 +190,9 @@ TEST_F(ExportTest, BackupStructure) {
   EXPECT_NE(text.find("\"progress\": 30.0,"), string::npos);
   EXPECT_NE(text.find("\"progress\": 12.5,"), string::npos);
   EXPECT_NE(text.find("\"duration\": 213.0"), string::npos);
+  db->update_history_progress("dQw4w9WgXcQ", 1e23, 0.1);  // nlohmann alone prints 9.999999999999999e+22
+  ASSERT_TRUE(export_backup_json(*db, dir / "again.json").ok());
+  EXPECT_NE(read_text(dir / "again.json").find("\"progress\": 1e23,\n      \"duration\": 0.1\n"), string::npos);
 
   std::vector<string> lists;
   for (JsonView p : root["playlists"].elements()) lists.emplace_back(*p["name"].string());
