@@ -2,7 +2,16 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
 
 namespace kelvarin::test {
 namespace {
@@ -62,6 +71,30 @@ TEST(FakeServer, DelaysAndCutsBodies) {
   ASSERT_TRUE(other);
   EXPECT_EQ(other->status, 503);
   EXPECT_EQ(other->body, "/anything");
+}
+
+TEST(FakeServer, AnswersARequestSentLateAfterConnecting) {
+  // Bug: the server closed a new connection unanswered when its request came more than about 10 ms
+  // after the connect, so tests flaked as "empty reply" whenever the machine was busy.
+  FakeServer server;
+  server.on("GET", "/late", FakeResponse{.body = "on time", .content_type = "text/plain"});
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(server.port()));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a client held up after connecting
+  const std::string request = "GET /late HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+  EXPECT_TRUE(answer.ends_with("on time")) << answer;
+  EXPECT_EQ(server.requests_to("/late").size(), 1u);
 }
 
 }  // namespace

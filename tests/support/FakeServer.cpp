@@ -1,6 +1,9 @@
 #include "FakeServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -67,6 +70,15 @@ FakeServer::FakeServer() : m_server(std::make_unique<httplib::Server>()) {
   // A client that keeps its connection open (every pooled HTTP client does) would hold stop() for the
   // whole keep-alive time-out; close idle connections at once instead.
   m_server->set_keep_alive_timeout(0);
+  // That time-out also bounds the wait for a new connection's first request: the server gives up
+  // after about 10 ms and closes the connection unanswered, which a client slowed down by a busy
+  // machine sees as an empty reply. Deferring the accept until the request's first bytes are in
+  // lets the server read it at once however late it was sent. (This replaces the library's
+  // default options, which also share the port with other listeners through SO_REUSEPORT.)
+  m_server->set_socket_options([](socket_t sock) {
+    int seconds = 60;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+  });
   m_port = m_server->bind_to_any_port("127.0.0.1");
   if (m_port <= 0) throw std::runtime_error("fake server: bind failed");
   m_thread = std::thread([this] { m_server->listen_after_bind(); });
