@@ -44,6 +44,26 @@ TEST_F(SuggestionsTest, ReadsTheRecordedWrappedAnswer) {
   EXPECT_EQ(asked("youtube").at(0).query, "client=youtube&ds=yt&hl=en&gl=DE&q=hello");
 }
 
+TEST_F(SuggestionsTest, ReadsTheRecordedPlainAnswerToo) {
+  // Bug: a plain JSON answer (the service's form since 2023) has no wrapper, so every suggestion was
+  // thrown away and the general service asked instead.
+  answer(FakeResponse{200, test::read_fixture("innertube/suggestions/suggestqueries-hello-2026-01.json")},
+         FakeResponse{200, R"(["hello",["from the fallback"]])"});
+  auto got = fetch_search_suggestions("hello", "en", "DE");
+  ASSERT_TRUE(got.ok()) << got.error().to_string();
+  ASSERT_EQ(got->size(), 14u);
+  EXPECT_EQ(got->front(), "hello");
+  EXPECT_EQ(got->at(8), "hello song for k\xC4\xB1" "ds");
+  EXPECT_EQ(got->back(), "hello there");
+  EXPECT_TRUE(asked("firefox").empty());
+
+  // Parentheses inside plain suggestions are not taken for a wrapper.
+  answer(FakeResponse{200, R"js(["q",[["live (2024)",0],["b) c (d",0]],{}])js"}, FakeResponse{500, ""});
+  got = fetch_search_suggestions("q", "en", "DE");
+  ASSERT_TRUE(got.ok()) << got.error().to_string();
+  EXPECT_EQ(*got, (Strings{"live (2024)", "b) c (d"}));
+}
+
 TEST_F(SuggestionsTest, RowsGiveTheirFirstTextAndTheWrapperEndsAtTheLastParenthesis) {
   answer(FakeResponse{200, R"js(window.google.ac.h(["q",[["a (live)",0],"plain",[],[5,"x"],{"k":1},["b",0,[512]]],{}]))js"},
          FakeResponse{500, ""});
@@ -53,14 +73,14 @@ TEST_F(SuggestionsTest, RowsGiveTheirFirstTextAndTheWrapperEndsAtTheLastParenthe
 }
 
 TEST_F(SuggestionsTest, FallsBackWhenTheFirstServiceGivesNothingUsable) {
-  const std::string plain = test::read_fixture("innertube/suggestions/suggestqueries-hello-2026-01.json");
   const FakeResponse general{200, R"(["hello",["hello world",3,"hello kitty",null]])"};
   struct Case {
     const char* name;
     FakeResponse youtube;
   };
   const Case cases[] = {
-      {"unwrapped JSON has no parenthesis", FakeResponse{200, plain}},
+      {"plain JSON with no suggestion", FakeResponse{200, R"(["hello",[],{"k":1}])"}},
+      {"plain JSON of another shape", FakeResponse{200, R"({"hello":["x"]})"}},
       {"empty suggestion array", FakeResponse{200, R"(f(["q",[],{}]))"}},
       {"second element not an array", FakeResponse{200, R"(f(["q","x"]))"}},
       {"wrapper does not parse", FakeResponse{200, "f([)"}},

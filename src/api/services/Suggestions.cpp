@@ -12,16 +12,26 @@
 namespace kelvarin {
 namespace {
 
-// The suggestion rows of YouTube's own service, whose answer is JSON wrapped in a function call
-// ("window.google.ac.h([...])"). Nothing when the answer is not that or holds no suggestion.
+// The JSON of YouTube's own suggestion answer. It usually comes wrapped in a function call
+// ("window.google.ac.h([...])"), but the service also answers plain JSON (as it does to its
+// XHR-style requests), so a body that is JSON as it stands is taken as it is.
+std::optional<JsonDocument> unwrap_answer(std::string_view body) {
+  if (auto plain = JsonDocument::parse(body); plain.ok()) return std::move(plain).value();
+  size_t open = body.find('(');
+  size_t close = body.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close <= open) return std::nullopt;
+  auto inner = JsonDocument::parse(body.substr(open + 1, close - open - 1));
+  if (!inner.ok()) return std::nullopt;
+  return std::move(inner).value();
+}
+
+// The suggestion rows of YouTube's own service. Nothing when the answer is not the expected array or
+// holds no suggestion.
 std::optional<std::vector<std::string>> first_service(const std::string& url) {
   auto body = http_get_text(url);
   if (!body.ok()) return std::nullopt;
-  size_t open = body->find('(');
-  size_t close = body->rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close <= open) return std::nullopt;
-  auto doc = JsonDocument::parse(std::string_view(*body).substr(open + 1, close - open - 1));
-  if (!doc.ok()) return std::nullopt;
+  auto doc = unwrap_answer(*body);
+  if (!doc) return std::nullopt;
   JsonView root = doc->root();
   if (!root.is_array() || root.size() < 2 || !root[size_t{1}].is_array()) return std::nullopt;
   auto list = collect_first_strings(root[size_t{1}]);
