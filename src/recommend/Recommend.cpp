@@ -24,9 +24,11 @@ uint64_t thread_random_below(uint64_t bound) {
 }
 
 int64_t history_fingerprint(const RecommendSources& sources) {
-  int64_t sum = 0;
-  for (const auto& row : sources.history(3)) sum += row.watched_at;
-  return sum;
+  // Watch times come from the store, imports included, so they may be anything: the sum wraps
+  // rather than overflow. It only has to change when the newest rows do.
+  uint64_t sum = 0;
+  for (const auto& row : sources.history(3)) sum += static_cast<uint64_t>(row.watched_at);
+  return static_cast<int64_t>(sum);
 }
 
 // Runs a fetch, taking an unexpected failure as an empty list.
@@ -141,6 +143,8 @@ std::vector<VideoItem> merge_recommendations(const std::vector<std::vector<Video
     if (!any) return out;
   }
 }
+
+std::vector<VideoItem> build_recommendations() { return build_recommendations(recommend_sources()); }
 
 std::vector<VideoItem> build_recommendations(const RecommendSources& sources, RecommendationCache& cache,
                                              const Clock& clock) {

@@ -75,6 +75,9 @@ std::vector<VideoItem> build_recommendations(const RecommendSources& sources,
                                              RecommendationCache& cache = recommendation_cache(),
                                              const Clock& clock = system_clock());
 
+// The mix from the program's own sources (recommend_sources()) and the process-wide cache.
+std::vector<VideoItem> build_recommendations();
+
 // The history rows to start from, in history order: each channel's newest video that is not a Short.
 // A row's channel is its channel id, else its channel name.
 std::vector<VideoItem> collect_recommend_seeds(const std::vector<HistoryEntry>& rows);

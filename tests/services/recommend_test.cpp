@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -222,6 +223,18 @@ TEST_F(RecommendBuild, EmptyHistoryOrNothingNewGivesAnEmptyUncachedList) {
   EXPECT_TRUE(build_recommendations(watched.sources(), cache, clock).empty());
   EXPECT_TRUE(build_recommendations(watched.sources(), cache, clock).empty());
   EXPECT_EQ(watched.asked_set().count("related:x"), 2u);
+}
+
+TEST_F(RecommendBuild, WatchTimesOfAnyRangeStillGiveAFingerprint) {
+  // Bug: the fingerprint summed watch times in signed arithmetic, so imported rows with huge times
+  // overflowed it.
+  const int64_t huge = std::numeric_limits<int64_t>::max();
+  fake.history.insert(fake.history.begin(), {{video("big1"), huge}, {video("big2"), huge - 1}});
+  auto first = build_recommendations(fake.sources(), cache, clock);
+  ASSERT_FALSE(first.empty());
+  const size_t requests = fake.asked_set().size();
+  EXPECT_EQ(build_recommendations(fake.sources(), cache, clock), first);
+  EXPECT_EQ(fake.asked_set().size(), requests);
 }
 
 TEST_F(RecommendBuild, AFailingSeedContributesNothing) {
