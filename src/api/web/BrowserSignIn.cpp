@@ -16,6 +16,7 @@
 #include <thread>
 
 #if defined(_WIN32)
+#include <cstring>
 #include <cwchar>
 #endif
 #if defined(__linux__)
@@ -287,14 +288,21 @@ Result<std::string> browser_sign_in(const std::atomic<bool>& cancel, const Brows
   pipe.commands = process->take_extra_pipe(0);
   pipe.replies = std::make_shared<DevToolsChannel>();
   pipe.reply_timeout = options.reply_timeout;
-  std::thread reader([in = process->take_extra_pipe(1), channel = pipe.replies]() mutable {
+  try {
+    std::thread reader([in = process->take_extra_pipe(1), channel = pipe.replies]() mutable {
 #if defined(__linux__)
-    pthread_setname_np(pthread_self(), "signin-devtools");
+      pthread_setname_np(pthread_self(), "signin-devtools");
 #endif
-    devtools_reader(std::move(in), std::move(channel));
-  });
-  // The reader ends by itself when the browser's end closes; it owns everything it touches.
-  reader.detach();
+      devtools_reader(std::move(in), std::move(channel));
+    });
+    // The reader ends by itself when the browser's end closes; it owns everything it touches.
+    reader.detach();
+  } catch (const std::system_error& e) {
+    process->kill_tree();
+    process->wait();
+    remove_profile(profile);
+    return Error("start the DevTools reader", Error(e.what()));
+  }
 
   const auto start = SteadyClock::now();
   Result<CookieMap> outcome = Error("cancelled");

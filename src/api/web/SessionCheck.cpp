@@ -78,7 +78,10 @@ CookieMap read_cookies_txt(std::string_view text, std::string_view bare_domain) 
 
 Result<std::string> import_cookies_txt(const std::filesystem::path& file) {
   KEL_TRY(std::string bytes, platform::read_file(file, kMaxCookieFileBytes));
-  if (!is_valid_utf8(bytes)) return Error::format("{}: the file is not UTF-8 text", file.string());
+  if (!is_valid_utf8(bytes)) {
+    auto u8 = file.u8string();
+    return Error::format("{}: the file is not UTF-8 text", std::string(u8.begin(), u8.end()));
+  }
   const std::string domain = web_cookie_domain();
   CookieMap cookies = read_cookies_txt(bytes, domain);
   if (cookies.empty()) return Error::format("The file holds no cookies for {}.", domain);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 #include <cmath>
 
 #if defined(__linux__)
@@ -400,9 +401,16 @@ bool watch_report_wanted(const WatchReport& report) {
 
 void send_watch_report(WatchReport report) {
   if (!watch_report_wanted(report)) return;
-  // Started by the first message and never stopped: it lives as long as the process.
-  static auto* thread = new WatchReportThread();
-  thread->send(std::move(report));
+  // Started by the first message and never stopped: it lives as long as the process. When it
+  // cannot be started, this and every later message are dropped.
+  static WatchReportThread* thread = []() -> WatchReportThread* {
+    try {
+      return new WatchReportThread();
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }();
+  if (thread) thread->send(std::move(report));
 }
 
 }  // namespace kelvarin::web

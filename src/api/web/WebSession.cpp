@@ -250,7 +250,8 @@ void remove_leftover_signin_files(const std::filesystem::path& folder) {
   std::error_code ec;
   std::vector<std::filesystem::path> doomed;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+    auto u8 = it->path().filename().u8string();
+    std::string name(u8.begin(), u8.end());
     std::optional<uint32_t> pid = pid_in_name(name, kCookieFilePrefix);
     if (!pid) pid = pid_in_name(name, kProfilePrefix);
     if (!pid || *pid == self || platform::process_alive(*pid)) continue;
