@@ -2,13 +2,11 @@
 
 #include "api/http/Http.h"
 
+#include "DeadPort.h"
 #include "FakeServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -17,19 +15,6 @@ namespace {
 
 using test::FakeResponse;
 using test::FakeServer;
-
-// A port on 127.0.0.1 where nothing listens.
-int closed_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::string repeat(std::string_view piece, size_t n) {
   std::string out;
@@ -61,7 +46,8 @@ TEST(HttpGetBytes, StatusesAbove399FailWithStatusAndUrl) {
 }
 
 TEST(HttpGetBytes, FailedExchangeIsNamedByMethodAndUrl) {
-  const std::string url = fmt::format("http://127.0.0.1:{}/x?a=1", closed_port());
+  test::DeadPort dead;
+  const std::string url = dead.origin() + "/x?a=1";
   auto got = http_get_bytes(url);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().message(), "GET " + url);
@@ -87,7 +73,8 @@ TEST(HttpErrors, UrlsCanBeNamedWithoutTheirQuery) {
   ASSERT_FALSE(status_error.ok());
   EXPECT_EQ(status_error.error().to_string(), "HTTP 404 for " + base);
 
-  const std::string dead = fmt::format("http://127.0.0.1:{}/v?key=private-secret-id", closed_port());
+  test::DeadPort refused;
+  const std::string dead = refused.origin() + "/v?key=private-secret-id";
   auto get_error = http_get_json(dead, UrlInErrors::WithoutQuery);
   auto post_error = http_post_json(dead, nlohmann::ordered_json::object(), {}, UrlInErrors::WithoutQuery);
   auto status_post = http_post_json_status(dead, nlohmann::ordered_json::object(), {}, UrlInErrors::WithoutQuery);
@@ -239,7 +226,8 @@ TEST(HttpPostJsonStatus, ReturnsStatusAndJsonAndNamesFailedExchanges) {
   EXPECT_EQ(empty->status, 200);
   EXPECT_FALSE(empty->json);
 
-  const std::string dead = fmt::format("http://127.0.0.1:{}/vote", closed_port());
+  test::DeadPort refused;
+  const std::string dead = refused.origin() + "/vote";
   auto failed = http_post_json_status(dead, nlohmann::ordered_json::object());
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "POST " + dead);
