@@ -139,6 +139,35 @@ void BM_ListHistoryQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_ListHistoryQuery)->Unit(benchmark::kMillisecond);
 
+// SQLite's own share of listing the whole history: the same statement stepped on a plain
+// connection with the store's settings, every column read, nothing parsed.
+void BM_BareHistoryScan(benchmark::State& state) {
+  const fs::path file = library().dir / "kelvarin.db";
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid", -1, &st,
+                     nullptr);
+  for (auto _ : state) {
+    size_t rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+      benchmark::DoNotOptimize(sqlite3_column_bytes(st, 0));
+      benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
+      benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
+      benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
+      benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
+      ++rows;
+    }
+    sqlite3_reset(st);
+    if (rows != size_t(kHistory)) state.SkipWithError("wrong count");
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_BareHistoryScan)->Unit(benchmark::kMillisecond);
+
 void BM_LoadProgressMap(benchmark::State& state) {
   Store& s = *library().store;
   for (auto _ : state) {
@@ -280,3 +309,4 @@ BENCHMARK(BM_FeedRefresh500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 }  // namespace
 }  // namespace kelvarin
+

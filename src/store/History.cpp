@@ -138,6 +138,18 @@ bool title_or_channel_has(const VideoItem& video, const std::string& lowered_que
          lower_case_full(video.channel_name).find(lowered_query) != std::string::npos;
 }
 
+// Whether the row with the largest id was watched after the one with the smallest: true for a
+// history that grew watch by watch, false for an imported one, whose rows share one time.
+bool newest_rows_last(sqlite::Connection& db) {
+  auto st = db.prepare(
+      "SELECT (SELECT watched_at FROM history ORDER BY rowid DESC LIMIT 1) > "
+      "(SELECT watched_at FROM history ORDER BY rowid LIMIT 1)");
+  if (!st) return false;
+  auto row = st->step();
+  int64_t later = 0;
+  return row && *row && st->read(0, later) && later != 0;
+}
+
 // Every entry that reads (and matches the lowered query, when there is one), newest first, at most
 // `limit`. Equal times keep row-id order, as in recent_history().
 Result<std::vector<HistoryEntry>> scan_history(sqlite::Connection& db, const std::string& q, uint64_t limit) {
@@ -147,24 +159,47 @@ Result<std::vector<HistoryEntry>> scan_history(sqlite::Connection& db, const std
     auto row = count->step();
     if (row && *row && count->read(0, n) && n > 0 && q.empty()) out.reserve(static_cast<size_t>(n));
   }
-  KEL_TRY(auto st, db.prepare("SELECT json, watched_at, progress, duration FROM history").context("list history"));
+  // Read in the direction that leaves the fewest entries to move into order.
+  KEL_TRY(auto st, db.prepare(newest_rows_last(db)
+                                  ? "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid DESC"
+                                  : "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid")
+                       .context("list history"));
+  struct Key {
+    int64_t watched_at;
+    int64_t rowid;
+    uint32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(out.capacity());
   for (;;) {
     auto row = st.step();
     if (!row || !*row) break;
+    // Read in place: a list of 50,000 entries moves each one at most to put it in order.
     std::string_view json;
-    HistoryEntry e;
-    if (!st.read_row(json, e.watched_at, e.progress, e.duration)) continue;
-    auto video = parse_video_item_json(json);
-    if (!video || (!q.empty() && !title_or_channel_has(*video, q))) continue;
-    e.video = std::move(video).value();
-    out.push_back(std::move(e));
+    Key key{};
+    HistoryEntry& e = out.emplace_back();
+    if (!st.read_row(json, e.watched_at, e.progress, e.duration, key.rowid) ||
+        !parse_video_item_json_into(json, e.video) || (!q.empty() && !title_or_channel_has(e.video, q))) {
+      out.pop_back();
+      continue;
+    }
+    key.watched_at = e.watched_at;
+    key.index = static_cast<uint32_t>(keys.size());
+    keys.push_back(key);
   }
-  // Ordered through indexes, then permuted in place, so each entry moves about once and no second
-  // list of entries is made.
-  std::vector<uint32_t> order(out.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return out[a].watched_at > out[b].watched_at; });
+  // Ordered through the small keys, then permuted in place, so each entry moves about once and
+  // no second list of entries is made.
+  auto newer = [](const Key& a, const Key& b) {
+    return a.watched_at != b.watched_at ? a.watched_at > b.watched_at : a.rowid < b.rowid;
+  };
+  if (std::is_sorted(keys.begin(), keys.end(), newer)) {
+    if (out.size() > limit) out.resize(static_cast<size_t>(limit));
+    return out;
+  }
+  std::sort(keys.begin(), keys.end(), newer);
+  std::vector<uint32_t> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = keys[i].index;
+  keys = {};
   for (size_t i = 0; i < order.size(); ++i) {
     if (order[i] == i) continue;
     HistoryEntry held = std::move(out[i]);

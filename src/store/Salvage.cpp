@@ -320,8 +320,55 @@ fs::path damaged_copy_path(const fs::path& db_path, std::chrono::system_clock::t
   return out;
 }
 
+namespace {
+
+std::error_code rename_with(const SalvageHooks& hooks, const fs::path& from, const fs::path& to) {
+  if (hooks.rename) return hooks.rename(from, to);
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return ec;
+}
+
+// The file to open for `path`. A session whose salvage could neither put the rebuilt database in
+// place nor put the damaged one back ran on the rebuild file, and no database is left at `path`:
+// opening `path` would start an empty library while the rescued rows sit beside it. So the rebuild
+// file takes the database's name first (a damaged one too: the check that follows rebuilds it).
+// When it is in use elsewhere, or cannot be renamed, this session runs on it where it is.
+fs::path database_to_open(const fs::path& path, const SalvageHooks& hooks) {
+  std::error_code ec;
+  if (fs::exists(path, ec) || ec) return path;
+  fs::path rebuild = path;
+  rebuild.replace_extension("db.rebuild");
+  if (!fs::is_regular_file(rebuild, ec)) return path;
+  CheckOutcome outcome = CheckOutcome::NotChecked;
+  {
+    auto c = Connection::open(rebuild, sqlite::OpenOptions{hooks.busy_timeout_ms});
+    if (!c) return path;
+    outcome = check_database(*c);
+  }  // closing it folds its write-ahead log into the file
+  const std::string name = sqlite::path_utf8(rebuild);
+  if (outcome == CheckOutcome::NotChecked) {
+    hooks.report(fmt::format("kelvarin: no database but {}, which is in use elsewhere; going on with it", name));
+    return rebuild;
+  }
+  if (auto failed = rename_with(hooks, rebuild, path)) {
+    hooks.report(fmt::format("kelvarin: could not put {} in place ({}); going on with it", name, failed.message()));
+    return rebuild;
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    fs::path from = rebuild, to = path;
+    from += suffix;
+    to += suffix;
+    if (fs::exists(from, ec)) (void)rename_with(hooks, from, to);
+  }
+  hooks.report(fmt::format("kelvarin: no database but {}; put it in place", name));
+  return path;
+}
+
+}  // namespace
+
 Result<Connection> open_checked_database(const fs::path& path, const Clock& clock, const SalvageHooks& hooks) {
-  auto db = Connection::open(path, sqlite::OpenOptions{hooks.busy_timeout_ms});
+  auto db = Connection::open(database_to_open(path, hooks), sqlite::OpenOptions{hooks.busy_timeout_ms});
   if (!db) return std::move(db).error().context("open db");
   switch (check_database(*db)) {
     case CheckOutcome::Passed:

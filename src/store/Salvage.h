@@ -32,7 +32,9 @@ CheckOutcome check_database(sqlite::Connection& db);
 // the current tables goes into "<path>.rebuild" (extension "db" replaced by "db.rebuild"), the
 // damaged file moves to its dated name and the rebuild takes its place. When the rebuild cannot be
 // made, or cannot be put in place, the damaged database is used as it is and nothing is lost.
-// Fails only when the file cannot be opened at all ("open db").
+// When `path` is missing but an earlier session's "<path>.rebuild" is there (that session could
+// not rename it), the rebuild file is moved to `path` first, or used where it is when it is in use
+// elsewhere or cannot be moved. Fails only when the file cannot be opened at all ("open db").
 Result<sqlite::Connection> open_checked_database(const std::filesystem::path& path, const Clock& clock,
                                                  const SalvageHooks& hooks);
 

@@ -162,6 +162,41 @@ TEST_F(HistoryTest, BatchWritesManyEntriesInOneTransaction) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM history"), "500");
 }
 
+TEST_F(HistoryTest, LongListsAreNewestFirstWhicheverWayTheTableGrew) {
+  // The whole table is read in the direction its times mostly run; the order must not depend on it.
+  struct Shape {
+    const char* name;
+    int64_t (*time)(int row);  // the watch time of the row inserted `row`-th
+  };
+  const Shape shapes[] = {
+      {"watch by watch, some watched again", [](int row) -> int64_t { return row % 97 == 5 ? 5000 + row : row; }},
+      {"imported at once", [](int) -> int64_t { return 777; }},
+      {"imported over a few seconds", [](int row) -> int64_t { return 100 + row / 400; }},
+      {"older rows last", [](int row) -> int64_t { return 3000 - row / 3; }},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    close();
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    open();
+    std::string values;
+    for (int row = 0; row < 1500; ++row) {
+      VideoItem v = video(fmt::format("v{}", row), row % 2 ? "odd one" : "even one");
+      const std::string json = row % 211 == 7 ? std::string("not json") : write_video_item_json(v);
+      values += fmt::format("{}('{}', '{}', {})", row ? "," : "", v.id, json, shape.time(row));
+    }
+    exec("INSERT INTO history(video_id, json, watched_at) VALUES " + values);
+    const auto expected = rows("SELECT video_id FROM history WHERE json <> 'not json' ORDER BY watched_at DESC, rowid");
+    ASSERT_EQ(expected.size(), 1492u);
+    EXPECT_EQ(listed(""), expected);
+    EXPECT_EQ(listed("", 1200), std::vector<std::string>(expected.begin(), expected.begin() + 1200));
+    std::vector<std::string> odd;
+    for (const auto& id : expected)
+      if (std::stoi(id.substr(1)) % 2) odd.push_back(id);
+    EXPECT_EQ(listed("ODD"), odd);
+  }
+}
+
 TEST(LowerCaseFull, MapsBeyondAscii) {
   EXPECT_EQ(lower_case_full("Hello WORLD"), "hello world");
   EXPECT_EQ(lower_case_full("ÉCOLE ПРИВЕТ İ"), "école привет i̇");

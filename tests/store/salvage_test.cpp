@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace kelvarin::test {
@@ -228,6 +229,84 @@ TEST_F(SalvageTest, FailedRenamesNeverLeaveTheRescuedRowsUnused) {
       EXPECT_FALSE(fs::exists(rebuild));
       EXPECT_FALSE(fs::exists(damaged_copy_path(db_path(), clock.wall_now())));
     }
+    close();
+  }
+}
+
+}  // namespace
+}  // namespace kelvarin::test
+
+namespace kelvarin::test {
+namespace {
+
+TEST_F(SalvageTest, RebuildFileLeftByAnEarlierSessionIsTakenUpAtTheNextStart) {
+  // Bug: after a session that ran on kelvarin.db.rebuild (neither rename worked), the next start
+  // created an empty kelvarin.db while the rescued rows sat unused in the rebuild file.
+  const fs::path rebuild = dir / "kelvarin.db.rebuild";
+  auto fail_renames_of = [&](std::vector<fs::path> from_paths, std::vector<fs::path> to_paths) {
+    StoreOptions o = options();
+    o.rename = [from_paths, to_paths](const fs::path& from, const fs::path& to) -> std::error_code {
+      for (const auto& p : from_paths)
+        if (from == p) return std::make_error_code(std::errc::device_or_resource_busy);
+      for (const auto& p : to_paths)
+        if (to == p) return std::make_error_code(std::errc::device_or_resource_busy);
+      std::error_code ec;
+      fs::rename(from, to, ec);
+      return ec;
+    };
+    return o;
+  };
+  struct Case {
+    const char* name;
+    bool rebuild_still_stuck;  // the next start cannot rename it either
+    bool held_elsewhere;       // another connection holds the rebuild file locked at the next start
+  };
+  const Case cases[] = {
+      {"moved into place", false, false},
+      {"still not movable: used where it is", true, false},
+      {"in use elsewhere: used where it is, never replaced by an empty database", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    reports.clear();
+    make_library();
+    damage_middle_of_playlists();
+    {
+      Store& s = open(fail_renames_of({rebuild}, {db_path()}));
+      ASSERT_EQ(s.path(), rebuild);
+      s.kv_set("written later", "1");  // the session's own writes land in the rebuild file
+      close();
+    }
+    ASSERT_FALSE(fs::exists(db_path()));
+    reports.clear();
+
+    std::optional<sqlite::Connection> holder;
+    if (c.held_elsewhere) {
+      holder = raw(rebuild);
+      // A rollback journal, so that the lock keeps readers out as well.
+      ASSERT_TRUE(holder->exec("PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE").ok());
+      StoreOptions o = options();
+      o.busy_timeout_ms = 20;
+      auto r = Store::open(db_path(), clock, o);
+      ASSERT_FALSE(r.ok());  // the other connection's lock stops the set-up, as for the database itself
+      EXPECT_TRUE(has_report("in use elsewhere"));
+      EXPECT_FALSE(fs::exists(db_path())) << "no empty database was made";
+      ASSERT_TRUE(holder->exec("COMMIT").ok());
+      holder.reset();
+      reports.clear();
+      continue;
+    }
+
+    Store& s = open(c.rebuild_still_stuck ? fail_renames_of({rebuild}, {}) : options());
+    EXPECT_FALSE(has_report("rebuilding")) << "the rebuild file passed its check";
+    EXPECT_EQ(s.path(), c.rebuild_still_stuck ? rebuild : db_path());
+    EXPECT_EQ(fs::exists(rebuild), c.rebuild_still_stuck);
+    EXPECT_EQ(s.kv_get("written later"), "1");
+    EXPECT_EQ(s.kv_get("window"), "{\"x\":1}");
+    auto ids = playlist_ids(s.path());
+    EXPECT_TRUE(ids.count(2 + kUserPlaylists)) << "rows after the damage are there";
+    EXPECT_GT(ids.size(), size_t(kUserPlaylists / 3));
     close();
   }
 }

@@ -128,6 +128,9 @@ Result<ItemKind> parse_item_variant(std::string_view name);
 // ---- Reading from text: the whole text must be the one value, optionally surrounded by white space ----
 
 Result<VideoItem> parse_video_item_json(std::string_view text);
+// The same, reading into `out` in place (for a caller filling a long list, which then moves no
+// record). Whatever `out` held is replaced; on an error it holds no meaningful record. Same results and errors as parse_video_item_json.
+Status parse_video_item_json_into(std::string_view text, VideoItem& out);
 Result<PlaylistItem> parse_playlist_item_json(std::string_view text);
 Result<std::vector<VideoItem>> parse_video_items_json(std::string_view text);
 Result<std::vector<Item>> parse_items_json(std::string_view text);
