@@ -20,6 +20,22 @@ Error os_error(std::string_view what, const fs::path& path, int err) {
   return Error(fmt::format("{} {}", what, path.string()), Error(std::strerror(err)));
 }
 
+// Writes every byte, retrying after signals; false with errno set when a write fails.
+bool write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 fs::path executable_path() {
@@ -67,17 +83,7 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return os_error(what, tmp, err);
   };
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write");
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (!write_all(fd, bytes)) return fail("write");
   if (::fsync(fd) != 0) return fail("flush");
   if (::close(fd) != 0) {
     int err = errno;
@@ -102,17 +108,7 @@ Status write_new_private_file(const fs::path& file, std::string_view bytes) {
     ::unlink(file.c_str());
     return os_error(what, file, err);
   };
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write");
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (!write_all(fd, bytes)) return fail("write");
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(file.c_str());

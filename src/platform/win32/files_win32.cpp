@@ -38,6 +38,24 @@ class Handle {
   HANDLE m_h;
 };
 
+// Writes every byte in pieces WriteFile takes; false with the last error set when a write fails.
+bool write_all(HANDLE h, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(h, p, chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    p += written;
+    left -= written;
+  }
+  return true;
+}
+
 }  // namespace
 
 fs::path executable_path() {
@@ -108,15 +126,7 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes) {
     ::DeleteFileW(tmp.c_str());
     return win_error(std::move(what), err);
   };
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(h.get(), p, chunk, &written, nullptr) || written == 0) return fail("write " + name_of(tmp));
-    p += written;
-    left -= written;
-  }
+  if (!write_all(h.get(), bytes)) return fail("write " + name_of(tmp));
   if (!::FlushFileBuffers(h.get())) return fail("flush " + name_of(tmp));
   if (!h.close()) return fail("close " + name_of(tmp));
   if (!::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -137,15 +147,7 @@ Status write_new_private_file(const fs::path& file, std::string_view bytes) {
     ::DeleteFileW(file.c_str());
     return win_error(std::move(what), err);
   };
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(h.get(), p, chunk, &written, nullptr) || written == 0) return fail("write " + name_of(file));
-    p += written;
-    left -= written;
-  }
+  if (!write_all(h.get(), bytes)) return fail("write " + name_of(file));
   if (!h.close()) return fail("close " + name_of(file));
   return {};
 }
