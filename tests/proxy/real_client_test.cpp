@@ -1,6 +1,6 @@
-// Real players through the proxy: ffprobe and ffmpeg read an HLS master (cut down to one variant
-// and one rendition, every address relative) and a ranged MP4, made by ffmpeg in the test and
-// served by a local origin.
+// Real players through the proxy: ffprobe and ffmpeg, with their default options, read an HLS master
+// (cut down to one variant and one rendition, every address relative; MPEG-TS video, fragmented MP4
+// audio) and a ranged MP4, made by ffmpeg in the test and served by a local origin.
 #include "player/proxy/StreamProxy.h"
 
 #include "RawClient.h"
@@ -107,9 +107,11 @@ TEST_F(RealClientTest, FfprobeDecodesAProxiedHlsMasterWithTheChosenRendition) {
   }
   fs::create_directories(root / "audio");
   for (auto [lang, freq] : {std::pair{"en", "440"}, std::pair{"de", "880"}}) {
+    std::string l = lang;
     ffmpeg({"-f", "lavfi", "-i", std::string("sine=duration=4:frequency=") + freq, "-c:a", "aac", "-f", "hls",
-            "-hls_time", "1", "-hls_playlist_type", "vod", "-hls_segment_filename",
-            (root / "audio" / (std::string(lang) + "%d.ts")).string(), (root / "audio" / (std::string(lang) + ".m3u8")).string()});
+            "-hls_time", "1", "-hls_playlist_type", "vod", "-hls_segment_type", "fmp4", "-hls_fmp4_init_filename",
+            l + "_init.mp4", "-hls_segment_filename", (root / "audio" / (l + "%d.m4s")).string(),
+            (root / "audio" / (l + ".m3u8")).string()});
   }
   std::ofstream(root / "master.m3u8")
       << "#EXTM3U\n#EXT-X-INDEPENDENT-SEGMENTS\n"
@@ -122,9 +124,9 @@ TEST_F(RealClientTest, FfprobeDecodesAProxiedHlsMasterWithTheChosenRendition) {
   FolderOrigin origin(root);
   std::string url = m_proxy->hls_url(origin.url("master.m3u8"), 360, "Deutsch");
 
-  // Proxy addresses carry no media extension, which FFmpeg's HLS reader refuses unless told not to
-  // be picky (a player has to pass the same option).
-  auto probe = run_tool("ffprobe", {"-v", "error", "-extension_picky", "0", "-count_frames", "-show_entries",
+  // FFmpeg's HLS reader refuses segments whose address lacks a media extension matching their
+  // format; the proxy's addresses carry the upstream's, so no option has to relax that check.
+  auto probe = run_tool("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
                                     "stream=codec_type,width,height,nb_read_frames", "-of", "csv=p=0", url});
   ASSERT_EQ(probe.exit_code, 0) << probe.err;
   // Streams are listed once on their own and once under the demuxer's program.
@@ -136,18 +138,20 @@ TEST_F(RealClientTest, FfprobeDecodesAProxiedHlsMasterWithTheChosenRendition) {
   EXPECT_EQ(*streams.rbegin(), "video,640,360,100");
   EXPECT_EQ(streams.begin()->rfind("audio,", 0), 0u);
 
-  auto decode = run_tool("ffmpeg", {"-hide_banner", "-v", "error", "-extension_picky", "0", "-i", url, "-f", "null", "-"});
+  auto decode = run_tool("ffmpeg", {"-hide_banner", "-v", "error", "-i", url, "-f", "null", "-"});
   EXPECT_EQ(decode.exit_code, 0) << decode.err;
   EXPECT_EQ(decode.err, "");
 
-  size_t de = 0, en = 0, v360 = 0, v180 = 0;
+  size_t de = 0, de_init = 0, en = 0, v360 = 0, v180 = 0;
   for (const auto& p : origin.paths()) {
     de += p.starts_with("/audio/de");
+    de_init += p == "/audio/de_init.mp4";
     en += p.starts_with("/audio/en");
     v360 += p.starts_with("/v360/");
     v180 += p.starts_with("/v180/");
   }
   EXPECT_GT(de, 4u);
+  EXPECT_GT(de_init, 0u);  // the initialisation section came through the proxy too
   EXPECT_GT(v360, 4u);
   EXPECT_EQ(en, 0u);
   EXPECT_EQ(v180, 0u);

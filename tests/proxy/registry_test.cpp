@@ -20,7 +20,7 @@ TEST(ProxyRegistry, IdsStartAtOneAndGrow) {
   EXPECT_EQ(reg.lookup(1)->length, 7u);
 }
 
-TEST(ProxyRegistry, LookupUrlReadsTheIdBeforeTheQuery) {
+TEST(ProxyRegistry, LookupUrlReadsTheIdBeforeTheExtensionOrQuery) {
   ProxyRegistry reg;
   for (int i = 0; i < 17; ++i) reg.register_stream("u" + std::to_string(i + 1), std::nullopt, kKindPass);
   struct Case {
@@ -30,6 +30,8 @@ TEST(ProxyRegistry, LookupUrlReadsTheIdBeforeTheQuery) {
       {"17", "u17"},        {"17?max=720", "u17"}, {"+17", "u17"},      {"017", "u17"},
       {"abc", std::nullopt}, {"", std::nullopt},    {"?max=1", std::nullopt}, {"1 7", std::nullopt},
       {"-1", std::nullopt},  {"18", std::nullopt},  {"99999999999999999999999", std::nullopt},
+      // A pass-through address may end in the upstream's extension.
+      {"17.ts", "u17"},      {"17.m4s?x=1.mp4", "u17"}, {".ts", std::nullopt}, {"x1.ts", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

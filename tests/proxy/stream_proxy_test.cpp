@@ -351,6 +351,50 @@ TEST_F(StreamProxyTest, PassThroughRelaysTheUpstreamAnswerUnchanged) {
   EXPECT_EQ(m_upstream->request_count() - before, 3u);
 }
 
+// Players check that an HLS segment's address ends in a media extension (FFmpeg refuses it
+// otherwise), so pass-through addresses carry the upstream path's own.
+TEST_F(StreamProxyTest, PassThroughAddressesCarryTheUpstreamExtension) {
+  on_upstream([](const UpstreamRequest& req) {
+    UpstreamReply r;
+    r.body = "body of " + req.target;
+    return r;
+  });
+  const std::string o = m_upstream->origin();
+  struct Case {
+    std::string upstream;
+    std::string suffix;  // after "/p/{id}"
+  } cases[] = {
+      {o + "/videoplayback/sq/3/file/seg.ts", ".ts"},
+      {o + "/a/b/init.m4s?range=0-999&x=y.mp4", ".m4s"},
+      {o + "/audio.AAC#frag.ts", ".AAC"},
+      {o + "/sub.vtt", ".vtt"},
+      {o + "/chunk.f4v5", ".f4v5"},
+      {o + "/seg", ""},                 // no extension: the bare id, as before
+      {o + "/dir.ts/seg", ""},
+      {o + "/seg.", ""},
+      {o + "/seg.mpegts", ""},          // six characters
+      {o + "/seg.t-s", ""},
+      {o + "/seg.ts/", ""},
+      {o, ""},                          // "127.0.0.1:port" is the host, not a file
+  };
+  uint64_t id = 0;  // ids of a fresh proxy count from 1
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.upstream);
+    std::string url = m_proxy->make_proxy_url(c.upstream, false);
+    std::string route = url.substr(m_proxy->base().size());
+    ++id;
+    EXPECT_EQ(route, fmt::format("/p/{}{}", id, c.suffix));
+    std::string target = c.upstream.substr(o.size());
+    target = target.substr(0, target.find('#'));
+    if (target.empty()) target = "/";
+    EXPECT_EQ(get(route).body, "body of " + target);
+    EXPECT_EQ(get(fmt::format("/p/{}.ts?x=1", id)).body, "body of " + target);
+  }
+  // Playlists keep their form: the player asks for them on /h/ with the cap in the query.
+  EXPECT_EQ(m_proxy->make_proxy_url(o + "/v/index.m3u8", true),
+            fmt::format("{}/h/{}?max=0", m_proxy->base(), id + 1));
+}
+
 TEST_F(StreamProxyTest, FollowsRedirectsOnlyToHttp) {
   on_upstream([this](const UpstreamRequest& req) {
     UpstreamReply r;
@@ -535,8 +579,8 @@ TEST_F(HlsProxyTest, ServesRewrittenPlaylistsThatPointBackAtTheProxy) {
   // Regression: relative references were registered as written instead of against the playlist.
   EXPECT_EQ(m_proxy->registry().lookup(2)->url, m_upstream->origin() + "/hls/audio/de.m3u8");
   auto variant = get("/h/3?max=0");
-  EXPECT_EQ(variant.body, fmt::format("#EXTM3U\n#EXTINF:1,\n{}/p/4\n#EXT-X-ENDLIST\n", base));
-  EXPECT_EQ(get("/p/4").body, "SEGMENT");
+  EXPECT_EQ(variant.body, fmt::format("#EXTM3U\n#EXTINF:1,\n{}/p/4.ts\n#EXT-X-ENDLIST\n", base));
+  EXPECT_EQ(get("/p/4.ts").body, "SEGMENT");
 
   // Regression: HEAD on a playlist got the body too.
   auto head = get(route, "", "HEAD");

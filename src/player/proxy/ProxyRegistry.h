@@ -43,8 +43,9 @@ class ProxyRegistry {
   // A copy of the entry, or none. A found entry counts as just used.
   std::optional<ProxyTarget> lookup(uint64_t id);
 
-  // The entry's url for the text behind a route letter: the part before the first "?", read as an
-  // unsigned decimal ("+" allowed, nothing else). None when unreadable or unknown.
+  // The entry's url for the text behind a route letter: the part before the first "." or "?" (a
+  // pass-through address may carry the upstream's file extension, "12.ts"), read as an unsigned
+  // decimal ("+" allowed, nothing else). None when unreadable or unknown.
   std::optional<std::string> lookup_url(std::string_view route_text);
 
   // Records a probed length for an existing entry; nothing when the id is gone.

@@ -142,6 +142,25 @@ std::string describe_range(const std::optional<ByteRange>& r) {
   return fmt::format("Some(({}, Some({})))", r->start, *r->end);
 }
 
+// The extension of the last segment of the address's path ("ts" of ".../file/seg.ts?sq=3"): one to
+// five ASCII letters or digits after the segment's last "."; empty when there is none.
+std::string_view path_extension(std::string_view url) {
+  url = url_without_query(url);
+  if (size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+    size_t path = url.find('/', scheme + 3);
+    if (path == std::string_view::npos) return {};  // "https://host.com" names a host, not a file
+    url.remove_prefix(path);
+  }
+  std::string_view segment = url.substr(url.rfind('/') + 1);
+  size_t dot = segment.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view ext = segment.substr(dot + 1);
+  if (ext.empty() || ext.size() > 5) return {};
+  for (char c : ext)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return {};
+  return ext;
+}
+
 ProxySettings default_settings() {
   auto current = current_settings();
   return ProxySettings{current->proxy, current->ipv4_only, current->codec_pref};
@@ -250,7 +269,9 @@ std::string StreamProxy::stream_url(const std::string& url, std::optional<uint64
 
 std::string StreamProxy::make_proxy_url(const std::string& url, bool playlist) {
   uint64_t id = m_registry.register_stream(url, std::nullopt, playlist ? kKindHls : kKindPass);
-  return playlist ? fmt::format("{}/h/{}?max=0", m_base, id) : fmt::format("{}/p/{}", m_base, id);
+  if (playlist) return fmt::format("{}/h/{}?max=0", m_base, id);
+  std::string_view ext = path_extension(url);
+  return ext.empty() ? fmt::format("{}/p/{}", m_base, id) : fmt::format("{}/p/{}.{}", m_base, id, ext);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,7 +84,9 @@ class StreamProxy {
   std::string hls_url(const std::string& url, uint32_t max, const std::optional<std::string>& audio);
   // "{base}/s/{id}" for a progressive stream with its length (when known) and MIME type.
   std::string stream_url(const std::string& url, std::optional<uint64_t> length, const std::string& mime);
-  // "{base}/h/{id}?max=0" for a nested playlist, "{base}/p/{id}" for anything else.
+  // "{base}/h/{id}?max=0" for a nested playlist, "{base}/p/{id}" for anything else. A pass-through
+  // address ends in the upstream path's extension when it has a short one ("{base}/p/{id}.ts"):
+  // players such as FFmpeg refuse HLS segments whose address has no media extension.
   std::string make_proxy_url(const std::string& url, bool playlist);
 
   // Connections accepted and not yet finished.
