@@ -54,6 +54,21 @@ std::string url_decode(std::string_view text) {
   return utf8_lossy(bytes);
 }
 
+size_t http_scheme_length(std::string_view url) {
+  auto starts_with_nocase = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  if (starts_with_nocase("http://")) return 7;
+  if (starts_with_nocase("https://")) return 8;
+  return 0;
+}
+
 std::string_view url_without_query(std::string_view url) {
   auto end = url.find_first_of("?#");
   return end == std::string_view::npos ? url : url.substr(0, end);

@@ -3,6 +3,7 @@
 //
 // Thread safety: pure functions.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ std::string url_encode(std::string_view text);
 // space, a "%" not followed by two hexadecimal digits stays as it is. The resulting bytes are read as
 // UTF-8, ill-formed sequences replaced by U+FFFD. Never fails.
 std::string url_decode(std::string_view text);
+
+// The length of an "http://" or "https://" prefix (7 or 8), the scheme in any ASCII case; 0 when the
+// text starts otherwise.
+size_t http_scheme_length(std::string_view url);
 
 // The URL without its query and fragment, for naming a request in an error text when the query may
 // carry a secret (a private user id, a key).

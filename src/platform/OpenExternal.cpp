@@ -1,23 +1,11 @@
 // What may be opened with the system's default handler, checked the same way on every OS.
 #include "platform/PlatformDetail.h"
 
+#include "core/Url.h"
+
 #include <fmt/format.h>
 
 namespace kelvarin::platform::detail {
-
-namespace {
-
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Result<ExternalTarget> check_external_target(std::string_view target) {
   auto refuse = [&](std::string_view why) { return Error(fmt::format("can't open \"{}\": {}", target, why)); };
@@ -25,9 +13,8 @@ Result<ExternalTarget> check_external_target(std::string_view target) {
   for (unsigned char c : target)
     if (c < 0x20 || c == 0x7f) return refuse("control character");
 
-  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
-    if (!starts_with_nocase(target, scheme)) continue;
-    auto rest = target.substr(scheme.size());
+  if (size_t scheme = http_scheme_length(target)) {
+    auto rest = target.substr(scheme);
     if (rest.empty() || rest.front() == '/' || rest.find(' ') != std::string_view::npos)
       return refuse("not a valid link");
     ExternalTarget t;

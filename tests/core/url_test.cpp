@@ -60,6 +60,17 @@ TEST(UrlWithoutQuery, DropsQueryAndFragment) {
   EXPECT_EQ(url_without_query("https://x.test/a"), "https://x.test/a");
 }
 
+TEST(HttpSchemeLength, MatchesOnlyHttpAndHttpsInAnyCase) {
+  const std::pair<const char*, size_t> cases[] = {
+      {"http://x", 7}, {"HTTPS://x", 8}, {"hTtP://", 7}, {"https:/x", 0}, {"httpx://x", 0},
+      {"http:", 0},    {"file:///x", 0}, {" http://x", 0}, {"", 0},
+  };
+  for (const auto& [url, length] : cases) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(http_scheme_length(url), length);
+  }
+}
+
 TEST(Utf8, ValidityFollowsRfc3629) {
   struct V {
     std::string bytes;

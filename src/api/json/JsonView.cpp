@@ -102,6 +102,19 @@ std::optional<int64_t> JsonView::int64() const {
   return v;
 }
 
+std::optional<double> JsonView::number() const {
+  switch (kind()) {
+    case JsonKind::Int:
+    case JsonKind::UInt:
+    case JsonKind::Double: {
+      double d = 0;
+      if (m_element.get_double().get(d) != simdjson::SUCCESS) return std::nullopt;
+      return d;
+    }
+    default: return std::nullopt;
+  }
+}
+
 simdjson::dom::object JsonView::members() const {
   simdjson::dom::object obj;
   if (m_present && m_element.get_object().get(obj) == simdjson::SUCCESS) return obj;

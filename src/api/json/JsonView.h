@@ -84,6 +84,9 @@ class JsonView {
   std::optional<uint64_t> uint() const;
   // An integer that fits 64 signed bits.
   std::optional<int64_t> int64() const;
+  // Any JSON number (signed, unsigned or with a fraction or exponent) as a double; nothing for
+  // every other value, numeric texts included.
+  std::optional<double> number() const;
 
   // The members of an object in document order (an empty object for any other value), as
   // simdjson key_value_pair {key, value}.

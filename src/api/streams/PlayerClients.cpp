@@ -130,7 +130,7 @@ Result<StreamSet> android_vr_player_request(const std::string& video_id, PlayerC
                          {"X-Goog-Visitor-Id", visitor}};
   KEL_TRY(JsonDocument answer, post_player(std::move(client), video_id, std::move(headers)));
   if (!playable(answer.root())) return Error(refusal(answer.root()));
-  StreamSet set = parse_player_response(answer.root().element());
+  StreamSet set = parse_player_response(answer.root());
   set.source = kSourceInnertube;
   return set;
 }
@@ -170,7 +170,7 @@ Result<StreamSet> hls_player_request(const std::string& video_id, const ClientId
     }
   }
 
-  StreamSet set = parse_player_response(answer->root().element());
+  StreamSet set = parse_player_response(answer->root());
   if (!set.hls_manifest_url) return Error::format("{}: no HLS manifest", identity.label);
   set.audio_formats.clear();
   set.muxed_formats.clear();

@@ -1,7 +1,7 @@
 #include "api/streams/PlayerResponse.h"
 
+#include "api/json/JsonHelpers.h"
 #include "api/streams/Decimal.h"
-#include "api/streams/JsonRead.h"
 #include "api/streams/TextUtil.h"
 
 #include <array>
@@ -11,7 +11,6 @@
 namespace kelvarin {
 
 using namespace kelvarin::streams;
-using simdjson::dom::element;
 
 namespace {
 
@@ -21,17 +20,18 @@ std::string_view id_language_part(std::string_view id) { return id.substr(0, id.
 bool ends_with_dot4(std::string_view id) { return id.size() >= 2 && id.ends_with(".4"); }
 
 // Step 1 of the original-language inference: the raw audio objects of both format lists.
-std::optional<std::string> original_from_formats(JsonValue streaming) {
+std::optional<std::string> original_from_formats(JsonView streaming) {
   std::optional<std::string> fallback;
   for (const char* list : {"adaptiveFormats", "formats"}) {
-    for (element f : json_array(streaming, list)) {
-      auto mime = json_string(f, "mimeType");
+    for (JsonView f : streaming[list].elements()) {
+      auto mime = f["mimeType"].string();
       if (!mime || !mime->starts_with("audio")) continue;
-      std::string_view xtags = json_string(f, "xtags").value_or("");
-      std::string_view id = json_string_at(f, "/audioTrack/id").value_or("");
-      std::string_view name = json_string_at(f, "/audioTrack/displayName").value_or("");
-      bool is_default = json_bool_at(f, "/audioTrack/audioIsDefault").value_or(false);
-      bool dubbed = json_bool_at(f, "/audioTrack/isAutoDubbed").value_or(false);
+      JsonView track = f["audioTrack"];
+      std::string_view xtags = f["xtags"].string().value_or("");
+      std::string_view id = track["id"].string().value_or("");
+      std::string_view name = track["displayName"].string().value_or("");
+      bool is_default = track["audioIsDefault"].boolean().value_or(false);
+      bool dubbed = track["isAutoDubbed"].boolean().value_or(false);
 
       std::optional<std::string> language = audio_track_label(id_language_part(id));
       if (!language) {
@@ -57,29 +57,28 @@ std::optional<std::string> original_from_formats(JsonValue streaming) {
   return fallback;
 }
 
-std::optional<std::string> infer_original_language(JsonValue answer, JsonValue streaming) {
+std::optional<std::string> infer_original_language(JsonView captions, JsonView streaming) {
   if (auto found = original_from_formats(streaming)) return found;
-  std::vector<element> list = json_elements(json_at(answer, "/captions/playerCaptionsTracklistRenderer/audioTracks"));
-  for (element t : list) {
-    auto id = json_string(t, "audioTrackId");
+  JsonView tracks = captions["audioTracks"];
+  for (JsonView t : tracks.elements()) {
+    auto id = t["audioTrackId"].string();
     if (!id || !ends_with_dot4(*id)) continue;
     if (auto label = audio_track_label(id_language_part(*id))) return label;
   }
-  if (list.size() == 1)
-    if (auto id = json_string(list[0], "audioTrackId")) return audio_track_label(id_language_part(*id));
+  if (tracks.is_array() && tracks.size() == 1)
+    if (auto id = tracks[size_t{0}]["audioTrackId"].string()) return audio_track_label(id_language_part(*id));
   return std::nullopt;
 }
 
-std::optional<size_t> choose_default_caption(JsonValue answer, const std::optional<std::string>& original,
+std::optional<size_t> choose_default_caption(JsonView captions, const std::optional<std::string>& original,
                                              size_t caption_count) {
-  uint64_t n = json_nonneg_int(json_at(answer, "/captions/playerCaptionsTracklistRenderer/defaultAudioTrackIndex"));
-  JsonValue tracks = json_at(answer, "/captions/playerCaptionsTracklistRenderer/audioTracks");
-  if (!tracks || tracks->type() != simdjson::dom::element_type::ARRAY) return std::nullopt;
-  std::vector<element> list = json_elements(tracks);
+  uint64_t n = captions["defaultAudioTrackIndex"].uint().value_or(0);
+  JsonView tracks = captions["audioTracks"];
+  if (!tracks.is_array()) return std::nullopt;
 
-  std::optional<element> chosen;
-  for (element t : list) {
-    auto id = json_string(t, "audioTrackId");
+  JsonView chosen;
+  for (JsonView t : tracks.elements()) {
+    auto id = t["audioTrackId"].string();
     if (id && ends_with_dot4(*id)) {
       chosen = t;
       break;
@@ -87,21 +86,18 @@ std::optional<size_t> choose_default_caption(JsonValue answer, const std::option
   }
   if (!chosen && original) {
     std::string want = ascii_lower(*original);
-    for (element t : list) {
-      auto id = json_string(t, "audioTrackId");
+    for (JsonView t : tracks.elements()) {
+      auto id = t["audioTrackId"].string();
       if (id && ascii_lower(id_language_part(*id)) == want) {
         chosen = t;
         break;
       }
     }
   }
-  if (!chosen && n < list.size()) chosen = list[n];
-  if (!chosen) return std::nullopt;
-  JsonValue index_el = json_member(chosen, "defaultCaptionTrackIndex");
-  if (!json_is_nonneg_int(index_el)) return std::nullopt;
-  uint64_t index = json_nonneg_int(index_el);
-  if (index >= caption_count) return std::nullopt;
-  return static_cast<size_t>(index);
+  if (!chosen && n < tracks.size()) chosen = tracks[static_cast<size_t>(n)];
+  auto index = chosen["defaultCaptionTrackIndex"].uint();
+  if (!index || *index >= caption_count) return std::nullopt;
+  return static_cast<size_t>(*index);
 }
 
 // The i-th "."-separated field, or none.
@@ -119,8 +115,8 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
 }
 
-std::optional<Storyboard> parse_storyboard(JsonValue answer) {
-  auto spec = json_string_at(answer, "/storyboards/playerStoryboardSpecRenderer/spec");
+std::optional<Storyboard> parse_storyboard(JsonView answer) {
+  auto spec = answer["storyboards"]["playerStoryboardSpecRenderer"]["spec"].string();
   if (!spec) return std::nullopt;
   std::vector<std::string_view> pieces;
   for (std::string_view rest = *spec;;) {
@@ -162,12 +158,12 @@ std::optional<Storyboard> parse_storyboard(JsonValue answer) {
 
 }  // namespace
 
-std::optional<StreamFormat> parse_format(element format) {
-  auto url = json_string(format, "url");
+std::optional<StreamFormat> parse_format(JsonView format) {
+  auto url = format["url"].string();
   if (!url) return std::nullopt;
   StreamFormat f;
   f.url = std::string(*url);
-  std::string_view mime = json_string(format, "mimeType").value_or("");
+  std::string_view mime = format["mimeType"].string().value_or("");
   if (size_t semi = mime.find(';'); semi != std::string_view::npos) {
     f.mime_type = std::string(trim_unicode(mime.substr(0, semi)));
     std::string_view codecs = trim_unicode(mime.substr(semi + 1));
@@ -179,61 +175,58 @@ std::optional<StreamFormat> parse_format(element format) {
     f.mime_type = std::string(mime);
   }
   f.is_audio = f.mime_type.starts_with("audio");
-  f.itag = static_cast<uint32_t>(json_nonneg_int(json_member(format, "itag")));
-  f.bitrate = json_nonneg_int(json_member(format, "bitrate"));
-  f.width = static_cast<uint32_t>(json_nonneg_int(json_member(format, "width")));
-  f.height = static_cast<uint32_t>(json_nonneg_int(json_member(format, "height")));
-  f.fps = static_cast<uint32_t>(json_nonneg_int(json_member(format, "fps")));
-  f.quality_label = std::string(json_string(format, "qualityLabel").value_or(""));
-  if (auto name = json_string_at(format, "/audioTrack/displayName")) f.audio_track_name = std::string(*name);
-  f.audio_is_default = json_bool_at(format, "/audioTrack/audioIsDefault").value_or(true);
-  if (auto length = json_string(format, "contentLength")) f.content_length = parse_u64(*length);
+  f.itag = static_cast<uint32_t>(format["itag"].uint().value_or(0));
+  f.bitrate = format["bitrate"].uint().value_or(0);
+  f.width = static_cast<uint32_t>(format["width"].uint().value_or(0));
+  f.height = static_cast<uint32_t>(format["height"].uint().value_or(0));
+  f.fps = static_cast<uint32_t>(format["fps"].uint().value_or(0));
+  f.quality_label = std::string(format["qualityLabel"].string().value_or(""));
+  if (auto name = format["audioTrack"]["displayName"].string()) f.audio_track_name = std::string(*name);
+  f.audio_is_default = format["audioTrack"]["audioIsDefault"].boolean().value_or(true);
+  if (auto length = format["contentLength"].string()) f.content_length = parse_u64(*length);
   return f;
 }
 
-StreamSet parse_player_response(element answer) {
+StreamSet parse_player_response(JsonView answer) {
   StreamSet set;
-  JsonValue details = json_object_member(answer, "videoDetails");
-  JsonValue streaming = json_object_member(answer, "streamingData");
-  set.video_id = std::string(json_string(details, "videoId").value_or(""));
-  set.title = std::string(json_string(details, "title").value_or(""));
-  set.author = std::string(json_string(details, "author").value_or(""));
-  set.channel_id = std::string(json_string(details, "channelId").value_or(""));
-  if (auto length = json_string(details, "lengthSeconds")) set.length_seconds = parse_u64(*length).value_or(0);
-  if (auto views = json_string(details, "viewCount")) set.view_count = parse_u64(*views);
-  set.description = std::string(json_string(details, "shortDescription").value_or(""));
-  set.is_live = json_bool(details, "isLive").value_or(false);
-  if (auto hls = json_string(streaming, "hlsManifestUrl")) set.hls_manifest_url = std::string(*hls);
+  JsonView details = answer["videoDetails"];
+  JsonView streaming = answer["streamingData"];
+  JsonView captions = answer["captions"]["playerCaptionsTracklistRenderer"];
+  set.video_id = std::string(details["videoId"].string().value_or(""));
+  set.title = std::string(details["title"].string().value_or(""));
+  set.author = std::string(details["author"].string().value_or(""));
+  set.channel_id = std::string(details["channelId"].string().value_or(""));
+  if (auto length = details["lengthSeconds"].string()) set.length_seconds = parse_u64(*length).value_or(0);
+  if (auto views = details["viewCount"].string()) set.view_count = parse_u64(*views);
+  set.description = std::string(details["shortDescription"].string().value_or(""));
+  set.is_live = details["isLive"].boolean().value_or(false);
+  if (auto hls = streaming["hlsManifestUrl"].string()) set.hls_manifest_url = std::string(*hls);
 
-  for (element e : json_array(streaming, "adaptiveFormats")) {
+  for (JsonView e : streaming["adaptiveFormats"].elements()) {
     if (auto f = parse_format(e)) (f->is_audio ? set.audio_formats : set.video_formats).push_back(std::move(*f));
   }
-  for (element e : json_array(streaming, "formats")) {
+  for (JsonView e : streaming["formats"].elements()) {
     if (auto f = parse_format(e)) {
       f->is_muxed = true;
       set.muxed_formats.push_back(std::move(*f));
     }
   }
 
-  {
-    {
-      for (element t : json_elements(json_at(answer, "/captions/playerCaptionsTracklistRenderer/captionTracks"))) {
-        auto base = json_string_at(t, "/baseUrl");
-        if (!base) continue;
-        CaptionTrack track;
-        track.language = std::string(json_string_at(t, "/languageCode").value_or(""));
-        if (auto name = json_member(t, "name")) track.name = json_text_of(*name);
-        std::string url(*base);
-        replace_all(url, "&fmt=srv3", "");
-        track.url = url + "&fmt=vtt";
-        track.is_auto = json_string(t, "kind").value_or("") == "asr";
-        set.caption_tracks.push_back(std::move(track));
-      }
-    }
+  for (JsonView t : captions["captionTracks"].elements()) {
+    auto base = t["baseUrl"].string();
+    if (!base) continue;
+    CaptionTrack track;
+    track.language = std::string(t["languageCode"].string().value_or(""));
+    track.name = text_of(t["name"]);
+    std::string url(*base);
+    replace_all(url, "&fmt=srv3", "");
+    track.url = url + "&fmt=vtt";
+    track.is_auto = t["kind"].string().value_or("") == "asr";
+    set.caption_tracks.push_back(std::move(track));
   }
 
-  set.original_audio_language = infer_original_language(answer, streaming);
-  set.default_caption_index = choose_default_caption(answer, set.original_audio_language, set.caption_tracks.size());
+  set.original_audio_language = infer_original_language(captions, streaming);
+  set.default_caption_index = choose_default_caption(captions, set.original_audio_language, set.caption_tracks.size());
   set.storyboard = parse_storyboard(answer);
   sort_stream_formats(set);
   return set;

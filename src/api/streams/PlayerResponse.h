@@ -4,9 +4,8 @@
 //
 // Thread safety: pure functions; any thread.
 
+#include "api/json/JsonView.h"
 #include "api/streams/StreamSet.h"
-
-#include <simdjson.h>
 
 #include <cstdint>
 #include <optional>
@@ -18,10 +17,10 @@ namespace kelvarin {
 // The set described by a player answer: details, direct formats, captions, original-audio language,
 // default caption track and storyboard, formats in canonical order. `source` is left empty and
 // `is_hls` false for the caller to set. Never fails: missing or ill-typed members give defaults.
-StreamSet parse_player_response(simdjson::dom::element answer);
+StreamSet parse_player_response(JsonView answer);
 
 // One format object; none when it has no string `url` (cipher-only formats). `is_muxed` stays false.
-std::optional<StreamFormat> parse_format(simdjson::dom::element format);
+std::optional<StreamFormat> parse_format(JsonView format);
 
 // The language label of an audio track id or language code: trimmed, every trailing "-orig"
 // removed, none when empty or a placeholder code (unknown, none, und, zxx, mul, qaa).

@@ -1,7 +1,7 @@
 #include "api/streams/YtdlpExtract.h"
 
+#include "api/json/JsonView.h"
 #include "api/streams/Decimal.h"
-#include "api/streams/JsonRead.h"
 #include "api/streams/PlayerResponse.h"
 #include "api/http/ProxyConfig.h"
 #include "api/streams/TextUtil.h"
@@ -12,7 +12,6 @@
 #include "settings/Settings.h"
 
 #include <fmt/format.h>
-#include <simdjson.h>
 
 #include <cmath>
 #include <limits>
@@ -20,8 +19,6 @@
 namespace kelvarin {
 
 using namespace kelvarin::streams;
-using simdjson::dom::element;
-using simdjson::dom::element_type;
 namespace fs = std::filesystem;
 
 bool is_valid_video_id(std::string_view id) {
@@ -62,27 +59,6 @@ std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std:
 
 namespace {
 
-// A JSON number as a double; none for other types.
-std::optional<double> json_number(JsonValue v) {
-  if (!v) return std::nullopt;
-  switch (v->type()) {
-    case element_type::INT64: {
-      int64_t i = 0;
-      return v->get_int64().get(i) ? std::nullopt : std::optional<double>(static_cast<double>(i));
-    }
-    case element_type::UINT64: {
-      uint64_t u = 0;
-      return v->get_uint64().get(u) ? std::nullopt : std::optional<double>(static_cast<double>(u));
-    }
-    case element_type::DOUBLE: {
-      double d = 0;
-      return v->get_double().get(d) ? std::nullopt : std::optional<double>(d);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
 // Cut toward zero into [0, max]; negative, NaN or absent gives 0.
 template <typename T>
 T clamp_number(std::optional<double> d) {
@@ -92,66 +68,57 @@ T clamp_number(std::optional<double> d) {
   return static_cast<T>(*d);
 }
 
-// A JSON integer within int64; none for fractions, other types and larger values.
-std::optional<int64_t> json_int64(JsonValue v) {
-  if (!v || v->type() != element_type::INT64) return std::nullopt;
-  int64_t i = 0;
-  if (v->get_int64().get(i)) return std::nullopt;
-  return i;
+std::string_view string_or(JsonView v, std::string_view key, std::string_view fallback) {
+  return v[key].string().value_or(fallback);
 }
 
-std::string_view string_or(JsonValue v, std::string_view key, std::string_view fallback) {
-  return json_string(v, key).value_or(fallback);
-}
-
-StreamFormat read_format(element f, std::string_view vcodec, std::string_view acodec) {
+StreamFormat read_format(JsonView f, std::string_view vcodec, std::string_view acodec) {
   StreamFormat out;
-  out.url = std::string(*json_string(f, "url"));
+  out.url = std::string(*f["url"].string());
   bool audio = vcodec == "none";
   out.mime_type = fmt::format("{}/{}", audio ? "audio" : "video", string_or(f, "ext", ""));
   out.codecs = std::string(audio ? acodec : vcodec);
-  if (auto id = json_string(f, "format_id")) out.itag = parse_u32(id->substr(0, id->find('-'))).value_or(0);
-  auto tbr = json_number(json_member(f, "tbr"));
+  if (auto id = f["format_id"].string()) out.itag = parse_u32(id->substr(0, id->find('-'))).value_or(0);
+  auto tbr = f["tbr"].number();
   if (tbr) *tbr *= 1000;  // kilobits per second
   out.bitrate = clamp_number<uint64_t>(tbr);
-  out.width = static_cast<uint32_t>(json_nonneg_int(json_member(f, "width")));
-  out.height = static_cast<uint32_t>(json_nonneg_int(json_member(f, "height")));
-  out.fps = clamp_number<uint32_t>(json_number(json_member(f, "fps")));
+  out.width = static_cast<uint32_t>(f["width"].uint().value_or(0));
+  out.height = static_cast<uint32_t>(f["height"].uint().value_or(0));
+  out.fps = clamp_number<uint32_t>(f["fps"].number());
   if (out.height != 0) out.quality_label = fmt::format("{}p", out.height);
-  if (auto lang = json_string(f, "language")) out.audio_track_name = std::string(*lang);
-  auto pref = json_int64(json_member(f, "language_preference"));
+  if (auto lang = f["language"].string()) out.audio_track_name = std::string(*lang);
+  auto pref = f["language_preference"].int64();
   out.audio_is_default = !(pref && *pref < 0);
-  JsonValue size = json_member(f, "filesize");
-  if (json_is_nonneg_int(size)) out.content_length = json_nonneg_int(size);
+  out.content_length = f["filesize"].uint();
   return out;
 }
 
-std::optional<CaptionTrack> caption_from(std::string_view key, JsonValue list, bool is_auto) {
-  for (element e : json_elements(list)) {
-    if (json_string(e, "ext").value_or("") != "vtt") continue;
+std::optional<CaptionTrack> caption_from(std::string_view key, JsonView list, bool is_auto) {
+  for (JsonView e : list.elements()) {
+    if (e["ext"].string().value_or("") != "vtt") continue;
     CaptionTrack t;
     t.language = std::string(key);
-    t.name = std::string(json_string(e, "name").value_or(key));
-    t.url = std::string(json_string(e, "url").value_or(""));
+    t.name = std::string(e["name"].string().value_or(key));
+    t.url = std::string(e["url"].string().value_or(""));
     t.is_auto = is_auto;
     return t;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> original_language(JsonValue root, const std::vector<CaptionTrack>& captions) {
-  if (auto lang = json_string(root, "language"))
+std::optional<std::string> original_language(JsonView root, const std::vector<CaptionTrack>& captions) {
+  if (auto lang = root["language"].string())
     if (auto label = audio_track_label(*lang)) return label;
 
   std::optional<std::string> best;
   int64_t best_pref = std::numeric_limits<int64_t>::min();
-  for (element f : json_array(root, "formats")) {
-    if (json_string(f, "vcodec").value_or("") != "none" || !json_string(f, "vcodec")) continue;
-    auto lang = json_string(f, "language");
+  for (JsonView f : root["formats"].elements()) {
+    if (f["vcodec"].string() != "none") continue;
+    auto lang = f["language"].string();
     if (!lang) continue;
     auto label = audio_track_label(*lang);
     if (!label) continue;
-    int64_t pref = json_int64(json_member(f, "language_preference")).value_or(std::numeric_limits<int64_t>::min());
+    int64_t pref = f["language_preference"].int64().value_or(std::numeric_limits<int64_t>::min());
     if (!best || pref >= best_pref) {
       best = label;
       best_pref = pref;
@@ -167,32 +134,31 @@ std::optional<std::string> original_language(JsonValue root, const std::vector<C
 }  // namespace
 
 Result<StreamSet> parse_ytdlp_json(std::string_view json, const std::string& video_id) {
-  simdjson::dom::parser parser;
-  element root_el;
-  if (auto err = parser.parse(json.data(), json.size()).get(root_el)) return Error(simdjson::error_message(err));
-  JsonValue root = root_el;
-  if (root_el.type() != element_type::OBJECT) root = std::nullopt;
+  auto document = JsonDocument::parse(json);
+  if (!document) return document.error();
+  // Every member of a value that is no object reads as absent.
+  JsonView root = document->root();
 
   StreamSet set;
   set.video_id = video_id;
   set.title = std::string(string_or(root, "title", ""));
-  if (auto channel = json_string(root, "channel")) set.author = std::string(*channel);
+  if (auto channel = root["channel"].string()) set.author = std::string(*channel);
   else set.author = std::string(string_or(root, "uploader", ""));
   set.channel_id = std::string(string_or(root, "channel_id", ""));
-  set.length_seconds = clamp_number<uint64_t>(json_number(json_member(root, "duration")));
-  JsonValue views = json_member(root, "view_count");
-  if (json_is_nonneg_int(views)) set.view_count = json_nonneg_int(views);
+  set.length_seconds = clamp_number<uint64_t>(root["duration"].number());
+  set.view_count = root["view_count"].uint();
   set.description = std::string(string_or(root, "description", ""));
-  set.is_live = json_bool(root, "is_live").value_or(false);
+  set.is_live = root["is_live"].boolean().value_or(false);
 
-  for (element f : json_array(root, "formats")) {
-    if (!json_string(f, "url")) continue;
+  for (JsonView f : root["formats"].elements()) {
+    auto url = f["url"].string();
+    if (!url) continue;
     std::string_view protocol = string_or(f, "protocol", "");
     std::string_view vcodec = string_or(f, "vcodec", "none");
     std::string_view acodec = string_or(f, "acodec", "none");
     if (protocol.find("m3u8") != std::string_view::npos) {
       if (!set.hls_manifest_url)
-        set.hls_manifest_url = std::string(json_string(f, "manifest_url").value_or(*json_string(f, "url")));
+        set.hls_manifest_url = std::string(f["manifest_url"].string().value_or(*url));
       continue;
     }
     if (protocol != "http" && protocol != "https") continue;
@@ -208,25 +174,17 @@ Result<StreamSet> parse_ytdlp_json(std::string_view json, const std::string& vid
     }
   }
 
-  if (JsonValue subs = json_object_member(root, "subtitles")) {
-    simdjson::dom::object obj;
-    if (!subs->get_object().get(obj))
-      for (auto [key, list] : obj)
-        if (auto t = caption_from(key, list, false)) set.caption_tracks.push_back(std::move(*t));
-  }
-  if (JsonValue autos = json_object_member(root, "automatic_captions")) {
-    simdjson::dom::object obj;
-    if (!autos->get_object().get(obj)) {
-      bool has_orig = false;
-      for (auto [key, list] : obj) has_orig |= key.ends_with("-orig");
-      bool added = false;
-      for (auto [key, list] : obj) {
-        if (has_orig ? !key.ends_with("-orig") : added) continue;
-        if (auto t = caption_from(key, list, true)) {
-          set.caption_tracks.push_back(std::move(*t));
-          added = true;
-        }
-      }
+  for (auto [key, list] : root["subtitles"].members())
+    if (auto t = caption_from(key, list, false)) set.caption_tracks.push_back(std::move(*t));
+  simdjson::dom::object autos = root["automatic_captions"].members();
+  bool has_orig = false;
+  for (auto [key, list] : autos) has_orig |= key.ends_with("-orig");
+  bool added = false;
+  for (auto [key, list] : autos) {
+    if (has_orig ? !key.ends_with("-orig") : added) continue;
+    if (auto t = caption_from(key, list, true)) {
+      set.caption_tracks.push_back(std::move(*t));
+      added = true;
     }
   }
 

@@ -4,6 +4,7 @@
 #include "api/streams/HlsPlaylist.h"
 #include "api/streams/PlayerResponse.h"
 #include "api/streams/TextUtil.h"
+#include "core/Url.h"
 
 #include <curl/curl.h>
 
@@ -254,16 +255,6 @@ std::string rewrite_hls_playlist(std::string_view text, uint32_t max, const std:
 
 namespace {
 
-bool starts_with_ci(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // Whether the text starts with a URI scheme ("alpha *( alpha / digit / + / - / . ) :").
 bool has_scheme(std::string_view s) {
   if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
@@ -278,7 +269,7 @@ bool has_scheme(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> resolve_playlist_reference(std::string_view base, std::string_view reference) {
-  if (starts_with_ci(reference, "http://") || starts_with_ci(reference, "https://")) return std::string(reference);
+  if (http_scheme_length(reference) != 0) return std::string(reference);
   if (has_scheme(reference)) return std::nullopt;
   CURLU* url = curl_url();
   if (!url) return std::nullopt;
