@@ -62,6 +62,10 @@ TEST(WatchNextRecorded, EveryWatchPageGivesItsDetailsChannelAndRelatedVideos) {
       EXPECT_FALSE(next.playlist->id.empty());
       EXPECT_FALSE(next.playlist->videos.empty());
     }
+    // A page that opens comments also says how many there are.
+    if (next.comments_continuation) {
+      EXPECT_TRUE(next.comment_count_text.has_value());
+    }
   }
 }
 }  // namespace
@@ -275,6 +279,43 @@ TEST(WatchNextReading, TheLastCommentSectionDecidesTheCommentsToken) {
   EXPECT_FALSE(
       read(watch_answer(R"("results":{"results":{"contents":[)" + section_with + "," + section_without + "]}}"))
           .comments_continuation);
+}
+
+// Regression: watch pages without the older comments entry point (every page since 2025) gave no
+// comment count, although their comments panel shows it in its title.
+TEST(WatchNextReading, TheCommentCountComesFromTheEntryPointElseFromTheCommentsPanel) {
+  auto panel = [](const std::string& id, const std::string& count) {
+    return R"({"engagementPanelSectionListRenderer":{"panelIdentifier":")" + id +
+           R"(","header":{"engagementPanelTitleHeaderRenderer":{"title":{"runs":[{"text":"Comments"}]},)" +
+           R"("contextualInfo":)" + count + "}}}}";
+  };
+  auto with_panels = [](const std::string& results, const std::string& panels) {
+    return watch_answer(results, R"(,"engagementPanels":[)" + panels + "]");
+  };
+  const std::string entry_point = R"("results":{"results":{"contents":[{"itemSectionRenderer":{"contents":[
+    {"commentsEntryPointHeaderRenderer":{"commentCount":{"simpleText":"22K"}}}]}}]}})";
+  const std::string comments = "engagement-panel-comments-section";
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::optional<std::string> count;
+  };
+  const std::vector<Case> cases = {
+      {"entry point and panel", with_panels(entry_point, panel(comments, R"({"runs":[{"text":"21K"}]})")), "22K"},
+      {"panel only",
+       with_panels("", panel("engagement-panel-ads", R"({"simpleText":"9"})") + "," +
+                           panel(comments, R"({"runs":[{"text":"365"}]})")),
+       "365"},
+      {"another panel only", with_panels("", panel("engagement-panel-transcript", R"({"simpleText":"9"})")),
+       std::nullopt},
+      {"an empty count", with_panels("", panel(comments, R"({"simpleText":""})")), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.answer).comment_count_text, c.count);
+  }
+  auto doc = test::load_json(test::fixture_path("innertube/next/next-collaborators-2026-06.json"));
+  EXPECT_EQ(read_watch_next("3sbYbckT1VY", doc.root()).comment_count_text, "365");
 }
 
 TEST(WatchNextReading, AChatReplayGivesNoLiveChat) {

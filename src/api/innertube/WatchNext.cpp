@@ -233,6 +233,19 @@ void read_secondary(JsonView secondary, WatchNext& out) {
   }
 }
 
+// The count in the title of the comments panel: the only place current watch pages show it, where
+// older ones also had a comments entry point.
+std::optional<std::string> comments_panel_count(JsonView answer) {
+  for (JsonView element : answer["engagementPanels"].elements()) {
+    JsonView panel = element["engagementPanelSectionListRenderer"];
+    if (panel["panelIdentifier"].string() != std::optional<std::string_view>("engagement-panel-comments-section")) {
+      continue;
+    }
+    return non_empty_text(panel.at_pointer("/header/engagementPanelTitleHeaderRenderer/contextualInfo"));
+  }
+  return std::nullopt;
+}
+
 void read_comments_entry(const WatchScan& scan, JsonView answer, WatchNext& out) {
   for (JsonView section : scan.item_sections) {
     if (section["sectionIdentifier"].string() != std::optional<std::string_view>("comment-item-section")) continue;
@@ -250,6 +263,7 @@ void read_comments_entry(const WatchScan& scan, JsonView answer, WatchNext& out)
 
   JsonView header = scan.comments_header;
   if (header.is_object()) out.comment_count_text = non_empty_text(header["commentCount"]);
+  if (!out.comment_count_text) out.comment_count_text = comments_panel_count(answer);
 }
 
 void read_live_chat(const WatchScan& scan, WatchNext& out) {

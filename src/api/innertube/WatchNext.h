@@ -63,7 +63,8 @@ struct WatchNext {
   std::optional<std::string> comments_continuation;
   std::optional<std::string> comments_top_token;
   std::optional<std::string> comments_newest_token;
-  std::optional<std::string> comment_count_text;  // never empty
+  // The comments entry point's count, else the comments panel's; never empty.
+  std::optional<std::string> comment_count_text;
   // Top-chat continuation first, All-messages continuation second.
   std::optional<std::pair<std::string, std::string>> live_chat;
   std::optional<PlaylistPanel> playlist;
