@@ -398,6 +398,26 @@ TEST(WatchNextHeatmap, OnlyTheFirstHeatMapEntityCounts) {
   EXPECT_EQ(next.heatmap[4], (HeatmapPoint{3.0005, 1.0, 0.75f}));
 }
 
+// Regression: texts such as "nan" and "inf" were read as numbers, putting NaN or infinite values
+// into the heat map the watch page draws.
+TEST(WatchNextHeatmap, OnlyDecimalTextsAreNumbers) {
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"nan", 0},   {"NaN", 0},   {"inf", 0},    {"-inf", 0},     {"infinity", 0}, {"+nan", 0}, {"0x10", 0},
+      {" 15", 0},   {"", 0},      {"-", 0},      {"+-1", 0},      {"1e999", 0},    {"15", 15},  {"-15", -15},
+      {"+15", 15},  {".5", 0.5},  {"-.5", -0.5}, {"2.5e3", 2500},
+  };
+  for (const auto& [text, seconds] : cases) {
+    SCOPED_TRACE(text);
+    WatchNext next = read(R"({"macroMarkersListEntity":{"markersList":{"markerType":"MARKER_TYPE_HEATMAP","markers":[
+      {"startMillis":")" + text + R"(","durationMillis":")" + text + R"(","intensityScoreNormalized":")" + text +
+                          R"("}]}}})");
+    ASSERT_EQ(next.heatmap.size(), 1u);
+    EXPECT_EQ(next.heatmap[0].start, seconds / 1000);
+    EXPECT_EQ(next.heatmap[0].duration, seconds / 1000);
+    EXPECT_EQ(next.heatmap[0].intensity, static_cast<float>(seconds));
+  }
+}
+
 TEST(WatchNextPlaylist, ThePanelKeepsVideosOnlyAndATextTitle) {
   auto doc = test::load_json(test::fixture_path("innertube/next/next-mix-2026-01.json"));
   // The recorded panel, with its title turned into a text object.

@@ -26,14 +26,14 @@ std::optional<double> number_or_numeric_text(JsonView value) {
   auto text = value.string();
   if (!text || text->empty()) return std::nullopt;
   std::string_view s = *text;
-  if (s.front() == '+') {
-    s.remove_prefix(1);  // from_chars reads "-" but not "+"
-    if (s.empty() || s.front() == '-' || s.front() == '+') return std::nullopt;
-  }
+  const bool negative = s.front() == '-';
+  if (negative || s.front() == '+') s.remove_prefix(1);
+  // Digits or a point must come first: from_chars would also read "inf", "nan" and "infinity".
+  if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return std::nullopt;
   double d = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return d;
+  return negative ? -d : d;
 }
 
 std::optional<std::string> non_empty_text(JsonView value) {

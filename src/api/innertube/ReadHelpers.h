@@ -15,7 +15,8 @@ namespace kelvarin::innertube_detail {
 // The value of a JSON number of any kind (signed, unsigned or floating) as a double.
 std::optional<double> number_value(JsonView value);
 
-// A JSON number of any kind, or a JSON text that reads whole as a decimal floating-point number.
+// A JSON number of any kind, or a JSON text that reads whole as a decimal floating-point number
+// ("inf" and "nan" are not numbers).
 std::optional<double> number_or_numeric_text(JsonView value);
 
 // text_of the value, absent when that is empty.
