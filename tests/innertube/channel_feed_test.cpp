@@ -218,6 +218,18 @@ TEST_F(ChannelUploads, APageWithoutANameLeavesTheSubscriptionAlone) {
   EXPECT_EQ(stored().avatar, subscription.avatar);
 }
 
+// Regression: a channel unfollowed while the refresh read its page was followed again by the page's
+// name and avatar.
+TEST_F(ChannelUploads, AChannelUnfollowedMeanwhileIsNotFollowedAgain) {
+  tab(kChannelVideosParams, "innertube/browse/channel-tab-videos-2026-05.json");
+  unsubscribe_channel(subscription.channel_id);
+  auto videos = fetch(true, false, false);
+  ASSERT_TRUE(videos.ok()) << videos.error().to_string();
+  EXPECT_EQ(videos->size(), 30u);
+  EXPECT_FALSE(is_subscribed(subscription.channel_id));
+  EXPECT_TRUE(list_subscriptions().empty());
+}
+
 TEST(ChannelVideoDefaults, TabEntriesTakeTheSubscriptionsNameIdAndAWeekOldTime) {
   SubscriptionRecord s{"UCsub", "Sub", std::nullopt};
   ManualClock clock(kNow);

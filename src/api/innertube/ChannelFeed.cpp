@@ -23,7 +23,9 @@ std::optional<std::vector<VideoItem>> uploads_from_channel_page(const Subscripti
                                                                 const Clock& clock) {
   auto page = fetch_channel_page(subscription.channel_id, kChannelVideosParams);
   if (!page.ok()) return std::nullopt;
-  if (!page->channel.name.empty()) {
+  // The page refreshes the stored name and avatar, but must not follow again a channel the user
+  // unfollowed while the refresh ran.
+  if (!page->channel.name.empty() && is_subscribed(subscription.channel_id)) {
     upsert_subscription(subscription.channel_id, page->channel.name, page->channel.avatar);
   }
 

@@ -2,7 +2,7 @@
 // The recent uploads of one followed channel, for the feed cache behind the subscriptions feed and
 // the Home page's local feed: from the channel page's tabs (view counts, durations, Shorts and live
 // streams) or from the channel's RSS feed (lighter, one request). The page route refreshes the
-// channel's stored name and avatar on the way.
+// stored name and avatar of a channel that is still followed on the way.
 //
 // The refresh workers that call this for every followed channel and write the feed cache are the
 // store's (refresh_channels); this is their per-channel fetch.
