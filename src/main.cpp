@@ -1,7 +1,9 @@
 // Kelvarin: a desktop client for YouTube.
 //
 // Until the interface exists, start-up resolves the data folder, opens the store (checking and, if
-// need be, rebuilding the database) and says what it found.
+// need be, rebuilding the database), connects the sign-ins (clearing the cookie files and sign-in
+// browser profiles a crashed run left behind) and says what it found.
+#include "api/auth/AccountsServices.h"
 #include "store/DataDir.h"
 #include "store/Store.h"
 
@@ -17,6 +19,7 @@ int main() {
     return 1;
   }
   kelvarin::Store& store = **opened;
+  kelvarin::auth::start_accounts(dir);
   fmt::print("Kelvarin {}\n", "0.1.0");
   fmt::print("data folder: {}\n", kelvarin::sqlite::path_utf8(dir));
   fmt::print("database: {}\n", kelvarin::sqlite::path_utf8(store.path()));
