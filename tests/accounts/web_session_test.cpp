@@ -188,7 +188,7 @@ TEST_F(WebSessionTest, CookieFileWritingFailsCleanlyWhenTheFolderIsGone) {
 
 TEST_F(WebSessionTest, LeftoversOfDeadProcessesAreRemovedAtStart) {
   const uint32_t self = platform::current_pid();
-  const uint32_t dead = 3'999'999;  // above any pid the kernel hands out
+  const uint32_t dead = 4'194'304;  // Linux pids stay below pid_max, which is at most 2^22
   const fs::path ours = dir.write(fmt::format("yt-dlp-cookies-{}-0.txt", self), "x");
   const fs::path old_file = dir.write(fmt::format("yt-dlp-cookies-{}-4.txt", dead), "x");
   const fs::path old_profile =
