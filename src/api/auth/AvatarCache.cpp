@@ -31,7 +31,8 @@ AvatarCell& cell() {
   return *c;
 }
 
-void ensure_loaded(AvatarCell& c) {
+// Runs with the lock held; loads "channel_avatar_cache" on first use, later calls do nothing.
+void load_channel_avatar_cache(AvatarCell& c) {
   if (c.loaded) return;
   c.loaded = true;
   c.entries.clear();
@@ -48,7 +49,7 @@ void ensure_loaded(AvatarCell& c) {
   c.entries = std::move(read);
 }
 
-void save_locked(const AvatarCell& c) {
+void save_channel_avatar_cache(const AvatarCell& c) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   for (const auto& [key, value] : c.entries) j[key] = value;
   std::string text;
@@ -105,7 +106,7 @@ VideoPage fill_channel_avatars(ItemPage page) {
   std::vector<std::string> names;
   {
     std::lock_guard lock(c.mutex);
-    ensure_loaded(c);
+    load_channel_avatar_cache(c);
     for (const auto& sub : list_subscriptions()) {
       if (!sub.avatar) continue;
       c.entries.try_emplace("id:" + sub.channel_id, *sub.avatar);
@@ -127,15 +128,15 @@ VideoPage fill_channel_avatars(ItemPage page) {
     AvatarEntries fetched = fetch_avatars_parallel(ids, names);
     if (!fetched.empty()) {
       std::lock_guard lock(c.mutex);
-      ensure_loaded(c);
+      load_channel_avatar_cache(c);
       trim_before_adding(c);
       for (auto& [key, value] : fetched) c.entries[key] = std::move(value);
-      save_locked(c);
+      save_channel_avatar_cache(c);
     }
   }
 
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_channel_avatar_cache(c);
   for (auto& v : out.videos) {
     if (v.channel_avatar) continue;
     if (!v.channel_id) {
@@ -155,7 +156,7 @@ VideoPage fill_channel_avatars(ItemPage page) {
 std::map<std::string, std::string> avatar_cache_snapshot() {
   AvatarCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_channel_avatar_cache(c);
   return {c.entries.begin(), c.entries.end()};
 }
 

@@ -28,12 +28,12 @@ TokenCell& cell() {
   return *c;
 }
 
-void save_locked(const std::optional<Stored>& held) {
+void save_auth_tokens(const std::optional<Stored>& held) {
   write_secret_row(kAuthKey, held ? std::optional<std::string>(write_stored_json(*held)) : std::nullopt);
 }
 
 // Runs with the lock held; loads "auth" on first use.
-void ensure_loaded(TokenCell& c) {
+void load_auth_tokens(TokenCell& c) {
   if (c.loaded) return;
   c.loaded = true;
   c.held.reset();
@@ -41,7 +41,7 @@ void ensure_loaded(TokenCell& c) {
   if (!row) return;
   c.held = read_stored_json(row->text);
   if (c.held) ++c.generation;
-  if (c.held && row->legacy) save_locked(c.held);
+  if (c.held && row->legacy) save_auth_tokens(c.held);
 }
 
 std::optional<std::string> optional_string(JsonView v, bool& ok) {
@@ -122,7 +122,7 @@ std::optional<std::string> refresh_access_token() {
   uint64_t generation = 0;
   {
     std::lock_guard lock(c.mutex);
-    ensure_loaded(c);
+    load_auth_tokens(c);
     if (!c.held) return std::nullopt;
     copy = *c.held;
     generation = c.generation;
@@ -148,7 +148,7 @@ std::optional<std::string> refresh_access_token() {
         c.held->access_token = *token;
         c.held->expires_at = expires_at;
       }
-      save_locked(c.held);
+      save_auth_tokens(c.held);
       return token;
     }
   }
@@ -157,7 +157,7 @@ std::optional<std::string> refresh_access_token() {
     // Only the record that was refreshed is signed out; a newer sign-in stays.
     if (c.held && c.generation == generation) {
       c.held.reset();
-      save_locked(c.held);
+      save_auth_tokens(c.held);
     }
   }
   return std::nullopt;
@@ -166,49 +166,49 @@ std::optional<std::string> refresh_access_token() {
 void clear_auth_tokens() {
   TokenCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_auth_tokens(c);
   c.held.reset();
-  save_locked(c.held);
+  save_auth_tokens(c.held);
 }
 
 uint64_t install_auth_tokens(Stored stored) {
   TokenCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_auth_tokens(c);
   c.held = std::move(stored);
   ++c.generation;
-  save_locked(c.held);
+  save_auth_tokens(c.held);
   return c.generation;
 }
 
 bool set_auth_account(uint64_t generation, Account account) {
   TokenCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_auth_tokens(c);
   bool applied = c.held && c.generation == generation;
   if (applied) c.held->account = std::move(account);
-  save_locked(c.held);
+  save_auth_tokens(c.held);
   return applied;
 }
 
 bool device_signed_in() {
   TokenCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_auth_tokens(c);
   return c.held && !c.held->refresh_token.empty();
 }
 
 std::optional<Account> device_account() {
   TokenCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_auth_tokens(c);
   return c.held ? c.held->account : std::nullopt;
 }
 
 std::optional<Stored> auth_tokens_snapshot() {
   TokenCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_auth_tokens(c);
   return c.held;
 }
 

@@ -376,7 +376,9 @@ void WatchReportThread::send(WatchReport report) {
   m_wake.notify_one();
 }
 
-void WatchReportThread::run() {
+void WatchReportThread::run() { playback_tracking_worker(); }
+
+void WatchReportThread::playback_tracking_worker() {
 #if defined(__linux__)
   pthread_setname_np(pthread_self(), "watch-report");
 #endif
@@ -399,10 +401,11 @@ bool watch_report_wanted(const WatchReport& report) {
   return !std::holds_alternative<WatchStart>(report) || current_settings()->history_enabled;
 }
 
-void send_watch_report(WatchReport report) {
-  if (!watch_report_wanted(report)) return;
-  // Started by the first message and never stopped: it lives as long as the process. When it
-  // cannot be started, this and every later message are dropped.
+namespace {
+
+// Started by the first message and never stopped: it lives as long as the process. When it cannot
+// be started, none is made and every message is dropped.
+WatchReportThread* reporting_thread() {
   static WatchReportThread* thread = []() -> WatchReportThread* {
     try {
       return new WatchReportThread();
@@ -410,7 +413,17 @@ void send_watch_report(WatchReport report) {
       return nullptr;
     }
   }();
-  if (thread) thread->send(std::move(report));
+  return thread;
+}
+
+}  // namespace
+
+void start_watch_reporter() { (void)reporting_thread(); }
+
+void send_watch_report(WatchReport report) {
+  if (!watch_report_wanted(report)) return;
+  start_watch_reporter();
+  if (WatchReportThread* thread = reporting_thread()) thread->send(std::move(report));
 }
 
 }  // namespace kelvarin::web

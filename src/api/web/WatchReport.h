@@ -123,6 +123,8 @@ class WatchReportThread {
 
  private:
   void run();
+  // The thread's body: takes the messages one by one until the channel is closed and drained.
+  void playback_tracking_worker();
 
   std::mutex m_mutex;
   std::condition_variable m_wake;
@@ -134,6 +136,10 @@ class WatchReportThread {
 // Whether the player's message goes out: only with a browser session, and a Start only while
 // history recording is on.
 bool watch_report_wanted(const WatchReport& report);
+
+// Starts the process's reporting thread, "watch-report", unless it runs already (idempotent, any
+// thread). send_watch_report calls it on the first message.
+void start_watch_reporter();
 
 // The player's entry point: sends the message to the process's reporting thread (started on the
 // first message, running until the process ends) when a browser session exists; a Start only while

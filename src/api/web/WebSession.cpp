@@ -33,18 +33,20 @@ SessionCell& cell() {
   return *c;
 }
 
-void save_locked(const std::optional<Session>& held) {
+// Runs with the lock held, so the row always follows the cell.
+void save_web_session(const std::optional<Session>& held) {
   auth::write_secret_row(kSessionKey, held ? std::optional<std::string>(write_session_json(*held)) : std::nullopt);
 }
 
-void ensure_loaded(SessionCell& c) {
+// Runs with the lock held; loads "web_session" on first use, later calls do nothing.
+void load_web_session(SessionCell& c) {
   if (c.loaded) return;
   c.loaded = true;
   c.held.reset();
   auto row = auth::read_secret_row(kSessionKey);
   if (!row) return;
   c.held = read_session_json(row->text);
-  if (c.held && row->legacy) save_locked(c.held);
+  if (c.held && row->legacy) save_web_session(c.held);
 }
 
 bool is_token_char(unsigned char c) {
@@ -148,14 +150,14 @@ std::optional<Session> read_session_json(std::string_view text) {
 bool web_session_connected() {
   SessionCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_web_session(c);
   return c.held.has_value();
 }
 
 std::optional<CookieMap> web_session_cookies() {
   SessionCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_web_session(c);
   if (!c.held) return std::nullopt;
   return c.held->cookies;
 }
@@ -163,14 +165,14 @@ std::optional<CookieMap> web_session_cookies() {
 std::optional<std::string> web_session_account() {
   SessionCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_web_session(c);
   return c.held ? c.held->account : std::nullopt;
 }
 
 std::optional<Session> web_session_snapshot() {
   SessionCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_web_session(c);
   return c.held;
 }
 
@@ -178,17 +180,17 @@ void install_web_session(Session session) {
   session.cookies = valid_cookies_only(std::move(session.cookies));
   SessionCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_web_session(c);
   c.held = std::move(session);
-  save_locked(c.held);
+  save_web_session(c.held);
 }
 
 void disconnect_web_session() {
   SessionCell& c = cell();
   std::lock_guard lock(c.mutex);
-  ensure_loaded(c);
+  load_web_session(c);
   c.held.reset();
-  save_locked(c.held);
+  save_web_session(c.held);
 }
 
 void reset_web_session_for_tests() {
@@ -235,7 +237,7 @@ std::optional<YtdlpCookieFile> write_ytdlp_cookie_file() {
   {
     SessionCell& c = cell();
     std::lock_guard lock(c.mutex);
-    ensure_loaded(c);
+    load_web_session(c);
     if (!c.held) return std::nullopt;
     text = ytdlp_cookie_file_text(c.held->cookies, web_cookie_domain());
   }
