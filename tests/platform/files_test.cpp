@@ -111,6 +111,17 @@ TEST(AtomicWrite, FailureKeepsTheOldFile) {
   EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
 }
 
+TEST(Files, AtomicWriteDoesNotFollowALinkAtItsTemporaryName) {
+  // A link planted at "<target>.tmp" used to have the new bytes written into the file it points at.
+  test::TempDir dir;
+  auto victim = dir.write("victim", "untouched");
+  auto target = dir / "export.json";
+  fs::create_symlink(victim, target.string() + ".tmp");
+  EXPECT_FALSE(write_file_atomic(target, "new").ok());
+  EXPECT_EQ(*read_file(victim), "untouched");
+  EXPECT_FALSE(fs::exists(target));
+}
+
 TEST(Files, ReadFileHonoursTheLimit) {
   test::TempDir dir;
   auto f = dir.write("data", std::string(100000, 'q'));

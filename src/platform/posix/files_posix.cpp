@@ -74,7 +74,8 @@ Status make_private_file(const fs::path& file) {
 Status write_file_atomic(const fs::path& target, std::string_view bytes) {
   fs::path tmp = target;
   tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // O_NOFOLLOW: in a shared folder a link planted at the temporary name must not redirect the write.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return os_error("create", tmp, errno);
   ::fchmod(fd, 0600);  // an older leftover may have wider permissions
   auto fail = [&](std::string_view what) {
