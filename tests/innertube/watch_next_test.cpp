@@ -200,6 +200,22 @@ TEST(WatchNextReading, AnOuterOwnMemberWinsOverAnEarlierDeeperOne) {
   EXPECT_EQ(nested.title, "deeper") << "an array's elements are searched one after the other";
 }
 
+// Bug: watch results and panels reached through an array (under "contents", or a top-level array)
+// were read, though the paths that lead to them step through members only.
+TEST(WatchNextReading, WatchResultsAndPanelsAreOnlyThoseTheirPathsLeadTo) {
+  const char* primary = R"({"twoColumnWatchNextResults":{"videoPrimaryInfoRenderer":{"title":"off the path"}}})";
+  const char* panels = R"({"engagementPanels":[{"sortFilterSubMenuRenderer":{"subMenuItems":[
+    {"serviceEndpoint":{"continuationCommand":{"token":"TOP"}}}]}}]})";
+  for (const std::string& answer : {R"({"contents":[)" + std::string(primary) + "]}",
+                                    "[{\"contents\":" + std::string(primary) + "}]", "[" + std::string(panels) + "]"}) {
+    SCOPED_TRACE(answer);
+    WatchNext next = read(answer);
+    EXPECT_TRUE(next.title.empty());
+    EXPECT_FALSE(next.comments_top_token);
+  }
+  EXPECT_EQ(read(panels).comments_top_token, "TOP");
+}
+
 TEST(WatchNextReading, PrimaryBlock) {
   WatchNext next = read(watch_answer(R"("results":{"results":{"contents":[{"videoPrimaryInfoRenderer":{
     "title":{"runs":[{"text":"A "},{"text":"title"}]},

@@ -82,11 +82,17 @@ class WatchScanner {
     }
   }
 
+  // Where an array's elements lie: the paths to the watch results and the panels step through
+  // members only, so an array on the way leaves them; inside either, elements stay inside.
+  static Where element_where(Where where) {
+    return where == Where::Root || where == Where::Contents ? Where::Elsewhere : where;
+  }
+
   void visit(simdjson::dom::element value, int depth, Where where, unsigned matched) {
     if (depth > kMaxJsonWalkDepth) return;
     switch (value.type()) {
       case simdjson::dom::element_type::ARRAY:
-        for (auto element : simdjson::dom::array(value)) visit(element, depth + 1, where, matched);
+        for (auto element : simdjson::dom::array(value)) visit(element, depth + 1, element_where(where), matched);
         return;
       case simdjson::dom::element_type::OBJECT:
         break;
