@@ -147,9 +147,13 @@ TEST_F(SignedRequestTest, CredentialsAreNotCarriedAcrossARedirectToAnotherHost) 
   (void)web::innertube_post_signed_in("browse", nlohmann::ordered_json::object());
   sign_in_device();
   (void)auth::tv_innertube_post("browse", nlohmann::ordered_json::object());
+  server.on("GET", "/api/stats/watchtime", redirect);
+  web::WatchTracker tracker;
+  tracker.video_id = "vid";
+  (void)web::stats_ping_url(tracker, server.origin() + "/api/stats/watchtime?ns=yt", {});
 
   auto landed = other.requests();
-  ASSERT_EQ(landed.size(), 2u) << "both requests were redirected";
+  ASSERT_EQ(landed.size(), 3u) << "every request was redirected";
   for (const auto& request : landed) {
     EXPECT_FALSE(request.has_header("Cookie"));
     EXPECT_FALSE(request.has_header("Authorization"));
