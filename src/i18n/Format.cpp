@@ -1,28 +1,11 @@
 #include "i18n/I18n.h"
 
-#include <limits>
+#include "core/Decimal.h"
+
 #include <optional>
 #include <vector>
 
 namespace kelvarin {
-
-namespace {
-
-// An unsigned decimal index: an optional "+", then one or more digits, within 64 bits.
-std::optional<uint64_t> parse_index(std::string_view inner) {
-  if (!inner.empty() && inner.front() == '+') inner.remove_prefix(1);
-  if (inner.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : inner) {
-    if (c < '0' || c > '9') return std::nullopt;
-    auto digit = static_cast<uint64_t>(c - '0');
-    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
-}  // namespace
 
 std::string fill_placeholders(std::string_view text, std::span<const std::string_view> values) {
   std::string out;
@@ -35,7 +18,7 @@ std::string fill_placeholders(std::string_view text, std::span<const std::string
     if (close == std::string_view::npos) break;  // copied with everything after it, below
     out.append(text.substr(pos, open - pos));
     std::string_view inner = text.substr(open + 1, close - open - 1);
-    auto index = parse_index(inner);
+    auto index = parse_u64(inner);
     if (index && *index < values.size()) {
       out.append(values[*index]);
     } else {

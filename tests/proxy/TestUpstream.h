@@ -96,6 +96,14 @@ class TestUpstream {
     return m_requests.size();
   }
 
+  // A reply with no body and the given status line.
+  static UpstreamReply status_only(int status, std::string reason) {
+    UpstreamReply r;
+    r.status = status;
+    r.reason = std::move(reason);
+    return r;
+  }
+
   // The reply of an origin that honours "Range: bytes=a-b" / "bytes=a-" over `data` (206), and
   // answers 200 with everything otherwise. `data` must outlive the server.
   static UpstreamReply serve_bytes(const UpstreamRequest& req, std::string_view data,

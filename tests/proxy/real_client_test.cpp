@@ -66,12 +66,7 @@ class FolderOrigin {
       }
       if (it != m_files.end()) data = &it->second;
     }
-    if (!data) {
-      UpstreamReply r;
-      r.status = 404;
-      r.reason = "Not Found";
-      return r;
-    }
+    if (!data) return TestUpstream::status_only(404, "Not Found");
     std::string type = rel.ends_with(".m3u8") ? "application/vnd.apple.mpegurl"
                        : rel.ends_with(".ts") ? "video/mp2t"
                                               : "video/mp4";

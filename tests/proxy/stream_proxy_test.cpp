@@ -64,10 +64,7 @@ class StreamProxyTest : public ::testing::Test {
     }
     if (custom) return custom(req);
     if (req.target.rfind("/blob", 0) == 0) return TestUpstream::serve_bytes(req, m_blob, "video/mp4");
-    UpstreamReply r;
-    r.status = 404;
-    r.reason = "Not Found";
-    return r;
+    return TestUpstream::status_only(404, "Not Found");
   }
 
   void on_upstream(std::function<UpstreamReply(const UpstreamRequest&)> fn) {
@@ -269,12 +266,7 @@ TEST_F(StreamProxyTest, RefusesPartialAnswersThatStartElsewhere) {
 }
 
 TEST_F(StreamProxyTest, GivesUpAWindowAfterFourFailedTries) {
-  on_upstream([](const UpstreamRequest&) {
-    UpstreamReply r;
-    r.status = 403;
-    r.reason = "Forbidden";
-    return r;
-  });
+  on_upstream([](const UpstreamRequest&) { return TestUpstream::status_only(403, "Forbidden"); });
   uint64_t id = register_blob(m_blob.size());
   auto a = get("/s/" + std::to_string(id), "Range: bytes=0-99\r\n");
   EXPECT_EQ(a.status, 206);
@@ -318,10 +310,7 @@ TEST_F(StreamProxyTest, PassThroughRelaysTheUpstreamAnswerUnchanged) {
       r.body = "abc";
       return r;
     }
-    UpstreamReply r;
-    r.status = 404;
-    r.reason = "Not Found";
-    return r;
+    return TestUpstream::status_only(404, "Not Found");
   });
   uint64_t id = m_proxy->registry().register_stream(m_upstream->origin() + "/seg.ts", std::nullopt, kKindPass);
   auto whole = get("/p/" + std::to_string(id));
@@ -467,12 +456,7 @@ TEST_F(StreamProxyTest, ClosesOversizedLateAndGarbledHeadsUnanswered) {
 }
 
 TEST_F(StreamProxyTest, LogsRequestsAndFailedWindows) {
-  on_upstream([](const UpstreamRequest&) {
-    UpstreamReply r;
-    r.status = 403;
-    r.reason = "Forbidden";
-    return r;
-  });
+  on_upstream([](const UpstreamRequest&) { return TestUpstream::status_only(403, "Forbidden"); });
   uint64_t id = register_blob(m_blob.size());
   get("/s/" + std::to_string(id), "Range: bytes=0-99\r\n");
   get("/s/" + std::to_string(id), "Range: bytes=7-\r\n", "HEAD");

@@ -1,7 +1,7 @@
 #include "api/streams/PlayerResponse.h"
 
 #include "api/json/JsonHelpers.h"
-#include "api/streams/Decimal.h"
+#include "core/Decimal.h"
 #include "api/streams/TextUtil.h"
 
 #include <array>

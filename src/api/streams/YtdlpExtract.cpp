@@ -1,7 +1,7 @@
 #include "api/streams/YtdlpExtract.h"
 
 #include "api/json/JsonView.h"
-#include "api/streams/Decimal.h"
+#include "core/Decimal.h"
 #include "api/streams/PlayerResponse.h"
 #include "api/http/ProxyConfig.h"
 #include "api/streams/TextUtil.h"

@@ -1,6 +1,6 @@
 #include "player/proxy/HlsRewrite.h"
 
-#include "api/streams/Decimal.h"
+#include "core/Decimal.h"
 #include "api/streams/HlsPlaylist.h"
 #include "api/streams/PlayerResponse.h"
 #include "api/streams/TextUtil.h"

@@ -1,6 +1,6 @@
 #include "player/proxy/ProxyRegistry.h"
 
-#include "api/streams/Decimal.h"
+#include "core/Decimal.h"
 
 namespace kelvarin::proxy {
 
@@ -27,7 +27,7 @@ std::optional<ProxyTarget> ProxyRegistry::lookup(uint64_t id) {
 }
 
 std::optional<std::string> ProxyRegistry::lookup_url(std::string_view route_text) {
-  auto id = streams::parse_u64(route_text.substr(0, route_text.find_first_of(".?")));
+  auto id = parse_u64(route_text.substr(0, route_text.find_first_of(".?")));
   if (!id) return std::nullopt;
   auto target = lookup(*id);
   if (!target) return std::nullopt;

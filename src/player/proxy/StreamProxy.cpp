@@ -1,6 +1,6 @@
 #include "player/proxy/StreamProxy.h"
 
-#include "api/streams/Decimal.h"
+#include "core/Decimal.h"
 #include "api/streams/Perf.h"
 #include "api/streams/TextUtil.h"
 #include "core/Utf8.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Strict readers of unsigned decimal numbers as they appear in player answers, playlists and
-// request heads: one optional leading "+", then one or more ASCII digits, nothing else, no overflow.
+// Strict readers of unsigned decimal numbers as they appear in player answers, playlists, request
+// heads and message templates: one optional leading "+", then one or more ASCII digits, nothing
+// else, no overflow.
 //
 // Thread safety: pure functions.
 
@@ -9,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kelvarin::streams {
+namespace kelvarin {
 
 template <typename T>
 std::optional<T> parse_unsigned(std::string_view text) {
@@ -29,4 +30,4 @@ std::optional<T> parse_unsigned(std::string_view text) {
 inline std::optional<uint64_t> parse_u64(std::string_view text) { return parse_unsigned<uint64_t>(text); }
 inline std::optional<uint32_t> parse_u32(std::string_view text) { return parse_unsigned<uint32_t>(text); }
 
-}  // namespace kelvarin::streams
+}  // namespace kelvarin
