@@ -71,7 +71,9 @@ Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& cl
   if (auto st = db.exec(init); !st) return std::move(st).error().context("init db");
   make_files_private(db.path());
   // Reads go through a memory map of the file (no copy per page), and a bulk write keeps its pages
-  // in memory until it commits. A failure here only costs speed.
+  // in memory until it commits. A failure here only costs speed. The map's price: a disk read error on a
+  // mapped page ends the process instead of failing the call (writes never go through it, so the file is
+  // not harmed); without it, reading the whole history takes about half as long again.
   (void)db.exec("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536");
   seed_protected_playlists(db, clock);
 

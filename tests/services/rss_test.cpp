@@ -86,6 +86,11 @@ TEST(RssEntries, ReadsEachFieldAndDropsOnlyEntriesWithoutAnId) {
     }
   }
 
+  // An id from the feed that is not a plain id used to be pasted into the thumbnail's path as it stood.
+  auto odd = parse_channel_feed("<feed><entry><yt:videoId>../x?y=1#z</yt:videoId></entry></feed>", "UCx", clock);
+  ASSERT_EQ(odd.videos.size(), 1u);
+  EXPECT_TRUE(odd.videos[0].thumbnail.ends_with("/vi/..%2Fx%3Fy%3D1%23z/mqdefault.jpg")) << odd.videos[0].thumbnail;
+
   EXPECT_EQ(parse_channel_feed("<feed><title>Only</title></feed>", "UCx", clock), (ChannelFeed{"Only", {}}));
   EXPECT_EQ(parse_channel_feed("<html>not a feed</html>", "UCx", clock), ChannelFeed{});
   // The channel title comes only from before the first entry.

@@ -64,7 +64,8 @@ VideoItem read_entry(std::string_view entry, std::string_view channel_id, const 
   v.title = xml_element_text(entry, "title").value_or("");
   v.channel_name = channel_title;
   v.channel_id = std::string(channel_id);
-  v.thumbnail = fmt::format("{}/vi/{}/mqdefault.jpg", thumbnail_host, v.id);
+  // The id comes from the feed: encoded, it cannot reach another path or host of the image server.
+  v.thumbnail = fmt::format("{}/vi/{}/mqdefault.jpg", thumbnail_host, url_encode(v.id));
   if (auto views = xml_attribute(entry, "media:statistics", "views")) {
     if (auto count = parse_view_count(*views)) v.views_text = fmt::format("{} views", format_compact_count_kmb(*count));
   }
