@@ -5,6 +5,7 @@
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/ReadHelpers.h"
 #include "api/json/Counts.h"
+#include "api/json/AdMarkers.h"
 #include "api/json/ItemParser.h"
 #include "api/json/JsonHelpers.h"
 #include "api/json/Unicode.h"
@@ -34,6 +35,10 @@ struct WatchScan {
   std::vector<JsonView> item_sections;
   // The engagement panels.
   JsonView sort_menu;
+  // Whether each item renderer holds an advertisement marker; null when the walk did not reach
+  // every value (a document nested deeper than the walks go).
+  detail::AdVerdicts ad_verdicts;
+  const detail::AdVerdicts* ads = nullptr;
 };
 
 class WatchScanner {
@@ -42,6 +47,10 @@ class WatchScanner {
 
   void scan(simdjson::dom::element root) {
     visit(root, 0, Where::Root, 0);
+    if (!m_cut) {
+      m_out.ad_verdicts.seal();
+      m_out.ads = &m_out.ad_verdicts;
+    }
     m_out.live_chat = m_chat.value;
     m_out.primary = m_primary.value;
     m_out.secondary = m_secondary.value;
@@ -88,74 +97,116 @@ class WatchScanner {
     return where == Where::Root || where == Where::Contents ? Where::Elsewhere : where;
   }
 
-  void visit(simdjson::dom::element value, int depth, Where where, unsigned matched) {
-    if (depth > kMaxJsonWalkDepth) return;
-    switch (value.type()) {
-      case simdjson::dom::element_type::ARRAY:
-        for (auto element : simdjson::dom::array(value)) visit(element, depth + 1, element_where(where), matched);
-        return;
-      case simdjson::dom::element_type::OBJECT:
-        break;
-      default:
-        return;
+  // Flattened: simdjson's member and element iteration (the step over each value) is otherwise left
+  // out of line, and this walk steps over every value of the answer.
+  //
+  // Returns whether an advertisement marker lies below the value (the item readers' advertisement
+  // test, answered for the renderers in the same walk).
+  KEL_FLATTEN bool visit(simdjson::dom::element value, int depth, Where where, unsigned matched) {
+    if (depth > kMaxJsonWalkDepth) {
+      m_cut = true;
+      return false;
     }
+    bool ad = false;
+    simdjson::dom::array array;
+    if (value.get_array().get(array) == simdjson::SUCCESS) {
+      for (auto element : array) {
+        if (is_container(element)) ad |= visit(element, depth + 1, element_where(where), matched);
+      }
+      return ad;
+    }
+    simdjson::dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) return false;
     const uint64_t at = m_objects++;
-    for (auto member : simdjson::dom::object(value)) {
-      std::string_view key = member.key;
+    for (auto member : object) {
+      const std::string_view key = member.key;
+      const bool container = is_container(member.value);
+      if (!filter().maybe(key)) [[likely]] {
+        // Not a key of interest: below it lies Elsewhere, or the same place as here.
+        if (container) ad = visit(member.value, depth + 1, element_where(where), matched) || ad;
+        continue;
+      }
       unsigned below = matched;
       // The keys searched for have distinct lengths, so one length test picks the only candidate.
       switch (key.size()) {
         case 15:
-          if (key == "chapterRenderer" && !(matched & kChapter)) {
+          if (!(matched & kChapter) && detail::key_equals(key, "chapterRenderer")) {
             m_out.chapter_renderers.emplace_back(member.value);
             below |= kChapter;
           }
           break;
         case 28:
-          if (key == "macroMarkersListItemRenderer" && !(matched & kMarkerItem)) {
+          if (!(matched & kMarkerItem) && detail::key_equals(key, "macroMarkersListItemRenderer")) {
             m_out.marker_items.emplace_back(member.value);
             below |= kMarkerItem;
           }
           break;
         case 22:
-          if (key == "macroMarkersListEntity" && !(matched & kMarkerEntity)) {
+          if (!(matched & kMarkerEntity) && detail::key_equals(key, "macroMarkersListEntity")) {
             m_out.marker_entities.emplace_back(member.value);
             below |= kMarkerEntity;
           }
           break;
         case 16:
-          if (key == "liveChatRenderer") m_chat.offer(at, member.value);
+          if (detail::key_equals(key, "liveChatRenderer")) m_chat.offer(at, member.value);
           break;
         case 19:
-          if (where == Where::Results && key == "itemSectionRenderer" && !(matched & kItemSection)) {
+          if (where == Where::Results && !(matched & kItemSection) && detail::key_equals(key, "itemSectionRenderer")) {
             m_out.item_sections.emplace_back(member.value);
             below |= kItemSection;
           }
           break;
         case 24:
-          if (where == Where::Results && key == "videoPrimaryInfoRenderer") m_primary.offer(at, member.value);
+          if (where == Where::Results && detail::key_equals(key, "videoPrimaryInfoRenderer")) m_primary.offer(at, member.value);
           break;
         case 26:
-          if (where == Where::Results && key == "videoSecondaryInfoRenderer") m_secondary.offer(at, member.value);
+          if (where == Where::Results && detail::key_equals(key, "videoSecondaryInfoRenderer")) m_secondary.offer(at, member.value);
           break;
         case 32:
-          if (where == Where::Results && key == "commentsEntryPointHeaderRenderer") m_header.offer(at, member.value);
+          if (where == Where::Results && detail::key_equals(key, "commentsEntryPointHeaderRenderer")) m_header.offer(at, member.value);
           break;
         case 25:
-          if (where == Where::Panels && key == "sortFilterSubMenuRenderer") m_menu.offer(at, member.value);
+          if (where == Where::Panels && detail::key_equals(key, "sortFilterSubMenuRenderer")) m_menu.offer(at, member.value);
           break;
         default:
           break;
       }
-      auto type = member.value.type();
-      if (type == simdjson::dom::element_type::OBJECT || type == simdjson::dom::element_type::ARRAY) {
-        visit(member.value, depth + 1, child_where(where, key), below);
+      ad = ad || detail::is_ad_marker(key, member.value);
+      if (container) {
+        const Where inner = where == Where::Root || where == Where::Contents ? child_where(where, key) : where;
+        const bool ad_below = visit(member.value, depth + 1, inner, below);
+        if (detail::is_ad_tested_renderer(key)) m_out.ad_verdicts.add(member.value, ad_below);
+        ad = ad || ad_below;
       }
     }
+    return ad;
+  }
+
+  // Every key the walk reacts to: the ones it collects, the ones that set where a value lies, the
+  // advertisement markers and the renderers tested for them.
+  static const detail::KeyFilter& filter() {
+    static const detail::KeyFilter* keys = [] {
+      auto* f = new detail::KeyFilter();
+      for (auto key : {"chapterRenderer", "macroMarkersListItemRenderer", "macroMarkersListEntity", "liveChatRenderer",
+                       "itemSectionRenderer", "videoPrimaryInfoRenderer", "videoSecondaryInfoRenderer",
+                       "commentsEntryPointHeaderRenderer", "sortFilterSubMenuRenderer", "contents", "engagementPanels",
+                       "twoColumnWatchNextResults"})
+        f->add(key);
+      detail::add_ad_marker_keys(*f);
+      for (auto key : detail::kAdTestedRenderers) f->add(key);
+      return f;
+    }();
+    return *keys;
+  }
+
+  static bool is_container(const simdjson::dom::element& e) {
+    const auto type = e.type();
+    return type == simdjson::dom::element_type::OBJECT || type == simdjson::dom::element_type::ARRAY;
   }
 
   WatchScan& m_out;
   uint64_t m_objects = 0;
+  bool m_cut = false;  // some container lay deeper than the walk goes
   FirstHit m_chat, m_primary, m_secondary, m_header, m_menu;
 };
 
@@ -336,11 +387,11 @@ std::vector<HeatmapPoint> read_heatmap(const WatchScan& scan) {
   return points;
 }
 
-void read_playlist_panel(JsonView results, WatchNext& out) {
+void read_playlist_panel(JsonView results, const WatchScan& scan, WatchNext& out) {
   JsonView list = results.at_pointer("/playlist/playlist");
   if (!list) return;
   ItemPage page;
-  parse_items(list["contents"], page);
+  detail::parse_items(list["contents"], page, system_clock(), scan.ads);
   PlaylistPanel panel;
   panel.id = list["playlistId"].string_copy().value_or("");
   panel.title = list["title"].string_copy().value_or("");
@@ -442,7 +493,7 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
 
   if (JsonView secondary_results = results.at_pointer("/secondaryResults")) {
     ItemPage page;
-    parse_items(secondary_results, page);
+    detail::parse_items(secondary_results, page, system_clock(), scan.ads);
     out.related = std::move(page.items);
     out.related_continuation = std::move(page.continuation);
   }
@@ -455,7 +506,7 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
   if (out.chapters.empty()) out.chapters = chapters_from_description(out.description);
 
   out.heatmap = read_heatmap(scan);
-  read_playlist_panel(results, out);
+  read_playlist_panel(results, scan, out);
   return out;
 }
 

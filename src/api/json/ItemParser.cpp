@@ -6,7 +6,9 @@
 #include "api/json/ParseContext.h"
 #include "api/json/RelativeTime.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -132,7 +134,7 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 
 std::optional<VideoItem> video_renderer(JsonView r, const ParseContext& ctx) {
   auto id = r["videoId"].string();
-  if (!id || is_ad_renderer(r)) return std::nullopt;
+  if (!id || ctx.is_ad(r)) return std::nullopt;
   VideoItem v;
   v.id = std::string(*id);
   if (auto title = non_empty_text(r["title"])) v.title = std::move(*title);
@@ -324,11 +326,43 @@ class Walker {
 
 }  // namespace
 
-void parse_items(JsonView answer, ItemPage& page, const Clock& clock) {
+void parse_items(JsonView answer, ItemPage& page, const Clock& clock) { detail::parse_items(answer, page, clock, nullptr); }
+
+namespace detail {
+
+void parse_items(JsonView answer, ItemPage& page, const Clock& clock, const AdVerdicts* ads) {
   if (!answer.present()) return;
   ParseContext ctx(clock);
+  ctx.ads = ads;
   Walker(page, ctx).walk(answer.element(), 0);
 }
+
+std::uintptr_t AdVerdicts::identity(simdjson::dom::element renderer) {
+  simdjson::dom::object object;
+  if (renderer.get_object().get(object) != simdjson::SUCCESS) return 0;
+  auto first = object.begin();
+  if (first == object.end()) return 0;
+  return reinterpret_cast<std::uintptr_t>(first.key().data());
+}
+
+void AdVerdicts::add(simdjson::dom::element renderer, bool ad) {
+  const std::uintptr_t id = identity(renderer);
+  if (id == 0) return;
+  m_verdicts.emplace_back(id, ad);
+}
+
+void AdVerdicts::seal() { std::sort(m_verdicts.begin(), m_verdicts.end()); }
+
+std::optional<bool> AdVerdicts::find(JsonView renderer) const {
+  if (!renderer.present()) return std::nullopt;
+  const std::uintptr_t id = identity(renderer.element());
+  if (id == 0) return std::nullopt;
+  auto at = std::lower_bound(m_verdicts.begin(), m_verdicts.end(), std::pair<std::uintptr_t, bool>(id, false));
+  if (at == m_verdicts.end() || at->first != id) return std::nullopt;
+  return at->second;
+}
+
+}  // namespace detail
 
 std::optional<std::string> extract_continuation(JsonView renderer) {
   if (auto t = renderer.at_pointer("/continuationEndpoint/continuationCommand/token")) return t.string_copy();

@@ -13,12 +13,18 @@
 // Thread safety: pure functions of their input (plus the clock, for publish-time estimates, and
 // the thumbnail host of endpoints()); any thread. The page belongs to the caller.
 
+#include "api/json/AdMarkers.h"
 #include "api/json/JsonView.h"
 #include "api/types/Items.h"
 #include "core/Clock.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvarin {
 
@@ -32,5 +38,42 @@ void parse_items(JsonView answer, ItemPage& page, const Clock& clock = system_cl
 // continuationCommand/token", or the "token" of the first "continuationCommand" object anywhere.
 // Absent when the value found there is not a string (later places are not tried then).
 std::optional<std::string> extract_continuation(JsonView renderer);
+
+namespace detail {
+
+// What a reader that has already walked a whole answer learnt of its renderers: whether each one
+// holds an advertisement marker, as is_ad_renderer would answer. A renderer is known by the address
+// of its first key's text in the parsed document, which no other object shares. Verdicts must come
+// from a walk that reached every value below the renderer.
+class AdVerdicts {
+ public:
+  // Requires an object of the document the verdicts are asked about; empty objects are not kept.
+  void add(simdjson::dom::element renderer, bool ad);
+  // Makes the verdicts ready for find(); call once every verdict is added.
+  void seal();
+  // The verdict on `renderer`, or nullopt when it was not added. Requires seal() since the last add.
+  std::optional<bool> find(JsonView renderer) const;
+
+ private:
+  static std::uintptr_t identity(simdjson::dom::element renderer);
+  std::vector<std::pair<std::uintptr_t, bool>> m_verdicts;
+};
+
+// The member names whose renderers the item walk tests with is_ad_renderer.
+inline constexpr std::array<std::string_view, 8> kAdTestedRenderers = {
+    "tileRenderer",          "videoRenderer",         "lockupViewModel",          "gridVideoRenderer",
+    "compactVideoRenderer", "playlistVideoRenderer", "videoWithContextRenderer", "playlistPanelVideoRenderer"};
+
+inline bool is_ad_tested_renderer(std::string_view key) {
+  for (auto name : kAdTestedRenderers) {
+    if (key_equals(key, name)) return true;
+  }
+  return false;
+}
+
+// parse_items, with the advertisement test answered from `ads` for the renderers it knows.
+void parse_items(JsonView answer, ItemPage& page, const Clock& clock, const AdVerdicts* ads);
+
+}  // namespace detail
 
 }  // namespace kelvarin

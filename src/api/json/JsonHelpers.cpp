@@ -1,7 +1,8 @@
 #include "api/json/JsonHelpers.h"
 
+#include "api/json/AdMarkers.h"
+
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -13,32 +14,6 @@ namespace {
 // The hosts of the platform's avatar image service.
 constexpr std::array<std::string_view, 2> kAvatarHosts = {"yt3.ggpht.com", "yt3.googleusercontent.com"};
 
-constexpr std::array<std::string_view, 24> kAdKeys = {
-    "adSlotRenderer",
-    "searchPyvRenderer",
-    "displayAdRenderer",
-    "bannerPromoRenderer",
-    "mastheadAdV4Renderer",
-    "promotedVideoRenderer",
-    "inFeedAdLayoutRenderer",
-    "primetimePromoRenderer",
-    "adBreakServiceRenderer",
-    "adSlotAndLayoutMetadata",
-    "statementBannerRenderer",
-    "brandVideoShelfRenderer",
-    "feedAdMetadataViewModel",
-    "videoMastheadAdV3Renderer",
-    "actionCompanionAdRenderer",
-    "promotedSparklesWebRenderer",
-    "brandVideoSingletonRenderer",
-    "compactPromotedVideoRenderer",
-    "promotedSparklesTextSearchRenderer",
-    "playerLegacyDesktopWatchAdsRenderer",
-    "adSlotLoggingData",
-    "adVideoId",
-    "adClientParams",
-    "adLayoutLoggingData",
-};
 
 bool is_container(const simdjson::dom::element& e) {
   auto t = e.type();
@@ -109,75 +84,22 @@ JsonView find_first(const simdjson::dom::element& value, std::string_view key,
   return {};
 }
 
-enum class AdKey { No, Yes, Style, Icon };
-
-// The advertisement test looks at every key below a renderer, so the keys are bucketed by length:
-// most keys have a length no advertisement key has, or share it with one or two.
-struct AdKeyTable {
-  static constexpr size_t kMaxKey = 40;
-  std::array<std::vector<std::pair<std::string_view, AdKey>>, kMaxKey> by_length;
-
-  // (length, first byte) pairs that some key of the table has: one lookup rejects nearly every key.
-  std::bitset<kMaxKey * 256> maybe;
-
-  void add(std::string_view key, AdKey kind) {
-    by_length[key.size()].emplace_back(key, kind);
-    maybe.set(key.size() * 256 + static_cast<unsigned char>(key.front()));
-  }
-
-  AdKeyTable() {
-    for (auto key : kAdKeys) add(key, AdKey::Yes);
-    add("style", AdKey::Style);
-    add("badgeStyle", AdKey::Style);
-    add("iconType", AdKey::Icon);
-  }
-
-  AdKey find(std::string_view key) const {
-    if (key.empty() || key.size() >= kMaxKey) return AdKey::No;
-    if (!maybe.test(key.size() * 256 + static_cast<unsigned char>(key.front()))) return AdKey::No;
-    for (const auto& [name, kind] : by_length[key.size()]) {
-      if (name.front() == key.front() && name == key) return kind;
-    }
-    return AdKey::No;
-  }
-};
-
-const AdKeyTable& ad_keys() {
-  static const AdKeyTable* table = new AdKeyTable();
-  return *table;
-}
-
-bool string_is(const simdjson::dom::element& e, std::string_view expected) {
-  std::string_view s;
-  return e.get_string().get(s) == simdjson::SUCCESS && s == expected;
-}
-
 // Works on the raw elements: this visits every value below each renderer, and leaves (the most
 // of them) are never entered.
-bool is_ad(const AdKeyTable& keys, const simdjson::dom::element& value, int depth) {
+bool is_ad(const simdjson::dom::element& value, int depth) {
   if (depth > kMaxJsonWalkDepth) return false;
   simdjson::dom::array array;
   if (value.get_array().get(array) == simdjson::SUCCESS) {
     for (auto element : array) {
-      if (is_container(element) && is_ad(keys, element, depth + 1)) return true;
+      if (is_container(element) && is_ad(element, depth + 1)) return true;
     }
     return false;
   }
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return false;
   for (auto member : object) {
-    switch (keys.find(member.key)) {
-      case AdKey::Yes: return true;
-      case AdKey::Style:
-        if (string_is(member.value, "BADGE_STYLE_TYPE_AD") || string_is(member.value, "BADGE_STYLE_TYPE_AD_INFO"))
-          return true;
-        break;
-      case AdKey::Icon:
-        if (string_is(member.value, "AD_BADGE")) return true;
-        break;
-      case AdKey::No: break;
-    }
-    if (is_container(member.value) && is_ad(keys, member.value, depth + 1)) return true;
+    if (detail::is_ad_marker(member.key, member.value)) return true;
+    if (is_container(member.value) && is_ad(member.value, depth + 1)) return true;
   }
   return false;
 }
@@ -321,6 +243,6 @@ std::optional<std::string> best_thumbnail_url(JsonView holder) {
   return resize_avatar_url(*url);
 }
 
-bool is_ad_renderer(JsonView value) { return value.present() && is_ad(ad_keys(), value.element(), 0); }
+bool is_ad_renderer(JsonView value) { return value.present() && is_ad(value.element(), 0); }
 
 }  // namespace kelvarin

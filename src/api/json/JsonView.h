@@ -29,6 +29,14 @@ namespace kelvarin {
 // hostile document cannot exhaust a worker thread's stack.
 inline constexpr int kMaxJsonWalkDepth = 256;
 
+// Marks a walk over a whole document: the compiler inlines every call in it, simdjson's step over
+// each member or element included, which it otherwise leaves out of line.
+#if defined(__GNUC__)
+#define KEL_FLATTEN __attribute__((flatten))
+#else
+#define KEL_FLATTEN
+#endif
+
 enum class JsonKind { Missing, Null, Bool, Int, UInt, Double, String, Array, Object };
 
 class JsonView {

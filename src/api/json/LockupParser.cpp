@@ -70,7 +70,7 @@ std::string append_views_suffix(std::string text) {
 namespace detail {
 
 std::optional<Item> parse_lockup_item(JsonView lockup, const ParseContext& ctx) {
-  if (!lockup.is_object() || is_ad_renderer(lockup)) return std::nullopt;
+  if (!lockup.is_object() || ctx.is_ad(lockup)) return std::nullopt;
   auto id = lockup["contentId"].string();
   if (!id) return std::nullopt;
   const std::string_view content_type = lockup["contentType"].string().value_or("");
@@ -207,7 +207,7 @@ std::optional<Item> parse_lockup_item(JsonView lockup, const ParseContext& ctx) 
 }
 
 std::optional<VideoItem> parse_tile_item(JsonView tile, const ParseContext& ctx) {
-  if (is_ad_renderer(tile)) return std::nullopt;
+  if (ctx.is_ad(tile)) return std::nullopt;
   if (auto type = tile["contentType"].string(); type && !type->empty() && *type != "TILE_CONTENT_TYPE_VIDEO")
     return std::nullopt;
   auto id = tile["contentId"].string_copy();

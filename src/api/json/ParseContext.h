@@ -2,6 +2,8 @@
 // Internal to the item parsers: what one parse reads from outside its input, taken once per
 // answer rather than once per entry.
 
+#include "api/json/ItemParser.h"
+#include "api/json/JsonHelpers.h"
 #include "api/types/Items.h"
 #include "core/Clock.h"
 #include "core/Endpoints.h"
@@ -27,8 +29,17 @@ struct ParseContext {
     return url;
   }
 
+  // is_ad_renderer, answered from what an earlier walk of the answer found when it can be.
+  bool is_ad(JsonView renderer) const {
+    if (ads) {
+      if (auto known = ads->find(renderer)) return *known;
+    }
+    return is_ad_renderer(renderer);
+  }
+
   const Clock& clock;
   std::string thumbnail_origin;
+  const AdVerdicts* ads = nullptr;
 };
 
 std::optional<Item> parse_lockup_item(JsonView lockup, const ParseContext& context);
