@@ -121,14 +121,18 @@ inline void add_ad_marker_keys(KeyFilter& filter) {
 
 // True when the member (key and value) is itself an advertisement marker: an advertisement key,
 // an ad badge style or an AD_BADGE icon.
-inline bool is_ad_marker(std::string_view key, const simdjson::dom::element& value) {
-  const auto kind = AdKeyTable::instance().find(key);
+inline bool is_ad_marker(const AdKeyTable& table, std::string_view key, const simdjson::dom::element& value) {
+  const auto kind = table.find(key);
   if (kind == AdKeyTable::Kind::No) return false;
   if (kind == AdKeyTable::Kind::Yes) return true;
   std::string_view text;
   if (value.get_string().get(text) != simdjson::SUCCESS) return false;
   if (kind == AdKeyTable::Kind::Style) return text == "BADGE_STYLE_TYPE_AD" || text == "BADGE_STYLE_TYPE_AD_INFO";
   return text == "AD_BADGE";
+}
+
+inline bool is_ad_marker(std::string_view key, const simdjson::dom::element& value) {
+  return is_ad_marker(AdKeyTable::instance(), key, value);
 }
 
 }  // namespace kelvarin::detail

@@ -86,20 +86,20 @@ JsonView find_first(const simdjson::dom::element& value, std::string_view key,
 
 // Works on the raw elements: this visits every value below each renderer, and leaves (the most
 // of them) are never entered.
-bool is_ad(const simdjson::dom::element& value, int depth) {
+bool is_ad(const detail::AdKeyTable& keys, const simdjson::dom::element& value, int depth) {
   if (depth > kMaxJsonWalkDepth) return false;
   simdjson::dom::array array;
   if (value.get_array().get(array) == simdjson::SUCCESS) {
     for (auto element : array) {
-      if (is_container(element) && is_ad(element, depth + 1)) return true;
+      if (is_container(element) && is_ad(keys, element, depth + 1)) return true;
     }
     return false;
   }
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return false;
   for (auto member : object) {
-    if (detail::is_ad_marker(member.key, member.value)) return true;
-    if (is_container(member.value) && is_ad(member.value, depth + 1)) return true;
+    if (detail::is_ad_marker(keys, member.key, member.value)) return true;
+    if (is_container(member.value) && is_ad(keys, member.value, depth + 1)) return true;
   }
   return false;
 }
@@ -243,6 +243,6 @@ std::optional<std::string> best_thumbnail_url(JsonView holder) {
   return resize_avatar_url(*url);
 }
 
-bool is_ad_renderer(JsonView value) { return value.present() && is_ad(value.element(), 0); }
+bool is_ad_renderer(JsonView value) { return value.present() && is_ad(detail::AdKeyTable::instance(), value.element(), 0); }
 
 }  // namespace kelvarin
