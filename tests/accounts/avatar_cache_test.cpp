@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 namespace kelvarin::test {
 namespace {
 
@@ -35,12 +37,14 @@ class AvatarCacheTest : public AccountsTest {
     // The anonymous lookups: a channel page by id, and a channel search by name.
     server.on("POST", "/youtubei/v1/browse", [this](const FakeRequest& r) {
       std::string id = body_of(r)["browseId"];
+      std::lock_guard lock(counts_mutex);
       ++browse_lookups[id];
       if (!channel_avatars.count(id)) return json(Json::object());
       return json({{"metadata", {{"channelMetadataRenderer", {{"avatar", {{"thumbnails", {{{"url", channel_avatars[id]}}}}}}}}}}});
     });
     server.on("POST", "/youtubei/v1/search", [this](const FakeRequest& r) {
       std::string query = body_of(r)["query"];
+      std::lock_guard lock(counts_mutex);
       ++search_lookups[query];
       Json contents = Json::array();
       for (const auto& [name, id] : search_results)
@@ -56,6 +60,8 @@ class AvatarCacheTest : public AccountsTest {
     return auth::fill_channel_avatars(page_of(std::move(videos))).videos;
   }
 
+  // The server answers the parallel lookups on threads of its own; the counters are read once they ended.
+  std::mutex counts_mutex;
   std::map<std::string, std::string> channel_avatars;
   std::vector<std::pair<std::string, std::string>> search_results;  // name, id
   std::map<std::string, int> browse_lookups;
