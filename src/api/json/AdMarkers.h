@@ -29,7 +29,8 @@ inline bool key_equals(std::string_view key, std::string_view name) {
   return key.size() <= 16 || std::memcmp(key.data() + 8, name.data() + 8, key.size() - 16) == 0;
 }
 
-inline constexpr std::array<std::string_view, 24> kAdKeys = {
+// Renderers that hold nothing but an advertisement.
+inline constexpr std::array<std::string_view, 20> kAdRenderers = {
     "adSlotRenderer",
     "searchPyvRenderer",
     "displayAdRenderer",
@@ -50,11 +51,26 @@ inline constexpr std::array<std::string_view, 24> kAdKeys = {
     "compactPromotedVideoRenderer",
     "promotedSparklesTextSearchRenderer",
     "playerLegacyDesktopWatchAdsRenderer",
+};
+
+// Members that only advertisements carry.
+inline constexpr std::array<std::string_view, 4> kAdFields = {
     "adSlotLoggingData",
     "adVideoId",
     "adClientParams",
     "adLayoutLoggingData",
 };
+
+template <size_t A, size_t B>
+constexpr std::array<std::string_view, A + B> join_names(const std::array<std::string_view, A>& a,
+                                                         const std::array<std::string_view, B>& b) {
+  std::array<std::string_view, A + B> out{};
+  for (size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
+}
+
+inline constexpr auto kAdKeys = join_names(kAdRenderers, kAdFields);
 
 // A first test for walks that look for a few dozen names among every key of an answer: one bit
 // per (length, first byte) pair that some name has. It rejects nearly every other key, so the walk

@@ -21,27 +21,7 @@ using detail::ParseContext;
 
 // Skipped with everything below them: advertising, and page furniture that repeats or decorates
 // the list (a channel's header also holds an About panel with its own continuation token).
-constexpr std::array<std::string_view, 27> kPrunedKeys = {
-    "adSlotRenderer",
-    "searchPyvRenderer",
-    "displayAdRenderer",
-    "bannerPromoRenderer",
-    "mastheadAdV4Renderer",
-    "promotedVideoRenderer",
-    "inFeedAdLayoutRenderer",
-    "primetimePromoRenderer",
-    "adBreakServiceRenderer",
-    "adSlotAndLayoutMetadata",
-    "statementBannerRenderer",
-    "brandVideoShelfRenderer",
-    "feedAdMetadataViewModel",
-    "videoMastheadAdV3Renderer",
-    "actionCompanionAdRenderer",
-    "promotedSparklesWebRenderer",
-    "brandVideoSingletonRenderer",
-    "compactPromotedVideoRenderer",
-    "promotedSparklesTextSearchRenderer",
-    "playerLegacyDesktopWatchAdsRenderer",
+constexpr std::array<std::string_view, 7> kPageFurniture = {
     "menu",
     "topbar",
     "header",
@@ -50,6 +30,7 @@ constexpr std::array<std::string_view, 27> kPrunedKeys = {
     "frameworkUpdates",
     "engagementPanels",
 };
+constexpr auto kPrunedKeys = detail::join_names(detail::kAdRenderers, kPageFurniture);
 
 enum class Rule {
   None,
