@@ -2,6 +2,7 @@
 
 #include "api/http/Http.h"
 #include "core/Endpoints.h"
+#include "core/Split.h"
 #include "core/Url.h"
 #include "core/Utf8.h"
 #include "store/SearchHistory.h"
@@ -35,21 +36,6 @@ std::optional<F> parse_float(std::string_view s) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return value;
-}
-
-// Splits at every one of the separator characters.
-std::vector<std::string_view> split_any(std::string_view s, std::string_view separators) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  while (true) {
-    size_t at = s.find_first_of(separators, start);
-    if (at == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, at - start));
-    start = at + 1;
-  }
 }
 
 std::string ascii_lower(std::string_view s) {

@@ -3,6 +3,7 @@
 #include "api/json/JsonHelpers.h"
 #include "api/json/Unicode.h"
 #include "api/web/SignedRequests.h"
+#include "core/Split.h"
 #include "core/Utf8.h"
 #include "platform/Platform.h"
 
@@ -16,20 +17,6 @@ namespace {
 
 // At most this much of a cookies.txt is read: a real one is a few kilobytes.
 constexpr size_t kMaxCookieFileBytes = 16u << 20;
-
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find(sep, start);
-    if (end == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
 
 }  // namespace
 
@@ -54,7 +41,7 @@ Result<std::string> validate_session(CookieMap cookies) {
 
 CookieMap read_cookies_txt(std::string_view text, std::string_view bare_domain) {
   CookieMap cookies;
-  std::vector<std::string_view> lines = split(text, '\n');
+  std::vector<std::string_view> lines = split_any(text, "\n");
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     // "\r\n" is one line break; a last line without a break counts as it is.
@@ -62,7 +49,7 @@ CookieMap read_cookies_txt(std::string_view text, std::string_view bare_domain) 
     if (line.substr(0, 10) == "#HttpOnly_") line.remove_prefix(10);
     if (!line.empty() && line.front() == '#') continue;
     if (trim_unicode(line).empty()) continue;
-    std::vector<std::string_view> fields = split(line, '\t');
+    std::vector<std::string_view> fields = split_any(line, "\t");
     if (fields.size() < 7) continue;
     std::string_view domain = fields[0];
     while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
