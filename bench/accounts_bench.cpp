@@ -15,6 +15,8 @@
 #include "store/Store.h"
 #include "store/Subscriptions.h"
 
+#include "BenchFixtures.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -29,17 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kelvarin;
 
-fs::path fixtures_root() {
-  if (const char* env = std::getenv("KELVARIN_FIXTURES"); env && *env) return env;
-  return fs::path(KELVARIN_SOURCE_DIR) / "tests" / "fixtures";
-}
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bench::read_fixture;
 
 void BM_SapisidAuthorization(benchmark::State& state) {
   web::CookieMap cookies{{"SAPISID", "AbCdEfGhIjKlMnOp/QrStUvWxYz0123456"},
@@ -71,7 +63,7 @@ void BM_SessionJsonRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_SessionJsonRoundTrip);
 
 void BM_HistoryTokenWalk(benchmark::State& state) {
-  auto doc = JsonDocument::parse(read_all(fixtures_root() / "innertube/tv/tv-home-2025-07-30.json"));
+  auto doc = JsonDocument::parse(read_fixture("innertube/tv/tv-home-2025-07-30.json"));
   if (!doc) {
     state.SkipWithError("fixture missing");
     return;
@@ -85,7 +77,7 @@ void BM_HistoryTokenWalk(benchmark::State& state) {
 BENCHMARK(BM_HistoryTokenWalk);
 
 void BM_SubscriptionTabs960(benchmark::State& state) {
-  auto doc = JsonDocument::parse(read_all(fixtures_root() / "innertube/tv/tv-subscriptions-2025-08-22.json"));
+  auto doc = JsonDocument::parse(read_fixture("innertube/tv/tv-subscriptions-2025-08-22.json"));
   if (!doc) {
     state.SkipWithError("fixture missing");
     return;

@@ -5,6 +5,8 @@
 // Run: bench_innertube [--benchmark_filter=...]; the recordings come from $KELVARIN_FIXTURES or the
 // source tree's tests/fixtures.
 
+#include "BenchFixtures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,17 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kelvarin;
 
-fs::path fixtures_root() {
-  if (const char* env = std::getenv("KELVARIN_FIXTURES"); env && *env) return env;
-  return fs::path(KELVARIN_SOURCE_DIR) / "tests" / "fixtures";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using bench::fixtures_root;
+using bench::read_whole_file;
 
 // The largest recorded response below innertube/ for which `is_kind` holds.
 const std::string& largest(const std::function<bool(JsonView)>& is_kind, std::string& cache, std::string& name) {
@@ -45,7 +38,7 @@ const std::string& largest(const std::function<bool(JsonView)>& is_kind, std::st
     auto file = entry.path().filename().string();
     if (!entry.is_regular_file() || !file.ends_with(".json") || file.ends_with(".request.json")) continue;
     if (entry.file_size() <= best) continue;
-    std::string text = read_file(entry.path());
+    std::string text = read_whole_file(entry.path());
     auto doc = JsonDocument::parse(text);
     if (!doc.ok() || !is_kind(doc->root())) continue;
     best = entry.file_size();

@@ -6,6 +6,8 @@
 
 #include "api/json/ItemParser.h"
 
+#include "BenchFixtures.h"
+
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -19,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fixtures_root() {
-  if (const char* env = std::getenv("KELVARIN_FIXTURES"); env && *env) return env;
-  return fs::path(KELVARIN_SOURCE_DIR) / "tests" / "fixtures";
-}
+using kelvarin::bench::fixtures_root;
 
 // The largest answer in a folder (request bodies left out).
 fs::path largest_answer(const std::string& folder) {

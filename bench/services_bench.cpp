@@ -10,6 +10,8 @@
 #include "api/services/Rss.h"
 #include "recommend/Recommend.h"
 
+#include "BenchFixtures.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -21,16 +23,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
-std::string read_fixture(const std::string& relative) {
-  fs::path root = fs::path(KELVARIN_SOURCE_DIR) / "tests" / "fixtures";
-  if (const char* env = std::getenv("KELVARIN_FIXTURES"); env && *env) root = env;
-  std::ifstream in(root / relative, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using kelvarin::bench::read_fixture;
 
 void BM_BrandingCacheGet(benchmark::State& state) {
   kelvarin::BrandingCache cache;
