@@ -1,7 +1,11 @@
 #pragma once
 // TV answers built the way the TV client lays them out, for the feed, history and sync tests.
 
+#include "AccountsTestSupport.h"
+
 #include <nlohmann/json.hpp>
+
+#include <functional>
 
 #include <string>
 #include <utility>
@@ -62,5 +66,28 @@ inline Json tv_page(const std::vector<Json>& tiles, const std::string& continuat
     answer["contents"]["sectionListRenderer"]["continuations"] = {{{"nextContinuationData", {{"continuation", continuation}}}}};
   return answer;
 }
+
+// A signed-in device account against a fake TV client: TV browse requests carry the bearer token and
+// are recorded and answered by `answer`; anonymous ones (channel lookups) get an empty answer.
+class TvBrowseTest : public AccountsTest {
+ protected:
+  explicit TvBrowseTest(std::string access_token = "at-1") : m_access_token(std::move(access_token)) {}
+
+  void SetUp() override {
+    AccountsTest::SetUp();
+    sign_in_device(m_access_token);
+    server.on("POST", "/youtubei/v1/browse", [this](const FakeRequest& r) {
+      if (!r.has_header("Authorization")) return json(Json::object());
+      tv_bodies.push_back(body_of(r));
+      return answer(tv_bodies.back());
+    });
+  }
+
+  std::vector<Json> tv_bodies;
+  std::function<FakeResponse(const Json& body)> answer = [](const Json&) { return json(Json::object()); };
+
+ private:
+  std::string m_access_token;
+};
 
 }  // namespace kelvarin::test

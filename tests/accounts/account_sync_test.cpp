@@ -13,19 +13,9 @@
 namespace kelvarin::test {
 namespace {
 
-class AccountSyncTest : public AccountsTest {
+class AccountSyncTest : public TvBrowseTest {
  protected:
-  void SetUp() override {
-    AccountsTest::SetUp();
-    sign_in_device("sync-token");
-    server.on("POST", "/youtubei/v1/browse", [this](const FakeRequest& r) {
-      if (!r.has_header("Authorization")) return json(Json::object());
-      tv_bodies.push_back(body_of(r));
-      return answer(tv_bodies.back());
-    });
-  }
-  std::vector<Json> tv_bodies;
-  std::function<FakeResponse(const Json& body)> answer = [](const Json&) { return json(Json::object()); };
+  AccountSyncTest() : TvBrowseTest("sync-token") {}
 };
 
 TEST(TileProgress, StartTimeThenPercentOfDuration) {

@@ -11,22 +11,7 @@
 namespace kelvarin::test {
 namespace {
 
-class TvFeedsTest : public AccountsTest {
- protected:
-  void SetUp() override {
-    AccountsTest::SetUp();
-    sign_in_device();
-    // TV browse requests carry the bearer token; anonymous ones (channel lookups) do not.
-    server.on("POST", "/youtubei/v1/browse", [this](const FakeRequest& r) {
-      if (!r.has_header("Authorization")) return json(Json::object());
-      tv_bodies.push_back(body_of(r));
-      return answer(tv_bodies.back());
-    });
-  }
-
-  std::vector<Json> tv_bodies;
-  std::function<FakeResponse(const Json& body)> answer = [](const Json&) { return json(Json::object()); };
-};
+using TvFeedsTest = TvBrowseTest;
 
 TEST_F(TvFeedsTest, RecordedHomePagesBecomeUniqueVideos) {
   answer = [](const Json& body) {
