@@ -27,7 +27,7 @@ namespace kelvarin::test {
 namespace fs = std::filesystem;
 
 // The hand-written samples of formats without a published one, beside this file.
-inline fs::path import_sample(const std::string& name) { return fs::path(__FILE__).parent_path() / "fixtures" / name; }
+inline fs::path import_sample(const std::string& name) { return source_path("tests/import/fixtures/" + name); }
 
 class ImportTest : public ::testing::Test {
  protected:

@@ -9,11 +9,14 @@
 
 namespace kelvarin::test {
 
+std::filesystem::path source_path(const std::string& relative) {
+  if (const char* src = std::getenv("KELVARIN_SOURCE_DIR"); src && *src) return std::filesystem::path(src) / relative;
+  return std::filesystem::path(KELVARIN_TEST_SOURCE_DIR) / relative;
+}
+
 std::filesystem::path fixtures_root() {
   if (const char* env = std::getenv("KELVARIN_FIXTURES"); env && *env) return env;
-  if (const char* src = std::getenv("KELVARIN_SOURCE_DIR"); src && *src)
-    return std::filesystem::path(src) / "tests" / "fixtures";
-  return std::filesystem::path(KELVARIN_TEST_SOURCE_DIR) / "tests" / "fixtures";
+  return source_path("tests/fixtures");
 }
 
 std::filesystem::path fixture_path(const std::string& relative) { return fixtures_root() / relative; }

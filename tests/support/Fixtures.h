@@ -12,6 +12,10 @@ namespace kelvarin::test {
 
 std::filesystem::path fixtures_root();
 
+// A file of the source tree, e.g. source_path("tests/import/fixtures/x.csv"): $KELVARIN_SOURCE_DIR when
+// set, else the tree the tests were built from. Independent of the working folder the test runs in.
+std::filesystem::path source_path(const std::string& relative);
+
 // A file below the root, e.g. fixture_path("innertube/next/x.json").
 std::filesystem::path fixture_path(const std::string& relative);
 
