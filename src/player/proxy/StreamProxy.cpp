@@ -6,9 +6,9 @@
 #include "core/Utf8.h"
 #include "core/Url.h"
 #include "platform/Platform.h"
+#include "platform/Socket.h"
 #include "settings/Settings.h"
 #include "player/proxy/HlsRewrite.h"
-#include "player/proxy/ProxySocket.h"
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>
@@ -206,7 +206,7 @@ StreamProxy::~StreamProxy() {
 }
 
 void StreamProxy::accept_loop() {
-  set_current_thread_name("stream-proxy");
+  platform::set_current_thread_name("stream-proxy");
   while (!m_listener->closed()) {
     auto accepted = m_listener->accept();
     if (!accepted) {

@@ -24,10 +24,15 @@
 #include <string_view>
 #include <thread>
 
-namespace kelvarin::proxy {
-
+namespace kelvarin::platform {
 class TcpListener;
 class TcpSocket;
+}  // namespace kelvarin::platform
+
+namespace kelvarin::proxy {
+
+using platform::TcpListener;
+using platform::TcpSocket;
 
 // The settings the proxy reads, taken afresh for every upstream request and master playlist.
 struct ProxySettings {

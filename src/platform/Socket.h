@@ -1,9 +1,10 @@
 #pragma once
-// Minimal blocking TCP sockets for the local stream proxy: a listener on the IPv4 loopback
-// interface and the accepted connections. POSIX and Winsock behind one interface.
+// Minimal blocking TCP sockets over the IPv4 loopback interface: listeners, accepted and outgoing
+// connections, and a wait for several sockets at once. POSIX and Winsock behind one interface.
+// The local stream proxy and the single-instance hand-off use them.
 //
-// Thread safety: one socket object is used by one thread at a time, except that close_listener()
-// may be called from another thread to wake a blocked accept().
+// Thread safety: one socket object is used by one thread at a time, except that close() of a
+// listener may be called from another thread to wake a blocked accept().
 
 #include "core/Result.h"
 
@@ -13,10 +14,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace kelvarin::proxy {
+namespace kelvarin::platform {
 
 // A connected socket; closed by its destructor.
 class TcpSocket {
@@ -29,7 +32,11 @@ class TcpSocket {
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 
+  // Connects to an IPv4 address given in dotted form, giving up after `timeout`.
+  static Result<TcpSocket> connect_ipv4(const std::string& host, uint16_t port, std::chrono::milliseconds timeout);
+
   bool valid() const { return m_handle != kInvalid; }
+  intptr_t native() const { return m_handle; }
   void set_nodelay();
   // Writes all bytes; fails when the peer is gone or the write fails.
   Status send_all(std::string_view bytes);
@@ -56,6 +63,7 @@ class TcpListener {
   // Binds and listens on an IPv4 address given in dotted form.
   static Result<std::unique_ptr<TcpListener>> bind_ipv4(const std::string& host);
   uint16_t port() const { return m_port; }
+  intptr_t native() const { return m_handle; }
 
   // Blocks for the next connection. Fails on accept errors (e.g. too many open files) and after
   // close() (then `closed()` is true).
@@ -70,7 +78,13 @@ class TcpListener {
   std::atomic<bool> m_closed{false};
 };
 
+// Waits until at least one of the sockets (native() of a TcpSocket or TcpListener) can be read
+// without blocking (for a listener: a connection is waiting), or the time-out passes. Returns one
+// flag per socket, all false after the time-out; a socket that failed or whose peer hung up counts
+// as readable (its read then says so).
+Result<std::vector<bool>> wait_readable(std::span<const intptr_t> sockets, std::chrono::milliseconds timeout);
+
 // Names the calling thread where the system supports it (shown by debuggers).
 void set_current_thread_name(const char* name);
 
-}  // namespace kelvarin::proxy
+}  // namespace kelvarin::platform
