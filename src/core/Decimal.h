@@ -1,14 +1,17 @@
 #pragma once
 // Strict readers of unsigned decimal numbers as they appear in player answers, playlists, request
 // heads and message templates: one optional leading "+", then one or more ASCII digits, nothing
-// else, no overflow.
+// else, no overflow. parse_finite reads a decimal fraction from stored texts and links.
 //
 // Thread safety: pure functions.
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace kelvarin {
 
@@ -25,6 +28,24 @@ std::optional<T> parse_unsigned(std::string_view text) {
     value = static_cast<T>(value * 10 + digit);
   }
   return value;
+}
+
+// A decimal number with an optional sign, fraction and exponent ("-12.5", "+3", ".5", "1e3"), read
+// whole: no blanks, no hexadecimal, and only finite values ("inf", "nan" and "1e999" give none).
+template <typename F>
+std::optional<F> parse_finite(std::string_view text) {
+  static_assert(std::is_floating_point_v<F>);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // A digit or a point must come first: from_chars alone would also read "inf" and "nan".
+  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return std::nullopt;
+  F value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
 }
 
 inline std::optional<uint64_t> parse_u64(std::string_view text) { return parse_unsigned<uint64_t>(text); }

@@ -1,0 +1,20 @@
+#pragma once
+// The folder downloads go to, and opening it.
+//
+// Thread safety: any thread. open_download_folder starts a program; keep it off the UI thread.
+
+#include "core/Result.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace kelvarin {
+
+// The download_dir setting when it is not empty, else the user's Downloads folder.
+Result<std::filesystem::path> effective_download_dir(std::string_view download_dir_setting);
+
+// Creates the effective download folder with its missing parents and opens it with the system's
+// default handler; returns the folder.
+Result<std::filesystem::path> open_download_folder(std::string_view download_dir_setting);
+
+}  // namespace kelvarin
