@@ -190,6 +190,53 @@ std::string quote_windows_arg(std::string_view arg);
 std::string windows_command_line(std::string_view program, const std::vector<std::string>& args);
 
 // ---------------------------------------------------------------------------------------------
+// Libraries loaded while the program runs
+
+// A shared library opened at run time (the player library is never linked). Not copyable; the
+// library is unloaded when the object goes, unless keep_loaded() was called.
+class RuntimeLibrary {
+ public:
+  // Opens a library by a bare file name ("libmpv.so.2", "libmpv-2.dll") or by an absolute path.
+  // A bare name is found only in the system's trusted places: on Linux the dynamic linker's own
+  // search (LD_LIBRARY_PATH, its cache, the system folders; never the current folder), on Windows
+  // the program's folder and System32 (never the current folder or PATH). A relative path with a
+  // folder in it is refused. The failure's text is the system's: dlerror() on Linux,
+  // "LoadLibraryExW failed" on Windows ("..., but system did not report the error" without an
+  // error code). Windows shows no error dialog while it tries. Any thread.
+  static Result<std::unique_ptr<RuntimeLibrary>> open(const fs::path& name);
+
+  ~RuntimeLibrary();
+  RuntimeLibrary(const RuntimeLibrary&) = delete;
+  RuntimeLibrary& operator=(const RuntimeLibrary&) = delete;
+
+  // The address of an exported function or object. The failure's text is dlerror() on Linux,
+  // "GetProcAddress failed" (or "..., but system did not report the error") on Windows.
+  Result<void*> symbol(const char* name) const;
+
+  // Leaves the library loaded for the rest of the process, also after this object is gone.
+  void keep_loaded() { m_keep = true; }
+
+ private:
+  explicit RuntimeLibrary(void* handle) : m_handle(handle) {}
+  void* m_handle;
+  bool m_keep = false;
+};
+
+// Whether a bare library name or an absolute path may be handed to RuntimeLibrary::open.
+bool is_loadable_library_name(const fs::path& name);
+
+// What a playing engine asks of the system's power management, from the thread that plays.
+enum class KeepAwake { Nothing, System, SystemAndDisplay };
+
+// Tells the system that the calling thread needs it awake (and its display on), or no longer does.
+// The request ends with the thread. Windows: the thread's execution state. Linux: no per-thread
+// idle inhibitor exists without a desktop session bus, so the request is only recorded.
+void set_thread_keep_awake(KeepAwake what);
+
+// The request the calling thread made last (KeepAwake::Nothing before any).
+KeepAwake thread_keep_awake();
+
+// ---------------------------------------------------------------------------------------------
 // Opening with the system's default handler
 
 // Opens an http(s) link in the browser or an existing local file or folder with its default program.

@@ -21,4 +21,7 @@ struct ExternalTarget {
 // Refuses everything else with the reason.
 Result<ExternalTarget> check_external_target(std::string_view link_or_path);
 
+// The OS side of set_thread_keep_awake.
+void apply_thread_keep_awake(KeepAwake what);
+
 }  // namespace kelvarin::platform::detail

@@ -1,0 +1,69 @@
+// The worker and timer seams: a job's value comes back through the executor, a throwing job brings
+// nothing back, and timers fire in due order (virtual time and the real timer thread).
+#include "core/Worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelvarin {
+namespace {
+
+TEST(Worker, TheJobsValueIsAppliedOnTheExecutorNotOnTheWorker) {
+  ManualWorker worker;
+  ManualExecutor ui;
+  std::vector<std::string> applied;
+  run_on_worker(worker, ui, [] { return std::string("value"); }, [&](std::string v) { applied.push_back(v); });
+  run_on_worker(worker, ui, []() -> int { throw std::runtime_error("boom"); }, [&](int) { applied.push_back("x"); });
+  EXPECT_EQ(ui.pending(), 0u);
+  EXPECT_EQ(worker.run_pending(), 2u);
+  EXPECT_TRUE(applied.empty());
+  EXPECT_EQ(ui.run_pending(), 1u);  // the throwing job posts nothing
+  EXPECT_EQ(applied, std::vector<std::string>{"value"});
+}
+
+TEST(Worker, ThreadWorkerRunsOffTheCallingThread) {
+  ManualExecutor ui;
+  std::atomic<bool> other_thread{false};
+  auto caller = std::this_thread::get_id();
+  run_on_worker(thread_worker(), ui, [&] { return std::this_thread::get_id() != caller; },
+                [&](bool v) { other_thread = v; });
+  while (ui.pending() == 0) std::this_thread::yield();
+  ui.run_pending();
+  EXPECT_TRUE(other_thread);
+}
+
+TEST(Timer, ManualTimeRunsWhatCameDueInDueOrder) {
+  ManualClock clock;
+  ManualTimer timer(clock);
+  std::string order;
+  timer.post_after(std::chrono::milliseconds(650), [&] { order += "b"; });
+  timer.post_after(std::chrono::milliseconds(20'000), [&] { order += "c"; });
+  timer.post_after(std::chrono::milliseconds(100), [&] { order += "a"; });
+  timer.advance(std::chrono::milliseconds(649));
+  EXPECT_EQ(order, "a");
+  timer.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(order, "ab");
+  timer.advance(std::chrono::milliseconds(30'000));
+  EXPECT_EQ(order, "abc");
+}
+
+TEST(Timer, TheTimerThreadPostsToTheExecutorInDueOrder) {
+  ManualExecutor ui;
+  std::string order;
+  {
+    ThreadTimer timer(ui);
+    timer.post_after(std::chrono::milliseconds(30), [&] { order += "b"; });
+    timer.post_after(std::chrono::milliseconds(1), [&] { order += "a"; });
+    timer.post_after(std::chrono::hours(1), [&] { order += "never"; });
+    while (ui.pending() < 2) std::this_thread::yield();
+  }
+  ui.run_pending();
+  EXPECT_EQ(order, "ab");
+}
+
+}  // namespace
+}  // namespace kelvarin
