@@ -5,9 +5,9 @@
 //
 // The recordings come from $KELVARIN_FIXTURES, else the repository's tests/fixtures.
 
-#include "api/auth/AccountSync.h"
-#include "api/auth/AvatarCache.h"
-#include "api/auth/TvFeeds.h"
+#include "api/accounts/AccountSync.h"
+#include "api/accounts/AvatarCache.h"
+#include "api/accounts/TvFeeds.h"
 #include "api/web/SessionCheck.h"
 #include "api/web/SignedRequests.h"
 #include "platform/Platform.h"

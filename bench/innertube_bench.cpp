@@ -19,8 +19,8 @@
 #include "api/innertube/Channel.h"
 #include "api/innertube/Comments.h"
 #include "api/innertube/WatchNext.h"
-#include "api/json/JsonHelpers.h"
-#include "api/json/JsonView.h"
+#include "model/JsonHelpers.h"
+#include "model/JsonView.h"
 
 namespace {
 

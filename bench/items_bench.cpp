@@ -3,7 +3,7 @@
 // SQLite's share included, so one video must write and read back well under a microsecond each.
 // The nlohmann build-and-dump the writer replaced is measured alongside as the reference.
 
-#include "api/types/Items.h"
+#include "model/Items.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 //
 // The recordings come from $KELVARIN_FIXTURES, else the repository's tests/fixtures.
 
-#include "api/json/ItemParser.h"
+#include "model/ItemParser.h"
 
 #include "BenchFixtures.h"
 

@@ -24,7 +24,7 @@ ln -s /usr/include/x86_64-linux-gnu/openssl/opensslconf.h "$inc/openssl/opensslc
 
 # Everything below the UI: the shared and Windows platform code and every layer built on it.
 shopt -s nullglob
-sources=(src/core/*.cpp src/platform/*.cpp src/platform/win32/*.cpp
+sources=(src/core/*.cpp src/platform/*.cpp src/platform/win32/*.cpp src/model/*.cpp
   src/settings/*.cpp src/i18n/*.cpp src/store/*.cpp src/import/*.cpp
   src/api/*/*.cpp src/recommend/*.cpp src/downloads/*.cpp src/player/*/*.cpp)
 export CXX inc

@@ -3,7 +3,7 @@
 // Until the interface exists, start-up resolves the data folder, opens the store (checking and, if
 // need be, rebuilding the database), connects the sign-ins (clearing the cookie files and sign-in
 // browser profiles a crashed run left behind) and says what it found.
-#include "api/auth/AccountsServices.h"
+#include "api/accounts/AccountsServices.h"
 #include "store/DataDir.h"
 #include "store/Store.h"
 

@@ -1,8 +1,8 @@
 #include "import/Export.h"
 
-#include "api/types/Items.h"
 #include "core/Endpoints.h"
 #include "core/Utf8.h"
+#include "model/Items.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/SettingsJson.h"

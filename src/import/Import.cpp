@@ -1,9 +1,9 @@
 #include "import/Import.h"
 
-#include "api/json/Unicode.h"
 #include "core/Utf8.h"
 #include "import/ImportFormats.h"
 #include "import/ImportWriter.h"
+#include "model/Unicode.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/SettingsJson.h"

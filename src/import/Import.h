@@ -17,9 +17,9 @@
 // Thread safety: blocking (file and database work): run on a worker thread. Any thread may import
 // while others use the store.
 
-#include "api/json/JsonView.h"
 #include "core/Result.h"
 #include "import/ImportSummary.h"
+#include "model/JsonView.h"
 
 #include <filesystem>
 #include <future>

@@ -1,9 +1,9 @@
 #include "import/ImportFormats.h"
 
-#include "api/json/Counts.h"
-#include "api/json/Unicode.h"
 #include "core/Endpoints.h"
 #include "core/Utf8.h"
+#include "model/Counts.h"
+#include "model/Unicode.h"
 
 #include <fmt/format.h>
 

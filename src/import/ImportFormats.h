@@ -10,8 +10,8 @@
 //
 // Thread safety: pure functions; any thread. The thumbnail address reads endpoints().
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
+#include "model/Items.h"
+#include "model/JsonView.h"
 
 #include <cstdint>
 #include <optional>

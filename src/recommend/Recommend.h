@@ -10,8 +10,8 @@
 // lock is held only to compare and copy or to store, never across the reads or the fetches; two builds
 // may run at once and the one that stores last wins.
 
-#include "api/types/Items.h"
 #include "core/Clock.h"
+#include "model/Items.h"
 #include "store/Records.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // The records the store hands out.
 
-#include "api/types/Items.h"
+#include "model/Items.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "store/Store.h"
 
+#include "core/Parallel.h"
 #include "platform/Platform.h"
 #include "store/DataDir.h"
-#include "store/Parallel.h"
 #include "store/Salvage.h"
 #include "store/Schema.h"
 

@@ -3,10 +3,10 @@
 // remote host pointed at one FakeServer, a ManualClock, and the process-wide sign-in state
 // forgotten before and after the test.
 
-#include "api/auth/AccountsContext.h"
-#include "api/auth/AvatarCache.h"
-#include "api/auth/TvFeeds.h"
-#include "api/auth/TokenStore.h"
+#include "api/accounts/AccountsContext.h"
+#include "api/accounts/AvatarCache.h"
+#include "api/accounts/TokenStore.h"
+#include "api/accounts/TvFeeds.h"
 #include "api/web/WatchReport.h"
 #include "api/web/WebSession.h"
 #include "core/Clock.h"

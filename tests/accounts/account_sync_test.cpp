@@ -2,7 +2,7 @@
 #include "AccountsTestSupport.h"
 #include "TvTestSupport.h"
 
-#include "api/auth/AccountSync.h"
+#include "api/accounts/AccountSync.h"
 #include "core/Crypto.h"
 #include "store/History.h"
 #include "store/SearchHistory.h"

@@ -3,7 +3,7 @@
 #include "AccountsTestSupport.h"
 #include "TvTestSupport.h"
 
-#include "api/auth/AccountsServices.h"
+#include "api/accounts/AccountsServices.h"
 #include "api/innertube/SignedIn.h"
 #include "api/streams/StreamResolver.h"
 

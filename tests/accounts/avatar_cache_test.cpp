@@ -2,7 +2,7 @@
 // site, remembered misses, its stored form and its size limit.
 #include "AccountsTestSupport.h"
 
-#include "api/auth/AvatarCache.h"
+#include "api/accounts/AvatarCache.h"
 #include "store/Subscriptions.h"
 
 #include <fmt/format.h>

@@ -2,8 +2,8 @@
 // outcome, and the account stored after approval.
 #include "AccountsTestSupport.h"
 
-#include "api/auth/DeviceCode.h"
-#include "api/auth/TvClient.h"
+#include "api/accounts/DeviceCode.h"
+#include "api/accounts/TvClient.h"
 
 #include <set>
 

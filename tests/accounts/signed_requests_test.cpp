@@ -2,11 +2,11 @@
 // body, the answer classes, redirects, and the signed-in Home feed on a recorded answer.
 #include "AccountsTestSupport.h"
 
-#include "api/auth/TvClient.h"
-#include "api/json/ItemParser.h"
-#include "api/web/SignedRequests.h"
+#include "api/accounts/TvClient.h"
 #include "api/http/Http.h"
+#include "api/web/SignedRequests.h"
 #include "core/Crypto.h"
+#include "model/ItemParser.h"
 
 #include "Fixtures.h"
 

@@ -2,7 +2,7 @@
 // sign-out.
 #include "AccountsTestSupport.h"
 
-#include "api/auth/TvClient.h"
+#include "api/accounts/TvClient.h"
 
 #include <atomic>
 

@@ -3,8 +3,8 @@
 #include "AccountsTestSupport.h"
 #include "TvTestSupport.h"
 
-#include "api/auth/TvActions.h"
-#include "api/auth/TvFeeds.h"
+#include "api/accounts/TvActions.h"
+#include "api/accounts/TvFeeds.h"
 #include "core/Crypto.h"
 #include "core/Url.h"
 

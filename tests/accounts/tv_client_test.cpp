@@ -1,8 +1,8 @@
 // The TV client's request routine and its answer readers: playlists and video tiles.
 #include "AccountsTestSupport.h"
 
-#include "api/auth/TvClient.h"
-#include "api/auth/TvTiles.h"
+#include "api/accounts/TvClient.h"
+#include "api/accounts/TvTiles.h"
 
 namespace kelvarin::test {
 namespace {

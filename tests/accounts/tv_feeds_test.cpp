@@ -3,8 +3,8 @@
 #include "AccountsTestSupport.h"
 #include "TvTestSupport.h"
 
-#include "api/auth/TvFeeds.h"
-#include "api/types/ItemFilters.h"
+#include "api/accounts/TvFeeds.h"
+#include "model/ItemFilters.h"
 
 #include "Fixtures.h"
 

@@ -15,9 +15,9 @@
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
-#include "api/json/JsonHelpers.h"
-#include "api/json/JsonView.h"
 #include "core/Endpoints.h"
+#include "model/JsonHelpers.h"
+#include "model/JsonView.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 

@@ -8,8 +8,8 @@
 
 #include "InnerTubeTestSupport.h"
 #include "api/innertube/WatchNext.h"
-#include "api/json/ItemParser.h"
-#include "api/types/ItemFilters.h"
+#include "model/ItemFilters.h"
+#include "model/ItemParser.h"
 
 namespace kelvarin {
 namespace {

@@ -1,4 +1,4 @@
-#include "api/json/Counts.h"
+#include "model/Counts.h"
 
 #include <gtest/gtest.h>
 

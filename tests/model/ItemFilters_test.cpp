@@ -1,4 +1,4 @@
-#include "api/types/ItemFilters.h"
+#include "model/ItemFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "api/json/ItemParser.h"
+#include "model/ItemParser.h"
 
 #include "JsonTestUtil.h"
 #include "core/Endpoints.h"

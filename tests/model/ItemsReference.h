@@ -5,8 +5,8 @@
 // - reading: a straightforward walk of the parsed document, member by member, as the readers were
 //   first written. The fast readers must give the same record, or the same error text.
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
+#include "model/Items.h"
+#include "model/JsonView.h"
 
 #include <array>
 #include <bitset>

@@ -4,8 +4,8 @@
 
 #include "ItemsReference.h"
 
-#include "api/json/ItemParser.h"
 #include "Fixtures.h"
+#include "model/ItemParser.h"
 
 #include <gtest/gtest.h>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "api/types/Items.h"
+#include "model/Items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "api/json/JsonHelpers.h"
+#include "model/JsonHelpers.h"
 
 #include "JsonTestUtil.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Parses JSON written inline in a test; a syntax error fails the test and yields null.
 
-#include "api/json/JsonView.h"
+#include "model/JsonView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "api/json/LockupParser.h"
+#include "model/LockupParser.h"
 
 #include "JsonTestUtil.h"
 #include "core/Endpoints.h"

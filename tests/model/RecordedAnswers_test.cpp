@@ -2,9 +2,9 @@
 // any real page, then exact expectations for a few chosen answers. A file dropped into one of the
 // folders is picked up without code changes; its kind is told from its content.
 
-#include "api/json/ItemParser.h"
+#include "model/ItemParser.h"
 
-#include "api/json/JsonHelpers.h"
+#include "model/JsonHelpers.h"
 
 #include "Fixtures.h"
 

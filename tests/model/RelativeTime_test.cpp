@@ -1,4 +1,4 @@
-#include "api/json/RelativeTime.h"
+#include "model/RelativeTime.h"
 
 #include <gtest/gtest.h>
 

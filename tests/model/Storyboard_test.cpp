@@ -1,4 +1,4 @@
-#include "api/types/Storyboard.h"
+#include "model/Storyboard.h"
 
 #include <gtest/gtest.h>
 

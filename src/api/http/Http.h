@@ -21,8 +21,8 @@
 // Threads: every helper blocks and must not run on the UI thread; any number of threads may call them
 // at once.
 
-#include "api/json/JsonView.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "api/innertube/InnerTube.h"
-#include "api/json/ItemParser.h"
-#include "api/json/JsonHelpers.h"
-#include "api/json/Unicode.h"
 #include "core/Crypto.h"
+#include "model/ItemParser.h"
+#include "model/JsonHelpers.h"
+#include "model/Unicode.h"
 
 namespace kelvarin {
 

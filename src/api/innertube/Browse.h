@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "api/json/JsonView.h"
-#include "api/types/ItemFilters.h"
-#include "api/types/Items.h"
 #include "core/Result.h"
+#include "model/ItemFilters.h"
+#include "model/Items.h"
+#include "model/JsonView.h"
 
 namespace kelvarin {
 

@@ -2,9 +2,9 @@
 
 #include "api/innertube/Browse.h"
 #include "api/innertube/ReadHelpers.h"
-#include "api/json/ItemParser.h"
-#include "api/json/JsonHelpers.h"
-#include "api/json/Unicode.h"
+#include "model/ItemParser.h"
+#include "model/JsonHelpers.h"
+#include "model/Unicode.h"
 
 namespace kelvarin {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "api/innertube/Channel.h"
-#include "api/types/Items.h"
 #include "core/Clock.h"
 #include "core/Result.h"
+#include "model/Items.h"
 #include "store/Feed.h"
 #include "store/Records.h"
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/json/JsonView.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 
 namespace kelvarin {
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "api/innertube/SignedIn.h"
-#include "api/json/Unicode.h"
-#include "api/types/ItemFilters.h"
+#include "model/ItemFilters.h"
+#include "model/Unicode.h"
 
 namespace kelvarin {
 

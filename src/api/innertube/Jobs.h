@@ -22,8 +22,8 @@
 #include "api/innertube/Playlist.h"
 #include "api/innertube/Shorts.h"
 #include "api/innertube/WatchNext.h"
-#include "api/types/Items.h"
 #include "core/Result.h"
+#include "model/Items.h"
 
 namespace kelvarin {
 

@@ -4,7 +4,7 @@
 
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/ReadHelpers.h"
-#include "api/json/JsonHelpers.h"
+#include "model/JsonHelpers.h"
 
 namespace kelvarin {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/json/JsonView.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 
 namespace kelvarin {
 

@@ -2,10 +2,10 @@
 
 #include "api/innertube/Browse.h"
 #include "api/innertube/ReadHelpers.h"
-#include "api/json/ItemParser.h"
-#include "api/json/JsonHelpers.h"
-#include "api/json/Unicode.h"
-#include "api/types/ItemFilters.h"
+#include "model/ItemFilters.h"
+#include "model/ItemParser.h"
+#include "model/JsonHelpers.h"
+#include "model/Unicode.h"
 
 namespace kelvarin {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "api/json/Unicode.h"
+#include "model/Unicode.h"
 
 namespace kelvarin::innertube_detail {
 

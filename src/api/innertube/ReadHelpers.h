@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/json/JsonHelpers.h"
-#include "api/json/JsonView.h"
+#include "model/JsonHelpers.h"
+#include "model/JsonView.h"
 
 namespace kelvarin::innertube_detail {
 

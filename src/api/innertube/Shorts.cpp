@@ -5,10 +5,10 @@
 
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/SignedIn.h"
-#include "api/json/JsonHelpers.h"
 #include "core/Crypto.h"
 #include "core/Endpoints.h"
 #include "core/Url.h"
+#include "model/JsonHelpers.h"
 
 namespace kelvarin {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
 #include "core/Result.h"
+#include "model/Items.h"
+#include "model/JsonView.h"
 
 namespace kelvarin {
 

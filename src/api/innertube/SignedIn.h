@@ -22,9 +22,9 @@
 #include <string_view>
 
 #include "api/innertube/Playlist.h"
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
 #include "core/Result.h"
+#include "model/Items.h"
+#include "model/JsonView.h"
 
 namespace kelvarin {
 

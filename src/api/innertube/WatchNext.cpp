@@ -4,12 +4,12 @@
 
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/ReadHelpers.h"
-#include "api/json/Counts.h"
-#include "api/json/AdMarkers.h"
-#include "api/json/ItemParser.h"
-#include "api/json/JsonHelpers.h"
-#include "api/json/Unicode.h"
-#include "api/types/ItemFilters.h"
+#include "model/AdMarkers.h"
+#include "model/Counts.h"
+#include "model/ItemFilters.h"
+#include "model/ItemParser.h"
+#include "model/JsonHelpers.h"
+#include "model/Unicode.h"
 
 namespace kelvarin {
 

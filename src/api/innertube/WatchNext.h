@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "api/json/JsonView.h"
-#include "api/types/Items.h"
 #include "core/Result.h"
+#include "model/Items.h"
+#include "model/JsonView.h"
 
 namespace kelvarin {
 

@@ -3,7 +3,7 @@
 //
 // Thread safety: pure functions.
 
-#include "api/json/JsonView.h"
+#include "model/JsonView.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,10 +1,10 @@
 #include "api/services/Rss.h"
 
 #include "api/http/Http.h"
-#include "api/json/Counts.h"
 #include "core/Endpoints.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
+#include "model/Counts.h"
 
 #include <fmt/format.h>
 

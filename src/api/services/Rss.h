@@ -9,9 +9,9 @@
 // Threads: fetch_channel_feed blocks on the network; run it on a worker thread. Everything else is
 // pure.
 
-#include "api/types/Items.h"
 #include "core/Clock.h"
 #include "core/Result.h"
+#include "model/Items.h"
 
 #include <optional>
 #include <string>

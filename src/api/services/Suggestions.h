@@ -5,8 +5,8 @@
 // Threads: blocks on the network; run on a worker thread. No shared state; a newer call may finish
 // before an older one.
 
-#include "api/json/JsonView.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 
 #include <string>
 #include <string_view>

@@ -6,10 +6,10 @@
 // Threads: every request blocks on the network and runs on a worker thread; any number may run at
 // once. The visitor caches have a lock each, held only to copy or store.
 
-#include "api/json/JsonView.h"
 #include "api/streams/StreamSet.h"
 #include "core/Clock.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 
 #include <nlohmann/json.hpp>
 

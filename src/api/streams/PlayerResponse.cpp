@@ -1,8 +1,8 @@
 #include "api/streams/PlayerResponse.h"
 
-#include "api/json/JsonHelpers.h"
-#include "core/Decimal.h"
 #include "api/streams/TextUtil.h"
+#include "core/Decimal.h"
+#include "model/JsonHelpers.h"
 
 #include <array>
 #include <cstdlib>

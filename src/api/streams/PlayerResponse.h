@@ -4,8 +4,8 @@
 //
 // Thread safety: pure functions; any thread.
 
-#include "api/json/JsonView.h"
 #include "api/streams/StreamSet.h"
+#include "model/JsonView.h"
 
 #include <cstdint>
 #include <optional>

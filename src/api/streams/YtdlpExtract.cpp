@@ -1,13 +1,13 @@
 #include "api/streams/YtdlpExtract.h"
 
-#include "api/json/JsonView.h"
-#include "core/Decimal.h"
-#include "api/streams/PlayerResponse.h"
 #include "api/http/ProxyConfig.h"
+#include "api/streams/PlayerResponse.h"
 #include "api/streams/TextUtil.h"
-#include "core/Utf8.h"
+#include "core/Decimal.h"
 #include "core/Endpoints.h"
+#include "core/Utf8.h"
 #include "downloads/YtdlpTool.h"
+#include "model/JsonView.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "api/web/BrowserSignIn.h"
 
-#include "api/auth/AccountsContext.h"
+#include "api/accounts/AccountsContext.h"
 #include "api/http/ProxyConfig.h"
 #include "api/web/SessionCheck.h"
 #include "core/Endpoints.h"

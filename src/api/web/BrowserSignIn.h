@@ -11,9 +11,9 @@
 // Threads: browser_sign_in blocks for up to 20 minutes (a worker thread); the reader runs on a
 // thread of its own, "signin-devtools".
 
-#include "api/json/JsonView.h"
 #include "api/web/WebSession.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 #include "platform/Platform.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "api/web/SessionCheck.h"
 
-#include "api/json/JsonHelpers.h"
-#include "api/json/Unicode.h"
 #include "api/web/SignedRequests.h"
 #include "core/Split.h"
 #include "core/Utf8.h"
+#include "model/JsonHelpers.h"
+#include "model/Unicode.h"
 #include "platform/Platform.h"
 
 #include <fmt/format.h>

@@ -8,9 +8,9 @@
 //
 // Threads: everything here blocks (worker threads only).
 
-#include "api/json/JsonView.h"
 #include "api/web/WebSession.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 
 #include <filesystem>
 #include <optional>

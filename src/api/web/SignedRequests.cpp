@@ -1,10 +1,10 @@
 #include "api/web/SignedRequests.h"
 
-#include "api/auth/AccountsContext.h"
+#include "api/accounts/AccountsContext.h"
 #include "api/http/Http.h"
-#include "api/json/ItemParser.h"
 #include "core/Crypto.h"
 #include "core/Endpoints.h"
+#include "model/ItemParser.h"
 #include "settings/Settings.h"
 
 #include <fmt/format.h>

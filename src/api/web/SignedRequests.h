@@ -13,11 +13,11 @@
 //
 // Threads: the requests block (worker threads only); the header builders are pure.
 
-#include "api/json/JsonView.h"
-#include "api/types/ItemFilters.h"
-#include "api/types/Items.h"
 #include "api/web/WebSession.h"
 #include "core/Result.h"
+#include "model/ItemFilters.h"
+#include "model/Items.h"
+#include "model/JsonView.h"
 
 #include <nlohmann/json.hpp>
 

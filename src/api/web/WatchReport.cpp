@@ -1,6 +1,6 @@
 #include "api/web/WatchReport.h"
 
-#include "api/auth/AccountsContext.h"
+#include "api/accounts/AccountsContext.h"
 #include "api/http/Http.h"
 #include "api/web/SignedRequests.h"
 #include "api/web/WebSession.h"

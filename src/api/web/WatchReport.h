@@ -16,8 +16,8 @@
 // Threads: send_watch_report may be called from any thread (the UI thread included) and never
 // blocks on the network. The request functions block (the reporting thread, or tests).
 
-#include "api/json/JsonView.h"
 #include "core/Result.h"
+#include "model/JsonView.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 #include "api/web/WebSession.h"
 
-#include "api/auth/AccountsContext.h"
-#include "api/auth/SecretRow.h"
-#include "api/json/JsonView.h"
+#include "api/accounts/AccountsContext.h"
+#include "api/accounts/SecretRow.h"
 #include "core/Endpoints.h"
+#include "model/JsonView.h"
 #include "platform/Platform.h"
 
 #include <fmt/format.h>

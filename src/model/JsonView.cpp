@@ -1,0 +1,154 @@
+#include "model/JsonView.h"
+
+#include <limits>
+
+namespace kelvarin {
+namespace {
+
+// An empty object and an empty array that live for the whole process, handed out by members()
+// and elements() for values of another kind so callers can always iterate.
+struct EmptyContainers {
+  simdjson::dom::parser object_parser;
+  simdjson::dom::parser array_parser;
+  simdjson::dom::object object;
+  simdjson::dom::array array;
+
+  EmptyContainers() {
+    simdjson::dom::element e;
+    // Parsing these two literals cannot fail; should it ever, the default (invalid) containers stay.
+    if (object_parser.parse(std::string_view("{}")).get(e) == simdjson::SUCCESS &&
+        e.get_object().get(object) != simdjson::SUCCESS)
+      object = {};
+    if (array_parser.parse(std::string_view("[]")).get(e) == simdjson::SUCCESS &&
+        e.get_array().get(array) != simdjson::SUCCESS)
+      array = {};
+  }
+};
+
+const EmptyContainers& empty_containers() {
+  static const EmptyContainers* containers = new EmptyContainers();
+  return *containers;
+}
+
+}  // namespace
+
+JsonView JsonView::operator[](std::string_view key) const {
+  if (!m_present) return {};
+  simdjson::dom::object obj;
+  if (m_element.get_object().get(obj) != simdjson::SUCCESS) return {};
+  simdjson::dom::element e;
+  if (obj.at_key(key).get(e) != simdjson::SUCCESS) return {};
+  return e;
+}
+
+JsonView JsonView::operator[](size_t index) const {
+  if (!m_present) return {};
+  simdjson::dom::array arr;
+  if (m_element.get_array().get(arr) != simdjson::SUCCESS) return {};
+  simdjson::dom::element e;
+  if (arr.at(index).get(e) != simdjson::SUCCESS) return {};
+  return e;
+}
+
+JsonView JsonView::at_pointer(std::string_view pointer) const {
+  if (!m_present) return {};
+  if (pointer.empty()) return *this;
+  if (pointer.front() != '/') return {};
+  simdjson::dom::element e;
+  if (m_element.at_pointer(pointer).get(e) != simdjson::SUCCESS) return {};
+  return e;
+}
+
+std::optional<std::string_view> JsonView::string() const {
+  if (!m_present) return std::nullopt;
+  std::string_view s;
+  if (m_element.get_string().get(s) != simdjson::SUCCESS) return std::nullopt;
+  return s;
+}
+
+std::optional<std::string> JsonView::string_copy() const {
+  auto s = string();
+  if (!s) return std::nullopt;
+  return std::string(*s);
+}
+
+std::optional<bool> JsonView::boolean() const {
+  if (!m_present) return std::nullopt;
+  bool b = false;
+  if (m_element.get_bool().get(b) != simdjson::SUCCESS) return std::nullopt;
+  return b;
+}
+
+std::optional<uint64_t> JsonView::uint() const {
+  switch (kind()) {
+    case JsonKind::Int: {
+      int64_t v = 0;
+      if (m_element.get_int64().get(v) != simdjson::SUCCESS || v < 0) return std::nullopt;
+      return static_cast<uint64_t>(v);
+    }
+    case JsonKind::UInt: {
+      uint64_t v = 0;
+      if (m_element.get_uint64().get(v) != simdjson::SUCCESS) return std::nullopt;
+      return v;
+    }
+    default: return std::nullopt;
+  }
+}
+
+std::optional<int64_t> JsonView::int64() const {
+  if (kind() != JsonKind::Int) return std::nullopt;
+  int64_t v = 0;
+  if (m_element.get_int64().get(v) != simdjson::SUCCESS) return std::nullopt;
+  return v;
+}
+
+std::optional<double> JsonView::number() const {
+  switch (kind()) {
+    case JsonKind::Int:
+    case JsonKind::UInt:
+    case JsonKind::Double: {
+      double d = 0;
+      if (m_element.get_double().get(d) != simdjson::SUCCESS) return std::nullopt;
+      return d;
+    }
+    default: return std::nullopt;
+  }
+}
+
+simdjson::dom::object JsonView::members() const {
+  simdjson::dom::object obj;
+  if (m_present && m_element.get_object().get(obj) == simdjson::SUCCESS) return obj;
+  return empty_containers().object;
+}
+
+simdjson::dom::array JsonView::elements() const {
+  simdjson::dom::array arr;
+  if (m_present && m_element.get_array().get(arr) == simdjson::SUCCESS) return arr;
+  return empty_containers().array;
+}
+
+size_t JsonView::size() const {
+  if (!m_present) return 0;
+  simdjson::dom::object obj;
+  if (m_element.get_object().get(obj) == simdjson::SUCCESS) return obj.size();
+  simdjson::dom::array arr;
+  if (m_element.get_array().get(arr) == simdjson::SUCCESS) return arr.size();
+  return 0;
+}
+
+std::string JsonView::to_json() const {
+  if (!m_present) return {};
+  return simdjson::minify(m_element);
+}
+
+Result<JsonDocument> JsonDocument::parse(std::string_view text) {
+  JsonDocument doc;
+  doc.m_parser = std::make_unique<simdjson::dom::parser>();
+  simdjson::dom::element root;
+  auto err = doc.m_parser->parse(text.data(), text.size(), true).get(root);
+  if (err != simdjson::SUCCESS) return Error::format("invalid JSON: {}", simdjson::error_message(err));
+  doc.m_root = root;
+  return doc;
+}
+
+}  // namespace kelvarin
