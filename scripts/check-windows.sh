@@ -13,7 +13,7 @@ trap 'rm -rf "$out"' EXIT
 # The portable headers of the libraries we use, without the rest of the Linux /usr/include.
 inc="$out/include"
 mkdir -p "$inc/openssl"
-for h in fmt nlohmann unicode; do ln -s "/usr/include/$h" "$inc/$h"; done
+for h in fmt nlohmann unicode mpv; do ln -s "/usr/include/$h" "$inc/$h"; done
 for h in simdjson.h sqlite3.h sqlite3ext.h zlib.h zconf.h; do ln -s "/usr/include/$h" "$inc/$h"; done
 ln -s /usr/include/x86_64-linux-gnu/curl "$inc/curl"
 # OpenSSL's headers, with the build configuration of a 64-bit Windows (LLP64) target.
