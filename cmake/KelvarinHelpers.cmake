@@ -27,17 +27,23 @@ function(kelvarin_library name)
   kelvarin_warnings(${name})
 endfunction()
 
-# kelvarin_tests(<dir> LABEL <label> LIBS <target>...)
-# One test program per folder of tests/: every *_test.cpp in it, labelled with its layer.
+# kelvarin_tests(<dir> LABEL <label> [UI] LIBS <target>...)
+# One test program per folder of tests/: every *_test.cpp in it, labelled with its layer. A nested
+# folder such as ui/kit makes the program ui_kit_tests. UI programs link the interface test harness
+# (tests/ui/support), whose main() makes the offscreen QGuiApplication.
 function(kelvarin_tests dir)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LABEL" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
   if(NOT sources)
     return()
   endif()
-  set(target "${dir}_tests")
+  string(REPLACE "/" "_" target "${dir}_tests")
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE kelvarin_testsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  if(ARG_UI)
+    target_link_libraries(${target} PRIVATE kelvarin_uitest ${ARG_LIBS} GTest::gmock)
+  else()
+    target_link_libraries(${target} PRIVATE kelvarin_testsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
   kelvarin_warnings(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

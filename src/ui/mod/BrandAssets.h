@@ -1,0 +1,48 @@
+#pragma once
+// The asset source of the interface: every image addressed by a path rather than a web address.
+// "brand/logo.svg" is the stored logo; "brand/logo-<hex>.svg" the logo recoloured for an accent;
+// "icons/history.svg" and "icons/trash-2.svg" are drawn by the program itself; any other path is
+// looked up in the icon set (lucide-static, compiled into the resources as ":/icons/").
+// Plain C++: the icon-set lookup is passed in, so the rules are tested without Qt.
+//
+// Thread safety: pure functions, callable from any thread.
+
+#include "core/Result.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvarin::ui {
+
+// The theme's accent presets, in order (each also has a window icon).
+inline constexpr std::array<uint32_t, 7> kAccentPresets = {0xFF0033, 0xF0307E, 0xAB47BC, 0x3EA6FF,
+                                                           0x00BFA5, 0x2BA640, 0xFFA000};
+
+// The stored logo: 256 × 256 px, view box 0 0 64 64, gradient stops #FF5A5F, #F0307E, #7A3CF5.
+std::string_view brand_logo_text();
+
+// The colour 0xRRGGBB shifted in HSL: hue by degrees, saturation and lightness by factors.
+uint32_t shift_hsl(uint32_t rgb, double hue_shift_degrees, double saturation_factor, double lightness_factor);
+
+// The preset nearest to the colour (squared RGB distance; the first of equals wins).
+uint32_t nearest_accent_preset(uint32_t rgb);
+
+// The logo's SVG recoloured for the accent 0xRRGGBB (bits above the lowest 24 are ignored, so every
+// colour written into the document is a valid SVG colour).
+std::string brand_logo_svg(uint32_t accent);
+
+// "brand/logo-{:06x}.svg" for the accent, or for its nearest preset when it is none.
+std::string brand_logo_path(uint32_t accent);
+
+// Looks an icon path ("icons/<name>.svg") up in the icon set: its bytes, or none.
+using IconSetLookup = std::function<std::optional<std::string>(std::string_view path)>;
+
+// The asset of a path: its bytes; none for an empty path; an error naming the path when the icon
+// set lacks it.
+Result<std::optional<std::string>> load_ui_asset(std::string_view path, const IconSetLookup& icon_set);
+
+}  // namespace kelvarin::ui

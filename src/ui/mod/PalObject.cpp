@@ -1,0 +1,19 @@
+#include "ui/mod/PalObject.h"
+
+#include "ui/mod/UiKit.h"
+
+namespace kelvarin::ui {
+
+QColor to_qcolor(const Hsla& c) { return QColor::fromHslF(c.h, c.s, c.l, c.a); }
+
+PalObject::PalObject(QObject* parent) : QObject(parent), m_pal(derive_pal(true, 0xFF0033)) {}
+
+PalObject* PalObject::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().pal()); }
+
+void PalObject::set_palette(const Pal& pal) {
+  if (pal == m_pal) return;
+  m_pal = pal;
+  Q_EMIT changed();
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,87 @@
+#include "ui/mod/Toasts.h"
+
+#include "ui/mod/UiKit.h"
+
+#include <QPointer>
+
+namespace kelvarin::ui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+Toasts::Toasts(Scheduler& scheduler, QObject* parent) : QAbstractListModel(parent), m_scheduler(scheduler) {}
+
+Toasts* Toasts::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().toasts()); }
+
+uint64_t Toasts::show(std::string message, std::vector<ToastAction> actions) {
+  if (m_list.list().size() >= kMaxToasts) {
+    // The oldest goes first, so the model never holds five.
+    beginRemoveRows({}, 0, 0);
+    m_list.remove(m_list.list().front().id);
+    endRemoveRows();
+  }
+  const int row = count();
+  beginInsertRows({}, row, row);
+  const uint64_t id = m_list.show(std::move(message), std::move(actions));
+  endInsertRows();
+  Q_EMIT countChanged();
+  QPointer<Toasts> self(this);
+  m_scheduler.post_after(kToastLifetime, [self, id] {
+    if (self) self->remove(id);
+  });
+  return id;
+}
+
+void Toasts::click(qulonglong toastId, int index) {
+  if (index < 0) return;
+  auto action = m_list.action_of(toastId, static_cast<size_t>(index));
+  if (!action) return;
+  if (action->handler) action->handler();
+  remove(toastId);
+}
+
+void Toasts::remove(uint64_t id) {
+  const auto& l = m_list.list();
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (l[i].id != id) continue;
+    const int row = static_cast<int>(i);
+    beginRemoveRows({}, row, row);
+    m_list.remove(id);
+    endRemoveRows();
+    Q_EMIT countChanged();
+    return;
+  }
+}
+
+int Toasts::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant Toasts::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
+  const Toast& t = m_list.list()[static_cast<size_t>(index.row())];
+  switch (role) {
+    case IdRole: return QVariant::fromValue<qulonglong>(t.id);
+    case MessageRole: return qs(t.message);
+    case ActionsRole: {
+      QStringList labels;
+      if (t.action) labels << qs(t.action->label);
+      for (const auto& a : t.more_actions) labels << qs(a.label);
+      return labels;
+    }
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> Toasts::roleNames() const {
+  return {{IdRole, "toastId"}, {MessageRole, "message"}, {ActionsRole, "actions"}};
+}
+
+void show_toast(std::string_view message, std::vector<ToastAction> actions) {
+  UiKit::instance().toasts()->show(std::string(message), std::move(actions));
+}
+
+void show_toast_owned(std::string message, std::vector<ToastAction> actions) {
+  UiKit::instance().toasts()->show(std::move(message), std::move(actions));
+}
+
+}  // namespace kelvarin::ui

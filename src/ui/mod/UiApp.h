@@ -1,0 +1,59 @@
+#pragma once
+// The program's interface application: the QGuiApplication, the interface kit with its QML
+// singletons, and the QML engine that loads the compiled "Kelvarin" module. Start-up makes one,
+// loads its root component and runs its event loop:
+//
+//   kelvarin::ui::UiApp ui(argc, argv);
+//   if (!ui.load_root("Main")) return 1;   // a component of the module, e.g. src/ui/app/Main.qml
+//   return ui.exec();
+//
+// Construction installs the fonts, applies the current settings (palette, rem, AppSettings) and
+// the interface language. Destroy it before the process ends; it must live on the main thread.
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QGuiApplication;
+class QQmlApplicationEngine;
+class QQmlEngine;
+
+namespace kelvarin::ui {
+
+class UiKit;
+
+// The address of a component of the module ("Main" -> qrc:/qt/qml/Kelvarin/Main.qml).
+QUrl module_url(const QString& component);
+
+// Makes the module's types known to QML (done by UiApp; tests call it once before their engines).
+void register_kelvarin_module();
+
+// What every engine of the program needs: our module's import path, the text language, and the
+// network and image routes of the interface. UiApp and the test harness call it for their engines.
+void prepare_engine(QQmlEngine& engine);
+
+class UiApp {
+ public:
+  UiApp(int& argc, char** argv);
+  ~UiApp();
+  UiApp(const UiApp&) = delete;
+  UiApp& operator=(const UiApp&) = delete;
+
+  QGuiApplication& app();
+  QQmlApplicationEngine& engine();
+  UiKit& kit();
+
+  // Loads `component` of the Kelvarin module as the root object; false when it did not load (the
+  // engine's warnings say why).
+  bool load_root(const QString& component);
+
+  int exec();
+
+ private:
+  std::unique_ptr<QGuiApplication> m_app;
+  std::unique_ptr<UiKit> m_kit;
+  std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,80 @@
+#include "ui/mod/UiKit.h"
+
+#include "settings/Palette.h"
+#include "ui/app/shell/RemScale.h"
+#include "ui/mod/AppSettings.h"
+#include "ui/mod/Lang.h"
+#include "ui/mod/OpenMenu.h"
+#include "ui/mod/PalObject.h"
+#include "ui/mod/QtExecutor.h"
+#include "ui/mod/Toasts.h"
+#include "ui/mod/UiScale.h"
+
+#include <QQmlEngine>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvarin::ui {
+
+namespace {
+UiKit* g_kit = nullptr;
+}
+
+UiKit::UiKit(Scheduler* scheduler) {
+  if (g_kit) {
+    std::fputs("UiKit: a second kit was made while one is alive\n", stderr);
+    std::abort();
+  }
+  m_scheduler = scheduler ? scheduler : &QtExecutor::ui();
+  m_pal = std::make_unique<PalObject>(nullptr);
+  m_scale = std::make_unique<UiScale>(nullptr);
+  m_settings = std::make_unique<AppSettings>(nullptr);
+  m_lang = std::make_unique<Lang>(nullptr);
+  m_toasts = std::make_unique<Toasts>(*m_scheduler);
+  m_menu = std::make_unique<OpenMenu>(nullptr);
+  g_kit = this;
+}
+
+UiKit::~UiKit() {
+  g_kit = nullptr;
+  m_menu.reset();
+  m_toasts.reset();
+}
+
+UiKit& UiKit::instance() {
+  if (!g_kit) {
+    std::fputs("UiKit: used before the interface kit was made\n", stderr);
+    std::abort();
+  }
+  return *g_kit;
+}
+
+bool UiKit::exists() { return g_kit != nullptr; }
+
+void UiKit::apply_settings(std::shared_ptr<const Settings> snapshot) {
+  if (!snapshot) return;
+  m_settings->install(snapshot);
+  if (auto rem = shell::rem_for_scale(snapshot->ui_scale)) m_scale->set_rem(*rem);
+  m_pal->set_palette(derive_pal(theme_is_dark(snapshot->theme, m_system_dark), snapshot->accent));
+}
+
+void UiKit::set_language() {
+  m_lang->set_language(current_language());
+  const QString code = m_lang->code();
+  for (const auto& engine : m_engines) {
+    if (!engine) continue;
+    engine->setUiLanguage(code);
+    engine->retranslate();
+  }
+}
+
+void UiKit::attach_engine(QQmlEngine* engine) {
+  m_engines.removeAll(nullptr);
+  m_engines.append(engine);
+  engine->setUiLanguage(m_lang->code());
+}
+
+void set_language() { UiKit::instance().set_language(); }
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,97 @@
+#pragma once
+// The interface's app-wide services, made once by the application object (UiApp) or by the UI test
+// harness, and reached by QML as singletons:
+//
+//   Pal          the palette (PalObject.h)            Ui        the rem size (UiScale.h)
+//   AppSettings  the settings snapshot, by key        Lang/I18n texts in the interface language
+//   Toasts       the shown toasts (Toasts.h)          OpenMenu  the open context menu (OpenMenu.h)
+//
+// C++ reaches them through UiKit::instance(). Each singleton's static create() returns the object the
+// kit owns (C++ ownership), so every engine sees the same one. Such a class must not be
+// default-constructible: Qt 6.4 prefers a default constructor to create() and would make its own.
+// QML files of the module say `import Kelvarin` to see the C++ types.
+//
+// Thread safety: UI thread only, except executor()/scheduler(), whose post() works from any thread.
+
+#include "settings/Settings.h"
+#include "ui/mod/Scheduler.h"
+
+#include <QJSEngine>
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+
+namespace kelvarin::ui {
+
+class AppSettings;
+class Lang;
+class OpenMenu;
+class PalObject;
+class QtExecutor;
+class Toasts;
+class UiScale;
+
+class UiKit {
+ public:
+  // With a scheduler given (tests: a ManualScheduler), timers and posted results run on it;
+  // otherwise on the UI thread's QtExecutor::ui(). Needs a QGuiApplication; one kit at a time.
+  explicit UiKit(Scheduler* scheduler = nullptr);
+  ~UiKit();
+  UiKit(const UiKit&) = delete;
+  UiKit& operator=(const UiKit&) = delete;
+
+  // The kit alive now; aborts when there is none (a singleton asked for before the kit was made).
+  static UiKit& instance();
+  static bool exists();
+
+  Scheduler& scheduler() { return *m_scheduler; }
+  Executor& executor() { return *m_scheduler; }
+
+  PalObject* pal() { return m_pal.get(); }
+  UiScale* scale() { return m_scale.get(); }
+  AppSettings* settings() { return m_settings.get(); }
+  Lang* lang() { return m_lang.get(); }
+  Toasts* toasts() { return m_toasts.get(); }
+  OpenMenu* menu() { return m_menu.get(); }
+
+  // Publishes a settings snapshot: AppSettings, the rem (ui_scale) and the palette (theme, accent and,
+  // for the "system" theme, the desktop's mode given to set_system_dark).
+  void apply_settings(std::shared_ptr<const Settings> snapshot);
+  // The desktop's light or dark mode, when known; applies to the next apply_settings.
+  void set_system_dark(std::optional<bool> dark) { m_system_dark = dark; }
+  std::optional<bool> system_dark() const { return m_system_dark; }
+
+  // The toolkit half of set_language: the interface language of the current settings becomes the
+  // default locale and every attached engine's ui language, and all texts are looked up again.
+  void set_language();
+
+  // Engines that follow the language (UiApp and the harness attach theirs).
+  void attach_engine(QQmlEngine* engine);
+
+  // For the singletons' create(): keeps the object owned by C++.
+  template <typename T>
+  static T* expose(T* object) {
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+  }
+
+ private:
+  Scheduler* m_scheduler;
+  std::unique_ptr<PalObject> m_pal;
+  std::unique_ptr<UiScale> m_scale;
+  std::unique_ptr<AppSettings> m_settings;
+  std::unique_ptr<Lang> m_lang;
+  std::unique_ptr<Toasts> m_toasts;
+  std::unique_ptr<OpenMenu> m_menu;
+  std::optional<bool> m_system_dark;
+  QList<QPointer<QQmlEngine>> m_engines;
+};
+
+// set_language() of the kit alive now.
+void set_language();
+
+}  // namespace kelvarin::ui

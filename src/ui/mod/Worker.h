@@ -1,0 +1,151 @@
+#pragma once
+// The worker helper: the one way the interface runs blocking work (network, database, files, external
+// programs). A job runs once on a worker thread; its value comes back through a one-shot hand-off and
+// is applied on the UI thread by the executor it was given, if the entity that asked still exists.
+//
+//   run_on_worker(thread_worker(), executor, owner.weak(), [id] { return watch_next_job(id, {}); },
+//                 [this](Result<WatchNext> r) { ... });
+//
+// - Plain jobs get a fresh detached thread each (core's thread_worker()): a slow job never holds up
+//   another.
+// - Jobs that many cards start at once (DeArrow branding, stream prefetch) go through a WorkerLane,
+//   which bounds how many run at the same time and queues the rest in order.
+// - A job that ends by an exception, or whose lane thread cannot be started, applies nothing; the
+//   fault "worker thread panicked" goes to the fault handler (by default a line on the error stream).
+// - The owner is a weak reference: a result that arrives after its page was released is dropped
+//   without a word. Pages whose load can restart before its answer arrives number their requests
+//   with a RequestCounter and ignore answers whose number is no longer current.
+// - Jobs take copies of what they need (ids, texts, a settings snapshot), never interface objects.
+//
+// QObject owners use the overload in QtWorker.h, which posts to the interface's own executor.
+//
+// Thread safety: run_on_worker and WorkerLane::submit may be called from any thread; the apply and
+// fault callbacks run on the executor's thread.
+
+#include "core/Executor.h"
+#include "core/Result.h"
+#include "core/Worker.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace kelvarin::ui {
+
+inline constexpr std::string_view kWorkerPanicked = "worker thread panicked";
+
+using FaultHandler = std::function<void(const Error&)>;
+
+// What the owner of a job holds: the job's weak copy expires when this goes.
+class Lifetime {
+ public:
+  Lifetime() : m_token(std::make_shared<char>(0)) {}
+  std::weak_ptr<const void> weak() const { return m_token; }
+
+ private:
+  std::shared_ptr<char> m_token;
+};
+
+// Numbers the loads of one page; only the answer to the latest load is current.
+class RequestCounter {
+ public:
+  uint64_t start() { return ++m_value; }
+  bool is_current(uint64_t request) const { return request == m_value; }
+  uint64_t value() const { return m_value; }
+
+ private:
+  uint64_t m_value = 0;
+};
+
+// Runs at most `limit` jobs at once, each on a worker thread; the rest wait in order. Threads end
+// when the queue is empty. A lane may be destroyed while its jobs still run: they finish first.
+class WorkerLane final : public Worker {
+ public:
+  explicit WorkerLane(size_t limit);
+  WorkerLane(const WorkerLane&) = delete;
+  WorkerLane& operator=(const WorkerLane&) = delete;
+
+  // Queues the body, or starts a thread for it while fewer than `limit` run. False when that thread
+  // could not be started (the body is then dropped).
+  bool submit(std::function<void()> body);
+  void run(std::function<void()> job) override { (void)submit(std::move(job)); }
+
+  size_t limit() const;
+  // Bodies running now, and the most that ever ran at the same time (for tests and benchmarks).
+  size_t running() const;
+  size_t peak() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+// The lane of the jobs that cards start (branding lookups, stream prefetches): four at a time.
+WorkerLane& card_lane();
+
+// The default fault handler: one line on the error stream.
+void report_worker_fault(const Error& fault);
+
+namespace worker_detail {
+
+template <typename Job, typename Apply>
+std::function<void()> make_body(Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
+                                FaultHandler on_fault) {
+  using Value = std::invoke_result_t<Job&>;
+  return [&executor, owner = std::move(owner), job = std::move(job), apply = std::move(apply),
+          on_fault = std::move(on_fault)]() mutable {
+    std::shared_ptr<Value> value;
+    try {
+      value = std::make_shared<Value>(job());
+    } catch (...) {
+      value.reset();
+    }
+    if (!value) {
+      executor.post([on_fault = std::move(on_fault)] {
+        Error fault{std::string(kWorkerPanicked)};
+        if (on_fault) on_fault(fault); else report_worker_fault(fault);
+      });
+      return;
+    }
+    executor.post([owner = std::move(owner), apply = std::move(apply), value = std::move(value)]() mutable {
+      if (owner.expired()) return;
+      apply(std::move(*value));
+    });
+  };
+}
+
+}  // namespace worker_detail
+
+// Runs job() on the worker (thread_worker(): a new thread) and then apply(value) on the executor's
+// thread while owner lives.
+template <typename Job, typename Apply>
+void run_on_worker(Worker& worker, Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
+                   FaultHandler on_fault = {}) {
+  worker.run(worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply),
+                                      std::move(on_fault)));
+}
+
+// The same through a lane that bounds how many such jobs run at once.
+template <typename Job, typename Apply>
+void run_on_lane(WorkerLane& lane, Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
+                 FaultHandler on_fault = {}) {
+  auto fault = on_fault;
+  auto body = worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply),
+                                       std::move(on_fault));
+  if (!lane.submit(std::move(body))) {
+    executor.post([fault = std::move(fault)] {
+      Error e{std::string(kWorkerPanicked)};
+      if (fault) fault(e); else report_worker_fault(e);
+    });
+  }
+}
+
+}  // namespace kelvarin::ui

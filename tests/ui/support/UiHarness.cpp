@@ -1,0 +1,192 @@
+#include "UiHarness.h"
+
+#include "ui/mod/UiApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <thread>
+
+namespace kelvarin::test {
+
+UiHarness::UiHarness() {
+  m_kit = std::make_unique<ui::UiKit>(&m_scheduler);
+  m_kit->apply_settings(std::make_shared<const Settings>(default_settings()));
+  m_engine = std::make_unique<QQmlEngine>();
+  ui::prepare_engine(*m_engine);
+  m_window = std::make_unique<QQuickWindow>();
+  m_window->setColor(Qt::transparent);
+}
+
+UiHarness::~UiHarness() {
+  if (m_root) {
+    m_root->setParentItem(nullptr);
+    delete m_root;
+    m_root = nullptr;
+  }
+  m_window.reset();
+  m_engine.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  m_kit.reset();
+}
+
+void UiHarness::set_context(const QString& name, QObject* object) {
+  m_engine->rootContext()->setContextProperty(name, object);
+}
+
+void UiHarness::apply_settings(const Settings& settings) {
+  m_kit->apply_settings(std::make_shared<const Settings>(settings));
+  process();
+}
+
+QQuickItem* UiHarness::create(QQmlComponent& component, const QVariantMap& properties) {
+  if (!component.isReady()) {
+    ADD_FAILURE() << "component did not load: " << component.errorString().toStdString();
+    return nullptr;
+  }
+  return place(component.createWithInitialProperties(properties), component);
+}
+
+QQuickItem* UiHarness::place(QObject* created, QQmlComponent& component) {
+  if (!created) {
+    ADD_FAILURE() << "component did not load: " << component.errorString().toStdString();
+    return nullptr;
+  }
+  auto* item = qobject_cast<QQuickItem*>(created);
+  if (!item) {
+    ADD_FAILURE() << "the component's root is not an Item";
+    delete created;
+    return nullptr;
+  }
+  if (m_root) delete m_root;
+  m_root = item;
+  item->setParentItem(m_window->contentItem());
+  const qreal w = item->width() > 0 ? item->width() : item->implicitWidth();
+  const qreal h = item->height() > 0 ? item->height() : item->implicitHeight();
+  m_window->resize(std::max(1, static_cast<int>(std::ceil(w))), std::max(1, static_cast<int>(std::ceil(h))));
+  if (!m_window->isVisible()) {
+    m_window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+  }
+  process();
+  return item;
+}
+
+QQuickItem* UiHarness::load(const QString& component, const QVariantMap& properties) {
+  QQmlComponent c(m_engine.get(), ui::module_url(component));
+  return create(c, properties);
+}
+
+QQuickItem* UiHarness::load_qml(const QString& qml, const QVariantMap& properties) {
+  QQmlComponent c(m_engine.get());
+  c.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/test_inline.qml")));
+  return create(c, properties);
+}
+
+namespace {
+QQuickItem* find_below(QQuickItem* item, const QString& name) {
+  if (!item) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_below(child, name)) return found;
+  return nullptr;
+}
+}  // namespace
+
+QQuickItem* UiHarness::find(const QString& object_name) const {
+  if (QQuickItem* found = find_below(m_root, object_name)) return found;
+  return m_root ? m_root->findChild<QQuickItem*>(object_name) : nullptr;
+}
+
+QQuickItem* UiHarness::get(const QString& object_name) const {
+  QQuickItem* item = find(object_name);
+  if (!item) ADD_FAILURE() << "no item named " << object_name.toStdString();
+  return item;
+}
+
+void UiHarness::click(QQuickItem* item, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+  if (!item) return;
+  const QPoint p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+  QTest::mouseClick(m_window.get(), button, mods, p);
+  process();
+}
+
+void UiHarness::click_at(QQuickItem* item, QPointF local, Qt::MouseButton button) {
+  if (!item) return;
+  QTest::mouseClick(m_window.get(), button, {}, item->mapToScene(local).toPoint());
+  process();
+}
+
+void UiHarness::hover(QQuickItem* item) {
+  if (!item) return;
+  QTest::mouseMove(m_window.get(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+  process();
+}
+
+void UiHarness::leave() {
+  QTest::mouseMove(m_window.get(), QPoint(m_window->width() + 50, m_window->height() + 50));
+  process();
+}
+
+void UiHarness::wheel(QQuickItem* item, int angle_y, QPoint pixel_delta) {
+  if (!item) return;
+  const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QWheelEvent e(p, m_window->mapToGlobal(p), pixel_delta, QPoint(0, angle_y), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(m_window.get(), &e);
+  process();
+}
+
+void UiHarness::key(int key, Qt::KeyboardModifiers mods) {
+  QTest::keyClick(m_window.get(), static_cast<Qt::Key>(key), mods);
+  process();
+}
+
+void UiHarness::process() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    m_scheduler.run_pending();
+  }
+}
+
+void UiHarness::advance(std::chrono::milliseconds by) {
+  process();
+  m_scheduler.advance(by);
+  process();
+}
+
+bool UiHarness::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > limit.count()) return false;
+    process();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+QImage UiHarness::grab() {
+  process();
+  return m_window->grabWindow();
+}
+
+std::string UiHarness::screens_dir() { return KELVARIN_SCREENS_DIR; }
+
+QImage UiHarness::screenshot(const std::string& name) {
+  QImage image = grab();
+  QDir().mkpath(QString::fromStdString(screens_dir()));
+  const QString path = QString::fromStdString(screens_dir() + "/" + name + ".png");
+  EXPECT_TRUE(image.save(path)) << "could not save " << path.toStdString();
+  return image;
+}
+
+}  // namespace kelvarin::test

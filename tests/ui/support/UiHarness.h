@@ -1,0 +1,108 @@
+#pragma once
+// The interface test harness: QML components of the Kelvarin module loaded in an offscreen window
+// (software renderer), with fake view models, driven through QTest, and grabbed as PNG files under
+// <build>/screens/ so a person can look at every view the tests render.
+//
+// Writing a view test (layer ui):
+//   1. Put tests/ui/<folder>/<name>_test.cpp beside the others and register the folder once in
+//      tests/CMakeLists.txt:   kelvarin_tests(ui/<folder> LABEL ui UI)
+//      (UI links this harness and its main(), which makes the QGuiApplication.)
+//   2. In a test:
+//        kelvarin::test::UiHarness h;              // a fresh kit with virtual time, one engine
+//        FakeHomeModel model;                      // a QObject with the view's properties
+//        h.set_context("home", &model);            // seen by QML as `home`
+//        QQuickItem* view = h.load("HomeView", {{"width", 800}});   // a component of the module
+//        // or: h.load_qml("import Kelvarin\nPillButton { objectName: \"b\"; label: \"Save\" }");
+//        h.click(h.find("home-retry"));            // items are found by objectName
+//        h.run_until([&] { return model.retried; });
+//        h.screenshot("home-error");               // <build>/screens/home-error.png
+//   Time: toasts, timers and worker results run on the harness's ManualScheduler; advance(ms) moves
+//   virtual time, run_until() also processes Qt events and waits (bounded) for worker threads.
+//   Settings: h.apply_settings(s) publishes a snapshot to Pal/Ui/AppSettings (install a
+//   ScopedSettings first when the code under test also calls current_settings()).
+
+#include "settings/Settings.h"
+#include "ui/mod/Scheduler.h"
+#include "ui/mod/UiKit.h"
+
+#include <QPointF>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kelvarin::test {
+
+class UiHarness {
+ public:
+  UiHarness();
+  ~UiHarness();
+  UiHarness(const UiHarness&) = delete;
+  UiHarness& operator=(const UiHarness&) = delete;
+
+  QQmlEngine& engine() { return *m_engine; }
+  QQuickWindow& window() { return *m_window; }
+  ui::UiKit& kit() { return *m_kit; }
+  ManualClock& clock() { return m_clock; }
+  ui::ManualScheduler& scheduler() { return m_scheduler; }
+
+  // A context property of the engine's root context (fake view models, before load()).
+  void set_context(const QString& name, QObject* object);
+  void apply_settings(const Settings& settings);
+
+  // Loads a component of the module (by its file name without ".qml") with initial properties, or a
+  // piece of QML text, into the window; fails the test and returns null when it does not load.
+  // The window takes the root's size (its width/height, else its implicit size).
+  QQuickItem* load(const QString& component, const QVariantMap& properties = {});
+  QQuickItem* load_qml(const QString& qml, const QVariantMap& properties = {});
+  QQuickItem* root() const { return m_root; }
+
+  // The item with this objectName below the root (visual children first); null when none.
+  QQuickItem* find(const QString& object_name) const;
+  // Fails the test when absent.
+  QQuickItem* get(const QString& object_name) const;
+
+  // Input at an item's centre (or at a point in its own coordinates).
+  void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
+  void click_at(QQuickItem* item, QPointF local, Qt::MouseButton button = Qt::LeftButton);
+  void hover(QQuickItem* item);
+  void leave();
+  // A wheel turn over the item: `angle_y` in eighths of a degree (120 = one notch down is -120), or
+  // a pixel delta as a touchpad sends it.
+  void wheel(QQuickItem* item, int angle_y, QPoint pixel_delta = {});
+  void key(int key, Qt::KeyboardModifiers mods = {});
+
+  // Processes pending Qt events and the scheduler's due tasks.
+  void process();
+  // Moves virtual time (running due tasks at their times) and processes events.
+  void advance(std::chrono::milliseconds by);
+  // Processes events and due tasks until `done` holds or `limit` of real time passed; returns done().
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  // Renders the window and saves it as <build>/screens/<name>.png; returns the image.
+  QImage screenshot(const std::string& name);
+  // The rendered window without saving.
+  QImage grab();
+
+  static std::string screens_dir();
+
+ private:
+  QQuickItem* create(QQmlComponent& component, const QVariantMap& properties);
+  QQuickItem* place(QObject* created, QQmlComponent& component);
+
+  ManualClock m_clock;
+  ui::ManualScheduler m_scheduler{m_clock};
+  std::unique_ptr<ui::UiKit> m_kit;
+  std::unique_ptr<QQmlEngine> m_engine;
+  std::unique_ptr<QQuickWindow> m_window;
+  QQuickItem* m_root = nullptr;
+};
+
+}  // namespace kelvarin::test
