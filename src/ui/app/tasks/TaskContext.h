@@ -1,0 +1,95 @@
+#pragma once
+// What the shell's dialogs and background tasks use of the program around them, as small ports, so
+// their rules are plain C++ that tests drive with fakes and virtual time:
+//
+// - TaskContext: the application-wide services (the worker, the UI thread's executor and timer, the
+//   clock, toasts, links, the friendly error text, the all-windows refresh, the resume positions).
+//   It outlives every shell, so a task whose shell has gone still finishes the steps that need no
+//   shell.
+// - ShellPort: what the tasks change in one shell (navigation, its search box, its page refreshes).
+//   Tasks reach it only through a weak handle to the ShellTasks that holds it.
+//
+// Thread safety: everything here is used on the UI thread only, except the worker's jobs, which run
+// on their own threads and touch nothing but their own inputs.
+
+#include "api/innertube/Shorts.h"
+#include "core/Clock.h"
+#include "core/Executor.h"
+#include "core/Result.h"
+#include "core/Worker.h"
+#include "store/Records.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvarin::ui {
+
+class TaskContext {
+ public:
+  virtual ~TaskContext() = default;
+
+  virtual Worker& worker() = 0;
+  // The UI thread's executor and timer.
+  virtual Executor& ui() = 0;
+  virtual Timer& timer() = 0;
+  virtual const Clock& clock() = 0;
+
+  // A toast without an action.
+  virtual void show_toast(std::string message) = 0;
+  // Opens an http or https address with the system's handler; false when the address was refused
+  // or nothing could open it.
+  virtual bool open_external_url(std::string_view url) = 0;
+  // Puts the text on the clipboard and shows "Link copied to clipboard".
+  virtual void copy_link_to_clipboard(std::string text) = 0;
+  // The one sentence shown to the user for an error's message.
+  virtual std::string friendly_error_text(std::string_view message) = 0;
+  // Draws every window again (lists read from the library, settings rows).
+  virtual void refresh_all_windows() = 0;
+  // Replaces the resume positions the cards and pages show, then draws every window again.
+  virtual void replace_watch_progress(ProgressMap map) = 0;
+};
+
+// Runs `job` on the context's worker and `then` with its value on the UI thread.
+template <typename Job, typename Then>
+void run_job(TaskContext& cx, Job job, Then then) {
+  run_on_worker(cx.worker(), cx.ui(), std::move(job), std::move(then));
+}
+
+// An error as the tasks show it: the message followed by each cause, joined by ": ", made friendly.
+inline std::string full_error_text(TaskContext& cx, const Error& error) {
+  return cx.friendly_error_text(error.to_string());
+}
+// The same from the error's own message only (outermost, without its causes).
+inline std::string own_error_text(TaskContext& cx, const Error& error) {
+  return cx.friendly_error_text(error.message());
+}
+
+class ShellPort {
+ public:
+  virtual ~ShellPort() = default;
+
+  // Opens a resolved link's destination in the active tab: the Watch page (no playlist, no start),
+  // the Channel page or the YouTube playlist page.
+  virtual void open_resolved(const ResolvedUrl& target) = 0;
+  // Opens a channel as a click does: in a new background tab while Ctrl is held.
+  virtual void navigate_to_channel(const std::string& channel_id) = 0;
+  // Opens the Playlists page as a click does.
+  virtual void navigate_to_playlists() = 0;
+
+  // The search box's suggestion counter and its remote suggestions.
+  virtual uint64_t suggestion_generation() const = 0;
+  virtual void store_remote_suggestions(std::vector<std::string> suggestions) = 0;
+
+  // The account's content changed: Home, Subscriptions and Channels are rebuilt at the next render.
+  virtual void mark_account_pages_stale() = 0;
+  // Draws the pages of the active tab and the shell again.
+  virtual void refresh_pages() = 0;
+  // Draws the shell again (its sidebar lists the followed channels).
+  virtual void redraw() = 0;
+};
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,183 @@
+#pragma once
+// The surroundings of the dialog and task tests: the accounts tests' real store, settings and fake
+// server, plus a task context on virtual time (a ManualExecutor for the UI thread and a ManualTimer
+// on the test's ManualClock), whose worker runs each job on a real thread, and a fake shell that
+// records what the tasks asked of it.
+
+#include "../../accounts/AccountsTestSupport.h"
+#include "../../accounts/TvTestSupport.h"
+
+#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/tasks/TaskContext.h"
+#include "core/Executor.h"
+#include "core/Worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvarin::test {
+
+// One thread per job, each joined at the end.
+class JoiningWorker final : public Worker {
+ public:
+  ~JoiningWorker() override { join(); }
+
+  void run(std::function<void()> job) override {
+    ++m_outstanding;
+    std::lock_guard lock(m_mutex);
+    m_threads.emplace_back([this, job = std::move(job)]() mutable {
+      job();  // posts its continuation before it returns
+      --m_outstanding;
+    });
+  }
+
+  // Jobs that have not posted their continuation yet.
+  int outstanding() const { return m_outstanding.load(); }
+
+  void join() {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lock(m_mutex);
+      threads.swap(m_threads);
+    }
+    for (auto& t : threads) t.join();
+  }
+
+ private:
+  std::atomic<int> m_outstanding{0};
+  std::mutex m_mutex;
+  std::vector<std::thread> m_threads;
+};
+
+class FakeContext final : public ui::TaskContext {
+ public:
+  explicit FakeContext(ManualClock& clock) : m_clock(clock), m_timer(clock) {}
+
+  Worker& worker() override { return m_worker; }
+  Executor& ui() override { return m_ui; }
+  Timer& timer() override { return m_timer; }
+  const Clock& clock() override { return m_clock; }
+
+  void show_toast(std::string message) override { toasts.push_back(std::move(message)); }
+  bool open_external_url(std::string_view url) override {
+    opened.emplace_back(url);
+    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  }
+  void copy_link_to_clipboard(std::string text) override {
+    clipboard.push_back(text);
+    show_toast("Link copied to clipboard");
+  }
+  std::string friendly_error_text(std::string_view message) override { return std::string(message); }
+  void refresh_all_windows() override { ++refreshes; }
+  void replace_watch_progress(ProgressMap map) override { progress = std::move(map); }
+
+  // Runs what reaches the UI thread until at most `running` jobs are out (a browser that waits for
+  // the user stays out) and nothing is due now: real time for the jobs' threads, while the virtual
+  // clock stays.
+  void settle(int running = 0) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+      const int out = m_worker.outstanding();
+      const size_t ran = m_ui.run_pending();
+      if (ran == 0 && out <= running) return;
+      if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (std::chrono::steady_clock::now() > give_up) {
+        ADD_FAILURE() << "jobs still running";
+        return;
+      }
+    }
+  }
+
+  // Moves virtual time in 50 ms steps, settling after each, so a job started by a timer answers
+  // before time goes on.
+  void advance(std::chrono::milliseconds by, int running = 0) {
+    settle(running);
+    constexpr std::chrono::milliseconds step{50};
+    while (by.count() > 0) {
+      const auto now = std::min(by, step);
+      m_timer.advance(now);
+      settle(running);
+      by -= now;
+    }
+  }
+
+  void join() { m_worker.join(); }
+  // Moves the timer without waiting for the jobs its tasks start.
+  void fire(std::chrono::milliseconds by) {
+    m_timer.advance(by);
+    m_ui.run_pending();
+  }
+  size_t run_ui() { return m_ui.run_pending(); }
+  size_t timers_pending() const { return m_timer.pending(); }
+
+  std::vector<std::string> toasts;
+  std::vector<std::string> opened;
+  std::vector<std::string> clipboard;
+  int refreshes = 0;
+  std::optional<ProgressMap> progress;
+
+ private:
+  ManualClock& m_clock;
+  ManualExecutor m_ui;
+  ManualTimer m_timer;
+  JoiningWorker m_worker;
+};
+
+class FakeShell final : public ui::ShellPort {
+ public:
+  void open_resolved(const ResolvedUrl& target) override { resolved.push_back(target); }
+  void navigate_to_channel(const std::string& id) override { channels.push_back(id); }
+  void navigate_to_playlists() override { ++playlists_opened; }
+  uint64_t suggestion_generation() const override { return generation; }
+  void store_remote_suggestions(std::vector<std::string> s) override {
+    remote = std::move(s);
+    ++stores;
+  }
+  void mark_account_pages_stale() override { ++stale_marks; }
+  void refresh_pages() override { ++page_refreshes; }
+  void redraw() override { ++redraws; }
+
+  std::vector<ResolvedUrl> resolved;
+  std::vector<std::string> channels;
+  int playlists_opened = 0;
+  uint64_t generation = 0;
+  std::vector<std::string> remote;
+  int stores = 0;
+  int stale_marks = 0;
+  int page_refreshes = 0;
+  int redraws = 0;
+};
+
+// A TV subscriptions answer with one channel tab per id.
+inline Json subscriptions_page(const std::vector<std::string>& channel_ids) {
+  Json tabs = Json::array();
+  for (const auto& id : channel_ids)
+    tabs.push_back({{"tabRenderer",
+                     {{"title", {{"simpleText", "Channel " + id}}},
+                      {"endpoint", {{"browseEndpoint", {{"browseId", id}}}}}}}});
+  return {{"contents", {{"tvSecondaryNavRenderer", {{"sections", {{{"tvSecondaryNavSectionRenderer", {{"tabs", tabs}}}}}}}}}}};
+}
+
+class DialogsTest : public AccountsTest {
+ protected:
+  FakeContext cx{clock};
+  std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
+  ui::DialogHost dialogs;
+
+  void TearDown() override {
+    // Every job ends before the store and the server go.
+    cx.settle();
+    cx.join();
+    AccountsTest::TearDown();
+  }
+};
+
+}  // namespace kelvarin::test
