@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   sqlite3 ffmpeg yt-dlp chromium xvfb xauth
   g++-mingw-w64-x86-64
+  clang-format-14
 )
 
 packages=("${BUILD_PACKAGES[@]}")
