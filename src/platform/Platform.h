@@ -243,6 +243,14 @@ KeepAwake thread_keep_awake();
 // Anything else is refused.
 Status open_external(std::string_view link_or_path);
 
+// Opens the file manager on the file's folder with the file selected. Only an existing regular file
+// is shown; anything else is refused. Linux: the file manager's org.freedesktop.FileManager1
+// ShowItems call on the session bus with the file's URI, falling back to opening the folder with
+// its default program. Windows: SHOpenFolderAndSelectItems. No shell and no command line is built
+// from the path. May block for a few seconds (the bus may start the file manager): call it from a
+// worker thread.
+Status show_in_file_manager(const fs::path& file);
+
 // ---------------------------------------------------------------------------------------------
 // Secrets at rest
 
