@@ -1,4 +1,4 @@
-#include "ui/app/shell/Downloads.h"
+#include "ui/app/shell/DownloadRows.h"
 
 #include "downloads/DownloadFolder.h"
 #include "platform/Platform.h"
@@ -57,7 +57,7 @@ TEST(DownloadsButton, CountsActiveDownloadsAndFillsAtLeastFourPercent) {
   }
 }
 
-TEST(DownloadsPopover, ListsTheFiftyNewestAndOffersClearingForAnyFinishedEntry) {
+TEST(DownloadsModel, ListsTheFiftyNewestAndOffersClearingForAnyFinishedEntry) {
   std::vector<DownloadEntry> list;
   list.push_back(entry(1, DownloadState::Done));  // the oldest, not shown
   for (uint64_t id = 2; id <= 60; ++id) list.push_back(entry(id, DownloadState::Running, 0.5));
@@ -71,7 +71,7 @@ TEST(DownloadsPopover, ListsTheFiftyNewestAndOffersClearingForAnyFinishedEntry) 
   EXPECT_TRUE(popover_entries({}).empty());
 }
 
-TEST(DownloadsPopover, StatusLinesByState) {
+TEST(DownloadsModel, StatusLinesByState) {
   struct Case {
     const char* what;
     DownloadEntry d;
@@ -103,7 +103,7 @@ TEST(DownloadsPopover, StatusLinesByState) {
   }
 }
 
-TEST(DownloadsPopover, RowFillLabelAndButtons) {
+TEST(DownloadsModel, RowFillLabelAndButtons) {
   EXPECT_DOUBLE_EQ(row_progress_fill(0), 0.02);
   EXPECT_DOUBLE_EQ(row_progress_fill(0.5), 0.5);
   EXPECT_DOUBLE_EQ(row_progress_fill(1.7), 1.0);

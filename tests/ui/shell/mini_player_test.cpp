@@ -1,4 +1,4 @@
-#include "ui/app/shell/MiniPlayer.h"
+#include "ui/app/shell/MiniGeometry.h"
 
 #include <gtest/gtest.h>
 

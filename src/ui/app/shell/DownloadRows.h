@@ -7,6 +7,7 @@
 // Thread safety: pure functions.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,5 +85,33 @@ std::vector<DownloadAction> download_actions(DownloadState s);
 std::string_view download_action_prefix(DownloadAction a);
 std::string_view download_action_icon(DownloadAction a);
 std::string_view download_action_label(DownloadAction a);
+
+// The download list as the button and the pop-over use it. The downloader implements it over its
+// shared list; snapshot() copies the list under its lock. The listener may be called on any thread
+// whenever an entry is added, changes state or progresses; once set_listener() returns, the listener
+// it replaced is no longer called.
+class DownloadListPort {
+ public:
+  virtual ~DownloadListPort() = default;
+  virtual std::vector<DownloadEntry> snapshot() = 0;
+  virtual void set_listener(std::function<void()> changed) = 0;
+  virtual void cancel(uint64_t id) = 0;            // raises the entry's cancel flag
+  virtual void remove_entry(uint64_t id) = 0;      // a finished entry leaves the list
+  virtual void delete_file(uint64_t id) = 0;       // a Done entry's file is deleted, then the entry
+  virtual void clear_finished() = 0;
+  virtual void open_file(const std::string& path) = 0;
+};
+
+// The list while no downloader is connected: always empty.
+class EmptyDownloadList final : public DownloadListPort {
+ public:
+  std::vector<DownloadEntry> snapshot() override { return {}; }
+  void set_listener(std::function<void()>) override {}
+  void cancel(uint64_t) override {}
+  void remove_entry(uint64_t) override {}
+  void delete_file(uint64_t) override {}
+  void clear_finished() override {}
+  void open_file(const std::string&) override {}
+};
 
 }  // namespace kelvarin::shell

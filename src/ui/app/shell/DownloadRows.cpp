@@ -1,4 +1,4 @@
-#include "ui/app/shell/Downloads.h"
+#include "ui/app/shell/DownloadRows.h"
 
 #include "i18n/I18n.h"
 
