@@ -44,8 +44,9 @@ DownloadsButton downloads_button(const QueueSummary& summary) {
 }
 
 std::vector<DownloadEntry> popover_entries(const std::vector<DownloadEntry>& list) {
-  const size_t n = std::min(list.size(), kPopoverRows);
-  return std::vector<DownloadEntry>(list.rbegin(), list.rbegin() + static_cast<std::ptrdiff_t>(n));
+  std::vector<DownloadEntry> out;
+  for (auto it = list.rbegin(); it != list.rend() && out.size() < kPopoverRows; ++it) out.push_back(*it);
+  return out;
 }
 
 bool any_finished(const std::vector<DownloadEntry>& list) {

@@ -1,10 +1,39 @@
 #include "ui/app/shell/MenuPlacement.h"
+#include "ui/app/shell/RemScale.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace kelvarin::shell {
 namespace {
+
+TEST(RemScale, SixteenPixelsTimesTheScaleKeptInRange) {
+  struct Case {
+    float scale;
+    std::optional<float> rem;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {1.0f, 16.0f}, {1.5f, 24.0f}, {2.0f, 24.0f}, {0.5f, 12.0f}, {0.75f, 12.0f}, {1.25f, 20.0f},
+      {inf, 24.0f}, {-inf, 12.0f},
+      {std::nanf(""), std::nullopt},  // leaves the rem as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    EXPECT_EQ(rem_for_scale(c.scale), c.rem);
+  }
+}
+
+TEST(RemScale, OnlyAChangeAboveOneHundredthRestyles) {
+  EXPECT_FALSE(rem_needs_update(16.0f, 16.0f));
+  EXPECT_FALSE(rem_needs_update(16.0f, 16.005f));
+  EXPECT_TRUE(rem_needs_update(16.0f, 16.02f));
+  EXPECT_TRUE(rem_needs_update(24.0f, 16.0f));
+  EXPECT_TRUE(rem_needs_update(std::nanf(""), 16.0f));
+}
 
 TEST(MenuPlacement, StaysEightPixelsInsideTheWindow) {
   struct Case {

@@ -1,0 +1,51 @@
+#pragma once
+// `BoxShadow`: the soft shadows of the shell's floating boxes (mini player, drawer, pop-over and
+// dialog box; context menu; suggestion list and toasts), drawn in software as blurred, spread and
+// offset copies of the box's rounded shape, so they look the same on every scene-graph backend.
+//
+// Place it under the box, filling the box with the shadow's extent as negative margins:
+//   BoxShadow { preset: BoxShadow.Large; radius: 12; anchors.fill: panel; anchors.margins: -extent }
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace kelvarin::shell {
+
+class BoxShadow : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(Preset preset READ preset WRITE setPreset NOTIFY presetChanged)
+  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+  // How far the shadows reach beyond the box on any side.
+  Q_PROPERTY(qreal extent READ extent NOTIFY presetChanged)
+
+ public:
+  // Large: black 25 %, 25 px down, blur 50, spread -12. Menu: black 10 % at 20 px down, blur 25,
+  // spread -5 and at 8 px down, blur 10, spread -6. Small: black 10 % at 10 px down, blur 15,
+  // spread -3 and at 4 px down, blur 6, spread -4.
+  enum Preset { Large, Menu, Small };
+  Q_ENUM(Preset)
+
+  explicit BoxShadow(QQuickItem* parent = nullptr);
+
+  Preset preset() const { return m_preset; }
+  void setPreset(Preset p);
+  qreal radius() const { return m_radius; }
+  void setRadius(qreal r);
+  qreal extent() const;
+
+  void paint(QPainter* painter) override;
+
+ signals:
+  void presetChanged();
+  void radiusChanged();
+
+ private:
+  QImage m_cache;
+  QSize m_cache_size;
+  Preset m_preset = Large;
+  qreal m_radius = 0;
+};
+
+}  // namespace kelvarin::shell
