@@ -2,6 +2,8 @@
 
 #include "settings/Palette.h"
 #include "ui/app/shell/RemScale.h"
+#include "ui/image_cache/ImageCache.h"
+#include "ui/image_cache/ImageWorkers.h"
 #include "ui/mod/AppSettings.h"
 #include "ui/mod/Lang.h"
 #include "ui/mod/OpenMenu.h"
@@ -21,7 +23,7 @@ namespace {
 UiKit* g_kit = nullptr;
 }
 
-UiKit::UiKit(Scheduler* scheduler) {
+UiKit::UiKit(Scheduler* scheduler, ImageWorkers* workers) {
   if (g_kit) {
     std::fputs("UiKit: a second kit was made while one is alive\n", stderr);
     std::abort();
@@ -33,10 +35,12 @@ UiKit::UiKit(Scheduler* scheduler) {
   m_lang = std::make_unique<Lang>(nullptr);
   m_toasts = std::make_unique<Toasts>(*m_scheduler);
   m_menu = std::make_unique<OpenMenu>(nullptr);
+  m_images = std::make_unique<ImageCache>(*m_scheduler, workers ? *workers : ImageWorkers::shared());
   g_kit = this;
 }
 
 UiKit::~UiKit() {
+  m_images.reset();
   g_kit = nullptr;
   m_menu.reset();
   m_toasts.reset();

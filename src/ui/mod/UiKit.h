@@ -5,6 +5,7 @@
 //   Pal          the palette (PalObject.h)            Ui        the rem size (UiScale.h)
 //   AppSettings  the settings snapshot, by key        Lang/I18n texts in the interface language
 //   Toasts       the shown toasts (Toasts.h)          OpenMenu  the open context menu (OpenMenu.h)
+// and the image cache that DataImage items load through (image_cache/ImageCache.h).
 //
 // C++ reaches them through UiKit::instance(). Each singleton's static create() returns the object the
 // kit owns (C++ ownership), so every engine sees the same one. Such a class must not be
@@ -28,6 +29,8 @@ class QQmlEngine;
 namespace kelvarin::ui {
 
 class AppSettings;
+class ImageCache;
+class ImageWorkers;
 class Lang;
 class OpenMenu;
 class PalObject;
@@ -39,7 +42,8 @@ class UiKit {
  public:
   // With a scheduler given (tests: a ManualScheduler), timers and posted results run on it;
   // otherwise on the UI thread's QtExecutor::ui(). Needs a QGuiApplication; one kit at a time.
-  explicit UiKit(Scheduler* scheduler = nullptr);
+  // `workers`: the image workers (default: the process's eight, ImageWorkers::shared()).
+  explicit UiKit(Scheduler* scheduler = nullptr, ImageWorkers* workers = nullptr);
   ~UiKit();
   UiKit(const UiKit&) = delete;
   UiKit& operator=(const UiKit&) = delete;
@@ -57,6 +61,8 @@ class UiKit {
   Lang* lang() { return m_lang.get(); }
   Toasts* toasts() { return m_toasts.get(); }
   OpenMenu* menu() { return m_menu.get(); }
+  // The image cache every DataImage loads through (image_cache/ImageCache.h).
+  ImageCache* images() { return m_images.get(); }
 
   // Publishes a settings snapshot: AppSettings, the rem (ui_scale) and the palette (theme, accent and,
   // for the "system" theme, the desktop's mode given to set_system_dark).
@@ -87,6 +93,7 @@ class UiKit {
   std::unique_ptr<Lang> m_lang;
   std::unique_ptr<Toasts> m_toasts;
   std::unique_ptr<OpenMenu> m_menu;
+  std::unique_ptr<ImageCache> m_images;
   std::optional<bool> m_system_dark;
   QList<QPointer<QQmlEngine>> m_engines;
 };

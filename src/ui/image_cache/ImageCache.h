@@ -1,0 +1,78 @@
+#pragma once
+// The image cache of the interface (`LruImageCache`): every data image (thumbnails, avatars, emoji,
+// the builders' and cards' images) is loaded through it, by DataImage items. Only http and https
+// addresses (scheme compared without regard to case) are fetched, by the image workers; any other
+// address fails at once and its item shows its fallback (local files, UNC paths and other schemes are
+// never opened for data). The bookkeeping and trim rules are those of ImageCacheCore.h.
+//
+// schedule_image_cache_trim() starts a navigation: the trim runs 1.5 s later, and `trimmed` is
+// emitted when it removed anything (the shell refreshes its pages then). With KELVARIN_IMAGE_STATS
+// naming a file, a statistics line is appended to it every 4 seconds.
+//
+// Thread safety: UI thread only.
+
+#include "ui/image_cache/ImageCacheCore.h"
+#include "ui/image_cache/ImageDecode.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+
+namespace kelvarin::ui {
+
+class DataImage;
+class ImageWorkers;
+class Scheduler;
+
+// Whether an address may be fetched as a data image: "http://" or "https://" in any letter case.
+bool is_fetchable_image_url(std::string_view url);
+
+class ImageCache final : public QObject {
+  Q_OBJECT
+
+ public:
+  ImageCache(Scheduler& scheduler, ImageWorkers& workers, QObject* parent = nullptr);
+  ~ImageCache() override;
+
+  struct Loaded {
+    ImageCacheCore::State state = ImageCacheCore::State::Pending;
+    RenderImagePtr image;
+    std::shared_ptr<const Error> error;
+  };
+  // Loads (or stamps) the image for `item`, which is told through image_arrived() once a pending
+  // image is ready or failed.
+  Loaded load(const QString& url, DataImage* item);
+
+  // An item that goes away.
+  void forget(DataImage* item);
+
+  void schedule_trim();
+  ImageCacheCore& core() { return m_core; }
+  // Appends the statistics line to the file now (the 4 s task calls it).
+  void write_stats(const QString& path);
+
+ Q_SIGNALS:
+  void trimmed();
+  void epochChanged();
+
+ private:
+  void start_fetch(const QString& url, uint64_t key, uint64_t ticket);
+  void release(const std::vector<uint64_t>& keys);
+  void schedule_stats(const QString& path);
+
+  Scheduler& m_scheduler;
+  ImageWorkers& m_workers;
+  ImageCacheCore m_core;
+  std::unordered_map<uint64_t, std::shared_ptr<const char>> m_fetches;  // key -> token of its fetch
+  QHash<quint64, QPointer<DataImage>> m_views;
+  std::shared_ptr<const char> m_alive;
+};
+
+// Starts a navigation of the kit's image cache (after closing menus and the hover preview).
+void schedule_image_cache_trim();
+
+}  // namespace kelvarin::ui
