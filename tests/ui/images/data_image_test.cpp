@@ -1,0 +1,123 @@
+// The DataImage item over the real cache, workers and HTTP layer, against a fake image host.
+#include "FakeServer.h"
+#include "UiHarness.h"
+
+#include "ui/image_cache/DataImage.h"
+#include "ui/image_cache/ImageCache.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+namespace kelvarin::ui {
+namespace {
+
+std::string png(int w, int h, QColor left, QColor right) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) img.setPixelColor(x, y, x < w / 2 ? left : right);
+  QByteArray out;
+  QBuffer b(&out);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  return out.toStdString();
+}
+
+class DataImageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server.on("GET", "/vi/a/hq.png", test::FakeResponse{200, png(320, 180, Qt::red, Qt::blue), "image/png"});
+    server.on("GET", "/gone.png", test::FakeResponse{404, "no", "text/plain"});
+  }
+  QString url(const char* path) { return QString::fromStdString(server.origin() + path); }
+
+  test::FakeServer server;
+};
+
+TEST_F(DataImageTest, LoadsFitsAndRoundsAWebImage) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+Rectangle {
+    property string src
+    width: 420; height: 100; color: "white"
+    Row {
+        spacing: 10
+        DataImage { objectName: "cover"; source: src; width: 100; height: 100; fit: DataImage.Cover; radius: 50 }
+        DataImage { objectName: "contain"; source: src; width: 200; height: 100; fit: DataImage.Contain; radius: 12; placeholderColor: "#222222" }
+        DataImage { objectName: "failed"; source: src.replace("vi/a/hq", "gone"); width: 100; height: 100; radius: 50; fallbackColor: "#5C6BC0" }
+    }
+})"),
+                                {{QStringLiteral("src"), url("/vi/a/hq.png")}});
+  ASSERT_TRUE(root);
+  auto* cover = qobject_cast<DataImage*>(h.get("cover"));
+  auto* failed = qobject_cast<DataImage*>(h.get("failed"));
+  ASSERT_TRUE(cover && failed);
+  ASSERT_TRUE(h.run_until([&] { return cover->status() == DataImage::Ready && failed->status() == DataImage::Failed; }));
+  EXPECT_EQ(cover->imageSize(), QSize(320, 180));
+  EXPECT_NE(failed->errorText().indexOf(QStringLiteral("HTTP 404")), -1);
+  EXPECT_EQ(server.requests_to("/vi/a/hq.png").size(), 1u);  // two items, one fetch
+
+  const QImage shot = h.screenshot("image-fit-radius-fallback");
+  // Cover fills the circle with the middle of the image (red left, blue right); its corner stays white.
+  EXPECT_EQ(shot.pixelColor(2, 2), QColor(Qt::white));
+  EXPECT_GT(shot.pixelColor(30, 50).red(), 200);
+  EXPECT_GT(shot.pixelColor(70, 50).blue(), 200);
+  // Contain letterboxes 320 × 180 into 200 × 100: 177.8 wide, centred, on the placeholder.
+  EXPECT_EQ(shot.pixelColor(115, 50), QColor(0x22, 0x22, 0x22));
+  EXPECT_GT(shot.pixelColor(150, 50).red(), 200);
+  // The failed one shows its fallback colour.
+  EXPECT_EQ(shot.pixelColor(370, 50), QColor(0x5C, 0x6B, 0xC0));
+}
+
+TEST_F(DataImageTest, LocalAndOtherSchemesFailWithoutAnyRequest) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+DataImage { width: 10; height: 10; source: "file:///etc/hostname" })"));
+  ASSERT_TRUE(root);
+  auto* item = qobject_cast<DataImage*>(root);
+  h.process();
+  EXPECT_EQ(item->status(), DataImage::Failed);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DataImageTest, DrawsAVideoFrameInsteadOfItsSource) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+DataImage { width: 64; height: 36; fit: DataImage.Contain })"));
+  ASSERT_TRUE(root);
+  QImage frame(640, 360, QImage::Format_ARGB32_Premultiplied);
+  frame.fill(QColor(0, 200, 0));
+  qobject_cast<DataImage*>(root)->set_frame(frame);
+  const QImage shot = h.screenshot("image-video-frame");
+  EXPECT_GT(shot.pixelColor(32, 18).green(), 190);
+}
+
+TEST_F(DataImageTest, AFailedImageIsFetchedAgainAfterTheNextNavigations) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+DataImage { width: 10; height: 10 })"));
+  auto* item = qobject_cast<DataImage*>(root);
+  item->setSource(url("/gone.png"));
+  ASSERT_TRUE(h.run_until([&] { return item->status() == DataImage::Failed; }));
+  server.on("GET", "/gone.png", test::FakeResponse{200, png(20, 20, Qt::red, Qt::red), "image/png"});
+  schedule_image_cache_trim();
+  h.advance(std::chrono::milliseconds(1500));
+  item->setVisible(false);
+  schedule_image_cache_trim();
+  h.advance(std::chrono::milliseconds(1500));
+  item->setVisible(true);
+  ASSERT_TRUE(h.run_until([&] { return item->status() == DataImage::Ready; }));
+  EXPECT_EQ(server.requests_to("/gone.png").size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui

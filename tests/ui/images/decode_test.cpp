@@ -1,0 +1,215 @@
+// Decoding limits on real files made with ffmpeg and Qt, and hostile inputs: oversized headers,
+// truncated data, long animations. Nothing may exceed the limits or crash.
+#include "TempDir.h"
+#include "ui/image_cache/ImageDecode.h"
+#include "ui/image_cache/ImageWorkers.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace kelvarin::ui {
+namespace {
+
+std::string read_all(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class Decode : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_dir = new test::TempDir(); }
+  static void TearDownTestSuite() {
+    delete s_dir;
+    s_dir = nullptr;
+  }
+
+  // A still image of w × h in the format Qt writes for the extension.
+  static std::string still(int w, int h, const char* format) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(img.save(&b, format));
+    return out.toStdString();
+  }
+
+  // An animation made by ffmpeg: `frames` frames of w × h at `rate` frames per second.
+  static std::string animation(const std::string& name, int w, int h, int frames, int rate, const char* codec_args) {
+    const auto path = *s_dir / name;
+    const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(w) + "x" +
+                            std::to_string(h) + ":rate=" + std::to_string(rate) + " -frames:v " +
+                            std::to_string(frames) + " " + codec_args + " '" + path.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return read_all(path);
+  }
+  static std::string gif(int w, int h, int frames, int rate = 25) {
+    return animation("a" + std::to_string(w) + "_" + std::to_string(frames) + "_" + std::to_string(rate) + ".gif", w, h,
+                     frames, rate, "");
+  }
+
+  static test::TempDir* s_dir;
+};
+test::TempDir* Decode::s_dir = nullptr;
+
+TEST_F(Decode, StillImagesFitTwelveEightyBySevenTwenty) {
+  struct Case {
+    int w, h, ew, eh;
+  };
+  const Case cases[] = {{1280, 720, 1280, 720}, {1281, 720, 1280, 719}, {2560, 1440, 1280, 720}, {3000, 500, 1280, 213},
+                        {120, 90, 120, 90}};
+  for (const auto& c : cases) {
+    auto r = decode_image_bytes(still(c.w, c.h, "JPG"));
+    ASSERT_TRUE(r.ok()) << c.w << "x" << c.h;
+    EXPECT_EQ((*r)->width(), c.ew) << c.w << "x" << c.h;
+    EXPECT_EQ((*r)->height(), c.eh) << c.w << "x" << c.h;
+    EXPECT_EQ((*r)->frames.size(), 1u);
+    EXPECT_EQ((*r)->frames[0].image.format(), QImage::Format_ARGB32_Premultiplied);
+  }
+  for (const char* format : {"PNG", "WEBP"}) {
+    auto r = decode_image_bytes(still(640, 360, format));
+    ASSERT_TRUE(r.ok()) << format;
+    EXPECT_EQ((*r)->width(), 640) << format;
+    // Pixels in BGRA order: the red fill is red.
+    EXPECT_NEAR(QColor((*r)->frames[0].image.pixel(5, 5)).red(), 200, 3) << format;
+  }
+}
+
+TEST_F(Decode, AnimationsKeepTheirFramesWithinTheBoxAndBudget) {
+  struct Case {
+    int size, frames, kept, edge;
+  };
+  const Case cases[] = {
+      {100, 10, 10, 100},  // scale 1
+      {480, 10, 10, 240},  // scaled by 0.5
+      {240, 60, 30, 228},  // every second frame, then the 6 MiB budget: about 0.95
+      {64, 41, 21, 64},    // more than 40: frames 0, 2, ..., 40
+      {64, 40, 40, 64},
+  };
+  for (const auto& c : cases) {
+    auto r = decode_image_bytes(gif(c.size, c.size, c.frames));
+    ASSERT_TRUE(r.ok()) << c.size << "/" << c.frames;
+    EXPECT_EQ((*r)->frames.size(), static_cast<size_t>(c.kept)) << c.size << "/" << c.frames;
+    EXPECT_EQ((*r)->width(), c.edge) << c.size << "/" << c.frames;
+    uint64_t pixels = 0;
+    for (const auto& f : (*r)->frames) pixels += 4ull * f.image.width() * f.image.height();
+    EXPECT_LE(pixels, 6'291'456u + 4u * 240 * 240);
+  }
+}
+
+TEST_F(Decode, FrameDelays) {
+  // 25 fps: 40 ms frames stay 40 ms; 100 fps (10 ms, GIF centiseconds) shows for 100 ms; with every
+  // second frame dropped each kept one shows twice as long.
+  auto normal = decode_image_bytes(gif(32, 32, 10, 25));
+  ASSERT_TRUE(normal.ok());
+  EXPECT_EQ((*normal)->frames[1].delay_num, 40u);
+  auto fast = decode_image_bytes(gif(32, 32, 10, 100));
+  ASSERT_TRUE(fast.ok());
+  EXPECT_EQ((*fast)->frames[1].delay_num, 100u);
+  auto halved = decode_image_bytes(gif(32, 32, 50, 100));
+  ASSERT_TRUE(halved.ok());
+  EXPECT_EQ((*halved)->frames.size(), 25u);
+  EXPECT_EQ((*halved)->frames[1].delay_num, 200u);
+  auto twenty = decode_image_bytes(gif(32, 32, 10, 50));
+  ASSERT_TRUE(twenty.ok());
+  EXPECT_EQ((*twenty)->frames[1].delay_num, 20u);
+}
+
+TEST_F(Decode, AnimatedWebpAndSingleFrameAnimationsTakeTheirPaths) {
+  auto webp = decode_image_bytes(animation("anim.webp", 300, 300, 12, 25, "-c:v libwebp_anim -loop 0"));
+  ASSERT_TRUE(webp.ok());
+  EXPECT_EQ((*webp)->frames.size(), 12u);
+  EXPECT_EQ((*webp)->width(), 240);
+  // A one-frame GIF is a still image, with the still limits.
+  auto single = decode_image_bytes(gif(1400, 100, 1));
+  ASSERT_TRUE(single.ok());
+  EXPECT_EQ((*single)->frames.size(), 1u);
+  EXPECT_EQ((*single)->width(), 1280);
+}
+
+TEST_F(Decode, HostileInputs) {
+  // A thousand frames: at most 150 are decoded, then every second one is kept.
+  auto long_gif = decode_image_bytes(gif(16, 16, 1000, 50));
+  ASSERT_TRUE(long_gif.ok());
+  EXPECT_EQ((*long_gif)->frames.size(), 75u);
+
+  // A PNG whose header claims 60000 × 60000 pixels (14 GB decoded): refused by the allocation limit.
+  std::string png = still(8, 8, "PNG");
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  };
+  put32(16, 60000);
+  put32(20, 60000);
+  {
+    // Recompute the header's CRC so that only the size is wrong.
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {
+      crc ^= static_cast<unsigned char>(png[i]);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(29, crc ^ 0xFFFFFFFFu);
+  }
+  EXPECT_FALSE(decode_image_bytes(png).ok());
+
+  // A GIF header with a 60000 × 60000 canvas and a single tiny frame.
+  std::string big_gif = gif(8, 8, 3);
+  big_gif[6] = static_cast<char>(60000 & 0xFF);
+  big_gif[7] = static_cast<char>(60000 >> 8);
+  big_gif[8] = static_cast<char>(60000 & 0xFF);
+  big_gif[9] = static_cast<char>(60000 >> 8);
+  auto g = decode_image_bytes(big_gif);
+  if (g.ok()) {
+    EXPECT_LE((*g)->width(), 1280);
+    EXPECT_LE((*g)->height(), 720);
+  }
+
+  // Truncated files and bytes that are no image at all.
+  const std::string jpeg = still(400, 300, "JPG");
+  for (size_t cut : {size_t(10), jpeg.size() / 2}) {
+    auto t = decode_image_bytes(jpeg.substr(0, cut));
+    if (t.ok()) {
+      EXPECT_LE((*t)->width(), 1280);
+    }
+  }
+  const std::string anim = gif(64, 64, 20);
+  auto cut_anim = decode_image_bytes(anim.substr(0, anim.size() / 2));
+  if (cut_anim.ok()) {
+    EXPECT_LE((*cut_anim)->width(), 240 * 4);
+  }
+  auto junk = decode_image_bytes("this is not an image");
+  ASSERT_FALSE(junk.ok());
+  EXPECT_FALSE(junk.error().to_string().empty());
+  EXPECT_FALSE(decode_image_bytes("").ok());
+}
+
+TEST(ImageWorkers, ARequestWhoseAskerLeftIsNeverFetched) {
+  std::atomic<int> fetches{0};
+  ImageWorkers pool(2, [&](const std::string&) -> Result<RenderImagePtr> {
+    ++fetches;
+    return Error("nothing");
+  });
+  auto gone = std::make_shared<const char>(0);
+  std::weak_ptr<const void> weak = gone;
+  gone.reset();
+  ASSERT_TRUE(pool.submit({"http://127.0.0.1/x.png", weak, [](Result<RenderImagePtr>) {}}).ok());
+  auto alive = std::make_shared<const char>(0);
+  std::atomic<bool> answered{false};
+  ASSERT_TRUE(pool.submit({"http://127.0.0.1/y.png", alive, [&](Result<RenderImagePtr>) { answered = true; }}).ok());
+  for (int i = 0; i < 5000 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(fetches.load(), 1);
+  EXPECT_EQ(pool.skipped(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
