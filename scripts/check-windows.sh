@@ -26,7 +26,7 @@ ln -s /usr/include/x86_64-linux-gnu/openssl/opensslconf.h "$inc/openssl/opensslc
 shopt -s nullglob
 sources=(src/core/*.cpp src/platform/*.cpp src/platform/win32/*.cpp src/model/*.cpp
   src/settings/*.cpp src/i18n/*.cpp src/store/*.cpp src/import/*.cpp
-  src/api/*/*.cpp src/recommend/*.cpp src/downloads/*.cpp src/player/*/*.cpp)
+  src/api/*/*.cpp src/recommend/*.cpp src/downloads/*.cpp src/player/*/*.cpp src/app/*.cpp)
 export CXX inc
 printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-4}" -I{} sh -c '
   "$CXX" -std=c++20 -Wall -Wextra -Werror -Wno-missing-field-initializers \

@@ -1,5 +1,6 @@
 #include "core/Crypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
@@ -19,6 +20,10 @@ bool is_base64_char(char c) {
 constexpr size_t kSliceBytes = size_t(3) << 28;
 
 }  // namespace
+
+bool constant_time_equal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 Sha1Digest sha1(std::string_view bytes) {
   Sha1Digest out{};

@@ -26,6 +26,10 @@ std::string hex_encode(const std::array<uint8_t, N>& digest) {
 inline std::string sha1_hex(std::string_view bytes) { return hex_encode(sha1(bytes)); }
 inline std::string sha256_hex(std::string_view bytes) { return hex_encode(sha256(bytes)); }
 
+// Whether two secrets are equal, in a time that depends only on their lengths (never on where
+// they first differ). Texts of different lengths are unequal.
+bool constant_time_equal(std::string_view a, std::string_view b);
+
 // Standard Base64 (RFC 4648 alphabet "+/") with "=" padding.
 std::string base64_encode(std::string_view bytes);
 // Reads standard, padded Base64. Nothing for any other text: a length not a multiple of 4, a

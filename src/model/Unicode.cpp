@@ -72,13 +72,17 @@ std::string_view trim_unicode(std::string_view text) {
     if (!is_unicode_space(next_code_point(text, next))) break;
     begin = next;
   }
-  size_t end = begin;
-  size_t pos = begin;
+  return trim_unicode_end(text.substr(begin));
+}
+
+std::string_view trim_unicode_end(std::string_view text) {
+  size_t end = 0;
+  size_t pos = 0;
   while (pos < text.size()) {
     char32_t c = next_code_point(text, pos);
     if (!is_unicode_space(c)) end = pos;
   }
-  return text.substr(begin, end - begin);
+  return text.substr(0, end);
 }
 
 }  // namespace kelvarin

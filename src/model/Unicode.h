@@ -25,4 +25,7 @@ char32_t next_code_point(std::string_view text, size_t& pos);
 // `text` without leading and trailing White_Space characters.
 std::string_view trim_unicode(std::string_view text);
 
+// `text` without trailing White_Space characters.
+std::string_view trim_unicode_end(std::string_view text);
+
 }  // namespace kelvarin

@@ -39,6 +39,10 @@ uint32_t current_pid();
 // Whether a process with this id is running now.
 bool process_alive(uint32_t pid);
 
+// Lets that process bring one of its windows to the front, as the next thing we hand it asks it
+// to (Windows keeps the foreground for the process the user works in; elsewhere nothing to do).
+void allow_set_foreground(uint32_t pid);
+
 // The file's modification time in whole seconds since 1970.
 Result<int64_t> file_mtime_unix(const fs::path& file);
 

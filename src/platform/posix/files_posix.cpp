@@ -52,6 +52,8 @@ bool process_alive(uint32_t pid) {
   return errno == EPERM;  // it exists but belongs to someone else
 }
 
+void allow_set_foreground(uint32_t) {}
+
 Result<int64_t> file_mtime_unix(const fs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return os_error("stat", file, errno);

@@ -92,6 +92,8 @@ bool process_alive(uint32_t pid) {
   return alive;
 }
 
+void allow_set_foreground(uint32_t pid) { ::AllowSetForegroundWindow(pid); }
+
 Result<int64_t> file_mtime_unix(const fs::path& file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return win_error("stat " + name_of(file));

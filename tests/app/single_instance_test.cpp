@@ -1,0 +1,255 @@
+// The single-instance hand-off over real loopback sockets and a real instance file.
+#include "app/SingleInstance.h"
+
+#include "platform/Platform.h"
+#include "platform/Socket.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+namespace kelvarin::app {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::TcpSocket;
+
+struct RecordCase {
+  const char* text;
+  bool valid;
+  uint16_t port;
+  std::optional<uint32_t> pid;
+  const char* token;
+};
+
+TEST(InstanceRecord, FieldsAreReadByTheirRules) {
+  const RecordCase cases[] = {
+      {"", false, 0, {}, ""},
+      {"   \n", false, 0, {}, ""},
+      {"abc 12 tok", false, 0, {}, ""},
+      {"65536 12 tok", false, 0, {}, ""},
+      {"+ 12 tok", false, 0, {}, ""},
+      {"-1 12 tok", false, 0, {}, ""},
+      {"65535", true, 65535, {}, ""},
+      {"+8080 12 tok", true, 8080, 12, "tok"},
+      {"  8080\t\t12\n tok extra fields\n", true, 8080, 12, "tok"},
+      {"8080 notapid tok", true, 8080, {}, "tok"},
+      {"8080 4294967296 tok", true, 8080, {}, "tok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto record = parse_instance_record(c.text);
+    ASSERT_EQ(record.has_value(), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(record->port, c.port);
+    EXPECT_EQ(record->pid, c.pid);
+    EXPECT_EQ(record->token, c.token);
+  }
+  EXPECT_EQ(format_instance_record(8080, 12, "ab"), "8080 12 ab");
+}
+
+TEST(InstanceRequest, OnlyTheRightTokenBehindTheExactPrefixIsAccepted) {
+  const std::string token(64, 'a');
+  struct Case {
+    std::string line;
+    std::optional<std::string> link;
+  } cases[] = {
+      {"KELVARIN " + token + " https://youtu.be/x\n", "https://youtu.be/x"},
+      {"KELVARIN " + token + " \n", ""},
+      {"KELVARIN " + token + "\n", ""},
+      {"KELVARIN " + token + " kelvarin:search a b  c \r\n", "kelvarin:search a b  c"},
+      {"KELVARIN " + std::string(63, 'a') + "b link\n", std::nullopt},
+      {"KELVARIN " + std::string(63, 'a') + " link\n", std::nullopt},
+      {"KELVARIN " + token + "a link\n", std::nullopt},
+      {"kelvarin " + token + " link\n", std::nullopt},
+      {"KELVARIN  " + token + " link\n", std::nullopt},
+      {token + " link\n", std::nullopt},
+      {"KELVARIN " + token + " \xff\xfe\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(accept_request_line(c.line, token), c.link);
+  }
+}
+
+TEST(InstanceRequest, LineFeedsInsideTheLinkBecomeSpaces) {
+  EXPECT_EQ(hand_off_request("t", "a\nb\rc"), "KELVARIN t a b\rc\n");
+  EXPECT_EQ(hand_off_request("t", ""), "KELVARIN t \n");
+}
+
+class HandOff : public ::testing::Test {
+ protected:
+  // The links the primary has received, drained by hand.
+  std::vector<std::string> received() {
+    executor.run_pending();
+    return links;
+  }
+
+  void start_primary(ListenerLimits limits = {}) {
+    queue = become_primary(dir.path(), limits);
+    ASSERT_TRUE(queue);
+    queue->attach(executor, [this](std::string link) { links.push_back(std::move(link)); });
+  }
+
+  InstanceRecord record() {
+    auto text = platform::read_file(dir / "instance");
+    EXPECT_TRUE(text.ok());
+    auto parsed = parse_instance_record(text ? *text : "");
+    EXPECT_TRUE(parsed);
+    return parsed.value_or(InstanceRecord{});
+  }
+
+  TcpSocket connect() {
+    auto socket = TcpSocket::connect_ipv4("127.0.0.1", record().port, 2s);
+    EXPECT_TRUE(socket.ok());
+    return socket ? std::move(socket).value() : TcpSocket();
+  }
+
+  // What the primary sent before it closed the connection; nothing when it kept it open for 10 s.
+  static std::optional<std::string> read_to_close(TcpSocket& socket) {
+    std::string got;
+    char buf[256];
+    auto until = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+      auto n = socket.recv_some(buf, sizeof buf, until);
+      if (!n && std::chrono::steady_clock::now() >= until) return std::nullopt;
+      if (!n || *n == 0) return got;
+      got.append(buf, *n);
+    }
+  }
+
+  test::TempDir dir;
+  ManualExecutor executor;
+  std::shared_ptr<HandOffQueue> queue;
+  std::vector<std::string> links;
+};
+
+TEST_F(HandOff, SecondStartHandsItsLinkToThePrimary) {
+  start_primary();
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "instance").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  auto rec = record();
+  EXPECT_EQ(rec.pid, platform::current_pid());
+  EXPECT_EQ(rec.token.size(), 64u);
+  EXPECT_EQ(rec.token.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  EXPECT_TRUE(try_hand_off(dir.path(), "kelvarin://watch?v=dQw4w9WgXcQ"));
+  EXPECT_TRUE(try_hand_off(dir.path(), ""));
+  EXPECT_TRUE(try_hand_off(dir.path(), "line\nfeeds"));
+  EXPECT_EQ(received(), (std::vector<std::string>{"kelvarin://watch?v=dQw4w9WgXcQ", "", "line feeds"}));
+}
+
+TEST_F(HandOff, LinksThatArriveBeforeTheInterfaceWaitForIt) {
+  queue = become_primary(dir.path());
+  ASSERT_TRUE(queue);
+  EXPECT_TRUE(try_hand_off(dir.path(), "first"));
+  EXPECT_TRUE(try_hand_off(dir.path(), "second"));
+  queue->attach(executor, [this](std::string link) { links.push_back(std::move(link)); });
+  EXPECT_EQ(received(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(HandOff, ClosedReceiverStopsTheListenerAfterOneMoreAnswer) {
+  start_primary();
+  queue->close();
+  EXPECT_TRUE(try_hand_off(dir.path(), "answered, then the listener ends"));
+  EXPECT_FALSE(try_hand_off(dir.path(), "nobody listens"));
+  EXPECT_TRUE(received().empty());
+}
+
+TEST_F(HandOff, WrongOrMissingTokenIsRefusedWithoutAnswer) {
+  start_primary();
+  auto rec = record();
+  std::string wrong = rec.token;
+  wrong[10] = wrong[10] == '0' ? '1' : '0';
+  ASSERT_TRUE(platform::write_file_atomic(dir / "instance", format_instance_record(rec.port, *rec.pid, wrong)));
+  EXPECT_FALSE(try_hand_off(dir.path(), "wrong token"));
+  // A record with only the port: tried without a liveness check, with an empty token.
+  ASSERT_TRUE(platform::write_file_atomic(dir / "instance", std::to_string(rec.port)));
+  EXPECT_FALSE(try_hand_off(dir.path(), "no token"));
+  EXPECT_TRUE(received().empty());
+}
+
+TEST_F(HandOff, OverlongLineIsRefusedAndTheListenerStaysUsable) {
+  start_primary();
+  auto socket = connect();
+  (void)socket.send_all("KELVARIN " + std::string(1 << 20, 'x'));  // the primary may hang up midway
+  EXPECT_EQ(read_to_close(socket), std::string());
+  // A line of exactly the cap still counts; one byte more does not.
+  auto rec = record();
+  std::string head = "KELVARIN " + rec.token + " ";
+  for (size_t total : {size_t(8192), size_t(8193)}) {
+    auto s = connect();
+    ASSERT_TRUE(s.send_all(head + std::string(total - head.size() - 1, 'y') + "\n"));
+    EXPECT_EQ(read_to_close(s), std::string(total == 8192 ? "ok\n" : "")) << total;
+  }
+  EXPECT_TRUE(try_hand_off(dir.path(), "after the long lines"));
+  auto got = received();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got.back(), "after the long lines");
+}
+
+TEST_F(HandOff, TricklingClientIsDroppedAtItsDeadlineWithoutBlockingOthers) {
+  start_primary();
+  auto trickler = connect();
+  std::atomic<bool> closed{false};
+  std::thread drip([&] {
+    // One byte of a valid-looking request every 100 ms, until the primary hangs up.
+    std::string line = "KELVARIN " + record().token + " slow";
+    for (size_t i = 0; !closed && i < 200; ++i) {
+      if (!trickler.send_all(std::string_view(&line[i % line.size()], 1))) break;
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  // While it trickles, other starts are served at once.
+  EXPECT_TRUE(try_hand_off(dir.path(), "served beside the trickler"));
+  EXPECT_EQ(read_to_close(trickler), std::string());  // closed at the deadline, unanswered
+  closed = true;
+  drip.join();
+  EXPECT_TRUE(try_hand_off(dir.path(), "after the trickler"));
+  EXPECT_EQ(received(), (std::vector<std::string>{"served beside the trickler", "after the trickler"}));
+}
+
+TEST_F(HandOff, ManySilentClientsCannotStarveTheListener) {
+  ListenerLimits limits;
+  limits.max_connections = 4;
+  limits.deadline = 500ms;
+  start_primary(limits);
+  std::vector<TcpSocket> silent;
+  for (int i = 0; i < 8; ++i) silent.push_back(connect());
+  // Queued behind the silent ones, the hand-off still gets through once their time is up.
+  EXPECT_TRUE(try_hand_off(dir.path(), "eventually", HandOffTimes{2s, 5s}));
+  EXPECT_EQ(received(), std::vector<std::string>{"eventually"});
+}
+
+TEST_F(HandOff, RecordOfADeadProcessOrMissingFileMakesAPrimary) {
+  EXPECT_FALSE(try_hand_off(dir.path(), "no file yet"));
+  // A listener that would answer anything, recorded under a process that has ended.
+  auto listener = platform::TcpListener::bind_ipv4("127.0.0.1");
+  ASSERT_TRUE(listener.ok());
+  platform::SpawnOptions opts;
+  opts.program = "true";
+  auto child = platform::spawn_process(opts);
+  ASSERT_TRUE(child.ok());
+  uint32_t dead = (*child)->pid();
+  (*child)->wait();
+  child->reset();
+  ASSERT_FALSE(platform::process_alive(dead));
+  ASSERT_TRUE(platform::write_file_atomic(dir / "instance", format_instance_record((*listener)->port(), dead, "t")));
+  EXPECT_FALSE(try_hand_off(dir.path(), "stale"));
+  // No connection was even tried.
+  auto waiting = platform::wait_readable(std::vector<intptr_t>{(*listener)->native()}, 0ms);
+  ASSERT_TRUE(waiting.ok());
+  EXPECT_FALSE((*waiting)[0]);
+
+  start_primary();
+  EXPECT_EQ(record().pid, platform::current_pid());
+  EXPECT_TRUE(try_hand_off(dir.path(), "new primary"));
+}
+
+}  // namespace
+}  // namespace kelvarin::app
