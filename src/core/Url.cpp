@@ -1,6 +1,9 @@
 #include "core/Url.h"
 
+#include "core/Decimal.h"
 #include "core/Utf8.h"
+
+#include <cctype>
 
 namespace kelvarin {
 
@@ -72,6 +75,24 @@ size_t http_scheme_length(std::string_view url) {
 std::string_view url_without_query(std::string_view url) {
   auto end = url.find_first_of("?#");
   return end == std::string_view::npos ? url : url.substr(0, end);
+}
+
+std::optional<std::string> parse_origin(std::string_view text) {
+  size_t scheme = http_scheme_length(text);
+  if (scheme == 0) return std::nullopt;
+  std::string_view rest = text.substr(scheme);
+  if (rest.ends_with('/')) rest.remove_suffix(1);
+  std::string_view host = rest.substr(0, rest.find(':'));
+  if (host.empty()) return std::nullopt;
+  for (char c : host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return std::nullopt;
+  if (host.size() < rest.size()) {
+    auto port = parse_unsigned<uint16_t>(rest.substr(host.size() + 1));
+    if (!port || *port == 0 || rest[host.size() + 1] == '+') return std::nullopt;
+  }
+  std::string out(scheme == 8 ? "https://" : "http://");
+  out.append(rest);
+  return out;
 }
 
 }  // namespace kelvarin

@@ -4,6 +4,7 @@
 // Thread safety: pure functions.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,10 @@ size_t http_scheme_length(std::string_view url);
 // The URL without its query and fragment, for naming a request in an error text when the query may
 // carry a secret (a private user id, a key).
 std::string_view url_without_query(std::string_view url);
+
+// An http(s) origin, "scheme://host[:port]" with the scheme lower-cased and one trailing "/"
+// dropped; nothing for anything else (a path, a query, user info, an empty host, a port outside 1 to
+// 65535). Hosts are names or IPv4 addresses.
+std::optional<std::string> parse_origin(std::string_view text);
 
 }  // namespace kelvarin

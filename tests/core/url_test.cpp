@@ -118,5 +118,25 @@ TEST(Utf8, PrefixCountsCodePoints) {
   EXPECT_EQ(utf8_prefix(text, 99), text);
 }
 
+TEST(Url, OriginsAreSchemeHostAndPortOnly) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"HTTP://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+      {"https://localhost", "https://localhost"},
+      {"http://127.0.0.1:8080/path", std::nullopt},
+      {"http://127.0.0.1:8080?q", std::nullopt},
+      {"http://user@127.0.0.1", std::nullopt},
+      {"http://:8080", std::nullopt},
+      {"http://127.0.0.1:", std::nullopt},
+      {"http://127.0.0.1:0", std::nullopt},
+      {"http://127.0.0.1:65536", std::nullopt},
+      {"http://127.0.0.1:+80", std::nullopt},
+      {"ftp://127.0.0.1", std::nullopt},
+      {"127.0.0.1:8080", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, origin] : cases) EXPECT_EQ(parse_origin(text), origin) << text;
+}
+
 }  // namespace
 }  // namespace kelvarin
