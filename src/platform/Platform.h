@@ -24,10 +24,12 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Folders and files
 
-enum class KnownFolder { RoamingAppData, Downloads, Documents, Pictures };
+// RoamingAppData is $XDG_CONFIG_HOME on Linux, LocalAppData $XDG_DATA_HOME.
+enum class KnownFolder { RoamingAppData, LocalAppData, Downloads, Documents, Pictures };
 
 // The current user's folder of the given kind. Windows: the known-folder API. Linux: the XDG base
-// directories and user-dirs.dirs, falling back to $HOME/.config, $HOME/Downloads and so on.
+// directories and user-dirs.dirs, falling back to $HOME/.config, $HOME/.local/share, $HOME/Downloads
+// and so on.
 Result<fs::path> known_folder(KnownFolder folder);
 
 // The running program's own file.

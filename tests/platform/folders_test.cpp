@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,23 +11,7 @@
 namespace kelvarin::platform {
 namespace {
 
-// Sets an environment variable for the test's lifetime, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-    else ::unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using test::ScopedEnv;
 
 fs::path folder(KnownFolder f) {
   auto r = known_folder(f);
@@ -38,7 +23,9 @@ TEST(KnownFolder, FallsBackUnderHomeWithoutXdgSettings) {
   test::TempDir home;
   ScopedEnv h("HOME", home.path().string());
   ScopedEnv x("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv d("XDG_DATA_HOME", "relative/data");
   EXPECT_EQ(folder(KnownFolder::RoamingAppData), home / ".config");
+  EXPECT_EQ(folder(KnownFolder::LocalAppData), home / ".local/share");
   EXPECT_EQ(folder(KnownFolder::Downloads), home / "Downloads");
   EXPECT_EQ(folder(KnownFolder::Documents), home / "Documents");
   EXPECT_EQ(folder(KnownFolder::Pictures), home / "Pictures");

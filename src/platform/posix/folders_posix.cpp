@@ -1,4 +1,4 @@
-// The user's folders on POSIX systems: the XDG base directory for configuration and the
+// The user's folders on POSIX systems: the XDG base directories for configuration and data and the
 // xdg-user-dirs file (user-dirs.dirs) for downloads, documents and pictures.
 #include "platform/Platform.h"
 
@@ -102,6 +102,9 @@ Result<fs::path> known_folder(KnownFolder folder) {
   };
   switch (folder) {
     case KnownFolder::RoamingAppData: return config;
+    case KnownFolder::LocalAppData:
+      if (auto dir = absolute_env("XDG_DATA_HOME")) return *dir;
+      return home / ".local" / "share";
     case KnownFolder::Downloads: return from_user_dirs("XDG_DOWNLOAD_DIR", "Downloads");
     case KnownFolder::Documents: return from_user_dirs("XDG_DOCUMENTS_DIR", "Documents");
     case KnownFolder::Pictures: return from_user_dirs("XDG_PICTURES_DIR", "Pictures");

@@ -12,6 +12,7 @@ Result<fs::path> known_folder(KnownFolder folder) {
   const KNOWNFOLDERID* id = nullptr;
   switch (folder) {
     case KnownFolder::RoamingAppData: id = &FOLDERID_RoamingAppData; break;
+    case KnownFolder::LocalAppData: id = &FOLDERID_LocalAppData; break;
     case KnownFolder::Downloads: id = &FOLDERID_Downloads; break;
     case KnownFolder::Documents: id = &FOLDERID_Documents; break;
     case KnownFolder::Pictures: id = &FOLDERID_Pictures; break;
