@@ -1,6 +1,6 @@
 #include "app/WindowBounds.h"
 
-#include "api/json/JsonView.h"
+#include "model/JsonView.h"
 
 #include <nlohmann/json.hpp>
 
