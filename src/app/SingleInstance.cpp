@@ -116,8 +116,10 @@ void run_listener(std::unique_ptr<platform::TcpListener> listener, std::string t
       done[i] = true;
       auto link = accept_request_line(*line, token);
       if (!link) continue;
+      // Queued before the answer, so a client that reads "ok" knows its link has arrived.
+      const bool delivered = queue->push(std::move(*link));
       (void)p.socket.send_all("ok\n");  // the client may have given up; the link still counts
-      if (!queue->push(std::move(*link))) {
+      if (!delivered) {
         listener->close();
         return;
       }

@@ -83,6 +83,11 @@ TEST(InstanceRequest, LineFeedsInsideTheLinkBecomeSpaces) {
 
 class HandOff : public ::testing::Test {
  protected:
+  // The listener thread outlives the test; nothing may reach the executor after it.
+  ~HandOff() override {
+    if (queue) queue->close();
+  }
+
   // The links the primary has received, drained by hand.
   std::vector<std::string> received() {
     executor.run_pending();
