@@ -10,8 +10,10 @@
 #include "ui/app/dialogs/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
 #include "core/Executor.h"
+#include "store/Sqlite.h"
 #include "core/Worker.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -133,11 +135,11 @@ class FakeContext final : public ui::TaskContext {
 
 class FakeShell final : public ui::ShellPort {
  public:
-  void open_resolved(const ResolvedUrl& target) override { resolved.push_back(target); }
-  void navigate_to_channel(const std::string& id) override { channels.push_back(id); }
-  void navigate_to_playlists() override { ++playlists_opened; }
-  uint64_t suggestion_generation() const override { return generation; }
-  void store_remote_suggestions(std::vector<std::string> s) override {
+  void navigate(const ui::Route& route) override { navigated.push_back(route); }
+  void navigate_to(const ui::Route& route) override { clicked.push_back(route); }
+  bool suggestions_query_is_current(uint64_t g) const override { return g == generation; }
+  void store_remote_suggestions(std::vector<std::string> s, uint64_t g) override {
+    if (g != generation) return;
     remote = std::move(s);
     ++stores;
   }
@@ -145,9 +147,8 @@ class FakeShell final : public ui::ShellPort {
   void refresh_pages() override { ++page_refreshes; }
   void redraw() override { ++redraws; }
 
-  std::vector<ResolvedUrl> resolved;
-  std::vector<std::string> channels;
-  int playlists_opened = 0;
+  std::vector<ui::Route> navigated;  // in the active tab
+  std::vector<ui::Route> clicked;    // as a click (Ctrl decides the tab)
   uint64_t generation = 0;
   std::vector<std::string> remote;
   int stores = 0;
@@ -171,6 +172,17 @@ class DialogsTest : public AccountsTest {
   FakeContext cx{clock};
   std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
   ui::DialogHost dialogs;
+
+  // Makes the library refuse a kind of write from now on ("INSERT", "UPDATE", "DELETE" on a
+  // table), as a full disk would, through a second connection to the same file.
+  void refuse(const std::string& op, const std::string& table) {
+    auto conn = sqlite::Connection::open(dir / "kelvarin.db");
+    ASSERT_TRUE(conn.ok()) << conn.error().to_string();
+    auto done = conn->exec(fmt::format("CREATE TRIGGER refuse_{0}_{1} BEFORE {0} ON {1} BEGIN SELECT RAISE(ABORT, "
+                                       "'database or disk is full'); END;",
+                                       op, table));
+    ASSERT_TRUE(done.ok()) << done.error().to_string();
+  }
 
   void TearDown() override {
     // Every job ends before the store and the server go.

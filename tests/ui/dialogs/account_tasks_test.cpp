@@ -34,23 +34,6 @@ class AccountTasksTest : public DialogsTest {
   }
 };
 
-TEST(SubscriptionSync, SyncedAtAndWhenItIsDue) {
-  const struct {
-    std::optional<std::string> stored;
-    int64_t read;
-  } texts[] = {{std::nullopt, 0}, {"", 0},       {"abc", 0},  {"+42", 42}, {"-5", -5},
-               {"+-5", 0},        {"12x", 0},    {" 1", 0},   {"99999999999999999999", 0}};
-  for (const auto& t : texts) EXPECT_EQ(ui::read_synced_at(t.stored), t.read) << t.stored.value_or("(none)");
-
-  const int64_t now = 1'700'000'000;
-  EXPECT_TRUE(ui::subscription_sync_due(true, now, now - 60)) << "an empty list is synced at once";
-  EXPECT_FALSE(ui::subscription_sync_due(false, now, now - 86'400));
-  EXPECT_TRUE(ui::subscription_sync_due(false, now, now - 86'401));
-  EXPECT_TRUE(ui::subscription_sync_due(false, now, 0));
-  EXPECT_FALSE(ui::subscription_sync_due(false, now, INT64_MAX));
-  EXPECT_TRUE(ui::subscription_sync_due(false, now, INT64_MIN));
-}
-
 TEST_F(AccountTasksTest, StartUpSynchronisation) {
   const struct {
     const char* label;
@@ -123,20 +106,20 @@ TEST_F(AccountTasksTest, YourChannel) {
   const struct {
     const char* answer;
     int status;
-    std::vector<std::string> opened;
+    std::vector<ui::Route> opened;
     std::vector<std::string> toasts;
   } cases[] = {
-      {"innertube/resolve_url/resolve-handle-thedailyshow-2026-01.json", 200, {"UCwWhs_6x42TyRM4Wstoq8HA"}, {}},
+      {"innertube/resolve_url/resolve-handle-thedailyshow-2026-01.json", 200, {ui::route::Channel{"UCwWhs_6x42TyRM4Wstoq8HA"}}, {}},
       {"innertube/resolve_url/error-resolve-unknown-handle-404-2026-01.json", 404, {}, {"Could not open your channel"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    shell->channels.clear();
+    shell->clicked.clear();
     cx.toasts.clear();
     server.on("POST", "/youtubei/v1/navigation/resolve_url", text(read_fixture(c.answer), c.status));
     ui::open_my_channel_task(cx, shell, "https://www.youtube.com/@TheDailyShow");
     cx.settle();
-    EXPECT_EQ(shell->channels, c.opened);
+    EXPECT_EQ(shell->clicked, c.opened);
     EXPECT_EQ(cx.toasts, c.toasts);
   }
   // A handle that leads to a video is no channel.

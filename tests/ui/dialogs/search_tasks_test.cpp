@@ -105,30 +105,34 @@ TEST_F(SearchTasksTest, ServiceDownEmptiesTheRemoteRowsQuietly) {
 
 TEST_F(SearchTasksTest, LinksResolvedByTheServer) {
   const struct {
-    const char* answer;  // recorded resolver answer
+    std::string answer;  // recorded resolver answers, and two written in their shape
     int status;
-    std::optional<ResolvedUrl> opened;
+    std::optional<ui::Route> opened;
     const char* toast;
   } cases[] = {
-      {"innertube/resolve_url/resolve-handle-thedailyshow-2026-01.json", 200,
-       ResolvedUrl{ResolvedUrl::Kind::Channel, "UCwWhs_6x42TyRM4Wstoq8HA"}, nullptr},
-      {"innertube/resolve_url/resolve-c-jeffgeerling-2026-05.json", 200,
-       ResolvedUrl{ResolvedUrl::Kind::Channel, "UCR-DXc1voovS8nhAvccRZhg"}, nullptr},
-      {"innertube/resolve_url/error-resolve-unknown-handle-404-2026-01.json", 404, std::nullopt,
+      {read_fixture("innertube/resolve_url/resolve-handle-thedailyshow-2026-01.json"), 200,
+       ui::route::Channel{"UCwWhs_6x42TyRM4Wstoq8HA"}, nullptr},
+      {read_fixture("innertube/resolve_url/resolve-c-jeffgeerling-2026-05.json"), 200,
+       ui::route::Channel{"UCR-DXc1voovS8nhAvccRZhg"}, nullptr},
+      {R"({"endpoint":{"watchEndpoint":{"videoId":"dQw4w9WgXcQ"}}})", 200,
+       ui::route::Watch{"dQw4w9WgXcQ", std::nullopt, std::nullopt}, nullptr},
+      {R"({"endpoint":{"browseEndpoint":{"browseId":"VLPLx0sYbCqOb8TBPRdmBHs5Iftvv9TPboYG"}}})", 200,
+       ui::route::Playlist{"PLx0sYbCqOb8TBPRdmBHs5Iftvv9TPboYG"}, nullptr},
+      {read_fixture("innertube/resolve_url/error-resolve-unknown-handle-404-2026-01.json"), 404, std::nullopt,
        "Could not open link: "},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
-    shell->resolved.clear();
+    SCOPED_TRACE(c.answer.substr(0, 80));
+    shell->navigated.clear();
     cx.toasts.clear();
-    server.on("POST", "/youtubei/v1/navigation/resolve_url", text(read_fixture(c.answer), c.status));
+    server.on("POST", "/youtubei/v1/navigation/resolve_url", text(c.answer, c.status));
     ui::search_submit_task(cx, shell, "https://www.youtube.com/@TheDailyShow");
     cx.settle();
     if (c.opened) {
-      EXPECT_EQ(shell->resolved, (std::vector<ResolvedUrl>{*c.opened}));
+      EXPECT_EQ(shell->navigated, (std::vector<ui::Route>{*c.opened}));
       EXPECT_TRUE(cx.toasts.empty());
     } else {
-      EXPECT_TRUE(shell->resolved.empty());
+      EXPECT_TRUE(shell->navigated.empty());
       ASSERT_EQ(cx.toasts.size(), 1u);
       EXPECT_EQ(cx.toasts[0].rfind(c.toast, 0), 0u) << cx.toasts[0];
     }

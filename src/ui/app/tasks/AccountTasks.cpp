@@ -8,8 +8,8 @@
 #include "store/History.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
+#include "ui/app/ShellStart.h"
 
-#include <charconv>
 #include <fmt/format.h>
 
 namespace kelvarin::ui {
@@ -17,39 +17,14 @@ namespace kelvarin::ui {
 namespace {
 
 constexpr std::string_view kSyncedAtKey = "subs_synced_at";
-constexpr int64_t kSyncAfterSeconds = 86'401;
 
 }  // namespace
-
-int64_t read_synced_at(const std::optional<std::string>& stored) {
-  if (!stored) return 0;
-  std::string_view text = *stored;
-  // from_chars takes a minus sign but no plus sign; after a plus sign only digits may come.
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return 0;
-  }
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return 0;
-  return value;
-}
-
-bool subscription_sync_due(bool local_list_empty, int64_t now, int64_t synced_at) {
-  if (local_list_empty) return true;
-  // A stored time far in the past or future must not overflow the difference.
-  if (synced_at < 0 && now > INT64_MAX + synced_at) return true;
-  if (synced_at > 0 && now < INT64_MIN + synced_at) return false;
-  return now - synced_at >= kSyncAfterSeconds;
-}
 
 void start_account_tasks(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
   if (!auth::device_signed_in()) return;
   reload_watch_progress(cx);
-  const int64_t synced_at = read_synced_at(kv_get(kSyncedAtKey));
-  const bool empty = list_subscriptions().empty();
-  if (subscription_sync_due(empty, cx.clock().unix_seconds(), synced_at)) subscription_sync_task(cx, std::move(shell));
+  if (subscription_sync_due(kv_get(kSyncedAtKey), list_subscriptions().empty(), cx.clock().unix_seconds()))
+    subscription_sync_task(cx, std::move(shell));
 }
 
 void subscription_sync_task(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
@@ -78,7 +53,7 @@ void open_my_channel_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::
   run_job(cx, [address = std::move(address)] { return resolve_url_job(address); },
                 [&cx, shell = std::move(shell)](Result<ResolvedUrl> target) {
                   if (target && target->kind == ResolvedUrl::Kind::Channel) {
-                    if (auto s = shell.lock()) s->navigate_to_channel(target->id);
+                    if (auto s = shell.lock()) s->navigate_to(route::Channel{target->id});
                     return;
                   }
                   cx.show_toast(std::string(tr("Could not open your channel")));

@@ -14,23 +14,13 @@
 
 #include "ui/app/tasks/TaskContext.h"
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace kelvarin::ui {
 
-// "subs_synced_at" as the start-up check reads it: a decimal integer with an optional sign; absent,
-// empty, non-numeric or overflowing text counts as 0.
-int64_t read_synced_at(const std::optional<std::string>& stored);
-// Whether the start-up synchronisation is due: the local list is empty, or more than a day (86,401
-// seconds or more) has passed since `synced_at`.
-bool subscription_sync_due(bool local_list_empty, int64_t now, int64_t synced_at);
-
 // At start-up: when a device account is signed in, reloads the resume positions and starts the
-// synchronisation when it is due.
+// synchronisation when it is due (subscription_sync_due of ShellStart.h).
 void start_account_tasks(TaskContext& cx, std::weak_ptr<ShellPort> shell);
 
 void subscription_sync_task(TaskContext& cx, std::weak_ptr<ShellPort> shell);

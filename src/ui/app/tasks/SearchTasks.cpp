@@ -1,6 +1,7 @@
 #include "ui/app/tasks/SearchTasks.h"
 
 #include "api/innertube/Jobs.h"
+#include "api/innertube/Shorts.h"
 #include "api/services/ServiceJobs.h"
 #include "i18n/I18n.h"
 
@@ -14,7 +15,19 @@ constexpr std::chrono::milliseconds kSuggestionPause{150};
 
 bool still_current(const std::weak_ptr<ShellPort>& shell, uint64_t generation) {
   auto s = shell.lock();
-  return s && s->suggestion_generation() == generation;
+  return s && s->suggestions_query_is_current(generation);
+}
+
+Route route_of(const ResolvedUrl& target) {
+  switch (target.kind) {
+    case ResolvedUrl::Kind::Video:
+      return route::Watch{target.id, std::nullopt, std::nullopt};
+    case ResolvedUrl::Kind::Channel:
+      return route::Channel{target.id};
+    case ResolvedUrl::Kind::Playlist:
+      return route::Playlist{target.id};
+  }
+  return route::Home{};
 }
 
 }  // namespace
@@ -24,8 +37,7 @@ void search_suggestions_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, st
     if (!still_current(shell, generation)) return;
     run_job(cx, [text = std::move(text)] { return suggestions_job(text); },
                   [shell = std::move(shell), generation](std::vector<std::string> suggestions) {
-                    if (!still_current(shell, generation)) return;
-                    shell.lock()->store_remote_suggestions(std::move(suggestions));
+                    if (auto s = shell.lock()) s->store_remote_suggestions(std::move(suggestions), generation);
                   });
   });
 }
@@ -36,7 +48,7 @@ void search_submit_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::st
                   auto s = shell.lock();
                   if (!s) return;
                   if (target) {
-                    s->open_resolved(*target);
+                    s->navigate(route_of(*target));
                     return;
                   }
                   cx.show_toast(tr_fmt("Could not open link: {0}", full_error_text(cx, target.error())));

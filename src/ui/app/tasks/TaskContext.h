@@ -12,12 +12,12 @@
 // Thread safety: everything here is used on the UI thread only, except the worker's jobs, which run
 // on their own threads and touch nothing but their own inputs.
 
-#include "api/innertube/Shorts.h"
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/Result.h"
 #include "core/Worker.h"
 #include "store/Records.h"
+#include "ui/app/Route.h"
 
 #include <functional>
 #include <memory>
@@ -72,17 +72,15 @@ class ShellPort {
  public:
   virtual ~ShellPort() = default;
 
-  // Opens a resolved link's destination in the active tab: the Watch page (no playlist, no start),
-  // the Channel page or the YouTube playlist page.
-  virtual void open_resolved(const ResolvedUrl& target) = 0;
-  // Opens a channel as a click does: in a new background tab while Ctrl is held.
-  virtual void navigate_to_channel(const std::string& channel_id) = 0;
-  // Opens the Playlists page as a click does.
-  virtual void navigate_to_playlists() = 0;
+  // Opens the route in the active tab, whatever the modifiers.
+  virtual void navigate(const Route& route) = 0;
+  // Opens the route as a click does: in a new background tab while Ctrl is held.
+  virtual void navigate_to(const Route& route) = 0;
 
-  // The search box's suggestion counter and its remote suggestions.
-  virtual uint64_t suggestion_generation() const = 0;
-  virtual void store_remote_suggestions(std::vector<std::string> suggestions) = 0;
+  // The search box: whether a suggestion request's number is still current, and its answer (the
+  // box drops an answer whose number is no longer current).
+  virtual bool suggestions_query_is_current(uint64_t generation) const = 0;
+  virtual void store_remote_suggestions(std::vector<std::string> suggestions, uint64_t generation) = 0;
 
   // The account's content changed: Home, Subscriptions and Channels are rebuilt at the next render.
   virtual void mark_account_pages_stale() = 0;

@@ -1,0 +1,25 @@
+#pragma once
+// The library writes the dialogs make, each with its outcome, so a failed write is reported and its
+// follow-up skipped instead of looking done. A write counts as failed when the library does not
+// hold its result afterwards (the store's writes themselves do not report).
+//
+// Thread safety: any thread; the dialogs call them on the UI thread (short local writes).
+
+#include "core/Result.h"
+#include "model/Items.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kelvarin::ui {
+
+Result<int64_t> create_playlist_checked(std::string_view name);
+Status rename_playlist_checked(int64_t playlist_id, std::string_view name);
+Status delete_playlist_checked(int64_t playlist_id);
+Status add_to_playlist_checked(int64_t playlist_id, const VideoItem& video);
+Status remove_playlist_item_checked(int64_t playlist_id, std::string_view video_id);
+Result<int64_t> create_profile_checked(std::string_view name, uint32_t color);
+Status delete_profile_checked(int64_t profile_id);
+Status clear_history_checked();
+
+}  // namespace kelvarin::ui
