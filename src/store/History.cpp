@@ -304,6 +304,18 @@ Result<ProgressMap> Store::load_progress_map() {
   return locked([](StoreBatch& b) { return b.load_progress_map(); });
 }
 
+std::optional<WatchProgress> Store::history_progress(std::string_view video_id) {
+  return locked([&](StoreBatch& b) -> std::optional<WatchProgress> {
+    auto st = b.connection().prepare("SELECT progress, duration FROM history WHERE video_id=?1");
+    if (!st || !st->bind_all(video_id)) return std::nullopt;
+    auto row = st->step();
+    if (!row || !*row) return std::nullopt;
+    WatchProgress p;
+    if (!st->read_row(p.progress, p.duration)) return std::nullopt;
+    return p;
+  });
+}
+
 void Store::update_history_progress(std::string_view video_id, double progress, double duration) {
   RecordingFlags flags = read_flags();
   if (!flags.history_enabled) return;
@@ -326,6 +338,7 @@ void record_history(const VideoItem& video) { store().record_history(video); }
 void remove_history_entry(std::string_view video_id) { store().remove_history_entry(video_id); }
 void clear_history() { store().clear_history(); }
 ProgressMap load_progress_map() { return list_or_report("load_progress_map", store().load_progress_map()); }
+std::optional<WatchProgress> history_progress(std::string_view video_id) { return store().history_progress(video_id); }
 void update_history_progress(std::string_view video_id, double progress, double duration) {
   store().update_history_progress(video_id, progress, duration);
 }

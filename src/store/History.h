@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ void remove_history_entry(std::string_view video_id);
 void clear_history();
 // Resume positions of every history row.
 ProgressMap load_progress_map();
+// The resume position of one video; none without a history row.
+std::optional<WatchProgress> history_progress(std::string_view video_id);
 // Sets an existing entry's progress and duration; creates no entry.
 void update_history_progress(std::string_view video_id, double progress, double duration);
 // Merges an entry from the account's history; true when the video had no entry before.

@@ -214,6 +214,8 @@ class Store {
   void clear_history();
   // Every history row's progress and duration, rows whose video does not read included.
   Result<ProgressMap> load_progress_map();
+  // One video's progress and duration; none without a row (or when the read fails).
+  std::optional<WatchProgress> history_progress(std::string_view video_id);
   // Sets an existing entry's progress and duration; creates nothing.
   void update_history_progress(std::string_view video_id, double progress, double duration);
   // Merges an entry from elsewhere: a new video gets every given value; a known one keeps its JSON

@@ -91,6 +91,10 @@ TEST_F(HistoryTest, OpeningAgainKeepsTheResumePosition) {
 
   db->update_history_progress("never recorded", 5, 10);
   EXPECT_EQ(one("SELECT COUNT(*) FROM history"), "1");
+
+  // The player's resume lookup reads the one row.
+  EXPECT_EQ(db->history_progress("v1"), (WatchProgress{120, 600}));
+  EXPECT_EQ(db->history_progress("never recorded"), std::nullopt);
 }
 
 TEST_F(HistoryTest, MergeKeepsTheLargerProgressAndAKnownDuration) {

@@ -1,0 +1,44 @@
+#include "player/controller/EngineSetup.h"
+#include "player/controller/Player.h"
+
+#include "api/annotations/Annotations.h"
+#include "api/services/ServiceJobs.h"
+#include "api/streams/StreamResolver.h"
+#include "platform/Platform.h"
+#include "player/mpv/Mpv.h"
+#include "store/History.h"
+#include "store/Store.h"
+
+namespace kelvarin::player {
+
+PlayerServices default_player_services(Executor& ui, ToastSink* toasts, std::shared_ptr<WatchProgressMap> progress) {
+  PlayerServices s;
+  s.ui = &ui;
+  s.worker = &thread_worker();
+  s.clock = &system_clock();
+  s.engine_factory = mpv_engine_factory();
+  s.addresses = proxy_stream_addresses();
+  s.toasts = toasts;
+  s.watch_progress = std::move(progress);
+  s.resolve_streams = [](const std::string& id) { return resolve_streams(id); };
+  s.skip_segments = skip_segments_job;
+  s.annotations = annotations_job;
+  s.vote_segment = sponsorblock_vote_job;
+  s.invalidate_streams = [](const std::string& id) { invalidate_cached_streams(id); };
+  s.report_segment_viewed = sponsorblock_viewed_job;
+  s.record_history = [](const VideoItem& v) { record_history(v); };
+  s.history_progress = [](const std::string& id) { return history_progress(id); };
+  s.save_progress = save_playback_progress;
+  s.watch_report = web::send_watch_report;
+  s.channel_speed = [](const std::string& channel) { return store().get_channel_speed(channel); };
+  s.set_channel_speed = [](const std::string& channel, double speed) { store().set_channel_speed(channel, speed); };
+  s.screenshot_base = []() -> std::optional<std::filesystem::path> {
+    auto pictures = platform::known_folder(platform::KnownFolder::Pictures);
+    if (!pictures.ok()) return std::nullopt;
+    return *pictures;
+  };
+  s.engine_log_file = engine_log_file_from_environment;
+  return s;
+}
+
+}  // namespace kelvarin::player
