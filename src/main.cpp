@@ -1,27 +1,27 @@
 // Kelvarin: a desktop client for YouTube.
 //
-// Until the interface exists, start-up resolves the data folder, opens the store (checking and, if
-// need be, rebuilding the database), connects the sign-ins (clearing the cookie files and sign-in
-// browser profiles a crashed run left behind) and says what it found.
-#include "api/accounts/AccountsServices.h"
-#include "store/DataDir.h"
-#include "store/Store.h"
+// Until the interface exists, start-up builds the program's services (resolving the data folder,
+// opening the store, checking and, if need be, rebuilding the database, loading the settings and
+// connecting the sign-ins, clearing the cookie files and sign-in browser profiles a crashed run left
+// behind) and says what it found.
+#include "app/AppServices.h"
+#include "store/Sqlite.h"
 
 #include <fmt/core.h>
 
 #include <cstdio>
 
 int main() {
-  const auto& dir = kelvarin::resolve_data_dir();
-  auto opened = kelvarin::init_store();
-  if (!opened) {
-    fmt::print(stderr, "{}\n", opened.error().to_string());
+  auto started = kelvarin::app::AppServices::start();
+  if (!started) {
+    fmt::print(stderr, "{}\n", started.error().to_string());
     return 1;
   }
-  kelvarin::Store& store = **opened;
-  kelvarin::auth::start_accounts(dir);
+  // Kept until the process ends: threads that outlive main() may still reach the services.
+  kelvarin::app::AppServices& services = *std::move(started).value().release();
+  kelvarin::Store& store = services.store();
   fmt::print("Kelvarin {}\n", "0.1.0");
-  fmt::print("data folder: {}\n", kelvarin::sqlite::path_utf8(dir));
+  fmt::print("data folder: {}\n", kelvarin::sqlite::path_utf8(services.data_dir()));
   fmt::print("database: {}\n", kelvarin::sqlite::path_utf8(store.path()));
   auto subscriptions = store.list_subscriptions();
   auto profiles = store.list_profiles();

@@ -6,8 +6,9 @@
 // through update_settings() or one of the named setters below, which copy the snapshot, apply the
 // change, write settings.json and the key/value row "settings", and then publish the copy.
 //
-// Tests that read or change settings install a ScopedSettings or ScopedSettingsHolder
-// (settings/SettingsHolder.h); otherwise the first read loads the real data folder and store.
+// The program's composition root loads the settings at start-up and installs its holder; tests that
+// read or change settings install a ScopedSettings or ScopedSettingsHolder (settings/SettingsHolder.h).
+// A process that installed none reads the defaults and persists nothing.
 //
 // Thread safety: everything here may be called from any thread. A published Settings is never changed.
 // Lock order of an update: the update lock, then briefly the snapshot lock, then the store's lock during
@@ -200,8 +201,7 @@ std::string settings_to_pretty_json(const Settings& s);
 // ---------------------------------------------------------------------------------------------
 // The current settings
 
-// The current snapshot. The first call in the process loads the settings (settings.json, else the
-// key/value row "settings", else the defaults); later calls never wait for file or database work.
+// The current snapshot of the installed holder. Never waits for file or database work.
 std::shared_ptr<const Settings> current_settings();
 
 // The interface language of the current snapshot, without taking a reference to it.

@@ -8,21 +8,16 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace kelvarin {
 
-// Defined with the process's storage (data folder and store) in ProcessSettings.cpp.
-std::unique_ptr<SettingsHolder> make_process_settings_holder();
-
 namespace {
 
-std::atomic<SettingsHolder*> g_override{nullptr};
-
-SettingsHolder& process_holder() {
-  // Never destroyed: readers on detached threads may outlive main().
-  static SettingsHolder* holder = make_process_settings_holder().release();
+// The holder of a process that installed none: the defaults, persisting nothing. Never destroyed:
+// readers on detached threads may outlive main().
+SettingsHolder& fallback_holder() {
+  static SettingsHolder* holder = new SettingsHolder(default_settings());
   return *holder;
 }
 
@@ -82,14 +77,9 @@ void SettingsHolder::update(const std::function<void(Settings&)>& change) {
 }
 
 SettingsHolder& settings_holder() {
-  if (SettingsHolder* h = g_override.load(std::memory_order_acquire)) return *h;
-  return process_holder();
+  if (SettingsHolder* h = installed<SettingsHolder>()) return *h;
+  return fallback_holder();
 }
-
-ScopedSettingsHolder::ScopedSettingsHolder(SettingsHolder& holder)
-    : m_previous(g_override.exchange(&holder, std::memory_order_acq_rel)) {}
-
-ScopedSettingsHolder::~ScopedSettingsHolder() { g_override.store(m_previous, std::memory_order_release); }
 
 // ---------------------------------------------------------------------------------------------
 // Readers

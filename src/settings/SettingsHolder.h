@@ -2,14 +2,16 @@
 // The holder of the current settings: an immutable snapshot behind a reader-writer lock, and one update
 // lock that serialises whole updates (copy, change, write file, write row, publish).
 //
-// The process has one holder, created on first use from the data folder's settings.json and the
-// store's key/value row. Tests make their own holder over a TempDir and a real Store, and install it
-// as the process-wide one for a scope with ScopedSettingsHolder.
+// The program's holder is loaded at start-up by the composition root (app/AppServices.h) from the
+// data folder's settings.json and the store's key/value row, and installed as the process's holder.
+// Tests make their own holder over a TempDir and a real Store, and install it for a scope with
+// ScopedSettingsHolder.
 //
 // Thread safety: all members may be called from any thread. Readers hold the read side only while
 // taking a reference. Lock order in update(): update lock, read side, the row store's own lock (inside
 // write_settings_row), write side. A change must not call update() on the same holder.
 
+#include "core/Installed.h"
 #include "settings/Settings.h"
 
 #include <filesystem>
@@ -56,22 +58,13 @@ class SettingsHolder {
   std::mutex m_update_lock;
 };
 
-// The holder that current_settings(), update_settings() and the setters use: the installed override,
-// else the process-wide one (created on first use; concurrent first callers wait for it).
+// The holder that current_settings(), update_settings() and the setters use: the installed one, else
+// one holding the defaults that persists nothing (a process that installed none).
 SettingsHolder& settings_holder();
 
-// Makes `holder` the process-wide holder for this object's lifetime (tests). Not nestable across
-// threads: install from the test's own thread before starting workers.
-class ScopedSettingsHolder {
- public:
-  explicit ScopedSettingsHolder(SettingsHolder& holder);
-  ~ScopedSettingsHolder();
-  ScopedSettingsHolder(const ScopedSettingsHolder&) = delete;
-  ScopedSettingsHolder& operator=(const ScopedSettingsHolder&) = delete;
-
- private:
-  SettingsHolder* m_previous;
-};
+// Makes `holder` the process's holder for this object's lifetime (the root; tests). Not nestable
+// across threads: install from the owning thread before starting workers.
+using ScopedSettingsHolder = ScopedInstall<SettingsHolder>;
 
 // A holder that persists nothing, installed for its lifetime: for tests that only need some settings.
 class ScopedSettings {

@@ -4,6 +4,7 @@
 // recorded while it is off); listing, the progress map, removing and clearing do not.
 // Any thread, the UI thread included, unless a comment says otherwise.
 
+#include "core/Installed.h"
 #include "store/Records.h"
 
 #include <chrono>
@@ -64,8 +65,9 @@ class HistoryProgressWriter {
   std::shared_ptr<Shared> m_shared;
 };
 
-// The player's progress save on the process-wide store through the process-wide writer, started
-// at the first call and kept for the life of the process.
+// The player's progress save through the installed writer (the composition root's, over its store);
+// in a process without one, through a writer on the process-wide store started at the first call
+// and kept for the life of the process.
 void save_playback_progress(std::string_view video_id, double position, double duration, bool wait);
 
 }  // namespace kelvarin

@@ -145,8 +145,12 @@ void HistoryProgressWriter::save(std::string_view video_id, double position, dou
 }
 
 void save_playback_progress(std::string_view video_id, double position, double duration, bool wait) {
-  // Kept for the life of the process, like the store it writes to.
-  static HistoryProgressWriter* writer = new HistoryProgressWriter(store());
+  HistoryProgressWriter* writer = installed<HistoryProgressWriter>();
+  if (!writer) {
+    // A process without a root: one writer on the process-wide store, kept for the life of the process.
+    static HistoryProgressWriter* fallback = new HistoryProgressWriter(store());
+    writer = fallback;
+  }
   writer->save(video_id, position, duration, wait);
 }
 

@@ -1,5 +1,6 @@
-// The store's view of the settings it obeys. Read before the store's lock is taken: a first read
-// loads the settings, which reads the store.
+// The store's view of the settings it obeys, read before the store's lock is taken: a settings
+// update holds the settings locks while it writes the store's row, so the store never takes them
+// under its own.
 #include "settings/Settings.h"
 #include "store/Feed.h"
 #include "store/Records.h"

@@ -2,7 +2,6 @@
 
 #include "core/Parallel.h"
 #include "platform/Platform.h"
-#include "store/DataDir.h"
 #include "store/Salvage.h"
 #include "store/Schema.h"
 
@@ -199,36 +198,14 @@ Status Store::write_settings_row(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // The process-wide store
 
-namespace {
-
-std::atomic<Store*> g_override{nullptr};
-
-}  // namespace
-
-Result<Store*> init_store() {
-  if (Store* s = g_override.load(std::memory_order_acquire)) return s;
-  static const Result<Store*>* opened = [] {
-    fs::path path = resolve_data_dir() / "kelvarin.db";
-    auto s = Store::open(path, system_clock());
-    if (!s) return new Result<Store*>(std::move(s).error());
-    return new Result<Store*>(std::move(s).value().release());  // kept until the process ends
-  }();
-  return *opened;
-}
-
 Store& store() {
-  auto s = init_store();
+  Store* s = installed<Store>();
   if (!s) {
-    report_to_stderr(s.error().to_string());
+    report_to_stderr("kelvarin: the store is not open");
     std::exit(1);
   }
-  return **s;
+  return *s;
 }
-
-ScopedStoreOverride::ScopedStoreOverride(Store& replacement)
-    : m_previous(g_override.exchange(&replacement, std::memory_order_acq_rel)) {}
-
-ScopedStoreOverride::~ScopedStoreOverride() { g_override.store(m_previous, std::memory_order_release); }
 
 void report_store_fault(std::string_view operation, const Error& error) {
   report_to_stderr(fmt::format("kelvarin: {}: {}", operation, error.to_string()));

@@ -18,6 +18,7 @@
 // Thread safety: every member may be called from any thread.
 
 #include "core/Clock.h"
+#include "core/Installed.h"
 #include "core/Result.h"
 #include "store/Records.h"
 #include "store/Sqlite.h"
@@ -286,28 +287,14 @@ class Store {
 // ---------------------------------------------------------------------------------------------
 // The process-wide store
 
-// Opens the process-wide store at resolve_data_dir()/kelvarin.db with the system clock on the first
-// call, and returns it on every call; the error ("open db: ...", "init db: ...") when it could not
-// be opened. Start-up calls it first, on the main thread, so the check and any salvage run before
-// a window exists. Any thread; a second caller waits for the first.
-Result<Store*> init_store();
-
-// The process-wide store. When it cannot be opened the process ends with the message on the error
-// stream (start-up has already reported it through init_store()).
+// The process-wide store: the one the composition root (app/AppServices.h) opened at start-up and
+// installed, or a test's ScopedStoreOverride. Without one the process ends with a line on the error
+// stream (a fault of the program: the root opens the store before anything uses it).
 Store& store();
 
-// Makes init_store() and store() return `replacement` while this object lives (tests; the replacement must outlive
-// it). Not for use while other threads call into the store.
-class ScopedStoreOverride {
- public:
-  explicit ScopedStoreOverride(Store& replacement);
-  ~ScopedStoreOverride();
-  ScopedStoreOverride(const ScopedStoreOverride&) = delete;
-  ScopedStoreOverride& operator=(const ScopedStoreOverride&) = delete;
-
- private:
-  Store* m_previous;
-};
+// Makes store() return `replacement` while this object lives (the root; tests; the replacement must
+// outlive it). Not for use while other threads call into the store.
+using ScopedStoreOverride = ScopedInstall<Store>;
 
 // Key/value operations on the process-wide store.
 std::optional<std::string> kv_get(std::string_view key);

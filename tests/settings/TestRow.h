@@ -3,7 +3,7 @@
 // or to look around just before one, and a second connection that can store any raw value.
 
 #include "core/Clock.h"
-#include "settings/StoreSettingsRow.h"
+#include "store/StoreSettingsRow.h"
 #include "store/Store.h"
 
 #include <sqlite3.h>

@@ -21,17 +21,6 @@ constexpr const char* kSignInHint =
     "YouTube wants a signed-in viewer for this video. Connect \xE2\x80\x9CYouTube watch history\xE2\x80\x9D in Settings "
     "(it signs in through your browser) and Kelvarin will play it with your account through yt-dlp.";
 
-struct AccountHooks {
-  std::mutex mutex;
-  std::function<std::optional<std::filesystem::path>()> write_cookie_file;
-  std::function<bool()> device_signed_in;
-};
-
-AccountHooks& account_hooks() {
-  static AccountHooks* hooks = new AccountHooks();
-  return *hooks;
-}
-
 // A duration as the diagnostics print it: "1.234567s", "850.5ms", "12.3µs", "5ns".
 std::string format_elapsed(std::chrono::nanoseconds d) {
   auto decimal = [](uint64_t whole, uint64_t frac, uint64_t frac_digits, const char* unit) {
@@ -64,13 +53,6 @@ bool has_playable_streams(const StreamSet& set) { return !set.video_formats.empt
 
 }  // namespace
 
-void set_stream_account_hooks(std::function<std::optional<std::filesystem::path>()> write_cookie_file,
-                              std::function<bool()> device_signed_in) {
-  std::lock_guard lock(account_hooks().mutex);
-  account_hooks().write_cookie_file = std::move(write_cookie_file);
-  account_hooks().device_signed_in = std::move(device_signed_in);
-}
-
 StreamBackends default_stream_backends() {
   StreamBackends b;
   b.visionos = [](const std::string& id) { return visionos_player_request(id); };
@@ -78,22 +60,6 @@ StreamBackends default_stream_backends() {
   b.android_vr = [](const std::string& id) { return android_vr_player_request(id); };
   b.ytdlp = [](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
     return ytdlp_extract(id, cookies);
-  };
-  b.write_cookie_file = []() -> std::optional<std::filesystem::path> {
-    std::function<std::optional<std::filesystem::path>()> fn;
-    {
-      std::lock_guard lock(account_hooks().mutex);
-      fn = account_hooks().write_cookie_file;
-    }
-    return fn ? fn() : std::nullopt;
-  };
-  b.device_signed_in = [] {
-    std::function<bool()> fn;
-    {
-      std::lock_guard lock(account_hooks().mutex);
-      fn = account_hooks().device_signed_in;
-    }
-    return fn && fn();
   };
   b.log = [](std::string_view line) {
     if (streams::perf_logging()) streams::perf_write(line);
@@ -271,8 +237,10 @@ Result<StreamSet> StreamResolver::signed_in_retry(const std::string& video_id, E
 }
 
 StreamResolver& stream_resolver() {
-  static StreamResolver* resolver = new StreamResolver(default_stream_backends());
-  return *resolver;
+  if (StreamResolver* r = installed<StreamResolver>()) return *r;
+  // A process without a root: the backends without the signed-in retry. Never destroyed.
+  static StreamResolver* fallback = new StreamResolver(default_stream_backends());
+  return *fallback;
 }
 
 Result<StreamSet> resolve_streams(const std::string& video_id) { return stream_resolver().resolve(video_id); }

@@ -11,6 +11,7 @@
 
 #include "api/streams/StreamSet.h"
 #include "core/Clock.h"
+#include "core/Installed.h"
 #include "core/Result.h"
 
 #include <chrono>
@@ -39,12 +40,8 @@ struct StreamBackends {
   std::function<void(std::string_view)> log;
 };
 
-// The program's backends. The account hooks come from set_stream_account_hooks (none until then).
+// The program's backends, without account hooks (the composition root adds those of the sign-ins).
 StreamBackends default_stream_backends();
-
-// Installs the account side of the signed-in retry (the accounts subsystem calls this at start-up).
-void set_stream_account_hooks(std::function<std::optional<std::filesystem::path>()> write_cookie_file,
-                              std::function<bool()> device_signed_in);
 
 // The error "{first}\n{second}".
 Error join_resolver_errors(const Error& first, Error second);
@@ -83,7 +80,8 @@ class StreamResolver {
   std::map<std::string, std::pair<std::chrono::steady_clock::time_point, StreamSet>> m_cache;
 };
 
-// The process-wide resolver over the program's backends (never destroyed).
+// The process-wide resolver: the one the composition root installed (ScopedInstall<StreamResolver>),
+// else one over default_stream_backends() made on first use and never destroyed.
 StreamResolver& stream_resolver();
 
 Result<StreamSet> resolve_streams(const std::string& video_id);

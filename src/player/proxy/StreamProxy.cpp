@@ -717,15 +717,18 @@ std::string ProxyService::proxy_stream_url(const std::string& url, std::optional
   return proxy ? proxy->stream_url(url, length, mime) : url;
 }
 
+ProxyOptions program_proxy_options() {
+  ProxyOptions options;
+  options.log = [](std::string_view line) {
+    if (perf_logging()) perf_write(line);
+  };
+  return options;
+}
+
 ProxyService& stream_proxy_service() {
-  static ProxyService* service = [] {
-    ProxyOptions options;
-    options.log = [](std::string_view line) {
-      if (perf_logging()) perf_write(line);
-    };
-    return new ProxyService(std::move(options));
-  }();
-  return *service;
+  if (ProxyService* service = installed<ProxyService>()) return *service;
+  static ProxyService* fallback = new ProxyService(program_proxy_options());
+  return *fallback;
 }
 
 void start_stream_proxy() { stream_proxy_service().start(); }

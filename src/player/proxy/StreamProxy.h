@@ -8,6 +8,7 @@
 // Threads: one accept thread ("stream-proxy") and one short-lived thread per connection. The
 // registry and the agent cache have a lock each; none is held across network I/O.
 
+#include "core/Installed.h"
 #include "core/Result.h"
 #include "player/proxy/ProxyAgent.h"
 #include "player/proxy/ProxyRegistry.h"
@@ -146,7 +147,12 @@ class ProxyService {
   std::unique_ptr<StreamProxy> m_proxy;
 };
 
-// The process-wide service (never destroyed).
+// The program's options: the defaults, with the diagnostic lines on the error stream when
+// KELVARIN_PERF is set.
+ProxyOptions program_proxy_options();
+
+// The process-wide service: the one the composition root installed (ScopedInstall<ProxyService>),
+// else one made on first use and never destroyed.
 ProxyService& stream_proxy_service();
 
 // The process-wide proxy's entry points (see ProxyService).

@@ -5,7 +5,6 @@
 
 #include "settings/SettingsJson.h"
 
-#include <filesystem>
 #include <functional>
 
 namespace kelvarin {
@@ -26,8 +25,5 @@ class StoreSettingsRow final : public SettingsRowStore {
  private:
   std::function<Result<Store*>()> m_store;
 };
-
-// The data folder joined with "settings.json" (resolves the data folder on first use).
-std::filesystem::path settings_file_path();
 
 }  // namespace kelvarin

@@ -1,31 +1,29 @@
 // The sign-ins as the rest of the program reaches them: the InnerTube jobs' signed-in functions and
 // stream resolution's signed-in yt-dlp retry.
-#include "AccountsTestSupport.h"
-#include "TvTestSupport.h"
+#include "../accounts/AccountsTestSupport.h"
+#include "../accounts/TvTestSupport.h"
 
-#include "api/accounts/AccountsServices.h"
 #include "api/innertube/SignedIn.h"
 #include "api/streams/StreamResolver.h"
+#include "app/AccountsWiring.h"
 
 namespace kelvarin::test {
 namespace {
 
-class AccountsServicesTest : public AccountsTest {
+class AccountsWiringTest : public AccountsTest {
  protected:
   void SetUp() override {
     AccountsTest::SetUp();
-    services_scope.emplace(signed_out_services());
-    auth::install_accounts_services();
+    services_scope.emplace(app::accounts_signed_in_services());
   }
   void TearDown() override {
-    set_stream_account_hooks({}, {});
     services_scope.reset();
     AccountsTest::TearDown();
   }
   std::optional<ScopedSignedInServices> services_scope;
 };
 
-TEST_F(AccountsServicesTest, SignedInFunctionsFollowTheSignIns) {
+TEST_F(AccountsWiringTest, SignedInFunctionsFollowTheSignIns) {
   auto services = signed_in_services();
   EXPECT_FALSE(services->browser_session_connected());
   EXPECT_FALSE(services->device_signed_in());
@@ -49,8 +47,8 @@ TEST_F(AccountsServicesTest, SignedInFunctionsFollowTheSignIns) {
   EXPECT_TRUE(server.requests().back().has_header("Cookie"));
 }
 
-TEST_F(AccountsServicesTest, StreamResolutionGetsTheCookieFileAndOwnsIt) {
-  auto backends = default_stream_backends();
+TEST_F(AccountsWiringTest, StreamResolutionGetsTheCookieFileAndOwnsIt) {
+  auto backends = app::program_stream_backends();
   EXPECT_FALSE(backends.write_cookie_file()) << "no session, no file";
   EXPECT_FALSE(backends.device_signed_in());
 

@@ -1,0 +1,51 @@
+#include "app/AppServices.h"
+
+#include "api/accounts/AccountsContext.h"
+#include "api/http/Http.h"
+#include "api/innertube/SignedIn.h"
+#include "api/streams/StreamResolver.h"
+#include "api/web/WebSession.h"
+#include "app/AccountsWiring.h"
+#include "player/proxy/StreamProxy.h"
+#include "settings/SettingsHolder.h"
+#include "store/DataDir.h"
+#include "store/History.h"
+#include "store/StoreSettingsRow.h"
+
+namespace kelvarin::app {
+
+Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
+  std::unique_ptr<AppServices> s(new AppServices());
+  s->m_data_dir = options.data_dir ? *options.data_dir : resolve_data_dir();
+  s->m_clock = options.clock ? options.clock : &system_clock();
+  if (options.endpoints) s->m_endpoints_scope.emplace(std::move(*options.endpoints));
+
+  KEL_TRY(s->m_store, Store::open(s->m_data_dir / "kelvarin.db", *s->m_clock, std::move(options.store)));
+  // Loaded now, before anything reads them: no first read ever waits for the file or the store.
+  s->m_settings =
+      SettingsHolder::load({s->settings_file(), std::make_shared<StoreSettingsRow>(*s->m_store)});
+  s->m_settings_scope.emplace(*s->m_settings);
+  s->m_store_scope.emplace(*s->m_store);
+
+  s->m_accounts_context = std::make_unique<auth::ScopedAccountsContext>(*s->m_clock, s->m_data_dir);
+  s->m_signed_in_scope = std::make_unique<ScopedSignedInServices>(accounts_signed_in_services());
+  web::remove_leftover_signin_files(s->m_data_dir);
+
+  s->m_progress = std::make_unique<HistoryProgressWriter>(*s->m_store);
+  s->m_progress_scope.emplace(*s->m_progress);
+  s->m_streams = std::make_unique<StreamResolver>(program_stream_backends(), *s->m_clock);
+  s->m_streams_scope.emplace(*s->m_streams);
+  s->m_proxy = std::make_unique<proxy::ProxyService>(proxy::program_proxy_options());
+  s->m_proxy_scope.emplace(*s->m_proxy);
+  return s;
+}
+
+AppServices::~AppServices() = default;
+
+std::filesystem::path AppServices::settings_file() const { return m_data_dir / "settings.json"; }
+
+std::shared_ptr<const Endpoints> AppServices::endpoints() const { return kelvarin::endpoints(); }
+
+std::shared_ptr<HttpAgent> AppServices::http() const { return http_shared_agent(); }
+
+}  // namespace kelvarin::app

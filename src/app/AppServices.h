@@ -1,0 +1,113 @@
+#pragma once
+// The composition root: the program's services, built once at start-up and handed down.
+//
+// AppServices::start() resolves the data folder, opens the store (checking and, if need be,
+// rebuilding the database), loads the settings from settings.json and the store's row at once, and
+// builds what depends on them: the history-progress writer, the stream resolver with its signed-in
+// retry, the stream proxy service, and the sign-ins' functions for the InnerTube jobs. It installs
+// each as the process's own for the lifetime of the object, so the modules' free-function facades
+// (current_settings(), store(), the store's list functions, save_playback_progress(),
+// resolve_streams(), proxied_hls_url(), ...) reach exactly these objects. Modules whose state needs
+// no wiring (text lookup, the InnerTube jobs, the device tokens, the browser session, the avatar and
+// branding caches) keep their own process state and are reached through their free functions; they
+// read and write through the installed store.
+//
+// Who gets it: main() builds the one AppServices and keeps it until the process ends. Everything
+// built after it takes a reference, `AppServices&`, handed down from there: a UI view model is given
+// the reference by whoever creates it (the shell, a page), keeps it as a member and reads what it
+// needs through it (settings().current(), store(), streams(), ...). A view model never builds services of its own and never reaches for a
+// second root. Tests build one over a TempDir, or install the single pieces they need.
+//
+// Threads: start() runs on the main thread before any window exists (the database check and a
+// salvage run there). The accessors may be called from any thread; the objects they return document
+// their own rules.
+
+#include "core/Clock.h"
+#include "core/Endpoints.h"
+#include "core/Installed.h"
+#include "core/Result.h"
+#include "store/Store.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace kelvarin {
+
+class HistoryProgressWriter;
+class HttpAgent;
+class SettingsHolder;
+class ScopedSignedInServices;
+class StreamResolver;
+
+namespace auth {
+class ScopedAccountsContext;
+}
+namespace proxy {
+class ProxyService;
+}
+
+namespace app {
+
+struct AppOptions {
+  // The data folder; none: resolve_data_dir() (KELVARIN_DATA_DIR, else the user's application data).
+  std::optional<std::filesystem::path> data_dir;
+  // The clock of the store and the sign-ins; null: the system clock. Must outlive the services.
+  const Clock* clock = nullptr;
+  // Replaces every remote host while the services live; none: the hosts stay as they are.
+  std::optional<Endpoints> endpoints;
+  // The store's options (time-outs, where its notices go); recording_flags empty: the settings.
+  StoreOptions store;
+};
+
+class AppServices {
+ public:
+  // Builds and installs everything; fails with the store's error ("open db: ...", "init db: ...")
+  // when the database cannot be opened. Also deletes the cookie files and sign-in browser profiles
+  // that a crashed run left in the data folder.
+  static Result<std::unique_ptr<AppServices>> start(AppOptions options = {});
+
+  // Puts back what was installed before, the later pieces first, after letting the progress writer
+  // apply what it was sent.
+  ~AppServices();
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
+
+  const std::filesystem::path& data_dir() const { return m_data_dir; }
+  // data_dir() / "settings.json".
+  std::filesystem::path settings_file() const;
+  const Clock& clock() const { return *m_clock; }
+
+  Store& store() { return *m_store; }
+  SettingsHolder& settings() { return *m_settings; }
+  // The current set of remote hosts.
+  std::shared_ptr<const Endpoints> endpoints() const;
+  // The shared HTTP agent for the current settings (rebuilt when the proxy setting changes).
+  std::shared_ptr<HttpAgent> http() const;
+  HistoryProgressWriter& progress_writer() { return *m_progress; }
+  StreamResolver& streams() { return *m_streams; }
+  proxy::ProxyService& stream_proxy() { return *m_proxy; }
+
+ private:
+  AppServices() = default;
+
+  std::filesystem::path m_data_dir;
+  const Clock* m_clock = nullptr;
+  // Declared in the order of building, so destroyed in reverse: each piece is uninstalled before it goes.
+  std::optional<ScopedEndpoints> m_endpoints_scope;
+  std::unique_ptr<Store> m_store;
+  std::unique_ptr<SettingsHolder> m_settings;
+  std::optional<ScopedInstall<SettingsHolder>> m_settings_scope;
+  std::optional<ScopedInstall<Store>> m_store_scope;
+  std::unique_ptr<auth::ScopedAccountsContext> m_accounts_context;
+  std::unique_ptr<ScopedSignedInServices> m_signed_in_scope;
+  std::unique_ptr<HistoryProgressWriter> m_progress;
+  std::optional<ScopedInstall<HistoryProgressWriter>> m_progress_scope;
+  std::unique_ptr<StreamResolver> m_streams;
+  std::optional<ScopedInstall<StreamResolver>> m_streams_scope;
+  std::unique_ptr<proxy::ProxyService> m_proxy;
+  std::optional<ScopedInstall<proxy::ProxyService>> m_proxy_scope;
+};
+
+}  // namespace app
+}  // namespace kelvarin

@@ -1,0 +1,91 @@
+// The composition root: the services built once over a data folder, loaded at once, and installed as
+// the process's own while they live.
+#include "api/streams/StreamResolver.h"
+#include "app/AppServices.h"
+#include "player/proxy/StreamProxy.h"
+#include "settings/SettingsHolder.h"
+#include "store/History.h"
+#include "store/Store.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace kelvarin {
+namespace {
+
+// Each test runs in its own process, so the data folder can be chosen before its first use.
+TEST(AppServices, LoadFromAndSaveToTheDataFolder) {
+  test::TempDir dir;
+  ASSERT_EQ(::setenv("KELVARIN_DATA_DIR", dir.path().c_str(), 1), 0);
+  dir.write("settings.json", R"({"theme":"light","default_quality":900})");
+
+  auto services = app::AppServices::start().value();
+  EXPECT_EQ(services->data_dir(), dir.path());
+  EXPECT_EQ(services->settings_file(), dir.path() / "settings.json");
+  EXPECT_EQ(current_settings()->theme, "light");
+  EXPECT_EQ(current_settings()->default_quality, 720u);
+  set_accent_color(0xAB47BC);
+  EXPECT_NE(test::read_text(dir / "settings.json").find("\"accent\": 11225020,"), std::string::npos);
+  auto row = services->store().read_settings_row();
+  ASSERT_TRUE(row.has_value());
+  EXPECT_NE(row->find("\"accent\":11225020,"), std::string::npos);
+  EXPECT_NE(row->find("\"default_quality\":720,"), std::string::npos);
+  EXPECT_EQ(kv_get("settings"), std::nullopt) << "the row is not a string literal";
+}
+
+TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
+  test::TempDir dir;
+  ManualClock clock{1'700'000'000};
+  const std::string leftover = fmt::format("yt-dlp-cookies-{}-4.txt", 4'194'304);  // a pid no kernel hands out
+  dir.write(leftover, "x");
+  dir.write("settings.json", R"({"theme":"light"})");
+  SettingsHolder* before = &settings_holder();
+  {
+    app::AppOptions options;
+    options.data_dir = dir.path();
+    options.clock = &clock;
+    options.endpoints = endpoints_at("http://127.0.0.1:9");
+    auto services = app::AppServices::start(std::move(options)).value();
+    EXPECT_EQ(services->store().path(), dir / "kelvarin.db");
+    EXPECT_EQ(&services->clock(), &clock);
+    EXPECT_EQ(&store(), &services->store());
+    EXPECT_EQ(&settings_holder(), &services->settings());
+    EXPECT_EQ(services->settings().current()->theme, "light") << "loaded before any read";
+    EXPECT_EQ(&stream_resolver(), &services->streams());
+    EXPECT_EQ(&proxy::stream_proxy_service(), &services->stream_proxy());
+    EXPECT_EQ(installed<HistoryProgressWriter>(), &services->progress_writer());
+    EXPECT_EQ(services->endpoints()->web_origin, "http://127.0.0.1:9");
+    EXPECT_EQ(endpoints()->web_origin, "http://127.0.0.1:9");
+    EXPECT_FALSE(std::filesystem::exists(dir / leftover)) << "a crashed run's cookie file is removed";
+
+    VideoItem video;
+    video.id = "dQw4w9WgXcQ";
+    video.title = "Video";
+    services->store().record_history(video);
+    save_playback_progress(video.id, 42, 100, true);
+    auto map = services->store().load_progress_map().value();
+    EXPECT_EQ(map[video.id].progress, 42);
+  }
+  EXPECT_EQ(installed<Store>(), nullptr);
+  EXPECT_EQ(installed<HistoryProgressWriter>(), nullptr);
+  EXPECT_EQ(&settings_holder(), before);
+  EXPECT_EQ(endpoints()->web_origin, Endpoints().web_origin);
+}
+
+TEST(AppServices, AStoreThatCannotOpenFailsTheStart) {
+  test::TempDir dir;
+  app::AppOptions options;
+  options.data_dir = dir.write("not-a-folder", "x");
+  auto started = app::AppServices::start(std::move(options));
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().to_string().rfind("open db: ", 0), 0u) << started.error().to_string();
+  EXPECT_EQ(installed<Store>(), nullptr);
+}
+
+}  // namespace
+}  // namespace kelvarin
