@@ -1,5 +1,7 @@
 #include "ui/image_cache/ImageCache.h"
 
+#include "core/Url.h"
+
 #include "ui/image_cache/DataImage.h"
 #include "ui/image_cache/ImageWorkers.h"
 #include "ui/mod/Scheduler.h"
@@ -18,18 +20,7 @@ constexpr std::chrono::milliseconds kStatsInterval{4000};
 uint64_t image_key(const QString& url) { return static_cast<uint64_t>(qHash(url, 0)); }
 }  // namespace
 
-bool is_fetchable_image_url(std::string_view url) {
-  auto starts = [&](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return starts("http://") || starts("https://");
-}
+bool is_fetchable_image_url(std::string_view url) { return http_scheme_length(url) != 0; }
 
 ImageCache::ImageCache(Scheduler& scheduler, ImageWorkers& workers, QObject* parent)
     : QObject(parent),

@@ -1,0 +1,33 @@
+#pragma once
+// The one sentence the user sees for an error, and the two link helpers shared by menus, share
+// buttons and rich text. friendly_error_text() maps the usual failures (HTTP statuses, no
+// connection, private, members-only, not yet started, ended) to an interface text and otherwise
+// shows the first line of the error, without the names of the client identities that led it, at
+// most 160 characters.
+//
+// Thread safety: friendly_error_text and strip_error_prefix are pure; the link helpers run on the UI
+// thread.
+
+#include <string>
+#include <string_view>
+
+namespace kelvarin::ui {
+
+std::string friendly_error_text(std::string_view error_text);
+
+// The text without the leading "visionOS: ", "Android VR: ", "Innertube: " and "yt-dlp: " (each at
+// most once, in this order).
+std::string_view strip_error_prefix(std::string_view text);
+
+// Puts the text on the clipboard and shows "Link copied to clipboard".
+void copy_link_to_clipboard(std::string_view text);
+
+// Whether open_external_url would open the text: after trimming, an http or https address (scheme in
+// any letter case) without white space or control characters anywhere.
+bool external_url_allowed(std::string_view text);
+
+// Opens the trimmed text in the browser when external_url_allowed; the system is handed the address
+// as one argument, never through a shell. Failures are silent.
+void open_external_url(std::string_view text);
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,47 @@
+#include "ui/mod/Kit.h"
+
+#include "model/JsonHelpers.h"
+#include "ui/mod/BrandAssets.h"
+#include "ui/mod/ContentFilter.h"
+#include "ui/mod/ErrorText.h"
+#include "ui/widgets/Linkify.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace kelvarin::ui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+QString avatar_initial(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("?");
+  const qsizetype n = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+  return name.left(n).toUpper();
+}
+
+QString Kit::avatarUrl(const QString& url) { return qs(resize_avatar_url(url.toStdString())); }
+
+QString Kit::brandLogoPath(quint32 accent) { return qs(brand_logo_path(accent)); }
+
+QString Kit::friendlyError(const QString& text) { return qs(friendly_error_text(text.toStdString())); }
+
+void Kit::openExternal(const QString& url) { open_external_url(url.toStdString()); }
+
+void Kit::copyLink(const QString& text) { copy_link_to_clipboard(text.toStdString()); }
+
+QString Kit::richText(const QString& text) { return qs(rich_text_cache().markup(text.toStdString())); }
+
+QString Kit::formatCountGrouped(double count) {
+  return qs(format_count_grouped(count <= 0 ? 0 : static_cast<uint64_t>(count)));
+}
+
+double Kit::easeOutQuint(double t) { return 1 - std::pow(1 - t, 5); }
+
+double Kit::pulseValue(double base, double range, double t) {
+  const double s = std::sin(2 * std::numbers::pi * t);
+  return base + range * (1 + (s + s * s * s) / 2) / 2;
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,223 @@
+// The kit's text rules: error sentences, link opening, content filters, counts and list helpers.
+#include "UiHarness.h"
+
+#include "settings/SettingsHolder.h"
+#include "ui/mod/ContentFilter.h"
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/Kit.h"
+#include "ui/mod/ListHelpers.h"
+#include "ui/mod/Toasts.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace kelvarin::ui {
+namespace {
+
+TEST(FriendlyError, Sentences) {
+  const std::string long_line(161, 'x');
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"HTTP 404 for https://www.youtube.com/x", "This page isn't available."},
+      {"HTTP 429 for u", "YouTube is rate limiting requests. Try again in a minute."},
+      {"HTTP 418 for u", "YouTube rejected the request (HTTP 418)."},
+      {"GET u: HTTP 503 for u", "YouTube had a problem (HTTP 503). Try again."},
+      {"http +500 x", "YouTube had a problem (HTTP 500). Try again."},
+      {"HTTP 302 for u", "HTTP 302 for u"},                                  // below 400: falls through
+      {"http 12a went wrong", "http 12a went wrong"},                        // no status
+      {"HTTP 500 for u: operation timed out", "YouTube had a problem (HTTP 500). Try again."},
+      {"GET u: Connection refused", "Couldn't reach YouTube. Check your connection."},
+      {"Could not resolve host", "Couldn't reach YouTube. Check your connection."},
+      {"This live event will begin in 3 hours", "This hasn't started yet."},
+      {"Join this channel to get access", "This video is for channel members only."},
+      {"yt-dlp: ERROR: Private video. Sign in", "This video is private."},
+      {"This recording is not available.", "This live stream has ended and its recording isn't available."},
+      {"Android VR: the client said no\nsecond line", "the client said no"},
+      {"  visionOS: Android VR: both go  \r\nmore", "both go"},
+      {"Innertube: visionOS: second stays", "visionOS: second stays"},
+      {long_line, std::string(160, 'x') + "\u2026"},
+      {std::string(160, 'y'), std::string(160, 'y')},
+      {std::string(170, 'y').replace(0, 2, "\u00e9"), ""},  // replaced below: counted in characters
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    if (c.in.starts_with("\u00e9")) {
+      const std::string out = friendly_error_text(c.in);
+      EXPECT_TRUE(out.ends_with("\u2026"));
+      EXPECT_EQ(out.size(), 2 + 159 + 3u);
+      continue;
+    }
+    EXPECT_EQ(friendly_error_text(c.in), c.out) << c.in;
+  }
+}
+
+TEST(FriendlyError, SentencesAreTranslatedButTheFirstLineIsNot) {
+  Settings s = default_settings();
+  s.app_language = AppLanguage::De;
+  ScopedSettings scoped(s);
+  EXPECT_NE(friendly_error_text("HTTP 404 for u"), "This page isn't available.");
+  EXPECT_EQ(friendly_error_text("something odd"), "something odd");
+}
+
+// Links with control characters (not only white space) reached the system's opener.
+TEST(OpenExternal, OnlyCleanWebAddresses) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://example.com/a?b=c", true},
+      {"  HTTPS://EXAMPLE.COM/Path  ", true},
+      {"http://example.com", true},
+      {"javascript:alert(1)", false},
+      {"ftp://example.com", false},
+      {"https://exa mple.com", false},
+      {"https://example.com/\u00a0x", false},
+      {"https://example.com/\x01x", false},
+      {"https://example.com/\x7fx", false},
+      {"https://example.com/\u0085x", false},
+      {"https://example.com/\u009bx", false},
+      {"https://example.com/\ttab", false},
+      {"", false},
+      {"   ", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(external_url_allowed(c.url), c.allowed) << c.url;
+}
+
+TEST(CopyLink, PutsTheTextOnTheClipboardAndSaysSo) {
+  test::UiHarness h;
+  copy_link_to_clipboard("dQw4w9WgXcQ");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("dQw4w9WgXcQ"));
+  ASSERT_EQ(h.kit().toasts()->count(), 1);
+  EXPECT_EQ(h.kit().toasts()->list().list()[0].message, "Link copied to clipboard");
+}
+
+TEST(ContentFilter, WhatIsHidden) {
+  VideoItem v;
+  v.title = "Live music Straße";
+  v.channel_id = "UCabc";
+  Settings s = default_settings();
+  EXPECT_FALSE(is_blocked_video(v, s));
+  v.is_short = true;
+  s.hide_shorts = true;
+  EXPECT_TRUE(is_blocked_video(v, s));
+  v.is_short = false;
+  s.blocked_channels = {{"UCABC", "Other case"}};
+  EXPECT_FALSE(is_blocked_video(v, s));
+  s.blocked_channels = {{"UCabc", "x"}};
+  EXPECT_TRUE(is_blocked_video(v, s));
+  s.blocked_channels.clear();
+  s.blocked_keywords = {"   "};
+  EXPECT_FALSE(is_blocked_video(v, s));
+  s.blocked_keywords = {"  MUSIC  "};
+  EXPECT_TRUE(is_blocked_video(v, s));
+  s.blocked_keywords = {"STRASSE"};  // full lower-casing of both sides, not a fold
+  EXPECT_FALSE(is_blocked_video(v, s));
+  s.blocked_keywords = {"STRAßE"};
+  EXPECT_TRUE(is_blocked_video(v, s));
+  VideoItem no_channel;
+  no_channel.title = "x";
+  s.blocked_keywords.clear();
+  s.blocked_channels = {{"", "empty id"}};
+  EXPECT_FALSE(is_blocked_video(no_channel, s));
+}
+
+TEST(ContentFilter, GroupedCounts) {
+  EXPECT_EQ(format_count_grouped(0), "0");
+  EXPECT_EQ(format_count_grouped(999), "999");
+  EXPECT_EQ(format_count_grouped(1000), "1,000");
+  EXPECT_EQ(format_count_grouped(12345), "12,345");
+  EXPECT_EQ(format_count_grouped(999999), "999,999");
+  EXPECT_EQ(format_count_grouped(1000000), "1M");
+}
+
+TEST(Avatar, InitialIsTheFirstCharacterInUpperCase) {
+  EXPECT_EQ(avatar_initial(QStringLiteral("élan")), QStringLiteral("É"));
+  EXPECT_EQ(avatar_initial(QStringLiteral("ßtrasse")), QStringLiteral("SS"));
+  EXPECT_EQ(avatar_initial(QString()), QStringLiteral("?"));
+  EXPECT_EQ(avatar_initial(QString::fromUtf8("\xF0\x9D\x90\x80x")), QString::fromUtf8("\xF0\x9D\x90\x80"));
+}
+
+TEST(ListHelpers, ChannelTabsAndFilters) {
+  std::vector<ChannelTab> tabs;
+  for (const char* key : {"videos", "Videos", "shorts", "live", "playlists"}) tabs.push_back({key, key, {}, false});
+  Settings s = default_settings();
+  auto keys = [](const std::vector<ChannelTab>& t) {
+    std::vector<std::string> out;
+    for (const auto& x : t) out.push_back(x.key);
+    return out;
+  };
+  EXPECT_EQ(keys(collect_channel_items(tabs, s)), (std::vector<std::string>{"videos", "shorts", "playlists"}));
+  s.hide_shorts = true;
+  EXPECT_EQ(keys(collect_channel_items(tabs, s)), (std::vector<std::string>{"videos", "playlists"}));
+
+  EXPECT_EQ(filter_history_by_query({"LOFI Beats", "news"}, "lofi"), std::vector<std::string>{"LOFI Beats"});
+  EXPECT_EQ(filter_history_by_query({"LOFI Beats"}, "LOFI").size(), 0u);  // the caller lower-cases the query
+
+  std::vector<PlaylistItem> lists(3);
+  lists[0].id = "LL";
+  lists[1].id = "LLx";
+  lists[2].id = "ll";
+  EXPECT_EQ(drop_liked_videos_playlist(lists).size(), 2u);
+
+  SbActionMap actions{{"sponsor", "skip"}, {"intro", "Off"}, {"outro", "off"}};
+  auto enabled = collect_map_values(actions);
+  std::sort(enabled.begin(), enabled.end());
+  EXPECT_EQ(enabled, (std::vector<std::string>{"intro", "sponsor"}));
+}
+
+std::vector<VideoItem> videos(std::initializer_list<const char*> ids) {
+  std::vector<VideoItem> out;
+  for (const char* id : ids) {
+    VideoItem v;
+    v.id = id;
+    v.title = id;
+    out.push_back(v);
+  }
+  return out;
+}
+
+TEST(ListHelpers, QueueExtensionAndPlaylistOrder) {
+  auto list = videos({"a", "b", "c", "d"});
+  auto ids = [](const std::vector<VideoItem>& v) {
+    std::vector<std::string> out;
+    for (const auto& x : v) out.push_back(x.id);
+    return out;
+  };
+  EXPECT_EQ(ids(collect_filtered_videos(list, "b", {"d"})), std::vector<std::string>{"c"});
+  EXPECT_TRUE(collect_filtered_videos(list, "d", {}).empty());
+  EXPECT_TRUE(collect_filtered_videos(list, "zz", {}).empty());
+
+  auto entries = matching_playlist_entries(videos({"Beta", "alpha", "ALPHA", "gamma"}), "alp");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].first, 1u);
+  EXPECT_EQ(entries[1].first, 2u);
+  auto all = matching_playlist_entries(videos({"b", "a", "A"}), "");
+  all[0].second.duration_secs = 5;
+  all[1].second.duration_secs = 0;
+  sort_playlist_entries(all, 1);  // by title: "a" and "A" keep their order
+  EXPECT_EQ(all[0].second.id, "a");
+  EXPECT_EQ(all[1].second.id, "A");
+  sort_playlist_entries(all, 3);  // shortest first: the one without a duration last
+  EXPECT_EQ(all[0].second.id, "a");
+  EXPECT_EQ(all[2].second.id, "A");
+  sort_playlist_entries(all, 2);  // longest first: no duration ties with 0
+  EXPECT_EQ(all[0].second.id, "b");
+  EXPECT_EQ(all[1].second.id, "a");
+  EXPECT_EQ(all[2].second.id, "A");
+
+  std::vector<shell::DownloadEntry> downloads(3);
+  downloads[0].state = shell::DownloadState::Done;
+  downloads[1].state = shell::DownloadState::Running;
+  downloads[2].state = shell::DownloadState::Cancelled;
+  EXPECT_EQ(active_downloads(downloads).size(), 1u);
+  downloads[1].state = shell::DownloadState::Failed;
+  EXPECT_TRUE(active_downloads(downloads).empty());
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
