@@ -1,0 +1,124 @@
+#include "ui/widgets/PageScroller.h"
+
+#include <QQuickWindow>
+#include <QWheelEvent>
+
+namespace kelvarin::ui {
+
+namespace {
+std::function<SteadyTime()>& clock_fn() {
+  static std::function<SteadyTime()> fn = [] { return std::chrono::steady_clock::now(); };
+  return fn;
+}
+constexpr double kPixelsPerNotch = 40;
+}  // namespace
+
+// The Flickable (or item view) seen through ScrollTarget: offset = −contentY.
+class PageScroller::Target final : public ScrollTarget {
+ public:
+  explicit Target(PageScroller* owner) : m_owner(owner) {}
+  QQuickItem* item() const { return m_owner ? m_owner->m_target.data() : nullptr; }
+  double viewport_height() const override { return item() ? item()->height() : 0; }
+  double content_height() const override { return item() ? item()->property("contentHeight").toDouble() : 0; }
+  double offset() const override { return item() ? -item()->property("contentY").toDouble() : 0; }
+  void set_offset(double y) override {
+    if (item()) item()->setProperty("contentY", -y);
+  }
+  bool scroll_to_end() override {
+    QQuickItem* i = item();
+    if (!i || !i->inherits("QQuickItemView")) return false;
+    QMetaObject::invokeMethod(i, "positionViewAtEnd");
+    return true;
+  }
+  void request_frame() override {
+    if (m_owner) m_owner->start_frames();
+  }
+  void detach() { m_owner = nullptr; }
+
+ private:
+  PageScroller* m_owner;
+};
+
+PageScroller::PageScroller(QObject* parent) : QObject(parent), m_scroll_target(std::make_shared<Target>(this)) {}
+
+PageScroller::~PageScroller() {
+  scroll_state().unregister_page_scroll(m_scroll_target.get());
+  m_scroll_target->detach();
+}
+
+void PageScroller::set_clock(std::function<SteadyTime()> now) { clock_fn() = std::move(now); }
+SteadyTime PageScroller::now() { return clock_fn()(); }
+
+void PageScroller::setTarget(QQuickItem* target) {
+  if (target == m_target) return;
+  if (m_target) m_target->removeEventFilter(this);
+  m_target = target;
+  if (m_target) {
+    m_target->installEventFilter(this);
+    connect(m_target, &QQuickItem::visibleChanged, this, [this] {
+      if (m_target && m_target->isVisible()) activate();
+    });
+  }
+  Q_EMIT targetChanged();
+}
+
+void PageScroller::setPageKey(const QString& key) {
+  if (key == m_key) return;
+  m_key = key;
+  Q_EMIT pageKeyChanged();
+}
+
+void PageScroller::componentComplete() {
+  if (m_target && m_target->isVisible()) activate();
+}
+
+void PageScroller::activate() { scroll_state().register_page_scroll(m_key.toStdString(), m_scroll_target); }
+
+void PageScroller::start_frames() {
+  if (!m_target || !m_target->window()) return;
+  QQuickWindow* window = m_target->window();
+  if (!m_frames) m_frames = connect(window, &QQuickWindow::afterAnimating, this, &PageScroller::step);
+  window->update();
+}
+
+void PageScroller::step() {
+  if (!m_target) return;
+  const bool more = scroll_state().smooth_scroll_step(m_key.toStdString(), *m_scroll_target, now());
+  if (!more && m_frames) {
+    disconnect(m_frames);
+    m_frames = {};
+  }
+}
+
+bool PageScroller::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_target || event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+  auto* wheel = static_cast<QWheelEvent*>(event);
+  const std::string key = m_key.toStdString();
+  const bool pixels = !wheel->pixelDelta().isNull();
+  // The state exists from the first frame of the container on.
+  if (!scroll_state().state(key)) scroll_state().smooth_scroll_step(key, *m_scroll_target, now());
+  scroll_state().mark_wheel_scroll(key, pixels, now());
+  const double delta = pixels ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * kPixelsPerNotch;
+  const double max = m_scroll_target->max_offset();
+  m_scroll_target->set_offset(std::clamp(m_scroll_target->offset() + delta, -max, 0.0));
+  start_frames();
+  activate();
+  return true;
+}
+
+bool scroll_page_by_qt_key(int key, Qt::KeyboardModifiers modifiers) {
+  const char* name = nullptr;
+  switch (key) {
+    case Qt::Key_Up: name = "up"; break;
+    case Qt::Key_Down: name = "down"; break;
+    case Qt::Key_PageUp: name = "pageup"; break;
+    case Qt::Key_PageDown: name = "pagedown"; break;
+    case Qt::Key_Space: name = "space"; break;
+    case Qt::Key_Home: name = "home"; break;
+    case Qt::Key_End: name = "end"; break;
+    default: return false;
+  }
+  return scroll_state().scroll_page_by_key(name, modifiers & Qt::ShiftModifier, PageScroller::now());
+}
+
+}  // namespace kelvarin::ui
