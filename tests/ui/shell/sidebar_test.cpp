@@ -80,7 +80,12 @@ TEST(Sidebar, FollowedChannelsShowSevenThenMoreOrFewer) {
     size_t channel_rows = 0;
     for (const auto& r : rows) channel_rows += r.avatar ? 1 : 0;
     EXPECT_EQ(channel_rows, c.rows);
-    EXPECT_TRUE(row(rows, "s-manage"));
+    const SidebarRow* heading = nullptr;
+    for (const auto& r : rows)
+      if (r.link_id == "s-manage") heading = &r;
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->label, "Subscriptions");
+    EXPECT_EQ(heading->link_route, Route(route::Channels{}));
     const SidebarRow* more = row(rows, "s-subs-more");
     EXPECT_EQ(more ? more->label : "", c.more);
     EXPECT_EQ(more ? more->icon : "", c.icon);

@@ -87,13 +87,11 @@ std::vector<SidebarRow> full_sidebar_rows(const SidebarState& s) {
 
   if (!s.subscriptions.empty()) {
     rows.push_back(separator());
-    rows.push_back(heading({}, "Subscriptions"));
-    SidebarRow manage;
-    manage.kind = SidebarRowKind::Manage;
-    manage.id = "s-manage";
-    manage.label = tr_s("Manage");
-    manage.route = route::Channels{};
-    rows.push_back(std::move(manage));
+    SidebarRow title = heading({}, "Subscriptions");
+    title.link_id = "s-manage";
+    title.link_label = tr_s("Manage");
+    title.link_route = route::Channels{};
+    rows.push_back(std::move(title));
     const size_t shown = s.show_all_subscriptions ? s.subscriptions.size()
                                                   : std::min(s.subscriptions.size(), kSidebarChannels);
     for (size_t i = 0; i < shown; ++i) {

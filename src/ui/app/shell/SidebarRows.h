@@ -18,8 +18,7 @@ inline constexpr size_t kSidebarChannels = 7;  // followed channels listed befor
 
 enum class SidebarRowKind {
   Nav,        // a labelled row that navigates (an icon or, for a channel, an avatar)
-  Heading,    // a section title; "s-you" is one that navigates
-  Manage,     // the "Manage" link beside the Subscriptions heading
+  Heading,    // a section title; "s-you" navigates, "Subscriptions" carries the "Manage" link
   ShowMore,   // "Show {0} more" / "Show fewer"
   Separator,
 };
@@ -33,6 +32,10 @@ struct SidebarRow {
   bool active = false;
   bool avatar = false;               // a followed channel: the avatar of `label`
   std::optional<std::string> avatar_url;
+  // A link at the far end of a heading ("s-manage").
+  std::string link_id;
+  std::string link_label;
+  std::optional<ui::Route> link_route;
 };
 
 // What the sidebar is drawn from.

@@ -1,0 +1,369 @@
+import QtQuick
+import Kelvarin
+
+// The 56 px bar across the top that is also the window's caption: menu, back and refresh, the
+// logo, the search box between two drag areas, the downloads button, settings, the account or
+// "Sign in", and the window buttons.
+Rectangle {
+    id: bar
+    objectName: "topbar"
+    readonly property alias downloadsButton: dl
+    readonly property alias searchFocused: search.inputFocused
+    property alias searchPopupLayer: search.popupLayer
+
+    function focusSearch() {
+        search.focusField()
+    }
+
+    height: 56
+    color: Pal.bg
+
+    // The drag areas give up their width first (down to 24 px each), then the search box shrinks
+    // from 640 to 220 px.
+    readonly property real free: width - Ui.rem - left.width - right.width
+    readonly property real searchWidth: Math.max(220, Math.min(640, free - 48))
+    readonly property real dragWidth: Math.max(24, (free - searchWidth) / 2)
+
+    component RoundButton: Rectangle {
+        id: rb
+        property string icon
+        signal clicked()
+        width: 2.5 * Ui.rem
+        height: 2.5 * Ui.rem
+        radius: width / 2
+        color: rbArea.containsMouse ? Pal.hover : "transparent"
+        Icon {
+            anchors.centerIn: parent
+            name: rb.icon
+        }
+        MouseArea {
+            id: rbArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: rb.clicked()
+        }
+    }
+
+    component DragArea: MouseArea {
+        height: 56
+        onPressed: Shell.windowControls.startMove()
+    }
+
+    component WindowButton: Rectangle {
+        id: wb
+        property string icon
+        property bool closeButton: false
+        signal clicked()
+        width: 46
+        height: 56
+        color: wbArea.containsMouse ? (closeButton ? "#C42B1C" : Pal.hover) : "transparent"
+        Icon {
+            anchors.centerIn: parent
+            width: Ui.rem
+            height: Ui.rem
+            name: wb.icon
+            color: wb.closeButton && wbArea.containsMouse ? "white" : Pal.text
+        }
+        MouseArea {
+            id: wbArea
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: wb.clicked()
+        }
+    }
+
+    Row {
+        id: left
+        x: Ui.rem
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 0.5 * Ui.rem
+
+        RoundButton {
+            objectName: "menu"
+            icon: "menu"
+            onClicked: Shell.menuClicked()
+        }
+        RoundButton {
+            objectName: "back"
+            icon: "arrow-left"
+            opacity: Shell.backEnabled ? 1 : 0.35
+            onClicked: Shell.goBack()
+        }
+        RoundButton {
+            objectName: "refresh"
+            icon: "rotate-cw"
+            onClicked: Shell.reloadPage()
+        }
+        Item {
+            objectName: "logo"
+            width: logoRow.width + 0.5 * Ui.rem
+            height: 2.5 * Ui.rem
+            Row {
+                id: logoRow
+                x: 0.5 * Ui.rem
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 0.25 * Ui.rem
+                SvgIcon {
+                    width: 28
+                    height: 28
+                    anchors.verticalCenter: parent.verticalCenter
+                    path: Shell.logoPath
+                }
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        text: "Kel"
+                        color: Pal.text
+                        font.pixelSize: 1.125 * Ui.rem
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        text: "varin"
+                        color: Pal.accent
+                        font.pixelSize: 1.125 * Ui.rem
+                        font.weight: Font.Bold
+                    }
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: Shell.goHome()
+            }
+        }
+    }
+
+    DragArea {
+        objectName: "drag-l"
+        x: left.x + left.width
+        width: bar.dragWidth
+    }
+
+    SearchField {
+        id: search
+        x: left.x + left.width + bar.dragWidth
+        width: bar.searchWidth
+        anchors.verticalCenter: parent.verticalCenter
+    }
+
+    DragArea {
+        objectName: "drag-r"
+        x: search.x + search.width
+        width: bar.dragWidth
+    }
+
+    Row {
+        id: right
+        anchors.right: parent.right
+        height: parent.height
+        spacing: 0.25 * Ui.rem
+
+        Rectangle {
+            id: dl
+            objectName: "dl"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 2.5 * Ui.rem
+            height: 2.5 * Ui.rem
+            radius: width / 2
+            color: Shell.downloadsOpen || dlArea.containsMouse ? Pal.hover : "transparent"
+            readonly property bool active: Shell.downloads.activeCount > 0
+
+            Icon {
+                visible: !dl.active
+                anchors.centerIn: parent
+                name: "download"
+            }
+
+            Icon {
+                id: bob
+                objectName: "dl-bob"
+                visible: dl.active
+                anchors.centerIn: parent
+                name: "arrow-down-to-line"
+                color: Pal.accent
+                property real phase: 0
+                // Pulses between 0.35 and 1 once every 1.1 s.
+                opacity: {
+                    const s = Math.sin(2 * Math.PI * phase)
+                    return 0.35 + 0.65 * (((s + s * s * s) / 2 + 1) / 2)
+                }
+                NumberAnimation on phase {
+                    running: dl.active
+                    from: 0
+                    to: 1
+                    duration: 1100
+                    loops: Animation.Infinite
+                }
+            }
+
+            Rectangle {
+                objectName: "dl-track"
+                visible: dl.active
+                anchors.left: parent.left
+                anchors.leftMargin: 9
+                anchors.right: parent.right
+                anchors.rightMargin: 9
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 5
+                height: 3
+                radius: 1.5
+                color: Pal.border
+                Rectangle {
+                    objectName: "dl-fill"
+                    width: parent.width * Shell.downloads.activeFill
+                    height: parent.height
+                    radius: 1.5
+                    color: Pal.accent
+                }
+            }
+
+            Rectangle {
+                id: badge
+                objectName: "dl-badge"
+                visible: dl.active
+                anchors.top: parent.top
+                anchors.topMargin: 1
+                anchors.right: parent.right
+                width: Math.max(16, count.implicitWidth + 8)
+                height: 16
+                radius: 8
+                color: Pal.accent
+                Text {
+                    id: count
+                    anchors.centerIn: parent
+                    text: Shell.downloads.activeCount
+                    color: "white"
+                    font.pixelSize: 10
+                    font.weight: Font.Bold
+                }
+                // Fades in again whenever the count changes.
+                property string key: Shell.downloads.badgeKey
+                onKeyChanged: fade.restart()
+                NumberAnimation on opacity {
+                    id: fade
+                    from: 0
+                    to: 1
+                    duration: 350
+                    easing.type: Easing.OutQuint
+                }
+            }
+
+            MouseArea {
+                id: dlArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: Shell.toggleDownloads()
+            }
+        }
+
+        RoundButton {
+            objectName: "settings"
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "settings"
+            onClicked: Shell.openSettings()
+        }
+
+        Item {
+            width: account.visible ? account.width + 0.25 * Ui.rem : signIn.width + 0.5 * Ui.rem
+            height: parent.height
+
+            Rectangle {
+                id: account
+                objectName: "account"
+                visible: Shell.signedIn
+                x: 0.25 * Ui.rem
+                anchors.verticalCenter: parent.verticalCenter
+                width: 2.5 * Ui.rem
+                height: 2.5 * Ui.rem
+                radius: width / 2
+                color: accountArea.containsMouse ? Pal.hover : "transparent"
+                activeFocusOnTab: true
+                ShellAvatar {
+                    anchors.centerIn: parent
+                    size: 30
+                    name: Shell.accountName
+                    source: Shell.accountAvatar
+                }
+                MouseArea {
+                    id: accountArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: mouse => {
+                        const p = mapToItem(null, mouse.x, mouse.y)
+                        Shell.openAccountMenu(p.x, p.y)
+                    }
+                }
+                // From the keyboard the menu opens under the button's left edge.
+                Keys.onSpacePressed: {
+                    const p = mapToItem(null, 0, height)
+                    Shell.openAccountMenu(p.x, p.y)
+                }
+            }
+
+            Rectangle {
+                id: signIn
+                objectName: "sign-in"
+                visible: !Shell.signedIn
+                x: 0.5 * Ui.rem
+                anchors.verticalCenter: parent.verticalCenter
+                width: signInRow.width + 1.5 * Ui.rem
+                height: 2.25 * Ui.rem
+                radius: height / 2
+                color: signInArea.containsMouse ? Pal.hover : "transparent"
+                border.width: 1
+                border.color: Pal.border
+                Row {
+                    id: signInRow
+                    anchors.centerIn: parent
+                    spacing: 0.5 * Ui.rem
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "circle-user"
+                        color: Pal.link
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: I18n.tr("Sign in")
+                        color: Pal.link
+                        font.pixelSize: 0.875 * Ui.rem
+                        font.weight: Font.Medium
+                    }
+                }
+                MouseArea {
+                    id: signInArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: Shell.signIn()
+                }
+            }
+        }
+
+        DragArea {
+            objectName: "drag-c"
+            width: 0.75 * Ui.rem
+        }
+
+        Row {
+            WindowButton {
+                objectName: "win-min"
+                icon: "minus"
+                onClicked: Shell.windowControls.minimize()
+            }
+            WindowButton {
+                objectName: "win-max"
+                icon: Shell.windowControls.maximized ? "copy" : "square"
+                onClicked: Shell.windowControls.toggleMaximized()
+            }
+            WindowButton {
+                objectName: "win-close"
+                icon: "x"
+                closeButton: true
+                onClicked: Shell.windowControls.close()
+            }
+        }
+    }
+}

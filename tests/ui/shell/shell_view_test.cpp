@@ -1,0 +1,303 @@
+// The root view with its top bar, search box, tab strip, sidebar and drawer, over a real navigation
+// and search box and a real store file, with the root view's own state faked.
+#include "ShellFakes.h"
+#include "UiHarness.h"
+
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/mod/OpenMenu.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace kelvarin::shell {
+namespace {
+
+using namespace std::chrono_literals;
+namespace route = ui::route;
+using ui::Route;
+
+TEST(ShellRoot, OneTabShowsTheBarTheSidebarAndThePageAndNoStrip) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  for (const char* name : {"app-root", "topbar", "menu", "back", "refresh", "logo", "drag-l", "drag-r", "drag-c", "dl",
+                           "settings", "sign-in", "win-min", "win-max", "win-close", "search-input", "search-btn",
+                           "sidebar", "s-home", "page-area"})
+    EXPECT_TRUE(t.shown(name)) << name;
+  EXPECT_FALSE(t.shown("account"));
+  EXPECT_FALSE(t.shown("tabs"));
+  EXPECT_FALSE(t.shown("suggestions"));
+  EXPECT_FALSE(t.shown("mini"));
+  EXPECT_EQ(t.item("back")->opacity(), 0.35);  // nothing to go back to
+  EXPECT_EQ(t.item("search-input")->property("text").toString(), "");
+}
+
+TEST(ShellRoot, TheSearchBoxIs640PixelsWideWhenThereIsRoom) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load(1600, 800));
+  EXPECT_EQ(t.item("search-btn")->parentItem()->width(), 640);
+  EXPECT_GT(t.item("drag-l")->width(), 24);
+}
+
+TEST(ShellRoot, TheSearchBoxShrinksOnlyAfterTheDragAreas) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load(720, 480));
+  const qreal search = t.item("search-btn")->parentItem()->width();
+  EXPECT_GE(search, 220);
+  EXPECT_LT(search, 640);
+  EXPECT_EQ(t.item("drag-l")->width(), 24);
+  EXPECT_EQ(t.item("drag-r")->width(), 24);
+}
+
+TEST(ShellRoot, TwoTabsShowTheStripWhoseClicksReachTheNavigation) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  t.s.nav.navigate(route::History{});
+  t.s.nav.open_in_new_tab(route::Search{"cats"}, false);
+  ASSERT_TRUE(t.shown("tabs"));
+  for (const char* name : {"tab-1", "tab-2", "tab-close-1", "tab-close-2", "tab-new"}) EXPECT_TRUE(t.shown(name)) << name;
+  EXPECT_EQ(t.item("tab-1")->width(), 200);
+
+  t.tap("tab-2");  // a click activates
+  EXPECT_EQ(t.s.nav.active_tab(), 1u);
+  EXPECT_EQ(t.route(), Route(route::Search{"cats"}));
+
+  t.tap("tab-new");
+  ASSERT_EQ(t.s.nav.tabs().size(), 3u);
+  EXPECT_EQ(t.s.nav.active_tab(), 2u);
+
+  t.tap("tab-close-1");  // an inactive tab's close button closes it without activating it
+  EXPECT_EQ(t.s.nav.tabs().size(), 2u);
+  EXPECT_EQ(t.s.nav.active_tab(), 1u);
+  EXPECT_EQ(t.route(), Route(route::Home{}));
+
+  t.tap("tab-2", Qt::MiddleButton);  // the middle button closes the tab under it
+  EXPECT_EQ(t.s.nav.tabs().size(), 1u);
+  EXPECT_FALSE(t.shown("tabs"));
+}
+
+TEST(ShellRoot, TheMenuButtonSwitchesTheRailOrOpensTheDrawerOnWatch) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  t.tap("menu");
+  EXPECT_FALSE(t.s.expanded);
+  EXPECT_FALSE(t.shown("sidebar"));
+  for (const char* name : {"r-home", "r-shorts", "r-subs", "r-you", "r-dl"}) EXPECT_TRUE(t.shown(name)) << name;
+  t.tap("r-dl");
+  EXPECT_EQ(t.route(), Route(route::Downloads{}));
+
+  t.s.nav.navigate(route::Watch{"abcdefghijk", {}, {}});
+  EXPECT_FALSE(t.shown("r-home"));  // no sidebar of its own on Watch
+  EXPECT_FALSE(t.shown("drawer"));
+  t.tap("menu");
+  EXPECT_FALSE(t.s.expanded);  // the sidebar flag is left alone
+  ASSERT_TRUE(t.shown("drawer"));
+  EXPECT_TRUE(t.shown("s-home"));  // the drawer holds the full sidebar
+  EXPECT_GE(t.item("drawer")->mapToScene({0, 0}).y(), 56);
+  t.tap("drawer-scrim");
+  EXPECT_FALSE(t.shown("drawer"));
+
+  t.tap("menu");
+  t.tap("s-hist");  // choosing an entry navigates and closes the drawer
+  EXPECT_EQ(t.route(), Route(route::History{}));
+  EXPECT_FALSE(t.s.nav.drawer_open());
+}
+
+TEST(ShellRoot, SidebarEntriesNavigateTheCurrentTabWhateverIsHeld) {
+  ShellWindow t;
+  t.s.followed = {{"UC1", "One", std::nullopt}, {"UC2", "Two", std::nullopt}, {"UC3", "Three", std::nullopt},
+                  {"UC4", "Four", std::nullopt}, {"UC5", "Five", std::nullopt}, {"UC6", "Six", std::nullopt},
+                  {"UC7", "Seven", std::nullopt}, {"UC8", "Eight", std::nullopt}};
+  t.s.library_playlists = {{1, "Watch later", true, 0, {}}, {2, "Favorites", true, 0, {}}};
+  ASSERT_TRUE(t.load(1280, 1200));
+  t.tap("s-ex-3", Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(t.route(), Route(route::Explore{3}));
+  EXPECT_EQ(t.s.nav.tabs().size(), 1u);
+  t.tap("s-lp-2");
+  EXPECT_EQ(t.route(), Route(route::LocalPlaylist{2}));
+  t.tap("s-sub-UC2");
+  EXPECT_EQ(t.route(), Route(route::Channel{"UC2"}));
+  EXPECT_FALSE(t.shown("s-sub-UC8"));
+  t.tap("s-subs-more");
+  EXPECT_TRUE(t.s.show_all);
+  EXPECT_TRUE(t.shown("s-sub-UC8"));
+  t.tap("s-manage");
+  EXPECT_EQ(t.route(), Route(route::Channels{}));
+  t.tap("s-you");
+  EXPECT_EQ(t.route(), Route(route::Playlists{}));
+}
+
+TEST(ShellRoot, TheLibraryIsReadOnRefreshNotPerFrameAndNotForTheRail) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  const int after_load = t.s.store_reads;
+  for (int i = 0; i < 5; ++i) t.h.grab();  // frames alone read nothing
+  EXPECT_EQ(t.s.store_reads, after_load);
+  t.s.model->refresh();
+  EXPECT_EQ(t.s.store_reads, after_load + 2);  // playlists and followed channels
+  t.tap("menu");                               // the rail
+  const int rail = t.s.store_reads;
+  t.s.model->refresh();
+  EXPECT_EQ(t.s.store_reads, rail);
+}
+
+TEST(ShellRoot, TopBarButtonsReachTheNavigationAndTheShell) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  t.tap("settings");
+  EXPECT_EQ(t.route(), Route(route::Settings{}));
+  EXPECT_EQ(t.item("back")->opacity(), 1.0);
+  t.tap("back");
+  EXPECT_EQ(t.route(), Route(route::Home{}));
+  t.tap("back");  // an empty stack: nothing happens
+  EXPECT_EQ(t.route(), Route(route::Home{}));
+  t.s.nav.navigate(route::History{});
+  t.tap("logo");
+  EXPECT_EQ(t.route(), Route(route::Home{}));
+  const auto page = t.s.nav.page();
+  t.tap("refresh");
+  EXPECT_NE(t.s.nav.page(), page);
+  t.tap("sign-in");
+  EXPECT_EQ(t.s.calls.back(), "sign in");
+  t.tap("dl");
+  EXPECT_TRUE(t.s.downloads);
+  EXPECT_TRUE(t.shown("dlp"));
+  t.tap("dl");  // the button closes what it opened
+  EXPECT_FALSE(t.s.downloads);
+  EXPECT_FALSE(t.shown("dlp"));
+}
+
+TEST(ShellRoot, TheMouseBackAndForwardButtonsStepThroughTheHistory) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  t.s.nav.navigate(route::History{});
+  t.tap("page-area", Qt::BackButton);
+  EXPECT_EQ(t.route(), Route(route::Home{}));
+  t.tap("page-area", Qt::ForwardButton);
+  EXPECT_EQ(t.route(), Route(route::History{}));
+}
+
+TEST(ShellRoot, KeysReachTheShellWithTheirNamesAndWhereTheFocusWas) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  t.root->forceActiveFocus();
+  t.h.key(Qt::Key_T, Qt::ControlModifier);
+  t.h.key(Qt::Key_F5);
+  t.h.key(Qt::Key_Slash);
+  t.h.key(Qt::Key_PageDown, Qt::ShiftModifier);
+  ASSERT_EQ(t.s.keys.size(), 4u);
+  EXPECT_EQ(t.s.keys[0].key, "t");
+  EXPECT_TRUE(t.s.keys[0].ctrl);
+  EXPECT_EQ(t.s.keys[1].key, "f5");
+  EXPECT_EQ(t.s.keys[2].key, "/");
+  EXPECT_EQ(t.s.keys[3].key, "pagedown");
+  EXPECT_TRUE(t.s.keys[3].shift);
+  EXPECT_FALSE(t.s.key_focus[0].other_element);
+
+  t.item("search-input")->forceActiveFocus();
+  t.h.key(Qt::Key_Down);  // the field keeps no arrow keys: they reach the shell
+  ASSERT_EQ(t.s.keys.size(), 5u);
+  EXPECT_EQ(t.s.keys[4].key, "down");
+  EXPECT_TRUE(t.s.key_focus[4].search_input);
+  EXPECT_TRUE(t.s.key_focus[4].other_element);
+}
+
+TEST(SearchField, FocusShowsPastSearchesAsPlainTextAndARowPressSubmitsIt) {
+  ShellWindow t;
+  t.s.history = {"<b>bold</b>", "cats", "dogs"};
+  ASSERT_TRUE(t.load());
+  t.tap("search-input");
+  ASSERT_TRUE(t.shown("suggestions"));
+  for (const char* name : {"sug-0", "sug-1", "sug-2", "sugx-0", "sugx-2"}) EXPECT_TRUE(t.shown(name)) << name;
+  // Regression: suggestion rows are outside text and must never be read as markup.
+  bool plain = false;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (i->property("text").toString() == "<b>bold</b>" && i->property("textFormat").isValid())
+      plain = i->property("textFormat").toInt() == 0;  // Text.PlainText
+    for (QQuickItem* c : i->childItems()) walk(c);
+  };
+  walk(t.item("sug-0"));
+  EXPECT_TRUE(plain);
+
+  t.press("sugx-2");  // removes "dogs" without submitting it
+  EXPECT_EQ(t.s.history, (std::vector<std::string>{"<b>bold</b>", "cats"}));
+  EXPECT_EQ(t.route(), Route(route::Home{}));
+  EXPECT_FALSE(t.shown("sug-2"));
+
+  t.press("sug-1");
+  EXPECT_EQ(t.route(), Route(route::Search{"cats"}));
+  EXPECT_EQ(t.item("search-input")->property("text").toString(), "cats");  // the field shows the query
+  EXPECT_FALSE(t.shown("suggestions"));
+}
+
+TEST(SearchField, TypingAsksForSuggestionsAndLeavingClosesTheListAfterAMoment) {
+  ShellWindow t;
+  t.s.history = {"cats", "cars", "dogs"};
+  ASSERT_TRUE(t.load());
+  t.tap("search-input");
+  QTest::keyClick(&t.h.window(), Qt::Key_C);
+  QTest::keyClick(&t.h.window(), Qt::Key_A);
+  t.h.process();
+  EXPECT_NE(std::find(t.s.calls.begin(), t.s.calls.end(), "remote ca"), t.s.calls.end());
+  EXPECT_TRUE(t.shown("sug-1"));
+  EXPECT_FALSE(t.shown("sug-2"));  // "dogs" does not begin with "ca"
+  t.s.search.store_remote_suggestions({"cats", "camels"}, t.s.search.suggestion_generation());
+  t.s.model->refresh();
+  EXPECT_TRUE(t.shown("sug-2"));  // "cats" listed once, then "camels"
+  EXPECT_FALSE(t.shown("sug-3"));
+
+  t.root->forceActiveFocus();  // the field lost the focus
+  t.h.process();
+  EXPECT_TRUE(t.shown("suggestions"));
+  t.h.advance(200ms);
+  EXPECT_FALSE(t.shown("suggestions"));
+
+  t.tap("search-input");
+  QTest::keyClick(&t.h.window(), Qt::Key_Return);
+  t.h.process();
+  EXPECT_EQ(t.route(), Route(route::Search{"ca"}));
+  t.tap("search-btn");  // the button submits the field too (the same query: no new navigation needed)
+  EXPECT_EQ(t.route(), Route(route::Search{"ca"}));
+}
+
+TEST(ShellRoot, TheAccountButtonOpensTheAccountMenuWhereThePointerWas) {
+  ShellWindow t;
+  t.s.account = AccountInfo{"Ada", std::string("ada"), std::nullopt};
+  ASSERT_TRUE(t.load());
+  EXPECT_FALSE(t.shown("sign-in"));
+  ASSERT_TRUE(t.shown("account"));
+  t.tap("account");
+  ui::OpenMenu& menu = *t.h.kit().menu();
+  ASSERT_TRUE(menu.isOpen());
+  ASSERT_EQ(menu.items().size(), 9u);
+  EXPECT_EQ(menu.items()[0].label, "Ada  \u00B7  ada");
+  const QQuickItem* account = t.item("account");
+  const QPointF centre = account->mapToScene(QPointF(account->width() / 2, account->height() / 2));
+  EXPECT_NEAR(menu.x(), centre.x(), 1);
+  EXPECT_NEAR(menu.y(), centre.y(), 1);
+
+  menu.pick(1);  // "Your channel" with the handle given one "@"
+  EXPECT_EQ(t.s.calls.back(), "channel https://www.youtube.com/@ada");
+  t.tap("account");
+  menu.pick(7);  // "Switch account": out, then a new device sign-in
+  EXPECT_EQ(t.s.calls, (std::vector<std::string>{"channel https://www.youtube.com/@ada", "sign out", "sign in"}));
+  t.tap("account");
+  menu.pick(2);
+  EXPECT_EQ(t.route(), Route(route::History{}));
+  t.tap("account");
+  menu.pick(0);  // the account line only closes the menu
+  EXPECT_FALSE(menu.isOpen());
+  EXPECT_EQ(t.route(), Route(route::History{}));
+
+  t.s.account->handle.reset();
+  t.s.model->refresh();
+  t.tap("account");
+  menu.pick(1);
+  EXPECT_EQ(t.s.toasts.back(), "Channel handle unknown");
+}
+
+}  // namespace
+}  // namespace kelvarin::shell
