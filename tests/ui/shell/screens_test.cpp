@@ -1,0 +1,117 @@
+// Screenshots of the shell for people to look at: light and dark, the interface scale at 1 and 1.5,
+// the sidebar full and as the rail, the downloads pop-over, the account menu signed in and out.
+#include "FakeDownloads.h"
+#include "ShellFakes.h"
+
+#include "ui/mod/OpenMenu.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvarin::shell {
+namespace {
+
+namespace route = ui::route;
+
+Settings look(const std::string& theme, float scale) {
+  Settings s = default_settings();
+  s.theme = theme;
+  s.ui_scale = scale;
+  return s;
+}
+
+void fill_library(FakeShell& s) {
+  s.library_playlists = {{1, "Watch later", true, 4, {}}, {2, "Favorites", true, 9, {}}};
+  const char* names[] = {"Analog Synth Lab", "Bread Science", "City Walks 4K", "Deep Sea Notes", "Electric Guitars",
+                         "Film Restorations", "Garden Diaries", "Hiking the Alps", "Icebreaker Tales"};
+  for (int i = 0; i < 9; ++i) s.followed.push_back({"UCx" + std::to_string(i), names[i], std::nullopt});
+  s.history = {"modular synth patch", "sourdough starter", "tram ride lisbon"};
+}
+
+TEST(ShellScreens, ThemesScalesAndTheTwoSidebars) {
+  struct Case {
+    std::string theme;
+    float scale;
+    bool rail;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"dark", 1.0f, false, "shell-dark-1x-sidebar"},  {"light", 1.0f, false, "shell-light-1x-sidebar"},
+      {"dark", 1.5f, false, "shell-dark-1.5x-sidebar"}, {"light", 1.5f, true, "shell-light-1.5x-rail"},
+      {"dark", 1.0f, true, "shell-dark-1x-rail"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellWindow t(look(c.theme, c.scale));
+    fill_library(t.s);
+    t.s.expanded = !c.rail;
+    t.s.video = CurrentVideo{"abcdefghijk", "Building a tape echo from scratch", "Analog Synth Lab", false};
+    ASSERT_TRUE(t.load(1280, 800));
+    t.s.nav.navigate(route::Subscriptions{});
+    t.s.nav.open_in_new_tab(route::Search{"tape echo"}, false);
+    t.s.nav.open_in_new_tab(route::Channel{"UCx2"}, false);
+    EXPECT_EQ(t.item("s-home") != nullptr && t.item("s-home")->isVisible(), !c.rail);
+    t.h.screenshot(c.name);
+  }
+}
+
+TEST(ShellScreens, SuggestionsAndTheDrawerOverWatch) {
+  ShellWindow t(look("dark", 1.0f));
+  fill_library(t.s);
+  ASSERT_TRUE(t.load(1280, 800));
+  t.tap("search-input");
+  t.s.search.store_remote_suggestions({"tram ride porto", "tram 28"}, t.s.search.suggestion_generation());
+  t.s.model->refresh();
+  ASSERT_TRUE(t.shown("suggestions"));
+  t.h.screenshot("shell-search-suggestions");
+
+  t.root->forceActiveFocus();
+  t.h.advance(std::chrono::milliseconds(200));
+  t.s.nav.navigate(route::Watch{"abcdefghijk", {}, {}});
+  t.tap("menu");
+  ASSERT_TRUE(t.shown("drawer"));
+  t.h.screenshot("shell-drawer-over-watch");
+}
+
+TEST(ShellScreens, DownloadsRunningAndFinished) {
+  for (bool finished : {false, true}) {
+    ShellWindow t(look("light", 1.0f));
+    auto list = std::make_shared<FakeDownloads>();
+    if (finished) {
+      list->entries = {download(1, DownloadState::Done, 1, "/nowhere/a.mp4"),
+                       download(2, DownloadState::Failed, 0, "HTTP Error 403: Forbidden"),
+                       download(3, DownloadState::Cancelled)};
+    } else {
+      list->entries = {download(1, DownloadState::Running, 0.62), download(2, DownloadState::Queued, 0),
+                       download(3, DownloadState::Running, 0.08)};
+    }
+    t.s.make(list);
+    t.root = t.h.load("ShellRoot", {{"width", 1280}, {"height", 800}});
+    ASSERT_TRUE(t.root);
+    EXPECT_EQ(t.shown("dl-badge"), !finished);
+    t.tap("dl");
+    ASSERT_TRUE(t.shown("dlp"));
+    t.h.screenshot(finished ? "shell-downloads-finished" : "shell-downloads-running");
+  }
+}
+
+TEST(ShellScreens, AccountMenuSignedInAndTheSignInButtonSignedOut) {
+  {
+    ShellWindow t(look("dark", 1.0f));
+    t.s.account = AccountInfo{"Ada Lovelace", std::string("@ada"), std::nullopt};
+    ASSERT_TRUE(t.load(1280, 800));
+    t.tap("account");
+    ASSERT_TRUE(t.h.kit().menu()->isOpen());
+    EXPECT_TRUE(t.shown("mi-8"));
+    t.h.screenshot("shell-account-menu-signed-in");
+  }
+  {
+    ShellWindow t(look("light", 1.0f));
+    ASSERT_TRUE(t.load(1280, 800));
+    EXPECT_TRUE(t.shown("sign-in"));
+    EXPECT_FALSE(t.shown("account"));
+    t.h.screenshot("shell-signed-out");
+  }
+}
+
+}  // namespace
+}  // namespace kelvarin::shell
