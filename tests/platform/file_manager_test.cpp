@@ -24,13 +24,14 @@ class PrivateBus {
  public:
   explicit PrivateBus(const test::TempDir& dir) {
     m_socket = dir / "bus";
-    auto config = dir.write("bus.conf",
-                            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                            "<busconfig><type>session</type><listen>unix:path=" +
-                                m_socket.string() +
-                                "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                                "<allow own=\"*\"/></policy></busconfig>\n");
+    auto config = dir.write(
+        "bus.conf",
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:path=" +
+            m_socket.string() +
+            "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+            "<allow own=\"*\"/></policy></busconfig>\n");
     SpawnOptions opts;
     opts.program = "dbus-daemon";
     opts.args = {"--nofork", "--config-file=" + config.string()};
@@ -143,7 +144,8 @@ TEST(ShowInFileManager, AsksTheFileManagerOnTheSessionBusWithTheFilesUri) {
   auto calls = manager.calls();
   ASSERT_EQ(calls.size(), 1u);
   std::string folder_uri = "file://" + dir.path().string() + "/Downloads/";
-  EXPECT_EQ(calls[0], std::vector<std::string>{folder_uri + "Bob%27s%20%22live%22%20%231%3F%20100%25%20%3B%20caf%C3%A9.mp4"});
+  EXPECT_EQ(calls[0],
+            std::vector<std::string>{folder_uri + "Bob%27s%20%22live%22%20%231%3F%20100%25%20%3B%20caf%C3%A9.mp4"});
 }
 
 TEST(ShowInFileManager, ShowsOnlyExistingRegularFiles) {

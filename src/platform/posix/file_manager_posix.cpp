@@ -50,9 +50,8 @@ Status show_items(const std::string& uri) {
   dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
   if (!dbus_bus_register(bus.get(), &err.error)) return Error(fmt::format("session bus: {}", err.text()));
 
-  std::unique_ptr<DBusMessage, MessageUnref> call(
-      dbus_message_new_method_call("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                   "org.freedesktop.FileManager1", "ShowItems"));
+  std::unique_ptr<DBusMessage, MessageUnref> call(dbus_message_new_method_call(
+      "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems"));
   if (!call) return Error("out of memory");
   const char* uri_text = uri.c_str();
   const char** uris = &uri_text;

@@ -26,9 +26,7 @@ inline bool is_video_id(std::string_view id) {
 }
 
 // Channel and playlist ids ("UC…", "PL…", "OLAK5uy_…", "RD…") use the same alphabet, of any length.
-inline bool is_channel_id(std::string_view id) {
-  return !id.empty() && std::all_of(id.begin(), id.end(), is_id_char);
-}
+inline bool is_channel_id(std::string_view id) { return !id.empty() && std::all_of(id.begin(), id.end(), is_id_char); }
 inline bool is_playlist_id(std::string_view id) { return is_channel_id(id); }
 
 }  // namespace kelvarin::ui

@@ -1,9 +1,9 @@
 #include "ui/app/Links.h"
 
-#include "model/Unicode.h"
 #include "core/Decimal.h"
 #include "core/Split.h"
 #include "core/Url.h"
+#include "model/Unicode.h"
 #include "ui/app/LinkIds.h"
 
 #include <array>
@@ -143,6 +143,16 @@ std::optional<Route> route_for_target(const LinkTarget& target, std::optional<st
       return route::Playlist{target.id};
   }
   return std::nullopt;
+}
+
+std::optional<Route> checked_route(const Route& route) {
+  if (auto* w = std::get_if<route::Watch>(&route))
+    return route_for_target(LinkTarget{LinkTarget::Kind::Video, w->video_id}, w->list, w->start);
+  if (auto* c = std::get_if<route::Channel>(&route))
+    return route_for_target(LinkTarget{LinkTarget::Kind::Channel, c->id});
+  if (auto* p = std::get_if<route::Playlist>(&route))
+    return route_for_target(LinkTarget{LinkTarget::Kind::Playlist, p->id});
+  return route;
 }
 
 std::optional<Route> parse_link(std::string_view text) {

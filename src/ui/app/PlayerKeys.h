@@ -79,8 +79,8 @@ void on_player_space_release(PlayerControl& player);
 class MinimizeWatcher {
  public:
   struct Conditions {
-    bool background_play = false;     // the setting: keep playing when minimised
-    bool pip_open = false;            // the picture-in-picture window is open
+    bool background_play = false;  // the setting: keep playing when minimised
+    bool pip_open = false;         // the picture-in-picture window is open
   };
   // `minimized`: the window is minimised now (a window that is only hidden is not).
   void on_window_state(PlayerControl& player, bool minimized, const Conditions& conditions);

@@ -29,8 +29,7 @@ Route start_route(std::string_view first_argument, std::string_view start_page_s
   return route::Home{};
 }
 
-bool subscription_sync_due(const std::optional<std::string>& subs_synced_at, bool local_list_empty,
-                           int64_t now_unix) {
+bool subscription_sync_due(const std::optional<std::string>& subs_synced_at, bool local_list_empty, int64_t now_unix) {
   if (local_list_empty) return true;
   int64_t last = subs_synced_at ? parse_i64(*subs_synced_at).value_or(0) : 0;
   int64_t now = std::max<int64_t>(now_unix, 0);

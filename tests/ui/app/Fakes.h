@@ -9,8 +9,8 @@
 #include "ui/app/ShellKeys.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelvarin::ui::test {
+namespace kelvarin::ui::fakes {
 
 class FakePage : public ShellPage {
  public:
@@ -248,4 +248,4 @@ class FakeShellKeysHost : public ShellKeysHost {
   std::vector<std::string> scrolls;
 };
 
-}  // namespace kelvarin::ui::test
+}  // namespace kelvarin::ui::fakes

@@ -29,8 +29,8 @@ TEST(ParseYoutubeUrl, RecognisesEveryLinkForm) {
       {"https://www.youtube.com/live/abcdefghijk?si=x", video("abcdefghijk")},
       {"https://www.youtube-nocookie.com/embed/abcdefghijk", video("abcdefghijk")},
       {"https://www.youtube.com/watch?v=dQw4w9WgXcQ#t=30", video("dQw4w9WgXcQ")},  // value cut at "#"
-      {"https://youtu.be/dQw4w9WgXc", std::nullopt},                             // ten characters
-      {"https://www.youtube.com/watch?v=dQw4w9WgXcQQ", std::nullopt},            // twelve
+      {"https://youtu.be/dQw4w9WgXc", std::nullopt},                               // ten characters
+      {"https://www.youtube.com/watch?v=dQw4w9WgXcQQ", std::nullopt},              // twelve
       {"https://www.youtube.com/watch?v=dQw4w9WgXcQQ&list=PLx", playlist("PLx")},
       {"https://www.youtube.com/watch?v=dQw4w9Wg%XcQ", std::nullopt},
       {"https://www.youtube.com/playlist?list=PLrAXtmErZgOeiKm4sgNOknGvNjby9efdf",
@@ -91,10 +91,9 @@ TEST(ReadLinkTime, PlainSecondsAndUnitGroupsFiniteOnly) {
     std::optional<double> want;
   };
   const Case cases[] = {
-      {"90", 90},     {"90s", 90},      {"1m30s", 90},  {"1.5m", 90},       {"1h2m3s", 3723},
-      {"0", 0},       {"1m30", {}},     {"m30s", {}},   {"1x", {}},         {"", 0},
-      {"inf", {}},    {"nan", {}},      {"1e999", {}},  {"1e999s", {}},     {"1.2.3m", {}},
-      {"-5", -5},     {"12.5ss", 12.5},
+      {"90", 90},    {"90s", 90},    {"1m30s", 90},  {"1.5m", 90}, {"1h2m3s", 3723}, {"0", 0},
+      {"1m30", {}},  {"m30s", {}},   {"1x", {}},     {"", 0},      {"inf", {}},      {"nan", {}},
+      {"1e999", {}}, {"1e999s", {}}, {"1.2.3m", {}}, {"-5", -5},   {"12.5ss", 12.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

@@ -7,7 +7,7 @@
 namespace kelvarin::ui {
 namespace {
 
-using test::as_fake;
+using fakes::as_fake;
 
 const route::Watch kWatchA{"aaaaaaaaaaa", std::nullopt, std::nullopt};
 const route::Watch kWatchB{"bbbbbbbbbbb", std::nullopt, std::nullopt};
@@ -16,8 +16,8 @@ class NavigationTest : public ::testing::Test {
  protected:
   NavigationTest() { window.layout = &layout; }
 
-  test::FakeNavigationHost host;
-  test::FakeWindow window;
+  fakes::FakeNavigationHost host;
+  fakes::FakeWindow window;
   ScreenLayout layout{window, [] {}};
   Navigation nav{host, layout, route::Home{}};
 };

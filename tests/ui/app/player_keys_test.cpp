@@ -9,8 +9,8 @@
 namespace kelvarin::ui {
 namespace {
 
-using test::FakePlayer;
-using test::FakePlayerKeysHost;
+using fakes::FakePlayer;
+using fakes::FakePlayerKeysHost;
 
 TEST(PlayerKeys, KeyTable) {
   struct Case {
@@ -20,10 +20,12 @@ TEST(PlayerKeys, KeyTable) {
     bool taken;
     std::vector<std::string> log;
   };
-  auto at = [](double pos, double dur) { return [=](FakePlayer& p) {
+  auto at = [](double pos, double dur) {
+    return [=](FakePlayer& p) {
       p.pos = pos;
       p.dur = dur;
-    }; };
+    };
+  };
   auto paused = [](FakePlayer& p) { p.is_paused = true; };
   auto none = [](FakePlayer&) {};
   const Case cases[] = {
@@ -48,10 +50,14 @@ TEST(PlayerKeys, KeyTable) {
       {"i", false, none, false, {}},
       {"p", true, none, true, {}},  // no active queue: taken, nothing
       {"p", true, [](FakePlayer& p) { p.queue_on = true; }, true, {}},
-      {"p", true, [](FakePlayer& p) {
+      {"p",
+       true,
+       [](FakePlayer& p) {
          p.queue_on = true;
          p.queue_index = 3;
-       }, true, {"play_queue_index 2"}},
+       },
+       true,
+       {"play_queue_index 2"}},
       {"a", true, none, false, {}},
       {"t", false, none, false, {}},
       {"f", false, none, false, {}},

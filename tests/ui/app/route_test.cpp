@@ -47,10 +47,9 @@ TEST(Route, OnlyEmptyIdsMakeARouteInvalid) {
     bool valid;
   };
   const Case cases[] = {
-      {route::Channel{""}, false},          {route::Playlist{""}, false},
-      {route::Watch{"", "PL1", 5.0}, false}, {route::Channel{"UC1"}, true},
-      {route::Search{""}, true},            {route::Explore{7}, true},
-      {route::Shorts{}, true},              {route::LocalPlaylist{-1}, true},
+      {route::Channel{""}, false},   {route::Playlist{""}, false},     {route::Watch{"", "PL1", 5.0}, false},
+      {route::Channel{"UC1"}, true}, {route::Search{""}, true},        {route::Explore{7}, true},
+      {route::Shorts{}, true},       {route::LocalPlaylist{-1}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe_route(c.route));

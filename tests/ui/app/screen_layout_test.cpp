@@ -22,7 +22,7 @@ struct Fixture {
     window.requests.clear();
     redraws = 0;
   }
-  test::FakeWindow window;
+  fakes::FakeWindow window;
   int redraws = 0;
   ScreenLayout layout{window, [this] { ++redraws; }};
 };
@@ -42,8 +42,11 @@ TEST(ScreenLayout, SwitchesBetweenTheThreeLayouts) {
       {"fill, f: into OS fullscreen", Layout::WindowFill, Op::ToggleFullscreen, Layout::OsFullscreen, {true}},
       {"normal, fill", Layout::Normal, Op::ToggleFill, Layout::WindowFill, {}},
       {"fill, fill", Layout::WindowFill, Op::ToggleFill, Layout::Normal, {}},
-      {"OS fullscreen, fill: leaves OS fullscreen, keeps filling", Layout::OsFullscreen, Op::ToggleFill,
-       Layout::WindowFill, {false}},
+      {"OS fullscreen, fill: leaves OS fullscreen, keeps filling",
+       Layout::OsFullscreen,
+       Op::ToggleFill,
+       Layout::WindowFill,
+       {false}},
       {"OS fullscreen, exit", Layout::OsFullscreen, Op::Exit, Layout::Normal, {false}},
       {"fill, exit: the OS window is not touched", Layout::WindowFill, Op::Exit, Layout::Normal, {}},
       {"normal, exit", Layout::Normal, Op::Exit, Layout::Normal, {}},

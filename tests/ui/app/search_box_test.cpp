@@ -12,7 +12,7 @@
 namespace kelvarin::ui {
 namespace {
 
-using test::FakeSearchHost;
+using fakes::FakeSearchHost;
 
 std::vector<std::string> numbered(const std::string& stem, int n) {
   std::vector<std::string> out;

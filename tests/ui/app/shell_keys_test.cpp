@@ -17,15 +17,15 @@ struct Shell {
   }
   void play() { player.video_id = "dQw4w9WgXcQ"; }
 
-  test::FakeNavigationHost nav_host;
-  test::FakeWindow window;
+  fakes::FakeNavigationHost nav_host;
+  fakes::FakeWindow window;
   ScreenLayout layout{window, [] {}};
   Navigation nav{nav_host, layout, route::Home{}};
-  test::FakeSearchHost search_host;
+  fakes::FakeSearchHost search_host;
   SearchBox search{search_host};
-  test::FakePlayer player;
-  test::FakePlayerKeysHost player_host;
-  test::FakeShellKeysHost host;
+  fakes::FakePlayer player;
+  fakes::FakePlayerKeysHost player_host;
+  fakes::FakeShellKeysHost host;
   ShellKeys keys{nav, search, layout, player, player_host, host};
 };
 
@@ -109,34 +109,35 @@ TEST(ShellKeys, RoutesEachKeyToTheFirstRuleThatTakesIt) {
          EXPECT_FALSE(s.search.suggestions_open());
          EXPECT_EQ(s.search_host.focus_root_calls, 1);
        }},
-      {"then fullscreen", [&](Shell& s) {
+      {"then fullscreen",
+       [&](Shell& s) {
          s.nav.navigate(watch);
          s.layout.toggle_fullscreen();
-       }, "escape", kRoot,
-       [](Shell& s) { EXPECT_FALSE(s.layout.fullscreen()); }},
+       },
+       "escape", kRoot, [](Shell& s) { EXPECT_FALSE(s.layout.fullscreen()); }},
       {"Down in the search box highlights; the page never scrolls",
        [](Shell& s) {
          s.search_host.history = {"a", "b"};
          s.search.on_focus_gained("");
-       }, "down", kSearch,
+       },
+       "down", kSearch,
        [](Shell& s) {
          EXPECT_EQ(s.search.suggestion_highlight(), 0u);
          EXPECT_TRUE(s.host.scrolls.empty());
        }},
       {"letters in the search box stay there", [](Shell& s) { s.play(); }, "k", kSearch,
        [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
-      {"Alt+Left in the prompt stays there", [](Shell& s) { s.nav.navigate(route::History{}); }, "alt+left",
-       kPrompt, [](Shell& s) { EXPECT_EQ(s.nav.route(), Route(route::History{})); }},
+      {"Alt+Left in the prompt stays there", [](Shell& s) { s.nav.navigate(route::History{}); }, "alt+left", kPrompt,
+       [](Shell& s) { EXPECT_EQ(s.nav.route(), Route(route::History{})); }},
       {"Alt+Left goes back, also from a page's filter box", [](Shell& s) { s.nav.navigate(route::History{}); },
        "alt+left", kPageInput, [](Shell& s) { EXPECT_EQ(s.nav.route(), Route(route::Home{})); }},
       {"Alt+Right goes forward",
        [](Shell& s) {
          s.nav.navigate(route::History{});
          s.nav.go_back();
-       }, "alt+right", kRoot,
-       [](Shell& s) { EXPECT_EQ(s.nav.route(), Route(route::History{})); }},
-      {"/ focuses the search box", nullptr, "/", kRoot,
-       [](Shell& s) { EXPECT_EQ(s.host.search_focus_requests, 1); }},
+       },
+       "alt+right", kRoot, [](Shell& s) { EXPECT_EQ(s.nav.route(), Route(route::History{})); }},
+      {"/ focuses the search box", nullptr, "/", kRoot, [](Shell& s) { EXPECT_EQ(s.host.search_focus_requests, 1); }},
       {"Ctrl+K focuses the search box", nullptr, "ctrl+k", kPageInput,
        [](Shell& s) { EXPECT_EQ(s.host.search_focus_requests, 1); }},
       {"Ctrl+Right steps a chapter", [](Shell& s) { s.play(); }, "ctrl+right", kRoot,
@@ -148,8 +149,7 @@ TEST(ShellKeys, RoutesEachKeyToTheFirstRuleThatTakesIt) {
       {"other Ctrl keys do nothing", [](Shell& s) { s.play(); }, "ctrl+m", kRoot,
        [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
       {"Down on the Shorts page steps to the next short", [](Shell& s) { s.nav.navigate(route::Shorts{}); }, "down",
-       kPageInput,
-       [](Shell& s) { EXPECT_EQ(test::as_fake(s.nav.page()).shorts_steps, std::vector<int>{1}); }},
+       kPageInput, [](Shell& s) { EXPECT_EQ(fakes::as_fake(s.nav.page()).shorts_steps, std::vector<int>{1}); }},
       {"a page's own field keeps single keys", [](Shell& s) { s.play(); }, "k", kPageInput,
        [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
       {"Space on Home with nothing loaded scrolls", nullptr, "space", kRoot,
@@ -171,20 +171,19 @@ TEST(ShellKeys, RoutesEachKeyToTheFirstRuleThatTakesIt) {
        [](Shell& s) {
          s.play();
          s.host.scrolls_page = false;
-       }, "up", kRoot,
-       [](Shell& s) { EXPECT_EQ(s.player.log, std::vector<std::string>{"set_volume 105"}); }},
+       },
+       "up", kRoot, [](Shell& s) { EXPECT_EQ(s.player.log, std::vector<std::string>{"set_volume 105"}); }},
       {"Up on the watch page goes straight to the player",
        [&](Shell& s) {
          s.play();
          s.nav.navigate(watch);
-       }, "up", kRoot,
-       [](Shell& s) { EXPECT_TRUE(s.host.scrolls.empty()); }},
+       },
+       "up", kRoot, [](Shell& s) { EXPECT_TRUE(s.host.scrolls.empty()); }},
       {"' fills the window", [](Shell& s) { s.play(); }, "'", kRoot,
        [](Shell& s) { EXPECT_TRUE(s.layout.window_fill()); }},
       {"f toggles fullscreen", [](Shell& s) { s.play(); }, "f", kRoot,
        [](Shell& s) { EXPECT_TRUE(s.layout.fullscreen()); }},
-      {"f without a video does nothing", nullptr, "f", kRoot,
-       [](Shell& s) { EXPECT_FALSE(s.layout.fullscreen()); }},
+      {"f without a video does nothing", nullptr, "f", kRoot, [](Shell& s) { EXPECT_FALSE(s.layout.fullscreen()); }},
       {"t flips theater mode", [](Shell& s) { s.play(); }, "t", kRoot,
        [](Shell& s) { EXPECT_EQ(s.host.theater_toggles, 1); }},
       {"Shift+T is not theater mode", [](Shell& s) { s.play(); }, "shift+t", kRoot,

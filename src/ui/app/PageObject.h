@@ -1,0 +1,103 @@
+#pragma once
+// Pages as the shell keeps them, and the page factory that makes them.
+//
+// A page is a PageObject (the page entity: its state and behaviour) drawn by a component of the
+// Kelvarin module, which receives the object as its `page` property. The shell holds pages through
+// shared handles: the current page, a tab and stack entries may hold the same page, and the page
+// (with its drawn item, scroll position and all) lives until the last of them lets go.
+//
+// The page factory builds the page of a route by its kind. A page kind adds itself once at start-up:
+//
+//   page_factory().add(RouteKind::Home, [](const Route& r) { return std::make_unique<HomePage>(r); });
+//
+// Until then its routes show the "not available yet" page.
+//
+// Thread safety: UI thread only.
+
+#include "ui/app/Navigation.h"
+#include "ui/app/Route.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kelvarin::ui {
+
+class PageObject : public QObject, public ShellPage {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("pages are made by the page factory")
+  Q_PROPERTY(QString kind READ kindName CONSTANT)
+
+ public:
+  // `kind`: the page kind's name; `component`: the module component that draws it.
+  PageObject(std::string kind, QString component, QObject* parent = nullptr);
+
+  std::string_view kind() const override { return m_kind; }
+  QString kindName() const { return QString::fromStdString(m_kind); }
+  const QString& component() const { return m_component; }
+  // Emits refreshRequested; the page's view draws again from the shared data.
+  void refresh() override;
+
+  // The page's drawn item, made once by the page host and kept with the page.
+  QQuickItem* view() const { return m_view; }
+  void set_view(QQuickItem* view) { m_view = view; }
+
+ Q_SIGNALS:
+  void refreshRequested();
+
+ private:
+  std::string m_kind;
+  QString m_component;
+  QPointer<QQuickItem> m_view;
+};
+
+// What a route shows while its page kind is not part of the program yet.
+class UnavailablePage final : public PageObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the page factory")
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString message READ message CONSTANT)
+
+ public:
+  explicit UnavailablePage(const Route& route);
+  QString title() const { return m_title; }
+  QString message() const;
+
+ private:
+  QString m_title;
+};
+
+// A shared handle to a page. The page is deleted on the next turn of the event loop, so a page that
+// navigated away from itself finishes the call it is in.
+PageRef share_page(std::unique_ptr<PageObject> page);
+// The page object behind a handle (null for a handle that holds something else).
+PageObject* page_object(const PageRef& page);
+
+using PageBuilder = std::function<std::unique_ptr<PageObject>(const Route& route)>;
+
+class PageFactory {
+ public:
+  // Adds, or replaces, the builder of one kind of route.
+  void add(RouteKind kind, PageBuilder builder);
+  bool has(RouteKind kind) const;
+  // A new page for the route: its kind's builder, else the "not available yet" page. Every call
+  // makes a new page.
+  PageRef make(const Route& route) const;
+
+ private:
+  std::array<PageBuilder, kRouteKindCount> m_builders;
+};
+
+// The program's page factory.
+PageFactory& page_factory();
+
+}  // namespace kelvarin::ui

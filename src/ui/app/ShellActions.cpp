@@ -1,0 +1,80 @@
+#include "ui/app/ShellActions.h"
+
+#include "ui/app/AppShell.h"
+#include "ui/app/tasks/TaskContext.h"
+
+#include <QGuiApplication>
+
+namespace kelvarin::ui {
+
+namespace {
+
+template <typename F>
+void with_shell(F&& f) {
+  if (AppShell* shell = AppShell::instance()) f(*shell);
+}
+
+}  // namespace
+
+void navigate_to(const Route& route) {
+  with_shell([&](AppShell& s) {
+    s.navigation().navigate_to(route, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+  });
+}
+
+void open_route_in_new_tab(const Route& route, bool activate) {
+  with_shell([&](AppShell& s) { s.navigation().open_in_new_tab(route, activate); });
+}
+
+void replace_watch_video(std::string video_id) {
+  with_shell([&](AppShell& s) { s.navigation().replace_watch_video(std::move(video_id)); });
+}
+
+void refresh_pages() {
+  with_shell([](AppShell& s) { s.shell_port()->refresh_pages(); });
+}
+
+bool open_link(std::string_view text) {
+  AppShell* shell = AppShell::instance();
+  return shell && shell->open_link(text);
+}
+
+void toggle_fullscreen() {
+  with_shell([](AppShell& s) { s.layout().toggle_fullscreen(); });
+}
+void toggle_window_fill() {
+  with_shell([](AppShell& s) { s.layout().toggle_window_fill(); });
+}
+void exit_fullscreen() {
+  with_shell([](AppShell& s) { s.layout().exit_fullscreen(); });
+}
+void enter_mini_player() {
+  with_shell([](AppShell& s) { s.keys().enter_mini_player(); });
+}
+
+void open_dialog(AppDialog dialog) {
+  with_shell([&](AppShell& s) { s.open_dialog(std::move(dialog)); });
+}
+void open_save_to_playlist(const VideoItem& video) {
+  with_shell([&](AppShell& s) { s.open_save_to_playlist(video); });
+}
+void request_device_sign_in() {
+  with_shell([](AppShell& s) { s.start_device_sign_in(); });
+}
+void request_browser_sign_in() {
+  with_shell([](AppShell& s) { s.start_browser_sign_in(); });
+}
+void disconnect_browser_sign_in() {
+  with_shell([](AppShell& s) { s.disconnect_browser_sign_in(); });
+}
+void sign_out() {
+  with_shell([](AppShell& s) { s.sign_out(); });
+}
+void show_in_folder(const std::filesystem::path& file) {
+  with_shell([&](AppShell& s) { s.show_in_folder(file); });
+}
+void reload_watch_progress() {
+  with_shell([](AppShell& s) { s.reload_watch_progress(); });
+}
+
+}  // namespace kelvarin::ui

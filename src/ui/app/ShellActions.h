@@ -1,0 +1,46 @@
+#pragma once
+// What pages, cards, menus, the player and the single-instance hand-off ask of the shell. Each
+// finds the shell alive now (AppShell::instance()) and does nothing when there is none.
+//
+// Thread safety: UI thread only.
+
+#include "model/Items.h"
+#include "ui/app/Route.h"
+#include "ui/app/dialogs/DialogHost.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelvarin::ui {
+
+// Shows the route's page; with Ctrl held (a Ctrl+click) it opens in a background tab instead.
+void navigate_to(const Route& route);
+// "Open in new tab" and middle clicks pass activate false.
+void open_route_in_new_tab(const Route& route, bool activate);
+// The player moved to another queue entry: the Watch page follows at the next frame.
+void replace_watch_video(std::string video_id);
+// Shared data changed: the active tab's pages and the shell draw again.
+void refresh_pages();
+
+// A link from outside the program (the hand-off of a second start): opens its page. False when the
+// text names no page (the window is still brought forward by the caller).
+bool open_link(std::string_view text);
+
+// The player's screen layout (control bar, double click, end of playback, picture-in-picture).
+void toggle_fullscreen();
+void toggle_window_fill();
+void exit_fullscreen();
+void enter_mini_player();
+
+// Dialogs, sign-in, files.
+void open_dialog(AppDialog dialog);
+void open_save_to_playlist(const VideoItem& video);
+void request_device_sign_in();
+void request_browser_sign_in();
+void disconnect_browser_sign_in();
+void sign_out();
+void show_in_folder(const std::filesystem::path& file);
+void reload_watch_progress();
+
+}  // namespace kelvarin::ui

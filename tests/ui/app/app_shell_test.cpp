@@ -1,0 +1,347 @@
+#include "ui/app/AppShell.h"
+
+#include "Fakes.h"
+#include "TempDir.h"
+#include "UiHarness.h"
+#include "ui/app/KeyNames.h"
+#include "ui/app/PageHost.h"
+#include "ui/app/ShellActions.h"
+#include "ui/app/tasks/TaskContext.h"
+#include "ui/mod/OpenMenu.h"
+#include "ui/mod/Toasts.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <mutex>
+
+namespace kelvarin::ui {
+namespace {
+
+// A root like the shell's: the key handlers on a focus scope, a search field and the page area.
+const char* kRoot = R"(
+import QtQuick
+import Kelvarin
+FocusScope {
+    id: root
+    objectName: "root"
+    width: 640; height: 400
+    focus: true
+    Keys.onPressed: (e) => { e.accepted = AppShell.keyDown(e.key, e.modifiers, e.isAutoRepeat) }
+    Keys.onReleased: (e) => AppShell.keyUp(e.key, e.isAutoRepeat)
+    TextInput {
+        id: field
+        objectName: "search"
+        width: parent.width - 40; height: 24
+        onTextEdited: AppShell.searchEdited(text)
+        onActiveFocusChanged: AppShell.searchFocusChanged(activeFocus, text)
+        onAccepted: AppShell.searchEnter(text)
+        Connections { target: AppShell; function onSearchTextRequested(t) { field.text = t } }
+    }
+    TextInput {
+        objectName: "other"
+        x: parent.width - 40; width: 40; height: 24
+    }
+    PageHost {
+        objectName: "host"
+        y: 24; width: parent.width; height: parent.height - 24
+        page: AppShell.currentPage
+    }
+    Component.onCompleted: { AppShell.rootItem = root; AppShell.searchInput = field }
+}
+)";
+
+struct ShellFixture {
+  explicit ShellFixture(std::string_view argument = "") {
+    AppShell::Deps deps;
+    deps.player = &player;
+    deps.services.match_search_history = [this](std::string_view prefix, int64_t) {
+      std::vector<std::string> out;
+      for (const auto& q : history)
+        if (q.starts_with(prefix)) out.push_back(q);
+      return out;
+    };
+    deps.services.add_search_history = [this](std::string_view q) { added.emplace_back(q); };
+    deps.services.settings = [this] { return std::make_shared<const Settings>(settings); };
+    deps.services.clear_device_sign_in = [this] { ++sign_outs; };
+    deps.services.show_in_file_manager = [this](const std::filesystem::path& file) {
+      std::lock_guard lock(mutex);  // called on a worker
+      shown_files.push_back(file);
+      return Status();
+    };
+    shell = std::make_unique<AppShell>(argument, std::move(deps));
+  }
+  ~ShellFixture() { shell.reset(); }
+
+  QQuickItem* load() {
+    QQuickItem* root = h.load_qml(QString::fromUtf8(kRoot));
+    shell->attach_window(&h.window());
+    h.process();
+    return root;
+  }
+  void key(int k, Qt::KeyboardModifiers mods = {}) { h.key(k, mods); }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& t : h.kit().toasts()->list().list()) out.push_back(t.message);
+    return out;
+  }
+
+  test::UiHarness h;
+  fakes::FakePlayer player;
+  Settings settings = default_settings();
+  std::vector<std::string> history;
+  std::vector<std::string> added;
+  std::mutex mutex;
+  std::vector<std::filesystem::path> shown_files;
+  int sign_outs = 0;
+  std::unique_ptr<AppShell> shell;
+};
+
+TEST(AppShell, KeptPagesComeBackWithTheirItems) {
+  ShellFixture f;
+  f.load();
+  auto* host = qobject_cast<PageHost*>(f.h.get("host"));
+  ASSERT_TRUE(host);
+  QQuickItem* home_item = host->pageItem();
+  ASSERT_TRUE(home_item);
+  EXPECT_EQ(home_item->objectName(), "page-unavailable");
+  EXPECT_EQ(f.h.get("page-unavailable-title")->property("text").toString(), "Home");
+  f.h.screenshot("shell-page-unavailable");
+
+  f.shell->navigate(route::History{});
+  f.h.process();
+  EXPECT_NE(host->pageItem(), home_item);
+  EXPECT_FALSE(home_item->isVisible());
+  EXPECT_EQ(f.shell->windowTitle(), "History - Kelvarin");
+  EXPECT_EQ(f.h.window().title(), "History - Kelvarin");
+
+  f.shell->goBack();
+  f.h.process();
+  EXPECT_EQ(host->pageItem(), home_item);  // the same item, as it was left
+  EXPECT_TRUE(home_item->isVisible());
+  EXPECT_EQ(home_item->size(), host->size());
+
+  // Navigating on drops the forward history: that page and its item go.
+  QPointer<QQuickItem> history_item = f.shell->navigation().forward_stack().front().page
+                                          ? page_object(f.shell->navigation().forward_stack().front().page)->view()
+                                          : nullptr;
+  ASSERT_TRUE(history_item);
+  f.shell->navigate(route::Settings{});
+  f.h.process();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // what the event loop does
+  EXPECT_TRUE(history_item.isNull());
+}
+
+TEST(AppShell, RegisteredPageKindsAreBuiltOthersShowTheUnavailablePage) {
+  PageFactory factory;
+  int built = 0;
+  factory.add(RouteKind::Channel, [&](const Route& r) {
+    ++built;
+    auto page = std::make_unique<UnavailablePage>(r);
+    page->setObjectName(QString::fromStdString(std::get<route::Channel>(r).id));
+    return page;
+  });
+  PageRef channel = factory.make(route::Channel{"UC1"});
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(page_object(channel)->objectName(), "UC1");
+  PageRef again = factory.make(route::Channel{"UC1"});
+  EXPECT_NE(channel, again);  // every call builds a new page
+  EXPECT_EQ(factory.make(route::Watch{"dQw4w9WgXcQ", {}, {}})->kind(), "UnavailablePage");
+}
+
+TEST(AppShell, FullscreenFollowsTheWindowsOwnState) {
+  ShellFixture f;
+  f.load();
+  f.shell->navigate(route::Watch{"dQw4w9WgXcQ", {}, {}});
+  f.shell->toggleFullscreen();
+  f.h.process();
+  EXPECT_TRUE(f.h.window().windowStates().testFlag(Qt::WindowFullScreen));
+  EXPECT_TRUE(f.shell->fullscreen());
+
+  // The window leaves fullscreen on its own (the window manager's key): the layout follows, and the
+  // next toggle enters fullscreen again instead of inverting.
+  f.h.window().showNormal();
+  f.h.process();
+  EXPECT_FALSE(f.shell->fullscreen());
+  f.shell->toggleFullscreen();
+  f.h.process();
+  EXPECT_TRUE(f.shell->fullscreen());
+
+  f.shell->navigate(route::Home{});
+  f.h.process();
+  EXPECT_FALSE(f.shell->fullscreen());
+  EXPECT_FALSE(f.h.window().windowStates().testFlag(Qt::WindowFullScreen));
+}
+
+TEST(AppShell, MinimisingPausesAndRestoringResumes) {
+  ShellFixture f;
+  f.settings.background_play = false;
+  f.player.video_id = "dQw4w9WgXcQ";
+  f.load();
+  f.h.window().showMinimized();
+  f.h.process();
+  f.h.window().showNormal();
+  f.h.process();
+  EXPECT_EQ(f.player.log, (std::vector<std::string>{"pause_and_save", "resume"}));
+}
+
+TEST(AppShell, KeysReachTheRulesThroughTheRootItem) {
+  ShellFixture f;
+  f.history = {"cats", "cars"};
+  f.load();
+  int made = static_cast<int>(f.shell->navigation().tabs().size());
+  f.key(Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(static_cast<int>(f.shell->navigation().tabs().size()), made + 1);
+  EXPECT_EQ(f.shell->tabs()->count(), made + 1);
+  EXPECT_EQ(f.shell->activeTab(), 1);
+
+  f.key(Qt::Key_Slash);  // focus the search box
+  EXPECT_TRUE(f.h.get("search")->hasActiveFocus());
+  EXPECT_TRUE(f.shell->suggestionsOpen());
+  f.key(Qt::Key_Down);
+  EXPECT_EQ(f.shell->suggestionHighlight(), 0);
+  f.key(Qt::Key_Up);
+  EXPECT_EQ(f.shell->suggestionHighlight(), 1);
+  f.key(Qt::Key_Return);  // submits the highlighted row
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Search{"cars"}));
+  EXPECT_EQ(f.h.get("search")->property("text").toString(), "cars");
+  EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("root"));
+  EXPECT_EQ(f.added, std::vector<std::string>{"cars"});
+
+  f.key(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Home{}));
+  f.key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);  // arrives as Backtab
+  EXPECT_EQ(f.shell->activeTab(), 0);
+}
+
+TEST(AppShell, EscapeClosesTheMenuThenTheSuggestions) {
+  ShellFixture f;
+  f.load();
+  f.h.kit().menu()->open(10, 10, {ContextMenuItem::make("x", "x", [] {})});
+  f.key(Qt::Key_Slash);
+  f.key(Qt::Key_Escape);
+  EXPECT_FALSE(f.h.kit().menu()->isOpen());
+  EXPECT_TRUE(f.shell->suggestionsOpen());
+  f.key(Qt::Key_Escape);
+  EXPECT_FALSE(f.shell->suggestionsOpen());
+  EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("root"));
+}
+
+TEST(AppShell, TheListStaysAMomentAfterTheFieldLosesFocus) {
+  ShellFixture f;
+  f.load();
+  f.key(Qt::Key_Slash);
+  ASSERT_TRUE(f.shell->suggestionsOpen());
+  f.h.get("other")->forceActiveFocus();  // a page's own field
+  f.h.advance(std::chrono::milliseconds(150));
+  EXPECT_TRUE(f.shell->suggestionsOpen());
+  f.h.advance(std::chrono::milliseconds(60));
+  EXPECT_FALSE(f.shell->suggestionsOpen());
+}
+
+TEST(AppShell, AStartLinkReplacesTheStartPageAndFillsTheSearchBox) {
+  ShellFixture f("https://www.youtube.com/results?search_query=lo-fi+beats");
+  f.load();
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Search{"lo-fi beats"}));
+  EXPECT_EQ(f.shell->searchText(), "lo-fi beats");
+  EXPECT_TRUE(f.shell->navigation().back_stack().empty());
+}
+
+TEST(AppShell, HandedOverLinksOpenOnlyWhatTheyName) {
+  ShellFixture f;
+  f.load();
+  for (const char* crafted : {"--exec=x", "../x", "kelvarin:open?v=../x", "kelvarin:open?v=--exec=x"}) {
+    EXPECT_FALSE(open_link(crafted)) << crafted;
+  }
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Home{}));
+  EXPECT_TRUE(open_link("kelvarin:open?v=dQw4w9WgXcQ"));
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Watch{"dQw4w9WgXcQ", {}, {}}));
+}
+
+TEST(AppShell, ResolvedLinksPassTheSameIdChecks) {
+  ShellFixture f;
+  f.load();
+  // What the link resolver and the account tasks open comes from servers' answers.
+  f.shell->shell_port()->navigate(route::Channel{"../../x"});
+  f.shell->shell_port()->navigate_to(route::Watch{"short", {}, {}});
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Home{}));
+  f.shell->shell_port()->navigate(route::Watch{"dQw4w9WgXcQ", "PL x", 5.0});
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Watch{"dQw4w9WgXcQ", {}, 5.0}));
+  f.shell->shell_port()->navigate(route::Playlist{"PLx"});
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::Playlist{"PLx"}));
+}
+
+TEST(AppShell, ShowInFolderRefusesMissingFilesAndHandsTheRestToTheFileManager) {
+  ShellFixture f;
+  f.load();
+  test::TempDir dir;
+  show_in_folder(dir / "gone.mp4");
+  show_in_folder(dir.path());
+  EXPECT_EQ(f.toasts(),
+            (std::vector<std::string>{"File not found (moved or deleted)", "File not found (moved or deleted)"}));
+  auto file = dir.write("video.mp4", "x");
+  show_in_folder(file);
+  EXPECT_TRUE(f.h.run_until([&] {
+    std::lock_guard lock(f.mutex);
+    return !f.shown_files.empty();
+  }));
+  std::lock_guard lock(f.mutex);
+  EXPECT_EQ(f.shown_files, std::vector<std::filesystem::path>{file});
+}
+
+TEST(AppShell, SignOutRebuildsTheAccountPages) {
+  ShellFixture f;
+  f.load();
+  PageObject* home = f.shell->currentPage();
+  sign_out();
+  EXPECT_EQ(f.sign_outs, 1);
+  EXPECT_EQ(f.toasts(), std::vector<std::string>{"Signed out"});
+  f.h.process();
+  EXPECT_NE(f.shell->currentPage(), home);
+}
+
+TEST(AppShell, WithoutAShellTheFreeFunctionsDoNothing) {
+  test::UiHarness h;
+  navigate_to(route::History{});
+  replace_watch_video("dQw4w9WgXcQ");
+  open_dialog(PromptDialog{});
+  EXPECT_FALSE(open_link("https://youtu.be/dQw4w9WgXcQ"));
+  EXPECT_EQ(AppShell::instance(), nullptr);
+}
+
+TEST(KeyNames, QtKeysBecomeTheShellsNames) {
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* name;
+    bool shift;
+  };
+  const Case cases[] = {
+      {Qt::Key_F5, {}, "f5", false},
+      {Qt::Key_N, Qt::ShiftModifier, "n", true},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "tab", true},
+      {Qt::Key_Backtab, Qt::ControlModifier, "tab", true},
+      {Qt::Key_Less, Qt::ShiftModifier, "<", true},
+      {Qt::Key_Apostrophe, {}, "'", false},
+      {Qt::Key_Slash, {}, "/", false},
+      {Qt::Key_PageDown, {}, "pagedown", false},
+      {Qt::Key_Space, {}, "space", false},
+      {Qt::Key_5, Qt::KeypadModifier, "5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = key_event_from_qt(c.key, c.mods, false);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->key, c.name);
+    EXPECT_EQ(e->shift, c.shift);
+  }
+  EXPECT_FALSE(key_event_from_qt(Qt::Key_Shift, Qt::ShiftModifier, false));
+  auto held = key_event_from_qt(Qt::Key_Space, {}, true);
+  EXPECT_TRUE(held && held->held);
+  auto meta = key_event_from_qt(Qt::Key_K, Qt::MetaModifier | Qt::AltModifier, false);
+  EXPECT_TRUE(meta && meta->platform && meta->alt && !meta->ctrl);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
