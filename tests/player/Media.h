@@ -22,6 +22,9 @@ struct TestMedia {
   std::filesystem::path hls_media;  // media playlist of the clip, 2-second segments
   std::filesystem::path hls_master; // master playlist with the clip as its one variant
   std::filesystem::path captions;   // WebVTT, two cues
+  std::filesystem::path video_240;  // the clip's picture alone, 320x240
+  std::filesystem::path video_144;  // the same picture scaled to 192x144
+  std::filesystem::path audio_only; // the clip's sound alone
 };
 
 inline void run_ffmpeg(std::vector<std::string> args) {
@@ -57,6 +60,13 @@ inline const TestMedia& test_media() {
     m.hls_master = dir.write("hls/master.m3u8",
                               "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=400000,RESOLUTION=320x240,"
                               "CODECS=\"avc1.42c00d,mp4a.40.2\",FRAME-RATE=25\nmedia.m3u8\n");
+    m.video_240 = m.folder / "video-240.mp4";
+    run_ffmpeg({"-i", m.clip.string(), "-an", "-c:v", "copy", "-movflags", "+faststart", m.video_240.string()});
+    m.video_144 = m.folder / "video-144.mp4";
+    run_ffmpeg({"-i", m.clip.string(), "-an", "-vf", "scale=192:144", "-c:v", "libx264", "-preset", "ultrafast", "-g",
+                "25", "-pix_fmt", "yuv420p", "-movflags", "+faststart", m.video_144.string()});
+    m.audio_only = m.folder / "audio-only.m4a";
+    run_ffmpeg({"-i", m.clip.string(), "-vn", "-c:a", "copy", "-movflags", "+faststart", m.audio_only.string()});
     m.captions = dir.write("captions.vtt",
                             "WEBVTT\n\n00:00:00.000 --> 00:00:02.500\nFirst cue\n\n00:00:02.500 --> 00:00:05.000\n"
                             "Second cue\n");

@@ -116,6 +116,19 @@ TEST(PlayerSponsorBlock, MuteSegmentsAndTheUsersOwnMute) {
   EXPECT_FALSE(h.player->sb_muted());
 }
 
+// The engine reports its mute back; during a mute segment that report was taken for the user's
+// mute, so leaving the segment kept the sound off.
+TEST(PlayerSponsorBlock, TheEnginesMuteReportDuringASegmentIsNotTheUsersMute) {
+  Sb h(with_actions({}), {segment(10, 20, "sponsor", "m", "mute")});
+  h.at(11);
+  h.property("mute", true);  // the engine's echo of the segment's mute
+  EXPECT_FALSE(h.player->muted());
+  h.at(25);
+  EXPECT_EQ(h.engine().flags["mute"], false);
+  h.property("mute", false);
+  EXPECT_FALSE(h.player->muted());
+}
+
 TEST(PlayerSponsorBlock, ToastChoices) {
   auto quiet = with_actions({});
   quiet.sb_notify = false;

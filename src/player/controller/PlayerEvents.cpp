@@ -80,7 +80,8 @@ void Player::on_property(std::string_view name, const MpvValue& value) {
   } else if (name == "volume") {
     if (number) m_volume = *number;
   } else if (name == "mute") {
-    if (flag) m_muted = *flag;
+    // While a segment mutes the engine, its mute says nothing about the user's own.
+    if (flag && !m_sb_muted) m_muted = *flag;
   } else if (name == "dwidth") {
     if (number) m_video_width = *number;
   } else if (name == "dheight") {
@@ -112,7 +113,8 @@ void Player::on_frame_ready() {
   if (engine_perf_on()) perf.frames_handled.fetch_add(1);
   if (!m_engine) return;
   auto taken = m_engine->take_frame();
-  if (!taken) return;
+  // Without the video track a frame can only be the picture before the switch.
+  if (!taken || m_audio_only) return;
   uint32_t before = m_frame_count++;
   if (before % 12 == 0 && current_settings()->ambient_mode) {
     if (auto colour = ambient_color_of(*taken)) {
