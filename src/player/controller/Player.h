@@ -247,7 +247,7 @@ class Player {
   };
 
   void notify() { m_notify_pending = true; }
-  void emit(PlayerEvent e) { m_pending_events.push_back(e); }
+  void emit_event(PlayerEvent e) { m_pending_events.push_back(e); }
   void flush();
 
   bool ensure_engine();

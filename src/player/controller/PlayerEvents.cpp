@@ -26,7 +26,7 @@ void Player::on_engine_events(std::vector<EngineEvent> batch) {
       m_ended = false;
       m_file_loaded = true;
       apply_tracks();
-      emit(PlayerEvent::Loaded);
+      emit_event(PlayerEvent::Loaded);
       notify();
     } else if (auto* restart = std::get_if<PlaybackRestart>(&event)) {
       if (!is_current_entry(restart->entry)) continue;
@@ -123,7 +123,7 @@ void Player::on_frame_ready() {
                                              0.04f;
       if (changed) {
         m_ambient_color = colour;
-        emit(PlayerEvent::AmbientChanged);
+        emit_event(PlayerEvent::AmbientChanged);
       }
     }
   }
@@ -302,7 +302,7 @@ void Player::on_end_of_file() {
   } else if (m_queue_active && m_queue_pos + 1 < m_queue.size()) {
     play_queue_index(m_queue_pos + 1);
   } else {
-    emit(PlayerEvent::Ended);
+    emit_event(PlayerEvent::Ended);
   }
   notify();
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Something that shows video frames (the Player, the hover preview): the newest frame as an image
+// over the engine's own pixels, and the size its frames are shown at, from which the render size
+// follows. VideoFrameItem draws a FrameSource.
+//
+// Thread safety: UI thread; frame_image() also from the scene graph's sync step (the UI thread is
+// blocked then).
+
+#include "player/mpv/Engine.h"
+
+#include <QImage>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace kelvarin::ui {
+
+// The frame as a QImage::Format_RGB32 image over its own buffer (the engine's pixels are blue,
+// green, red and an opaque alpha, which is that layout): nothing is copied. The image keeps the
+// frame alive. A null image for no frame.
+QImage frame_image(std::shared_ptr<const player::VideoFrame> frame);
+
+class FrameSource : public QObject {
+  Q_OBJECT
+  QML_ANONYMOUS
+
+ public:
+  using QObject::QObject;
+
+  virtual QImage frame_image() const = 0;
+  // Changes whenever frame_image() shows a new frame; 0 while there is none.
+  virtual quint64 frame_id() const = 0;
+  // The displayed size of the picture's element in logical pixels and the device pixel ratio.
+  virtual void set_display_size(double width, double height, double device_pixel_ratio) = 0;
+
+ Q_SIGNALS:
+  void frameChanged();
+};
+
+}  // namespace kelvarin::ui

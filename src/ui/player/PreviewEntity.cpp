@@ -1,0 +1,77 @@
+#include "ui/player/PreviewEntity.h"
+
+#include <QQmlEngine>
+
+namespace kelvarin::ui {
+
+namespace {
+PreviewEntity* g_handle = nullptr;
+}
+
+PreviewEntity::PreviewEntity(player::PreviewServices services, QObject* parent)
+    : FrameSource(parent),
+      m_slot(std::make_shared<player::PreviewSlot>()),
+      m_preview(std::make_unique<player::Preview>(std::move(services), m_slot)) {
+  m_preview->set_notify([this] {
+    check_slot();
+    Q_EMIT changed();
+    quint64 id = frame_id();
+    if (id != m_shown_frame) {
+      m_shown_frame = id;
+      Q_EMIT frameChanged();
+    }
+  });
+  m_preview->set_change_listener([this] { Q_EMIT previewChanged(); });
+}
+
+PreviewEntity::~PreviewEntity() {
+  if (g_handle == this) g_handle = nullptr;
+}
+
+PreviewEntity* PreviewEntity::handle() { return g_handle; }
+void PreviewEntity::install_handle(PreviewEntity* entity) { g_handle = entity; }
+
+PreviewEntity* PreviewEntity::create(QQmlEngine*, QJSEngine*) {
+  if (g_handle) QQmlEngine::setObjectOwnership(g_handle, QQmlEngine::CppOwnership);
+  return g_handle;
+}
+
+QImage PreviewEntity::frame_image() const { return ui::frame_image(m_preview->frame()); }
+
+quint64 PreviewEntity::frame_id() const { return m_preview->frame() ? m_preview->frame_image_id() : 0; }
+
+void PreviewEntity::cardHover(const QString& videoId, bool hovered) {
+  m_preview->on_card_hover(videoId.toStdString(), hovered);
+  check_slot();
+}
+
+void PreviewEntity::endHover() {
+  m_preview->end_hover();
+  check_slot();
+}
+
+void PreviewEntity::recordBounds(const QString& videoId, double x, double y, double width, double height) {
+  const auto& target = m_preview->video_id();
+  if (!target || *target != videoId.toStdString()) return;
+  m_slot->bounds = player::PreviewBounds{float(x), float(y), float(width), float(height)};
+  check_slot();
+}
+
+void PreviewEntity::check_slot() {
+  if (m_slot->bounds == m_seen_bounds) return;
+  m_seen_bounds = m_slot->bounds;
+  Q_EMIT slotChanged();
+}
+
+QString PreviewEntity::video_id() const {
+  const auto& id = m_preview->video_id();
+  return id ? QString::fromStdString(*id) : QString();
+}
+
+QRectF PreviewEntity::slot_rect() const {
+  if (!m_slot->bounds) return {};
+  const auto& b = *m_slot->bounds;
+  return {b.x, b.y, b.width, b.height};
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,80 @@
+#include "ui/player/VideoFrameItem.h"
+
+#include <QQuickWindow>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
+
+namespace kelvarin::ui {
+
+VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+
+void VideoFrameItem::set_source(FrameSource* source) {
+  if (m_source == source) return;
+  disconnect(m_connection);
+  m_source = source;
+  m_uploaded_id = 0;
+  if (m_source) m_connection = connect(m_source, &FrameSource::frameChanged, this, &QQuickItem::update);
+  report_size();
+  update();
+  Q_EMIT sourceChanged();
+}
+
+void VideoFrameItem::geometryChange(const QRectF& now, const QRectF& before) {
+  QQuickItem::geometryChange(now, before);
+  if (now.size() != before.size()) report_size();
+  update();
+}
+
+void VideoFrameItem::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) report_size();
+}
+
+void VideoFrameItem::report_size() {
+  if (!m_source) return;
+  double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  m_source->set_display_size(width(), height(), dpr);
+}
+
+QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* node = static_cast<QSGSimpleTextureNode*>(old);
+  quint64 id = m_source && window() ? m_source->frame_id() : 0;
+  auto shown = [this](bool has) {
+    if (m_has_frame == has) return;
+    m_has_frame = has;
+    QMetaObject::invokeMethod(this, &VideoFrameItem::frameShown, Qt::QueuedConnection);
+  };
+  if (id == 0) {  // nothing to show: the item stays transparent
+    delete node;
+    m_uploaded_id = 0;
+    shown(false);
+    return nullptr;
+  }
+  if (!node || id != m_uploaded_id) {
+    QImage image = m_source->frame_image();
+    if (image.isNull() && !node) return nullptr;
+    if (!image.isNull()) {
+      if (!node) {
+        node = new QSGSimpleTextureNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+      }
+      // The upload to the GPU happens here, in the render step, not on the UI thread.
+      node->setTexture(window()->createTextureFromImage(image));
+      m_uploaded_id = id;
+      shown(true);
+    }
+  }
+  QSizeF picture = node->texture()->textureSize();
+  QRectF box = boundingRect();
+  if (picture.width() > 0 && picture.height() > 0 && box.width() > 0 && box.height() > 0) {
+    QSizeF fitted = picture.scaled(box.size(), Qt::KeepAspectRatio);
+    node->setRect(QRectF(box.x() + (box.width() - fitted.width()) / 2, box.y() + (box.height() - fitted.height()) / 2,
+                         fitted.width(), fitted.height()));
+  } else {
+    node->setRect(box);
+  }
+  return node;
+}
+
+}  // namespace kelvarin::ui
