@@ -143,6 +143,9 @@ TEST_F(Lists, ChannelAvatarFromTheMetadataElseTheHeader) {
 #include "api/innertube/Shorts.h"
 #include "api/innertube/WatchNext.h"
 
+#include <functional>
+#include <map>
+
 namespace kelvarin {
 namespace {
 
@@ -180,6 +183,56 @@ TEST(AnyRecordedAnswer, IsReadByEveryReaderWithoutFault) {
     (void)read_resolved_url(root);
     (void)read_item_page(root);
   }
+}
+
+// Regression: the page readers estimated publish times from the system clock whatever the caller's
+// clock, so two readings of one page could differ when a second passed between them.
+TEST(AnyRecordedAnswer, EveryReaderCountsAgesBackFromTheClockItIsGiven) {
+  using Times = std::vector<std::optional<int64_t>>;
+  auto of_items = [](const std::vector<Item>& items) {
+    Times t;
+    for (const Item& item : items)
+      if (const VideoItem* v = as_video(item)) t.push_back(v->published_ts);
+    return t;
+  };
+  auto of_videos = [](const std::vector<VideoItem>& videos) {
+    Times t;
+    for (const VideoItem& v : videos) t.push_back(v.published_ts);
+    return t;
+  };
+  const std::vector<std::pair<const char*, std::function<Times(JsonView, const Clock&)>>> readers = {
+      {"watch next", [&](JsonView root, const Clock& c) {
+         WatchNext next = read_watch_next("v", root, c);
+         Times t = of_items(next.related);
+         if (next.playlist) {
+           Times panel = of_videos(next.playlist->videos);
+           t.insert(t.end(), panel.begin(), panel.end());
+         }
+         return t;
+       }},
+      {"channel", [&](JsonView root, const Clock& c) { return of_items(read_channel_page("UCx", root, c).page.items); }},
+      {"playlist", [&](JsonView root, const Clock& c) { return of_videos(read_playlist_page("PLx", root, c).videos); }},
+      {"item page", [&](JsonView root, const Clock& c) { return of_items(read_item_page(root, c).items); }},
+  };
+  constexpr int64_t kYear = 365 * 86'400;
+  const ManualClock now(1'700'000'000), later(1'700'000'000 + kYear);
+  std::map<std::string, size_t> estimated;
+  for (const auto& recorded : test::recorded_responses()) {
+    SCOPED_TRACE(recorded.relative);
+    auto doc = test::load_json(recorded.path);
+    for (const auto& [name, read] : readers) {
+      SCOPED_TRACE(name);
+      const Times first = read(doc.root(), now), second = read(doc.root(), later);
+      ASSERT_EQ(first.size(), second.size());
+      for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i].has_value(), second[i].has_value());
+        if (!first[i]) continue;
+        EXPECT_EQ(*second[i] - *first[i], kYear);
+        ++estimated[name];
+      }
+    }
+  }
+  for (const auto& [name, read] : readers) EXPECT_GT(estimated[name], 0u) << name << " estimated no time";
 }
 
 }  // namespace

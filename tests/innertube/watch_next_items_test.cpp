@@ -73,12 +73,14 @@ void add_deep_branch(Json& answer) {
   answer["deepBranch"] = std::move(deep);
 }
 
+// Both walks estimate publish times from ages, so they read one clock that stands still.
 void expect_lists_as_item_walk(const std::string& text) {
+  const ManualClock clock;
   JsonDocument doc = test::json(text);
-  const WatchNext next = read_watch_next("abcdefghijk", doc.root());
+  const WatchNext next = read_watch_next("abcdefghijk", doc.root(), clock);
 
   ItemPage related;
-  parse_items(doc.root().at_pointer("/contents/twoColumnWatchNextResults/secondaryResults"), related);
+  parse_items(doc.root().at_pointer("/contents/twoColumnWatchNextResults/secondaryResults"), related, clock);
   EXPECT_TRUE(next.related == related.items);
   EXPECT_EQ(next.related_continuation, related.continuation);
 
@@ -86,7 +88,7 @@ void expect_lists_as_item_walk(const std::string& text) {
   ASSERT_EQ(next.playlist.has_value(), list.present());
   if (!list) return;
   ItemPage panel;
-  parse_items(list["contents"], panel);
+  parse_items(list["contents"], panel, clock);
   EXPECT_TRUE(next.playlist->videos == videos_only(std::move(panel.items)));
 }
 

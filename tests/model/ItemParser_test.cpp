@@ -12,10 +12,13 @@ namespace {
 
 using test::json;
 
+// Ages are counted back from this clock, which stands still.
+const ManualClock kNow(1'700'000'000);
+
 ItemPage parse(std::string_view text) {
   auto doc = json(text);
   ItemPage page;
-  parse_items(doc.root(), page);
+  parse_items(doc.root(), page, kNow);
   return page;
 }
 
@@ -138,7 +141,7 @@ TEST(VideoRenderer, FieldsAndTheirFallbacks) {
   EXPECT_EQ(v.views_text, "5 views");
   EXPECT_EQ(v.published_text, "2 days ago");
   ASSERT_TRUE(v.published_ts);
-  EXPECT_NEAR(static_cast<double>(*v.published_ts), static_cast<double>(system_clock().unix_seconds() - 172'800), 5);
+  EXPECT_EQ(*v.published_ts, kNow.unix_seconds() - 172'800);
   EXPECT_EQ(v.description_snippet, "") << "a present snippet path is kept even when empty";
   EXPECT_TRUE(v.is_short);
   EXPECT_TRUE(v.is_upcoming);

@@ -65,9 +65,9 @@ std::optional<std::string> encode_search_filters(const SearchFilters& filters) {
   return base64_encode(search_filter_bytes(filters));
 }
 
-ItemPage read_item_page(JsonView answer) {
+ItemPage read_item_page(JsonView answer, const Clock& clock) {
   ItemPage page;
-  parse_items(answer, page);
+  parse_items(answer, page, clock);
   return page;
 }
 

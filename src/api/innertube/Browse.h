@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Clock.h"
 #include "core/Result.h"
 #include "model/ItemFilters.h"
 #include "model/Items.h"
@@ -77,7 +78,7 @@ std::optional<std::string> read_channel_avatar(JsonView answer);
 // Browses the channel and reads its avatar; nothing when the page has none.
 Result<std::optional<std::string>> fetch_channel_avatar(std::string_view channel_id);
 
-// A fresh page of the items of an answer (or of any part of one).
-ItemPage read_item_page(JsonView answer);
+// A fresh page of the items of an answer (or of any part of one); ages are counted back from the clock.
+ItemPage read_item_page(JsonView answer, const Clock& clock = system_clock());
 
 }  // namespace kelvarin

@@ -70,7 +70,7 @@ void read_old_header(JsonView header, ChannelInfo& info) {
   if (auto subscribers = non_empty_text(header["subscriberCountText"])) info.channel.subscribers_text = subscribers;
 }
 
-void read_tabs(JsonView answer, ChannelInfo& info) {
+void read_tabs(JsonView answer, const Clock& clock, ChannelInfo& info) {
   JsonView tabs = answer.at_pointer("/contents/twoColumnBrowseResultsRenderer/tabs");
   for (JsonView element : tabs.elements()) {
     JsonView tab = element["tabRenderer"];
@@ -84,7 +84,7 @@ void read_tabs(JsonView answer, ChannelInfo& info) {
     if (entry.selected) {
       if (JsonView content = tab["content"]) {
         info.page = ItemPage{};
-        parse_items(content, info.page);
+        parse_items(content, info.page, clock);
       }
     }
     if (entry.title.empty()) continue;
@@ -107,7 +107,7 @@ std::string channel_tab_key(std::optional<std::string_view> url, std::string_vie
   return ascii_lower(title);
 }
 
-ChannelInfo read_channel_page(std::string_view channel_id, JsonView answer) {
+ChannelInfo read_channel_page(std::string_view channel_id, JsonView answer, const Clock& clock) {
   ChannelInfo info;
   info.channel.id = std::string(channel_id);
 
@@ -117,7 +117,7 @@ ChannelInfo read_channel_page(std::string_view channel_id, JsonView answer) {
   } else if (JsonView old_header = answer.at_pointer("/header/c4TabbedHeaderRenderer")) {
     read_old_header(old_header, info);
   }
-  read_tabs(answer, info);
+  read_tabs(answer, clock, info);
 
   for (Item& item : info.page.items) {
     auto* video = std::get_if<VideoItem>(&item);

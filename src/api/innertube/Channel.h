@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
 #include "model/JsonView.h"
@@ -38,8 +39,8 @@ inline constexpr std::string_view kChannelVideosParams = "EgZ2aWRlb3PyBgQKAjoA";
 inline constexpr std::string_view kChannelShortsParams = "EgZzaG9ydHPyBgUKA5oBAA==";
 inline constexpr std::string_view kChannelLiveParams = "EgdzdHJlYW1z8gYECgJ6AA==";
 
-// Reads a channel browse answer for the channel `channel_id`.
-ChannelInfo read_channel_page(std::string_view channel_id, JsonView answer);
+// Reads a channel browse answer for the channel `channel_id`; ages are counted back from the clock.
+ChannelInfo read_channel_page(std::string_view channel_id, JsonView answer, const Clock& clock = system_clock());
 
 // The key of a tab from its address and title (see ChannelTab::key).
 std::string channel_tab_key(std::optional<std::string_view> url, std::string_view title);

@@ -48,15 +48,15 @@ void read_old_header(JsonView header, PlaylistInfo& info) {
 
 }  // namespace
 
-PlaylistInfo read_playlist_page(std::string_view playlist_id, JsonView answer) {
+PlaylistInfo read_playlist_page(std::string_view playlist_id, JsonView answer, const Clock& clock) {
   PlaylistInfo info;
   info.playlist.id = std::string(playlist_id);
 
   ItemPage page;
-  parse_items(answer["contents"], page);
+  parse_items(answer["contents"], page, clock);
   // A first page fetched by its own continuation token carries its items in a reload command next to
   // an empty "contents".
-  if (JsonView actions = answer["onResponseReceivedActions"]) parse_items(actions, page);
+  if (JsonView actions = answer["onResponseReceivedActions"]) parse_items(actions, page, clock);
   info.videos = videos_only(std::move(page.items));
   info.continuation = std::move(page.continuation);
 

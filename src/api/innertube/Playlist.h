@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
 #include "model/JsonView.h"
@@ -23,8 +24,8 @@ struct PlaylistInfo {
   std::optional<std::string> continuation;
 };
 
-// Reads the browse answer of the playlist `playlist_id`.
-PlaylistInfo read_playlist_page(std::string_view playlist_id, JsonView answer);
+// Reads the browse answer of the playlist `playlist_id`; ages are counted back from the clock.
+PlaylistInfo read_playlist_page(std::string_view playlist_id, JsonView answer, const Clock& clock = system_clock());
 
 // Browses "VL" + the id and reads the answer. Worker thread only.
 Result<PlaylistInfo> fetch_playlist_page(std::string_view playlist_id);

@@ -387,11 +387,11 @@ std::vector<HeatmapPoint> read_heatmap(const WatchScan& scan) {
   return points;
 }
 
-void read_playlist_panel(JsonView results, const WatchScan& scan, WatchNext& out) {
+void read_playlist_panel(JsonView results, const WatchScan& scan, const Clock& clock, WatchNext& out) {
   JsonView list = results.at_pointer("/playlist/playlist");
   if (!list) return;
   ItemPage page;
-  detail::parse_items(list["contents"], page, system_clock(), scan.ads);
+  detail::parse_items(list["contents"], page, clock, scan.ads);
   PlaylistPanel panel;
   panel.id = list["playlistId"].string_copy().value_or("");
   panel.title = list["title"].string_copy().value_or("");
@@ -481,7 +481,7 @@ std::vector<Chapter> chapters_from_description(std::string_view description) {
   return chapters;
 }
 
-WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
+WatchNext read_watch_next(std::string_view video_id, JsonView answer, const Clock& clock) {
   WatchNext out;
   out.id = std::string(video_id);
   JsonView results = answer.at_pointer("/contents/twoColumnWatchNextResults");
@@ -493,7 +493,7 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
 
   if (JsonView secondary_results = results.at_pointer("/secondaryResults")) {
     ItemPage page;
-    detail::parse_items(secondary_results, page, system_clock(), scan.ads);
+    detail::parse_items(secondary_results, page, clock, scan.ads);
     out.related = std::move(page.items);
     out.related_continuation = std::move(page.continuation);
   }
@@ -506,7 +506,7 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer) {
   if (out.chapters.empty()) out.chapters = chapters_from_description(out.description);
 
   out.heatmap = read_heatmap(scan);
-  read_playlist_panel(results, scan, out);
+  read_playlist_panel(results, scan, clock, out);
   return out;
 }
 

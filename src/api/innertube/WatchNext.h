@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
 #include "model/JsonView.h"
@@ -73,8 +74,9 @@ struct WatchNext {
 // {"videoId", "contentCheckOk": true, "racyCheckOk": true, "playlistId" when given}.
 nlohmann::ordered_json watch_next_body(std::string_view video_id, std::optional<std::string_view> playlist_id);
 
-// Reads a "next" answer for the video `video_id`.
-WatchNext read_watch_next(std::string_view video_id, JsonView answer);
+// Reads a "next" answer for the video `video_id`; publish times given as ages are counted back from
+// the clock.
+WatchNext read_watch_next(std::string_view video_id, JsonView answer, const Clock& clock = system_clock());
 
 // The "All messages" chat continuation made from the "Top chat" one: the first "CAQY" that follows
 // "ggE" and one more character becomes "CAEY". Tokens without it come back unchanged.
