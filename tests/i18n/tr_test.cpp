@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -42,29 +43,52 @@ bool untranslated(AppLanguage language) {
   return tr_in(language, "Settings") == "Settings" && tr_in(language, "Subscriptions") == "Subscriptions";
 }
 
+// Catalogs stay parsed for the life of the process, so what a first use parses is seen only in a
+// process where nothing has used them yet: the check runs in a new run of this program (gtest's
+// re-executing death-test style), and fails the test when any of its expectations fails there.
+void in_fresh_process(void (*check)()) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        check();
+        // The new run's failures, shown by the test that started it.
+        const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result->total_part_count(); ++i)
+          std::fprintf(stderr, "%s\n", result->GetTestPartResult(i).message());
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Regression: these checks held only when the test ran alone in its process; after any other
+// test had looked up a translation they failed.
 TEST(Tr, EnglishReturnsTheArgumentAndParsesNothing) {
-  ScopedSettings english;
-  std::string text = "Settings";
-  std::string_view result = tr(text);
-  EXPECT_EQ(result.data(), text.data());
-  EXPECT_EQ(tr("no such key").data(), std::string_view("no such key").data());
-  for (AppLanguage l : kAppLanguages) EXPECT_FALSE(catalog_loaded(l)) << language_code(l);
+  in_fresh_process([] {
+    ScopedSettings english;
+    std::string text = "Settings";
+    std::string_view result = tr(text);
+    EXPECT_EQ(result.data(), text.data());
+    EXPECT_EQ(tr("no such key").data(), std::string_view("no such key").data());
+    for (AppLanguage l : kAppLanguages) EXPECT_FALSE(catalog_loaded(l)) << language_code(l);
+  });
 }
 
 TEST(Tr, LooksUpTheCurrentLanguageAndFallsBackToTheText) {
-  ScopedSettings german(in_language(AppLanguage::De));
-  EXPECT_FALSE(catalog_loaded(AppLanguage::De));
-  std::string_view settings = tr("Settings");
-  EXPECT_TRUE(catalog_loaded(AppLanguage::De));
-  EXPECT_FALSE(catalog_loaded(AppLanguage::Fr)) << "only the language in use is parsed";
-  if (!untranslated(AppLanguage::De)) {
-    EXPECT_EQ(settings, "Einstellungen");
-  }
-  // Not a key: the same word with a trailing space comes back as given.
-  std::string near = "Settings ";
-  EXPECT_EQ(tr(near).data(), near.data());
-  EXPECT_EQ(tr(" (muted)").front(), ' ') << "keys with leading spaces are found";
-  EXPECT_NE(tr(" (muted)").data(), std::string_view(" (muted)").data());
+  in_fresh_process([] {
+    ScopedSettings german(in_language(AppLanguage::De));
+    EXPECT_FALSE(catalog_loaded(AppLanguage::De));
+    std::string_view settings = tr("Settings");
+    EXPECT_TRUE(catalog_loaded(AppLanguage::De));
+    EXPECT_FALSE(catalog_loaded(AppLanguage::Fr)) << "only the language in use is parsed";
+    if (!untranslated(AppLanguage::De)) {
+      EXPECT_EQ(settings, "Einstellungen");
+    }
+    // Not a key: the same word with a trailing space comes back as given.
+    std::string near = "Settings ";
+    EXPECT_EQ(tr(near).data(), near.data());
+    EXPECT_EQ(tr(" (muted)").front(), ' ') << "keys with leading spaces are found";
+    EXPECT_NE(tr(" (muted)").data(), std::string_view(" (muted)").data());
+  });
 }
 
 TEST(Tr, LookupsNeverAllocate) {
