@@ -97,5 +97,35 @@ TEST(FakeServer, AnswersARequestSentLateAfterConnecting) {
   EXPECT_EQ(server.requests_to("/late").size(), 1u);
 }
 
+// Regression: every answer was compressed with brotli when the client offered it, which was most of
+// the CPU time of the tests that talk to the server; only an answer that asks for it is compressed.
+TEST(FakeServer, SendsBodiesAsGivenUnlessAskedToCompress) {
+  FakeServer server;
+  const std::string json = "{\"items\":[" + std::string(4000, '1') + "]}";
+  server.on("GET", "/plain", FakeResponse{.body = json});
+  server.on("GET", "/packed", FakeResponse{.body = json, .compress = true});
+  server.on("GET", "/empty", FakeResponse{.status = 204, .body = ""});
+
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_decompress(false);
+  const httplib::Headers offer = {{"Accept-Encoding", "br, gzip, deflate"}};
+  auto plain = client.Get("/plain", offer);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  EXPECT_EQ(plain->get_header_value("Content-Length"), std::to_string(json.size()));
+  EXPECT_EQ(plain->body, json);
+  EXPECT_EQ(plain->get_header_value("Content-Type"), "application/json");
+
+  auto packed = client.Get("/packed", offer);
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(packed->get_header_value("Content-Encoding"), "br");
+  EXPECT_LT(packed->body.size(), json.size());
+
+  auto empty = client.Get("/empty", offer);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 204);
+  EXPECT_TRUE(empty->body.empty());
+}
+
 }  // namespace
 }  // namespace kelvarin::test

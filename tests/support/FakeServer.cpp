@@ -56,8 +56,16 @@ FakeServer::FakeServer() : m_server(std::make_unique<httplib::Server>()) {
                                  if (offset < half) sink.write(body->data() + offset, half - offset);
                                  return false;  // drop the connection mid-body
                                });
-    } else {
+    } else if (res.compress || res.body.empty()) {
       out.set_content(res.body, res.content_type);
+    } else {
+      // The library compresses a whole body whenever the client accepts it, which costs more than
+      // anything a test does with the answer; a body of known length through a provider goes out as is.
+      auto body = std::make_shared<std::string>(std::move(res.body));
+      out.set_content_provider(body->size(), res.content_type,
+                               [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                               });
     }
   };
   m_server->Get(".*", handle);
