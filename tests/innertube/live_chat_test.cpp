@@ -32,8 +32,14 @@ TEST(LiveChatRecorded, EveryPollGivesMessagesAndTheNextPoll) {
     ASSERT_TRUE(batch.ok());
     EXPECT_TRUE(batch->continuation && !batch->continuation->empty());
     EXPECT_GT(batch->timeout_ms, 0u);
-    const bool carries_messages = static_cast<bool>(json_find_key(doc.root(), "addChatItemAction"));
-    EXPECT_EQ(!batch->messages.empty(), carries_messages);
+    // Regression: this expected a message wherever an item was added, but only text and paid
+    // messages are read; membership notices, stickers and the actions a replay batch wraps give none.
+    size_t taken = 0;
+    for (JsonView action : doc.root().at_pointer("/continuationContents/liveChatContinuation/actions").elements()) {
+      JsonView item = action.at_pointer("/addChatItemAction/item");
+      taken += item["liveChatTextMessageRenderer"] || item["liveChatPaidMessageRenderer"];
+    }
+    EXPECT_EQ(batch->messages.size(), taken);
     for (const ChatMessage& m : batch->messages) {
       EXPECT_FALSE(m.id.empty());
       EXPECT_FALSE(m.author.empty());
@@ -72,7 +78,9 @@ TEST(LiveChatReading, AnAnswerWithoutAChatHasEnded) {
 
 TEST(LiveChatReading, OtherActionsGiveNoMessagesButTheNextPollIsRead) {
   auto batch = read(R"({"actions":[{"markChatItemAsDeletedAction":{}},{"addChatItemAction":{}},
-    {"addChatItemAction":{"item":{"liveChatViewerEngagementMessageRenderer":{}}}}],
+    {"addChatItemAction":{"item":{"liveChatViewerEngagementMessageRenderer":{}}}},
+    {"addChatItemAction":{"item":{"liveChatMembershipItemRenderer":{"id":"m","authorName":{"simpleText":"A"}}}}},
+    {"replayChatItemAction":{"actions":[{"addChatItemAction":{"item":{"liveChatTextMessageRenderer":{"id":"r"}}}}]}}],
     "continuations":[{"timedContinuationData":{"continuation":"NEXT","timeoutMs":2500}}]})");
   ASSERT_TRUE(batch.ok());
   EXPECT_TRUE(batch->messages.empty());
