@@ -53,6 +53,13 @@ class StreamProxyTest : public ::testing::Test {
     m_proxy = std::move(started).value();
   }
 
+  // The proxy and the origin stop before anything their threads use goes, a test's locals and a
+  // derived fixture's members included.
+  void TearDown() override {
+    m_proxy.reset();
+    m_upstream.reset();
+  }
+
   virtual void configure(ProxyOptions&) {}
 
   // The origin: routes by path; a test can replace the behaviour of /blob.
@@ -91,12 +98,14 @@ class StreamProxyTest : public ::testing::Test {
   }
 
   std::string m_blob;
-  std::unique_ptr<TestUpstream> m_upstream;
-  std::unique_ptr<StreamProxy> m_proxy;
   std::mutex m_handler_mutex;
   std::function<UpstreamReply(const UpstreamRequest&)> m_custom;
   std::mutex m_log_mutex;
   std::vector<std::string> m_log;
+  // Declared last, so destroyed first: the proxy's connection threads log and reach the origin, and
+  // the origin's threads read the handler and the blob, until each of them has stopped.
+  std::unique_ptr<TestUpstream> m_upstream;
+  std::unique_ptr<StreamProxy> m_proxy;
 };
 
 constexpr const char* k403 = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";

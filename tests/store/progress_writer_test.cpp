@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 
+#include <optional>
 #include <thread>
 
 namespace kelvarin::test {
@@ -34,11 +35,11 @@ TEST_F(ProgressWriterTest, WaitingSaveGivesUpAfterItsTimeOutAndIsAppliedLater) {
   Store& s = open(o);
   s.record_history(video("a"));
   s.record_history(video("b"));
-  HistoryProgressWriter writer(s, std::chrono::milliseconds(50));
+  std::optional<HistoryProgressWriter> writer(std::in_place, s, std::chrono::milliseconds(50));
 
   auto holder = raw();
   ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE").ok());
-  writer.save("a", 42, 100, true);  // cannot be written while the file is held: the time-out ends the wait
+  writer->save("a", 42, 100, true);  // cannot be written while the file is held: the time-out ends the wait
   {
     auto st = holder.prepare("SELECT progress FROM history WHERE video_id='a'");
     ASSERT_TRUE(st.ok() && *st->step());
@@ -47,8 +48,11 @@ TEST_F(ProgressWriterTest, WaitingSaveGivesUpAfterItsTimeOutAndIsAppliedLater) {
     EXPECT_EQ(p, 0.0);
   }
   ASSERT_TRUE(holder.exec("COMMIT").ok());
-  // The update that timed out for its sender is still written, before the next one.
-  writer.save("b", 1, 2, true);
+  // The update that timed out for its sender is still written, before the next one. A waiting save
+  // may time out on a slow machine too, so the writer's end (which applies everything sent) is
+  // what the check waits for.
+  writer->save("b", 1, 2, true);
+  writer.reset();
   EXPECT_EQ(progress_of("a"), "42.0|100.0");
   EXPECT_EQ(progress_of("b"), "1.0|2.0");
 }

@@ -361,14 +361,40 @@ TEST_F(ResolverTest, RefusesIdsThatAreNoVideoIds) {
   EXPECT_TRUE(calls().empty());
 }
 
+// Regression: the second prefetch was given 20 ms before the calls were counted, so one that
+// called a backend late passed unseen; the test now waits for the prefetches to end.
 TEST_F(ResolverTest, PrefetchFillsTheCacheOnlyWhenItMisses) {
   m_visionos = [] { return Result<StreamSet>(set_named("visionos")); };
   m_resolver.prefetch(kId);
-  for (int i = 0; i < 1000 && !m_resolver.cache_get(kId); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  m_resolver.wait_for_prefetches();
   ASSERT_TRUE(m_resolver.cache_get(kId));
   m_resolver.prefetch(kId);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  m_resolver.wait_for_prefetches();
   EXPECT_EQ(calls().size(), 1u);
+}
+
+// Regression: a prefetch still running when its resolver went away used the freed resolver.
+TEST_F(ResolverTest, AResolverEndsOnlyAfterItsPrefetches) {
+  std::atomic<bool> release{false};
+  std::atomic<int> entered{0}, left{0};
+  StreamBackends b = backends();
+  b.visionos = [&](const std::string&) -> Result<StreamSet> {
+    ++entered;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++left;
+    return set_named("visionos");
+  };
+  auto resolver = std::make_unique<StreamResolver>(b, m_clock);
+  resolver->prefetch(kId);
+  resolver->prefetch("aaaaaaaaaaa");
+  while (entered == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release = true;
+  });
+  resolver.reset();  // waits for both prefetches, which still cache their sets
+  EXPECT_EQ(left.load(), 2);
+  releaser.join();
 }
 
 TEST_F(ResolverTest, LogsTheVisionOsOutcomeInAutoMode) {

@@ -74,6 +74,13 @@ Error join_resolver_errors(const Error& first, Error second) {
 StreamResolver::StreamResolver(StreamBackends backends, const Clock& clock)
     : m_backends(std::move(backends)), m_clock(clock) {}
 
+StreamResolver::~StreamResolver() { wait_for_prefetches(); }
+
+void StreamResolver::wait_for_prefetches() {
+  std::unique_lock lock(m_prefetch_mutex);
+  m_prefetch_done.wait(lock, [this] { return m_prefetching == 0; });
+}
+
 std::optional<StreamSet> StreamResolver::cache_get(const std::string& video_id) {
   std::lock_guard lock(m_cache_mutex);
   auto it = m_cache.find(video_id);
@@ -106,10 +113,24 @@ size_t StreamResolver::lock_registry_size() {
 
 void StreamResolver::prefetch(const std::string& video_id) {
   if (cache_get(video_id)) return;
+  {
+    std::lock_guard lock(m_prefetch_mutex);
+    ++m_prefetching;
+  }
+  // Notified under the lock: once a waiter sees none running, no prefetch touches the resolver.
+  auto finished = [this] {
+    std::lock_guard lock(m_prefetch_mutex);
+    --m_prefetching;
+    m_prefetch_done.notify_all();
+  };
   try {
-    std::thread([this, id = video_id] { (void)resolve(id); }).detach();
+    std::thread([this, id = video_id, finished] {
+      (void)resolve(id);
+      finished();
+    }).detach();
   } catch (const std::system_error&) {
     // No thread: the player resolves the video itself when it gets there.
+    finished();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "core/Result.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -52,6 +53,10 @@ class StreamResolver {
   static constexpr size_t kLockRegistryLimit = 200;
 
   explicit StreamResolver(StreamBackends backends, const Clock& clock = system_clock());
+  // Waits for the prefetches still running.
+  ~StreamResolver();
+  StreamResolver(const StreamResolver&) = delete;
+  StreamResolver& operator=(const StreamResolver&) = delete;
 
   // The whole resolution; fails with "invalid video id" for anything but an 11-character id.
   Result<StreamSet> resolve(const std::string& video_id);
@@ -62,6 +67,8 @@ class StreamResolver {
   void clear();
   // Resolves in the background (result only cached) unless a fresh set is cached already.
   void prefetch(const std::string& video_id);
+  // Returns once every prefetch started before the call has ended.
+  void wait_for_prefetches();
 
   // Entries of the per-video lock registry (for tests).
   size_t lock_registry_size();
@@ -78,6 +85,9 @@ class StreamResolver {
   std::map<std::string, std::shared_ptr<std::mutex>> m_locks;
   std::mutex m_cache_mutex;
   std::map<std::string, std::pair<std::chrono::steady_clock::time_point, StreamSet>> m_cache;
+  std::mutex m_prefetch_mutex;
+  std::condition_variable m_prefetch_done;
+  size_t m_prefetching = 0;
 };
 
 // The process-wide resolver: the one the composition root installed (ScopedInstall<StreamResolver>),
