@@ -68,8 +68,15 @@ inline player::EngineOptions test_engine_options() {
           {"osc", "no"},    {"sub-auto", "no"}, {"osd-level", "0"}};
 }
 
-// Threads of this process now (Linux).
+// Threads of this process now (Linux). The first call starts and joins a thread beforehand, so a
+// helper thread that a runtime starts along with the process's first new thread (ThreadSanitizer
+// has one) is already in every baseline.
 inline size_t process_thread_count() {
+  static const bool warmed = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)warmed;
   size_t n = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
