@@ -105,8 +105,8 @@ TEST(AppShell, KeptPagesComeBackWithTheirItems) {
   ASSERT_TRUE(host);
   QQuickItem* home_item = host->pageItem();
   ASSERT_TRUE(home_item);
-  EXPECT_EQ(home_item->objectName(), "page-unavailable");
-  EXPECT_EQ(f.h.get("page-unavailable-title")->property("text").toString(), "Home");
+  EXPECT_EQ(f.shell->currentPage()->kindName(), "UnavailablePage");
+  EXPECT_EQ(home_item->property("page").value<QObject*>(), f.shell->currentPage());
   f.h.screenshot("shell-page-unavailable");
 
   f.shell->navigate(route::History{});
