@@ -56,6 +56,7 @@ void DialogHost::open(AppDialog dialog) {
     ++m_focus_requests;
   }
   m_dialog = std::move(dialog);
+  ++m_openings;
   changed();
 }
 

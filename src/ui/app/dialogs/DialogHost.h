@@ -92,6 +92,8 @@ class DialogHost {
   const std::string& prompt_placeholder() const { return m_prompt_placeholder; }
   // Counts the requests to put the keyboard focus into the prompt's field.
   uint64_t prompt_focus_requests() const { return m_focus_requests; }
+  // Counts the openings (each one shows the dialog's entrance).
+  uint64_t openings() const { return m_openings; }
 
   // Called after every change of the dialog, the prompt text set by open(), or the placeholder.
   void set_on_change(std::function<void()> on_change) { m_on_change = std::move(on_change); }
@@ -103,6 +105,7 @@ class DialogHost {
   std::string m_prompt_text;
   std::string m_prompt_placeholder;
   uint64_t m_focus_requests = 0;
+  uint64_t m_openings = 0;
   std::function<void()> m_on_change;
 };
 

@@ -38,8 +38,18 @@ bool is_download_heading(std::string_view line) {
 
 void UpdateStatus::set(UpdateState state) {
   m_state = std::move(state);
-  if (m_on_change) m_on_change();
+  // An observer may unsubscribe while it is told.
+  const auto observers = m_observers;
+  for (const auto& [id, on_change] : observers) on_change();
 }
+
+uint64_t UpdateStatus::subscribe(std::function<void()> on_change) {
+  const uint64_t id = m_next_observer++;
+  m_observers.emplace(id, std::move(on_change));
+  return id;
+}
+
+void UpdateStatus::unsubscribe(uint64_t id) { m_observers.erase(id); }
 
 std::string release_notes_text(std::string_view body) {
   std::vector<std::string_view> kept;

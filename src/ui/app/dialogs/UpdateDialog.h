@@ -11,18 +11,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace kelvarin::ui {
 
-// The update state, one per program. set() replaces it and tells the observer (the windows redraw).
+// The update state, one per program. set() replaces it and tells every observer (the windows that
+// show it draw again).
 class UpdateStatus {
  public:
   const UpdateState& state() const { return m_state; }
   void set(UpdateState state);
-  void set_on_change(std::function<void()> on_change) { m_on_change = std::move(on_change); }
+  // Returns the number to unsubscribe with.
+  uint64_t subscribe(std::function<void()> on_change);
+  void unsubscribe(uint64_t id);
 
   // Downloads and starts a release's installer; the updater installs it. Unset, "Update now" opens
   // the release page instead.
@@ -32,7 +36,8 @@ class UpdateStatus {
 
  private:
   UpdateState m_state = UpdateIdle{};
-  std::function<void()> m_on_change;
+  std::map<uint64_t, std::function<void()>> m_observers;
+  uint64_t m_next_observer = 1;
   Installer m_installer;
 };
 

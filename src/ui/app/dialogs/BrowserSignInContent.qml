@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Dialogs
+import Kelvarin
+
+// The browser sign-in: while the browser waits for the user, what to do there, a spinner and
+// "Cancel"; after a failure its text with "Cancel" and "Try again"; in both, "Use a cookies.txt file
+// instead" ("wsi-cookies"), which picks a file while the dialog stays open.
+Column {
+    id: browser
+    property ShellDialogs dialogs
+    readonly property string phase: dialogs ? dialogs.browserState : ""
+    spacing: Ui.rem
+
+    DialogHeader { icon: "history"; title: "Connect your YouTube history" }
+
+    Loader {
+        width: parent.width
+        sourceComponent: browser.phase === "failed" ? failed : waiting
+    }
+
+    FileDialog {
+        id: picker
+        fileMode: FileDialog.OpenFile
+        acceptLabel: "Use cookies"
+        onAccepted: browser.dialogs.useCookiesFile(selectedFile)
+        onRejected: browser.dialogs.useCookiesFile("")
+    }
+
+    Component {
+        id: cookiesLink
+        LinkText {
+            objectName: "wsi-cookies"
+            text: I18n.tr("Use a cookies.txt file instead")
+            font.pixelSize: 0.75 * Ui.rem
+            onClicked: picker.open()
+        }
+    }
+    Component {
+        id: cancelButton
+        PillButton {
+            objectName: "wsi-cancel"
+            label: "Cancel"
+            onClicked: browser.dialogs.cancelBrowserSignIn()
+        }
+    }
+
+    Component {
+        id: waiting
+        Column {
+            spacing: Ui.rem
+            Column {
+                width: parent.width
+                spacing: 0.5 * Ui.rem
+                Text {
+                    width: parent.width
+                    text: I18n.trFmt("Sign in to YouTube in the {0} window that opened. It closes by itself when you're done.",
+                                     browser.dialogs.browserWord)
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Pal.text_secondary
+                    font.pixelSize: 0.875 * Ui.rem
+                }
+                Text {
+                    width: parent.width
+                    text: I18n.tr("Videos you watch in Kelvarin then show in your YouTube history, and your phone and TV resume them where you stopped. The window uses its own empty profile, which is deleted afterwards.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Pal.text_muted
+                    font.pixelSize: 0.75 * Ui.rem
+                }
+            }
+            Item {
+                width: parent.width
+                height: cancel.height
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 0.5 * Ui.rem
+                    Spinner {
+                        width: 2 * Ui.rem
+                        height: 2 * Ui.rem
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: I18n.tr("Waiting for sign-in…")
+                        textFormat: Text.PlainText
+                        color: Pal.text_muted
+                        font.pixelSize: 0.75 * Ui.rem
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                Loader { id: cancel; anchors.right: parent.right; sourceComponent: cancelButton }
+            }
+            Loader { sourceComponent: cookiesLink }
+        }
+    }
+
+    Component {
+        id: failed
+        Column {
+            spacing: Ui.rem
+            Text {
+                width: parent.width
+                text: browser.dialogs.browserError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Pal.text_secondary
+                font.pixelSize: 0.875 * Ui.rem
+            }
+            Item {
+                width: parent.width
+                height: buttons.height
+                Loader { anchors.verticalCenter: parent.verticalCenter; sourceComponent: cookiesLink }
+                Row {
+                    id: buttons
+                    anchors.right: parent.right
+                    spacing: 0.5 * Ui.rem
+                    Loader { sourceComponent: cancelButton }
+                    PillButton {
+                        objectName: "wsi-retry"
+                        icon: "refresh-cw"
+                        label: "Try again"
+                        onClicked: browser.dialogs.retryBrowserSignIn()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import Kelvarin
+
+// The dialog layer: over the whole root view and above everything else in it, the dimmed backdrop
+// ("dialog-backdrop") with the open dialog's box ("dialog") in its middle, fading in and sliding up
+// 18 px over 220 ms ("dialog-in") each time a dialog opens. A press on the backdrop outside the box
+// closes the dialog; presses inside the box stay there. The root view places it last, filling the
+// root, with `dialogs` set to its ShellDialogs.
+Item {
+    id: dialogLayer
+    property ShellDialogs dialogs
+    readonly property string kind: dialogs ? dialogs.kind : ""
+
+    anchors.fill: parent
+    z: 4
+    visible: kind.length > 0
+
+    Rectangle {
+        objectName: "dialog-backdrop"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.5)
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: dialogLayer.dialogs.close()
+        }
+
+        Item {
+            id: entrance
+            objectName: "dialog-in"
+            property real progress: 1
+            width: box.width
+            height: box.height
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: (1 - progress) * 18
+            opacity: progress
+
+            NumberAnimation {
+                id: enter
+                target: entrance
+                property: "progress"
+                from: 0
+                to: 1
+                duration: 220
+                easing.type: Easing.OutQuint
+            }
+            BoxShadow {
+                preset: BoxShadow.Large
+                radius: box.radius
+                anchors.fill: box
+                anchors.margins: -extent
+            }
+
+            Rectangle {
+                id: box
+                objectName: "dialog"
+                readonly property real padding: dialogLayer.dialogs && dialogLayer.dialogs.boxPadding > 0 ? 1.25 * Ui.rem : 0
+                width: dialogLayer.dialogs ? dialogLayer.dialogs.boxWidth : 0
+                height: Math.min(content.implicitHeight + 2 * padding, dialogLayer.dialogs ? dialogLayer.dialogs.boxMaxHeight : 0)
+                radius: dialogLayer.dialogs ? dialogLayer.dialogs.boxRadius : 0
+                color: Pal.elevated
+                clip: true
+
+                // Presses inside the box never reach the backdrop.
+                MouseArea { anchors.fill: parent }
+
+                Flickable {
+                    id: scroller
+                    anchors.fill: parent
+                    anchors.margins: box.padding
+                    contentWidth: width
+                    contentHeight: content.implicitHeight
+                    interactive: dialogLayer.dialogs !== null && dialogLayer.dialogs.boxScrolls && contentHeight > height
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    Loader {
+                        id: content
+                        width: scroller.width
+                        sourceComponent: {
+                            switch (dialogLayer.kind) {
+                            case "prompt": return promptContent
+                            case "confirm": return confirmContent
+                            case "deviceSignIn": return deviceContent
+                            case "browserSignIn": return browserContent
+                            case "saveToPlaylist": return saveContent
+                            case "update": return updateContent
+                            }
+                            return null
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    property int openings: dialogs ? dialogs.openings : 0
+    onOpeningsChanged: if (visible) enter.restart()
+
+    Component { id: promptContent; PromptContent { dialogs: dialogLayer.dialogs } }
+    Component { id: confirmContent; ConfirmContent { dialogs: dialogLayer.dialogs } }
+    Component { id: deviceContent; DeviceSignInContent { dialogs: dialogLayer.dialogs } }
+    Component { id: browserContent; BrowserSignInContent { dialogs: dialogLayer.dialogs } }
+    Component { id: saveContent; SaveToPlaylistContent { dialogs: dialogLayer.dialogs } }
+    Component { id: updateContent; UpdateContent { dialogs: dialogLayer.dialogs } }
+}

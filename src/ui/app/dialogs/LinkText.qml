@@ -1,0 +1,19 @@
+import QtQuick
+import Kelvarin
+
+// A clickable text in the link colour, underlined under the pointer.
+Text {
+    id: link
+    signal clicked()
+    textFormat: Text.PlainText
+    color: Pal.link
+    font.underline: area.containsMouse
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: link.clicked()
+    }
+}

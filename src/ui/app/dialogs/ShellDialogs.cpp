@@ -1,0 +1,281 @@
+#include "ui/app/dialogs/ShellDialogs.h"
+
+#include "settings/Settings.h"
+#include "ui/mod/BrandAssets.h"
+#include "ui/mod/PalObject.h"
+#include "ui/mod/UiKit.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <vector>
+
+namespace kelvarin::ui {
+
+namespace {
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QColor rgb(uint32_t c) { return QColor::fromRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+}  // namespace
+
+QString release_notes_html(const QString& markdown, const QColor& link) {
+  QTextDocument doc;
+  doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                           QTextDocument::MarkdownNoHTML));
+  // Images would be fetched from wherever the notes point: they are left out. Links take the view's
+  // link colour.
+  std::vector<std::pair<int, int>> images;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      QTextCharFormat format = fragment.charFormat();
+      if (format.isImageFormat()) {
+        images.emplace_back(fragment.position(), fragment.length());
+      } else if (format.isAnchor()) {
+        format.setForeground(link);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(fragment.position());
+        cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+      }
+    }
+  }
+  for (auto it = images.rbegin(); it != images.rend(); ++it) {
+    QTextCursor cursor(&doc);
+    cursor.setPosition(it->first);
+    cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  return doc.toHtml();
+}
+
+ShellDialogs::ShellDialogs(TaskContext& cx, std::shared_ptr<ShellPort> shell, UpdateStatus& updates,
+                           BrowserSignInJobs browser_jobs, QObject* parent)
+    : QObject(parent), m_cx(cx), m_shell(std::move(shell)), m_updates(updates) {
+  m_device = DeviceSignIn::create(cx, *m_shell, m_host);
+  m_browser = BrowserSignIn::create(cx, m_host, std::move(browser_jobs));
+  m_save = SaveToPlaylist::create(cx, m_host);
+  m_library = std::make_unique<LibraryDialogs>(cx, m_host, m_shell);
+  m_host.set_on_change([this] { on_change(); });
+  m_device->set_on_change([this] { on_change(); });
+  m_browser->set_on_change([this] { on_change(); });
+  m_save->set_on_change([this] { on_change(); });
+  m_update_subscription = m_updates.subscribe([this] { on_change(); });
+}
+
+ShellDialogs::~ShellDialogs() { m_updates.unsubscribe(m_update_subscription); }
+
+void ShellDialogs::on_change() {
+  // One signal for a burst of changes, after the click or answer that made them has been handled:
+  // a view then never loses the element whose handler is still running.
+  if (m_change_pending) return;
+  m_change_pending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_change_pending = false;
+        Q_EMIT changed();
+      },
+      Qt::QueuedConnection);
+}
+
+QString ShellDialogs::kind() const {
+  switch (m_host.kind()) {
+    case DialogKind::None: return {};
+    case DialogKind::DeviceSignIn: return QStringLiteral("deviceSignIn");
+    case DialogKind::BrowserSignIn: return QStringLiteral("browserSignIn");
+    case DialogKind::SaveToPlaylist: return QStringLiteral("saveToPlaylist");
+    case DialogKind::Prompt: return QStringLiteral("prompt");
+    case DialogKind::Confirm: return QStringLiteral("confirm");
+    case DialogKind::Update: return QStringLiteral("update");
+  }
+  return {};
+}
+
+int ShellDialogs::boxWidth() const { return dialog_box(m_host.kind()).width; }
+int ShellDialogs::boxMaxHeight() const { return dialog_box(m_host.kind()).max_height; }
+int ShellDialogs::boxPadding() const { return dialog_box(m_host.kind()).padding; }
+int ShellDialogs::boxRadius() const { return dialog_box(m_host.kind()).radius; }
+bool ShellDialogs::boxScrolls() const { return dialog_box(m_host.kind()).scrolls; }
+
+QString ShellDialogs::title() const {
+  if (!m_host.dialog()) return {};
+  if (const auto* p = std::get_if<PromptDialog>(&*m_host.dialog())) return q(p->title);
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_host.dialog())) return q(c->title);
+  return {};
+}
+
+QString ShellDialogs::message() const {
+  if (!m_host.dialog()) return {};
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_host.dialog())) return q(c->message);
+  return {};
+}
+
+QString ShellDialogs::confirmLabel() const {
+  if (!m_host.dialog()) return {};
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_host.dialog())) return q(c->confirm_label);
+  return {};
+}
+
+QString ShellDialogs::promptText() const { return q(m_host.prompt_text()); }
+
+void ShellDialogs::setPromptText(const QString& text) {
+  const std::string utf8 = text.toStdString();
+  if (utf8 == m_host.prompt_text()) return;
+  m_host.set_prompt_text(utf8);
+  on_change();
+}
+
+QString ShellDialogs::promptPlaceholder() const { return q(m_host.prompt_placeholder()); }
+int ShellDialogs::promptFocusRequests() const { return static_cast<int>(m_host.prompt_focus_requests()); }
+
+QString ShellDialogs::deviceState() const {
+  switch (m_device->view()) {
+    case DeviceSignIn::View::GettingCode: return QStringLiteral("gettingCode");
+    case DeviceSignIn::View::CodeShown: return QStringLiteral("codeShown");
+    case DeviceSignIn::View::Failed: return QStringLiteral("failed");
+  }
+  return {};
+}
+
+QString ShellDialogs::deviceCode() const { return m_device->code() ? q(m_device->code()->user_code) : QString(); }
+
+QString ShellDialogs::deviceAddress() const {
+  return m_device->code() ? q(display_sign_in_address(m_device->code()->verification_url)) : QString();
+}
+
+QString ShellDialogs::deviceError() const { return q(m_device->error().value_or("")); }
+
+QString ShellDialogs::browserState() const {
+  return m_browser->view() == BrowserSignIn::View::Failed ? QStringLiteral("failed") : QStringLiteral("waiting");
+}
+QString ShellDialogs::browserWord() const { return q(m_browser->browser_word()); }
+QString ShellDialogs::browserError() const { return q(m_browser->error().value_or("")); }
+
+const VideoItem* ShellDialogs::saved_video() const {
+  if (!m_host.dialog()) return nullptr;
+  const auto* save = std::get_if<SaveToPlaylistDialog>(&*m_host.dialog());
+  return save ? &save->video : nullptr;
+}
+
+QVariantList ShellDialogs::localPlaylists() const {
+  QVariantList rows;
+  const VideoItem* video = saved_video();
+  if (!video) return rows;
+  for (const auto& row : m_save->local_rows(*video)) {
+    rows.append(QVariantMap{{QStringLiteral("id"), QVariant::fromValue<qlonglong>(row.id)},
+                            {QStringLiteral("name"), q(row.name)},
+                            {QStringLiteral("protected"), row.is_protected},
+                            {QStringLiteral("checked"), row.contains}});
+  }
+  return rows;
+}
+
+bool ShellDialogs::accountSection() const { return saved_video() && m_save->signed_in(); }
+bool ShellDialogs::youtubeLoading() const { return !m_save->youtube_playlists().has_value(); }
+
+QVariantList ShellDialogs::youtubePlaylists() const {
+  QVariantList rows;
+  if (!m_save->youtube_playlists()) return rows;
+  for (const auto& p : *m_save->youtube_playlists())
+    rows.append(QVariantMap{{QStringLiteral("id"), q(p.id)}, {QStringLiteral("title"), q(p.title)}});
+  return rows;
+}
+
+bool ShellDialogs::updateShown() const { return shown_release(m_updates.state()) != nullptr; }
+
+QString ShellDialogs::updateVersion() const {
+  const ReleaseInfo* r = shown_release(m_updates.state());
+  return r ? q(release_version_text(r->name)) : QString();
+}
+
+QString ShellDialogs::updateDetail() const {
+  const ReleaseInfo* r = shown_release(m_updates.state());
+  return r ? q(release_detail_line(*r)) : QString();
+}
+
+QString ShellDialogs::updateNotes() const {
+  const ReleaseInfo* r = shown_release(m_updates.state());
+  if (!r) return {};
+  const std::string notes = release_notes_text(r->body);
+  const QColor link = UiKit::exists() ? UiKit::instance().pal()->link() : QColor(0x3E, 0xA6, 0xFF);
+  return notes.empty() ? QString() : release_notes_html(q(notes), link);
+}
+
+bool ShellDialogs::updateNotesScroll() const {
+  const ReleaseInfo* r = shown_release(m_updates.state());
+  return r && release_notes_text(r->body).size() > kNotesScrollAfterBytes;
+}
+
+bool ShellDialogs::updateDownloading() const { return std::holds_alternative<UpdateDownloading>(m_updates.state()); }
+
+QString ShellDialogs::updateProgressLabel() const {
+  const auto* d = std::get_if<UpdateDownloading>(&m_updates.state());
+  return d ? q(update_progress(d->progress).label) : QString();
+}
+
+QString ShellDialogs::updatePercent() const {
+  const auto* d = std::get_if<UpdateDownloading>(&m_updates.state());
+  return d ? q(update_progress(d->progress).percent) : QString();
+}
+
+double ShellDialogs::updateFill() const {
+  const auto* d = std::get_if<UpdateDownloading>(&m_updates.state());
+  return d ? update_progress(d->progress).fill : 0.0;
+}
+
+bool ShellDialogs::updateInstalls() const {
+  const ReleaseInfo* r = shown_release(m_updates.state());
+  return r && installs_in_place(m_updates, *r);
+}
+
+QColor ShellDialogs::glowA() const { return rgb(update_glow_colours(current_settings()->accent).first); }
+QColor ShellDialogs::glowB() const { return rgb(update_glow_colours(current_settings()->accent).second); }
+QString ShellDialogs::logoPath() const { return q(brand_logo_path(current_settings()->accent)); }
+
+void ShellDialogs::close() { m_host.close(); }
+void ShellDialogs::submitPrompt() { m_host.submit_prompt(); }
+void ShellDialogs::confirm() { m_host.confirm(); }
+
+void ShellDialogs::openSignInAddress() { m_device->open_address(); }
+void ShellDialogs::copySignInCode() { m_device->copy_code(); }
+void ShellDialogs::copyCodeAndOpen() { m_device->copy_code_and_open(); }
+void ShellDialogs::retryDeviceSignIn() { m_device->start(); }
+
+void ShellDialogs::cancelBrowserSignIn() { m_browser->cancel(); }
+void ShellDialogs::retryBrowserSignIn() { m_browser->start(); }
+
+void ShellDialogs::useCookiesFile(const QUrl& file) {
+  if (file.isEmpty() || !file.isLocalFile()) {
+    m_browser->cookies_file_chosen(std::nullopt);
+    return;
+  }
+  m_browser->cookies_file_chosen(std::filesystem::path(file.toLocalFile().toStdU16String()));
+}
+
+void ShellDialogs::toggleLocalPlaylist(qlonglong id, const QString& name) {
+  if (const VideoItem* video = saved_video()) {
+    const VideoItem copy = *video;
+    m_save->toggle_local(copy, id, name.toStdString());
+  }
+}
+
+void ShellDialogs::saveToYouTubePlaylist(const QString& id, const QString& title) {
+  if (const VideoItem* video = saved_video()) m_save->save_to_youtube(id.toStdString(), title.toStdString(), video->id);
+}
+
+void ShellDialogs::newPlaylist() {
+  if (const VideoItem* video = saved_video()) {
+    const VideoItem copy = *video;
+    m_save->new_playlist(copy);
+  }
+}
+
+void ShellDialogs::skipUpdate() { skip_update_version(m_updates, m_host); }
+void ShellDialogs::startUpdate() { start_update_install(m_updates, m_host, m_cx); }
+void ShellDialogs::openLink(const QString& url) { (void)m_cx.open_external_url(url.toStdString()); }
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,291 @@
+// The dialog layer as it is drawn over a page, driven through its elements, with a screenshot of
+// every dialog state under <build>/screens/.
+#include "DialogsTestSupport.h"
+
+#include "Fixtures.h"
+#include "UiHarness.h"
+#include "store/Playlists.h"
+#include "ui/app/dialogs/ShellDialogs.h"
+
+#include <QTest>
+
+namespace kelvarin::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kPage = R"(
+import QtQuick
+import Kelvarin
+Rectangle {
+    width: 960
+    height: 720
+    color: Pal.bg
+    Column {
+        x: 32; y: 32; spacing: 12
+        Repeater {
+            model: 6
+            Rectangle { width: 896; height: 90; radius: 12; color: Pal.hover }
+        }
+    }
+    DialogLayer { dialogs: shellDialogs }
+}
+)";
+
+class DialogViewsTest : public DialogsTest {
+ protected:
+  std::unique_ptr<UiHarness> h;
+  ui::UpdateStatus updates;
+  std::unique_ptr<ui::ShellDialogs> model;
+
+  void SetUp() override {
+    DialogsTest::SetUp();
+    h = std::make_unique<UiHarness>();
+    ui::BrowserSignInJobs jobs;
+    jobs.find_browser = [] { return web::BrowserCandidate{"Chromium", "/usr/bin/chromium"}; };
+    jobs.sign_in = [](ui::CancelFlag) -> Result<std::string> {
+      return Error("The browser was closed before sign-in finished.");
+    };
+    model = std::make_unique<ui::ShellDialogs>(cx, shell, updates, jobs);
+    h->set_context("shellDialogs", model.get());
+    ASSERT_TRUE(h->load_qml(kPage));
+  }
+  void TearDown() override {
+    model->host().close();
+    cx.settle();
+    h.reset();
+    model.reset();
+    DialogsTest::TearDown();
+  }
+
+  // Lets the worker's answers and the model's signal through, and the entrance end.
+  void show() {
+    cx.settle();
+    h->process();
+    QQuickItem* entrance = h->find("dialog-in");
+    if (entrance) {
+      EXPECT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
+    }
+  }
+  QQuickItem* box() { return h->get("dialog"); }
+  void type(const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(&h->window(), *c);
+    h->process();
+  }
+};
+
+TEST_F(DialogViewsTest, PromptTakesTheFocusAndSubmitsOnEnter) {
+  std::vector<std::string> names;
+  model->host().open(ui::make_prompt("New playlist", "Playlist name", [&](std::string n) { names.push_back(n); }));
+  show();
+  EXPECT_EQ(box()->width(), 380);
+  QQuickItem* input = h->get("dlg-input");
+  EXPECT_TRUE(input->hasActiveFocus());
+  h->screenshot("dialog-prompt-empty");
+
+  type("  Road trip");
+  h->process();
+  EXPECT_EQ(model->promptText(), "  Road trip");
+  h->screenshot("dialog-prompt-typed");
+  h->key(Qt::Key_Return);
+  EXPECT_EQ(names, (std::vector<std::string>{"Road trip"}));
+  EXPECT_FALSE(h->get("dialog-backdrop")->isVisible());
+
+  // "Create" does the same; "Cancel" runs nothing.
+  model->host().open(ui::make_prompt("Rename playlist", "Name", [&](std::string n) { names.push_back(n); }));
+  show();
+  EXPECT_TRUE(h->get("dlg-input")->hasActiveFocus());
+  type("Holidays");
+  h->click(h->get("dlg-ok"));
+  model->host().open(ui::make_prompt("New profile", "Profile name (e.g. Music, Tech)", [&](std::string n) { names.push_back(n); }));
+  show();
+  type("Music");
+  h->click(h->get("dlg-cancel"));
+  EXPECT_EQ(names, (std::vector<std::string>{"Road trip", "Holidays"}));
+}
+
+TEST_F(DialogViewsTest, BackdropClosesButTheBoxDoesNot) {
+  bool deleted = false;
+  model->host().open(ui::make_confirm("Delete playlist?", "This cannot be undone.", "Delete", [&] { deleted = true; }));
+  show();
+  h->screenshot("dialog-confirm");
+  h->click_at(box(), QPointF(4, 4));  // its padding
+  h->process();
+  EXPECT_EQ(model->kind(), "confirm");
+  h->click_at(h->get("dialog-backdrop"), QPointF(10, 10));
+  h->process();
+  EXPECT_EQ(model->kind(), "");
+  EXPECT_FALSE(deleted);
+
+  model->host().open(ui::make_confirm("Delete playlist?", "This cannot be undone.", "Delete", [&] { deleted = true; }));
+  show();
+  h->click(h->get("dlg-ok"));
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(DialogViewsTest, DeviceSignInStates) {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  server.on("POST", "/o/oauth2/device/code", [gate](const FakeRequest&) {
+    gate.wait();
+    return json({{"device_code", "d"}, {"user_code", "ABCD-EFGH"}, {"verification_url", "https://www.google.com/device"}});
+  });
+  server.on("POST", "/o/oauth2/token", json({{"error", "authorization_pending"}}, 428));
+  model->device_sign_in().start();
+  h->process();
+  QQuickItem* entrance = h->find("dialog-in");
+  ASSERT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
+  EXPECT_EQ(model->deviceState(), "gettingCode");
+  EXPECT_EQ(box()->width(), 420);
+  h->screenshot("dialog-device-getting-code");
+  release.set_value();
+  show();
+  ASSERT_EQ(model->deviceState(), "codeShown");
+  h->screenshot("dialog-device-code");
+
+  h->click(h->get("si-code"));
+  EXPECT_EQ(cx.clipboard, (std::vector<std::string>{"ABCD-EFGH"}));
+  h->click(h->get("si-open"));
+  EXPECT_EQ(cx.opened, (std::vector<std::string>{"https://www.google.com/device"}));
+  h->click(h->get("si-url"));
+  EXPECT_EQ(cx.opened.size(), 2u);
+
+  server.on("POST", "/o/oauth2/token", json({{"error", "access_denied"}}, 403));
+  cx.advance(5s);
+  h->process();
+  ASSERT_EQ(model->deviceState(), "failed");
+  h->screenshot("dialog-device-failed");
+  h->click(h->get("si-retry"));
+  show();
+  EXPECT_EQ(model->device_sign_in().generation(), 2u);
+  EXPECT_EQ(model->deviceState(), "codeShown");
+  h->click(h->get("si-cancel"));
+  EXPECT_EQ(model->kind(), "");
+}
+
+TEST_F(DialogViewsTest, BrowserSignInStates) {
+  model->browser_sign_in().start();
+  h->process();
+  QQuickItem* entrance = h->find("dialog-in");
+  ASSERT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
+  h->screenshot("dialog-browser-waiting");
+  EXPECT_TRUE(h->find("wsi-cookies"));
+  show();  // the stand-in browser gives up
+  ASSERT_EQ(model->browserState(), "failed");
+  h->screenshot("dialog-browser-failed");
+  EXPECT_TRUE(h->find("wsi-retry"));
+  h->click(h->get("wsi-cancel"));
+  EXPECT_EQ(model->kind(), "");
+
+  // The file picker's answer: a cancelled picker changes nothing; a chosen file is imported and
+  // the dialog closes.
+  model->browser_sign_in().start();
+  cx.settle();
+  model->useCookiesFile(QUrl());
+  cx.settle();
+  EXPECT_EQ(model->kind(), "browserSignIn");
+  model->useCookiesFile(QUrl::fromLocalFile(QString::fromStdString(
+      dir.write("cookies.txt", "127.0.0.1\tFALSE\t/\tTRUE\t0\tPREF\tx\n").string())));
+  cx.settle();
+  EXPECT_EQ(model->kind(), "");
+  EXPECT_EQ(cx.toasts.back(), "These cookies aren't from a signed-in YouTube session.");
+}
+
+TEST_F(DialogViewsTest, SaveToPlaylistRows) {
+  VideoItem video;
+  video.id = "dQw4w9WgXcQ";
+  const int64_t road = *create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
+  add_to_playlist(road, video);
+
+  model->save_to_playlist().open(video);
+  show();
+  EXPECT_FALSE(h->find("dlg-yt-PLmix"));
+  h->screenshot("dialog-save-local");
+  h->click(h->get("dlg-pl-" + QString::number(road)));
+  h->process();
+  EXPECT_FALSE(playlist_contains(road, video.id));
+  EXPECT_EQ(cx.toasts.back(), "Removed from A road trip playlist whose name is long enough to wrap onto a second line");
+
+  // Signed in: the account section, first loading, then its rows.
+  sign_in_device();
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  server.on("POST", "/youtubei/v1/browse", [gate](const FakeRequest&) {
+    gate.wait();
+    auto tile = [](const std::string& id, const std::string& title) {
+      return nlohmann::ordered_json{{"tileRenderer",
+                                     {{"contentType", "TILE_CONTENT_TYPE_PLAYLIST"},
+                                      {"contentId", id},
+                                      {"metadata", {{"tileMetadataRenderer", {{"title", {{"simpleText", title}}}}}}}}}};
+    };
+    return json({{"contents",
+                  {tile("PLmix", "Mix"), tile("PLlong", "A YouTube playlist with a title far too long for its row")}}});
+  });
+  model->host().close();
+  model->save_to_playlist().open(video);
+  h->process();
+  h->run_until([&] { return h->find("dialog-in")->property("progress").toDouble() >= 1.0; });
+  h->screenshot("dialog-save-loading");
+  release.set_value();
+  show();
+  ASSERT_TRUE(h->find("dlg-yt-PLmix"));
+  h->screenshot("dialog-save-account");
+  h->click(h->get("dlg-new"));
+  show();
+  EXPECT_EQ(model->kind(), "prompt");
+  EXPECT_EQ(model->promptPlaceholder(), "Playlist name");
+}
+
+TEST_F(DialogViewsTest, UpdateDialogStates) {
+  auto doc = JsonDocument::parse(read_fixture("github/releases-list.json"));
+  ReleaseInfo release = *read_release_info(doc->root()[size_t{1}]);
+  updates.set(UpdateAvailable{release});
+  model->host().open(ui::UpdateDialog{});
+  show();
+  EXPECT_EQ(box()->width(), 520);
+  EXPECT_TRUE(h->find("upd-notes")->isVisible());
+  h->screenshot("dialog-update-available");
+
+  // A link in the notes opens only through the link opener.
+  model->openLink("https://github.com/kelvarin-app/kelvarin/pull/212");
+  EXPECT_EQ(cx.opened.back(), "https://github.com/kelvarin-app/kelvarin/pull/212");
+
+  updates.set(UpdateDownloading{release, 0.5f});
+  show();
+  EXPECT_FALSE(h->find("upd-go")->isVisible());
+  h->screenshot("dialog-update-downloading");
+
+  updates.set(UpdateAvailable{release});
+  show();
+  h->click(h->get("upd-go"));  // no installer here: the page opens and the dialog closes
+  EXPECT_EQ(cx.opened.back(), release.html_url);
+  EXPECT_EQ(model->kind(), "");
+
+  updates.set(UpdateUpToDate{});
+  model->host().open(ui::UpdateDialog{});
+  show();
+  h->screenshot("dialog-update-none");
+  model->host().close();
+
+  updates.set(UpdateAvailable{release});
+  model->host().open(ui::UpdateDialog{});
+  show();
+  h->click(h->get("upd-skip"));
+  EXPECT_EQ(kv_get("update_skip"), "v0.8.0");
+  EXPECT_EQ(model->kind(), "");
+}
+
+TEST(ReleaseNotesHtml, NoRawHtmlAndNoImages) {
+  const QString html = ui::release_notes_html(
+      "## Fixes\n\n- <b>bold</b> <img src=\"http://tracker.test/x.png\">\n\n![shot](https://i.test/s.png)\n\n"
+      "[the pull request](https://github.com/kelvarin-app/kelvarin/pull/212)",
+      QColor(0x3E, 0xA6, 0xFF));
+  EXPECT_FALSE(html.contains("<b>bold</b>"));
+  EXPECT_FALSE(html.contains("tracker.test/x.png\""));
+  EXPECT_FALSE(html.contains("i.test/s.png"));
+  EXPECT_TRUE(html.contains("href=\"https://github.com/kelvarin-app/kelvarin/pull/212\""));
+  EXPECT_TRUE(html.contains("Fixes"));
+}
+
+}  // namespace
+}  // namespace kelvarin::test
