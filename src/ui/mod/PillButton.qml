@@ -2,11 +2,13 @@ import QtQuick
 import Kelvarin
 
 // button: a pill 2.25 rem high with an optional icon and a label (an English interface text,
-// translated here); an empty label gives an icon-only pill.
+// translated here); an empty label gives an icon-only pill. Callers may set `color` (the
+// background) and `textColor` (the label and the icon).
 Rectangle {
     id: root
     property string icon
     property string label
+    property color textColor: Pal.text
     readonly property string shownLabel: label.length > 0 ? I18n.tr(label) : ""
     readonly property bool hovered: hover.hovered
     signal clicked(var mouse)
@@ -25,13 +27,14 @@ Rectangle {
             name: root.icon
             width: Ui.rem
             height: Ui.rem
+            color: root.textColor
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
             visible: root.shownLabel.length > 0
             text: root.shownLabel
             textFormat: Text.PlainText
-            color: Pal.text
+            color: root.textColor
             font.pixelSize: 0.875 * Ui.rem
             font.weight: Font.Medium
             anchors.verticalCenter: parent.verticalCenter

@@ -9,6 +9,7 @@
 
 #include "ui/app/dialogs/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
+#include "ui/mod/ErrorText.h"
 #include "core/Executor.h"
 #include "store/Sqlite.h"
 #include "core/Worker.h"
@@ -77,7 +78,7 @@ class FakeContext final : public ui::TaskContext {
     clipboard.push_back(text);
     show_toast("Link copied to clipboard");
   }
-  std::string friendly_error_text(std::string_view message) override { return std::string(message); }
+  std::string friendly_error_text(std::string_view message) override { return ui::friendly_error_text(message); }
   void refresh_all_windows() override { ++refreshes; }
   void replace_watch_progress(ProgressMap map) override { progress = std::move(map); }
 

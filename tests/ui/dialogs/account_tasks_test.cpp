@@ -4,7 +4,6 @@
 
 #include "DeadPort.h"
 #include "Fixtures.h"
-#include "api/accounts/AccountSync.h"
 #include "store/Subscriptions.h"
 #include "ui/app/tasks/AccountTasks.h"
 
@@ -90,16 +89,14 @@ TEST_F(AccountTasksTest, SyncSubscriptionsReportsEveryOutcome) {
   EXPECT_EQ(cx.refreshes, 2);
   EXPECT_FALSE(kv_get("subs_synced_at")) << "a manual sync does not move the start-up date";
 
-  // Offline: one toast made from the error's own message, without its causes.
+  // Offline: one toast, the sentence for no connection.
   DeadPort dead;
   hosts.reset();
   hosts.emplace(endpoints_at(dead.origin()));
-  auto offline = auth::tv_sync_subscriptions();
-  ASSERT_FALSE(offline.ok());
   cx.toasts.clear();
   ui::import_account_subscriptions_task(cx);
   cx.settle();
-  EXPECT_EQ(cx.toasts, (std::vector<std::string>{offline.error().message()}));
+  EXPECT_EQ(cx.toasts, (std::vector<std::string>{"Couldn't reach YouTube. Check your connection."}));
 }
 
 TEST_F(AccountTasksTest, YourChannel) {

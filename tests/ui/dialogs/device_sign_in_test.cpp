@@ -4,6 +4,7 @@
 #include "DialogsTestSupport.h"
 
 #include "store/Subscriptions.h"
+#include "DeadPort.h"
 #include "ui/app/tasks/DeviceSignIn.h"
 
 #include <deque>
@@ -207,6 +208,27 @@ TEST_F(DeviceSignInTest, DeadlinePollsAtItsLastSecondThenExpires) {
   cx.advance(30s);
   EXPECT_EQ(poll_seconds(), (std::vector<int64_t>{3, 6})) << "now equal to the deadline still polls";
   EXPECT_EQ(flow->error(), "The code expired. Try again.");
+}
+
+TEST_F(DeviceSignInTest, NoConnectionIsSaidInWordsAndPollsAreRetried) {
+  // Bug: the failed request's own message, its address, was shown instead of why it failed.
+  DeadPort dead;
+  hosts.reset();
+  hosts.emplace(endpoints_at(dead.origin()));
+  start();
+  EXPECT_EQ(flow->error(), "Couldn't reach YouTube. Check your connection.");
+
+  // A code, then the token endpoint unreachable: four tries, then the same sentence.
+  hosts.reset();
+  hosts.emplace(endpoints_at(server.origin()));
+  start();
+  ASSERT_EQ(flow->view(), DeviceSignIn::View::CodeShown);
+  hosts.reset();
+  hosts.emplace(endpoints_at(dead.origin()));
+  cx.advance(11s);
+  EXPECT_FALSE(flow->error()) << "three failed polls are retried";
+  cx.advance(3s);
+  EXPECT_EQ(flow->error(), "Couldn't reach YouTube. Check your connection.");
 }
 
 TEST_F(DeviceSignInTest, CodeRequestFailureShowsWhyAndTryAgainStartsAfresh) {

@@ -39,7 +39,7 @@ void subscription_sync_task(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
 void import_account_subscriptions_task(TaskContext& cx) {
   run_job(cx, [] { return auth::job_tv_sync_subscriptions(); }, [&cx](Result<uint64_t> added) {
     if (!added) {
-      cx.show_toast(own_error_text(cx, added.error()));
+      cx.show_toast(full_error_text(cx, added.error()));
     } else if (*added > 0) {
       cx.show_toast(tr_fmt("Added {0} subscriptions", *added));
     } else {

@@ -100,7 +100,7 @@ void DeviceSignIn::request_code(std::shared_ptr<Attempt> attempt) {
                   TaskContext& cx = *attempt->cx;
                   auto flow = attempt->flow.lock();
                   if (!code) {
-                    if (flow) flow->set_error(attempt->generation, own_error_text(cx, code.error()));
+                    if (flow) flow->set_error(attempt->generation, full_error_text(cx, code.error()));
                     return;
                   }
                   attempt->code = std::move(code).value();
@@ -135,11 +135,12 @@ void DeviceSignIn::poll(std::shared_ptr<Attempt> attempt) {
   run_job(*attempt->cx, [code = attempt->code] { return auth::job_poll_device_token(code); },
                 [attempt](Result<auth::PollOutcome> outcome) mutable {
                   if (!outcome) {
-                    const std::string& message = outcome.error().message();
+                    // The endpoint's own refusals end the attempt; a request that failed on the
+                    // way (its causes may say "failed") is tried again.
                     ++attempt->errors_in_a_row;
-                    if (ends_attempt(message) || attempt->errors_in_a_row >= kMaxErrorsInARow) {
+                    if (ends_attempt(outcome.error().message()) || attempt->errors_in_a_row >= kMaxErrorsInARow) {
                       if (auto flow = attempt->flow.lock())
-                        flow->set_error(attempt->generation, attempt->cx->friendly_error_text(message));
+                        flow->set_error(attempt->generation, full_error_text(*attempt->cx, outcome.error()));
                       return;
                     }
                     wait_and_poll(std::move(attempt));

@@ -60,12 +60,10 @@ void run_job(TaskContext& cx, Job job, Then then) {
 }
 
 // An error as the tasks show it: the message followed by each cause, joined by ": ", made friendly.
+// The whole chain, because the outermost message of a failed request only names the request ("POST
+// <address>"); what went wrong (no connection, a status) is in its causes.
 inline std::string full_error_text(TaskContext& cx, const Error& error) {
   return cx.friendly_error_text(error.to_string());
-}
-// The same from the error's own message only (outermost, without its causes).
-inline std::string own_error_text(TaskContext& cx, const Error& error) {
-  return cx.friendly_error_text(error.message());
 }
 
 class ShellPort {

@@ -1,0 +1,46 @@
+#include "ui/app/tasks/AppTaskContext.h"
+
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/Toasts.h"
+#include "ui/mod/UiKit.h"
+
+namespace kelvarin::ui {
+
+// Timers on the kit's scheduler: due tasks run on the UI thread.
+class AppTaskContext::KitTimer final : public Timer {
+ public:
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    UiKit::instance().scheduler().post_after(delay, std::move(task));
+  }
+};
+
+AppTaskContext::AppTaskContext(Hooks hooks) : m_hooks(std::move(hooks)), m_timer(std::make_unique<KitTimer>()) {}
+AppTaskContext::~AppTaskContext() = default;
+
+Worker& AppTaskContext::worker() { return thread_worker(); }
+Executor& AppTaskContext::ui() { return UiKit::instance().executor(); }
+Timer& AppTaskContext::timer() { return *m_timer; }
+const Clock& AppTaskContext::clock() { return system_clock(); }
+
+void AppTaskContext::show_toast(std::string message) { show_toast_owned(std::move(message)); }
+
+bool AppTaskContext::open_external_url(std::string_view url) {
+  const bool allowed = external_url_allowed(url);
+  ui::open_external_url(url);
+  return allowed;
+}
+
+void AppTaskContext::copy_link_to_clipboard(std::string text) { ui::copy_link_to_clipboard(text); }
+
+std::string AppTaskContext::friendly_error_text(std::string_view message) { return ui::friendly_error_text(message); }
+
+void AppTaskContext::refresh_all_windows() {
+  if (m_hooks.refresh_all_windows) m_hooks.refresh_all_windows();
+}
+
+void AppTaskContext::replace_watch_progress(ProgressMap map) {
+  if (m_hooks.replace_watch_progress) m_hooks.replace_watch_progress(std::move(map));
+  refresh_all_windows();
+}
+
+}  // namespace kelvarin::ui
