@@ -265,5 +265,83 @@ TEST(HlsFixtures, YouTubeMasterKeepsTheVariantsAudioGroup) {
   EXPECT_NE(r.calls[1].first.find("/itag/609/"), std::string::npos);
 }
 
+// The proxy's own callback: references resolved against the playlist, anything but http(s) refused.
+MakeProxyUrl like_the_proxy(std::vector<std::string>* registered = nullptr) {
+  return [registered](std::string_view ref, bool playlist) -> std::optional<std::string> {
+    auto absolute = resolve_playlist_reference("https://cdn.example/a/master.m3u8", ref);
+    if (!absolute) return std::nullopt;
+    if (registered) registered->push_back(*absolute);
+    return std::string(playlist ? "H[" : "P[") + *absolute + "]";
+  };
+}
+
+// Regression: a key, session key or map address that was not http(s) reached the player as written
+// when it was not a closed quoted URI, followed another attribute holding "URI=", or stood in a
+// master playlist's header lines.
+TEST(HlsTagAddresses, ReachThePlayerOnlyThroughTheProxy) {
+  struct Case {
+    const char* line;
+    const char* want;  // "" when the line is left out
+  } cases[] = {
+      {"#EXT-X-KEY:METHOD=AES-128,URI=\"file:///etc/passwd\"", ""},
+      {"#EXT-X-KEY:METHOD=AES-128,X-URI=\"k.bin\",URI=\"file:///etc/passwd\"", ""},
+      {"#EXT-X-KEY:METHOD=AES-128,URI=\"file:///etc/passwd", ""},
+      {"#EXT-X-MAP:URI=file:///etc/passwd", ""},
+      {"#EXT-X-KEY:METHOD=AES-128, URI=\"file:///etc/passwd\"", ""},
+      {"#EXT-X-SESSION-KEY:METHOD=AES-128,URI=\"data:text/plain,x\"", ""},
+      {"#EXT-X-MAP:URI=\"init.mp4\",URI=\"file:///etc/passwd\"", ""},
+      {"#EXT-X-KEY:METHOD=AES-128,KEYFORMAT=\"a,URI=b\",URI=\"key.bin\",IV=0x1",
+       "#EXT-X-KEY:METHOD=AES-128,KEYFORMAT=\"a,URI=b\",URI=\"P[https://cdn.example/a/key.bin]\",IV=0x1"},
+      {"#EXT-X-MAP:URI=\"init.mp4\",BYTERANGE=\"1000@0\"",
+       "#EXT-X-MAP:URI=\"P[https://cdn.example/a/init.mp4]\",BYTERANGE=\"1000@0\""},
+      {"#EXT-X-SESSION-KEY:METHOD=AES-128,URI=\"https://keys.example/k\"",
+       "#EXT-X-SESSION-KEY:METHOD=AES-128,URI=\"P[https://keys.example/k]\""},
+      {"#EXT-X-KEY:METHOD=NONE", "#EXT-X-KEY:METHOD=NONE"},
+      // A tag the player takes no address from keeps what it cannot rewrite.
+      {"#EXT-X-UNKNOWN:URI=\"never closed", "#EXT-X-UNKNOWN:URI=\"never closed"},
+  };
+  const std::string variant_lines = variant("BANDWIDTH=1,RESOLUTION=1280x720", "v.m3u8");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string want = *c.want ? std::string(c.want) + "\n" : "";
+    EXPECT_EQ(rewrite_hls_uris(std::string("#EXTM3U\n") + c.line + "\n#EXTINF:4,\nseg.ts\n", 0, like_the_proxy()),
+              "#EXTM3U\n" + want + "#EXTINF:4,\nP[https://cdn.example/a/seg.ts]\n");
+    EXPECT_EQ(rewrite_hls_playlist(std::string("#EXTM3U\n") + c.line + "\n" + variant_lines, 0, std::nullopt, "vp9",
+                                   like_the_proxy()),
+              "#EXTM3U\n" + want + "#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=1280x720\nH[https://cdn.example/a/v.m3u8]\n");
+  }
+}
+
+// Regression: a master whose best variant had a refused address came back without any variant.
+TEST(HlsVariantChoice, ChoosesAmongTheAcceptedVariantsAndRenditionsOnly) {
+  std::string master =
+      "#EXTM3U\n"
+      "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Main\",DEFAULT=YES,URI=\"file:///audio.m3u8\"\n"
+      "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Other\",URI=\"other.m3u8\"\n" +
+      variant("BANDWIDTH=5000000,RESOLUTION=1920x1080,AUDIO=\"a\"", "file:///v1080.m3u8") +
+      variant("BANDWIDTH=2500000,RESOLUTION=1280x720,AUDIO=\"a\"", "v720.m3u8") +
+      variant("BANDWIDTH=1000000,RESOLUTION=854x480,AUDIO=\"a\"", "v480.m3u8") +
+      variant("BANDWIDTH=9000000,RESOLUTION=3840x2160,AUDIO=\"a\"", "v2160.m3u8");
+  struct Case {
+    uint32_t max;
+    const char* served;
+  } cases[] = {
+      {0, "H[https://cdn.example/a/v2160.m3u8]"},
+      {1080, "H[https://cdn.example/a/v720.m3u8]"},  // the best within the cap is refused
+      {360, "H[https://cdn.example/a/v480.m3u8]"},   // none within the cap: the lowest accepted
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.max);
+    auto out = lines_of(rewrite_hls_playlist(master, c.max, std::nullopt, "vp9", like_the_proxy()));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[1], "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Other\",URI=\"H[https://cdn.example/a/other.m3u8]\"")
+        << "the default rendition is refused: the next one of the group";
+    EXPECT_EQ(out[3], c.served);
+  }
+  std::string refused = "#EXTM3U\n" + variant("BANDWIDTH=1,RESOLUTION=1280x720", "file:///a.m3u8") +
+                        variant("BANDWIDTH=2,RESOLUTION=1280x720", "ftp://cdn.example/b.m3u8");
+  EXPECT_EQ(rewrite_hls_playlist(refused, 0, std::nullopt, "vp9", like_the_proxy()), "#EXTM3U\n");
+}
+
 }  // namespace
 }  // namespace kelvarin::proxy

@@ -8,8 +8,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvarin::proxy {
@@ -94,18 +96,73 @@ bool has_original_marker(std::string_view line) {
   return is_original_audio_label(hls_name_attr(line).value_or(""));
 }
 
-// The rendition line with its URI replaced; none when the reference was refused.
-std::optional<std::string> rewrite_rendition(std::string_view line, const MakeProxyUrl& make_url) {
-  size_t quote = line.find("URI=\"");
-  auto value = proxy_hls_attr(line, "URI");
-  if (quote == std::string_view::npos || !value) return std::string(line);
-  quote += 4;  // the opening quote
-  auto proxied = make_url(*value, true);
-  if (!proxied) return std::nullopt;
-  std::string out(line.substr(0, quote + 1));
-  out += *proxied;
-  size_t rest = quote + 1 + value->size();
-  if (rest < line.size()) out += line.substr(rest);
+// Tags whose URI attribute the player fetches.
+bool is_uri_tag(std::string_view line) {
+  static constexpr std::string_view kTags[] = {
+      "#EXT-X-KEY:",  "#EXT-X-SESSION-KEY:",  "#EXT-X-MAP:",         "#EXT-X-MEDIA:",
+      "#EXT-X-I-FRAME-STREAM-INF:", "#EXT-X-SESSION-DATA:", "#EXT-X-PART:", "#EXT-X-PRELOAD-HINT:",
+      "#EXT-X-RENDITION-REPORT:",
+  };
+  for (std::string_view tag : kTags)
+    if (line.starts_with(tag)) return true;
+  return false;
+}
+
+bool names_a_playlist(std::string_view line) {
+  return line.starts_with("#EXT-X-MEDIA") || line.starts_with("#EXT-X-I-FRAME-STREAM-INF");
+}
+
+// A tag line with the value of each of its URI attributes (NAME=VALUE pairs after the first ":",
+// quoted values read to their closing quote, so a quoted comma or "URI=" inside a value or another
+// name does not count) replaced by
+// the proxy address. None when a reference is refused, or when a tag the player reads an address
+// from has a URI that is not a closed quoted string: the player would fetch it as written. Other
+// tags keep such a value as it stands.
+std::optional<std::string> rewrite_tag(std::string_view line, const MakeProxyUrl& make_url) {
+  size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return std::string(line);
+  const bool fetched = is_uri_tag(line);
+  const bool playlist = names_a_playlist(line);
+  std::string out(line.substr(0, colon + 1));
+  size_t at = colon + 1;
+  while (at < line.size()) {
+    size_t eq = at;
+    while (eq < line.size() && line[eq] != '=' && line[eq] != ',') ++eq;
+    // The player skips white space before a name.
+    std::string_view name = line.substr(at, eq - at);
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+    if (eq >= line.size() || line[eq] == ',') {  // a piece without a value
+      out += line.substr(at, eq + 1 - at);
+      at = eq + 1;
+      continue;
+    }
+    size_t value_start = eq + 1, value_end, next;
+    bool closed = false;
+    if (value_start < line.size() && line[value_start] == '"') {
+      size_t quote = line.find('"', value_start + 1);
+      closed = quote != std::string_view::npos;
+      value_end = closed ? quote + 1 : line.size();
+    } else {
+      value_end = line.find(',', value_start);
+      if (value_end == std::string_view::npos) value_end = line.size();
+    }
+    next = value_end < line.size() && line[value_end] == ',' ? value_end + 1 : value_end;
+    if (name == "URI") {
+      if (!closed) {
+        if (fetched) return std::nullopt;
+      } else {
+        auto proxied = make_url(line.substr(value_start + 1, value_end - value_start - 2), playlist);
+        if (!proxied) return std::nullopt;
+        out += line.substr(at, value_start + 1 - at);
+        out += *proxied;
+        out += line.substr(value_end - 1, next - (value_end - 1));
+        at = next;
+        continue;
+      }
+    }
+    out += line.substr(at, next - at);
+    at = next;
+  }
   return out;
 }
 
@@ -134,48 +191,71 @@ std::string rewrite_master(std::string_view text, uint32_t max, const std::optio
   has_variants = !variants.empty();
   if (variants.empty()) return {};
 
-  const Variant* chosen = nullptr;
-  for (const Variant& v : variants) {
-    if (max != 0 && v.tier > max) continue;
-    if (!chosen || v.best_rank() >= chosen->best_rank()) chosen = &v;
-  }
-  if (!chosen) {
-    chosen = &variants.front();
-    for (const Variant& v : variants)
-      if (v.low_rank() < chosen->low_rank()) chosen = &v;
-  }
+  // The order variants are tried in: those within the cap, best first (of equal ones the later),
+  // then the others, lowest first (of equal ones the earlier). A refused address moves on to the next.
+  std::vector<const Variant*> order, others;
+  for (const Variant& v : variants) (max == 0 || v.tier <= max ? order : others).push_back(&v);
+  std::reverse(order.begin(), order.end());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Variant* a, const Variant* b) { return a->best_rank() > b->best_rank(); });
+  std::stable_sort(others.begin(), others.end(),
+                   [](const Variant* a, const Variant* b) { return a->low_rank() < b->low_rank(); });
+  order.insert(order.end(), others.begin(), others.end());
 
-  std::optional<std::string_view> rendition;
-  if (auto group = proxy_hls_attr(chosen->info, "AUDIO")) {
-    std::vector<std::string_view> group_lines;
-    for (std::string_view m : media)
-      if (is_audio_rendition_of(m, *group)) group_lines.push_back(m);
-    if (audio)
-      for (std::string_view m : group_lines)
-        if (!rendition && hls_name_attr(m).value_or("") == *audio) rendition = m;
-    for (std::string_view m : group_lines)
-      if (!rendition && has_original_marker(m)) rendition = m;
-    for (std::string_view m : group_lines)
-      if (!rendition && proxy_hls_attr(m, "DEFAULT").value_or("") == "YES") rendition = m;
-    if (!rendition && !group_lines.empty()) rendition = group_lines.front();
+  std::unordered_map<std::string, std::vector<std::string_view>> audio_groups;
+  for (std::string_view m : media) {
+    if (proxy_hls_attr(m, "TYPE").value_or("") != "AUDIO") continue;
+    if (auto id = proxy_hls_attr(m, "GROUP-ID")) audio_groups[*id].push_back(m);
   }
+  // The rendition line of a group: by the asked-for name, else the original, else the default, else
+  // the first; a rendition whose address is refused gives way to the next.
+  std::unordered_map<std::string, std::optional<std::string>> chosen_rendition;
+  auto rendition_of = [&](const std::string& group) -> const std::optional<std::string>& {
+    if (auto it = chosen_rendition.find(group); it != chosen_rendition.end()) return it->second;
+    std::vector<std::string_view> ranked;
+    if (auto it = audio_groups.find(group); it != audio_groups.end()) {
+      const auto& lines = it->second;
+      std::vector<bool> taken(lines.size());
+      auto take = [&](auto&& pick) {
+        for (size_t i = 0; i < lines.size(); ++i)
+          if (!taken[i] && pick(lines[i])) {
+            taken[i] = true;
+            ranked.push_back(lines[i]);
+          }
+      };
+      if (audio) take([&](std::string_view m) { return hls_name_attr(m).value_or("") == *audio; });
+      take([](std::string_view m) { return has_original_marker(m); });
+      take([](std::string_view m) { return proxy_hls_attr(m, "DEFAULT").value_or("") == "YES"; });
+      take([](std::string_view) { return true; });
+    }
+    std::optional<std::string> line;
+    for (std::string_view m : ranked)
+      if ((line = rewrite_tag(m, make_url))) break;
+    return chosen_rendition.emplace(group, std::move(line)).first->second;
+  };
 
   std::string out;
   out.reserve(text.size());
   for (std::string_view h : headers) {
-    out += h;
-    out += '\n';
-  }
-  if (rendition)
-    if (auto line = rewrite_rendition(*rendition, make_url)) {
+    if (auto line = rewrite_tag(h, make_url)) {
       out += *line;
       out += '\n';
     }
-  if (auto address = make_url(chosen->address, true)) {
-    out += chosen->info;
+  }
+  for (const Variant* v : order) {
+    const std::optional<std::string>* rendition = nullptr;
+    if (auto group = proxy_hls_attr(v->info, "AUDIO")) rendition = &rendition_of(*group);
+    auto address = make_url(v->address, true);
+    if (!address) continue;
+    if (rendition && *rendition) {
+      out += **rendition;
+      out += '\n';
+    }
+    out += v->info;
     out += '\n';
     out += *address;
     out += '\n';
+    break;
   }
   return out;
 }
@@ -215,18 +295,9 @@ std::string rewrite_hls_uris(std::string_view text, uint32_t max, const MakeProx
       variant_next = true;
     }
     if (piece.front() == '#') {
-      size_t open = piece.find("URI=\"");
-      size_t close = open == std::string_view::npos ? open : piece.find('"', open + 5);
-      if (close == std::string_view::npos) {
-        out += piece;
-      } else {
-        bool playlist = piece.starts_with("#EXT-X-MEDIA") || piece.starts_with("#EXT-X-I-FRAME-STREAM-INF");
-        auto proxied = make_url(piece.substr(open + 5, close - open - 5), playlist);
-        if (!proxied) continue;
-        out += piece.substr(0, open + 5);
-        out += *proxied;
-        out += piece.substr(close);
-      }
+      auto line = rewrite_tag(piece, make_url);
+      if (!line) continue;
+      out += *line;
       out += '\n';
       continue;
     }
