@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace kelvarin {
@@ -113,6 +114,27 @@ TEST(HlsMasterReading, ReadsTheRecordedYouTubeMaster) {
   // 960x540 rates as 480; its later ac-3 twin has the larger (AVERAGE-)BANDWIDTH and takes over.
   EXPECT_EQ(labels(apple.variants).substr(0, 22), "480p60=v5/prog_index.m");
   EXPECT_EQ(apple.variants[0].bitrate, 2390686u);  // AVERAGE-BANDWIDTH, as this reader reads it
+}
+
+// Regression: every rendition and variant was compared with all those kept before it, so a master of
+// 100,000 renditions took a minute; this size took several minutes then and is read in one pass now.
+TEST(HlsMasterReading, ReadsAHugeMasterInOnePass) {
+  constexpr size_t kCount = 150'000;
+  std::string text = "#EXTM3U\n";
+  for (size_t i = 0; i < kCount; ++i)
+    text += fmt::format("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"n{}\",URI=\"a{}.m3u8\"\n", i, i);
+  text += "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"n7\",URI=\"again.m3u8\"\n";
+  for (size_t i = 0; i < kCount; ++i)
+    text += fmt::format("#EXT-X-STREAM-INF:BANDWIDTH=1000,RESOLUTION=1280x720,FRAME-RATE={}\nv{}.m3u8\n", i + 1, i);
+  text += "#EXT-X-STREAM-INF:BANDWIDTH=2000,RESOLUTION=1280x720,FRAME-RATE=7\nbetter.m3u8\n";
+
+  HlsMasterReading reading = read_hls_master(text);
+  ASSERT_EQ(reading.renditions.size(), kCount) << "a repeated name is dropped";
+  EXPECT_EQ(reading.renditions[7].audio_track_name, "n7");
+  ASSERT_EQ(reading.variants.size(), kCount);
+  EXPECT_EQ(reading.variants[6].url, "better.m3u8") << "the same tier and rate again, with more bandwidth";
+  EXPECT_EQ(reading.variants[6].quality_label, "720p");
+  EXPECT_EQ(reading.variants.back().quality_label, fmt::format("720p{}", kCount));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <unordered_set>
 
 namespace kelvarin {
 
@@ -72,6 +74,9 @@ uint32_t read_frame_rate(std::string_view text) {
 
 HlsMasterReading read_hls_master(std::string_view text) {
   HlsMasterReading out;
+  // What has been seen, so that each line is checked against it at once, however many came before.
+  std::unordered_set<std::string> rendition_names;
+  std::map<std::pair<uint32_t, uint32_t>, size_t> variant_at;  // (tier, frame rate) -> index
   std::vector<std::string_view> lines = split_playlist_lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
@@ -85,10 +90,7 @@ HlsMasterReading read_hls_master(std::string_view text) {
                       line.find("acont%3Doriginal") != std::string_view::npos ||
                       (name && is_original_audio_label(*name));
       if (original && !language.empty() && !out.original_language) out.original_language = language;
-      if (!name) continue;
-      bool seen = false;
-      for (const StreamFormat& r : out.renditions) seen |= r.audio_track_name == name;
-      if (seen) continue;
+      if (!name || !rendition_names.insert(*name).second) continue;
       StreamFormat r;
       r.mime_type = "audio/hls";
       r.quality_label = language;
@@ -120,14 +122,9 @@ HlsMasterReading read_hls_master(std::string_view text) {
       std::string codecs = hls_attr(line, "CODECS").value_or("");
       uint32_t tier = nearest_quality_tier(width, height);
 
-      StreamFormat* same = nullptr;
-      for (StreamFormat& v : out.variants) {
-        if (nearest_quality_tier(v.width, v.height) == tier && v.fps == fps) {
-          same = &v;
-          break;
-        }
-      }
-      if (same) {
+      auto [at, added] = variant_at.try_emplace({tier, fps}, out.variants.size());
+      if (!added) {
+        StreamFormat* same = &out.variants[at->second];
         bool old_hdr = is_hdr_codecs(same->codecs), new_hdr = is_hdr_codecs(codecs);
         if ((old_hdr == new_hdr && bandwidth > same->bitrate) || (old_hdr && !new_hdr)) {
           same->url = std::move(url);
