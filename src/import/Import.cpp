@@ -290,7 +290,21 @@ void import_freetube_json(JsonView record, ImportWriter& w) {
   }
 }
 
+namespace {
+
+// A zip archive (its local file, end of archive or spanning signature) or anything holding a NUL
+// byte: no import format is binary, whatever text such a file happens to carry.
+bool is_binary(std::string_view bytes) {
+  for (std::string_view signature : {std::string_view("PK\x03\x04", 4), std::string_view("PK\x05\x06", 4),
+                                     std::string_view("PK\x07\x08", 4)})
+    if (bytes.starts_with(signature)) return true;
+  return bytes.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
 Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
+  if (is_binary(bytes)) return Error(std::string(kUnrecognizedFile));
   if (!is_valid_utf8(bytes)) bytes = utf8_lossy(bytes);
   ImportWriter w(store);
   switch (import_text_kind(bytes)) {

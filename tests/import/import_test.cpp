@@ -82,6 +82,20 @@ TEST_F(ImportTest, ArchivesAndUnknownJsonOfRealSamplesWriteNothing) {
   EXPECT_TRUE(history().empty());
 }
 
+// Regression: an uncompressed zip was read as CSV text, so the channel addresses it stores plainly
+// became subscriptions; binary files are no import format.
+TEST_F(ImportTest, BinaryFilesAreNoFormatAndWriteNothing) {
+  for (const char* name : {"takeout-subscriptions-stored.zip", "newpipe-stored.zip"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome(import_path(import_sample(name))), "Unrecognized file format");
+  }
+  const string row = "Channel Id,Channel Url,Channel Title\n" + kKurz + ",,K\n";
+  EXPECT_EQ(outcome(import_text(row + string(1, '\0'))), "Unrecognized file format");
+  EXPECT_EQ(outcome(import_text(string("PK\x05\x06", 4) + "\n" + row)), "Unrecognized file format");
+  EXPECT_TRUE(subscriptions().empty());
+  EXPECT_EQ(outcome(import_text(row)), "1/0/0/0") << "the same rows as text";
+}
+
 TEST_F(ImportTest, UnreadableFileFails) {
   auto r = import_path(dir / "missing.json");
   ASSERT_FALSE(r);
