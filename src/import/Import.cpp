@@ -75,11 +75,7 @@ Status import_csv(std::string_view text, ImportWriter& w) {
     size_t end = text.find('\n', pos);
     std::string_view line = without_cr(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
     pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
-    std::vector<std::string> fields = split_csv_line(line);
-    std::optional<std::string> id = csv_line_channel_id(fields);
-    if (!id) continue;
-    std::string name = fields.size() > 2 && !fields[2].empty() ? std::move(fields[2]) : *id;
-    rows.emplace_back(std::move(*id), std::move(name));
+    if (auto row = csv_line_subscription(line)) rows.emplace_back(std::move(row->channel_id), std::move(row->name));
   }
   if (!contains_channel_word(header) && rows.empty()) return Error(std::string(kUnrecognizedFile));
   for (auto& [id, name] : rows) w.subscription(std::move(id), std::move(name), std::nullopt);
@@ -158,33 +154,6 @@ void import_newpipe(JsonView root, ImportWriter& w) {
   }
 }
 
-// A top-level array, read one element at a time so that a large history never has to be held as
-// one parsed tree. `elements` have all been checked to parse.
-void import_json_array(const std::vector<std::string_view>& elements, ImportWriter& w) {
-  simdjson::dom::parser parser;
-  auto each = [&](auto&& visit) {
-    for (std::string_view text : elements) {
-      simdjson::dom::element e;
-      if (parser.parse(text.data(), text.size(), true).get(e) == simdjson::SUCCESS) visit(JsonView(e));
-    }
-  };
-  uint64_t before = w.summary().history;
-  each([&](JsonView e) {
-    if (auto entry = parse_takeout_watch(e)) w.history(std::move(*entry));
-  });
-  if (w.summary().history != before) return;
-  each([&](JsonView e) { import_freetube_json(e, w); });
-}
-
-bool all_parse(const std::vector<std::string_view>& elements) {
-  simdjson::dom::parser parser;
-  for (std::string_view text : elements) {
-    simdjson::dom::element e;
-    if (parser.parse(text.data(), text.size(), true).get(e) != simdjson::SUCCESS) return false;
-  }
-  return true;
-}
-
 bool only_json_space(std::string_view s) {
   return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
@@ -215,10 +184,33 @@ Status import_json(std::string& buffer, size_t offset, ImportWriter& w) {
   std::string_view text = std::string_view(buffer).substr(offset);
   const size_t start = text.find_first_not_of(" \t\r\n");
   if (start != std::string_view::npos && text[start] == '[') {
-    std::vector<std::string_view> elements;
-    size_t end = json_container_end(text, start, &elements);
-    if (end != std::string_view::npos && only_json_space(text.substr(end)) && all_parse(elements)) {
-      import_json_array(elements, w);
+    // A top-level array is read one element at a time, so a large history never has to be held as
+    // one parsed tree: first every element is checked (nothing is written unless all parse), and
+    // whether any is a Takeout watch entry, which makes the file a Takeout history; then each is
+    // imported. The elements are parsed in place, the text padded once for the parser.
+    buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
+    text = std::string_view(buffer).substr(offset);
+    simdjson::dom::parser parser;
+    auto parse = [&](std::string_view element, simdjson::dom::element& out) {
+      return parser.parse(element.data(), element.size(), false).get(out) == simdjson::SUCCESS;
+    };
+    bool all_parse = true, takeout = false;
+    size_t end = json_container_end(text, start, [&](std::string_view element) {
+      simdjson::dom::element e;
+      if (!all_parse) return;
+      if (!parse(element, e)) all_parse = false;
+      else if (!takeout) takeout = parse_takeout_watch(JsonView(e)).has_value();
+    });
+    if (end != std::string_view::npos && only_json_space(text.substr(end)) && all_parse) {
+      json_container_end(text, start, [&](std::string_view element) {
+        simdjson::dom::element e;
+        if (!parse(element, e)) return;
+        if (!takeout) {
+          import_freetube_json(JsonView(e), w);
+        } else if (auto entry = parse_takeout_watch(JsonView(e))) {
+          w.history(std::move(*entry));
+        }
+      });
       return w.finish();
     }
   } else if (start != std::string_view::npos && text[start] == '{') {

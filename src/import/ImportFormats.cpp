@@ -224,39 +224,66 @@ std::optional<int64_t> parse_iso8601_seconds(std::string_view s) {
   return days * 86400 + int64_t(hour) * 3600 + int64_t(minute) * 60 + second - offset;
 }
 
-std::vector<std::string> split_csv_line(std::string_view line) {
-  std::vector<std::string> fields;
+std::optional<std::string> CsvFieldReader::next() {
+  if (m_done) return std::nullopt;
   std::string field;
   bool quoted = false;
-  auto end_field = [&] {
-    fields.emplace_back(trim_unicode(field));
-    field.clear();
-  };
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
+  size_t i = m_at;
+  for (; i < m_line.size(); ++i) {
+    char c = m_line[i];
     if (c == '"') {
-      if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+      if (quoted && i + 1 < m_line.size() && m_line[i + 1] == '"') {
         field += '"';
         ++i;
       } else {
         quoted = !quoted;
       }
     } else if (c == ',' && !quoted) {
-      end_field();
+      break;
     } else {
       field += c;
     }
   }
-  end_field();
+  if (i >= m_line.size()) m_done = true;
+  m_at = i + 1;
+  return std::string(trim_unicode(field));
+}
+
+std::vector<std::string> split_csv_line(std::string_view line) {
+  std::vector<std::string> fields;
+  CsvFieldReader reader(line);
+  while (auto field = reader.next()) fields.push_back(std::move(*field));
   return fields;
 }
 
+namespace {
+
+std::optional<std::string> field_channel_id(const std::string& field) {
+  if (is_valid_channel_id(field)) return field;
+  return channel_id_from_url(field);
+}
+
+}  // namespace
+
 std::optional<std::string> csv_line_channel_id(const std::vector<std::string>& fields) {
-  for (const auto& f : fields) {
-    if (is_valid_channel_id(f)) return f;
-    if (auto id = channel_id_from_url(f)) return id;
-  }
+  for (const auto& f : fields)
+    if (auto id = field_channel_id(f)) return id;
   return std::nullopt;
+}
+
+std::optional<CsvSubscription> csv_line_subscription(std::string_view line) {
+  std::optional<std::string> id;
+  std::string name;
+  CsvFieldReader reader(line);
+  for (size_t index = 0; !id || index <= 2; ++index) {
+    auto field = reader.next();
+    if (!field) break;
+    if (index == 2) name = *field;
+    if (!id) id = field_channel_id(*field);
+  }
+  if (!id) return std::nullopt;
+  if (name.empty()) name = *id;
+  return CsvSubscription{std::move(*id), std::move(name)};
 }
 
 std::optional<HistoryImport> parse_takeout_watch(JsonView entry) {
@@ -357,9 +384,15 @@ std::string_view trim_json_space(std::string_view s) {
 }  // namespace
 
 size_t json_container_end(std::string_view text, size_t start, std::vector<std::string_view>* elements) {
+  if (!elements) return json_container_end(text, start, std::function<void(std::string_view)>());
+  return json_container_end(text, start, [elements](std::string_view e) { elements->push_back(e); });
+}
+
+size_t json_container_end(std::string_view text, size_t start, const std::function<void(std::string_view)>& element) {
   if (start >= text.size() || (text[start] != '[' && text[start] != '{')) return std::string_view::npos;
   const char root = text[start];
-  const bool split = elements != nullptr && root == '[';
+  const bool split = element && root == '[';
+  bool any = false;
   size_t depth = 0;
   size_t element_start = start + 1;
   bool in_string = false;
@@ -380,14 +413,15 @@ size_t json_container_end(std::string_view text, size_t start, std::vector<std::
           if ((root == '[') != (c == ']')) return std::string_view::npos;
           if (split) {
             std::string_view last = trim_json_space(text.substr(element_start, i - element_start));
-            if (!last.empty() || !elements->empty()) elements->push_back(last);
+            if (!last.empty() || any) element(last);
           }
           return i + 1;
         }
         break;
       case ',':
         if (split && depth == 1) {
-          elements->push_back(trim_json_space(text.substr(element_start, i - element_start)));
+          element(trim_json_space(text.substr(element_start, i - element_start)));
+          any = true;
           element_start = i + 1;
         }
         break;

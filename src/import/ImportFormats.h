@@ -14,6 +14,7 @@
 #include "model/JsonView.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,13 +61,35 @@ std::string video_thumbnail_url(std::string_view video_id);
 // "2024-03-01T11:00:00+01:00" (fraction dropped); nothing for anything else, a bare date included.
 std::optional<int64_t> parse_iso8601_seconds(std::string_view text);
 
-// The fields of one CSV line: a double quote toggles quoted mode, two in a row inside quotes give
-// one, a comma outside quotes ends a field; each field is trimmed of white space.
+// The fields of one CSV line, read one at a time: a double quote toggles quoted mode, two in a row
+// inside quotes give one, a comma outside quotes ends a field; each field is trimmed of white space.
+class CsvFieldReader {
+ public:
+  explicit CsvFieldReader(std::string_view line) : m_line(line) {}
+  // The next field; none after the last. A line always has at least one (maybe empty) field.
+  std::optional<std::string> next();
+
+ private:
+  std::string_view m_line;
+  size_t m_at = 0;
+  bool m_done = false;
+};
+
+// Every field of one CSV line, as CsvFieldReader reads them.
 std::vector<std::string> split_csv_line(std::string_view line);
 
 // The channel id of a subscriptions CSV line: the first field that is a valid channel id or a
 // channel address holding one.
 std::optional<std::string> csv_line_channel_id(const std::vector<std::string>& fields);
+
+struct CsvSubscription {
+  std::string channel_id;
+  std::string name;
+};
+// The subscription of a subscriptions CSV line: the channel id as csv_line_channel_id finds it, and
+// the third field as its name (the id when that field is missing or empty). Reading stops at the
+// field where both are known, so a huge line costs a scan and no more.
+std::optional<CsvSubscription> csv_line_subscription(std::string_view line);
 
 // One element of a Takeout watch-history array: its "titleUrl" must hold "v=" and a valid video
 // id; the title loses every leading "Watched "; the channel comes from the first "subtitles"
@@ -96,6 +119,9 @@ std::optional<VideoItem> parse_backup_video(JsonView value);
 // top-level element between the commas, trimmed of JSON white space ("[]" gives none; "[,]" two
 // empty ones, which no parser accepts). Lets a large array be read one element at a time.
 size_t json_container_end(std::string_view text, size_t start, std::vector<std::string_view>* elements = nullptr);
+// The same, handing each element of an array to `element` as it is found rather than collecting them.
+size_t json_container_end(std::string_view text, size_t start,
+                          const std::function<void(std::string_view)>& element);
 
 // How the text of a file is read: after any number of leading byte order marks and white space,
 // "<?xml" or "<opml" is OPML, "[" or "{" is JSON, anything else CSV.

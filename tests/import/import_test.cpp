@@ -3,6 +3,7 @@
 // imported history.
 
 #include "ImportTestSupport.h"
+#include "PeakMemory.h"
 
 #include "core/Endpoints.h"
 #include "import/ImportFormats.h"
@@ -94,6 +95,29 @@ TEST_F(ImportTest, BinaryFilesAreNoFormatAndWriteNothing) {
   EXPECT_EQ(outcome(import_text(string("PK\x05\x06", 4) + "\n" + row)), "Unrecognized file format");
   EXPECT_TRUE(subscriptions().empty());
   EXPECT_EQ(outcome(import_text(row)), "1/0/0/0") << "the same rows as text";
+}
+
+// Regression: the CSV import split every line into all of its fields, so a 200 MiB line of commas
+// took gigabytes; only the fields up to the id and the name are read now.
+TEST_F(ImportTest, AHugeCsvLineCostsNoMoreThanItsText) {
+  string text = "Channel Id,Channel Url,Channel Title\n" + kKurz + ",,K," + string(64u << 20, ',') + "\n";
+  const uint64_t size = text.size();
+  PeakMemory peak;
+  EXPECT_EQ(outcome(import_bytes(*db, std::move(text))), "1/0/0/0");
+  EXPECT_LT(peak.grown_bytes(), 2 * size);
+  EXPECT_EQ(subscription(kKurz)->name, "K");
+}
+
+// Regression: an array was held as a list of its elements and each element parsed up to three
+// times, so a 100-million-element array took gigabytes; each element is now parsed in place.
+TEST_F(ImportTest, AHugeArrayIsReadWithoutAListOfItsElements) {
+  string text = "[{\"title\":\"Watched x\",\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}";
+  for (int i = 0; i < 5'000'000; ++i) text += ",{}";
+  text += "]";
+  const uint64_t size = text.size();
+  PeakMemory peak;
+  EXPECT_EQ(outcome(import_bytes(*db, std::move(text))), "0/1/0/0");
+  EXPECT_LT(peak.grown_bytes(), 2 * size);
 }
 
 TEST_F(ImportTest, UnreadableFileFails) {
