@@ -18,7 +18,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  sqlite3 ffmpeg yt-dlp chromium xvfb xauth
+  sqlite3 ffmpeg yt-dlp chromium xvfb xauth dbus-daemon xdg-utils
   g++-mingw-w64-x86-64
   clang-format-14
 )

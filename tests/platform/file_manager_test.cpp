@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "PrivateBus.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <dbus/dbus.h>
@@ -18,54 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A private session bus: a real dbus-daemon listening on a socket in a temporary folder, with no
-// service files, so nothing but what a test starts can answer on it.
-class PrivateBus {
- public:
-  explicit PrivateBus(const test::TempDir& dir) {
-    m_socket = dir / "bus";
-    auto config = dir.write(
-        "bus.conf",
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>session</type><listen>unix:path=" +
-            m_socket.string() +
-            "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-            "<allow own=\"*\"/></policy></busconfig>\n");
-    SpawnOptions opts;
-    opts.program = "dbus-daemon";
-    opts.args = {"--nofork", "--config-file=" + config.string()};
-    auto proc = spawn_process(opts);
-    EXPECT_TRUE(proc.ok()) << (proc.ok() ? "" : proc.error().to_string());
-    if (proc.ok()) m_daemon = std::move(*proc);
-    for (int i = 0; i < 500 && !std::filesystem::exists(m_socket); ++i) std::this_thread::sleep_for(10ms);
-  }
-  std::string address() const { return "unix:path=" + m_socket.string(); }
-
- private:
-  std::filesystem::path m_socket;
-  std::unique_ptr<Process> m_daemon;  // killed with the bus
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_old) {
-      ::setenv(m_name, m_old->c_str(), 1);
-    } else {
-      ::unsetenv(m_name);
-    }
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using test::PrivateBus;
+using test::ScopedEnv;
 
 // A file manager on the bus that records the ShowItems calls it answers.
 class FakeFileManager {

@@ -3,12 +3,7 @@
 #include "platform/Platform.h"
 
 #include "core/Url.h"
-
-#include <dbus/dbus.h>
-#include <fmt/format.h>
-
-#include <cstdlib>
-#include <memory>
+#include "platform/posix/DBusUtil.h"
 
 namespace kelvarin::platform {
 
@@ -23,35 +18,12 @@ std::string file_uri(const fs::path& absolute) {
   return uri;
 }
 
-struct DBusErrorHolder {
-  DBusError error;
-  DBusErrorHolder() { dbus_error_init(&error); }
-  ~DBusErrorHolder() { dbus_error_free(&error); }
-  std::string text() const { return dbus_error_is_set(&error) ? fmt::format("{}: {}", error.name, error.message) : ""; }
-};
-
-struct ConnectionCloser {
-  void operator()(DBusConnection* c) const {
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
-  }
-};
-struct MessageUnref {
-  void operator()(DBusMessage* m) const { dbus_message_unref(m); }
-};
-
 Status show_items(const std::string& uri) {
-  // The address is read on every call rather than through libdbus's once-per-process cache.
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!address || !*address) return Error("no session bus");
-  DBusErrorHolder err;
-  std::unique_ptr<DBusConnection, ConnectionCloser> bus(dbus_connection_open_private(address, &err.error));
-  if (!bus) return Error(fmt::format("session bus: {}", err.text()));
-  dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
-  if (!dbus_bus_register(bus.get(), &err.error)) return Error(fmt::format("session bus: {}", err.text()));
-
-  std::unique_ptr<DBusMessage, MessageUnref> call(dbus_message_new_method_call(
-      "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems"));
+  KEL_TRY(dbus::Connection bus, dbus::open_session_bus());
+  dbus::ErrorHolder err;
+  dbus::Message call(
+      dbus_message_new_method_call("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                   "org.freedesktop.FileManager1", "ShowItems"));
   if (!call) return Error("out of memory");
   const char* uri_text = uri.c_str();
   const char** uris = &uri_text;
@@ -59,7 +31,7 @@ Status show_items(const std::string& uri) {
   if (!dbus_message_append_args(call.get(), DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &uris, 1, DBUS_TYPE_STRING, &startup_id,
                                 DBUS_TYPE_INVALID))
     return Error("out of memory");
-  std::unique_ptr<DBusMessage, MessageUnref> reply(
+  dbus::Message reply(
       dbus_connection_send_with_reply_and_block(bus.get(), call.get(), kCallTimeoutMs, &err.error));
   if (!reply) return Error(fmt::format("ShowItems: {}", err.text()));
   return {};
