@@ -1,31 +1,60 @@
 // Kelvarin: a desktop client for YouTube.
 //
-// Until the interface exists, start-up builds the program's services (resolving the data folder,
-// opening the store, checking and, if need be, rebuilding the database, loading the settings and
-// connecting the sign-ins, clearing the cookie files and sign-in browser profiles a crashed run left
-// behind) and says what it found.
+// Start-up, in order: timing marks from here on (KELVARIN_PERF); loopback traffic kept away from any
+// configured proxy; the program's services (the data folder, the store, checked and, if need be,
+// rebuilt, the settings and the sign-ins, clearing the cookie files and sign-in browser profiles a
+// crashed run left behind). A start whose link the running instance accepts ends there. Otherwise
+// this process becomes the primary instance and runs the interface.
 #include "app/AppServices.h"
-#include "store/Sqlite.h"
+#include "app/EarlyStart.h"
+#include "app/SingleInstance.h"
+#include "core/Perf.h"
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
+#include "ui/app/startup/Startup.h"
 
 #include <fmt/core.h>
 
 #include <cstdio>
+#include <cstdlib>
 
-int main() {
-  auto started = kelvarin::app::AppServices::start();
+namespace {
+
+std::optional<std::string_view> environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kelvarin;
+  perf_mark("main");
+  platform::set_environment_variable("no_proxy", std::string(app::kNoProxy));
+  platform::set_environment_variable("NO_PROXY", std::string(app::kNoProxy));
+  perf_init();
+
+  app::AppOptions options;
+  auto endpoints = app::endpoints_override(environment("KELVARIN_ENDPOINTS"));
+  if (!endpoints) {
+    fmt::print(stderr, "{}\n", endpoints.error().to_string());
+    return 2;
+  }
+  options.endpoints = *endpoints;
+  auto started = app::AppServices::start(std::move(options));
   if (!started) {
     fmt::print(stderr, "{}\n", started.error().to_string());
     return 1;
   }
   // Kept until the process ends: threads that outlive main() may still reach the services.
-  kelvarin::app::AppServices& services = *std::move(started).value().release();
-  kelvarin::Store& store = services.store();
-  fmt::print("Kelvarin {}\n", "0.1.0");
-  fmt::print("data folder: {}\n", kelvarin::sqlite::path_utf8(services.data_dir()));
-  fmt::print("database: {}\n", kelvarin::sqlite::path_utf8(store.path()));
-  auto subscriptions = store.list_subscriptions();
-  auto profiles = store.list_profiles();
-  fmt::print("subscriptions: {}, profiles: {}\n", subscriptions ? subscriptions->size() : 0,
-             profiles ? profiles->size() : 0);
-  return 0;
+  app::AppServices& services = *std::move(started).value().release();
+  perf_mark("store");
+  perf_mark("display");
+
+  const std::string link = app::link_argument(platform::program_arguments(argc, argv));
+  if (!environment("KELVARIN_RELAUNCHED") && app::try_hand_off(services.data_dir(), link)) return 0;
+  auto hand_off = app::become_primary(services.data_dir());
+  perf_mark("links");
+
+  return ui::run_interface(argc, argv, {link, std::move(hand_off), platform::system_prefers_dark()});
 }

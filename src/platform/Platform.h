@@ -41,6 +41,13 @@ uint32_t current_pid();
 // Whether a process with this id is running now.
 bool process_alive(uint32_t pid);
 
+// The process's command-line arguments after the program's own path, as UTF-8 (Windows: from the
+// wide command line; POSIX: argv as given, which may hold bytes that are not UTF-8).
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Sets an environment variable for this process and what it starts from now on.
+void set_environment_variable(const std::string& name, const std::string& value);
+
 // Lets that process bring one of its windows to the front, as the next thing we hand it asks it
 // to (Windows keeps the foreground for the process the user works in; elsewhere nothing to do).
 void allow_set_foreground(uint32_t pid);

@@ -54,6 +54,16 @@ bool process_alive(uint32_t pid) {
 
 void allow_set_foreground(uint32_t) {}
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+void set_environment_variable(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+
 Result<int64_t> file_mtime_unix(const fs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return os_error("stat", file, errno);

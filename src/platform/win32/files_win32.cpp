@@ -3,9 +3,11 @@
 #include "platform/win32/WinUtil.h"
 
 #include <bcrypt.h>
+#include <shellapi.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelvarin::platform {
 
@@ -93,6 +95,25 @@ bool process_alive(uint32_t pid) {
 }
 
 void allow_set_foreground(uint32_t pid) { ::AllowSetForegroundWindow(pid); }
+
+std::vector<std::string> program_arguments(int, char**) {
+  std::vector<std::string> args;
+  int n = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+  if (!wide) return args;
+  for (int i = 1; i < n; ++i) args.push_back(win::to_utf8(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
+void set_environment_variable(const std::string& name, const std::string& value) {
+  auto wide_name = win::to_wide(name);
+  auto wide_value = win::to_wide(value);
+  if (!wide_name || !wide_value) return;
+  // Both the C runtime's copy (getenv) and the process block (children) get the value.
+  ::_wputenv_s(wide_name->c_str(), wide_value->c_str());
+  ::SetEnvironmentVariableW(wide_name->c_str(), wide_value->c_str());
+}
 
 Result<int64_t> file_mtime_unix(const fs::path& file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};

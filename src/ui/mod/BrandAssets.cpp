@@ -117,23 +117,6 @@ uint32_t shift_hsl(uint32_t rgb, double hue_shift, double sat_factor, double lig
   return channel_byte(nr) * 65536 + channel_byte(ng) * 256 + channel_byte(nb);
 }
 
-uint32_t nearest_accent_preset(uint32_t rgb) {
-  auto dist = [rgb](uint32_t p) {
-    auto d = [](int a, int b) { return (a - b) * (a - b); };
-    return d((rgb >> 16) & 0xFF, (p >> 16) & 0xFF) + d((rgb >> 8) & 0xFF, (p >> 8) & 0xFF) + d(rgb & 0xFF, p & 0xFF);
-  };
-  uint32_t best = kAccentPresets[0];
-  int best_d = dist(best);
-  for (uint32_t p : kAccentPresets) {
-    const int dd = dist(p);
-    if (dd < best_d) {
-      best = p;
-      best_d = dd;
-    }
-  }
-  return best;
-}
-
 std::string brand_logo_svg(uint32_t accent) {
   accent &= 0xFFFFFF;
   uint32_t first = 0xFF5A5F, last = 0x7A3CF5;
@@ -149,8 +132,7 @@ std::string brand_logo_svg(uint32_t accent) {
 }
 
 std::string brand_logo_path(uint32_t accent) {
-  const bool preset = std::find(kAccentPresets.begin(), kAccentPresets.end(), accent) != kAccentPresets.end();
-  return fmt::format("brand/logo-{:06x}.svg", preset ? accent : nearest_accent_preset(accent));
+  return fmt::format("brand/logo-{:06x}.svg", nearest_accent_preset(accent).rgb);
 }
 
 Result<std::optional<std::string>> load_ui_asset(std::string_view path, const IconSetLookup& icon_set) {

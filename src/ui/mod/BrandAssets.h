@@ -8,6 +8,7 @@
 // Thread safety: pure functions, callable from any thread.
 
 #include "core/Result.h"
+#include "settings/AccentPresets.h"
 
 #include <array>
 #include <cstdint>
@@ -18,18 +19,11 @@
 
 namespace kelvarin::ui {
 
-// The theme's accent presets, in order (each also has a window icon).
-inline constexpr std::array<uint32_t, 7> kAccentPresets = {0xFF0033, 0xF0307E, 0xAB47BC, 0x3EA6FF,
-                                                           0x00BFA5, 0x2BA640, 0xFFA000};
-
 // The stored logo: 256 × 256 px, view box 0 0 64 64, gradient stops #FF5A5F, #F0307E, #7A3CF5.
 std::string_view brand_logo_text();
 
 // The colour 0xRRGGBB shifted in HSL: hue by degrees, saturation and lightness by factors.
 uint32_t shift_hsl(uint32_t rgb, double hue_shift_degrees, double saturation_factor, double lightness_factor);
-
-// The preset nearest to the colour (squared RGB distance; the first of equals wins).
-uint32_t nearest_accent_preset(uint32_t rgb);
 
 // The logo's SVG recoloured for the accent 0xRRGGBB (bits above the lowest 24 are ignored, so every
 // colour written into the document is a valid SVG colour).

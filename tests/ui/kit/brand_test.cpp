@@ -75,9 +75,9 @@ TEST(BrandAssets, ColourAboveTwentyFourBitsIsMasked) {
 TEST(BrandAssets, AccentPathsAndNearestPreset) {
   EXPECT_EQ(brand_logo_path(0xFF0033), "brand/logo-ff0033.svg");
   EXPECT_EQ(brand_logo_path(0xF0307E), "brand/logo-f0307e.svg");
-  EXPECT_EQ(nearest_accent_preset(0x123456), 0x2BA640u);
+  EXPECT_EQ(nearest_accent_preset(0x123456).rgb, 0x2BA640u);
   EXPECT_EQ(brand_logo_path(0x123456), "brand/logo-2ba640.svg");
-  EXPECT_EQ(nearest_accent_preset(0xFE0032), 0xFF0033u);
+  EXPECT_EQ(nearest_accent_preset(0xFE0032).rgb, 0xFF0033u);
 }
 
 TEST(BrandAssets, ShiftHslKeepsGreysGrey) {

@@ -98,7 +98,7 @@ std::string release_detail_line(const ReleaseInfo& release) {
 }
 
 std::pair<uint32_t, uint32_t> update_glow_colours(uint32_t accent) {
-  const uint32_t preset = nearest_accent_preset(accent & 0xFFFFFF);
+  const uint32_t preset = nearest_accent_preset(accent & 0xFFFFFF).rgb;
   if (preset == 0xF0307E) return {0xFF5A5F, 0x7A3CF5};
   return {shift_hsl(preset, -12, 1.0, 1.18), shift_hsl(preset, 32, 0.95, 0.72)};
 }

@@ -1,0 +1,135 @@
+#include "ui/app/startup/MainWindow.h"
+
+#include "settings/AccentPresets.h"
+#include "store/Store.h"
+#include "ui/mod/BrandAssets.h"
+#include "ui/mod/UiApp.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QScreen>
+#include <QSvgRenderer>
+
+#include <vector>
+
+namespace kelvarin::ui {
+
+namespace {
+
+app::Rect to_rect(const QRect& r) {
+  return {static_cast<float>(r.x()), static_cast<float>(r.y()), static_cast<float>(r.width()),
+          static_cast<float>(r.height())};
+}
+
+QRect to_qrect(const app::Rect& r) {
+  return QRect(qRound(r.x), qRound(r.y), qRound(r.w), qRound(r.h));
+}
+
+// Keeps the rectangle a maximized or full-screen window returns to: the last geometry it had while
+// windowed. A window manager may report the new size just before the new state, so the one before
+// that is kept as well.
+class RestoreRect final : public QObject {
+ public:
+  explicit RestoreRect(QWindow* window) : QObject(window), m_window(window) {
+    m_rect = m_previous = window->geometry();
+    for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+      connect(window, signal, this, [this] { on_geometry(); });
+    connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+      if (state != Qt::WindowNoState && m_rect == m_window->geometry()) m_rect = m_previous;
+    });
+  }
+
+  QRect rect() const { return m_rect; }
+
+ private:
+  void on_geometry() {
+    if (m_window->windowStates() != Qt::WindowNoState) return;
+    const QRect now = m_window->geometry();
+    if (now == m_rect) return;
+    m_previous = m_rect;
+    m_rect = now;
+  }
+
+  QWindow* m_window;
+  QRect m_rect, m_previous;
+};
+
+QIcon icon_from_svg(const std::string& svg) {
+  QSvgRenderer renderer(QByteArray::fromStdString(svg));
+  QIcon icon;
+  for (int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
+}  // namespace
+
+app::WindowBounds restore_window_geometry() {
+  std::vector<app::Rect> displays;
+  for (const QScreen* screen : QGuiApplication::screens()) displays.push_back(to_rect(screen->geometry()));
+  std::optional<app::Rect> primary;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) primary = to_rect(screen->geometry());
+  return app::restore_window_geometry(kv_get("window"), displays, primary);
+}
+
+void save_window_geometry(QWindow* window) {
+  if (!window) return;
+  const auto states = window->windowStates();
+  const auto* restore = window->findChild<RestoreRect*>(QString(), Qt::FindDirectChildrenOnly);
+  const QRect rect = states == Qt::WindowNoState || !restore ? window->geometry() : restore->rect();
+  kv_set("window", app::window_geometry_record(to_rect(rect), states.testFlag(Qt::WindowMaximized) &&
+                                                                  !states.testFlag(Qt::WindowFullScreen)));
+}
+
+Result<std::unique_ptr<QQuickWindow>> open_main_window(QQmlEngine& engine, const app::WindowBounds& bounds) {
+  QQmlComponent component(&engine, module_url(QStringLiteral("MainWindow")));
+  QVariantMap properties;
+  const QString root_view = QString::fromLatin1(kRootViewComponent);
+  if (QFile::exists(QStringLiteral(":/qt/qml/Kelvarin/%1.qml").arg(root_view)))
+    properties.insert(QStringLiteral("rootView"), module_url(root_view));
+  std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
+  if (!created) return Error(component.errorString().toStdString());
+  auto* raw = qobject_cast<QQuickWindow*>(created.get());
+  if (!raw) return Error("the main window's component is not a window");
+  created.release();
+  std::unique_ptr<QQuickWindow> window(raw);
+  QQmlEngine::setObjectOwnership(window.get(), QQmlEngine::CppOwnership);
+
+  window->setGeometry(to_qrect(bounds.rect));
+  new RestoreRect(window.get());
+  if (bounds.maximized) window->showMaximized();
+  else window->show();
+  return window;
+}
+
+void set_window_icon_for_accent(QWindow* window, uint32_t rgb) {
+  if (!window) return;
+  const bool preset = accent_icon_id(rgb) != kDefaultIconId;
+  window->setIcon(icon_from_svg(preset ? brand_logo_svg(rgb) : std::string(brand_logo_text())));
+}
+
+void restore_and_focus_window(QWindow* window) {
+  if (!window) return;
+  if (window->windowStates().testFlag(Qt::WindowMinimized))
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+  if (!window->isVisible()) window->show();
+  window->raise();
+  window->requestActivate();
+}
+
+bool is_picture_in_picture(const QWindow* window) {
+  return window && window->property("pictureInPicture").toBool();
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,135 @@
+#include "ui/app/startup/Startup.h"
+
+#include "core/Perf.h"
+#include "platform/Platform.h"
+#include "settings/AccentPresets.h"
+#include "settings/Settings.h"
+#include "ui/app/startup/MainWindow.h"
+#include "ui/app/startup/Theme.h"
+#include "ui/mod/BrandAssets.h"
+#include "ui/mod/PalObject.h"
+#include "ui/mod/UiApp.h"
+#include "ui/mod/UiKit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QTimer>
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+namespace kelvarin::ui {
+
+namespace {
+
+InterfaceSession* g_session = nullptr;
+
+// Windows that count for the quit rule: the program's own, shown, not pop-ups or tool tips.
+bool counts_as_open(const QWindow* window) {
+  if (!window->isVisible()) return false;
+  const auto type = window->type();
+  return type == Qt::Window || type == Qt::Dialog;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& engine, InterfaceStart start,
+                                                                  std::unique_ptr<app::Upkeep> upkeep) {
+  std::unique_ptr<InterfaceSession> session(new InterfaceSession());
+  session->m_upkeep = std::move(upkeep);
+  session->m_hand_off = std::move(start.hand_off);
+
+  // Views always find a palette: dark with the stored accent until the theme is applied.
+  UiKit::instance().pal()->set_palette(derive_pal(true, current_settings()->accent));
+  apply_theme(nullptr);
+
+  KEL_TRY(session->m_window, open_main_window(engine, restore_window_geometry()));
+  QQuickWindow* window = session->m_window.get();
+  // The first frame the window shows, once.
+  auto first_frame = std::make_shared<QMetaObject::Connection>();
+  *first_frame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [first_frame] {
+    QObject::disconnect(*first_frame);
+    perf_mark("first frame");
+  });
+  session->m_appearance = std::make_unique<DesktopAppearance>(start.desktop_dark, window);
+  apply_theme(window);
+  perf_mark("window open");
+
+  g_session = session.get();
+  session->sync_shortcut_icon();
+  if (session->m_upkeep) session->m_upkeep->register_scheme(platform::executable_path());
+  perf_mark("icon");
+
+  if (session->m_hand_off) {
+    InterfaceSession* self = session.get();
+    session->m_hand_off->attach(UiKit::instance().executor(), [self](std::string link) { self->activate(link); });
+  }
+
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  qApp->installEventFilter(session.get());
+  return session;
+}
+
+InterfaceSession::~InterfaceSession() {
+  if (g_session == this) g_session = nullptr;
+  if (m_hand_off) m_hand_off->close();
+}
+
+void InterfaceSession::sync_shortcut_icon() {
+  const uint32_t preset = nearest_accent_preset(current_settings()->accent).rgb;
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->type() == Qt::Window) set_window_icon_for_accent(w, preset);
+  if (!m_upkeep) return;
+  const auto exe = platform::executable_path();
+  if (exe.empty()) return;
+  m_upkeep->update_shortcuts(
+      {exe, preset, {accent_icon_id(preset), fmt::format("kelvarin-{:06x}", preset), brand_logo_svg(preset)}});
+}
+
+void InterfaceSession::activate(const std::string& link) {
+  QWindow* target = m_window && m_window->isVisible() ? m_window.get() : nullptr;
+  if (!target) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (counts_as_open(w) && !is_picture_in_picture(w)) {
+        target = w;
+        break;
+      }
+  }
+  if (!target) return;  // only the picture-in-picture window: the link is dropped
+  restore_and_focus_window(target);
+  perf_mark(fmt::format("hand-off {}", link));
+}
+
+bool InterfaceSession::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && qobject_cast<QWindow*>(watched))
+    // Decided once the close is done, when the window no longer counts as open.
+    QTimer::singleShot(0, this, [this] { quit_if_only_pip_left(); });
+  return QObject::eventFilter(watched, event);
+}
+
+void InterfaceSession::quit_if_only_pip_left() {
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (counts_as_open(w) && !is_picture_in_picture(w)) return;
+  QGuiApplication::quit();
+}
+
+void sync_shortcut_icon() {
+  if (g_session) g_session->sync_shortcut_icon();
+}
+
+int run_interface(int& argc, char** argv, InterfaceStart start) {
+  UiApp ui(argc, argv);  // the application, the kit and the interface language
+  perf_mark("qt running");
+  perf_mark("kit init");
+  auto session = InterfaceSession::start(ui.engine(), std::move(start),
+                                         std::make_unique<app::Upkeep>(app::platform_upkeep_actions()));
+  if (!session) {
+    std::fprintf(stderr, "failed to open window: %s\n", session.error().to_string().c_str());
+    return 1;
+  }
+  return ui.exec();
+}
+
+}  // namespace kelvarin::ui

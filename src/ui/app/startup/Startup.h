@@ -1,0 +1,73 @@
+#pragma once
+// The interface's start, once main() has brought up the store and the settings and decided that this
+// process is the primary instance. In order: the interface application with its kit and the
+// interface language, the palette (dark first, then the configured theme), the main window at its
+// restored bounds with the theme applied for it, the window icon of the accent preset, the desktop
+// upkeep (link registration, shortcut icons) on its worker, the hand-off of links from later starts,
+// and the rule that ends the program when no window but the picture-in-picture one is left.
+// Timing marks go to the error stream under KELVARIN_PERF (core/Perf.h).
+//
+// Thread safety: UI thread only.
+
+#include "app/SingleInstance.h"
+#include "app/Upkeep.h"
+#include "core/Result.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <memory>
+#include <string>
+
+class QQmlEngine;
+
+namespace kelvarin::ui {
+
+class DesktopAppearance;
+
+struct InterfaceStart {
+  std::string link;                             // the first command-line argument, or empty
+  std::shared_ptr<app::HandOffQueue> hand_off;  // links of later starts; none without a listener
+  bool desktop_dark = false;                    // the desktop's preference, read before the interface
+};
+
+// Creates the interface application and runs it until it quits; the process's exit status.
+int run_interface(int& argc, char** argv, InterfaceStart start);
+
+// The main window and what lives with it. run_interface() makes one; tests make their own in the
+// harness's engine.
+class InterfaceSession final : public QObject {
+  Q_OBJECT
+
+ public:
+  // Opens the main window in `engine` (whose kit is alive) and starts the rest. Fails with the
+  // toolkit's message when the window cannot be opened.
+  static Result<std::unique_ptr<InterfaceSession>> start(QQmlEngine& engine, InterfaceStart start,
+                                                         std::unique_ptr<app::Upkeep> upkeep);
+  ~InterfaceSession() override;
+
+  QQuickWindow* window() const { return m_window.get(); }
+
+  // The window icons now, and the shortcut icons on the upkeep worker when they are not in step:
+  // after start and after every accent change.
+  void sync_shortcut_icon();
+
+  // A link handed over by a later start: the main window comes forward and opens it.
+  void activate(const std::string& link);
+
+ private:
+  InterfaceSession() = default;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void quit_if_only_pip_left();
+
+  std::unique_ptr<QQuickWindow> m_window;
+  std::unique_ptr<DesktopAppearance> m_appearance;
+  std::unique_ptr<app::Upkeep> m_upkeep;
+  std::shared_ptr<app::HandOffQueue> m_hand_off;
+};
+
+// sync_shortcut_icon() of the session alive now; nothing without one.
+void sync_shortcut_icon();
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,85 @@
+#include "ui/app/startup/Theme.h"
+
+#include "platform/Appearance.h"
+#include "settings/SettingsHolder.h"
+#include "ui/mod/PalObject.h"
+#include "ui/mod/QtExecutor.h"
+#include "ui/mod/UiKit.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+namespace kelvarin::ui {
+
+namespace {
+
+bool g_desktop_dark = false;
+
+}  // namespace
+
+QPalette toolkit_palette(const Pal& pal) {
+  QPalette p;
+  const QColor bg = to_qcolor(pal.bg), surface = to_qcolor(pal.surface), text = to_qcolor(pal.text);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setColor(group, QPalette::Window, bg);
+    p.setColor(group, QPalette::WindowText, text);
+    p.setColor(group, QPalette::Base, surface);
+    p.setColor(group, QPalette::AlternateBase, to_qcolor(pal.elevated));
+    p.setColor(group, QPalette::Text, group == QPalette::Disabled ? to_qcolor(pal.text_muted) : text);
+    p.setColor(group, QPalette::PlaceholderText, to_qcolor(pal.text_muted));
+    p.setColor(group, QPalette::Button, surface);
+    p.setColor(group, QPalette::ButtonText, text);
+    p.setColor(group, QPalette::BrightText, text);
+    p.setColor(group, QPalette::ToolTipBase, to_qcolor(pal.elevated));
+    p.setColor(group, QPalette::ToolTipText, text);
+    p.setColor(group, QPalette::Light, to_qcolor(pal.hover));
+    p.setColor(group, QPalette::Midlight, to_qcolor(pal.hover));
+    p.setColor(group, QPalette::Mid, to_qcolor(pal.border));
+    p.setColor(group, QPalette::Dark, to_qcolor(pal.border));
+    p.setColor(group, QPalette::Shadow, QColor(0, 0, 0));
+    p.setColor(group, QPalette::Link, to_qcolor(pal.link));
+    p.setColor(group, QPalette::LinkVisited, to_qcolor(pal.link));
+    // Selected text: the accent at 0.35 alpha, whatever the light or dark variant would say.
+    Hsla selection = pal.accent;
+    selection.a = 0.35f;
+    p.setColor(group, QPalette::Highlight, to_qcolor(selection));
+    p.setColor(group, QPalette::HighlightedText, text);
+  }
+  return p;
+}
+
+void apply_theme(QWindow* window) {
+  auto snapshot = current_settings();
+  UiKit& kit = UiKit::instance();
+  kit.set_system_dark(window ? std::optional<bool>(DesktopAppearance::dark()) : std::nullopt);
+  kit.apply_settings(snapshot);
+  QGuiApplication::setPalette(toolkit_palette(kit.pal()->palette()));
+  for (QWindow* w : QGuiApplication::topLevelWindows()) {
+    if (auto* quick = qobject_cast<QQuickWindow*>(w)) quick->update();
+    else w->requestUpdate();
+  }
+}
+
+DesktopAppearance::DesktopAppearance(bool dark, QWindow* window, QObject* parent)
+    : QObject(parent), m_window(window) {
+  g_desktop_dark = dark;
+  // The watcher calls from its own thread; the change is applied on the UI thread, and dropped when
+  // this object is gone by then.
+  std::weak_ptr<int> alive = m_alive;
+  m_watcher = std::make_unique<platform::AppearanceWatcher>([this, alive](bool now_dark) {
+    QtExecutor::ui().post([this, alive, now_dark] {
+      if (!alive.expired()) set_dark(now_dark);
+    });
+  });
+}
+
+DesktopAppearance::~DesktopAppearance() = default;
+
+bool DesktopAppearance::dark() { return g_desktop_dark; }
+
+void DesktopAppearance::set_dark(bool dark) {
+  g_desktop_dark = dark;
+  if (current_settings()->theme == "system") apply_theme(m_window);
+}
+
+}  // namespace kelvarin::ui
