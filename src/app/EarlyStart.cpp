@@ -8,8 +8,7 @@ namespace kelvarin::app {
 Result<std::optional<Endpoints>> endpoints_override(std::optional<std::string_view> value) {
   if (!value || value->empty()) return std::optional<Endpoints>();
   auto origin = parse_origin(*value);
-  if (!origin)
-    return Error("KELVARIN_ENDPOINTS: not an origin such as http://127.0.0.1:8080: " + std::string(*value));
+  if (!origin) return Error("KELVARIN_ENDPOINTS: not an origin such as http://127.0.0.1:8080: " + std::string(*value));
   return std::optional<Endpoints>(endpoints_at(*origin));
 }
 

@@ -1,9 +1,9 @@
 #include "app/SingleInstance.h"
 
-#include "model/Unicode.h"
 #include "core/Crypto.h"
 #include "core/Decimal.h"
 #include "core/Utf8.h"
+#include "model/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/Socket.h"
 
@@ -91,7 +91,8 @@ void run_listener(std::unique_ptr<platform::TcpListener> listener, std::string t
     auto wait = std::chrono::milliseconds(60'000);
     const auto now = Clock::now();
     for (const auto& p : pending)
-      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(p.deadline - now, Clock::duration(0))));
+      wait =
+          std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(p.deadline - now, Clock::duration(0))));
     auto ready = platform::wait_readable(handles, wait);
     if (!ready) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));  // e.g. out of memory for the wait

@@ -77,9 +77,9 @@ class HandOffQueue {
 };
 
 struct ListenerLimits {
-  size_t max_line = 8 * 1024;                 // bytes of one request line, its line feed included
-  std::chrono::milliseconds deadline{2000};   // per connection, from accept to the end of its line
-  size_t max_connections = 16;                // served at once; more wait in the system's backlog
+  size_t max_line = 8 * 1024;                // bytes of one request line, its line feed included
+  std::chrono::milliseconds deadline{2000};  // per connection, from accept to the end of its line
+  size_t max_connections = 16;               // served at once; more wait in the system's backlog
 };
 
 // Primary side: binds 127.0.0.1 on a free port, writes `data_dir`/instance (replacing it, 0600) and

@@ -26,8 +26,7 @@ struct Upkeep::State {
   void run_shortcuts(const ShortcutRequest& request) {
     const std::string exe = platform::path_to_utf8(request.exe);
     auto mtime = platform::file_mtime_unix(request.exe);
-    const std::string stamp =
-        shortcut_stamp(exe, request.preset_rgb, kAppVersion, mtime && *mtime > 0 ? *mtime : 0);
+    const std::string stamp = shortcut_stamp(exe, request.preset_rgb, kAppVersion, mtime && *mtime > 0 ? *mtime : 0);
     if (actions.read_stamp() == stamp) return;
     if (actions.update_icons(request.exe, request.icon)) actions.write_stamp(stamp);
   }
@@ -60,7 +59,9 @@ std::string shortcut_stamp(std::string_view exe, uint32_t preset_rgb, std::strin
 UpkeepActions platform_upkeep_actions() {
   return {
       [](const fs::path& exe) { return platform::register_url_scheme(exe); },
-      [](const fs::path& exe, const platform::ShortcutIcon& icon) { return platform::update_shortcut_icons(exe, icon); },
+      [](const fs::path& exe, const platform::ShortcutIcon& icon) {
+        return platform::update_shortcut_icons(exe, icon);
+      },
       [] { return kv_get("shortcut_icon"); },
       [](const std::string& stamp) { kv_set("shortcut_icon", stamp); },
   };

@@ -21,7 +21,7 @@ struct Rect {
 };
 
 struct WindowBounds {
-  Rect rect;               // for a maximized window, the rectangle it returns to
+  Rect rect;  // for a maximized window, the rectangle it returns to
   bool maximized = false;
   bool operator==(const WindowBounds&) const = default;
 };

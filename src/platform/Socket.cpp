@@ -5,12 +5,11 @@
 #include <memory>
 
 #ifdef _WIN32
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
 #else
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,6 +17,7 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace kelvarin::platform {
@@ -70,9 +70,7 @@ int poll_one(intptr_t h, short events, int timeout_ms) {
   return poll_many(&p, 1, timeout_ms);
 }
 
-int clamp_ms(std::chrono::milliseconds ms) {
-  return static_cast<int>(std::clamp<int64_t>(ms.count(), 0, 1 << 30));
-}
+int clamp_ms(std::chrono::milliseconds ms) { return static_cast<int>(std::clamp<int64_t>(ms.count(), 0, 1 << 30)); }
 
 // A new TCP socket that child processes do not inherit.
 intptr_t new_tcp_socket() {

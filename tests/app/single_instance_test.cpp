@@ -1,9 +1,9 @@
 // The single-instance hand-off over real loopback sockets and a real instance file.
 #include "app/SingleInstance.h"
 
+#include "TempDir.h"
 #include "platform/Platform.h"
 #include "platform/Socket.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // names what was applied.
 #include "app/Upkeep.h"
 
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "core/Clock.h"
 #include "core/Version.h"
 #include "platform/Platform.h"
 #include "store/Store.h"
-#include "ScopedEnv.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // through a real store file.
 #include "app/WindowBounds.h"
 
+#include "TempDir.h"
 #include "core/Clock.h"
 #include "store/Store.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +33,20 @@ TEST(WindowBounds, RecordsAreAcceptedOnlyWhenLargeEnoughAndOnADisplay) {
       {"no row: 0.82 by 0.85 of the primary, centred", std::nullopt, {kFullHd}, kFullHd, hd_default},
       {"no row on a large display: at most 1600 by 1000", std::nullopt, {k4k}, k4k, {{1120, 580, 1600, 1000}, false}},
       {"no display at all", std::nullopt, {}, std::nullopt, {{0, 0, 1312, 850}, false}},
-      {"accepted", R"({"x":100,"y":50,"w":1280,"h":720,"maximized":false})", {kFullHd}, kFullHd,
+      {"accepted",
+       R"({"x":100,"y":50,"w":1280,"h":720,"maximized":false})",
+       {kFullHd},
+       kFullHd,
        {{100, 50, 1280, 720}, false}},
-      {"maximized", R"({"x":10.5,"y":20,"w":800,"h":600,"maximized":true})", {kFullHd}, kFullHd,
+      {"maximized",
+       R"({"x":10.5,"y":20,"w":800,"h":600,"maximized":true})",
+       {kFullHd},
+       kFullHd,
        {{10.5f, 20, 800, 600}, true}},
-      {"maximized not a boolean", R"({"x":10,"y":20,"w":800,"h":600,"maximized":1})", {kFullHd}, kFullHd,
+      {"maximized not a boolean",
+       R"({"x":10,"y":20,"w":800,"h":600,"maximized":1})",
+       {kFullHd},
+       kFullHd,
        {{10, 20, 800, 600}, false}},
       {"smallest size", R"({"x":0,"y":0,"w":640,"h":400})", {kFullHd}, kFullHd, {{0, 0, 640, 400}, false}},
       {"width 639", R"({"x":0,"y":0,"w":639,"h":400})", {kFullHd}, kFullHd, hd_default},
@@ -49,9 +58,15 @@ TEST(WindowBounds, RecordsAreAcceptedOnlyWhenLargeEnoughAndOnADisplay) {
       {"on a display now gone", R"({"x":2000,"y":100,"w":800,"h":600})", {kFullHd}, kFullHd, hd_default},
       {"touching the right edge only", R"({"x":1920,"y":0,"w":800,"h":600})", {kFullHd}, kFullHd, hd_default},
       {"touching the top edge only", R"({"x":0,"y":-600,"w":800,"h":600})", {kFullHd}, kFullHd, hd_default},
-      {"one pixel onto the display", R"({"x":1919,"y":0,"w":800,"h":600})", {kFullHd}, kFullHd,
+      {"one pixel onto the display",
+       R"({"x":1919,"y":0,"w":800,"h":600})",
+       {kFullHd},
+       kFullHd,
        {{1919, 0, 800, 600}, false}},
-      {"on a second display to the left", R"({"x":-1500,"y":100,"w":800,"h":600})", {kFullHd, kLeftOfIt}, kFullHd,
+      {"on a second display to the left",
+       R"({"x":-1500,"y":100,"w":800,"h":600})",
+       {kFullHd, kLeftOfIt},
+       kFullHd,
        {{-1500, 100, 800, 600}, false}},
       {"no display connected", R"({"x":0,"y":0,"w":800,"h":600})", {}, std::nullopt, {{0, 0, 1312, 850}, false}},
       {"not JSON", "{x:1}", {kFullHd}, kFullHd, hd_default},
@@ -89,9 +104,9 @@ TEST(WindowBounds, RecordSurvivesAStoreFileAndNonFiniteNumbersReadAsZero) {
   auto odd = window_geometry_record({nan, std::numeric_limits<float>::infinity(), 800, 600}, false);
   EXPECT_EQ(odd, R"({"x":null,"y":null,"w":800.0,"h":600.0,"maximized":false})");
   EXPECT_EQ(restore_window_geometry(odd, std::vector{kFullHd}, kFullHd), (WindowBounds{{0, 0, 800, 600}, false}));
-  EXPECT_EQ(restore_window_geometry(window_geometry_record({0, 0, nan, 600}, false), std::vector{kFullHd}, kFullHd)
-                .rect.w,
-            1574.4f);
+  EXPECT_EQ(
+      restore_window_geometry(window_geometry_record({0, 0, nan, 600}, false), std::vector{kFullHd}, kFullHd).rect.w,
+      1574.4f);
 }
 
 }  // namespace

@@ -8,10 +8,8 @@ namespace {
 
 TEST(Perf, MarkLinesRightAlignTheMillisecondsInSixColumns) {
   const std::pair<double, const char*> cases[] = {
-      {12.5, "[startup]   12.5 ms  store\n"},
-      {0.0, "[startup]    0.0 ms  store\n"},
-      {0.04, "[startup]    0.0 ms  store\n"},
-      {1234.56, "[startup] 1234.6 ms  store\n"},
+      {12.5, "[startup]   12.5 ms  store\n"},       {0.0, "[startup]    0.0 ms  store\n"},
+      {0.04, "[startup]    0.0 ms  store\n"},       {1234.56, "[startup] 1234.6 ms  store\n"},
       {123456.7, "[startup] 123456.7 ms  store\n"},
   };
   for (const auto& [ms, line] : cases) EXPECT_EQ(perf_mark_line(ms, "store"), line) << ms;

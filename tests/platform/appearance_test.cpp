@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 // knows only Read, whose answer wraps the value in one more variant.
 class FakePortal {
  public:
-  FakePortal(const std::string& address, uint32_t scheme, bool read_one = true) : m_scheme(scheme), m_read_one(read_one) {
+  FakePortal(const std::string& address, uint32_t scheme, bool read_one = true)
+      : m_scheme(scheme), m_read_one(read_one) {
     DBusError err;
     dbus_error_init(&err);
     m_conn = dbus_connection_open_private(address.c_str(), &err);
@@ -119,7 +120,8 @@ TEST(Appearance, PortalSchemeDecidesAndAnythingUnknownIsLight) {
     uint32_t scheme;
     bool read_one;
     bool dark;
-  } cases[] = {{1, true, true}, {2, true, false}, {0, true, false}, {7, true, false}, {1, false, true}, {2, false, false}};
+  } cases[] = {{1, true, true},  {2, true, false}, {0, true, false},
+               {7, true, false}, {1, false, true}, {2, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.scheme << (c.read_one ? " ReadOne" : " Read only"));
     FakePortal portal(bus.address(), c.scheme, c.read_one);

@@ -85,7 +85,8 @@ TEST(Launcher, DefaultApplicationIsSetAndEverythingElseKept) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "[Default Applications]\n" + entry + "\n"},
       {"[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\ntext/html=a.desktop;\n",
-       "[Default Applications]\ntext/html=firefox.desktop\n" + entry + "\n\n[Added Associations]\ntext/html=a.desktop;\n"},
+       "[Default Applications]\ntext/html=firefox.desktop\n" + entry +
+           "\n\n[Added Associations]\ntext/html=a.desktop;\n"},
       {"# mine\n[Default Applications]\nx-scheme-handler/kelvarin=other.desktop;\nx-scheme-handler/kelvarin = dup\n",
        "# mine\n[Default Applications]\n" + entry + "\n"},
       {"[Added Associations]\nx-scheme-handler/kelvarin=a.desktop;",
@@ -136,7 +137,8 @@ TEST_F(XdgHome, RegisteredSchemeIsWhatTheDesktopFinds) {
   EXPECT_EQ(desktop_entry_value(*text, "Exec"), exe.string() + " %u");
 
   // A second start writes nothing.
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ::stat(launcher().c_str(), &before);
   ::stat(mimeapps().c_str(), &after);
   const auto mimeapps_inode = after.st_ino;

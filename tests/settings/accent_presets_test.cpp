@@ -8,9 +8,8 @@ namespace {
 
 TEST(AccentPresets, AnyColourTakesItsNearestPreset) {
   const std::pair<uint32_t, uint32_t> cases[] = {
-      {0xFF0033, 0xFF0033}, {0x00BFA5, 0x00BFA5}, {0xFFA000, 0xFFA000},
-      {0xFF0000, 0xFF0033},    // custom red: Red
-      {0x0000FF, 0x3EA6FF},    // pure blue: Blue
+      {0xFF0033, 0xFF0033},   {0x00BFA5, 0x00BFA5}, {0xFFA000, 0xFFA000}, {0xFF0000, 0xFF0033},  // custom red: Red
+      {0x0000FF, 0x3EA6FF},                                                                      // pure blue: Blue
       {0xFF00BFA5, 0x00BFA5},  // the highest byte is ignored
       {0x750948, 0xFF0033},    // as far from Red as from Pink: the earlier one
   };

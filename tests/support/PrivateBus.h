@@ -1,8 +1,8 @@
 #pragma once
 // A private session bus for tests. POSIX, header-only.
 
-#include "platform/Platform.h"
 #include "TempDir.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +26,14 @@ class PrivateBus {
  public:
   explicit PrivateBus(const TempDir& dir) {
     m_socket = dir / "bus";
-    auto config = dir.write("bus.conf",
-                            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                            "<busconfig><type>session</type><listen>unix:path=" +
-                                m_socket.string() +
-                                "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                                "<allow own=\"*\"/></policy></busconfig>\n");
+    auto config = dir.write(
+        "bus.conf",
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:path=" +
+            m_socket.string() +
+            "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+            "<allow own=\"*\"/></policy></busconfig>\n");
     platform::SpawnOptions opts;
     opts.program = "dbus-daemon";
     opts.args = {"--nofork", "--config-file=" + config.string()};

@@ -21,8 +21,8 @@ constexpr const wchar_t* kPersonalize = L"Software\\Microsoft\\Windows\\CurrentV
 bool system_prefers_dark() {
   DWORD value = 1;
   DWORD size = sizeof value;
-  if (::RegGetValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value,
-                     &size) != ERROR_SUCCESS)
+  if (::RegGetValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS)
     return false;
   return value == 0;
 }

@@ -54,8 +54,8 @@ Status update_shortcut_icons(const fs::path& exe, const ShortcutIcon& icon) {
   KEL_TRY(fs::path system, system_folder());
   SpawnOptions opts;
   opts.program = system / L"WindowsPowerShell" / L"v1.0" / L"powershell.exe";
-  opts.args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command",
-               shortcut_icon_script(icon.resource_id)};
+  opts.args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy",
+               "Bypass",     "-Command",        shortcut_icon_script(icon.resource_id)};
   opts.env = {{std::string(kShortcutExeVariable), path_to_utf8(exe)}};
   KEL_TRY(auto out, run_process(opts, kToolLimit));
   if (out.exit_code != 0) return Error(fmt::format("update shortcut icons: PowerShell exited with {}", out.exit_code));

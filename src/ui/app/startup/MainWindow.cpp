@@ -26,37 +26,38 @@ app::Rect to_rect(const QRect& r) {
           static_cast<float>(r.height())};
 }
 
-QRect to_qrect(const app::Rect& r) {
-  return QRect(qRound(r.x), qRound(r.y), qRound(r.w), qRound(r.h));
-}
+QRect to_qrect(const app::Rect& r) { return QRect(qRound(r.x), qRound(r.y), qRound(r.w), qRound(r.h)); }
 
-// Keeps the rectangle a maximized or full-screen window returns to: the last geometry it had while
-// windowed. A window manager may report the new size just before the new state, so the one before
-// that is kept as well.
+// The window property that holds the rectangle a maximized or full-screen window returns to.
+constexpr const char* kRestoreRect = "restoreRect";
+
+// Keeps that rectangle current: the last geometry the window had while windowed. A window manager
+// may report the new size just before the new state, so the one before that is kept as well.
 class RestoreRect final : public QObject {
  public:
   explicit RestoreRect(QWindow* window) : QObject(window), m_window(window) {
-    m_rect = m_previous = window->geometry();
+    m_previous = window->geometry();
+    window->setProperty(kRestoreRect, m_previous);
     for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
       connect(window, signal, this, [this] { on_geometry(); });
     connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-      if (state != Qt::WindowNoState && m_rect == m_window->geometry()) m_rect = m_previous;
+      if (state != Qt::WindowNoState && rect() == m_window->geometry()) m_window->setProperty(kRestoreRect, m_previous);
     });
   }
 
-  QRect rect() const { return m_rect; }
-
  private:
+  QRect rect() const { return m_window->property(kRestoreRect).toRect(); }
+
   void on_geometry() {
     if (m_window->windowStates() != Qt::WindowNoState) return;
     const QRect now = m_window->geometry();
-    if (now == m_rect) return;
-    m_previous = m_rect;
-    m_rect = now;
+    if (now == rect()) return;
+    m_previous = rect();
+    m_window->setProperty(kRestoreRect, now);
   }
 
   QWindow* m_window;
-  QRect m_rect, m_previous;
+  QRect m_previous;
 };
 
 QIcon icon_from_svg(const std::string& svg) {
@@ -86,10 +87,10 @@ app::WindowBounds restore_window_geometry() {
 void save_window_geometry(QWindow* window) {
   if (!window) return;
   const auto states = window->windowStates();
-  const auto* restore = window->findChild<RestoreRect*>(QString(), Qt::FindDirectChildrenOnly);
-  const QRect rect = states == Qt::WindowNoState || !restore ? window->geometry() : restore->rect();
-  kv_set("window", app::window_geometry_record(to_rect(rect), states.testFlag(Qt::WindowMaximized) &&
-                                                                  !states.testFlag(Qt::WindowFullScreen)));
+  const QVariant restore = window->property(kRestoreRect);
+  const QRect rect = states == Qt::WindowNoState || !restore.isValid() ? window->geometry() : restore.toRect();
+  kv_set("window", app::window_geometry_record(
+                       to_rect(rect), states.testFlag(Qt::WindowMaximized) && !states.testFlag(Qt::WindowFullScreen)));
 }
 
 Result<std::unique_ptr<QQuickWindow>> open_main_window(QQmlEngine& engine, const app::WindowBounds& bounds) {
@@ -108,8 +109,10 @@ Result<std::unique_ptr<QQuickWindow>> open_main_window(QQmlEngine& engine, const
 
   window->setGeometry(to_qrect(bounds.rect));
   new RestoreRect(window.get());
+  // Shown at its rectangle first, so the platform knows what the window returns to when it is
+  // restored from maximized.
+  window->show();
   if (bounds.maximized) window->showMaximized();
-  else window->show();
   return window;
 }
 
@@ -128,8 +131,6 @@ void restore_and_focus_window(QWindow* window) {
   window->requestActivate();
 }
 
-bool is_picture_in_picture(const QWindow* window) {
-  return window && window->property("pictureInPicture").toBool();
-}
+bool is_picture_in_picture(const QWindow* window) { return window && window->property("pictureInPicture").toBool(); }
 
 }  // namespace kelvarin::ui

@@ -60,8 +60,7 @@ void apply_theme(QWindow* window) {
   }
 }
 
-DesktopAppearance::DesktopAppearance(bool dark, QWindow* window, QObject* parent)
-    : QObject(parent), m_window(window) {
+DesktopAppearance::DesktopAppearance(bool dark, QWindow* window, QObject* parent) : QObject(parent), m_window(window) {
   g_desktop_dark = dark;
   // The watcher calls from its own thread; the change is applied on the UI thread, and dropped when
   // this object is gone by then.

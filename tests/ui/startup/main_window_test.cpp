@@ -1,0 +1,156 @@
+// The main window as start-up opens it: theme and accent re-colour it, the language re-translates
+// what it shows, its bounds go through a real store file and come back, and it bears the accent's icon.
+#include "ui/app/startup/MainWindow.h"
+#include "ui/app/startup/Startup.h"
+#include "ui/app/startup/Theme.h"
+
+#include "TempDir.h"
+#include "UiHarness.h"
+#include "core/Clock.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/mod/PalObject.h"
+#include "ui/mod/UiKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QUrl>
+
+namespace kelvarin::ui {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    settings.update([](Settings& s) {
+      s.theme = "dark";
+      s.accent = 0xFF0033;
+    });
+  }
+
+  void change(const std::function<void(Settings&)>& edit) { settings.update(edit); }
+
+  std::unique_ptr<InterfaceSession> open(InterfaceStart start = {}) {
+    auto session = InterfaceSession::start(h.engine(), std::move(start), nullptr);
+    EXPECT_TRUE(session.ok()) << (session.ok() ? "" : session.error().to_string());
+    if (!session) return nullptr;
+    EXPECT_TRUE(h.run_until([&] { return (*session)->window()->isExposed(); }));
+    return std::move(session).value();
+  }
+
+  QColor pixel(QQuickWindow* window, QPoint at = {200, 200}) {
+    h.process();
+    return window->grabWindow().pixelColor(at);
+  }
+
+  test::TempDir dir;
+  ManualClock clock;
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  ScopedStoreOverride store_scope{*store};
+  SettingsHolder settings{default_settings()};
+  ScopedSettingsHolder settings_scope{settings};
+  test::UiHarness h;
+};
+
+TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  QQuickWindow* window = session->window();
+  EXPECT_EQ(window->title(), "Kelvarin");
+  EXPECT_TRUE(window->flags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(window->minimumSize(), QSize(720, 480));
+  EXPECT_EQ(pixel(window), QColor(0x0F, 0x0F, 0x0F));
+  window->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-dark.png"));
+
+  change([](Settings& s) {
+    s.theme = "light";
+    s.accent = 0x00BFA5;
+  });
+  apply_theme(window);
+  EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
+  const QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
+  EXPECT_EQ(selection.rgb() & 0xFFFFFF, 0x00BFA5u);
+  EXPECT_NEAR(selection.alphaF(), 0.35, 0.01);
+  window->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-light.png"));
+
+  // "system" follows the desktop once a window exists; other themes do not.
+  change([](Settings& s) { s.theme = "system"; });
+  DesktopAppearance desktop(false, window);
+  apply_theme(window);
+  EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
+  desktop.set_dark(true);
+  EXPECT_EQ(pixel(window), QColor(0x0F, 0x0F, 0x0F));
+  apply_theme(nullptr);  // without a window, "system" counts as dark
+  EXPECT_TRUE(UiKit::instance().pal()->dark());
+  change([](Settings& s) { s.theme = "light"; });
+  apply_theme(window);
+  desktop.set_dark(true);
+  EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
+}
+
+TEST_F(MainWindowTest, LanguageChangeRetranslatesWhatTheWindowShows) {
+  // A stand-in root view with one text of the interface.
+  auto view = dir.write("Probe.qml",
+                        "import QtQuick\nimport Kelvarin\n"
+                        "Text { objectName: \"probe\"; text: I18n.tr(\"Settings\"); textFormat: Text.PlainText }\n");
+  auto session = open();
+  ASSERT_TRUE(session);
+  QQuickWindow* window = session->window();
+  window->setProperty("rootView", QUrl::fromLocalFile(QString::fromStdString(view.string())));
+  QQuickItem* probe = nullptr;
+  ASSERT_TRUE(h.run_until([&] { return (probe = window->findChild<QQuickItem*>("probe")) != nullptr; }));
+  EXPECT_EQ(probe->property("text").toString(), "Settings");
+  change([](Settings& s) { s.app_language = AppLanguage::De; });
+  set_language();
+  h.process();
+  EXPECT_EQ(probe->property("text").toString(), "Einstellungen");
+}
+
+TEST_F(MainWindowTest, BoundsGoThroughTheStoreAndComeBack) {
+  ASSERT_FALSE(store->kv_get("window"));
+  auto session = open();
+  ASSERT_TRUE(session);
+  QQuickWindow* window = session->window();
+  window->setGeometry(40, 30, 760, 500);
+  h.process();
+  save_window_geometry(window);
+  EXPECT_EQ(store->kv_get("window"), R"({"x":40.0,"y":30.0,"w":760.0,"h":500.0,"maximized":false})");
+  EXPECT_EQ(restore_window_geometry(), (app::WindowBounds{{40, 30, 760, 500}, false}));
+
+  // Maximized: saved with the rectangle it returns to, reopened maximized.
+  window->showMaximized();
+  ASSERT_TRUE(h.run_until([&] { return window->windowStates().testFlag(Qt::WindowMaximized); }));
+  save_window_geometry(window);
+  auto bounds = restore_window_geometry();
+  EXPECT_EQ(bounds, (app::WindowBounds{{40, 30, 760, 500}, true}));
+  session.reset();
+  auto again = open();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(h.run_until([&] { return again->window()->windowStates().testFlag(Qt::WindowMaximized); }));
+  again->window()->showNormal();
+  EXPECT_TRUE(h.run_until([&] { return again->window()->geometry() == QRect(40, 30, 760, 500); }));
+}
+
+TEST_F(MainWindowTest, WindowBearsTheIconOfItsAccentPreset) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  QQuickWindow* window = session->window();
+  auto icon_image = [&] { return window->icon().pixmap(64).toImage(); };
+  ASSERT_FALSE(window->icon().isNull());
+  const QImage red = icon_image();
+  set_window_icon_for_accent(window, 0x00BFA5);
+  const QImage teal = icon_image();
+  EXPECT_NE(red, teal);
+  change([](Settings& s) { s.accent = 0x00BFA5; });
+  set_window_icon_for_accent(window, 0xFF0033);
+  sync_shortcut_icon();
+  EXPECT_EQ(icon_image(), teal);
+  set_window_icon_for_accent(window, 0x123456);  // no preset: the program's own icon
+  EXPECT_NE(icon_image(), teal);
+  EXPECT_NE(icon_image(), red);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui

@@ -1,0 +1,177 @@
+// Two real processes of the built program, offscreen, over one temporary data folder: a later start
+// hands its link to the running one and ends; the running one refuses bad requests and stays usable;
+// a record left by a dead process makes a new primary.
+#include "TempDir.h"
+#include "app/SingleInstance.h"
+#include "platform/Platform.h"
+#include "platform/Socket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace kelvarin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The environment of every start: its own data folder and desktop folders, no session bus, timing
+// marks on (the tests read them).
+std::vector<std::pair<std::string, std::string>> program_env(const test::TempDir& dir) {
+  return {{"KELVARIN_DATA_DIR", (dir / "data").string()},
+          {"KELVARIN_PERF", ""},
+          {"QT_QPA_PLATFORM", "offscreen"},
+          {"HOME", (dir / "home").string()},
+          {"XDG_DATA_HOME", (dir / "home/share").string()},
+          {"XDG_CONFIG_HOME", (dir / "home/config").string()},
+          {"XDG_RUNTIME_DIR", dir.path().string()},
+          {"DBUS_SESSION_BUS_ADDRESS", ""}};
+}
+
+// A running program whose error stream is collected.
+class RunningProgram {
+ public:
+  RunningProgram(const test::TempDir& dir, std::vector<std::string> args = {}) {
+    platform::SpawnOptions opts;
+    opts.program = KELVARIN_PROGRAM;
+    opts.args = std::move(args);
+    opts.env = program_env(dir);
+    auto proc = platform::spawn_process(opts, {}, [this](std::string_view chunk) {
+      std::lock_guard lock(m_mutex);
+      m_err.append(chunk);
+      m_changed.notify_all();
+    });
+    EXPECT_TRUE(proc.ok()) << (proc.ok() ? "" : proc.error().to_string());
+    if (proc) m_process = std::move(proc).value();
+  }
+
+  // Waits until the error stream holds `text` (60 s at most).
+  bool shows(const std::string& text) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, 60s, [&] { return m_err.find(text) != std::string::npos; });
+  }
+  std::string err() {
+    std::lock_guard lock(m_mutex);
+    return m_err;
+  }
+  uint32_t pid() const { return m_process ? m_process->pid() : 0; }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::string m_err;
+  std::unique_ptr<platform::Process> m_process;  // ended with the test
+};
+
+// A later start with a link; its exit status.
+int second_start(const test::TempDir& dir, std::vector<std::string> args) {
+  platform::SpawnOptions opts;
+  opts.program = KELVARIN_PROGRAM;
+  opts.args = std::move(args);
+  opts.env = program_env(dir);
+  auto out = platform::run_process(opts, 60s);
+  EXPECT_TRUE(out.ok()) << (out.ok() ? "" : out.error().to_string());
+  if (out && out->err.find("first frame") != std::string::npos) ADD_FAILURE() << "the later start opened a window";
+  return out ? out->exit_code : -1;
+}
+
+app::InstanceRecord instance_record(const test::TempDir& dir) {
+  auto text = platform::read_file(dir / "data/instance");
+  auto record = app::parse_instance_record(text ? *text : "");
+  EXPECT_TRUE(record);
+  return record.value_or(app::InstanceRecord{});
+}
+
+// Sends raw bytes to the primary; what it answered before it closed the connection (nothing when
+// it kept the connection open for 10 s).
+std::optional<std::string> raw_request(uint16_t port, const std::function<void(platform::TcpSocket&)>& send) {
+  auto socket = platform::TcpSocket::connect_ipv4("127.0.0.1", port, 2s);
+  EXPECT_TRUE(socket.ok());
+  if (!socket) return std::nullopt;
+  send(*socket);
+  std::string got;
+  char buf[256];
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    auto n = socket->recv_some(buf, sizeof buf, until);
+    if (!n && std::chrono::steady_clock::now() >= until) return std::nullopt;
+    if (!n || *n == 0) return got;
+    got.append(buf, *n);
+  }
+}
+
+TEST(Program, LaterStartsHandTheirLinksToTheRunningInstance) {
+  test::TempDir dir;
+  RunningProgram primary(dir);
+  ASSERT_TRUE(primary.shows("ms  first frame\n")) << primary.err();
+  EXPECT_EQ(instance_record(dir).pid, primary.pid());
+
+  EXPECT_EQ(second_start(dir, {"kelvarin://watch?v=dQw4w9WgXcQ"}), 0);
+  EXPECT_TRUE(primary.shows("ms  hand-off kelvarin://watch?v=dQw4w9WgXcQ\n")) << primary.err();
+  EXPECT_EQ(second_start(dir, {"https://www.youtube.com/watch?v=jNQXAC9IVRw&t=42", "ignored"}), 0);
+  EXPECT_TRUE(primary.shows("ms  hand-off https://www.youtube.com/watch?v=jNQXAC9IVRw&t=42\n")) << primary.err();
+  EXPECT_EQ(second_start(dir, {}), 0);
+  EXPECT_TRUE(primary.shows("ms  hand-off \n")) << primary.err();
+
+  // Refused without an answer: a wrong token, a line of 1 MiB. A client that trickles its line is
+  // dropped at its deadline, and later starts are served meanwhile and after.
+  const auto record = instance_record(dir);
+  std::string wrong = record.token;
+  wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+  EXPECT_EQ(raw_request(record.port, [&](auto& s) { (void)s.send_all("KELVARIN " + wrong + " kelvarin:x\n"); }),
+            std::string());
+  EXPECT_EQ(raw_request(record.port, [&](auto& s) { (void)s.send_all("KELVARIN " + std::string(1 << 20, 'x')); }),
+            std::string());
+  std::atomic<bool> trickled{false};
+  std::thread trickler([&] {
+    auto answer = raw_request(record.port, [&](auto& s) {
+      const std::string line = "KELVARIN " + record.token + " kelvarin:slow";
+      for (char c : line) {
+        if (!s.send_all(std::string_view(&c, 1))) return;
+        std::this_thread::sleep_for(100ms);
+      }
+    });
+    EXPECT_EQ(answer, std::string());
+    trickled = true;
+  });
+  EXPECT_EQ(second_start(dir, {"kelvarin://search?q=beside"}), 0);
+  trickler.join();
+  EXPECT_TRUE(trickled);
+  EXPECT_EQ(second_start(dir, {"kelvarin://search?q=after"}), 0);
+  EXPECT_TRUE(primary.shows("ms  hand-off kelvarin://search?q=after\n")) << primary.err();
+  const std::string err = primary.err();
+  EXPECT_EQ(err.find("kelvarin:x"), std::string::npos);
+  EXPECT_EQ(err.find("kelvarin:slow"), std::string::npos);
+}
+
+TEST(Program, RecordOfADeadProcessMakesTheNewStartPrimary) {
+  test::TempDir dir;
+  // A port that would accept a connection, recorded under a process that has ended.
+  auto listener = platform::TcpListener::bind_ipv4("127.0.0.1");
+  ASSERT_TRUE(listener.ok());
+  platform::SpawnOptions opts;
+  opts.program = "true";
+  auto ended = platform::spawn_process(opts);
+  ASSERT_TRUE(ended.ok());
+  const uint32_t dead = (*ended)->pid();
+  (*ended)->wait();
+  ended->reset();
+  ASSERT_TRUE(platform::create_private_dir(dir / "data").ok());
+  ASSERT_TRUE(platform::write_file_atomic(dir / "data/instance",
+                                          app::format_instance_record((*listener)->port(), dead, "token"))
+                  .ok());
+
+  RunningProgram primary(dir, {"kelvarin://watch?v=dQw4w9WgXcQ"});
+  ASSERT_TRUE(primary.shows("ms  first frame\n")) << primary.err();
+  EXPECT_EQ(instance_record(dir).pid, primary.pid());
+  auto waiting = platform::wait_readable(std::vector<intptr_t>{(*listener)->native()}, 0ms);
+  ASSERT_TRUE(waiting.ok());
+  EXPECT_FALSE((*waiting)[0]) << "the new start tried the dead instance's port";
+}
+
+}  // namespace
+}  // namespace kelvarin
