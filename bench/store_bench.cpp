@@ -8,6 +8,7 @@
 // loop (counter "ratio"), a refresh of 500 channels with a 20 ms fetch within 1.2 times the ideal
 // 500 x 20 ms / 8 (counter "of_ideal").
 
+#include "BenchLibrary.h"
 #include "core/Clock.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
@@ -28,35 +29,14 @@ namespace kelvarin {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::make_temp_dir;
+using bench::sample_video;
 
 constexpr int kHistory = 50'000;
 constexpr int kChannels = 500;
 constexpr int kVideosPerChannel = 30;
 constexpr int kPlaylists = 100;
 constexpr int kItemsPerPlaylist = 1'000;
-
-VideoItem sample_video(int n, int channel) {
-  VideoItem v;
-  v.id = fmt::format("v{:010}", n);
-  v.title = n % 10 == 0 ? fmt::format("Обзор номер {} — Большой выпуск музыки", n)
-                        : fmt::format("Episode {} of the long running show about building things", n);
-  v.channel_name = fmt::format("Channel number {}", channel);
-  v.channel_id = fmt::format("UC{:022}", channel);
-  v.channel_avatar = fmt::format("https://yt3.ggpht.com/ytc/avatar-{}=s88-c-k-c0x00ffffff-no-rj", channel);
-  v.thumbnail = fmt::format("https://i.ytimg.com/vi/{}/hqdefault.jpg", v.id);
-  v.duration_text = "12:34";
-  v.duration_secs = 754;
-  v.views_text = "1.2M views";
-  v.published_text = "3 days ago";
-  v.published_ts = 1'700'000'000 - n * 60;
-  return v;
-}
-
-fs::path make_temp_dir() {
-  std::string tmpl = (fs::temp_directory_path() / "kelvarin-bench-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) std::abort();
-  return tmpl;
-}
 
 // The library, built once per run. The default settings are installed so nothing of the user's own
 // data folder is read.
