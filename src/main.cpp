@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "{}\n", started.error().to_string());
     return 1;
   }
-  // Kept until the process ends: threads that outlive main() may still reach the services.
-  app::AppServices& services = *std::move(started).value().release();
+  // Kept until the process ends, never freed: threads that outlive main() may still reach them.
+  static app::AppServices* const kept = std::move(started).value().release();
+  app::AppServices& services = *kept;
   perf_mark("store");
   perf_mark("display");
 
