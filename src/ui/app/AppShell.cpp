@@ -4,10 +4,13 @@
 #include "api/web/WebSession.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
+#include "store/Playlists.h"
 #include "store/SearchHistory.h"
-#include "ui/app/KeyNames.h"
+#include "store/Subscriptions.h"
 #include "ui/app/Links.h"
 #include "ui/app/ShellStart.h"
+#include "ui/app/shell/ShellViewHost.h"
+#include "ui/app/shell/ShellViewModel.h"
 #include "ui/app/tasks/AccountTasks.h"
 #include "ui/app/tasks/BrowserSignIn.h"
 #include "ui/app/tasks/DeviceSignIn.h"
@@ -36,9 +39,7 @@ QString to_q(std::string_view text) { return QString::fromUtf8(text.data(), stat
 // The player while there is none: nothing plays.
 class NoPlayer final : public PlayerControl {
  public:
-  bool has_video() const override { return false; }
-  std::optional<std::string> current_video_id() const override { return std::nullopt; }
-  bool current_is_short() const override { return false; }
+  const std::optional<VideoItem>& current_video() const override { return m_none; }
   double position() const override { return 0; }
   double duration() const override { return 0; }
   double volume() const override { return 0; }
@@ -65,6 +66,9 @@ class NoPlayer final : public PlayerControl {
   void resume() override {}
   void play_next() override {}
   void redraw() override {}
+
+ private:
+  std::optional<VideoItem> m_none;
 };
 
 void toast(std::string_view text) {
@@ -72,10 +76,6 @@ void toast(std::string_view text) {
 }
 
 bool ctrl_held() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); }
-
-bool covers(const QQuickItem* field, const QQuickItem* focused) {
-  return field && focused && (field == focused || field->isAncestorOf(focused));
-}
 
 }  // namespace
 
@@ -89,14 +89,13 @@ ShellServices ShellServices::program() {
   s.settings = [] { return current_settings(); };
   s.toggle_theater_mode = [] { kelvarin::toggle_theater_mode(); };
   s.save_volume = [](double v) { set_volume_setting(v); };
-  s.save_audio_only = [](bool on) { set_audio_only_setting(on); };
   s.clear_device_sign_in = [] { auth::clear_auth_tokens(); };
   s.disconnect_browser_session = [] { web::disconnect_web_session(); };
   s.show_in_file_manager = [](const std::filesystem::path& file) { return platform::show_in_file_manager(file); };
   return s;
 }
 
-// The shell's side of the plain rules' ports.
+// The shell's side of the plain rules' ports and of the view model's host.
 struct AppShell::Bridge {
   struct Nav final : NavigationHost, FullscreenWindow {
     explicit Nav(AppShell& shell) : s(shell) {}
@@ -119,16 +118,15 @@ struct AppShell::Bridge {
     void clear_player_slot() override {
       if (s.m_hooks.clear_player_slot) s.m_hooks.clear_player_slot();
     }
-    void focus_root() override { s.focus_root(); }
+    void focus_root() override {
+      if (s.m_view_model) s.m_view_model->focus_root();
+    }
     void set_window_title(const std::string& title) override {
       s.m_window_title = to_q(title);
       if (s.m_window) s.m_window->setTitle(s.m_window_title);
     }
     void show_toast(const std::string& text) override { toast(text); }
-    void changed() override {
-      s.sync_tabs();
-      Q_EMIT s.navigationChanged();
-    }
+    void changed() override { s.changed(); }
     void schedule_pending() override {
       QMetaObject::invokeMethod(
           &s, [shell = &s] { shell->m_navigation->apply_pending(); }, Qt::QueuedConnection);
@@ -169,12 +167,13 @@ struct AppShell::Bridge {
       if (s.m_deps.tasks) search_submit_task(*s.m_deps.tasks, s.m_port, link);
     }
     void set_search_text(const std::string& text) override {
-      s.m_search_text = to_q(text);
-      Q_EMIT s.searchTextRequested(s.m_search_text);
+      if (s.m_view_model) s.m_view_model->set_search_text(text);
     }
-    void focus_root() override { s.focus_root(); }
+    void focus_root() override {
+      if (s.m_view_model) s.m_view_model->focus_root();
+    }
     void navigate(const Route& route) override { s.m_navigation->navigate(route); }
-    void changed() override { Q_EMIT s.searchChanged(); }
+    void changed() override { s.changed(); }
   };
 
   struct Keys final : ShellKeysHost, PlayerKeysHost {
@@ -182,7 +181,7 @@ struct AppShell::Bridge {
     AppShell& s;
 
     bool downloads_open() const override { return s.m_downloads_open; }
-    void close_downloads() override { s.setDownloadsOpen(false); }
+    void close_downloads() override { s.set_downloads_open(false); }
     bool dialog_open() const override { return s.m_dialogs.is_open(); }
     void close_dialog() override { s.m_dialogs.close(); }
     bool context_menu_open() const override { return UiKit::exists() && UiKit::instance().menu()->isOpen(); }
@@ -190,7 +189,7 @@ struct AppShell::Bridge {
       if (UiKit::exists()) UiKit::instance().menu()->close();
     }
     void focus_search() override {
-      if (s.m_search_input) s.m_search_input->forceActiveFocus(Qt::ShortcutFocusReason);
+      if (s.m_view_model) s.m_view_model->focus_search();
     }
     bool scroll_page(std::string_view key, bool shift) override {
       return s.m_hooks.scroll_page && s.m_hooks.scroll_page(key, shift);
@@ -200,21 +199,61 @@ struct AppShell::Bridge {
     void toggle_theater_mode() override {
       if (s.m_services.toggle_theater_mode) s.m_services.toggle_theater_mode();
       Q_EMIT s.refreshed();
+      s.changed();
     }
 
     void show_toast(const std::string& text) override { toast(text); }
     void save_volume_setting(double volume) override {
       if (s.m_services.save_volume) s.m_services.save_volume(volume);
     }
-    void save_audio_only_setting(bool on) override {
-      if (s.m_services.save_audio_only) s.m_services.save_audio_only(on);
-    }
   };
 
-  explicit Bridge(AppShell& shell) : nav(shell), search(shell), keys(shell) {}
+  struct View final : shell::ShellViewHost {
+    explicit View(AppShell& shell) : s(shell) {}
+    AppShell& s;
+
+    bool downloads_open() const override { return s.m_downloads_open; }
+    void set_downloads_open(bool open) override { s.set_downloads_open(open); }
+    bool sidebar_expanded() const override { return s.m_sidebar_expanded; }
+    void set_sidebar_expanded(bool expanded) override { s.set_sidebar_expanded(expanded); }
+    bool show_all_subscriptions() const override { return s.m_show_all_subscriptions; }
+    void set_show_all_subscriptions(bool all) override { s.set_show_all_subscriptions(all); }
+    bool fullscreen() const override { return s.m_layout->fullscreen(); }
+
+    std::optional<shell::AccountInfo> device_account() const override {
+      if (!auth::device_signed_in()) return std::nullopt;
+      auto account = auth::device_account();
+      if (!account) return shell::AccountInfo{};
+      return shell::AccountInfo{account->name, account->handle, account->avatar};
+    }
+    std::optional<shell::CurrentVideo> current_video() const override {
+      const auto& video = s.player().current_video();
+      if (!video) return std::nullopt;
+      return shell::CurrentVideo{video->id, video->title, video->channel_name, video->is_short};
+    }
+    std::vector<PlaylistSummary> playlists() override { return list_playlists(); }
+    std::vector<SubscriptionRecord> subscriptions() override { return list_subscriptions(); }
+
+    void start_device_sign_in() override { s.start_device_sign_in(); }
+    void sign_out() override { s.sign_out(); }
+    void sync_subscriptions() override {
+      if (s.m_deps.tasks) import_account_subscriptions_task(*s.m_deps.tasks);
+    }
+    void open_my_channel(const std::string& address) override {
+      if (s.m_deps.tasks) open_my_channel_task(*s.m_deps.tasks, s.m_port, address);
+    }
+    void show_toast(const std::string& message) override { toast(message); }
+    void show_in_folder(const std::string& path) override { s.show_in_folder(platform::path_from_utf8(path)); }
+
+    bool key_down(const KeyEvent& event, const KeyFocus& focus) override { return s.m_keys->on_key_down(event, focus); }
+    void key_up(const std::string& key) override { s.m_keys->on_key_up(key); }
+  };
+
+  explicit Bridge(AppShell& shell) : nav(shell), search(shell), keys(shell), view(shell) {}
   Nav nav;
   Search search;
   Keys keys;
+  View view;
 };
 
 class AppShell::Port final : public ShellPort {
@@ -239,7 +278,10 @@ class AppShell::Port final : public ShellPort {
     m_shell.m_navigation->refresh_pages();
     Q_EMIT m_shell.refreshed();
   }
-  void redraw() override { Q_EMIT m_shell.refreshed(); }
+  void redraw() override {
+    Q_EMIT m_shell.refreshed();
+    m_shell.changed();
+  }
 
  private:
   AppShell& m_shell;
@@ -254,26 +296,35 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   g_shell = this;
   m_bridge = std::make_unique<Bridge>(*this);
   m_port = std::make_shared<Port>(*this);
-  m_layout = std::make_unique<ScreenLayout>(m_bridge->nav, [this] { Q_EMIT layoutChanged(); });
+  m_layout = std::make_unique<ScreenLayout>(m_bridge->nav, [this] {
+    Q_EMIT layoutChanged();
+    changed();
+  });
 
   Route start = start_route(first_argument, settings()->start_page);
   m_navigation = std::make_unique<Navigation>(m_bridge->nav, *m_layout, start);
   m_search = std::make_unique<SearchBox>(m_bridge->search);
   m_keys = std::make_unique<ShellKeys>(*m_navigation, *m_search, *m_layout, player(), m_bridge->keys, m_bridge->keys);
-  if (auto* search = std::get_if<route::Search>(&start)) m_search_text = to_q(search->query);
   m_player_has_video = player().has_video();
+
+  if (UiKit::exists()) {
+    m_view_model = std::make_unique<shell::ShellViewModel>(
+        shell::ShellViewModel::Parts{*m_navigation, *m_search, m_bridge->view, UiKit::instance().scheduler(),
+                                     m_deps.downloads, m_deps.save_window_geometry});
+  }
+  if (auto* search = std::get_if<route::Search>(&start)) m_start_search_text = search->query;
 
   if (m_deps.tasks) {
     m_device_sign_in = DeviceSignIn::create(*m_deps.tasks, *m_port, m_dialogs);
     m_browser_sign_in = BrowserSignIn::create(*m_deps.tasks, m_dialogs);
     start_account_tasks(*m_deps.tasks, m_port);
   }
-  sync_tabs();
 }
 
 AppShell::~AppShell() {
   g_shell = nullptr;
   m_port.reset();  // tasks still running find no shell
+  m_view_model.reset();
   m_keys.reset();
   m_search.reset();
   m_navigation.reset();
@@ -286,12 +337,14 @@ AppShell* AppShell::instance() { return g_shell; }
 
 AppShell* AppShell::create(QQmlEngine*, QJSEngine*) {
   if (!g_shell) {
-    std::fputs("AppShell: the root view was loaded before the shell was made\n", stderr);
+    std::fputs("AppShell: QML asked for the shell before it was made\n", stderr);
     return nullptr;
   }
   QJSEngine::setObjectOwnership(g_shell, QJSEngine::CppOwnership);
   return g_shell;
 }
+
+shell::ShellViewHost& AppShell::view_host() { return m_bridge->view; }
 
 PlayerControl& AppShell::player() {
   static NoPlayer none;
@@ -301,6 +354,11 @@ PlayerControl& AppShell::player() {
 std::shared_ptr<const Settings> AppShell::settings() const {
   std::shared_ptr<const Settings> snapshot = m_services.settings ? m_services.settings() : nullptr;
   return snapshot ? snapshot : std::make_shared<const Settings>(default_settings());
+}
+
+void AppShell::changed() {
+  if (m_view_model) m_view_model->refresh();
+  Q_EMIT navigationChanged();
 }
 
 void AppShell::set_player(PlayerControl* player) {
@@ -314,18 +372,21 @@ void AppShell::player_changed() {
   bool has = player().has_video();
   if (has == m_player_has_video) return;
   m_player_has_video = has;
-  Q_EMIT flagsChanged();
+  changed();
 }
 
 void AppShell::attach_window(QQuickWindow* window) {
   if (m_window) disconnect(m_window, nullptr, this, nullptr);
   m_window = window;
+  if (m_view_model) m_view_model->set_window(window);
   if (!window) return;
   connect(window, &QWindow::windowStateChanged, this, [this] { window_state_changed(); });
   connect(window, &QWindow::activeChanged, this, [this] {
     if (m_window && !m_window->isActive()) m_keys->on_window_deactivated();
   });
   if (!m_window_title.isEmpty()) window->setTitle(m_window_title);
+  // The shell's views are loaded by now: a Search start route shows its query in the box.
+  if (m_start_search_text) m_bridge->search.set_search_text(*std::exchange(m_start_search_text, std::nullopt));
   window_state_changed();
 }
 
@@ -337,41 +398,6 @@ void AppShell::window_state_changed() {
   conditions.background_play = settings()->background_play;
   conditions.pip_open = m_hooks.pip_open && m_hooks.pip_open();
   m_minimize.on_window_state(player(), states.testFlag(Qt::WindowMinimized), conditions);
-}
-
-void AppShell::focus_root() {
-  if (!m_root_item) return;
-  QQuickWindow* window = m_root_item->window();
-  QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
-  if (focused == m_root_item) return;
-  // A focus scope hands forceActiveFocus on to the child that had the focus last: take it from the
-  // focused item and the scopes between it and the root first.
-  if (focused && m_root_item->isAncestorOf(focused)) {
-    for (QQuickItem* item = focused; item && item != m_root_item; item = item->parentItem()) item->setFocus(false);
-  }
-  m_root_item->forceActiveFocus(Qt::OtherFocusReason);
-}
-
-KeyFocus AppShell::focus_snapshot() const {
-  KeyFocus focus;
-  QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
-  if (!focused && m_root_item && m_root_item->window()) focused = m_root_item->window()->activeFocusItem();
-  focus.search_input = covers(m_search_input, focused);
-  focus.prompt_input = covers(m_prompt_input, focused);
-  QQuickItem* content = focused ? focused->window()->contentItem() : nullptr;
-  focus.other_element = focused && focused != m_root_item && focused != content;
-  return focus;
-}
-
-void AppShell::sync_tabs() {
-  std::vector<TabsModel::Row> rows;
-  const auto& tabs = m_navigation->tabs();
-  for (size_t i = 0; i < tabs.size(); ++i) {
-    bool active = i == m_navigation->active_tab();
-    const Route& route = active ? m_navigation->route() : tabs[i].route;
-    rows.push_back({tabs[i].id, to_q(route_title(route)), active, static_cast<int>(route_kind(route))});
-  }
-  m_tabs.set_rows(std::move(rows));
 }
 
 bool AppShell::open_link(std::string_view text) {
@@ -404,6 +430,7 @@ void AppShell::disconnect_browser_sign_in() {
   if (m_services.disconnect_browser_session) m_services.disconnect_browser_session();
   toast(kelvarin::tr("Browser sign-in disconnected"));
   Q_EMIT refreshed();
+  changed();
 }
 
 void AppShell::show_in_folder(const std::filesystem::path& file) {
@@ -422,128 +449,32 @@ void AppShell::reload_watch_progress() {
   if (m_deps.tasks) kelvarin::ui::reload_watch_progress(*m_deps.tasks);
 }
 
-int AppShell::activeTab() const { return static_cast<int>(m_navigation->active_tab()); }
-PageObject* AppShell::currentPage() const { return page_object(m_navigation->page()); }
+void AppShell::set_downloads_open(bool open) {
+  if (open == m_downloads_open) return;
+  m_downloads_open = open;
+  changed();
+}
+
+void AppShell::set_sidebar_expanded(bool expanded) {
+  if (expanded == m_sidebar_expanded) return;
+  m_sidebar_expanded = expanded;
+  changed();
+}
+
+void AppShell::set_show_all_subscriptions(bool all) {
+  if (all == m_show_all_subscriptions) return;
+  m_show_all_subscriptions = all;
+  changed();
+}
+
 RouteValue AppShell::route() const { return m_navigation->route(); }
-int AppShell::routeKind() const { return static_cast<int>(route_kind(m_navigation->route())); }
-QString AppShell::routeTitle() const { return to_q(route_title(m_navigation->route())); }
-bool AppShell::isPlayerRoute() const { return is_player_route(m_navigation->route()); }
-bool AppShell::canGoBack() const { return !m_navigation->back_stack().empty(); }
-bool AppShell::canGoForward() const { return !m_navigation->forward_stack().empty(); }
 bool AppShell::fullscreen() const { return m_layout->fullscreen(); }
 bool AppShell::windowFill() const { return m_layout->window_fill(); }
-bool AppShell::drawerOpen() const { return m_navigation->drawer_open(); }
-void AppShell::setDrawerOpen(bool on) { m_navigation->set_drawer_open(on); }
-
-void AppShell::setSidebarExpanded(bool on) {
-  if (on == m_sidebar_expanded) return;
-  m_sidebar_expanded = on;
-  Q_EMIT flagsChanged();
-}
-
-void AppShell::setDownloadsOpen(bool on) {
-  if (on == m_downloads_open) return;
-  m_downloads_open = on;
-  Q_EMIT flagsChanged();
-}
-
-void AppShell::setShowAllSubscriptions(bool on) {
-  if (on == m_show_all_subscriptions) return;
-  m_show_all_subscriptions = on;
-  Q_EMIT flagsChanged();
-}
-
-QStringList AppShell::suggestions() const {
-  QStringList rows;
-  if (!m_search->suggestions_open()) return rows;
-  for (const auto& row : m_search->merged_suggestions()) rows.push_back(to_q(row));
-  return rows;
-}
-
-int AppShell::suggestionHighlight() const {
-  auto highlight = m_search->suggestion_highlight();
-  return highlight ? static_cast<int>(*highlight) : -1;
-}
-
-bool AppShell::suggestionsOpen() const { return m_search->suggestions_open(); }
-
-void AppShell::setRootItem(QQuickItem* item) {
-  if (item == m_root_item) return;
-  m_root_item = item;
-  if (item && !m_window) attach_window(item->window());
-  focus_root();
-  Q_EMIT focusItemsChanged();
-}
-
-void AppShell::setSearchInput(QQuickItem* item) {
-  if (item == m_search_input) return;
-  m_search_input = item;
-  Q_EMIT focusItemsChanged();
-}
-
-void AppShell::setPromptInput(QQuickItem* item) {
-  if (item == m_prompt_input) return;
-  m_prompt_input = item;
-  Q_EMIT focusItemsChanged();
-}
 
 void AppShell::navigateTo(const RouteValue& route) { m_navigation->navigate_to(route.route(), ctrl_held()); }
-void AppShell::navigate(const RouteValue& route) { m_navigation->navigate(route.route()); }
 void AppShell::openInNewTab(const RouteValue& route, bool activate) {
   m_navigation->open_in_new_tab(route.route(), activate);
 }
-void AppShell::goBack() { m_navigation->go_back(); }
-void AppShell::goForward() { m_navigation->go_forward(); }
-void AppShell::reloadPage() { m_navigation->reload_page(); }
-void AppShell::activateTab(int index) {
-  if (index >= 0) m_navigation->activate_tab(static_cast<size_t>(index));
-}
-void AppShell::closeTab(int index) {
-  if (index >= 0) m_navigation->close_tab(static_cast<size_t>(index));
-}
-void AppShell::cycleTab(int step) { m_navigation->cycle_tab(step); }
-void AppShell::newTab() { m_navigation->open_in_new_tab(route::Home{}, true); }
-
-void AppShell::searchEdited(const QString& text) {
-  m_search_text = text;
-  m_search->on_text_changed(text.toStdString());
-}
-
-void AppShell::searchFocusChanged(bool focused, const QString& text) {
-  if (focused) {
-    m_search->on_focus_gained(text.toStdString());
-    return;
-  }
-  // The list stays a moment so that a press on one of its rows still lands.
-  QPointer<AppShell> self(this);
-  auto close = [self] {
-    if (self) self->m_search->on_focus_lost_elapsed();
-  };
-  if (UiKit::exists()) {
-    UiKit::instance().scheduler().post_after(std::chrono::milliseconds(200), close);
-  } else {
-    close();
-  }
-}
-
-void AppShell::searchEnter(const QString& text) { m_search->on_enter(text.toStdString()); }
-void AppShell::submitSearch(const QString& text) { m_search->submit_search(text.toStdString()); }
-bool AppShell::isHistorySuggestion(const QString& text) const { return m_search->is_history_row(text.toStdString()); }
-void AppShell::removeSuggestion(const QString& text, const QString& fieldText) {
-  m_search->remove_history_row(text.toStdString(), fieldText.toStdString());
-}
-
-bool AppShell::keyDown(int key, int modifiers, bool autoRepeat) {
-  auto event = key_event_from_qt(key, Qt::KeyboardModifiers(modifiers), autoRepeat);
-  if (!event) return false;
-  return m_keys->on_key_down(*event, focus_snapshot());
-}
-
-void AppShell::keyUp(int key, bool autoRepeat) {
-  if (autoRepeat) return;  // a held key repeats its release too; only the real one counts
-  if (auto event = key_event_from_qt(key, {}, false)) m_keys->on_key_up(event->key);
-}
-
 void AppShell::toggleFullscreen() { m_layout->toggle_fullscreen(); }
 void AppShell::toggleWindowFill() { m_layout->toggle_window_fill(); }
 void AppShell::exitFullscreen() { m_layout->exit_fullscreen(); }

@@ -1,23 +1,19 @@
 #pragma once
-// The root view's state as the shell's views bind to it: the QML singleton `AppShell`.
-//
-// It holds the navigation (current route and page, tabs with their back and forward stacks), the
-// search box's suggestions, the player's screen layout read back from the main window, the modal
-// dialog's host and the shell's flags, and it routes the window's keys. The views (top bar, tab
-// strip, sidebar, dialogs) draw it and call its methods; pages, cards, menus and the player reach it
-// through the free functions of ShellActions.h.
+// The root view of the main window: the state behind the shell. It owns the navigation (current
+// route and page, tabs with their back and forward stacks), the search box, the player's screen
+// layout read back from the main window, the key bindings, the modal dialog's host with the sign-in
+// flows, and the shell's flags; it is the host the shell's view model (`Shell`, ShellViewModel.h)
+// draws from, and the ShellPort through which the dialogs' and shell's tasks change it.
 //
 // Made once by the opener of the main window, before the root component is loaded:
 //
-//   ui::AppShell shell(first_argument, {.tasks = &task_context});
+//   ui::AppShell shell(first_argument, {.tasks = &task_context, .player = &player_control});
 //   ui.load_root("Main");
-//   shell.attach_window(window);   // fullscreen, minimise, title and focus follow that window
+//   shell.attach_window(window);   // fullscreen, minimise, title and the window buttons
 //
-// QML wiring the views do:
-//   PageHost { page: AppShell.currentPage }                       the page area
-//   Keys.onPressed: (e) => e.accepted = AppShell.keyDown(e.key, e.modifiers, e.isAutoRepeat)
-//   Keys.onReleased: (e) => AppShell.keyUp(e.key, e.isAutoRepeat)            on the root item
-//   Component.onCompleted: { AppShell.rootItem = root; AppShell.searchInput = field }
+// Pages, cards, menus, the player and the hand-off reach it through ShellActions.h; QML that is
+// not part of the shell's views reaches it as the singleton `AppShell`:
+//   AppShell.navigateTo(Routes.channel(id))     AppShell.toggleFullscreen()
 //
 // Thread safety: UI thread only.
 
@@ -30,16 +26,14 @@
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/SearchBox.h"
 #include "ui/app/ShellKeys.h"
-#include "ui/app/TabsModel.h"
 #include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/shell/DownloadRows.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
-#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -51,6 +45,11 @@
 
 class QQmlEngine;
 class QJSEngine;
+
+namespace kelvarin::shell {
+class ShellViewHost;
+class ShellViewModel;
+}  // namespace kelvarin::shell
 
 namespace kelvarin::ui {
 
@@ -68,7 +67,6 @@ struct ShellServices {
   std::function<std::shared_ptr<const Settings>()> settings;
   std::function<void()> toggle_theater_mode;
   std::function<void(double volume)> save_volume;
-  std::function<void(bool on)> save_audio_only;
   std::function<void()> clear_device_sign_in;
   std::function<void()> disconnect_browser_session;
   // Blocks; runs on a worker.
@@ -94,35 +92,9 @@ class AppShell final : public QObject {
   QML_NAMED_ELEMENT(AppShell)
   QML_SINGLETON
 
-  Q_PROPERTY(kelvarin::ui::TabsModel* tabs READ tabs CONSTANT)
-  Q_PROPERTY(int activeTab READ activeTab NOTIFY navigationChanged)
-  Q_PROPERTY(kelvarin::ui::PageObject* currentPage READ currentPage NOTIFY navigationChanged)
   Q_PROPERTY(kelvarin::ui::RouteValue route READ route NOTIFY navigationChanged)
-  Q_PROPERTY(int routeKind READ routeKind NOTIFY navigationChanged)
-  Q_PROPERTY(QString routeTitle READ routeTitle NOTIFY navigationChanged)
-  Q_PROPERTY(bool isPlayerRoute READ isPlayerRoute NOTIFY navigationChanged)
-  Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY navigationChanged)
-  Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY navigationChanged)
-  Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY navigationChanged)
-
   Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY layoutChanged)
   Q_PROPERTY(bool windowFill READ windowFill NOTIFY layoutChanged)
-  Q_PROPERTY(bool sidebarExpanded READ sidebarExpanded WRITE setSidebarExpanded NOTIFY flagsChanged)
-  Q_PROPERTY(bool drawerOpen READ drawerOpen WRITE setDrawerOpen NOTIFY navigationChanged)
-  Q_PROPERTY(bool downloadsOpen READ downloadsOpen WRITE setDownloadsOpen NOTIFY flagsChanged)
-  Q_PROPERTY(bool showAllSubscriptions READ showAllSubscriptions WRITE setShowAllSubscriptions NOTIFY flagsChanged)
-  Q_PROPERTY(bool playerHasVideo READ playerHasVideo NOTIFY flagsChanged)
-
-  Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY searchChanged)
-  Q_PROPERTY(int suggestionHighlight READ suggestionHighlight NOTIFY searchChanged)
-  Q_PROPERTY(bool suggestionsOpen READ suggestionsOpen NOTIFY searchChanged)
-  // The field's text as the shell last knew it: set by the shell at start (a Search start route) and
-  // by every submission (searchTextRequested), and by the field's own edits.
-  Q_PROPERTY(QString searchText READ searchText NOTIFY searchChanged)
-
-  Q_PROPERTY(QQuickItem* rootItem READ rootItem WRITE setRootItem NOTIFY focusItemsChanged)
-  Q_PROPERTY(QQuickItem* searchInput READ searchInput WRITE setSearchInput NOTIFY focusItemsChanged)
-  Q_PROPERTY(QQuickItem* promptInput READ promptInput WRITE setPromptInput NOTIFY focusItemsChanged)
 
  public:
   struct Deps {
@@ -135,6 +107,10 @@ class AppShell final : public QObject {
     ShellServices services = ShellServices::program();
     // Replaces the program's page factory (tests).
     const PageFactory* pages = nullptr;
+    // For the shell's view model: the downloader's list and the window-geometry save of the close
+    // button. The view model is made when the interface kit exists.
+    std::shared_ptr<shell::DownloadListPort> downloads;
+    std::function<void()> save_window_geometry;
   };
 
   // `first_argument`: the command line's link, if any (it replaces the start page when it names a
@@ -148,11 +124,11 @@ class AppShell final : public QObject {
   static AppShell* instance();
   static AppShell* create(QQmlEngine*, QJSEngine*);
 
-  // Follows the main window: fullscreen and minimised state, activation, title.
+  // Follows the main window: fullscreen and minimised state, activation, title, window buttons.
   void attach_window(QQuickWindow* window);
   QQuickWindow* window() const { return m_window; }
 
-  // The player arrived or changed whether it has a video.
+  // The player arrived, or changed whether it has a video (call it from the player's notify).
   void set_player(PlayerControl* player);
   void player_changed();
   void set_hooks(ShellHooks hooks) { m_hooks = std::move(hooks); }
@@ -162,6 +138,9 @@ class AppShell final : public QObject {
   ScreenLayout& layout() { return *m_layout; }
   ShellKeys& keys() { return *m_keys; }
   DialogHost& dialogs() { return m_dialogs; }
+  // The shell's view model (null without the interface kit) and the host it draws from.
+  shell::ShellViewModel* view_model() const { return m_view_model.get(); }
+  shell::ShellViewHost& view_host();
   // The sign-in flows the dialogs draw; null without a task context.
   const std::shared_ptr<DeviceSignIn>& device_sign_in() const { return m_device_sign_in; }
   const std::shared_ptr<BrowserSignIn>& browser_sign_in() const { return m_browser_sign_in; }
@@ -181,66 +160,22 @@ class AppShell final : public QObject {
   void show_in_folder(const std::filesystem::path& file);
   void reload_watch_progress();
 
-  // QML side.
-  TabsModel* tabs() { return &m_tabs; }
-  int activeTab() const;
-  PageObject* currentPage() const;
-  RouteValue route() const;
-  int routeKind() const;
-  QString routeTitle() const;
-  bool isPlayerRoute() const;
-  bool canGoBack() const;
-  bool canGoForward() const;
-  QString windowTitle() const { return m_window_title; }
+  // The shell's own flags.
+  bool downloads_open() const { return m_downloads_open; }
+  void set_downloads_open(bool open);
+  bool sidebar_expanded() const { return m_sidebar_expanded; }
+  void set_sidebar_expanded(bool expanded);
+  bool show_all_subscriptions() const { return m_show_all_subscriptions; }
+  void set_show_all_subscriptions(bool all);
+  bool player_has_video() const { return m_player_has_video; }
 
+  RouteValue route() const;
   bool fullscreen() const;
   bool windowFill() const;
-  bool sidebarExpanded() const { return m_sidebar_expanded; }
-  void setSidebarExpanded(bool on);
-  bool drawerOpen() const;
-  void setDrawerOpen(bool on);
-  bool downloadsOpen() const { return m_downloads_open; }
-  void setDownloadsOpen(bool on);
-  bool showAllSubscriptions() const { return m_show_all_subscriptions; }
-  void setShowAllSubscriptions(bool on);
-  bool playerHasVideo() const { return m_player_has_video; }
 
-  QStringList suggestions() const;
-  QString searchText() const { return m_search_text; }
-  int suggestionHighlight() const;
-  bool suggestionsOpen() const;
-
-  QQuickItem* rootItem() const { return m_root_item; }
-  void setRootItem(QQuickItem* item);
-  QQuickItem* searchInput() const { return m_search_input; }
-  void setSearchInput(QQuickItem* item);
-  QQuickItem* promptInput() const { return m_prompt_input; }
-  void setPromptInput(QQuickItem* item);
-
-  // Navigation. navigateTo opens in a background tab while Ctrl is held, as a click does.
+  // Navigation from QML. navigateTo opens in a background tab while Ctrl is held, as a click does.
   Q_INVOKABLE void navigateTo(const kelvarin::ui::RouteValue& route);
-  Q_INVOKABLE void navigate(const kelvarin::ui::RouteValue& route);
   Q_INVOKABLE void openInNewTab(const kelvarin::ui::RouteValue& route, bool activate);
-  Q_INVOKABLE void goBack();
-  Q_INVOKABLE void goForward();
-  Q_INVOKABLE void reloadPage();
-  Q_INVOKABLE void activateTab(int index);
-  Q_INVOKABLE void closeTab(int index);
-  Q_INVOKABLE void cycleTab(int step);
-  // "tab-new": Home in a new shown tab.
-  Q_INVOKABLE void newTab();
-
-  // The search box's field.
-  Q_INVOKABLE void searchEdited(const QString& text);
-  Q_INVOKABLE void searchFocusChanged(bool focused, const QString& text);
-  Q_INVOKABLE void searchEnter(const QString& text);
-  Q_INVOKABLE void submitSearch(const QString& text);
-  Q_INVOKABLE bool isHistorySuggestion(const QString& text) const;
-  Q_INVOKABLE void removeSuggestion(const QString& text, const QString& fieldText);
-
-  // Keys of the root item (Qt key codes and modifiers); whether the shell took the key.
-  Q_INVOKABLE bool keyDown(int key, int modifiers, bool autoRepeat);
-  Q_INVOKABLE void keyUp(int key, bool autoRepeat);
 
   // The player's layout switches (control bar buttons, double click).
   Q_INVOKABLE void toggleFullscreen();
@@ -258,11 +193,6 @@ class AppShell final : public QObject {
  Q_SIGNALS:
   void navigationChanged();
   void layoutChanged();
-  void flagsChanged();
-  void searchChanged();
-  void focusItemsChanged();
-  // Write the text into the search box's field (after a submission).
-  void searchTextRequested(const QString& text);
   // Shared data changed: views that read lists from the library read them again.
   void refreshed();
 
@@ -271,10 +201,9 @@ class AppShell final : public QObject {
   class Port;
   friend struct Bridge;
 
-  KeyFocus focus_snapshot() const;
-  void focus_root();
+  // Something the shell shows changed: the view model reads it again.
+  void changed();
   std::shared_ptr<const Settings> settings() const;
-  void sync_tabs();
   void window_state_changed();
   PlayerControl& player();
 
@@ -292,14 +221,11 @@ class AppShell final : public QObject {
   std::shared_ptr<BrowserSignIn> m_browser_sign_in;
   std::shared_ptr<ShellPort> m_port;
   MinimizeWatcher m_minimize;
-  TabsModel m_tabs;
+  std::unique_ptr<shell::ShellViewModel> m_view_model;
 
   QPointer<QQuickWindow> m_window;
-  QPointer<QQuickItem> m_root_item;
-  QPointer<QQuickItem> m_search_input;
-  QPointer<QQuickItem> m_prompt_input;
   QString m_window_title;
-  QString m_search_text;
+  std::optional<std::string> m_start_search_text;
   Qt::WindowStates m_states_before_fullscreen;
   bool m_sidebar_expanded = true;
   bool m_downloads_open = false;

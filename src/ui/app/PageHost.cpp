@@ -1,6 +1,5 @@
 #include "ui/app/PageHost.h"
 
-#include "ui/app/PageObject.h"
 #include "ui/mod/UiApp.h"
 
 #include <QQmlComponent>
@@ -14,56 +13,90 @@ namespace kelvarin::ui {
 PageHost::PageHost(QQuickItem* parent) : QQuickItem(parent) { setClip(true); }
 
 PageHost::~PageHost() {
-  // Kept pages outlive the host; their items must not be deleted with it.
-  for (QQuickItem* child : childItems()) child->setParentItem(nullptr);
+  // Kept pages outlive the host: their items must not go with it.
+  if (m_item && m_item_kept) m_item->setParentItem(nullptr);
 }
 
-QQuickItem* PageHost::pageItem() const { return m_page ? m_page->view() : nullptr; }
-
-void PageHost::setPage(PageObject* page) {
+void PageHost::setPage(QObject* page) {
   if (page == m_page) return;
-  if (m_page && m_page->view()) {
-    m_page->view()->setVisible(false);
-    m_page->view()->setParentItem(nullptr);
-  }
   m_page = page;
-  if (QQuickItem* item = page ? view_of(page) : nullptr) {
-    item->setParentItem(this);
-    fit(item);
-    item->setVisible(true);
-  }
+  if (isComponentComplete()) show();
   Q_EMIT pageChanged();
 }
 
-QQuickItem* PageHost::view_of(PageObject* page) {
-  if (page->view()) return page->view();
+void PageHost::setKind(const QString& kind) {
+  if (kind == m_kind) return;
+  m_kind = kind;
+  if (isComponentComplete()) show();
+  Q_EMIT pageChanged();
+}
+
+void PageHost::componentComplete() {
+  QQuickItem::componentComplete();
+  show();
+}
+
+void PageHost::hide_current() {
+  if (!m_item) return;
+  if (m_item_kept) {
+    m_item->setVisible(false);
+    m_item->setParentItem(nullptr);
+  } else {
+    m_item->deleteLater();
+  }
+  m_item = nullptr;
+}
+
+void PageHost::show() {
+  auto* kept = qobject_cast<PageObject*>(m_page);
+  QQuickItem* next = kept ? kept->view() : nullptr;
+  if (next && next == m_item) return;
+  hide_current();
+  const QString component = kept ? kept->kindName() : m_kind;
+  if (!next && !component.isEmpty()) {
+    next = make_item(component, m_page);
+    // A kind whose component is missing still shows something: the not-available block.
+    if (!next && component != QLatin1String("UnavailablePage"))
+      next = make_item(QStringLiteral("UnavailablePage"), m_page);
+    if (next && kept) {
+      // The item belongs to its page: it goes when the page goes.
+      next->setParent(kept);
+      kept->set_view(next);
+    }
+  }
+  m_item = next;
+  m_item_kept = kept != nullptr;
+  if (!next) return;
+  next->setParentItem(this);
+  next->setPosition({0, 0});
+  next->setSize(size());
+  next->setVisible(true);
+}
+
+QQuickItem* PageHost::make_item(const QString& component, QObject* page) {
   QQmlEngine* engine = qmlEngine(this);
   if (!engine) return nullptr;
-  QQmlComponent component(engine, module_url(page->component()));
-  QObject* created = component.isReady() ? component.createWithInitialProperties(
-                                               {{QStringLiteral("page"), QVariant::fromValue(page)}}, qmlContext(this))
-                                         : nullptr;
+  QQmlComponent c(engine, module_url(component));
+  QObject* created = nullptr;
+  if (c.isReady()) {
+    QVariantMap properties;
+    if (page) properties.insert(QStringLiteral("page"), QVariant::fromValue(page));
+    created = c.createWithInitialProperties(properties, qmlContext(this));
+  }
   auto* item = qobject_cast<QQuickItem*>(created);
   if (!item) {
-    std::fprintf(stderr, "page view %s: %s\n", qPrintable(page->component()), qPrintable(component.errorString()));
+    std::fprintf(stderr, "page view %s: %s\n", qPrintable(component), qPrintable(c.errorString()));
     delete created;
     return nullptr;
   }
-  // The item belongs to its page: it goes when the page goes.
   QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-  item->setParent(page);
-  page->set_view(item);
+  if (!page || !qobject_cast<PageObject*>(page)) item->setParent(this);
   return item;
-}
-
-void PageHost::fit(QQuickItem* item) {
-  item->setPosition({0, 0});
-  item->setSize(size());
 }
 
 void PageHost::geometryChange(const QRectF& now, const QRectF& before) {
   QQuickItem::geometryChange(now, before);
-  if (QQuickItem* item = pageItem()) fit(item);
+  if (m_item) m_item->setSize(now.size());
 }
 
 }  // namespace kelvarin::ui

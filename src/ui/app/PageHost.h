@@ -1,8 +1,12 @@
 #pragma once
-// The place where the current page is drawn: `PageHost { page: AppShell.currentPage }`. The first
-// time a page is shown its component is made (with the page as its `page` property) and kept with
-// the page, so a page shown again by back, forward or a tab switch comes back as it was left:
-// scroll position, loaded rows, text typed into its fields. The page's item fills the host.
+// The place where the current page is drawn:
+//
+//   PageHost { page: Shell.page; kind: Shell.pageKind }
+//
+// The page is drawn by the component its kind names, which gets the page as its `page` property.
+// A PageObject keeps the item made for it, so a page shown again by back, forward or a tab switch
+// comes back as it was left: scroll position, loaded rows, text typed into its fields. The item
+// fills the host.
 //
 // Thread safety: UI thread only.
 
@@ -11,34 +15,43 @@
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
+#include <QString>
 
 namespace kelvarin::ui {
 
 class PageHost : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(kelvarin::ui::PageObject* page READ page WRITE setPage NOTIFY pageChanged)
+  Q_PROPERTY(QObject* page READ page WRITE setPage NOTIFY pageChanged)
+  Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY pageChanged)
   Q_PROPERTY(QQuickItem* pageItem READ pageItem NOTIFY pageChanged)
 
  public:
   explicit PageHost(QQuickItem* parent = nullptr);
   ~PageHost() override;
 
-  PageObject* page() const { return m_page; }
-  void setPage(PageObject* page);
-  QQuickItem* pageItem() const;
+  QObject* page() const { return m_page; }
+  void setPage(QObject* page);
+  QString kind() const { return m_kind; }
+  void setKind(const QString& kind);
+  QQuickItem* pageItem() const { return m_item; }
 
  Q_SIGNALS:
   void pageChanged();
 
  protected:
+  void componentComplete() override;
   void geometryChange(const QRectF& now, const QRectF& before) override;
 
  private:
-  QQuickItem* view_of(PageObject* page);
-  void fit(QQuickItem* item);
+  void show();
+  void hide_current();
+  QQuickItem* make_item(const QString& component, QObject* page);
 
-  QPointer<PageObject> m_page;
+  QPointer<QObject> m_page;
+  QString m_kind;
+  QPointer<QQuickItem> m_item;
+  bool m_item_kept = false;  // the item belongs to its page, not to the host
 };
 
 }  // namespace kelvarin::ui

@@ -4,14 +4,12 @@
 
 namespace kelvarin::ui {
 
-PageObject::PageObject(std::string kind, QString component, QObject* parent)
-    : QObject(parent), m_kind(std::move(kind)), m_component(std::move(component)) {}
+PageObject::PageObject(std::string kind, QObject* parent) : QObject(parent), m_kind(std::move(kind)) {}
 
 void PageObject::refresh() { Q_EMIT refreshRequested(); }
 
 UnavailablePage::UnavailablePage(const Route& route)
-    : PageObject("UnavailablePage", QStringLiteral("UnavailablePage")),
-      m_title(QString::fromStdString(route_title(route))) {}
+    : PageObject("UnavailablePage"), m_title(QString::fromStdString(route_title(route))) {}
 
 QString UnavailablePage::message() const {
   std::string_view text = kelvarin::tr("This page is not available yet");

@@ -1,8 +1,9 @@
 #pragma once
 // Pages as the shell keeps them, and the page factory that makes them.
 //
-// A page is a PageObject (the page entity: its state and behaviour) drawn by a component of the
-// Kelvarin module, which receives the object as its `page` property. The shell holds pages through
+// A page is a PageObject (the page entity: its state and behaviour) drawn by the component of the
+// Kelvarin module named after its kind ("HomePage" draws in HomePage.qml), which receives the object
+// as its `page` property. The shell holds pages through
 // shared handles: the current page, a tab and stack entries may hold the same page, and the page
 // (with its drawn item, scroll position and all) lives until the last of them lets go.
 //
@@ -37,12 +38,11 @@ class PageObject : public QObject, public ShellPage {
   Q_PROPERTY(QString kind READ kindName CONSTANT)
 
  public:
-  // `kind`: the page kind's name; `component`: the module component that draws it.
-  PageObject(std::string kind, QString component, QObject* parent = nullptr);
+  // `kind`: the page kind's name, which is also the name of the component that draws it.
+  explicit PageObject(std::string kind, QObject* parent = nullptr);
 
   std::string_view kind() const override { return m_kind; }
   QString kindName() const { return QString::fromStdString(m_kind); }
-  const QString& component() const { return m_component; }
   // Emits refreshRequested; the page's view draws again from the shared data.
   void refresh() override;
 
@@ -55,7 +55,6 @@ class PageObject : public QObject, public ShellPage {
 
  private:
   std::string m_kind;
-  QString m_component;
   QPointer<QQuickItem> m_view;
 };
 

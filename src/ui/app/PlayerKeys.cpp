@@ -57,7 +57,6 @@ bool take_key(PlayerControl& player, PlayerKeysHost& host, std::string_view key,
     player.toggle_captions();
   } else if (key == "a") {
     player.toggle_audio_only();
-    host.save_audio_only_setting(player.audio_only());
   } else if ((key == "," || key == ".") && player.paused()) {
     player.frame_step(key == ".");
   } else {

@@ -5,6 +5,8 @@
 //
 // Thread safety: UI thread only.
 
+#include "model/Items.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,9 +20,13 @@ class PlayerControl {
  public:
   virtual ~PlayerControl() = default;
 
-  virtual bool has_video() const = 0;
-  virtual std::optional<std::string> current_video_id() const = 0;
-  virtual bool current_is_short() const = 0;
+  // The open video, if any.
+  virtual const std::optional<VideoItem>& current_video() const = 0;
+  bool has_video() const { return current_video().has_value(); }
+  std::optional<std::string> current_video_id() const {
+    return current_video() ? std::optional<std::string>(current_video()->id) : std::nullopt;
+  }
+  bool current_is_short() const { return current_video() && current_video()->is_short; }
   virtual double position() const = 0;
   virtual double duration() const = 0;
   virtual double volume() const = 0;  // 0 to 150
@@ -40,7 +46,8 @@ class PlayerControl {
   virtual void play_queue_index(size_t index) = 0;
   // Stores the volume and, with an engine, sets it there and unmutes the engine when it is above 0.
   virtual void set_volume(double volume) = 0;
-  // Flips audio only, drops the last frame image and reloads the stream at the current position.
+  // Flips audio only and stores it as the setting; drops the last frame image and reloads the
+  // stream at the current position.
   virtual void toggle_audio_only() = 0;
   virtual bool audio_only() const = 0;
   virtual void toggle_stats() = 0;
@@ -63,7 +70,6 @@ class PlayerKeysHost {
   virtual ~PlayerKeysHost() = default;
   virtual void show_toast(const std::string& text) = 0;
   virtual void save_volume_setting(double volume) = 0;  // keeps at most 100
-  virtual void save_audio_only_setting(bool on) = 0;
 };
 
 // A key that the shell gave the player. Returns whether the bindings took it; the player redraws

@@ -94,9 +94,11 @@ class FakeNavigationHost : public NavigationHost {
 
 class FakePlayer : public PlayerControl {
  public:
-  bool has_video() const override { return video_id.has_value(); }
-  std::optional<std::string> current_video_id() const override { return video_id; }
-  bool current_is_short() const override { return is_short; }
+  const std::optional<VideoItem>& current_video() const override { return video; }
+  void open(std::string id) {
+    video = VideoItem{};
+    video->id = std::move(id);
+  }
   double position() const override { return pos; }
   double duration() const override { return dur; }
   double volume() const override { return vol; }
@@ -163,8 +165,7 @@ class FakePlayer : public PlayerControl {
     return s;
   }
 
-  std::optional<std::string> video_id;
-  bool is_short = false;
+  std::optional<VideoItem> video;
   double pos = 0;
   double dur = 0;
   double vol = 100;
@@ -183,10 +184,8 @@ class FakePlayerKeysHost : public PlayerKeysHost {
  public:
   void show_toast(const std::string& text) override { toasts.push_back(text); }
   void save_volume_setting(double volume) override { saved_volume = volume; }
-  void save_audio_only_setting(bool on) override { saved_audio_only = on; }
   std::vector<std::string> toasts;
   std::optional<double> saved_volume;
-  std::optional<bool> saved_audio_only;
 };
 
 class FakeSearchHost : public SearchBoxHost {

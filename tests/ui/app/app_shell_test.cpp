@@ -3,7 +3,8 @@
 #include "Fakes.h"
 #include "TempDir.h"
 #include "UiHarness.h"
-#include "ui/app/KeyNames.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
 #include "ui/app/PageHost.h"
 #include "ui/app/ShellActions.h"
 #include "ui/app/tasks/TaskContext.h"
@@ -19,41 +20,12 @@
 namespace kelvarin::ui {
 namespace {
 
-// A root like the shell's: the key handlers on a focus scope, a search field and the page area.
-const char* kRoot = R"(
-import QtQuick
-import Kelvarin
-FocusScope {
-    id: root
-    objectName: "root"
-    width: 640; height: 400
-    focus: true
-    Keys.onPressed: (e) => { e.accepted = AppShell.keyDown(e.key, e.modifiers, e.isAutoRepeat) }
-    Keys.onReleased: (e) => AppShell.keyUp(e.key, e.isAutoRepeat)
-    TextInput {
-        id: field
-        objectName: "search"
-        width: parent.width - 40; height: 24
-        onTextEdited: AppShell.searchEdited(text)
-        onActiveFocusChanged: AppShell.searchFocusChanged(activeFocus, text)
-        onAccepted: AppShell.searchEnter(text)
-        Connections { target: AppShell; function onSearchTextRequested(t) { field.text = t } }
-    }
-    TextInput {
-        objectName: "other"
-        x: parent.width - 40; width: 40; height: 24
-    }
-    PageHost {
-        objectName: "host"
-        y: 24; width: parent.width; height: parent.height - 24
-        page: AppShell.currentPage
-    }
-    Component.onCompleted: { AppShell.rootItem = root; AppShell.searchInput = field }
-}
-)";
-
+// The real shell views over the real root view state, with a store file, the settings and a fake
+// player.
 struct ShellFixture {
   explicit ShellFixture(std::string_view argument = "") {
+    settings_scope.emplace(settings);
+    h.apply_settings(settings);
     AppShell::Deps deps;
     deps.player = &player;
     deps.services.match_search_history = [this](std::string_view prefix, int64_t) {
@@ -75,9 +47,9 @@ struct ShellFixture {
   ~ShellFixture() { shell.reset(); }
 
   QQuickItem* load() {
-    QQuickItem* root = h.load_qml(QString::fromUtf8(kRoot));
+    QQuickItem* root = h.load("ShellRoot", {{"width", 960}, {"height", 600}});
     shell->attach_window(&h.window());
-    h.process();
+    h.grab();
     return root;
   }
   void key(int k, Qt::KeyboardModifiers mods = {}) { h.key(k, mods); }
@@ -86,10 +58,16 @@ struct ShellFixture {
     for (const auto& t : h.kit().toasts()->list().list()) out.push_back(t.message);
     return out;
   }
+  PageHost* host() { return qobject_cast<PageHost*>(h.find("page")); }
 
+  test::TempDir dir;
+  ManualClock clock;
+  std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
+  ScopedStoreOverride store_scope{*db};
+  Settings settings = default_settings();
+  std::optional<ScopedSettings> settings_scope;
   test::UiHarness h;
   fakes::FakePlayer player;
-  Settings settings = default_settings();
   std::vector<std::string> history;
   std::vector<std::string> added;
   std::mutex mutex;
@@ -101,22 +79,21 @@ struct ShellFixture {
 TEST(AppShell, KeptPagesComeBackWithTheirItems) {
   ShellFixture f;
   f.load();
-  auto* host = qobject_cast<PageHost*>(f.h.get("host"));
+  PageHost* host = f.host();
   ASSERT_TRUE(host);
   QQuickItem* home_item = host->pageItem();
   ASSERT_TRUE(home_item);
-  EXPECT_EQ(f.shell->currentPage()->kindName(), "UnavailablePage");
-  EXPECT_EQ(home_item->property("page").value<QObject*>(), f.shell->currentPage());
-  f.h.screenshot("shell-page-unavailable");
+  EXPECT_EQ(host->page(), page_object(f.shell->navigation().page()));
+  EXPECT_EQ(home_item->property("page").value<QObject*>(), host->page());
+  f.h.screenshot("app-shell-start");
 
-  f.shell->navigate(route::History{});
+  f.shell->navigation().navigate(route::History{});
   f.h.process();
   EXPECT_NE(host->pageItem(), home_item);
   EXPECT_FALSE(home_item->isVisible());
-  EXPECT_EQ(f.shell->windowTitle(), "History - Kelvarin");
   EXPECT_EQ(f.h.window().title(), "History - Kelvarin");
 
-  f.shell->goBack();
+  f.shell->navigation().go_back();
   f.h.process();
   EXPECT_EQ(host->pageItem(), home_item);  // the same item, as it was left
   EXPECT_TRUE(home_item->isVisible());
@@ -127,7 +104,7 @@ TEST(AppShell, KeptPagesComeBackWithTheirItems) {
                                           ? page_object(f.shell->navigation().forward_stack().front().page)->view()
                                           : nullptr;
   ASSERT_TRUE(history_item);
-  f.shell->navigate(route::Settings{});
+  f.shell->navigation().navigate(route::Settings{});
   f.h.process();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // what the event loop does
   EXPECT_TRUE(history_item.isNull());
@@ -153,7 +130,7 @@ TEST(AppShell, RegisteredPageKindsAreBuiltOthersShowTheUnavailablePage) {
 TEST(AppShell, FullscreenFollowsTheWindowsOwnState) {
   ShellFixture f;
   f.load();
-  f.shell->navigate(route::Watch{"dQw4w9WgXcQ", {}, {}});
+  f.shell->navigation().navigate(route::Watch{"dQw4w9WgXcQ", {}, {}});
   f.shell->toggleFullscreen();
   f.h.process();
   EXPECT_TRUE(f.h.window().windowStates().testFlag(Qt::WindowFullScreen));
@@ -168,7 +145,7 @@ TEST(AppShell, FullscreenFollowsTheWindowsOwnState) {
   f.h.process();
   EXPECT_TRUE(f.shell->fullscreen());
 
-  f.shell->navigate(route::Home{});
+  f.shell->navigation().navigate(route::Home{});
   f.h.process();
   EXPECT_FALSE(f.shell->fullscreen());
   EXPECT_FALSE(f.h.window().windowStates().testFlag(Qt::WindowFullScreen));
@@ -177,7 +154,7 @@ TEST(AppShell, FullscreenFollowsTheWindowsOwnState) {
 TEST(AppShell, MinimisingPausesAndRestoringResumes) {
   ShellFixture f;
   f.settings.background_play = false;
-  f.player.video_id = "dQw4w9WgXcQ";
+  f.player.open("dQw4w9WgXcQ");
   f.load();
   f.h.window().showMinimized();
   f.h.process();
@@ -193,26 +170,26 @@ TEST(AppShell, KeysReachTheRulesThroughTheRootItem) {
   int made = static_cast<int>(f.shell->navigation().tabs().size());
   f.key(Qt::Key_T, Qt::ControlModifier);
   EXPECT_EQ(static_cast<int>(f.shell->navigation().tabs().size()), made + 1);
-  EXPECT_EQ(f.shell->tabs()->count(), made + 1);
-  EXPECT_EQ(f.shell->activeTab(), 1);
+  EXPECT_EQ(f.shell->navigation().active_tab(), 1u);
+  EXPECT_TRUE(f.h.find("tabs")->isVisible());
 
   f.key(Qt::Key_Slash);  // focus the search box
-  EXPECT_TRUE(f.h.get("search")->hasActiveFocus());
-  EXPECT_TRUE(f.shell->suggestionsOpen());
+  EXPECT_TRUE(f.h.get("search-input")->hasActiveFocus());
+  EXPECT_TRUE(f.shell->search().suggestions_open());
   f.key(Qt::Key_Down);
-  EXPECT_EQ(f.shell->suggestionHighlight(), 0);
+  EXPECT_EQ(f.shell->search().suggestion_highlight(), 0u);
   f.key(Qt::Key_Up);
-  EXPECT_EQ(f.shell->suggestionHighlight(), 1);
+  EXPECT_EQ(f.shell->search().suggestion_highlight(), 1u);
   f.key(Qt::Key_Return);  // submits the highlighted row
   EXPECT_EQ(f.shell->navigation().route(), Route(route::Search{"cars"}));
-  EXPECT_EQ(f.h.get("search")->property("text").toString(), "cars");
-  EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("root"));
+  EXPECT_EQ(f.h.get("search-input")->property("text").toString(), "cars");
+  EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("app-root"));
   EXPECT_EQ(f.added, std::vector<std::string>{"cars"});
 
   f.key(Qt::Key_Left, Qt::AltModifier);
   EXPECT_EQ(f.shell->navigation().route(), Route(route::Home{}));
-  f.key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);  // arrives as Backtab
-  EXPECT_EQ(f.shell->activeTab(), 0);
+  f.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(f.shell->navigation().active_tab(), 0u);
 }
 
 TEST(AppShell, EscapeClosesTheMenuThenTheSuggestions) {
@@ -222,29 +199,17 @@ TEST(AppShell, EscapeClosesTheMenuThenTheSuggestions) {
   f.key(Qt::Key_Slash);
   f.key(Qt::Key_Escape);
   EXPECT_FALSE(f.h.kit().menu()->isOpen());
-  EXPECT_TRUE(f.shell->suggestionsOpen());
+  EXPECT_TRUE(f.shell->search().suggestions_open());
   f.key(Qt::Key_Escape);
-  EXPECT_FALSE(f.shell->suggestionsOpen());
-  EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("root"));
-}
-
-TEST(AppShell, TheListStaysAMomentAfterTheFieldLosesFocus) {
-  ShellFixture f;
-  f.load();
-  f.key(Qt::Key_Slash);
-  ASSERT_TRUE(f.shell->suggestionsOpen());
-  f.h.get("other")->forceActiveFocus();  // a page's own field
-  f.h.advance(std::chrono::milliseconds(150));
-  EXPECT_TRUE(f.shell->suggestionsOpen());
-  f.h.advance(std::chrono::milliseconds(60));
-  EXPECT_FALSE(f.shell->suggestionsOpen());
+  EXPECT_FALSE(f.shell->search().suggestions_open());
+  EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("app-root"));
 }
 
 TEST(AppShell, AStartLinkReplacesTheStartPageAndFillsTheSearchBox) {
   ShellFixture f("https://www.youtube.com/results?search_query=lo-fi+beats");
   f.load();
   EXPECT_EQ(f.shell->navigation().route(), Route(route::Search{"lo-fi beats"}));
-  EXPECT_EQ(f.shell->searchText(), "lo-fi beats");
+  EXPECT_EQ(f.h.get("search-input")->property("text").toString(), "lo-fi beats");
   EXPECT_TRUE(f.shell->navigation().back_stack().empty());
 }
 
@@ -293,12 +258,12 @@ TEST(AppShell, ShowInFolderRefusesMissingFilesAndHandsTheRestToTheFileManager) {
 TEST(AppShell, SignOutRebuildsTheAccountPages) {
   ShellFixture f;
   f.load();
-  PageObject* home = f.shell->currentPage();
+  auto home = f.shell->navigation().page();
   sign_out();
   EXPECT_EQ(f.sign_outs, 1);
   EXPECT_EQ(f.toasts(), std::vector<std::string>{"Signed out"});
   f.h.process();
-  EXPECT_NE(f.shell->currentPage(), home);
+  EXPECT_NE(f.shell->navigation().page(), home);
 }
 
 TEST(AppShell, WithoutAShellTheFreeFunctionsDoNothing) {
@@ -308,39 +273,6 @@ TEST(AppShell, WithoutAShellTheFreeFunctionsDoNothing) {
   open_dialog(PromptDialog{});
   EXPECT_FALSE(open_link("https://youtu.be/dQw4w9WgXcQ"));
   EXPECT_EQ(AppShell::instance(), nullptr);
-}
-
-TEST(KeyNames, QtKeysBecomeTheShellsNames) {
-  struct Case {
-    int key;
-    Qt::KeyboardModifiers mods;
-    const char* name;
-    bool shift;
-  };
-  const Case cases[] = {
-      {Qt::Key_F5, {}, "f5", false},
-      {Qt::Key_N, Qt::ShiftModifier, "n", true},
-      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "tab", true},
-      {Qt::Key_Backtab, Qt::ControlModifier, "tab", true},
-      {Qt::Key_Less, Qt::ShiftModifier, "<", true},
-      {Qt::Key_Apostrophe, {}, "'", false},
-      {Qt::Key_Slash, {}, "/", false},
-      {Qt::Key_PageDown, {}, "pagedown", false},
-      {Qt::Key_Space, {}, "space", false},
-      {Qt::Key_5, Qt::KeypadModifier, "5", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto e = key_event_from_qt(c.key, c.mods, false);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->key, c.name);
-    EXPECT_EQ(e->shift, c.shift);
-  }
-  EXPECT_FALSE(key_event_from_qt(Qt::Key_Shift, Qt::ShiftModifier, false));
-  auto held = key_event_from_qt(Qt::Key_Space, {}, true);
-  EXPECT_TRUE(held && held->held);
-  auto meta = key_event_from_qt(Qt::Key_K, Qt::MetaModifier | Qt::AltModifier, false);
-  EXPECT_TRUE(meta && meta->platform && meta->alt && !meta->ctrl);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST(PlayerKeys, KeyTable) {
       {"0", false, at(30, 600), true, {"seek 0"}},
       {"5", true, at(30, 600), false, {}},
       {"m", false, none, true, {"toggle_mute"}},
+      {"a", false, none, true, {"toggle_audio_only"}},
       {"c", false, none, true, {"toggle_captions"}},
       {",", false, none, false, {}},  // playing: no frame steps
       {".", false, none, false, {}},
@@ -66,7 +67,7 @@ TEST(PlayerKeys, KeyTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.shift ? " with shift" : ""));
     FakePlayer player;
-    player.video_id = "dQw4w9WgXcQ";
+    player.open("dQw4w9WgXcQ");
     c.setup(player);
     FakePlayerKeysHost host;
     EXPECT_EQ(on_player_key(player, host, c.key, c.shift, false, 5), c.taken);
@@ -91,7 +92,7 @@ TEST(PlayerKeys, SpeedStepsStayInBoundsAndNameTheSpeed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " " + c.key);
     FakePlayer player;
-    player.video_id = "dQw4w9WgXcQ";
+    player.open("dQw4w9WgXcQ");
     player.spd = c.from;
     FakePlayerKeysHost host;
     EXPECT_TRUE(on_player_key(player, host, c.key, c.shift, false, 5));
@@ -110,7 +111,7 @@ TEST(PlayerKeys, VolumeStepsUpTo150SavingAtMost100) {
   const Case cases[] = {{148, "up", 150, 100}, {150, "up", 150, 100}, {3, "down", 0, 0}, {50, "up", 55, 55}};
   for (const auto& c : cases) {
     FakePlayer player;
-    player.video_id = "dQw4w9WgXcQ";
+    player.open("dQw4w9WgXcQ");
     player.vol = c.from;
     FakePlayerKeysHost host;
     EXPECT_TRUE(on_player_key(player, host, c.key, false, false, 5));
@@ -120,17 +121,9 @@ TEST(PlayerKeys, VolumeStepsUpTo150SavingAtMost100) {
   }
 }
 
-TEST(PlayerKeys, AudioOnlyIsSavedAsTheNewValue) {
-  FakePlayer player;
-  player.video_id = "dQw4w9WgXcQ";
-  FakePlayerKeysHost host;
-  EXPECT_TRUE(on_player_key(player, host, "a", false, false, 5));
-  EXPECT_EQ(host.saved_audio_only, true);
-}
-
 TEST(PlayerKeys, SpaceTapTogglesOnReleaseAndAHoldPlaysFasterUntilReleased) {
   FakePlayer player;
-  player.video_id = "dQw4w9WgXcQ";
+  player.open("dQw4w9WgXcQ");
   FakePlayerKeysHost host;
   EXPECT_TRUE(on_player_key(player, host, "space", true, false, 5));  // Shift+Space works alike
   EXPECT_TRUE(player.log.empty());
@@ -164,7 +157,7 @@ TEST(MinimizeWatcher, PausesOnlyWhatItResumes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlayer player;
-    player.video_id = "dQw4w9WgXcQ";
+    player.open("dQw4w9WgXcQ");
     player.is_paused = c.paused_before;
     MinimizeWatcher watcher;
     watcher.on_window_state(player, true, c.conditions);

@@ -15,7 +15,7 @@ struct Shell {
   void open_tabs(int n) {
     for (int i = 1; i < n; ++i) nav.open_in_new_tab(route::Search{"tab" + std::to_string(i)}, false);
   }
-  void play() { player.video_id = "dQw4w9WgXcQ"; }
+  void play() { player.open("dQw4w9WgXcQ"); }
 
   fakes::FakeNavigationHost nav_host;
   fakes::FakeWindow window;
@@ -217,7 +217,7 @@ TEST(ShellKeys, IGoesToTheMiniPlayerAndBackToTheVideo) {
   s.keys.on_key_down(key("i"), kRoot);
   EXPECT_EQ(s.nav.route(), Route(route::Home{}));  // back, since there is history now
 
-  s.player.is_short = true;
+  s.player.video->is_short = true;
   s.keys.on_key_down(key("i"), kRoot);
   EXPECT_EQ(s.nav.route(), Route(route::Shorts{"dQw4w9WgXcQ"}));
   s.nav.navigate(route::History{});

@@ -25,7 +25,11 @@ Item {
                                        topBar.searchFocused, root.promptFocused,
                                        focused !== null && focused !== root)
     }
-    Keys.onReleased: event => Shell.keyUp(event.key, event.text)
+    // A held key repeats its release as well; only the real release counts (space ends a hold).
+    Keys.onReleased: event => {
+        if (!event.isAutoRepeat)
+            Shell.keyUp(event.key, event.text)
+    }
 
     Connections {
         target: Shell
@@ -92,18 +96,12 @@ Item {
                 easing.type: Easing.OutQuint
             }
 
-            Loader {
-                id: page
+            // Kept pages come back with their items as they were left (scroll position and all).
+            PageHost {
                 objectName: "page"
                 anchors.fill: parent
-                source: Shell.pageKind.length > 0 ? "qrc:/qt/qml/Kelvarin/" + Shell.pageKind + ".qml" : ""
-                onStatusChanged: if (status === Loader.Error) source = "qrc:/qt/qml/Kelvarin/UnavailablePage.qml"
-            }
-            Binding {
-                target: page.item
-                property: "page"
-                value: Shell.page
-                when: page.item !== null && page.item.hasOwnProperty("page")
+                page: Shell.page
+                kind: Shell.pageKind
             }
         }
     }
