@@ -12,75 +12,32 @@
 #include "core/Worker.h"
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <utility>
 
 namespace kelvarin::ui {
 
 class Scheduler : public Executor, public Timer {};
 
-// Virtual time: tasks run only from advance() or run_pending(), on the caller's thread.
+// Virtual time: tasks run only from advance() or run_pending(), on the caller's thread, in due
+// order (a posted task is due at once).
 class ManualScheduler final : public Scheduler {
  public:
-  explicit ManualScheduler(ManualClock& clock) : m_clock(clock) {}
+  explicit ManualScheduler(ManualClock& clock) : m_timer(clock) {}
 
-  void post(std::function<void()> task) override { post_after(std::chrono::milliseconds(0), std::move(task)); }
-
+  void post(std::function<void()> task) override { m_timer.post_after(std::chrono::milliseconds(0), std::move(task)); }
   void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
-    std::lock_guard lock(m_mutex);
-    auto due = m_clock.steady_now() + (delay.count() < 0 ? std::chrono::milliseconds(0) : delay);
-    m_tasks.emplace(std::make_pair(due, m_sequence++), std::move(task));
+    m_timer.post_after(delay < std::chrono::milliseconds(0) ? std::chrono::milliseconds(0) : delay, std::move(task));
   }
 
   // Runs every task that is due now, including those that become due because of the tasks it runs.
-  size_t run_pending() {
-    size_t ran = 0;
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(m_mutex);
-        if (m_tasks.empty() || m_tasks.begin()->first.first > m_clock.steady_now()) return ran;
-        task = std::move(m_tasks.begin()->second);
-        m_tasks.erase(m_tasks.begin());
-      }
-      task();
-      ++ran;
-    }
-  }
-
-  // Moves the clock forward in steps, running each task at its own due time (in order).
-  size_t advance(std::chrono::milliseconds by) {
-    auto end = m_clock.steady_now() + by;
-    size_t ran = run_pending();
-    for (;;) {
-      std::chrono::steady_clock::time_point next;
-      {
-        std::lock_guard lock(m_mutex);
-        if (m_tasks.empty() || m_tasks.begin()->first.first > end) break;
-        next = m_tasks.begin()->first.first;
-      }
-      if (next > m_clock.steady_now())
-        m_clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(next - m_clock.steady_now()));
-      ran += run_pending();
-    }
-    if (end > m_clock.steady_now())
-      m_clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(end - m_clock.steady_now()));
-    return ran;
-  }
-
-  size_t pending() const {
-    std::lock_guard lock(m_mutex);
-    return m_tasks.size();
-  }
+  void run_pending() { m_timer.advance(std::chrono::milliseconds(0)); }
+  // Moves the clock forward and runs what came due.
+  void advance(std::chrono::milliseconds by) { m_timer.advance(by); }
+  size_t pending() const { return m_timer.pending(); }
 
  private:
-  ManualClock& m_clock;
-  mutable std::mutex m_mutex;
-  std::map<std::pair<std::chrono::steady_clock::time_point, uint64_t>, std::function<void()>> m_tasks;
-  uint64_t m_sequence = 0;
+  ManualTimer m_timer;
 };
 
 }  // namespace kelvarin::ui

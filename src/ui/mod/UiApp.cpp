@@ -1,6 +1,7 @@
 #include "ui/mod/UiApp.h"
 
 #include "settings/Settings.h"
+#include "ui/mod/UiHttp.h"
 #include "ui/mod/UiKit.h"
 
 #include <QFont>
@@ -28,6 +29,7 @@ QUrl module_url(const QString& component) {
 void prepare_engine(QQmlEngine& engine) {
   register_kelvarin_module();
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  engine.setNetworkAccessManagerFactory(&UiNetworkFactory::shared());
   if (UiKit::exists()) UiKit::instance().attach_engine(&engine);
 }
 
