@@ -26,8 +26,9 @@ void set_allocation_limit(int mb) {
   std::call_once(once, [mb] { QImageReader::setAllocationLimit(mb); });
 }
 
+// Opaque images stay RGB32 (the same BGRA bytes with alpha 255); others become premultiplied ARGB32.
 QImage to_bgra(QImage image) {
-  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
   return image;
 }
@@ -36,8 +37,7 @@ Result<RenderImagePtr> decode_still(const std::string& bytes, const DecodeLimits
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
+  QImageReader reader(&buffer);  // the format comes from the content
   QImage image = reader.read();
   if (image.isNull()) return Error(reader.errorString().toStdString());
   const auto [w, h] = still_target_size(image.width(), image.height(), limits);

@@ -4,8 +4,9 @@
 // are more than 40), scaled to fit 240 × 240 and a 6 MiB budget over all kept frames. The scale of
 // an animation is decided from its first frame and each kept frame is scaled as soon as it is
 // decoded; dropped frames are released at once, and an animation whose frames would hold more than
-// 64 MiB while decoding is shown as its still first image instead. Frames are premultiplied BGRA
-// (QImage::Format_ARGB32_Premultiplied) with their display delay.
+// 64 MiB while decoding is shown as its still first image instead. Frames are BGRA in memory
+// (QImage::Format_ARGB32_Premultiplied, or Format_RGB32 for opaque images, whose alpha byte is 255)
+// with their display delay.
 //
 // Thread safety: the functions may run on any thread (the image workers call them).
 

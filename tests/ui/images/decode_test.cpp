@@ -74,7 +74,8 @@ TEST_F(Decode, StillImagesFitTwelveEightyBySevenTwenty) {
     EXPECT_EQ((*r)->width(), c.ew) << c.w << "x" << c.h;
     EXPECT_EQ((*r)->height(), c.eh) << c.w << "x" << c.h;
     EXPECT_EQ((*r)->frames.size(), 1u);
-    EXPECT_EQ((*r)->frames[0].image.format(), QImage::Format_ARGB32_Premultiplied);
+    const auto format = (*r)->frames[0].image.format();
+    EXPECT_TRUE(format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32);
   }
   for (const char* format : {"PNG", "WEBP"}) {
     auto r = decode_image_bytes(still(640, 360, format));
