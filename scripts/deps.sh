@@ -20,7 +20,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   sqlite3 ffmpeg yt-dlp chromium xvfb xauth dbus-daemon xdg-utils
   g++-mingw-w64-x86-64
-  clang-format-14
+  clang-format-14 clang-14 libclang-rt-14-dev
 )
 
 packages=("${BUILD_PACKAGES[@]}")

@@ -215,10 +215,10 @@ Result<std::string> stats_ping_address(const WatchTracker& tracker, std::string_
   auto q = base.find('?');
   std::string_view address = base.substr(0, q);
   QueryPairs pairs = q == std::string_view::npos ? QueryPairs() : collect_query_pairs(base.substr(q + 1));
-  for (auto& [key, value] : params) {
-    auto it = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
-    if (it != pairs.end()) it->second = value;
-    else pairs.emplace_back(key, value);
+  for (auto& param : params) {
+    auto it = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == param.first; });
+    if (it != pairs.end()) it->second = param.second;
+    else pairs.emplace_back(param.first, param.second);
   }
   return fmt::format("{}?{}", address, join_query_pairs(pairs));
 }
