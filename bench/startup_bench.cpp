@@ -76,7 +76,8 @@ struct XServer {
       opts.args = {fmt::format(":{}", n), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
       auto started = platform::spawn_process(opts);
       if (!started) continue;
-      for (int i = 0; i < 500 && !fs::exists(fmt::format("/tmp/.X11-unix/X{}", n)); ++i) std::this_thread::sleep_for(10ms);
+      for (int i = 0; i < 500 && !fs::exists(fmt::format("/tmp/.X11-unix/X{}", n)); ++i)
+        std::this_thread::sleep_for(10ms);
       process = std::move(started).value();
       display = fmt::format(":{}", n);
     }

@@ -11,6 +11,8 @@
 #include "store/Store.h"
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiKit.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/player/PreviewEntity.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,31 @@ TEST_F(MainWindowTest, WindowBearsTheIconOfItsAccentPreset) {
   set_window_icon_for_accent(window, 0x123456);  // no preset: the program's own icon
   EXPECT_NE(icon_image(), teal);
   EXPECT_NE(icon_image(), red);
+}
+
+TEST_F(MainWindowTest, ProgramEndsWhenOnlyThePictureInPictureWindowIsLeft) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  int quits = 0;
+  session->set_quit([&] { ++quits; });
+  EXPECT_NE(PlayerEntity::handle(), nullptr);
+  EXPECT_NE(PreviewEntity::handle(), nullptr);
+
+  QQuickWindow pip;
+  pip.setProperty("pictureInPicture", true);
+  pip.resize(320, 180);
+  pip.show();
+  ASSERT_TRUE(h.run_until([&] { return pip.isExposed(); }));
+  pip.close();  // the main window is still open
+  h.process();
+  EXPECT_EQ(quits, 0);
+
+  pip.show();
+  ASSERT_TRUE(h.run_until([&] { return pip.isExposed(); }));
+  session->window()->close();  // only the picture-in-picture window is left
+  EXPECT_TRUE(h.run_until([&] { return quits == 1; }));
+  session.reset();
+  EXPECT_EQ(PlayerEntity::handle(), nullptr);
 }
 
 }  // namespace

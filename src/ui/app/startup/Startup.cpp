@@ -2,6 +2,8 @@
 
 #include "core/Perf.h"
 #include "platform/Platform.h"
+#include "player/controller/WatchProgressMap.h"
+#include "player/preview/Preview.h"
 #include "settings/AccentPresets.h"
 #include "settings/Settings.h"
 #include "ui/app/startup/MainWindow.h"
@@ -10,6 +12,8 @@
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/player/PreviewEntity.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -38,12 +42,27 @@ bool counts_as_open(const QWindow* window) {
 Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& engine, InterfaceStart start,
                                                                   std::unique_ptr<app::Upkeep> upkeep) {
   std::unique_ptr<InterfaceSession> session(new InterfaceSession());
+  session->m_quit = [] { QGuiApplication::quit(); };
   session->m_upkeep = std::move(upkeep);
   session->m_hand_off = std::move(start.hand_off);
 
+  UiKit& kit = UiKit::instance();
+  session->m_preview =
+      std::make_unique<PreviewEntity>(player::default_preview_services(kit.executor(), kit.scheduler(), [] {
+        const PlayerEntity* p = PlayerEntity::handle();
+        return p && p->has_video() && !p->paused() && !p->ended();
+      }));
+  PreviewEntity::install_handle(session->m_preview.get());
+  perf_mark("preview init");
+
   // Views always find a palette: dark with the stored accent until the theme is applied.
-  UiKit::instance().pal()->set_palette(derive_pal(true, current_settings()->accent));
+  kit.pal()->set_palette(derive_pal(true, current_settings()->accent));
   apply_theme(nullptr);
+
+  session->m_progress = std::make_shared<player::WatchProgressMap>();
+  session->m_player = std::make_unique<PlayerEntity>(PlayerEntity::app_services(kit, session->m_progress));
+  PlayerEntity::install_handle(session->m_player.get());
+  perf_mark("player init");
 
   KEL_TRY(session->m_window, open_main_window(engine, restore_window_geometry()));
   QQuickWindow* window = session->m_window.get();
@@ -64,7 +83,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
 
   if (session->m_hand_off) {
     InterfaceSession* self = session.get();
-    session->m_hand_off->attach(UiKit::instance().executor(), [self](std::string link) { self->activate(link); });
+    session->m_hand_off->attach(kit.executor(), [self](std::string link) { self->activate(link); });
   }
 
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -75,6 +94,9 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
 InterfaceSession::~InterfaceSession() {
   if (g_session == this) g_session = nullptr;
   if (m_hand_off) m_hand_off->close();
+  m_window.reset();
+  if (PlayerEntity::handle() == m_player.get()) PlayerEntity::install_handle(nullptr);
+  if (PreviewEntity::handle() == m_preview.get()) PreviewEntity::install_handle(nullptr);
 }
 
 void InterfaceSession::sync_shortcut_icon() {
@@ -112,7 +134,9 @@ bool InterfaceSession::eventFilter(QObject* watched, QEvent* event) {
 void InterfaceSession::quit_if_only_pip_left() {
   for (QWindow* w : QGuiApplication::topLevelWindows())
     if (counts_as_open(w) && !is_picture_in_picture(w)) return;
-  QGuiApplication::quit();
+  // The position of a video that plays is saved (waiting for the writer) and reported first.
+  if (m_player) m_player->player().save_on_quit();
+  m_quit();
 }
 
 void sync_shortcut_icon() {

@@ -1,10 +1,12 @@
 #pragma once
 // The interface's start, once main() has brought up the store and the settings and decided that this
 // process is the primary instance. In order: the interface application with its kit and the
-// interface language, the palette (dark first, then the configured theme), the main window at its
+// interface language, the idle hover preview, the palette (dark first, then the configured theme),
+// the Player (installed as PlayerHandle, like the preview as PreviewHandle), the main window at its
 // restored bounds with the theme applied for it, the window icon of the accent preset, the desktop
 // upkeep (link registration, shortcut icons) on its worker, the hand-off of links from later starts,
-// and the rule that ends the program when no window but the picture-in-picture one is left.
+// and the rule that ends the program, after the Player's last save, when no window but the
+// picture-in-picture one is left.
 // Timing marks go to the error stream under KELVARIN_PERF (core/Perf.h).
 //
 // Thread safety: UI thread only.
@@ -17,14 +19,21 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QQmlEngine;
 
+namespace kelvarin::player {
+class WatchProgressMap;
+}
+
 namespace kelvarin::ui {
 
 class DesktopAppearance;
+class PlayerEntity;
+class PreviewEntity;
 
 struct InterfaceStart {
   std::string link;                             // the first command-line argument, or empty
@@ -56,15 +65,23 @@ class InterfaceSession final : public QObject {
   // A link handed over by a later start: the main window comes forward and opens it.
   void activate(const std::string& link);
 
+  // What ends the program once only the picture-in-picture window is left (tests watch it).
+  void set_quit(std::function<void()> quit) { m_quit = std::move(quit); }
+
  private:
   InterfaceSession() = default;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void quit_if_only_pip_left();
 
+  // Declared before the window, so the window's views go first.
+  std::shared_ptr<player::WatchProgressMap> m_progress;
+  std::unique_ptr<PreviewEntity> m_preview;
+  std::unique_ptr<PlayerEntity> m_player;
   std::unique_ptr<QQuickWindow> m_window;
   std::unique_ptr<DesktopAppearance> m_appearance;
   std::unique_ptr<app::Upkeep> m_upkeep;
   std::shared_ptr<app::HandOffQueue> m_hand_off;
+  std::function<void()> m_quit;
 };
 
 // sync_shortcut_icon() of the session alive now; nothing without one.
