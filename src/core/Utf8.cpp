@@ -83,6 +83,24 @@ std::string utf8_lossy(std::string_view bytes, std::string_view replacement) {
   return out;
 }
 
+char32_t next_code_point(std::string_view text, size_t& pos) {
+  const auto lead = static_cast<uint8_t>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  size_t consumed = 0;
+  const size_t n = sequence_length(text, pos, consumed);
+  if (n == 0) {
+    pos += consumed;
+    return U'\uFFFD';
+  }
+  char32_t c = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<uint8_t>(text[pos + k]) & 0x3F);
+  pos += n;
+  return c;
+}
+
 std::string_view utf8_prefix(std::string_view text, size_t count) {
   size_t i = 0;
   for (size_t seen = 0; i < text.size() && seen < count; ++seen) {

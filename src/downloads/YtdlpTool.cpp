@@ -1,5 +1,6 @@
 #include "downloads/YtdlpTool.h"
 
+#include "core/Text.h"
 #include "settings/Settings.h"
 
 #include <cstdlib>
@@ -24,13 +25,6 @@ bool usable_file(const fs::path& p) {
 #else
   return ::access(p.c_str(), X_OK) == 0;
 #endif
-}
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ std::optional<fs::path> find_ytdlp() {
 }
 
 bool classify_ytdlp_error(std::string_view text) {
-  std::string lower = lower_ascii(text);
+  std::string lower = ascii_lower(text);
   if (lower.find("cancelled") != std::string::npos) return false;
   for (const char* marker : {"not available", "unavailable", "requested format", "reloaded"})
     if (lower.find(marker) != std::string::npos) return true;

@@ -1,6 +1,7 @@
 #include "import/ImportFormats.h"
 
 #include "core/Endpoints.h"
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "model/Counts.h"
 #include "model/Unicode.h"
@@ -16,62 +17,6 @@ namespace kelvarin {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool is_id_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
-bool all_id_chars(std::string_view s) {
-  for (char c : s)
-    if (!is_id_char(c)) return false;
-  return true;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The character a reference body ("amp", "#38", "#x26") names.
-std::optional<char32_t> entity_char(std::string_view body) {
-  if (body == "amp") return U'&';
-  if (body == "lt") return U'<';
-  if (body == "gt") return U'>';
-  if (body == "quot") return U'"';
-  if (body == "apos") return U'\'';
-  if (body.size() < 2 || body[0] != '#') return std::nullopt;
-  std::string_view digits = body.substr(1);
-  int base = 10;
-  if (digits[0] == 'x' || digits[0] == 'X') {
-    base = 16;
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
-  uint32_t cp = 0;
-  for (char c : digits) {
-    uint32_t d;
-    if (c >= '0' && c <= '9') d = uint32_t(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f') d = uint32_t(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F') d = uint32_t(c - 'A' + 10);
-    else return std::nullopt;
-    cp = cp * uint32_t(base) + d;
-  }
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return static_cast<char32_t>(cp);
-}
 
 // A JSON number as a 64-bit float; anything else gives nothing.
 std::optional<double> json_number(JsonView v) {
@@ -118,49 +63,7 @@ bool parse_fixed_digits(std::string_view s, size_t pos, size_t count, int& out) 
 
 }  // namespace
 
-bool is_valid_video_id(std::string_view id) { return id.size() == 11 && all_id_chars(id); }
-
-bool is_valid_channel_id(std::string_view id) {
-  return id.size() == 24 && id.substr(0, 2) == "UC" && all_id_chars(id);
-}
-
-std::optional<std::string> channel_id_from_url(std::string_view url) {
-  constexpr std::string_view kMarker = "/channel/";
-  size_t at = url.find(kMarker);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view rest = url.substr(at + kMarker.size());
-  size_t n = 0;
-  while (n < rest.size() && is_id_char(rest[n])) ++n;
-  std::string_view run = rest.substr(0, n);
-  if (!is_valid_channel_id(run)) return std::nullopt;
-  return std::string(run);
-}
-
-std::string decode_xml_entities(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t amp = text.find('&', i);
-    if (amp == std::string_view::npos) {
-      out.append(text.substr(i));
-      break;
-    }
-    out.append(text.substr(i, amp - i));
-    // The longest reference is "&#x10FFFF;" (or "&#01114111;"); look no further for its ";".
-    size_t semi = text.substr(amp + 1, 11).find(';');
-    std::optional<char32_t> ch;
-    if (semi != std::string_view::npos) ch = entity_char(text.substr(amp + 1, semi));
-    if (ch) {
-      append_utf8(out, *ch);
-      i = amp + 1 + semi + 1;
-    } else {
-      out += '&';
-      i = amp + 1;
-    }
-  }
-  return out;
-}
+std::string decode_xml_entities(std::string_view text) { return decode_xml_references(text); }
 
 std::optional<std::string> xml_attr_value(std::string_view piece, std::string_view name) {
   std::string needle = fmt::format("{}=\"", name);
@@ -182,7 +85,7 @@ std::string format_duration_clock(uint64_t seconds) {
 }
 
 std::string video_thumbnail_url(std::string_view video_id) {
-  return fmt::format("{}/vi/{}/mqdefault.jpg", endpoints()->thumbnails, video_id);
+  return video_still_url(endpoints()->thumbnails, video_id, "mqdefault");
 }
 
 std::optional<int64_t> parse_iso8601_seconds(std::string_view s) {

@@ -5,11 +5,12 @@
 //
 // Ids that come from a file end up in addresses, file names and command lines, so every reader
 // here accepts a video id only as 11 characters of [A-Za-z0-9_-] and a channel id only as "UC"
-// followed by 22 of them; an entry without a valid id is skipped, and an optional channel id that
-// is not valid is dropped from its video.
+// followed by 22 of them (model/Ids.h); an entry without a valid id is skipped, and an optional
+// channel id that is not valid is dropped from its video.
 //
 // Thread safety: pure functions; any thread. The thumbnail address reads endpoints().
 
+#include "model/Ids.h"
 #include "model/Items.h"
 #include "model/JsonView.h"
 
@@ -32,16 +33,9 @@ struct HistoryImport {
   bool operator==(const HistoryImport&) const = default;
 };
 
-bool is_valid_video_id(std::string_view id);
-bool is_valid_channel_id(std::string_view id);
-
-// The channel id of a channel address: the run of [A-Za-z0-9_-] after the first "/channel/", when
-// that run is a valid channel id; else nothing.
-std::optional<std::string> channel_id_from_url(std::string_view url);
-
 // Decodes the five named XML entities and numeric character references (&#38; &#x26;) in one pass,
 // so "&amp;lt;" becomes "&lt;". A reference that names no character (unknown name, 0, a surrogate,
-// beyond U+10FFFF, unterminated) stays as written.
+// beyond U+10FFFF, unterminated) stays as written. (decode_xml_references with its defaults.)
 std::string decode_xml_entities(std::string_view text);
 
 // The value of the first `name="..."` in `piece` (case-sensitive, anywhere), entities decoded;

@@ -1,5 +1,6 @@
 #include "model/ItemParser.h"
 
+#include "core/Text.h"
 #include "model/Counts.h"
 #include "model/JsonHelpers.h"
 #include "model/LockupParser.h"
@@ -100,17 +101,6 @@ JsonView first_present(JsonView renderer, std::initializer_list<std::string_view
     if (auto v = renderer[name]) return v;
   }
   return {};
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::optional<VideoItem> video_renderer(JsonView r, const ParseContext& ctx) {

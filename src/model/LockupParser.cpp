@@ -1,6 +1,7 @@
 #include "model/LockupParser.h"
 
 #include "model/Counts.h"
+#include "model/Ids.h"
 #include "model/JsonHelpers.h"
 #include "model/ParseContext.h"
 #include "model/RelativeTime.h"
@@ -19,20 +20,7 @@ bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool starts_with_digit(std::string_view s) { return !s.empty() && s.front() >= '0' && s.front() <= '9'; }
-
-bool is_channel_id(std::string_view id) { return id.size() >= 2 && id.substr(0, 2) == "UC"; }
 
 // The "browseId" of a browseEndpoint object, when it is a string.
 std::optional<std::string_view> browse_id(JsonView endpoint) {
@@ -44,7 +32,7 @@ std::optional<std::string_view> browse_id(JsonView endpoint) {
 std::optional<std::string> first_channel_browse_id(JsonView value) {
   auto endpoint = json_find_first(value, "browseEndpoint", [](JsonView e) {
     auto id = browse_id(e);
-    return id && is_channel_id(*id);
+    return id && is_channel_browse_id(*id);
   });
   if (!endpoint) return std::nullopt;
   return std::string(*browse_id(endpoint));
@@ -106,7 +94,7 @@ std::optional<Item> parse_lockup_item(JsonView lockup, const ParseContext& ctx) 
       std::string text(trim_unicode(*content));
       if (text.empty()) continue;
       auto part_browse_id = browse_id(json_find_key(part, "browseEndpoint"));
-      if (part_browse_id && is_channel_id(*part_browse_id)) {
+      if (part_browse_id && is_channel_browse_id(*part_browse_id)) {
         channel_name = text;
         channel_id = std::string(*part_browse_id);
         continue;

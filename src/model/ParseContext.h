@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/Endpoints.h"
+#include "model/Ids.h"
 #include "model/ItemParser.h"
 #include "model/Items.h"
 #include "model/JsonHelpers.h"
@@ -20,13 +21,7 @@ struct ParseContext {
   // The platform's own still of a video, used when a renderer carries none: "hqdefault" for
   // ordinary videos, "oar2" (portrait) for Shorts.
   std::string video_still(std::string_view id, std::string_view name) const {
-    std::string url = thumbnail_origin;
-    url += "/vi/";
-    url += id;
-    url += '/';
-    url += name;
-    url += ".jpg";
-    return url;
+    return video_still_url(thumbnail_origin, id, name);
   }
 
   // is_ad_renderer, answered from what an earlier walk of the answer found when it can be.

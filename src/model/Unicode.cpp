@@ -8,20 +8,6 @@
 
 namespace kelvarin {
 
-char32_t next_code_point(std::string_view text, size_t& pos) {
-  UChar32 c = 0;
-  int32_t i = static_cast<int32_t>(pos);
-  U8_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
-  pos = static_cast<size_t>(i);
-  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
-}
-
-bool is_unicode_space(char32_t c) {
-  // The ASCII white space (tab to carriage return, and space) without a property lookup.
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
-
 bool is_unicode_alphabetic(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 
 std::string unicode_lower(std::string_view text) {
@@ -63,26 +49,6 @@ std::string unicode_lower(std::string_view text) {
   if (U_FAILURE(status)) return std::string(text);
   out.resize(static_cast<size_t>(len8));
   return out;
-}
-
-std::string_view trim_unicode(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t next = begin;
-    if (!is_unicode_space(next_code_point(text, next))) break;
-    begin = next;
-  }
-  return trim_unicode_end(text.substr(begin));
-}
-
-std::string_view trim_unicode_end(std::string_view text) {
-  size_t end = 0;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    char32_t c = next_code_point(text, pos);
-    if (!is_unicode_space(c)) end = pos;
-  }
-  return text.substr(0, end);
 }
 
 }  // namespace kelvarin

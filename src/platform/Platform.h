@@ -279,4 +279,8 @@ class DataProtector {
   static bool is_protected(std::string_view stored);
 };
 
+// Names the calling thread where the system supports it (shown by debuggers and the system's
+// process tools). Linux keeps the first 15 bytes.
+void set_current_thread_name(const char* name);
+
 }  // namespace kelvarin::platform

@@ -14,7 +14,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -271,19 +270,6 @@ Result<std::vector<bool>> wait_readable(std::span<const intptr_t> sockets, std::
   std::vector<bool> ready(sockets.size(), false);
   for (size_t i = 0; i < sockets.size(); ++i) ready[i] = entries[i].revents != 0;
   return ready;
-}
-
-void set_current_thread_name(const char* name) {
-#ifdef _WIN32
-  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  auto fn = reinterpret_cast<SetDescription>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
-  if (!fn) return;
-  std::wstring wide(name, name + std::strlen(name));
-  fn(::GetCurrentThread(), wide.c_str());
-#else
-  ::pthread_setname_np(::pthread_self(), name);
-#endif
 }
 
 }  // namespace kelvarin::platform

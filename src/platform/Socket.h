@@ -7,6 +7,7 @@
 // listener may be called from another thread to wake a blocked accept().
 
 #include "core/Result.h"
+#include "platform/Platform.h"  // set_current_thread_name, for the threads that serve sockets
 
 #include <atomic>
 #include <chrono>
@@ -83,8 +84,5 @@ class TcpListener {
 // flag per socket, all false after the time-out; a socket that failed or whose peer hung up counts
 // as readable (its read then says so).
 Result<std::vector<bool>> wait_readable(std::span<const intptr_t> sockets, std::chrono::milliseconds timeout);
-
-// Names the calling thread where the system supports it (shown by debuggers).
-void set_current_thread_name(const char* name);
 
 }  // namespace kelvarin::platform

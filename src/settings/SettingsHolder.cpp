@@ -1,11 +1,9 @@
 #include "settings/SettingsHolder.h"
 
+#include "core/Text.h"
 #include "platform/Platform.h"
 
 #include "settings/SettingsJson.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,18 +18,6 @@ SettingsHolder& fallback_holder() {
   static SettingsHolder* holder = new SettingsHolder(default_settings());
   return *holder;
 }
-
-bool is_unicode_space_only(std::string_view text) {
-  int32_t i = 0;
-  const auto length = static_cast<int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) return false;
-  }
-  return true;
-}
-
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The history-progress writer.
 #include "store/History.h"
+
+#include "platform/Platform.h"
 #include "store/Store.h"
 
 #include <condition_variable>
@@ -10,9 +12,6 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__linux__)
-#include <pthread.h>
-#endif
 
 namespace kelvarin {
 
@@ -26,10 +25,7 @@ struct ProgressUpdate {
 };
 
 void name_this_thread() {
-#if defined(__linux__)
-  // Linux keeps 15 characters of a thread's name.
-  pthread_setname_np(pthread_self(), "history-progres");
-#endif
+  platform::set_current_thread_name("history-progress");
 }
 
 }  // namespace

@@ -1,34 +1,10 @@
 // The searches the user ran.
 #include "store/SearchHistory.h"
 
+#include "core/Text.h"
 #include "store/Store.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 namespace kelvarin {
-
-std::string_view trim_unicode_space(std::string_view text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const auto n = static_cast<int32_t>(text.size());
-  int32_t begin = 0;
-  while (begin < n) {
-    int32_t i = begin;
-    UChar32 c;
-    U8_NEXT(s, i, n, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    begin = i;
-  }
-  int32_t end = n;
-  while (end > begin) {
-    int32_t i = end;
-    UChar32 c;
-    U8_PREV(s, begin, i, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = i;
-  }
-  return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
-}
 
 Result<std::vector<std::string>> StoreBatch::match_search_history(std::string_view prefix, int64_t limit) {
   KEL_TRY(auto st, m_db.prepare("SELECT query FROM search_history WHERE query LIKE ?1 ORDER BY at DESC LIMIT ?2")
@@ -52,7 +28,7 @@ Result<std::vector<std::string>> StoreBatch::match_search_history(std::string_vi
 
 void StoreBatch::add_search_history(std::string_view query) {
   if (!m_flags.search_history_enabled) return;
-  std::string_view trimmed = trim_unicode_space(query);
+  std::string_view trimmed = trim_unicode(query);
   if (trimmed.empty()) return;
   const int64_t now = m_clock.unix_seconds();
   auto st = m_db.prepare("INSERT INTO search_history VALUES (?1, ?2) ON CONFLICT(query) DO UPDATE SET at=excluded.at");
@@ -61,7 +37,7 @@ void StoreBatch::add_search_history(std::string_view query) {
 
 bool StoreBatch::add_search_history_if_absent(std::string_view query, int64_t at) {
   if (!m_flags.search_history_enabled) return false;
-  std::string_view trimmed = trim_unicode_space(query);
+  std::string_view trimmed = trim_unicode(query);
   if (trimmed.empty()) return false;
   auto st = m_db.prepare("INSERT OR IGNORE INTO search_history VALUES (?1, ?2)");
   if (!st || !st->bind_all(trimmed, at) || !st->run()) return false;

@@ -21,7 +21,4 @@ bool add_search_history_if_absent(std::string_view query, int64_t at);
 void remove_search_history(std::string_view query);
 void clear_search_history();
 
-// `text` without the characters of the Unicode White_Space property at either end.
-std::string_view trim_unicode_space(std::string_view text);
-
 }  // namespace kelvarin

@@ -1,3 +1,4 @@
+#include "core/Text.h"
 #include "store/SearchHistory.h"
 
 #include "StoreTestSupport.h"
@@ -87,9 +88,9 @@ TEST_F(SearchHistoryTest, SwitchedOffRecordsNothingButStillMatchesAndRemoves) {
 }
 
 TEST(TrimUnicodeSpace, TrimsEveryWhiteSpaceCharacterAtBothEnds) {
-  EXPECT_EQ(trim_unicode_space("\u2003\t cats and dogs \u00a0\n"), "cats and dogs");
-  EXPECT_EQ(trim_unicode_space("\u200b x"), "\u200b x") << "a zero-width space is not white space";
-  EXPECT_EQ(trim_unicode_space(" \u3000 "), "");
+  EXPECT_EQ(trim_unicode("\u2003\t cats and dogs \u00a0\n"), "cats and dogs");
+  EXPECT_EQ(trim_unicode("\u200b x"), "\u200b x") << "a zero-width space is not white space";
+  EXPECT_EQ(trim_unicode(" \u3000 "), "");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/Url.h"
 #include "core/Utf8.h"
 #include "model/Counts.h"
+#include "model/Ids.h"
 #include "model/ItemParser.h"
 #include "model/JsonHelpers.h"
 #include "model/LockupParser.h"
@@ -154,7 +155,7 @@ std::optional<std::string> subscription_tab_channel_id(JsonView tab) {
   JsonView endpoint = tab.at_pointer("/endpoint/browseEndpoint");
   if (!endpoint) endpoint = json_find_key(tab, "browseEndpoint");
   if (!endpoint.is_object()) return std::nullopt;
-  if (auto id = endpoint["browseId"].string(); id && id->size() >= 2 && id->substr(0, 2) == "UC")
+  if (auto id = endpoint["browseId"].string(); id && is_channel_browse_id(*id))
     return std::string(*id);
   auto params = endpoint["params"].string_copy();
   if (!params) return std::nullopt;

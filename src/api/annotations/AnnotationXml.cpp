@@ -2,58 +2,11 @@
 
 #include "api/annotations/Annotations.h"
 
-#include <charconv>
+#include "core/Text.h"
+
 
 namespace kelvarin {
 namespace {
-
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_xml_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// The code point of a numeric reference body ("#233", "#xE9"), when it names a scalar value.
-std::optional<uint32_t> numeric_reference(std::string_view ref) {
-  if (ref.size() < 2 || ref[0] != '#') return std::nullopt;
-  int base = 10;
-  std::string_view digits = ref.substr(1);
-  if (digits[0] == 'x' || digits[0] == 'X') {
-    base = 16;
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits) {
-    bool ok = base == 10 ? (c >= '0' && c <= '9')
-                         : ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
-    if (!ok) return std::nullopt;
-  }
-  uint64_t value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-  return static_cast<uint32_t>(value);
-}
 
 // Builds the tree with an explicit stack of open elements.
 class XmlReader {
@@ -152,7 +105,7 @@ class XmlReader {
     }
     XmlElement e;
     size_t name_end = 0;
-    while (name_end < content.size() && !is_xml_space(content[name_end])) ++name_end;
+    while (name_end < content.size() && !is_ascii_space(content[name_end])) ++name_end;
     e.name = std::string(content.substr(0, name_end));
     read_attributes(content.substr(name_end), e);
     if (empty) {
@@ -165,13 +118,13 @@ class XmlReader {
   static void read_attributes(std::string_view s, XmlElement& e) {
     size_t p = 0;
     while (true) {
-      while (p < s.size() && is_xml_space(s[p])) ++p;
+      while (p < s.size() && is_ascii_space(s[p])) ++p;
       if (p >= s.size()) return;
       size_t eq = s.find('=', p);
       if (eq == std::string_view::npos) return;
       std::string_view name = trim_ascii(s.substr(p, eq - p));
       size_t q = eq + 1;
-      while (q < s.size() && is_xml_space(s[q])) ++q;
+      while (q < s.size() && is_ascii_space(s[q])) ++q;
       if (q >= s.size() || (s[q] != '"' && s[q] != '\'')) return;
       size_t close = s.find(s[q], q + 1);
       if (close == std::string_view::npos) return;
@@ -212,36 +165,7 @@ const XmlElement* XmlElement::find_descendant(std::string_view element_name) con
 
 std::string annotation_xml_unescape(std::string_view text) {
   if (text.find('&') == std::string_view::npos) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c != '&') {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    size_t semi = text.substr(i + 1, 10).find(';');
-    if (semi != std::string_view::npos) {
-      std::string_view ref = text.substr(i + 1, semi);
-      std::optional<uint32_t> cp;
-      if (ref == "lt") cp = '<';
-      else if (ref == "gt") cp = '>';
-      else if (ref == "amp") cp = '&';
-      else if (ref == "quot") cp = '"';
-      else if (ref == "apos") cp = '\'';
-      else cp = numeric_reference(ref);
-      if (cp) {
-        append_utf8(out, *cp);
-        i += semi + 2;
-        continue;
-      }
-    }
-    out.push_back('&');
-    ++i;
-  }
-  return out;
+  return decode_xml_references(text, {.nul = true, .window = 10});
 }
 
 XmlElement parse_annotation_xml(std::string_view document) { return XmlReader(document).read(); }

@@ -3,9 +3,10 @@
 #include "api/http/Http.h"
 #include "core/Endpoints.h"
 #include "core/Split.h"
+#include "core/Text.h"
 #include "core/Url.h"
 #include "core/Utf8.h"
-#include "store/SearchHistory.h"
+#include "model/Ids.h"
 
 #include <fmt/format.h>
 #include <zlib.h>
@@ -23,8 +24,6 @@ constexpr std::string_view kWebAddress = "https://www.youtube.com";
 constexpr std::string_view kWebDomain = "youtube.com";
 constexpr std::string_view kShortDomain = "youtu.be";
 
-std::string_view trim(std::string_view s) { return trim_unicode_space(s); }
-
 template <typename F>
 std::optional<F> parse_float(std::string_view s) {
   if (!s.empty() && s.front() == '+') {
@@ -36,14 +35,6 @@ std::optional<F> parse_float(std::string_view s) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return value;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The host of an address: after the first "://" up to "/", "?" or "#"; empty without "://".
@@ -91,13 +82,6 @@ double seek_seconds(const std::vector<std::string_view>& pieces) {
   return 0;
 }
 
-bool is_valid_video_id(std::string_view id) {
-  if (id.size() != 11) return false;
-  return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-  });
-}
-
 std::string strip_line_breaks(std::string_view s) {
   while (!s.empty() && (s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
@@ -117,7 +101,7 @@ std::optional<double> parse_annotation_time(std::string_view text) {
   if (text.empty() || text == "never") return std::nullopt;
   double total = 0;
   for (std::string_view piece : split_any(text, ":")) {
-    auto v = parse_float<double>(trim(piece));
+    auto v = parse_float<double>(trim_unicode(piece));
     if (!v) return std::nullopt;
     total = total * 60 + *v;
   }
@@ -126,7 +110,7 @@ std::optional<double> parse_annotation_time(std::string_view text) {
 
 uint32_t parse_annotation_color(std::optional<std::string_view> value, uint32_t fallback) {
   if (!value) return fallback;
-  std::string_view s = trim(*value);
+  std::string_view s = trim_unicode(*value);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return fallback;
   uint64_t n = 0;
@@ -136,7 +120,7 @@ uint32_t parse_annotation_color(std::optional<std::string_view> value, uint32_t 
 }
 
 std::optional<AnnotationLink> annotation_link_target(std::string_view value, std::string_view video_id) {
-  std::string_view trimmed = trim(value);
+  std::string_view trimmed = trim_unicode(value);
   if (trimmed.empty()) return std::nullopt;
   std::string address;
   if (trimmed.starts_with("//")) {
@@ -283,7 +267,7 @@ std::vector<Annotation> read_annotations(std::string_view document, std::string_
     if (child.name != "annotation") continue;
     auto a = parse_annotation(child, video_id);
     if (!a) continue;
-    if (a->kind == AnnotationKind::Highlight || !trim(a->text).empty() || a->link) kept.push_back(std::move(*a));
+    if (a->kind == AnnotationKind::Highlight || !trim_unicode(a->text).empty() || a->link) kept.push_back(std::move(*a));
   }
   struct Anchor {
     std::string_view id;

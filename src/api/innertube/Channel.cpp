@@ -12,14 +12,6 @@ using namespace innertube_detail;
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string_view last_piece(std::string_view text) {
   size_t slash = text.rfind('/');
   return slash == std::string_view::npos ? text : text.substr(slash + 1);

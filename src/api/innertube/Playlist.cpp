@@ -4,6 +4,7 @@
 #include "api/innertube/ReadHelpers.h"
 #include "model/ItemFilters.h"
 #include "model/ItemParser.h"
+#include "model/Ids.h"
 #include "model/JsonHelpers.h"
 #include "model/Unicode.h"
 
@@ -26,7 +27,7 @@ void read_page_header(JsonView header, PlaylistInfo& info) {
       if (contains(unicode_lower(*text), "video")) playlist.video_count_text = std::string(*text);
       JsonView browse = json_find_key(part, "browseEndpoint");
       auto id = browse["browseId"].string();
-      if (browse.is_object() && id && id->size() >= 2 && id->starts_with("UC")) {
+      if (browse.is_object() && id && is_channel_browse_id(*id)) {
         playlist.channel_id = std::string(*id);
         std::string_view name = *text;
         while (name.starts_with("by ")) name.remove_prefix(3);

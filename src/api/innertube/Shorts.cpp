@@ -7,7 +7,7 @@
 #include "api/innertube/SignedIn.h"
 #include "core/Crypto.h"
 #include "core/Endpoints.h"
-#include "core/Url.h"
+#include "model/Ids.h"
 #include "model/JsonHelpers.h"
 
 namespace kelvarin {
@@ -30,7 +30,7 @@ std::string url_safe_base64(std::string_view bytes) {
 VideoItem video_item_from_id(std::string_view id) {
   VideoItem video;
   video.id = std::string(id);
-  video.thumbnail = endpoints()->thumbnails + "/vi/" + url_encode(id) + "/hqdefault.jpg";
+  video.thumbnail = video_still_url(endpoints()->thumbnails, id, "hqdefault");
   video.is_short = true;
   return video;
 }

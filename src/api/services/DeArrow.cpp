@@ -4,7 +4,7 @@
 #include "api/services/JsonNumbers.h"
 #include "api/services/SponsorBlock.h"
 #include "core/Endpoints.h"
-#include "store/SearchHistory.h"
+#include "core/Text.h"
 
 #include <fmt/format.h>
 
@@ -30,7 +30,7 @@ std::optional<std::string> choose_title(JsonView titles) {
     if (!text) return std::nullopt;
     std::string cleaned(*text);
     cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '>'), cleaned.end());
-    return std::string(trim_unicode_space(cleaned));
+    return std::string(trim_unicode(cleaned));
   }
   return std::nullopt;
 }

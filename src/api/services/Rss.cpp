@@ -2,9 +2,11 @@
 
 #include "api/http/Http.h"
 #include "core/Endpoints.h"
+#include "core/Text.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
 #include "model/Counts.h"
+#include "model/Ids.h"
 
 #include <fmt/format.h>
 
@@ -65,7 +67,7 @@ VideoItem read_entry(std::string_view entry, std::string_view channel_id, const 
   v.channel_name = channel_title;
   v.channel_id = std::string(channel_id);
   // The id comes from the feed: encoded, it cannot reach another path or host of the image server.
-  v.thumbnail = fmt::format("{}/vi/{}/mqdefault.jpg", thumbnail_host, url_encode(v.id));
+  v.thumbnail = video_still_url(thumbnail_host, v.id, "mqdefault");
   if (auto views = xml_attribute(entry, "media:statistics", "views")) {
     if (auto count = parse_view_count(*views)) v.views_text = fmt::format("{} views", format_compact_count_kmb(*count));
   }
@@ -81,44 +83,7 @@ VideoItem read_entry(std::string_view entry, std::string_view channel_id, const 
 
 }  // namespace
 
-std::string unescape_html_entities(std::string_view text) {
-  struct Entity {
-    std::string_view name;
-    char value;
-  };
-  static constexpr std::array<Entity, 6> kEntities{{{"&amp;", '&'},
-                                                   {"&lt;", '<'},
-                                                   {"&gt;", '>'},
-                                                   {"&quot;", '"'},
-                                                   {"&#39;", '\''},
-                                                   {"&apos;", '\''}}};
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t amp = text.find('&', i);
-    if (amp == std::string_view::npos) {
-      out.append(text.substr(i));
-      break;
-    }
-    out.append(text.substr(i, amp - i));
-    i = amp;
-    bool replaced = false;
-    for (const auto& e : kEntities) {
-      if (text.substr(i).starts_with(e.name)) {
-        out.push_back(e.value);
-        i += e.name.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) {
-      out.push_back('&');
-      ++i;
-    }
-  }
-  return out;
-}
+std::string unescape_html_entities(std::string_view text) { return decode_xml_references(text, {.numeric = false}); }
 
 std::optional<std::string> xml_element_text(std::string_view text, std::string_view tag) {
   const std::string open = fmt::format("<{}", tag);

@@ -2,7 +2,7 @@
 
 #include "core/Decimal.h"
 #include "api/streams/PlayerResponse.h"
-#include "api/streams/TextUtil.h"
+#include "core/Text.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +14,6 @@
 
 namespace kelvarin {
 
-using namespace kelvarin::streams;
 
 std::vector<std::string_view> split_playlist_lines(std::string_view text) {
   std::vector<std::string_view> lines;

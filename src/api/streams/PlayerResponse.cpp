@@ -1,6 +1,7 @@
 #include "api/streams/PlayerResponse.h"
 
-#include "api/streams/TextUtil.h"
+#include "core/Text.h"
+#include "model/Unicode.h"
 #include "core/Decimal.h"
 #include "model/JsonHelpers.h"
 
@@ -10,7 +11,6 @@
 
 namespace kelvarin {
 
-using namespace kelvarin::streams;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "api/streams/Perf.h"
 #include "api/streams/PlayerClients.h"
-#include "api/streams/TextUtil.h"
+#include "core/Text.h"
 #include "api/streams/YtdlpExtract.h"
 #include "settings/Settings.h"
 
@@ -237,7 +237,7 @@ Result<StreamSet> StreamResolver::resolve_auto(const std::string& video_id) {
 }
 
 Result<StreamSet> StreamResolver::signed_in_retry(const std::string& video_id, Error first) {
-  std::string text = streams::ascii_lower(first.to_string());
+  std::string text = ascii_lower(first.to_string());
   bool wants_sign_in = false;
   for (const char* marker : {"not a bot", "confirm your age", "login_required", "sign in to", "age-restricted", "--cookies"})
     wants_sign_in = wants_sign_in || text.find(marker) != std::string::npos;

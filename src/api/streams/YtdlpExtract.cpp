@@ -2,7 +2,7 @@
 
 #include "api/http/ProxyConfig.h"
 #include "api/streams/PlayerResponse.h"
-#include "api/streams/TextUtil.h"
+#include "core/Text.h"
 #include "core/Decimal.h"
 #include "core/Endpoints.h"
 #include "core/Utf8.h"
@@ -18,17 +18,7 @@
 
 namespace kelvarin {
 
-using namespace kelvarin::streams;
 namespace fs = std::filesystem;
-
-bool is_valid_video_id(std::string_view id) {
-  if (id.size() != 11) return false;
-  for (char c : id) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 static bool is_proxy_address(const std::string& setting) {
   auto parsed = parse_proxy_setting(setting);
@@ -49,7 +39,7 @@ std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std:
     args.push_back(*proxy);
   }
   if (current_settings()->ipv4_only) args.emplace_back("--force-ipv4");
-  args.push_back(endpoints()->web_origin + "/watch?v=" + video_id);
+  args.push_back(watch_url(endpoints()->web_origin, video_id));
   if (second_run) {
     args.emplace_back("--extractor-args");
     args.emplace_back("youtube:player_client=ios;formats=missing_pot");

@@ -7,6 +7,7 @@
 
 #include "api/streams/StreamSet.h"
 #include "core/Result.h"
+#include "model/Ids.h"
 
 #include <chrono>
 #include <filesystem>
@@ -24,9 +25,6 @@ struct YtdlpOptions {
   // A run that takes longer is killed with everything it started.
   std::chrono::milliseconds time_limit{120'000};
 };
-
-// Whether the text is a YouTube video id: exactly 11 characters of A-Z, a-z, 0-9, "_" and "-".
-bool is_valid_video_id(std::string_view id);
 
 // The arguments of a run (after the program name), in order.
 std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std::optional<std::filesystem::path>& cookies,

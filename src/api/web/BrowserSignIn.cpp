@@ -19,9 +19,6 @@
 #include <cstring>
 #include <cwchar>
 #endif
-#if defined(__linux__)
-#include <pthread.h>
-#endif
 
 namespace kelvarin::web {
 
@@ -290,9 +287,7 @@ Result<std::string> browser_sign_in(const std::atomic<bool>& cancel, const Brows
   pipe.reply_timeout = options.reply_timeout;
   try {
     std::thread reader([in = process->take_extra_pipe(1), channel = pipe.replies]() mutable {
-#if defined(__linux__)
-      pthread_setname_np(pthread_self(), "signin-devtools");
-#endif
+      platform::set_current_thread_name("signin-devtools");
       devtools_reader(std::move(in), std::move(channel));
     });
     // The reader ends by itself when the browser's end closes; it owns everything it touches.

@@ -6,6 +6,7 @@
 #include "api/web/WebSession.h"
 #include "core/Endpoints.h"
 #include "core/Utf8.h"
+#include "model/Ids.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
@@ -17,9 +18,6 @@
 #include <system_error>
 #include <cmath>
 
-#if defined(__linux__)
-#include <pthread.h>
-#endif
 
 namespace kelvarin::web {
 
@@ -272,7 +270,7 @@ Status stats_ping_url(const WatchTracker& tracker, std::string_view base, const 
   const std::string origin = endpoints()->web_origin;
   HttpHeaders headers{
       {"Cookie", join_cookie_header().value_or("")},
-      {"Referer", fmt::format("{}/watch?v={}", origin, tracker.video_id)},
+      {"Referer", watch_url(origin, tracker.video_id)},
       {"Origin", origin},
   };
   // The address carries the playback nonce and account-bound tokens: errors name it without its query.
@@ -379,9 +377,7 @@ void WatchReportThread::send(WatchReport report) {
 void WatchReportThread::run() { playback_tracking_worker(); }
 
 void WatchReportThread::playback_tracking_worker() {
-#if defined(__linux__)
-  pthread_setname_np(pthread_self(), "watch-report");
-#endif
+  platform::set_current_thread_name("watch-report");
   WatchReporter reporter;
   for (;;) {
     WatchReport next;

@@ -439,4 +439,9 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   return std::unique_ptr<Process>(new PosixProcess(std::move(mon), std::move(parent_extra), options.detached));
 }
 
+void set_current_thread_name(const char* name) {
+  const std::string shortened = std::string(name).substr(0, 15);
+  ::pthread_setname_np(::pthread_self(), shortened.c_str());
+}
+
 }  // namespace kelvarin::platform

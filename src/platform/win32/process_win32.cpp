@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <cwctype>
 #include <mutex>
 #include <thread>
@@ -415,6 +416,15 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   if (capture_out) proc->start_reader(std::move(our_out), std::move(on_stdout));
   if (capture_err) proc->start_reader(std::move(our_err), std::move(on_stderr));
   return std::unique_ptr<Process>(std::move(proc));
+}
+
+void set_current_thread_name(const char* name) {
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  auto fn = reinterpret_cast<SetDescription>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+  if (!fn) return;
+  std::wstring wide(name, name + std::strlen(name));
+  fn(::GetCurrentThread(), wide.c_str());
 }
 
 }  // namespace kelvarin::platform

@@ -3,8 +3,9 @@
 #include "core/Decimal.h"
 #include "api/streams/HlsPlaylist.h"
 #include "api/streams/PlayerResponse.h"
-#include "api/streams/TextUtil.h"
+#include "core/Text.h"
 #include "core/Url.h"
+#include "model/Unicode.h"
 
 #include <curl/curl.h>
 
@@ -16,7 +17,6 @@
 
 namespace kelvarin::proxy {
 
-using namespace kelvarin::streams;
 
 std::optional<std::string> proxy_hls_attr(std::string_view line, std::string_view name) {
   std::string key = std::string(name) + "=";

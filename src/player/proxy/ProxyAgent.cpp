@@ -1,7 +1,7 @@
 #include "player/proxy/ProxyAgent.h"
 
 #include "api/http/ProxyConfig.h"
-#include "api/streams/TextUtil.h"
+#include "core/Text.h"
 #include "core/Utf8.h"
 
 #include <curl/curl.h>
@@ -22,8 +22,8 @@ void global_init_once() {
 
 bool header_is(std::string_view line, std::string_view name, std::string_view& value) {
   if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  if (streams::ascii_lower(line.substr(0, name.size())) != name) return false;
-  value = streams::trim_ascii(line.substr(name.size() + 1));
+  if (ascii_lower(line.substr(0, name.size())) != name) return false;
+  value = trim_ascii(line.substr(name.size() + 1));
   return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/Decimal.h"
 #include "api/streams/Perf.h"
-#include "api/streams/TextUtil.h"
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "core/Url.h"
 #include "platform/Platform.h"

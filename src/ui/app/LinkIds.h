@@ -3,7 +3,8 @@
 //
 // Thread safety: pure functions and constants.
 
-#include <algorithm>
+#include "model/Ids.h"
+
 #include <string_view>
 
 namespace kelvarin::ui {
@@ -16,17 +17,11 @@ inline constexpr std::string_view kYoutubeShortHost = "youtu.be";
 // The short-link host without its top-level domain: every YouTube address contains it.
 inline constexpr std::string_view kYoutubeAddressStem = "youtu";
 
-inline bool is_id_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
 // Eleven characters of [A-Za-z0-9_-].
-inline bool is_video_id(std::string_view id) {
-  return id.size() == 11 && std::all_of(id.begin(), id.end(), is_id_char);
-}
+inline bool is_video_id(std::string_view id) { return is_valid_video_id(id); }
 
 // Channel and playlist ids ("UC…", "PL…", "OLAK5uy_…", "RD…") use the same alphabet, of any length.
-inline bool is_channel_id(std::string_view id) { return !id.empty() && std::all_of(id.begin(), id.end(), is_id_char); }
-inline bool is_playlist_id(std::string_view id) { return is_channel_id(id); }
+inline bool is_channel_id(std::string_view id) { return is_id_text(id); }
+inline bool is_playlist_id(std::string_view id) { return is_valid_playlist_id(id); }
 
 }  // namespace kelvarin::ui

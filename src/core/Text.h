@@ -1,0 +1,74 @@
+#pragma once
+// Text helpers over UTF-8 that every layer shares: ASCII case and white space, Unicode white space
+// and trimming, stepping through code points, and decoding XML character references. Unicode case
+// mapping and letter properties need ICU and live in model/Unicode.h.
+//
+// Invalid UTF-8 never fails: a maximal ill-formed subsequence (the Unicode standard's rule, as in
+// core/Utf8.h) reads as one U+FFFD, which is neither space nor anything else these helpers look for.
+//
+// Thread safety: pure functions.
+
+#include "core/Utf8.h"  // next_code_point
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvarin {
+
+// ---------------------------------------------------------------------------------------------
+// ASCII
+
+// Space, tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// ASCII letters lower-cased, every other byte unchanged.
+std::string ascii_lower(std::string_view text);
+
+// Equal when ASCII letters are compared without case; every other byte must match exactly.
+bool ascii_iequals(std::string_view a, std::string_view b);
+
+// Without leading and trailing ASCII white space.
+std::string_view trim_ascii(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Unicode
+
+// The White_Space property of the Unicode character database (25 characters, fixed by Unicode's
+// stability policy): ASCII space and tab to carriage return, U+0085, U+00A0, U+1680, U+2000 to
+// U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool is_unicode_space(char32_t c);
+
+// `text` without leading and trailing White_Space characters.
+std::string_view trim_unicode(std::string_view text);
+
+// `text` without trailing White_Space characters.
+std::string_view trim_unicode_end(std::string_view text);
+
+// Whether the text holds nothing but White_Space characters (true for an empty text).
+bool is_unicode_space_only(std::string_view text);
+
+// Appends the UTF-8 form of a Unicode scalar value.
+void append_utf8(std::string& out, char32_t c);
+
+// ---------------------------------------------------------------------------------------------
+// XML character references
+
+// Which references a reader decodes. Every reader decodes the five named ones ("&lt;", "&gt;",
+// "&amp;", "&quot;", "&apos;").
+struct XmlReferences {
+  // Decimal and hexadecimal references ("&#38;", "&#x26;" or "&#X26;", at most eight digits) naming
+  // a Unicode scalar value; when false only "&#39;" is decoded besides the names.
+  bool numeric = true;
+  // Whether "&#0;" decodes to U+0000; when false it stays as written.
+  bool nul = false;
+  // How many bytes after the "&" are searched for the ";" that ends the reference.
+  size_t window = 11;
+};
+
+// Decodes the references of `which` in one pass, so "&amp;lt;" becomes "&lt;". Anything else that
+// starts with "&" (an unknown name, a reference to a surrogate or past U+10FFFF, no ";" within the
+// window) stays as written.
+std::string decode_xml_references(std::string_view text, const XmlReferences& which = {});
+
+}  // namespace kelvarin
