@@ -9,6 +9,10 @@
 #include "store/Subscriptions.h"
 #include "ui/app/Links.h"
 #include "ui/app/ShellStart.h"
+#include "ui/app/dialogs/LibraryDialogs.h"
+#include "ui/app/dialogs/SaveToPlaylist.h"
+#include "ui/app/dialogs/ShellDialogs.h"
+#include "ui/app/dialogs/UpdateDialog.h"
 #include "ui/app/shell/ShellViewHost.h"
 #include "ui/app/shell/ShellViewModel.h"
 #include "ui/app/tasks/AccountTasks.h"
@@ -317,6 +321,10 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   if (m_deps.tasks) {
     m_device_sign_in = DeviceSignIn::create(*m_deps.tasks, *m_port, m_dialogs);
     m_browser_sign_in = BrowserSignIn::create(*m_deps.tasks, m_dialogs);
+    m_save_to_playlist = SaveToPlaylist::create(*m_deps.tasks, m_dialogs);
+    m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_port);
+    m_dialog_view = std::make_unique<ShellDialogs>(ShellDialogs::Parts{
+        *m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist, update_status()});
     start_account_tasks(*m_deps.tasks, m_port);
   }
 }
@@ -409,7 +417,14 @@ bool AppShell::open_link(std::string_view text) {
 
 void AppShell::open_dialog(AppDialog dialog) { m_dialogs.open(std::move(dialog)); }
 
-void AppShell::open_save_to_playlist(const VideoItem& video) { m_dialogs.open(SaveToPlaylistDialog{video}); }
+void AppShell::open_save_to_playlist(const VideoItem& video) {
+  // With the account signed in, its playlists load beside the local ones.
+  if (m_save_to_playlist) {
+    m_save_to_playlist->open(video);
+    return;
+  }
+  m_dialogs.open(SaveToPlaylistDialog{video});
+}
 
 void AppShell::start_device_sign_in() {
   if (m_device_sign_in) m_device_sign_in->start();

@@ -55,6 +55,9 @@ namespace kelvarin::ui {
 
 class BrowserSignIn;
 class DeviceSignIn;
+class LibraryDialogs;
+class SaveToPlaylist;
+class ShellDialogs;
 class ShellPort;
 class TaskContext;
 
@@ -144,6 +147,10 @@ class AppShell final : public QObject {
   // The sign-in flows the dialogs draw; null without a task context.
   const std::shared_ptr<DeviceSignIn>& device_sign_in() const { return m_device_sign_in; }
   const std::shared_ptr<BrowserSignIn>& browser_sign_in() const { return m_browser_sign_in; }
+  // The save-to-playlist dialog's state and the library pages' prompts and confirmations; null
+  // without a task context.
+  const std::shared_ptr<SaveToPlaylist>& save_to_playlist() const { return m_save_to_playlist; }
+  LibraryDialogs* library_dialogs() const { return m_library_dialogs.get(); }
   // What the tasks hold of the shell (weakly).
   std::shared_ptr<ShellPort> shell_port() const { return m_port; }
 
@@ -220,6 +227,10 @@ class AppShell final : public QObject {
   std::shared_ptr<DeviceSignIn> m_device_sign_in;
   std::shared_ptr<BrowserSignIn> m_browser_sign_in;
   std::shared_ptr<ShellPort> m_port;
+  std::shared_ptr<SaveToPlaylist> m_save_to_playlist;
+  std::unique_ptr<LibraryDialogs> m_library_dialogs;
+  // The `Dialogs` singleton the dialog layer draws; it goes before the parts it views.
+  std::unique_ptr<ShellDialogs> m_dialog_view;
   MinimizeWatcher m_minimize;
   std::unique_ptr<shell::ShellViewModel> m_view_model;
 

@@ -28,7 +28,7 @@ Rectangle {
             Rectangle { width: 896; height: 90; radius: 12; color: Pal.hover }
         }
     }
-    DialogLayer { dialogs: shellDialogs }
+    DialogLayer {}
 }
 )";
 
@@ -36,6 +36,9 @@ class DialogViewsTest : public DialogsTest {
  protected:
   std::unique_ptr<UiHarness> h;
   ui::UpdateStatus updates;
+  std::shared_ptr<ui::DeviceSignIn> device;
+  std::shared_ptr<ui::BrowserSignIn> browser;
+  std::shared_ptr<ui::SaveToPlaylist> save;
   std::unique_ptr<ui::ShellDialogs> model;
 
   void SetUp() override {
@@ -46,12 +49,14 @@ class DialogViewsTest : public DialogsTest {
     jobs.sign_in = [](ui::CancelFlag) -> Result<std::string> {
       return Error("The browser was closed before sign-in finished.");
     };
-    model = std::make_unique<ui::ShellDialogs>(cx, shell, updates, jobs);
-    h->set_context("shellDialogs", model.get());
+    device = ui::DeviceSignIn::create(cx, *shell, dialogs);
+    browser = ui::BrowserSignIn::create(cx, dialogs, jobs);
+    save = ui::SaveToPlaylist::create(cx, dialogs);
+    model = std::make_unique<ui::ShellDialogs>(ui::ShellDialogs::Parts{cx, dialogs, *device, *browser, *save, updates});
     ASSERT_TRUE(h->load_qml(kPage));
   }
   void TearDown() override {
-    model->host().close();
+    dialogs.close();
     cx.settle();
     h.reset();
     model.reset();
@@ -76,11 +81,12 @@ class DialogViewsTest : public DialogsTest {
 
 TEST_F(DialogViewsTest, PromptTakesTheFocusAndSubmitsOnEnter) {
   std::vector<std::string> names;
-  model->host().open(ui::make_prompt("New playlist", "Playlist name", [&](std::string n) { names.push_back(n); }));
+  dialogs.open(ui::make_prompt("New playlist", "Playlist name", [&](std::string n) { names.push_back(n); }));
   show();
   EXPECT_EQ(box()->width(), 380);
   QQuickItem* input = h->get("dlg-input");
   EXPECT_TRUE(input->hasActiveFocus());
+  EXPECT_TRUE(model->promptFocused()) << "the shell's keys leave the field alone";
   h->screenshot("dialog-prompt-empty");
 
   type("  Road trip");
@@ -89,15 +95,16 @@ TEST_F(DialogViewsTest, PromptTakesTheFocusAndSubmitsOnEnter) {
   h->screenshot("dialog-prompt-typed");
   h->key(Qt::Key_Return);
   EXPECT_EQ(names, (std::vector<std::string>{"Road trip"}));
+  EXPECT_FALSE(model->promptFocused());
   EXPECT_FALSE(h->get("dialog-backdrop")->isVisible());
 
   // "Create" does the same; "Cancel" runs nothing.
-  model->host().open(ui::make_prompt("Rename playlist", "Name", [&](std::string n) { names.push_back(n); }));
+  dialogs.open(ui::make_prompt("Rename playlist", "Name", [&](std::string n) { names.push_back(n); }));
   show();
   EXPECT_TRUE(h->get("dlg-input")->hasActiveFocus());
   type("Holidays");
   h->click(h->get("dlg-ok"));
-  model->host().open(ui::make_prompt("New profile", "Profile name (e.g. Music, Tech)", [&](std::string n) { names.push_back(n); }));
+  dialogs.open(ui::make_prompt("New profile", "Profile name (e.g. Music, Tech)", [&](std::string n) { names.push_back(n); }));
   show();
   type("Music");
   h->click(h->get("dlg-cancel"));
@@ -106,7 +113,7 @@ TEST_F(DialogViewsTest, PromptTakesTheFocusAndSubmitsOnEnter) {
 
 TEST_F(DialogViewsTest, BackdropClosesButTheBoxDoesNot) {
   bool deleted = false;
-  model->host().open(ui::make_confirm("Delete playlist?", "This cannot be undone.", "Delete", [&] { deleted = true; }));
+  dialogs.open(ui::make_confirm("Delete playlist?", "This cannot be undone.", "Delete", [&] { deleted = true; }));
   show();
   h->screenshot("dialog-confirm");
   h->click_at(box(), QPointF(4, 4));  // its padding
@@ -117,7 +124,7 @@ TEST_F(DialogViewsTest, BackdropClosesButTheBoxDoesNot) {
   EXPECT_EQ(model->kind(), "");
   EXPECT_FALSE(deleted);
 
-  model->host().open(ui::make_confirm("Delete playlist?", "This cannot be undone.", "Delete", [&] { deleted = true; }));
+  dialogs.open(ui::make_confirm("Delete playlist?", "This cannot be undone.", "Delete", [&] { deleted = true; }));
   show();
   h->click(h->get("dlg-ok"));
   EXPECT_TRUE(deleted);
@@ -131,7 +138,7 @@ TEST_F(DialogViewsTest, DeviceSignInStates) {
     return json({{"device_code", "d"}, {"user_code", "ABCD-EFGH"}, {"verification_url", "https://www.google.com/device"}});
   });
   server.on("POST", "/o/oauth2/token", json({{"error", "authorization_pending"}}, 428));
-  model->device_sign_in().start();
+  (*device).start();
   h->process();
   QQuickItem* entrance = h->find("dialog-in");
   ASSERT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
@@ -157,14 +164,14 @@ TEST_F(DialogViewsTest, DeviceSignInStates) {
   h->screenshot("dialog-device-failed");
   h->click(h->get("si-retry"));
   show();
-  EXPECT_EQ(model->device_sign_in().generation(), 2u);
+  EXPECT_EQ((*device).generation(), 2u);
   EXPECT_EQ(model->deviceState(), "codeShown");
   h->click(h->get("si-cancel"));
   EXPECT_EQ(model->kind(), "");
 }
 
 TEST_F(DialogViewsTest, BrowserSignInStates) {
-  model->browser_sign_in().start();
+  (*browser).start();
   h->process();
   QQuickItem* entrance = h->find("dialog-in");
   ASSERT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
@@ -179,7 +186,7 @@ TEST_F(DialogViewsTest, BrowserSignInStates) {
 
   // The file picker's answer: a cancelled picker changes nothing; a chosen file is imported and
   // the dialog closes.
-  model->browser_sign_in().start();
+  (*browser).start();
   cx.settle();
   model->useCookiesFile(QUrl());
   cx.settle();
@@ -197,7 +204,7 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   const int64_t road = *create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
   add_to_playlist(road, video);
 
-  model->save_to_playlist().open(video);
+  (*save).open(video);
   show();
   EXPECT_FALSE(h->find("dlg-yt-PLmix"));
   h->screenshot("dialog-save-local");
@@ -221,8 +228,8 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
     return json({{"contents",
                   {tile("PLmix", "Mix"), tile("PLlong", "A YouTube playlist with a title far too long for its row")}}});
   });
-  model->host().close();
-  model->save_to_playlist().open(video);
+  dialogs.close();
+  (*save).open(video);
   h->process();
   h->run_until([&] { return h->find("dialog-in")->property("progress").toDouble() >= 1.0; });
   h->screenshot("dialog-save-loading");
@@ -240,7 +247,7 @@ TEST_F(DialogViewsTest, UpdateDialogStates) {
   auto doc = JsonDocument::parse(read_fixture("github/releases-list.json"));
   ReleaseInfo release = *read_release_info(doc->root()[size_t{1}]);
   updates.set(UpdateAvailable{release});
-  model->host().open(ui::UpdateDialog{});
+  dialogs.open(ui::UpdateDialog{});
   show();
   EXPECT_EQ(box()->width(), 520);
   EXPECT_TRUE(h->find("upd-notes")->isVisible());
@@ -262,13 +269,13 @@ TEST_F(DialogViewsTest, UpdateDialogStates) {
   EXPECT_EQ(model->kind(), "");
 
   updates.set(UpdateUpToDate{});
-  model->host().open(ui::UpdateDialog{});
+  dialogs.open(ui::UpdateDialog{});
   show();
   h->screenshot("dialog-update-none");
-  model->host().close();
+  dialogs.close();
 
   updates.set(UpdateAvailable{release});
-  model->host().open(ui::UpdateDialog{});
+  dialogs.open(ui::UpdateDialog{});
   show();
   h->click(h->get("upd-skip"));
   EXPECT_EQ(kv_get("update_skip"), "v0.8.0");

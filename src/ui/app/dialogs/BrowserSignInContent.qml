@@ -7,8 +7,7 @@ import Kelvarin
 // instead" ("wsi-cookies"), which picks a file while the dialog stays open.
 Column {
     id: browser
-    property ShellDialogs dialogs
-    readonly property string phase: dialogs ? dialogs.browserState : ""
+    readonly property string phase: Dialogs.browserState
     spacing: Ui.rem
 
     DialogHeader { icon: "history"; title: "Connect your YouTube history" }
@@ -22,8 +21,8 @@ Column {
         id: picker
         fileMode: FileDialog.OpenFile
         acceptLabel: "Use cookies"
-        onAccepted: browser.dialogs.useCookiesFile(selectedFile)
-        onRejected: browser.dialogs.useCookiesFile("")
+        onAccepted: Dialogs.useCookiesFile(selectedFile)
+        onRejected: Dialogs.useCookiesFile("")
     }
 
     Component {
@@ -40,7 +39,7 @@ Column {
         PillButton {
             objectName: "wsi-cancel"
             label: "Cancel"
-            onClicked: browser.dialogs.cancelBrowserSignIn()
+            onClicked: Dialogs.cancelBrowserSignIn()
         }
     }
 
@@ -54,7 +53,7 @@ Column {
                 Text {
                     width: parent.width
                     text: I18n.trFmt("Sign in to YouTube in the {0} window that opened. It closes by itself when you're done.",
-                                     browser.dialogs.browserWord)
+                                     Dialogs.browserWord)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Pal.text_secondary
@@ -100,7 +99,7 @@ Column {
             spacing: Ui.rem
             Text {
                 width: parent.width
-                text: browser.dialogs.browserError
+                text: Dialogs.browserError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Pal.text_secondary
@@ -119,7 +118,7 @@ Column {
                         objectName: "wsi-retry"
                         icon: "refresh-cw"
                         label: "Try again"
-                        onClicked: browser.dialogs.retryBrowserSignIn()
+                        onClicked: Dialogs.retryBrowserSignIn()
                     }
                 }
             }

@@ -4,12 +4,11 @@ import Kelvarin
 // The confirmation: its title and message, "Cancel" and the red confirm button.
 Column {
     id: confirm
-    property ShellDialogs dialogs
     spacing: Ui.rem
 
     Text {
         width: parent.width
-        text: I18n.tr(confirm.dialogs.title)
+        text: I18n.tr(Dialogs.title)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Pal.text
@@ -18,7 +17,7 @@ Column {
     }
     Text {
         width: parent.width
-        text: I18n.tr(confirm.dialogs.message)
+        text: I18n.tr(Dialogs.message)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Pal.text_secondary
@@ -30,14 +29,14 @@ Column {
         PillButton {
             objectName: "dlg-cancel"
             label: "Cancel"
-            onClicked: confirm.dialogs.close()
+            onClicked: Dialogs.close()
         }
         PillButton {
             objectName: "dlg-ok"
-            label: confirm.dialogs.confirmLabel
+            label: Dialogs.confirmLabel
             color: "#CC0000"
             textColor: "white"
-            onClicked: confirm.dialogs.confirm()
+            onClicked: Dialogs.confirm()
         }
     }
 }

@@ -6,8 +6,7 @@ import Kelvarin
 // with "Cancel" and "Copy code & open"; after a failure its text with "Cancel" and "Try again".
 Column {
     id: device
-    property ShellDialogs dialogs
-    readonly property string phase: dialogs ? dialogs.deviceState : ""
+    readonly property string phase: Dialogs.deviceState
     spacing: Ui.rem
 
     DialogHeader { icon: "circle-user"; title: "Sign in to YouTube" }
@@ -56,9 +55,9 @@ Column {
                     }
                     LinkText {
                         objectName: "si-url"
-                        text: device.dialogs.deviceAddress
+                        text: Dialogs.deviceAddress
                         font.pixelSize: 0.875 * Ui.rem
-                        onClicked: device.dialogs.openSignInAddress()
+                        onClicked: Dialogs.openSignInAddress()
                     }
                 }
                 Text {
@@ -80,7 +79,7 @@ Column {
                 Text {
                     id: code
                     anchors.centerIn: parent
-                    text: device.dialogs.deviceCode
+                    text: Dialogs.deviceCode
                     textFormat: Text.PlainText
                     color: Pal.text
                     font.pixelSize: 1.5 * Ui.rem
@@ -91,7 +90,7 @@ Column {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: device.dialogs.copySignInCode()
+                    onClicked: Dialogs.copySignInCode()
                 }
             }
 
@@ -112,7 +111,7 @@ Column {
                     PillButton {
                         objectName: "si-cancel"
                         label: "Cancel"
-                        onClicked: device.dialogs.close()
+                        onClicked: Dialogs.close()
                     }
                     PillButton {
                         objectName: "si-open"
@@ -120,7 +119,7 @@ Column {
                         label: "Copy code & open"
                         color: Pal.link
                         textColor: "white"
-                        onClicked: device.dialogs.copyCodeAndOpen()
+                        onClicked: Dialogs.copyCodeAndOpen()
                     }
                 }
             }
@@ -133,7 +132,7 @@ Column {
             spacing: Ui.rem
             Text {
                 width: parent.width
-                text: device.dialogs.deviceError
+                text: Dialogs.deviceError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Pal.text_secondary
@@ -145,13 +144,13 @@ Column {
                 PillButton {
                     objectName: "si-cancel"
                     label: "Cancel"
-                    onClicked: device.dialogs.close()
+                    onClicked: Dialogs.close()
                 }
                 PillButton {
                     objectName: "si-retry"
                     icon: "refresh-cw"
                     label: "Try again"
-                    onClicked: device.dialogs.retryDeviceSignIn()
+                    onClicked: Dialogs.retryDeviceSignIn()
                 }
             }
         }

@@ -5,11 +5,10 @@ import Kelvarin
 // ("dialog-backdrop") with the open dialog's box ("dialog") in its middle, fading in and sliding up
 // 18 px over 220 ms ("dialog-in") each time a dialog opens. A press on the backdrop outside the box
 // closes the dialog; presses inside the box stay there. The root view places it last, filling the
-// root, with `dialogs` set to its ShellDialogs.
+// root; it draws the `Dialogs` singleton.
 Item {
     id: dialogLayer
-    property ShellDialogs dialogs
-    readonly property string kind: dialogs ? dialogs.kind : ""
+    readonly property string kind: Dialogs.kind
 
     anchors.fill: parent
     z: 4
@@ -22,7 +21,7 @@ Item {
 
         MouseArea {
             anchors.fill: parent
-            onClicked: dialogLayer.dialogs.close()
+            onClicked: Dialogs.close()
         }
 
         Item {
@@ -54,10 +53,10 @@ Item {
             Rectangle {
                 id: box
                 objectName: "dialog"
-                readonly property real padding: dialogLayer.dialogs && dialogLayer.dialogs.boxPadding > 0 ? 1.25 * Ui.rem : 0
-                width: dialogLayer.dialogs ? dialogLayer.dialogs.boxWidth : 0
-                height: Math.min(content.implicitHeight + 2 * padding, dialogLayer.dialogs ? dialogLayer.dialogs.boxMaxHeight : 0)
-                radius: dialogLayer.dialogs ? dialogLayer.dialogs.boxRadius : 0
+                readonly property real padding: Dialogs.boxPadding > 0 ? 1.25 * Ui.rem : 0
+                width: Dialogs.boxWidth
+                height: Math.min(content.implicitHeight + 2 * padding, Dialogs.boxMaxHeight)
+                radius: Dialogs.boxRadius
                 color: Pal.elevated
                 clip: true
 
@@ -70,7 +69,7 @@ Item {
                     anchors.margins: box.padding
                     contentWidth: width
                     contentHeight: content.implicitHeight
-                    interactive: dialogLayer.dialogs !== null && dialogLayer.dialogs.boxScrolls && contentHeight > height
+                    interactive: Dialogs.boxScrolls && contentHeight > height
                     boundsBehavior: Flickable.StopAtBounds
 
                     Loader {
@@ -93,13 +92,13 @@ Item {
         }
     }
 
-    property int openings: dialogs ? dialogs.openings : 0
+    property int openings: Dialogs.openings
     onOpeningsChanged: if (visible) enter.restart()
 
-    Component { id: promptContent; PromptContent { dialogs: dialogLayer.dialogs } }
-    Component { id: confirmContent; ConfirmContent { dialogs: dialogLayer.dialogs } }
-    Component { id: deviceContent; DeviceSignInContent { dialogs: dialogLayer.dialogs } }
-    Component { id: browserContent; BrowserSignInContent { dialogs: dialogLayer.dialogs } }
-    Component { id: saveContent; SaveToPlaylistContent { dialogs: dialogLayer.dialogs } }
-    Component { id: updateContent; UpdateContent { dialogs: dialogLayer.dialogs } }
+    Component { id: promptContent; PromptContent {} }
+    Component { id: confirmContent; ConfirmContent {} }
+    Component { id: deviceContent; DeviceSignInContent {} }
+    Component { id: browserContent; BrowserSignInContent {} }
+    Component { id: saveContent; SaveToPlaylistContent {} }
+    Component { id: updateContent; UpdateContent {} }
 }

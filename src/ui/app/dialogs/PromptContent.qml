@@ -5,12 +5,11 @@ import Kelvarin
 // Each opening of a prompt moves the keyboard focus into the field.
 Column {
     id: prompt
-    property ShellDialogs dialogs
     spacing: Ui.rem
 
     Text {
         width: parent.width
-        text: I18n.tr(prompt.dialogs.title)
+        text: I18n.tr(Dialogs.title)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Pal.text
@@ -26,19 +25,21 @@ Column {
             id: field
             objectName: "dlg-input"
             width: parent.width
-            text: prompt.dialogs.promptText
+            text: Dialogs.promptText
             color: Pal.text
             selectionColor: Pal.link
             font.pixelSize: 0.875 * Ui.rem
             clip: true
-            onTextEdited: prompt.dialogs.promptText = text
-            onAccepted: prompt.dialogs.submitPrompt()
+            onTextEdited: Dialogs.promptText = text
+            onAccepted: Dialogs.submitPrompt()
+            onActiveFocusChanged: Dialogs.promptFocused = activeFocus
             Component.onCompleted: forceActiveFocus()
+            Component.onDestruction: Dialogs.promptFocused = false
 
             Text {
                 anchors.fill: parent
                 visible: field.text.length === 0
-                text: prompt.dialogs.promptPlaceholder
+                text: Dialogs.promptPlaceholder
                 textFormat: Text.PlainText
                 color: Pal.text_muted
                 font: field.font
@@ -52,17 +53,17 @@ Column {
             color: Pal.text_secondary
         }
         Connections {
-            target: prompt.dialogs
+            target: Dialogs
             function onChanged() {
-                if (prompt.dialogs.promptFocusRequests !== focusRequests.seen) {
-                    focusRequests.seen = prompt.dialogs.promptFocusRequests
+                if (Dialogs.promptFocusRequests !== focusRequests.seen) {
+                    focusRequests.seen = Dialogs.promptFocusRequests
                     field.forceActiveFocus()
                 }
             }
         }
         QtObject {
             id: focusRequests
-            property int seen: prompt.dialogs ? prompt.dialogs.promptFocusRequests : 0
+            property int seen: Dialogs.promptFocusRequests
         }
     }
 
@@ -72,14 +73,14 @@ Column {
         PillButton {
             objectName: "dlg-cancel"
             label: "Cancel"
-            onClicked: prompt.dialogs.close()
+            onClicked: Dialogs.close()
         }
         PillButton {
             objectName: "dlg-ok"
             label: "Create"
             color: Pal.link
             textColor: "white"
-            onClicked: prompt.dialogs.submitPrompt()
+            onClicked: Dialogs.submitPrompt()
         }
     }
 }

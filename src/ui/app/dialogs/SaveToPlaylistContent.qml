@@ -5,7 +5,6 @@ import Kelvarin
 // YouTube playlists when signed in ("dlg-yt-<id>"), and "Create new playlist" ("dlg-new").
 Column {
     id: save
-    property ShellDialogs dialogs
     spacing: 0.25 * Ui.rem
 
     Text {
@@ -19,12 +18,12 @@ Column {
     }
 
     Repeater {
-        model: save.dialogs.localPlaylists
+        model: Dialogs.localPlaylists
         delegate: DialogRow {
             required property var modelData
             objectName: "dlg-pl-" + modelData.id
             width: save.width
-            onClicked: save.dialogs.toggleLocalPlaylist(modelData.id, modelData.name)
+            onClicked: Dialogs.toggleLocalPlaylist(modelData.id, modelData.name)
             Icon {
                 name: modelData.checked ? "square-check" : "square"
                 anchors.verticalCenter: parent.verticalCenter
@@ -49,7 +48,7 @@ Column {
     }
 
     Text {
-        visible: save.dialogs.accountSection
+        visible: Dialogs.accountSection
         topPadding: 0.75 * Ui.rem
         bottomPadding: 0.25 * Ui.rem
         leftPadding: 0.5 * Ui.rem
@@ -61,7 +60,7 @@ Column {
         font.weight: Font.DemiBold
     }
     Text {
-        visible: save.dialogs.accountSection && save.dialogs.youtubeLoading
+        visible: Dialogs.accountSection && Dialogs.youtubeLoading
         padding: 0.5 * Ui.rem
         text: I18n.tr("Loading your YouTube playlists…")
         textFormat: Text.PlainText
@@ -69,12 +68,12 @@ Column {
         font.pixelSize: 0.875 * Ui.rem
     }
     Repeater {
-        model: save.dialogs.accountSection ? save.dialogs.youtubePlaylists : []
+        model: Dialogs.accountSection ? Dialogs.youtubePlaylists : []
         delegate: DialogRow {
             required property var modelData
             objectName: "dlg-yt-" + modelData.id
             width: save.width
-            onClicked: save.dialogs.saveToYouTubePlaylist(modelData.id, modelData.title)
+            onClicked: Dialogs.saveToYouTubePlaylist(modelData.id, modelData.title)
             Icon {
                 name: "list-plus"
                 anchors.verticalCenter: parent.verticalCenter
@@ -103,7 +102,7 @@ Column {
     DialogRow {
         objectName: "dlg-new"
         width: save.width
-        onClicked: save.dialogs.newPlaylist()
+        onClicked: Dialogs.newPlaylist()
         Icon {
             name: "plus"
             anchors.verticalCenter: parent.verticalCenter

@@ -5,10 +5,13 @@
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiKit.h"
 
+#include <QJSEngine>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace kelvarin::ui {
@@ -52,21 +55,48 @@ QString release_notes_html(const QString& markdown, const QColor& link) {
   return doc.toHtml();
 }
 
-ShellDialogs::ShellDialogs(TaskContext& cx, std::shared_ptr<ShellPort> shell, UpdateStatus& updates,
-                           BrowserSignInJobs browser_jobs, QObject* parent)
-    : QObject(parent), m_cx(cx), m_shell(std::move(shell)), m_updates(updates) {
-  m_device = DeviceSignIn::create(cx, *m_shell, m_host);
-  m_browser = BrowserSignIn::create(cx, m_host, std::move(browser_jobs));
-  m_save = SaveToPlaylist::create(cx, m_host);
-  m_library = std::make_unique<LibraryDialogs>(cx, m_host, m_shell);
-  m_host.set_on_change([this] { on_change(); });
-  m_device->set_on_change([this] { on_change(); });
-  m_browser->set_on_change([this] { on_change(); });
-  m_save->set_on_change([this] { on_change(); });
-  m_update_subscription = m_updates.subscribe([this] { on_change(); });
+namespace {
+ShellDialogs* g_dialogs = nullptr;
+}  // namespace
+
+ShellDialogs::ShellDialogs(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
+  if (g_dialogs) {
+    std::fputs("ShellDialogs: a second one was made while one is alive\n", stderr);
+    std::abort();
+  }
+  g_dialogs = this;
+  m_parts.host.set_on_change([this] { on_change(); });
+  m_parts.device.set_on_change([this] { on_change(); });
+  m_parts.browser.set_on_change([this] { on_change(); });
+  m_parts.save.set_on_change([this] { on_change(); });
+  m_update_subscription = m_parts.updates.subscribe([this] { on_change(); });
 }
 
-ShellDialogs::~ShellDialogs() { m_updates.unsubscribe(m_update_subscription); }
+ShellDialogs::~ShellDialogs() {
+  g_dialogs = nullptr;
+  m_parts.updates.unsubscribe(m_update_subscription);
+  m_parts.host.set_on_change({});
+  m_parts.device.set_on_change({});
+  m_parts.browser.set_on_change({});
+  m_parts.save.set_on_change({});
+}
+
+ShellDialogs* ShellDialogs::instance() { return g_dialogs; }
+
+ShellDialogs* ShellDialogs::create(QQmlEngine*, QJSEngine*) {
+  if (!g_dialogs) {
+    std::fputs("ShellDialogs: the dialog layer was loaded before the shell's dialogs were made\n", stderr);
+    return nullptr;
+  }
+  QJSEngine::setObjectOwnership(g_dialogs, QJSEngine::CppOwnership);
+  return g_dialogs;
+}
+
+void ShellDialogs::setPromptFocused(bool focused) {
+  if (focused == m_prompt_focused) return;
+  m_prompt_focused = focused;
+  Q_EMIT promptFocusedChanged();
+}
 
 void ShellDialogs::on_change() {
   // One signal for a burst of changes, after the click or answer that made them has been handled:
@@ -83,7 +113,7 @@ void ShellDialogs::on_change() {
 }
 
 QString ShellDialogs::kind() const {
-  switch (m_host.kind()) {
+  switch (m_parts.host.kind()) {
     case DialogKind::None: return {};
     case DialogKind::DeviceSignIn: return QStringLiteral("deviceSignIn");
     case DialogKind::BrowserSignIn: return QStringLiteral("browserSignIn");
@@ -95,45 +125,45 @@ QString ShellDialogs::kind() const {
   return {};
 }
 
-int ShellDialogs::boxWidth() const { return dialog_box(m_host.kind()).width; }
-int ShellDialogs::boxMaxHeight() const { return dialog_box(m_host.kind()).max_height; }
-int ShellDialogs::boxPadding() const { return dialog_box(m_host.kind()).padding; }
-int ShellDialogs::boxRadius() const { return dialog_box(m_host.kind()).radius; }
-bool ShellDialogs::boxScrolls() const { return dialog_box(m_host.kind()).scrolls; }
+int ShellDialogs::boxWidth() const { return dialog_box(m_parts.host.kind()).width; }
+int ShellDialogs::boxMaxHeight() const { return dialog_box(m_parts.host.kind()).max_height; }
+int ShellDialogs::boxPadding() const { return dialog_box(m_parts.host.kind()).padding; }
+int ShellDialogs::boxRadius() const { return dialog_box(m_parts.host.kind()).radius; }
+bool ShellDialogs::boxScrolls() const { return dialog_box(m_parts.host.kind()).scrolls; }
 
 QString ShellDialogs::title() const {
-  if (!m_host.dialog()) return {};
-  if (const auto* p = std::get_if<PromptDialog>(&*m_host.dialog())) return q(p->title);
-  if (const auto* c = std::get_if<ConfirmDialog>(&*m_host.dialog())) return q(c->title);
+  if (!m_parts.host.dialog()) return {};
+  if (const auto* p = std::get_if<PromptDialog>(&*m_parts.host.dialog())) return q(p->title);
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return q(c->title);
   return {};
 }
 
 QString ShellDialogs::message() const {
-  if (!m_host.dialog()) return {};
-  if (const auto* c = std::get_if<ConfirmDialog>(&*m_host.dialog())) return q(c->message);
+  if (!m_parts.host.dialog()) return {};
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return q(c->message);
   return {};
 }
 
 QString ShellDialogs::confirmLabel() const {
-  if (!m_host.dialog()) return {};
-  if (const auto* c = std::get_if<ConfirmDialog>(&*m_host.dialog())) return q(c->confirm_label);
+  if (!m_parts.host.dialog()) return {};
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return q(c->confirm_label);
   return {};
 }
 
-QString ShellDialogs::promptText() const { return q(m_host.prompt_text()); }
+QString ShellDialogs::promptText() const { return q(m_parts.host.prompt_text()); }
 
 void ShellDialogs::setPromptText(const QString& text) {
   const std::string utf8 = text.toStdString();
-  if (utf8 == m_host.prompt_text()) return;
-  m_host.set_prompt_text(utf8);
+  if (utf8 == m_parts.host.prompt_text()) return;
+  m_parts.host.set_prompt_text(utf8);
   on_change();
 }
 
-QString ShellDialogs::promptPlaceholder() const { return q(m_host.prompt_placeholder()); }
-int ShellDialogs::promptFocusRequests() const { return static_cast<int>(m_host.prompt_focus_requests()); }
+QString ShellDialogs::promptPlaceholder() const { return q(m_parts.host.prompt_placeholder()); }
+int ShellDialogs::promptFocusRequests() const { return static_cast<int>(m_parts.host.prompt_focus_requests()); }
 
 QString ShellDialogs::deviceState() const {
-  switch (m_device->view()) {
+  switch (m_parts.device.view()) {
     case DeviceSignIn::View::GettingCode: return QStringLiteral("gettingCode");
     case DeviceSignIn::View::CodeShown: return QStringLiteral("codeShown");
     case DeviceSignIn::View::Failed: return QStringLiteral("failed");
@@ -141,23 +171,23 @@ QString ShellDialogs::deviceState() const {
   return {};
 }
 
-QString ShellDialogs::deviceCode() const { return m_device->code() ? q(m_device->code()->user_code) : QString(); }
+QString ShellDialogs::deviceCode() const { return m_parts.device.code() ? q(m_parts.device.code()->user_code) : QString(); }
 
 QString ShellDialogs::deviceAddress() const {
-  return m_device->code() ? q(display_sign_in_address(m_device->code()->verification_url)) : QString();
+  return m_parts.device.code() ? q(display_sign_in_address(m_parts.device.code()->verification_url)) : QString();
 }
 
-QString ShellDialogs::deviceError() const { return q(m_device->error().value_or("")); }
+QString ShellDialogs::deviceError() const { return q(m_parts.device.error().value_or("")); }
 
 QString ShellDialogs::browserState() const {
-  return m_browser->view() == BrowserSignIn::View::Failed ? QStringLiteral("failed") : QStringLiteral("waiting");
+  return m_parts.browser.view() == BrowserSignIn::View::Failed ? QStringLiteral("failed") : QStringLiteral("waiting");
 }
-QString ShellDialogs::browserWord() const { return q(m_browser->browser_word()); }
-QString ShellDialogs::browserError() const { return q(m_browser->error().value_or("")); }
+QString ShellDialogs::browserWord() const { return q(m_parts.browser.browser_word()); }
+QString ShellDialogs::browserError() const { return q(m_parts.browser.error().value_or("")); }
 
 const VideoItem* ShellDialogs::saved_video() const {
-  if (!m_host.dialog()) return nullptr;
-  const auto* save = std::get_if<SaveToPlaylistDialog>(&*m_host.dialog());
+  if (!m_parts.host.dialog()) return nullptr;
+  const auto* save = std::get_if<SaveToPlaylistDialog>(&*m_parts.host.dialog());
   return save ? &save->video : nullptr;
 }
 
@@ -165,7 +195,7 @@ QVariantList ShellDialogs::localPlaylists() const {
   QVariantList rows;
   const VideoItem* video = saved_video();
   if (!video) return rows;
-  for (const auto& row : m_save->local_rows(*video)) {
+  for (const auto& row : m_parts.save.local_rows(*video)) {
     rows.append(QVariantMap{{QStringLiteral("id"), QVariant::fromValue<qlonglong>(row.id)},
                             {QStringLiteral("name"), q(row.name)},
                             {QStringLiteral("protected"), row.is_protected},
@@ -174,31 +204,31 @@ QVariantList ShellDialogs::localPlaylists() const {
   return rows;
 }
 
-bool ShellDialogs::accountSection() const { return saved_video() && m_save->signed_in(); }
-bool ShellDialogs::youtubeLoading() const { return !m_save->youtube_playlists().has_value(); }
+bool ShellDialogs::accountSection() const { return saved_video() && m_parts.save.signed_in(); }
+bool ShellDialogs::youtubeLoading() const { return !m_parts.save.youtube_playlists().has_value(); }
 
 QVariantList ShellDialogs::youtubePlaylists() const {
   QVariantList rows;
-  if (!m_save->youtube_playlists()) return rows;
-  for (const auto& p : *m_save->youtube_playlists())
+  if (!m_parts.save.youtube_playlists()) return rows;
+  for (const auto& p : *m_parts.save.youtube_playlists())
     rows.append(QVariantMap{{QStringLiteral("id"), q(p.id)}, {QStringLiteral("title"), q(p.title)}});
   return rows;
 }
 
-bool ShellDialogs::updateShown() const { return shown_release(m_updates.state()) != nullptr; }
+bool ShellDialogs::updateShown() const { return shown_release(m_parts.updates.state()) != nullptr; }
 
 QString ShellDialogs::updateVersion() const {
-  const ReleaseInfo* r = shown_release(m_updates.state());
+  const ReleaseInfo* r = shown_release(m_parts.updates.state());
   return r ? q(release_version_text(r->name)) : QString();
 }
 
 QString ShellDialogs::updateDetail() const {
-  const ReleaseInfo* r = shown_release(m_updates.state());
+  const ReleaseInfo* r = shown_release(m_parts.updates.state());
   return r ? q(release_detail_line(*r)) : QString();
 }
 
 QString ShellDialogs::updateNotes() const {
-  const ReleaseInfo* r = shown_release(m_updates.state());
+  const ReleaseInfo* r = shown_release(m_parts.updates.state());
   if (!r) return {};
   const std::string notes = release_notes_text(r->body);
   const QColor link = UiKit::exists() ? UiKit::instance().pal()->link() : QColor(0x3E, 0xA6, 0xFF);
@@ -206,76 +236,76 @@ QString ShellDialogs::updateNotes() const {
 }
 
 bool ShellDialogs::updateNotesScroll() const {
-  const ReleaseInfo* r = shown_release(m_updates.state());
+  const ReleaseInfo* r = shown_release(m_parts.updates.state());
   return r && release_notes_text(r->body).size() > kNotesScrollAfterBytes;
 }
 
-bool ShellDialogs::updateDownloading() const { return std::holds_alternative<UpdateDownloading>(m_updates.state()); }
+bool ShellDialogs::updateDownloading() const { return std::holds_alternative<UpdateDownloading>(m_parts.updates.state()); }
 
 QString ShellDialogs::updateProgressLabel() const {
-  const auto* d = std::get_if<UpdateDownloading>(&m_updates.state());
+  const auto* d = std::get_if<UpdateDownloading>(&m_parts.updates.state());
   return d ? q(update_progress(d->progress).label) : QString();
 }
 
 QString ShellDialogs::updatePercent() const {
-  const auto* d = std::get_if<UpdateDownloading>(&m_updates.state());
+  const auto* d = std::get_if<UpdateDownloading>(&m_parts.updates.state());
   return d ? q(update_progress(d->progress).percent) : QString();
 }
 
 double ShellDialogs::updateFill() const {
-  const auto* d = std::get_if<UpdateDownloading>(&m_updates.state());
+  const auto* d = std::get_if<UpdateDownloading>(&m_parts.updates.state());
   return d ? update_progress(d->progress).fill : 0.0;
 }
 
 bool ShellDialogs::updateInstalls() const {
-  const ReleaseInfo* r = shown_release(m_updates.state());
-  return r && installs_in_place(m_updates, *r);
+  const ReleaseInfo* r = shown_release(m_parts.updates.state());
+  return r && installs_in_place(m_parts.updates, *r);
 }
 
 QColor ShellDialogs::glowA() const { return rgb(update_glow_colours(current_settings()->accent).first); }
 QColor ShellDialogs::glowB() const { return rgb(update_glow_colours(current_settings()->accent).second); }
 QString ShellDialogs::logoPath() const { return q(brand_logo_path(current_settings()->accent)); }
 
-void ShellDialogs::close() { m_host.close(); }
-void ShellDialogs::submitPrompt() { m_host.submit_prompt(); }
-void ShellDialogs::confirm() { m_host.confirm(); }
+void ShellDialogs::close() { m_parts.host.close(); }
+void ShellDialogs::submitPrompt() { m_parts.host.submit_prompt(); }
+void ShellDialogs::confirm() { m_parts.host.confirm(); }
 
-void ShellDialogs::openSignInAddress() { m_device->open_address(); }
-void ShellDialogs::copySignInCode() { m_device->copy_code(); }
-void ShellDialogs::copyCodeAndOpen() { m_device->copy_code_and_open(); }
-void ShellDialogs::retryDeviceSignIn() { m_device->start(); }
+void ShellDialogs::openSignInAddress() { m_parts.device.open_address(); }
+void ShellDialogs::copySignInCode() { m_parts.device.copy_code(); }
+void ShellDialogs::copyCodeAndOpen() { m_parts.device.copy_code_and_open(); }
+void ShellDialogs::retryDeviceSignIn() { m_parts.device.start(); }
 
-void ShellDialogs::cancelBrowserSignIn() { m_browser->cancel(); }
-void ShellDialogs::retryBrowserSignIn() { m_browser->start(); }
+void ShellDialogs::cancelBrowserSignIn() { m_parts.browser.cancel(); }
+void ShellDialogs::retryBrowserSignIn() { m_parts.browser.start(); }
 
 void ShellDialogs::useCookiesFile(const QUrl& file) {
   if (file.isEmpty() || !file.isLocalFile()) {
-    m_browser->cookies_file_chosen(std::nullopt);
+    m_parts.browser.cookies_file_chosen(std::nullopt);
     return;
   }
-  m_browser->cookies_file_chosen(std::filesystem::path(file.toLocalFile().toStdU16String()));
+  m_parts.browser.cookies_file_chosen(std::filesystem::path(file.toLocalFile().toStdU16String()));
 }
 
 void ShellDialogs::toggleLocalPlaylist(qlonglong id, const QString& name) {
   if (const VideoItem* video = saved_video()) {
     const VideoItem copy = *video;
-    m_save->toggle_local(copy, id, name.toStdString());
+    m_parts.save.toggle_local(copy, id, name.toStdString());
   }
 }
 
 void ShellDialogs::saveToYouTubePlaylist(const QString& id, const QString& title) {
-  if (const VideoItem* video = saved_video()) m_save->save_to_youtube(id.toStdString(), title.toStdString(), video->id);
+  if (const VideoItem* video = saved_video()) m_parts.save.save_to_youtube(id.toStdString(), title.toStdString(), video->id);
 }
 
 void ShellDialogs::newPlaylist() {
   if (const VideoItem* video = saved_video()) {
     const VideoItem copy = *video;
-    m_save->new_playlist(copy);
+    m_parts.save.new_playlist(copy);
   }
 }
 
-void ShellDialogs::skipUpdate() { skip_update_version(m_updates, m_host); }
-void ShellDialogs::startUpdate() { start_update_install(m_updates, m_host, m_cx); }
-void ShellDialogs::openLink(const QString& url) { (void)m_cx.open_external_url(url.toStdString()); }
+void ShellDialogs::skipUpdate() { skip_update_version(m_parts.updates, m_parts.host); }
+void ShellDialogs::startUpdate() { start_update_install(m_parts.updates, m_parts.host, m_parts.cx); }
+void ShellDialogs::openLink(const QString& url) { (void)m_parts.cx.open_external_url(url.toStdString()); }
 
 }  // namespace kelvarin::ui

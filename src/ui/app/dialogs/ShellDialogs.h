@@ -1,19 +1,18 @@
 #pragma once
-// `ShellDialogs`: the shell's dialogs as the dialog layer (DialogLayer.qml) draws them. It owns the
-// dialog host and the dialogs' state machines (device and browser sign-in, save to playlist, the
-// library pages' prompts and confirmations) for one shell, reads the program's update state, and
-// gives QML one property per thing a dialog shows and one method per click. Every change of any of
-// them is signalled by `changed`, once per turn of the event loop.
+// The QML singleton `Dialogs`: the shell's dialogs as the dialog layer (DialogLayer.qml) draws them.
+// It views the shell's dialog host and the dialogs' state machines (device and browser sign-in, save
+// to playlist) and the program's update state, and gives QML one property per thing a dialog shows
+// and one method per click. Every change of any of them is signalled by `changed`, once per turn of
+// the event loop.
 //
-// The root view makes one with the application's task context and its ShellPort, puts it where its
-// dialog layer sees it (`dialogs`), and passes Escape and the shell actions to it:
+// The shell makes one over its parts and keeps it while it lives; the root view loads DialogLayer
+// above everything else. The shell actions reach the parts themselves:
 //
-//   dialogs->host().close();                        // Escape while a dialog is open
-//   dialogs->device_sign_in().start();               // "Sign in"
-//   dialogs->browser_sign_in().start();              // "Connect"
-//   dialogs->save_to_playlist().open(video);         // a card's "Save to playlist"
-//   dialogs->library().ask_delete_playlist(id);      // the library pages
-//   dialogs->host().open(ui::UpdateDialog{});        // the update check found a release
+//   host.close();                        // Escape while a dialog is open
+//   device.start();                      // "Sign in"
+//   browser.start();                     // "Connect"
+//   save.open(video);                    // a card's "Save to playlist"
+//   host.open(ui::UpdateDialog{});       // the update check found a release
 //
 // Texts that are English interface texts (titles, messages, labels) are handed to QML in English
 // and translated there, so a language change shows at once; texts already in the interface language
@@ -22,7 +21,6 @@
 // Thread safety: UI thread only.
 
 #include "ui/app/dialogs/DialogHost.h"
-#include "ui/app/dialogs/LibraryDialogs.h"
 #include "ui/app/dialogs/SaveToPlaylist.h"
 #include "ui/app/dialogs/UpdateDialog.h"
 #include "ui/app/tasks/BrowserSignIn.h"
@@ -36,7 +34,11 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace kelvarin::ui {
 
@@ -47,8 +49,8 @@ QString release_notes_html(const QString& markdown, const QColor& link);
 
 class ShellDialogs final : public QObject {
   Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made by the root view")
+  QML_NAMED_ELEMENT(Dialogs)
+  QML_SINGLETON
 
   // "" (none), "deviceSignIn", "browserSignIn", "saveToPlaylist", "prompt", "confirm", "update".
   Q_PROPERTY(QString kind READ kind NOTIFY changed)
@@ -67,6 +69,8 @@ class ShellDialogs final : public QObject {
   Q_PROPERTY(QString promptText READ promptText WRITE setPromptText NOTIFY changed)
   Q_PROPERTY(QString promptPlaceholder READ promptPlaceholder NOTIFY changed)
   Q_PROPERTY(int promptFocusRequests READ promptFocusRequests NOTIFY changed)
+  // Whether the prompt's field holds the keyboard focus (the shell's keys leave it alone then).
+  Q_PROPERTY(bool promptFocused READ promptFocused WRITE setPromptFocused NOTIFY promptFocusedChanged)
 
   // Device sign-in: "gettingCode", "codeShown" or "failed".
   Q_PROPERTY(QString deviceState READ deviceState NOTIFY changed)
@@ -102,16 +106,22 @@ class ShellDialogs final : public QObject {
   Q_PROPERTY(QString logoPath READ logoPath NOTIFY changed)
 
  public:
-  ShellDialogs(TaskContext& cx, std::shared_ptr<ShellPort> shell, UpdateStatus& updates,
-               BrowserSignInJobs browser_jobs = {}, QObject* parent = nullptr);
+  struct Parts {
+    TaskContext& cx;
+    DialogHost& host;
+    DeviceSignIn& device;
+    BrowserSignIn& browser;
+    SaveToPlaylist& save;
+    UpdateStatus& updates;
+  };
+  // Becomes instance() until destroyed; the parts must outlive it.
+  explicit ShellDialogs(Parts parts, QObject* parent = nullptr);
   ~ShellDialogs() override;
+  ShellDialogs(const ShellDialogs&) = delete;
+  ShellDialogs& operator=(const ShellDialogs&) = delete;
 
-  DialogHost& host() { return m_host; }
-  DeviceSignIn& device_sign_in() { return *m_device; }
-  BrowserSignIn& browser_sign_in() { return *m_browser; }
-  SaveToPlaylist& save_to_playlist() { return *m_save; }
-  LibraryDialogs& library() { return *m_library; }
-  std::weak_ptr<ShellPort> shell_handle() const { return m_shell; }
+  static ShellDialogs* instance();
+  static ShellDialogs* create(QQmlEngine*, QJSEngine*);
 
   QString kind() const;
   int boxWidth() const;
@@ -119,7 +129,7 @@ class ShellDialogs final : public QObject {
   int boxPadding() const;
   int boxRadius() const;
   bool boxScrolls() const;
-  int openings() const { return static_cast<int>(m_host.openings()); }
+  int openings() const { return static_cast<int>(m_parts.host.openings()); }
 
   QString title() const;
   QString message() const;
@@ -128,6 +138,8 @@ class ShellDialogs final : public QObject {
   void setPromptText(const QString& text);
   QString promptPlaceholder() const;
   int promptFocusRequests() const;
+  bool promptFocused() const { return m_prompt_focused; }
+  void setPromptFocused(bool focused);
 
   QString deviceState() const;
   QString deviceCode() const;
@@ -183,21 +195,16 @@ class ShellDialogs final : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void promptFocusedChanged();
 
  private:
   void on_change();
   const VideoItem* saved_video() const;
 
-  TaskContext& m_cx;
-  std::shared_ptr<ShellPort> m_shell;
-  UpdateStatus& m_updates;
-  DialogHost m_host;
-  std::shared_ptr<DeviceSignIn> m_device;
-  std::shared_ptr<BrowserSignIn> m_browser;
-  std::shared_ptr<SaveToPlaylist> m_save;
-  std::unique_ptr<LibraryDialogs> m_library;
+  Parts m_parts;
   uint64_t m_update_subscription = 0;
   bool m_change_pending = false;
+  bool m_prompt_focused = false;
 };
 
 }  // namespace kelvarin::ui

@@ -7,12 +7,11 @@ import Kelvarin
 // downloads, the progress with its sweeping shine ("upd-shine"). Any other state: one line.
 Item {
     id: upd
-    property ShellDialogs dialogs
-    implicitHeight: dialogs.updateShown ? full.implicitHeight : none.implicitHeight
+    implicitHeight: Dialogs.updateShown ? full.implicitHeight : none.implicitHeight
 
     Text {
         id: none
-        visible: !upd.dialogs.updateShown
+        visible: !Dialogs.updateShown
         padding: 1.25 * Ui.rem
         text: I18n.tr("No update available")
         textFormat: Text.PlainText
@@ -22,7 +21,7 @@ Item {
 
     Column {
         id: full
-        visible: upd.dialogs.updateShown
+        visible: Dialogs.updateShown
         width: parent.width
 
         Item {
@@ -34,8 +33,8 @@ Item {
             UpdateHeaderArt {
                 anchors.fill: parent
                 angle: 135
-                from: upd.dialogs.glowA
-                to: upd.dialogs.glowB
+                from: Dialogs.glowA
+                to: Dialogs.glowB
                 radius: 20
             }
 
@@ -70,7 +69,7 @@ Item {
                         anchors.centerIn: parent
                         width: 64
                         height: 64
-                        path: upd.dialogs.logoPath
+                        path: Dialogs.logoPath
                     }
                 }
 
@@ -103,7 +102,7 @@ Item {
 
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Kelvarin " + upd.dialogs.updateVersion
+                    text: "Kelvarin " + Dialogs.updateVersion
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 1.875 * Ui.rem
@@ -111,7 +110,7 @@ Item {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: upd.dialogs.updateDetail
+                    text: Dialogs.updateDetail
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.85)
                     font.pixelSize: 0.875 * Ui.rem
@@ -125,7 +124,7 @@ Item {
             spacing: Ui.rem
 
             Text {
-                visible: upd.dialogs.updateNotes.length > 0
+                visible: Dialogs.updateNotes.length > 0
                 text: I18n.tr("WHAT'S NEW")
                 textFormat: Text.PlainText
                 color: Pal.text_secondary
@@ -134,9 +133,9 @@ Item {
             }
             Flickable {
                 objectName: "upd-notes"
-                visible: upd.dialogs.updateNotes.length > 0
+                visible: Dialogs.updateNotes.length > 0
                 width: parent.width - 3 * Ui.rem
-                height: upd.dialogs.updateNotesScroll ? 230 : notes.implicitHeight
+                height: Dialogs.updateNotesScroll ? 230 : notes.implicitHeight
                 contentHeight: notes.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -144,18 +143,18 @@ Item {
                     id: notes
                     objectName: "upd-notes-md"
                     width: parent.width - 0.5 * Ui.rem
-                    text: upd.dialogs.updateNotes
+                    text: Dialogs.updateNotes
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     color: Pal.text
                     linkColor: Pal.link
                     font.pixelSize: 0.875 * Ui.rem
-                    onLinkActivated: link => upd.dialogs.openLink(link)
+                    onLinkActivated: link => Dialogs.openLink(link)
                 }
             }
 
             Column {
-                visible: upd.dialogs.updateDownloading
+                visible: Dialogs.updateDownloading
                 width: parent.width - 3 * Ui.rem
                 spacing: 0.5 * Ui.rem
                 Item {
@@ -163,7 +162,7 @@ Item {
                     height: label.implicitHeight
                     Text {
                         id: label
-                        text: upd.dialogs.updateProgressLabel
+                        text: Dialogs.updateProgressLabel
                         textFormat: Text.PlainText
                         color: Pal.text
                         font.pixelSize: 0.875 * Ui.rem
@@ -171,7 +170,7 @@ Item {
                     }
                     Text {
                         anchors.right: parent.right
-                        text: upd.dialogs.updatePercent
+                        text: Dialogs.updatePercent
                         textFormat: Text.PlainText
                         color: Pal.text_secondary
                         font.pixelSize: 0.875 * Ui.rem
@@ -185,14 +184,14 @@ Item {
                     clip: true
                     Item {
                         id: fill
-                        width: parent.width * upd.dialogs.updateFill
+                        width: parent.width * Dialogs.updateFill
                         height: parent.height
                         clip: true
                         GradientRect {
                             anchors.fill: parent
                             angle: 90
-                            from: upd.dialogs.glowA
-                            to: upd.dialogs.glowB
+                            from: Dialogs.glowA
+                            to: Dialogs.glowB
                             radius: 4
                         }
                         GradientRect {
@@ -210,7 +209,7 @@ Item {
                                 to: 1
                                 duration: 1200
                                 loops: Animation.Infinite
-                                running: upd.dialogs.updateDownloading
+                                running: Dialogs.updateDownloading
                             }
                         }
                     }
@@ -224,7 +223,7 @@ Item {
             }
 
             Item {
-                visible: !upd.dialogs.updateDownloading
+                visible: !Dialogs.updateDownloading
                 width: parent.width - 3 * Ui.rem
                 height: go.height + 0.25 * Ui.rem
                 Row {
@@ -244,7 +243,7 @@ Item {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: modelData.id === "upd-skip" ? upd.dialogs.skipUpdate() : upd.dialogs.close()
+                                onClicked: modelData.id === "upd-skip" ? Dialogs.skipUpdate() : Dialogs.close()
                             }
                         }
                     }
@@ -266,8 +265,8 @@ Item {
                     GradientRect {
                         anchors.fill: parent
                         angle: 90
-                        from: upd.dialogs.glowA
-                        to: upd.dialogs.glowB
+                        from: Dialogs.glowA
+                        to: Dialogs.glowB
                         radius: height / 2
                     }
                     Row {
@@ -275,14 +274,14 @@ Item {
                         anchors.centerIn: parent
                         spacing: 0.5 * Ui.rem
                         Icon {
-                            name: upd.dialogs.updateInstalls ? "download" : "external-link"
+                            name: Dialogs.updateInstalls ? "download" : "external-link"
                             width: Ui.rem
                             height: Ui.rem
                             color: "white"
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
-                            text: I18n.tr(upd.dialogs.updateInstalls ? "Update now" : "Download")
+                            text: I18n.tr(Dialogs.updateInstalls ? "Update now" : "Download")
                             textFormat: Text.PlainText
                             color: "white"
                             font.pixelSize: 0.875 * Ui.rem
@@ -295,7 +294,7 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: upd.dialogs.startUpdate()
+                        onClicked: Dialogs.startUpdate()
                     }
                 }
             }

@@ -41,6 +41,9 @@ class UpdateStatus {
   Installer m_installer;
 };
 
+// The program's update state (UI thread only).
+UpdateStatus& update_status();
+
 // The notes as the dialog shows them: CR LF read as LF, every "## Download" section (the heading in
 // any letter case, with any spaces) left out up to the next level-two heading, white space trimmed,
 // and more than 1400 characters cut at the last line break before that, followed by "\n\n…".
