@@ -1,5 +1,6 @@
 // The main window as start-up opens it: theme and accent re-colour it, the language re-translates
 // what it shows, its bounds go through a real store file and come back, and it bears the accent's icon.
+#include "ui/app/ShellActions.h"
 #include "ui/app/startup/MainWindow.h"
 #include "ui/app/startup/Startup.h"
 #include "ui/app/startup/Theme.h"
@@ -93,21 +94,24 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
 }
 
 TEST_F(MainWindowTest, LanguageChangeRetranslatesWhatTheWindowShows) {
-  // A stand-in root view with one text of the interface.
-  auto view = dir.write("Probe.qml",
-                        "import QtQuick\nimport Kelvarin\n"
-                        "Text { objectName: \"probe\"; text: I18n.tr(\"Settings\"); textFormat: Text.PlainText }\n");
   auto session = open();
   ASSERT_TRUE(session);
   QQuickWindow* window = session->window();
-  window->setProperty("rootView", QUrl::fromLocalFile(QString::fromStdString(view.string())));
-  QQuickItem* probe = nullptr;
-  ASSERT_TRUE(h.run_until([&] { return (probe = window->findChild<QQuickItem*>("probe")) != nullptr; }));
-  EXPECT_EQ(probe->property("text").toString(), "Settings");
+  // Whether the window shows a text, found through the items it draws.
+  std::function<bool(QQuickItem*, const QString&)> shows = [&](QQuickItem* item, const QString& text) {
+    if (!item->isVisible()) return false;
+    if (item->property("text").toString() == text) return true;
+    for (QQuickItem* child : item->childItems())
+      if (shows(child, text)) return true;
+    return false;
+  };
+  auto showing = [&](const QString& text) { return shows(window->contentItem(), text); };
+  ASSERT_TRUE(h.run_until([&] { return showing("Home"); }));
+  // As the settings page does after a change: the toolkit's language, then every page drawn again.
   change([](Settings& s) { s.app_language = AppLanguage::De; });
   set_language();
-  h.process();
-  EXPECT_EQ(probe->property("text").toString(), "Einstellungen");
+  refresh_pages();
+  EXPECT_TRUE(h.run_until([&] { return showing("Startseite") && !showing("Home"); }));
 }
 
 TEST_F(MainWindowTest, BoundsGoThroughTheStoreAndComeBack) {

@@ -107,7 +107,10 @@ Result<std::unique_ptr<QQuickWindow>> open_main_window(QQmlEngine& engine, const
   std::unique_ptr<QQuickWindow> window(raw);
   QQmlEngine::setObjectOwnership(window.get(), QQmlEngine::CppOwnership);
 
-  window->setGeometry(to_qrect(bounds.rect));
+  // Never smaller than the window's minimum (a default on a small display can be).
+  QRect rect = to_qrect(bounds.rect);
+  rect.setSize(rect.size().expandedTo(window->minimumSize()));
+  window->setGeometry(rect);
   new RestoreRect(window.get());
   // Shown at its rectangle first, so the platform knows what the window returns to when it is
   // restored from maximized.

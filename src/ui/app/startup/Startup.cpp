@@ -6,8 +6,13 @@
 #include "player/preview/Preview.h"
 #include "settings/AccentPresets.h"
 #include "settings/Settings.h"
+#include "ui/app/AppShell.h"
+#include "ui/app/ShellActions.h"
+#include "ui/app/shell/DownloadRows.h"
+#include "ui/app/shell/WindowBoundsSaver.h"
 #include "ui/app/startup/MainWindow.h"
 #include "ui/app/startup/Theme.h"
+#include "ui/app/tasks/AppTaskContext.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiApp.h"
@@ -22,6 +27,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kelvarin::ui {
@@ -29,6 +35,11 @@ namespace kelvarin::ui {
 namespace {
 
 InterfaceSession* g_session = nullptr;
+
+void redraw_all_windows() {
+  refresh_pages();
+  for (QWindow* w : QGuiApplication::topLevelWindows()) w->requestUpdate();
+}
 
 // Windows that count for the quit rule: the program's own, shown, not pop-ups or tool tips.
 bool counts_as_open(const QWindow* window) {
@@ -64,14 +75,40 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   PlayerEntity::install_handle(session->m_player.get());
   perf_mark("player init");
 
+  // The root view's state, then the window with the root view inside.
+  session->m_tasks =
+      std::make_unique<AppTaskContext>(AppTaskContext::Hooks{[] { redraw_all_windows(); },
+                                                             [progress = session->m_progress](ProgressMap map) {
+                                                               progress->replace_all(std::move(map));
+                                                               redraw_all_windows();
+                                                             }});
+  InterfaceSession* self = session.get();
+  AppShell::Deps deps;
+  deps.tasks = session->m_tasks.get();
+  deps.hooks.end_hover_preview = [self] { self->m_preview->endHover(); };
+  deps.hooks.pip_open = [] {
+    const auto windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](QWindow* w) { return w->isVisible() && is_picture_in_picture(w); });
+  };
+  deps.downloads = std::make_shared<shell::EmptyDownloadList>();
+  deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
+  session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
+  perf_mark("app shell");
+
   KEL_TRY(session->m_window, open_main_window(engine, restore_window_geometry()));
   QQuickWindow* window = session->m_window.get();
-  // The first frame the window shows, once.
+  perf_mark("start page");
+  session->m_shell->attach_window(window);
+  session->m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(
+      window, system_clock(), [self] { save_window_geometry(self->window()); });
+  // The first frame the window shows, once; every frame while the diagnostics count.
   auto first_frame = std::make_shared<QMetaObject::Connection>();
   *first_frame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [first_frame] {
     QObject::disconnect(*first_frame);
     perf_mark("first frame");
   });
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); });
   session->m_appearance = std::make_unique<DesktopAppearance>(start.desktop_dark, window);
   apply_theme(window);
   perf_mark("window open");
@@ -82,7 +119,6 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   perf_mark("icon");
 
   if (session->m_hand_off) {
-    InterfaceSession* self = session.get();
     session->m_hand_off->attach(kit.executor(), [self](std::string link) { self->activate(link); });
   }
 
@@ -94,7 +130,9 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
 InterfaceSession::~InterfaceSession() {
   if (g_session == this) g_session = nullptr;
   if (m_hand_off) m_hand_off->close();
+  m_bounds_saver.reset();
   m_window.reset();
+  m_shell.reset();
   if (PlayerEntity::handle() == m_player.get()) PlayerEntity::install_handle(nullptr);
   if (PreviewEntity::handle() == m_preview.get()) PreviewEntity::install_handle(nullptr);
 }
@@ -122,6 +160,7 @@ void InterfaceSession::activate(const std::string& link) {
   if (!target) return;  // only the picture-in-picture window: the link is dropped
   restore_and_focus_window(target);
   perf_mark(fmt::format("hand-off {}", link));
+  open_link(link);  // an empty or unknown link only brings the window forward
 }
 
 bool InterfaceSession::eventFilter(QObject* watched, QEvent* event) {

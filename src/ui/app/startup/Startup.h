@@ -2,7 +2,8 @@
 // The interface's start, once main() has brought up the store and the settings and decided that this
 // process is the primary instance. In order: the interface application with its kit and the
 // interface language, the idle hover preview, the palette (dark first, then the configured theme),
-// the Player (installed as PlayerHandle, like the preview as PreviewHandle), the main window at its
+// the Player (installed as PlayerHandle, like the preview as PreviewHandle), the root view's state
+// (AppShell, which reads the link of the command line itself), the main window at its
 // restored bounds with the theme applied for it, the window icon of the accent preset, the desktop
 // upkeep (link registration, shortcut icons) on its worker, the hand-off of links from later starts,
 // and the rule that ends the program, after the Player's last save, when no window but the
@@ -29,8 +30,14 @@ namespace kelvarin::player {
 class WatchProgressMap;
 }
 
+namespace kelvarin::shell {
+class WindowBoundsSaver;
+}
+
 namespace kelvarin::ui {
 
+class AppShell;
+class AppTaskContext;
 class DesktopAppearance;
 class PlayerEntity;
 class PreviewEntity;
@@ -77,7 +84,10 @@ class InterfaceSession final : public QObject {
   std::shared_ptr<player::WatchProgressMap> m_progress;
   std::unique_ptr<PreviewEntity> m_preview;
   std::unique_ptr<PlayerEntity> m_player;
+  std::unique_ptr<AppTaskContext> m_tasks;
+  std::unique_ptr<AppShell> m_shell;
   std::unique_ptr<QQuickWindow> m_window;
+  std::unique_ptr<shell::WindowBoundsSaver> m_bounds_saver;
   std::unique_ptr<DesktopAppearance> m_appearance;
   std::unique_ptr<app::Upkeep> m_upkeep;
   std::shared_ptr<app::HandOffQueue> m_hand_off;
