@@ -53,9 +53,10 @@ struct FakeEngine : player::Engine {
     return it->second;
   }
   void set_render_size(uint32_t w, uint32_t h) override { render_size = {w, h}; }
-  std::optional<player::VideoFrame> take_frame() override {
-    std::optional<player::VideoFrame> out;
-    out.swap(slot);
+  std::shared_ptr<const player::VideoFrame> take_frame() override {
+    if (!slot) return nullptr;
+    auto out = std::make_shared<const player::VideoFrame>(std::move(*slot));
+    slot.reset();
     return out;
   }
 

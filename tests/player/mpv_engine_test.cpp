@@ -68,8 +68,8 @@ TEST(MpvEngine, PlaysAFileAndRendersOpaqueFramesAtTheAskedSize) {
 
   // Before the view asks for a size, frames are 640 by 360. (A frame may be away for a moment while
   // the render thread recycles its storage; the next one follows.)
-  std::optional<VideoFrame> first;
-  ASSERT_TRUE(log.wait_for([&] { return (first = mpv->take_frame()).has_value(); }));
+  std::shared_ptr<const VideoFrame> first;
+  ASSERT_TRUE(log.wait_for([&] { return (first = mpv->take_frame()) != nullptr; }));
   EXPECT_EQ(first->width, 640u);
   EXPECT_EQ(first->height, 360u);
   EXPECT_GE(first->serial, 1u);
@@ -81,10 +81,10 @@ TEST(MpvEngine, PlaysAFileAndRendersOpaqueFramesAtTheAskedSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     mpv->set_render_size(c.w, c.h);
-    std::optional<VideoFrame> f;
+    std::shared_ptr<const VideoFrame> f;
     ASSERT_TRUE(log.wait_for([&] {
       if (auto taken = mpv->take_frame(); taken && taken->width == c.want_w && taken->height == c.want_h) f = taken;
-      return f.has_value();
+      return f != nullptr;
     }));
     EXPECT_TRUE(opaque_and_not_black(*f));
     EXPECT_GE(f->pixels.size(), size_t(c.want_w) * c.want_h);
@@ -122,7 +122,7 @@ TEST(MpvEngine, APausedResizeRendersTheNewSizeAndTheSizeInForceNothing) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(mpv->frames_published(), after);
   auto f = mpv->take_frame();
-  ASSERT_TRUE(f.has_value());
+  ASSERT_TRUE(f);
   EXPECT_EQ(f->width, 480u);
   EXPECT_EQ(f->height, 272u);
   EXPECT_EQ(f->serial, after);

@@ -68,6 +68,8 @@ void Player::close_current() {
 void Player::clear_frames() {
   m_frame.reset();
   m_retired_frames.clear();
+  // A picture of the file before may still wait in the engine's slot.
+  if (m_engine) (void)m_engine->take_frame();
 }
 
 void Player::reset_load_tracking() {

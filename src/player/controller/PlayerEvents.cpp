@@ -130,7 +130,7 @@ void Player::on_frame_ready() {
   if (taken->pixels.size() < size_t(taken->width) * taken->height) return;
   static std::atomic<uint64_t> image_ids{0};
   if (m_frame) m_retired_frames.push_back(std::move(m_frame));
-  m_frame = std::make_shared<const VideoFrame>(std::move(*taken));
+  m_frame = std::move(taken);
   m_frame_image_id = ++image_ids;
   // The image that was on screen until now goes one frame later, never while it may be drawn.
   while (m_retired_frames.size() > 1) m_retired_frames.pop_front();

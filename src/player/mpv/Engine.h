@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,13 +25,30 @@
 
 namespace kelvarin::player {
 
+// Frame storage, 64-byte aligned: with widths rounded to 16 pixels every row starts aligned, which
+// suits the library's software renderer.
+template <typename T>
+struct AlignedAllocator {
+  using value_type = T;
+  AlignedAllocator() = default;
+  template <typename U>
+  AlignedAllocator(const AlignedAllocator<U>&) {}  // NOLINT: rebinding
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+  template <typename U>
+  bool operator==(const AlignedAllocator<U>&) const {
+    return true;
+  }
+};
+using PixelBuffer = std::vector<uint32_t, AlignedAllocator<uint32_t>>;
+
 // One rendered picture: rows top to bottom without gaps, each pixel one 32-bit word holding blue,
 // green, red and alpha in memory order (the layout of QImage::Format_RGB32), alpha always 255.
 struct VideoFrame {
-  std::vector<uint32_t> pixels;  // at least width * height words
-  uint64_t serial = 0;           // 1 for an engine's first frame, then one more per published frame
-  uint32_t width = 0;            // a multiple of 16, at least 16
-  uint32_t height = 0;           // at least 16
+  PixelBuffer pixels;  // at least width * height words
+  uint64_t serial = 0;  // 1 for an engine's first frame, then one more per published frame
+  uint32_t width = 0;   // a multiple of 16, at least 16
+  uint32_t height = 0;  // at least 16
 
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(pixels.data()); }
   size_t byte_size() const { return pixels.size() * 4; }
@@ -121,8 +139,9 @@ class Engine {
   virtual std::optional<std::string> get_string(std::string_view name) = 0;
   // The size frames are rendered at (clamped to 16..3840 by 16..2160).
   virtual void set_render_size(uint32_t width, uint32_t height) = 0;
-  // Takes the newest frame out of the engine's one-frame slot, leaving it empty.
-  virtual std::optional<VideoFrame> take_frame() = 0;
+  // Takes the newest frame out of the engine's one-frame slot, leaving it empty. Its storage goes
+  // back to the engine for later frames when the last reference is dropped.
+  virtual std::shared_ptr<const VideoFrame> take_frame() = 0;
 
   // Set once the engine refused the "loadfile" form with an insertion index, so later loads go
   // straight to the older form.

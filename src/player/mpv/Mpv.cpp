@@ -93,31 +93,49 @@ void event_loop(const MpvLibrary& lib, mpv_handle* handle, std::shared_ptr<Engin
   }
 }
 
-// The render target: 64-byte aligned, so every row of a width rounded to 16 pixels starts aligned.
-struct AlignedWords {
-  struct Free {
-    void operator()(uint32_t* p) const { ::operator delete(p, std::align_val_t(64)); }
-  };
-  std::unique_ptr<uint32_t[], Free> data;
-  size_t size = 0;
-
-  void reset_zeroed(size_t words) {
-    data.reset(static_cast<uint32_t*>(::operator new(words * 4, std::align_val_t(64))));
-    std::memset(data.get(), 0, words * 4);
-    size = words;
-  }
-};
-
 // "bgr0" leaves the fourth byte undefined; the frame's pixels are opaque.
-void copy_opaque(const uint32_t* src, uint32_t* dst, size_t words) {
-  for (size_t i = 0; i < words; ++i) dst[i] = src[i] | 0xFF000000u;
+void make_opaque(uint32_t* pixels, size_t words) {
+  for (size_t i = 0; i < words; ++i) pixels[i] |= 0xFF000000u;
 }
 
+// "bgra" gives the picture an opaque alpha but clears the bars around it (the letterbox, and the
+// columns the width rounding adds) to transparent black. The picture is a centred rectangle, so
+// its edges are found along the middle row and column, and only the bars are touched: the cost is
+// their area, not the frame's. A frame without a picture is made opaque whole.
+void make_bars_opaque(uint32_t* pixels, uint32_t w, uint32_t h) {
+  constexpr uint32_t kOpaque = 0xFF000000u;
+  auto opaque = [&](uint32_t x, uint32_t y) { return (pixels[size_t(y) * w + x] & kOpaque) == kOpaque; };
+  const uint32_t mid_y = h / 2;
+  uint32_t left = 0;
+  while (left < w && !opaque(left, mid_y)) ++left;
+  if (left == w) {
+    make_opaque(pixels, size_t(w) * h);
+    return;
+  }
+  uint32_t right = w;  // one past the picture's last column
+  while (right > left && !opaque(right - 1, mid_y)) --right;
+  const uint32_t mid_x = left + (right - left) / 2;
+  uint32_t top = 0;
+  while (top < h && !opaque(mid_x, top)) ++top;
+  uint32_t bottom = h;
+  while (bottom > top && !opaque(mid_x, bottom - 1)) --bottom;
+  for (uint32_t y = 0; y < h; ++y) {
+    uint32_t* row = pixels + size_t(y) * w;
+    if (y < top || y >= bottom) {
+      for (uint32_t x = 0; x < w; ++x) row[x] |= kOpaque;
+      continue;
+    }
+    for (uint32_t x = 0; x < left; ++x) row[x] |= kOpaque;
+    for (uint32_t x = right; x < w; ++x) row[x] |= kOpaque;
+  }
+}
+
+// Renders straight into the frame's storage, so nothing is copied: "bgra", whose alpha the library
+// sets opaque inside the picture; a library without it gets "bgr0" and the alpha set afterwards.
 void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr<RenderShared> shared,
                  std::shared_ptr<EngineEventChannel> events) {
   platform::set_current_thread_name("mpv-render");
-  AlignedWords buffer;
-  uint32_t last_w = 0, last_h = 0;
+  const char* format = "bgra";
   auto& perf = engine_perf();
   for (;;) {
     {
@@ -136,40 +154,50 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
       w = render_width(shared->width);
       h = render_height(shared->height);
     }
-    if (w != last_w || h != last_h) {
-      buffer.reset_zeroed(size_t(w) * h);
-      last_w = w;
-      last_h = h;
+    const size_t words = size_t(w) * h;
+    // Storage: the frame the owner has not taken yet (it is replaced anyway), else a returned one.
+    VideoFrame frame;
+    {
+      std::lock_guard lock(shared->slot_mutex);
+      if (shared->slot) frame.pixels = std::move(shared->slot->pixels);
+      shared->slot.reset();
     }
+    if (frame.pixels.size() != words) {
+      std::lock_guard lock(shared->pool->mutex);
+      auto& free = shared->pool->free;
+      auto fits = std::find_if(free.begin(), free.end(), [&](const PixelBuffer& b) { return b.size() == words; });
+      if (fits != free.end()) {
+        frame.pixels = std::move(*fits);
+        free.erase(fits);
+      }
+    }
+    if (frame.pixels.size() != words) frame.pixels.assign(words, 0);
+
     int size[2] = {static_cast<int>(w), static_cast<int>(h)};
     size_t stride = size_t(w) * 4;
     int block = 0;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, buffer.data.get()},
-                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    int status;
-    {
+    auto render = [&](const char* fmt) {
+      mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                   {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(fmt)},
+                                   {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                   {MPV_RENDER_PARAM_SW_POINTER, frame.pixels.data()},
+                                   {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                   {MPV_RENDER_PARAM_INVALID, nullptr}};
       PerfScope timed(perf.render_us);
-      status = lib.render_context_render(ctx, params);
+      if (engine_perf_on()) perf.renders.fetch_add(1);
+      return lib.render_context_render(ctx, params);
+    };
+    int status = render(format);
+    if (status < 0 && std::strcmp(format, "bgra") == 0) {
+      format = "bgr0";
+      status = render(format);
     }
-    if (engine_perf_on()) perf.renders.fetch_add(1);
     if (status < 0) continue;
 
     PerfScope timed(perf.copy_us);
-    std::optional<VideoFrame> unclaimed;
-    {
-      std::lock_guard lock(shared->slot_mutex);
-      unclaimed.swap(shared->slot);
-    }
-    // The owner has not taken the previous frame: its storage carries the new one.
-    VideoFrame frame;
-    size_t words = size_t(w) * h;
-    if (unclaimed && unclaimed->pixels.capacity() >= words) frame.pixels = std::move(unclaimed->pixels);
-    frame.pixels.resize(words);
-    copy_opaque(buffer.data.get(), frame.pixels.data(), words);
+    // Outside every lock.
+    if (std::strcmp(format, "bgr0") == 0) make_opaque(frame.pixels.data(), words);
+    else make_bars_opaque(frame.pixels.data(), w, h);
     frame.serial = shared->frames.fetch_add(1) + 1;
     frame.width = w;
     frame.height = h;
@@ -333,11 +361,21 @@ void Mpv::set_render_size(uint32_t width, uint32_t height) {
   m_render->wake_up();
 }
 
-std::optional<VideoFrame> Mpv::take_frame() {
-  std::lock_guard lock(m_render->slot_mutex);
-  std::optional<VideoFrame> out;
-  out.swap(m_render->slot);
-  return out;
+std::shared_ptr<const VideoFrame> Mpv::take_frame() {
+  std::optional<VideoFrame> taken;
+  {
+    std::lock_guard lock(m_render->slot_mutex);
+    taken.swap(m_render->slot);
+  }
+  if (!taken) return nullptr;
+  std::weak_ptr<FramePool> pool = m_render->pool;
+  return std::shared_ptr<const VideoFrame>(new VideoFrame(std::move(*taken)), [pool](const VideoFrame* frame) {
+    if (auto keep = pool.lock()) {
+      std::lock_guard lock(keep->mutex);
+      if (keep->free.size() < FramePool::kKeep) keep->free.push_back(std::move(const_cast<VideoFrame*>(frame)->pixels));
+    }
+    delete frame;
+  });
 }
 
 EngineFactory mpv_engine_factory() {

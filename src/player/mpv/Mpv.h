@@ -27,8 +27,17 @@ namespace kelvarin::player {
 
 struct MpvLibrary;
 
+// Frame storage the owner has let go of, kept for the next frames so that none is allocated (and
+// touched page by page) while the size stays.
+struct FramePool {
+  static constexpr size_t kKeep = 3;
+  std::mutex mutex;
+  std::vector<PixelBuffer> free;
+};
+
 // What the render thread shares with the library's update callback and the owner.
 struct RenderShared {
+  std::shared_ptr<FramePool> pool = std::make_shared<FramePool>();
   std::mutex slot_mutex;
   std::optional<VideoFrame> slot;
   std::atomic<uint64_t> frames{0};  // frames published
@@ -79,7 +88,7 @@ class Mpv final : public Engine {
   std::optional<double> get_double(std::string_view name) override;
   std::optional<std::string> get_string(std::string_view name) override;
   void set_render_size(uint32_t width, uint32_t height) override;
-  std::optional<VideoFrame> take_frame() override;
+  std::shared_ptr<const VideoFrame> take_frame() override;
 
   // Frames published so far.
   uint64_t frames_published() const { return m_render->frames.load(); }

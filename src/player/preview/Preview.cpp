@@ -166,7 +166,7 @@ void Preview::on_engine_batch(EngineEventChannel::Batch batch) {
   static std::atomic<uint64_t> image_ids{0};
   bool first = m_frame == nullptr;
   if (m_frame) m_retired_frames.push_back(std::move(m_frame));
-  m_frame = std::make_shared<const VideoFrame>(std::move(*taken));
+  m_frame = std::move(taken);
   m_frame_image_id = ++image_ids;
   while (m_retired_frames.size() > 1) m_retired_frames.pop_front();
   if (first) changed();
