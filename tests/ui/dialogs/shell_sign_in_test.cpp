@@ -1,0 +1,68 @@
+// The device sign-in from the shell's root view down to the fake OAuth server: the shell with the
+// program's task context (thread worker, the kit's executor and toasts), its root view with the
+// dialog layer, the code shown, the approval, and the dialog gone.
+#include "DialogsTestSupport.h"
+
+#include "UiHarness.h"
+#include "ui/app/AppShell.h"
+#include "ui/app/tasks/AppTaskContext.h"
+#include "ui/mod/Toasts.h"
+#include "ui/mod/UiApp.h"
+
+#include <atomic>
+
+namespace kelvarin::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ShellSignInTest : public AccountsTest {};
+
+TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
+  UiHarness h;
+  std::atomic<int> progress_reloads{0};
+  ui::AppTaskContext tasks({{}, [&](ProgressMap) { ++progress_reloads; }});
+  ui::AppShell::Deps deps;
+  deps.tasks = &tasks;
+  auto shell = std::make_unique<ui::AppShell>("", std::move(deps));
+
+  server.on("POST", "/o/oauth2/device/code",
+            json({{"device_code", "d"}, {"user_code", "WXYZ-1234"}, {"verification_url", "https://www.google.com/device"},
+                  {"interval", 3}, {"expires_in", 1800}}));
+  server.on("POST", "/o/oauth2/token", json({{"access_token", "at"}, {"refresh_token", "rt"}, {"expires_in", 3600}}));
+  server.on("POST", "/youtubei/v1/account/accounts_list", json({{"accountName", {{"simpleText", "Jane Doe"}}}}));
+  server.on("POST", "/youtubei/v1/browse", [](const FakeRequest& r) {
+    if (body_of(r)["browseId"] == "FEsubscriptions") return json(subscriptions_page({"UCaaaaaaaaaaaaaaaaaaaaaa"}));
+    return json(tv_page({}));
+  });
+
+  ASSERT_TRUE(h.load("ShellRoot", {{"width", 1100}, {"height", 720},
+                                   {"dialogLayerSource", ui::module_url("DialogLayer")}}));
+  shell->attach_window(&h.window());
+  shell->start_device_sign_in();
+  ASSERT_TRUE(h.run_until([&] {
+    QQuickItem* code = h.find("si-code");
+    return code && code->isVisible();
+  }));
+  auto* dialog = h.find("dialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(h.run_until([&] { return h.find("dialog-in")->property("progress").toDouble() >= 1.0; }));
+  h.screenshot("shell-device-sign-in");
+
+  h.advance(3000ms);  // the first poll, answered with the tokens
+  auto toasts = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : h.kit().toasts()->list().list()) out.push_back(t.message);
+    return out;
+  };
+  ASSERT_TRUE(h.run_until([&] { return toasts().size() == 2 && progress_reloads == 1; }));
+  EXPECT_EQ(toasts(), (std::vector<std::string>{"Signed in as Jane Doe", "Added 1 subscriptions from your account"}));
+  EXPECT_EQ(shell->dialogs().kind(), ui::DialogKind::None);
+  EXPECT_FALSE(h.find("dialog-backdrop")->isVisible());
+  EXPECT_TRUE(auth::device_signed_in());
+  h.root()->setParentItem(nullptr);
+  shell.reset();
+}
+
+}  // namespace
+}  // namespace kelvarin::test
