@@ -8,6 +8,7 @@
 #include "store/SearchHistory.h"
 #include "store/Subscriptions.h"
 #include "ui/app/Links.h"
+#include "ui/app/PlayerBindings.h"
 #include "ui/app/ShellStart.h"
 #include "ui/app/dialogs/LibraryDialogs.h"
 #include "ui/app/dialogs/SaveToPlaylist.h"
@@ -20,10 +21,14 @@
 #include "ui/app/tasks/DeviceSignIn.h"
 #include "ui/app/tasks/SearchTasks.h"
 #include "ui/app/tasks/TaskContext.h"
+#include "ui/image_cache/ImageCache.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiKit.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/widgets/PageScroller.h"
+#include "ui/widgets/SmoothScroll.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -298,6 +303,19 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     std::abort();
   }
   g_shell = this;
+  if (!m_hooks.schedule_image_cache_trim) m_hooks.schedule_image_cache_trim = [] { schedule_image_cache_trim(); };
+  if (!m_hooks.scroll_page) {
+    m_hooks.scroll_page = [](std::string_view key, bool shift) {
+      return scroll_state().scroll_page_by_key(key, shift, PageScroller::now());
+    };
+  }
+  if (!m_player) {
+    if (PlayerEntity* entity = PlayerEntity::handle()) {
+      m_own_player = std::make_unique<PlayerBindings>(entity->player());
+      m_player = m_own_player.get();
+      connect(entity, &PlayerEntity::changed, this, [this] { player_changed(); });
+    }
+  }
   m_bridge = std::make_unique<Bridge>(*this);
   m_port = std::make_shared<Port>(*this);
   m_layout = std::make_unique<ScreenLayout>(m_bridge->nav, [this] {
@@ -485,6 +503,15 @@ void AppShell::set_show_all_subscriptions(bool all) {
 RouteValue AppShell::route() const { return m_navigation->route(); }
 bool AppShell::fullscreen() const { return m_layout->fullscreen(); }
 bool AppShell::windowFill() const { return m_layout->window_fill(); }
+
+void AppShell::rootViewReady(QQuickItem* root) {
+  if (!root) return;
+  // The root may be completed before it is placed in its window: follow the window it gets.
+  connect(root, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
+    if (window && window != m_window) attach_window(window);
+  });
+  if (root->window() && root->window() != m_window) attach_window(root->window());
+}
 
 void AppShell::navigateTo(const RouteValue& route) { m_navigation->navigate_to(route.route(), ctrl_held()); }
 void AppShell::openInNewTab(const RouteValue& route, bool activate) {

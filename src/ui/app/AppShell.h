@@ -32,6 +32,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
 
@@ -78,7 +79,8 @@ struct ShellServices {
   static ShellServices program();
 };
 
-// What other parts of the window provide the shell. Unset members do nothing.
+// What other parts of the window provide the shell. Unset members do nothing, except the image
+// cache's trim and the page scrolling, which default to the interface kit's.
 struct ShellHooks {
   std::function<void()> end_hover_preview;
   std::function<void()> schedule_image_cache_trim;
@@ -104,7 +106,7 @@ class AppShell final : public QObject {
     // The services of the dialogs' and the shell's tasks; without it the sign-ins, the remote
     // suggestions, the link resolution and the account tasks do nothing.
     TaskContext* tasks = nullptr;
-    // The one player; without it the player has no video.
+    // The one player; none: the installed PlayerHandle's Player, if any, else no video ever plays.
     PlayerControl* player = nullptr;
     ShellHooks hooks;
     ShellServices services = ShellServices::program();
@@ -180,6 +182,9 @@ class AppShell final : public QObject {
   bool fullscreen() const;
   bool windowFill() const;
 
+  // The root view's item is complete: the shell follows its window.
+  Q_INVOKABLE void rootViewReady(QQuickItem* root);
+
   // Navigation from QML. navigateTo opens in a background tab while Ctrl is held, as a click does.
   Q_INVOKABLE void navigateTo(const kelvarin::ui::RouteValue& route);
   Q_INVOKABLE void openInNewTab(const kelvarin::ui::RouteValue& route, bool activate);
@@ -218,6 +223,7 @@ class AppShell final : public QObject {
   ShellHooks m_hooks;
   ShellServices m_services;
   PlayerControl* m_player = nullptr;
+  std::unique_ptr<PlayerControl> m_own_player;
   std::unique_ptr<Bridge> m_bridge;
   std::unique_ptr<ScreenLayout> m_layout;
   std::unique_ptr<Navigation> m_navigation;

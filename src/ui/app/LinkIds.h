@@ -1,9 +1,7 @@
 #pragma once
-// The id checks and host names that link reading needs, in one place.
+// The host names that link reading recognises.
 //
-// Thread safety: pure functions and constants.
-
-#include "model/Ids.h"
+// Thread safety: constants.
 
 #include <string_view>
 
@@ -16,12 +14,5 @@ inline constexpr std::string_view kYoutubeWebDomain = "youtube.com";
 inline constexpr std::string_view kYoutubeShortHost = "youtu.be";
 // The short-link host without its top-level domain: every YouTube address contains it.
 inline constexpr std::string_view kYoutubeAddressStem = "youtu";
-
-// Eleven characters of [A-Za-z0-9_-].
-inline bool is_video_id(std::string_view id) { return is_valid_video_id(id); }
-
-// Channel and playlist ids ("UC…", "PL…", "OLAK5uy_…", "RD…") use the same alphabet, of any length.
-inline bool is_channel_id(std::string_view id) { return is_id_text(id); }
-inline bool is_playlist_id(std::string_view id) { return is_valid_playlist_id(id); }
 
 }  // namespace kelvarin::ui

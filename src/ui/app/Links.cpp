@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "core/Split.h"
 #include "core/Url.h"
+#include "model/Ids.h"
 #include "model/Unicode.h"
 #include "ui/app/LinkIds.h"
 
@@ -46,7 +47,7 @@ std::optional<std::string_view> segment_after(std::string_view text, std::string
 }
 
 std::optional<std::string> valid_list(std::optional<std::string> list) {
-  if (list && is_playlist_id(*list)) return list;
+  if (list && is_valid_playlist_id(*list)) return list;
   return std::nullopt;
 }
 
@@ -68,7 +69,7 @@ std::string normalize_uri_link(std::string_view text) {
       if (p.starts_with("url=")) return url_decode(p.substr(4));
     }
     for (std::string_view p : params) {
-      if (p.starts_with("v=")) return std::string(kYoutubeWebAddress) + "/watch?v=" + std::string(p.substr(2));
+      if (p.starts_with("v=")) return watch_url(kYoutubeWebAddress, p.substr(2));
     }
     break;
   }
@@ -111,10 +112,10 @@ std::optional<LinkTarget> parse_youtube_url(std::string_view text) {
   const std::array<std::string_view, 4> markers = {short_marker, "/shorts/", "/live/", "/embed/"};
   for (std::string_view marker : markers) {
     auto segment = segment_after(text, marker);
-    if (segment && segment->size() >= 11 && is_video_id(segment->substr(0, 11)))
+    if (segment && segment->size() >= 11 && is_valid_video_id(segment->substr(0, 11)))
       return LinkTarget{LinkTarget::Kind::Video, std::string(segment->substr(0, 11))};
   }
-  if (auto v = query_param(text, "v"); v && is_video_id(*v)) return LinkTarget{LinkTarget::Kind::Video, *v};
+  if (auto v = query_param(text, "v"); v && is_valid_video_id(*v)) return LinkTarget{LinkTarget::Kind::Video, *v};
   if (auto list = query_param(text, "list")) return LinkTarget{LinkTarget::Kind::Playlist, *list};
   if (auto segment = segment_after(text, "/channel/")) {
     std::string_view id = segment->substr(0, segment->find_first_of("/?"));
@@ -132,14 +133,14 @@ std::optional<Route> route_for_target(const LinkTarget& target, std::optional<st
                                       std::optional<double> start) {
   switch (target.kind) {
     case LinkTarget::Kind::Video:
-      if (!is_video_id(target.id)) return std::nullopt;
+      if (!is_valid_video_id(target.id)) return std::nullopt;
       if (start && !std::isfinite(*start)) start.reset();
       return route::Watch{target.id, valid_list(std::move(list)), start};
     case LinkTarget::Kind::Channel:
-      if (!is_channel_id(target.id)) return std::nullopt;
+      if (!is_id_text(target.id)) return std::nullopt;
       return route::Channel{target.id};
     case LinkTarget::Kind::Playlist:
-      if (!is_playlist_id(target.id)) return std::nullopt;
+      if (!is_valid_playlist_id(target.id)) return std::nullopt;
       return route::Playlist{target.id};
   }
   return std::nullopt;

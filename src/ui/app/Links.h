@@ -3,7 +3,7 @@
 // channel and search-results addresses, as they arrive on the command line, from a second start of
 // the program, from the search box, from rich text and from inside the player.
 //
-// Every id that comes out of here as part of a route has passed its alphabet check (LinkIds.h): a
+// Every id that comes out of here as part of a route has passed its alphabet check (model/Ids.h): a
 // crafted id gives no route rather than a page for it.
 //
 // Thread safety: pure functions; any thread.

@@ -1,5 +1,7 @@
 #include "ui/app/ShellActions.h"
 
+#include "settings/Settings.h"
+#include "store/Subscriptions.h"
 #include "ui/app/AppShell.h"
 #include "ui/app/tasks/TaskContext.h"
 
@@ -51,6 +53,18 @@ void exit_fullscreen() {
 void enter_mini_player() {
   with_shell([](AppShell& s) { s.keys().enter_mini_player(); });
 }
+
+void toggle_profile_channel(int64_t profile_id, const std::string& channel_id, bool in_profile) {
+  set_profile_channel(profile_id, channel_id, !in_profile);
+  refresh_pages();
+}
+
+void unblock_channel_and_refresh(const std::string& channel_id) {
+  unblock_channel(channel_id);
+  refresh_pages();
+}
+
+void open_local_playlist(int64_t playlist_id) { navigate_to(route::LocalPlaylist{playlist_id}); }
 
 void open_dialog(AppDialog dialog) {
   with_shell([&](AppShell& s) { s.open_dialog(std::move(dialog)); });

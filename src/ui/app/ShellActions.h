@@ -8,6 +8,7 @@
 #include "ui/app/Route.h"
 #include "ui/app/dialogs/DialogHost.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ void toggle_fullscreen();
 void toggle_window_fill();
 void exit_fullscreen();
 void enter_mini_player();
+
+// Menu actions that change the library or the settings, then every window draws again: a channel
+// row's "Profile: {0}" (adds the channel to the profile, or removes it when it is in it already),
+// "Unblock channel", and a local playlist row of the library page.
+void toggle_profile_channel(int64_t profile_id, const std::string& channel_id, bool in_profile);
+void unblock_channel_and_refresh(const std::string& channel_id);
+void open_local_playlist(int64_t playlist_id);
 
 // Dialogs, sign-in, files.
 void open_dialog(AppDialog dialog);

@@ -5,8 +5,10 @@
 #include "UiHarness.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "store/Subscriptions.h"
 #include "ui/app/PageHost.h"
 #include "ui/app/ShellActions.h"
+#include "ui/app/tasks/AppTaskContext.h"
 #include "ui/app/tasks/TaskContext.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/Toasts.h"
@@ -23,11 +25,12 @@ namespace {
 // The real shell views over the real root view state, with a store file, the settings and a fake
 // player.
 struct ShellFixture {
-  explicit ShellFixture(std::string_view argument = "") {
+  explicit ShellFixture(std::string_view argument = "", TaskContext* tasks = nullptr) {
     settings_scope.emplace(settings);
     h.apply_settings(settings);
     AppShell::Deps deps;
     deps.player = &player;
+    deps.tasks = tasks;
     deps.services.match_search_history = [this](std::string_view prefix, int64_t) {
       std::vector<std::string> out;
       for (const auto& q : history)
@@ -264,6 +267,41 @@ TEST(AppShell, SignOutRebuildsTheAccountPages) {
   EXPECT_EQ(f.toasts(), std::vector<std::string>{"Signed out"});
   f.h.process();
   EXPECT_NE(f.shell->navigation().page(), home);
+}
+
+TEST(AppShell, TheDialogLayerDrawsTheDialogsAndEscapeClosesThem) {
+  AppTaskContext tasks({});
+  ShellFixture f("", &tasks);
+  QQuickItem* root =
+      f.h.load("ShellRoot",
+               {{"width", 960}, {"height", 600}, {"dialogLayerSource", QUrl("qrc:/qt/qml/Kelvarin/DialogLayer.qml")}});
+  ASSERT_TRUE(root);
+  f.shell->rootViewReady(root);
+  EXPECT_EQ(f.shell->window(), &f.h.window());
+  bool submitted = false;
+  open_dialog(make_prompt("New playlist", "Name", [&](std::string) { submitted = true; }));
+  f.h.grab();
+  ASSERT_TRUE(f.h.find("dlg-input"));
+  EXPECT_TRUE(f.h.find("dialog-backdrop")->isVisible());
+  QTest::qWait(300);  // the entrance animation
+  f.h.screenshot("app-view-prompt");
+  f.key(Qt::Key_Escape);  // from inside the prompt's field
+  EXPECT_FALSE(f.shell->dialogs().is_open());
+  EXPECT_FALSE(submitted);
+}
+
+TEST(AppShell, MenuActionsChangeTheLibraryAndRedraw) {
+  ShellFixture f;
+  f.load();
+  upsert_subscription("UCaaaaaaaaaaaaaaaaaaaaaa", "A", std::nullopt);
+  int64_t profile = create_profile("Music", 0xff0000).value();
+  toggle_profile_channel(profile, "UCaaaaaaaaaaaaaaaaaaaaaa", false);
+  EXPECT_EQ(list_profiles().at(0).channels, std::vector<std::string>{"UCaaaaaaaaaaaaaaaaaaaaaa"});
+  toggle_profile_channel(profile, "UCaaaaaaaaaaaaaaaaaaaaaa", true);
+  EXPECT_TRUE(list_profiles().at(0).channels.empty());
+
+  open_local_playlist(7);
+  EXPECT_EQ(f.shell->navigation().route(), Route(route::LocalPlaylist{7}));
 }
 
 TEST(AppShell, WithoutAShellTheFreeFunctionsDoNothing) {
