@@ -8,6 +8,7 @@
 #include "app/AppServices.h"
 #include "app/EarlyStart.h"
 #include "app/SingleInstance.h"
+#include "core/Log.h"
 #include "core/Perf.h"
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
@@ -37,13 +38,13 @@ int main(int argc, char** argv) {
   app::AppOptions options;
   auto endpoints = app::endpoints_override(environment("KELVARIN_ENDPOINTS"));
   if (!endpoints) {
-    fmt::print(stderr, "{}\n", endpoints.error().to_string());
+    log_error("startup", endpoints.error().to_string());
     return 2;
   }
   options.endpoints = *endpoints;
   auto started = app::AppServices::start(std::move(options));
   if (!started) {
-    fmt::print(stderr, "{}\n", started.error().to_string());
+    log_error("startup", started.error().to_string());
     return 1;
   }
   // Kept until the process ends, never freed: threads that outlive main() may still reach them.

@@ -1,5 +1,6 @@
 #include "core/Perf.h"
 
+#include "core/Log.h"
 #include "core/Utf8.h"
 
 #include <fmt/format.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -23,11 +23,8 @@ std::chrono::steady_clock::time_point start_instant() {
   return start;
 }
 
-// Diagnostics are best effort: a closed or full error stream loses the line, nothing else.
-void write_err(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
+// The lines go to the log as information (category "perf"): they are printed only when asked for.
+void write_err(const std::string& line) { log_info("perf", line); }
 
 void report_forever() {
   for (;;) {

@@ -1,5 +1,7 @@
 #include "core/Worker.h"
 
+#include "core/Log.h"
+
 #include <system_error>
 
 namespace kelvarin {
@@ -8,7 +10,7 @@ void ThreadWorker::run(std::function<void()> job) {
   try {
     std::thread(std::move(job)).detach();
   } catch (const std::system_error& e) {
-    std::fprintf(stderr, "worker thread could not start: %s\n", e.what());
+    write_log(LogLevel::Error, "worker", "worker thread could not start: {}", e.what());
   }
 }
 

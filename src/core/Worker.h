@@ -10,12 +10,12 @@
 // the thread that moves its time.
 
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "core/Executor.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -53,7 +53,7 @@ class ThreadWorker final : public Worker {
 Worker& thread_worker();
 
 // Runs `job` on the worker and hands its value to `apply` on the executor's thread. A job that
-// throws ends without a result ("worker thread panicked" on the error stream) and `apply` is not
+// throws ends without a result ("worker thread panicked" in the log) and `apply` is not
 // called. `apply` decides on its own whether its owner still wants the value.
 template <typename Job, typename Apply>
 void run_on_worker(Worker& worker, Executor& ui, Job job, Apply apply) {
@@ -63,7 +63,7 @@ void run_on_worker(Worker& worker, Executor& ui, Job job, Apply apply) {
     try {
       value = std::make_shared<Value>(job());
     } catch (...) {
-      std::fputs("worker thread panicked\n", stderr);
+      log_error("worker", "worker thread panicked");
       return;
     }
     ui.post([apply = std::move(apply), value]() mutable { apply(std::move(*value)); });

@@ -1,11 +1,11 @@
 #include "i18n/I18n.h"
 
+#include "core/Log.h"
 #include "settings/Settings.h"
 
 #include <simdjson.h>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -77,7 +77,7 @@ void build(Catalog& catalog, std::string_view text) {
   }
   if (error) {
     // Cannot happen with the catalogs as built; the texts then stay English.
-    std::fprintf(stderr, "valid embedded interface catalog: %s\n", simdjson::error_message(error));
+    write_log(LogLevel::Error, "i18n", "valid embedded interface catalog: {}", simdjson::error_message(error));
     catalog.map.clear();
   }
   catalog.loaded.store(true, std::memory_order_release);

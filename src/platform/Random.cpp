@@ -1,7 +1,8 @@
 // Helpers over the system's strong random source, shared by every OS.
 #include "platform/Platform.h"
 
-#include <cstdio>
+#include "core/Log.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace kelvarin::platform {
 std::string random_hex_token(size_t n) {
   std::vector<unsigned char> bytes(n);
   if (auto st = random_bytes(bytes.data(), n); !st.ok()) {
-    std::fprintf(stderr, "fatal: %s\n", st.error().to_string().c_str());
+    write_log(LogLevel::Error, "platform", "fatal: {}", st.error().to_string());
     std::abort();
   }
   static constexpr char kHex[] = "0123456789abcdef";

@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "core/Log.h"
 #include "core/Parallel.h"
 #include "platform/Platform.h"
 #include "store/Salvage.h"
@@ -9,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace kelvarin {
@@ -18,11 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void report_to_stderr(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
+// The salvage's notices, as warnings of the log.
+void report_to_log(std::string_view line) { log_warning("store", line); }
 
 void make_files_private(const fs::path& db) {
   for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -61,7 +58,7 @@ Store::Store(fs::path path, const Clock& clock, StoreOptions options, sqlite::Co
 Store::~Store() = default;
 
 Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& clock, StoreOptions options) {
-  if (!options.report) options.report = report_to_stderr;
+  if (!options.report) options.report = report_to_log;
   SalvageHooks hooks{options.busy_timeout_ms, options.report, options.rename};
   KEL_TRY(sqlite::Connection db, open_checked_database(path, clock, hooks));
 
@@ -87,7 +84,7 @@ RecordingFlags Store::read_flags() const {
 Store::Guard::Guard(Store& store) : m_store(store) {
 #ifndef NDEBUG
   if (m_store.m_holder.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
-    report_to_stderr("kelvarin: a store call was made while this thread already holds the store lock");
+    log_error("store", "kelvarin: a store call was made while this thread already holds the store lock");
     std::abort();
   }
 #endif
@@ -201,14 +198,14 @@ Status Store::write_settings_row(std::string_view text) {
 Store& store() {
   Store* s = installed<Store>();
   if (!s) {
-    report_to_stderr("kelvarin: the store is not open");
+    log_error("store", "kelvarin: the store is not open");
     std::exit(1);
   }
   return *s;
 }
 
 void report_store_fault(std::string_view operation, const Error& error) {
-  report_to_stderr(fmt::format("kelvarin: {}: {}", operation, error.to_string()));
+  write_log(LogLevel::Error, "store", "kelvarin: {}: {}", operation, error.to_string());
 }
 
 std::optional<std::string> kv_get(std::string_view key) { return store().kv_get(key); }

@@ -12,8 +12,8 @@
 // readers give their empty answer (false, none). List readers skip rows that cannot be read or
 // parsed, and end early at a failing step with the rows read so far. A list statement that cannot
 // even be prepared is a fault of the program: the Store members report it as an Error (for worker
-// jobs), the process-wide free functions (for the UI thread) print one line on the error stream and
-// give the empty list.
+// jobs), the process-wide free functions (for the UI thread) log one error line (category "store")
+// and give the empty list.
 //
 // Thread safety: every member may be called from any thread.
 
@@ -43,7 +43,7 @@ struct StoreOptions {
   int busy_timeout_ms = 5000;
   // Where the history and search-history switches are read; empty: the current settings.
   std::function<RecordingFlags()> recording_flags;
-  // Receives the lines meant for the error stream (the salvage's notices); empty: stderr.
+  // Receives the salvage's notices; empty: the log (warnings of category "store").
   std::function<void(std::string_view line)> report;
   // Renames a file during a salvage; empty: std::filesystem::rename. Tests make it fail.
   std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
@@ -300,12 +300,12 @@ using ScopedStoreOverride = ScopedInstall<Store>;
 std::optional<std::string> kv_get(std::string_view key);
 void kv_set(std::string_view key, std::string_view value);
 
-// Prints "kelvarin: <operation>: <error>" on the error stream: a list statement that could not be
+// Logs "kelvarin: <operation>: <error>" as an error (category "store"): a list statement that could not be
 // prepared, met by a process-wide list operation.
 void report_store_fault(std::string_view operation, const Error& error);
 
 // The list of a Store member's result for the process-wide list operations: on a fault the empty
-// list, after one line on the error stream.
+// list, after one line in the log.
 template <typename T>
 T list_or_report(std::string_view operation, Result<T> result) {
   if (result) return std::move(result).value();

@@ -1,7 +1,7 @@
 #include "api/streams/StreamResolver.h"
 
-#include "api/streams/Perf.h"
 #include "api/streams/PlayerClients.h"
+#include "core/Log.h"
 #include "core/Text.h"
 #include "api/streams/YtdlpExtract.h"
 #include "settings/Settings.h"
@@ -62,7 +62,7 @@ StreamBackends default_stream_backends() {
     return ytdlp_extract(id, cookies);
   };
   b.log = [](std::string_view line) {
-    if (streams::perf_logging()) streams::perf_write(line);
+    log_debug("streams", line);
   };
   return b;
 }

@@ -1,6 +1,6 @@
 #include "player/mpv/EnginePerf.h"
 
-#include "api/streams/Perf.h"
+#include "core/Log.h"
 
 namespace kelvarin::player {
 
@@ -18,7 +18,7 @@ EnginePerf& engine_perf() {
 
 bool engine_perf_on() {
   int forced = perf_override().load(std::memory_order_relaxed);
-  return forced >= 0 ? forced == 1 : streams::perf_logging();
+  return forced >= 0 ? forced == 1 : log_enabled(LogLevel::Debug);
 }
 
 void set_engine_perf_on(bool on) { perf_override() = on ? 1 : 0; }

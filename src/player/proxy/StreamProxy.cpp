@@ -1,7 +1,7 @@
 #include "player/proxy/StreamProxy.h"
 
 #include "core/Decimal.h"
-#include "api/streams/Perf.h"
+#include "core/Log.h"
 #include "core/Text.h"
 #include "core/Utf8.h"
 #include "core/Url.h"
@@ -21,7 +21,6 @@
 
 namespace kelvarin::proxy {
 
-using namespace kelvarin::streams;
 
 namespace {
 
@@ -719,9 +718,7 @@ std::string ProxyService::proxy_stream_url(const std::string& url, std::optional
 
 ProxyOptions program_proxy_options() {
   ProxyOptions options;
-  options.log = [](std::string_view line) {
-    if (perf_logging()) perf_write(line);
-  };
+  options.log = [](std::string_view line) { log_debug("proxy", line); };
   return options;
 }
 

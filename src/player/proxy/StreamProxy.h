@@ -46,7 +46,7 @@ struct ProxyOptions {
   std::string listen_host = "127.0.0.1";
   // Where the settings come from; the program's current settings when not set.
   std::function<ProxySettings()> settings;
-  // Diagnostic lines ("[proxy] ..."); by default written to stderr when KELVARIN_PERF is set.
+  // Diagnostic lines ("[proxy] ..."); the program's options send them to the log as debug records.
   std::function<void(std::string_view)> log;
   // Upstream retries sleep this times the number of tries made so far.
   std::chrono::milliseconds retry_unit{300};
@@ -147,8 +147,8 @@ class ProxyService {
   std::unique_ptr<StreamProxy> m_proxy;
 };
 
-// The program's options: the defaults, with the diagnostic lines on the error stream when
-// KELVARIN_PERF is set.
+// The program's options: the defaults, with the diagnostic lines as debug records of the log
+// (category "proxy").
 ProxyOptions program_proxy_options();
 
 // The process-wide service: the one the composition root installed (ScopedInstall<ProxyService>),

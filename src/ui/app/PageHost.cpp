@@ -1,5 +1,6 @@
 #include "ui/app/PageHost.h"
 
+#include "core/Log.h"
 #include "ui/mod/UiApp.h"
 
 #include <QQmlComponent>
@@ -85,7 +86,7 @@ QQuickItem* PageHost::make_item(const QString& component, QObject* page) {
   }
   auto* item = qobject_cast<QQuickItem*>(created);
   if (!item) {
-    std::fprintf(stderr, "page view %s: %s\n", qPrintable(component), qPrintable(c.errorString()));
+    write_log(LogLevel::Error, "ui", "page view {}: {}", component.toStdString(), c.errorString().toStdString());
     delete created;
     return nullptr;
   }

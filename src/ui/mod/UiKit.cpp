@@ -1,5 +1,6 @@
 #include "ui/mod/UiKit.h"
 
+#include "core/Log.h"
 #include "settings/Palette.h"
 #include "ui/app/shell/RemScale.h"
 #include "ui/image_cache/ImageCache.h"
@@ -25,7 +26,7 @@ UiKit* g_kit = nullptr;
 
 UiKit::UiKit(Scheduler* scheduler, ImageWorkers* workers) {
   if (g_kit) {
-    std::fputs("UiKit: a second kit was made while one is alive\n", stderr);
+    log_error("ui", "UiKit: a second kit was made while one is alive");
     std::abort();
   }
   m_scheduler = scheduler ? scheduler : &QtExecutor::ui();
@@ -48,7 +49,7 @@ UiKit::~UiKit() {
 
 UiKit& UiKit::instance() {
   if (!g_kit) {
-    std::fputs("UiKit: used before the interface kit was made\n", stderr);
+    log_error("ui", "UiKit: used before the interface kit was made");
     std::abort();
   }
   return *g_kit;

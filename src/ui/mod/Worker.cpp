@@ -1,6 +1,6 @@
 #include "ui/mod/Worker.h"
 
-#include <fmt/core.h>
+#include "core/Log.h"
 
 #include <system_error>
 
@@ -73,6 +73,6 @@ WorkerLane& card_lane() {
   return *lane;
 }
 
-void report_worker_fault(const Error& fault) { fmt::print(stderr, "{}\n", fault.to_string()); }
+void report_worker_fault(const Error& fault) { log_error("ui", fault.to_string()); }
 
 }  // namespace kelvarin::ui

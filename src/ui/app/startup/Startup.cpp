@@ -1,5 +1,6 @@
 #include "ui/app/startup/Startup.h"
 
+#include "core/Log.h"
 #include "core/Perf.h"
 #include "platform/Platform.h"
 #include "player/controller/WatchProgressMap.h"
@@ -189,7 +190,7 @@ int run_interface(int& argc, char** argv, InterfaceStart start) {
   auto session = InterfaceSession::start(ui.engine(), std::move(start),
                                          std::make_unique<app::Upkeep>(app::platform_upkeep_actions()));
   if (!session) {
-    std::fprintf(stderr, "failed to open window: %s\n", session.error().to_string().c_str());
+    write_log(LogLevel::Error, "startup", "failed to open window: {}", session.error().to_string());
     return 1;
   }
   return ui.exec();
