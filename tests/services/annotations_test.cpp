@@ -3,6 +3,7 @@
 #include "api/http/Http.h"
 #include "ServiceTest.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -322,6 +323,52 @@ TEST(AnnotationLinks, ClassifiesTargets) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(annotation_link_target(c.value, kVideo), c.want);
   }
+}
+
+// Regression: a link's address kept the line breaks and other control characters inside it.
+TEST(AnnotationLinks, AddressesWithControlCharactersAreRefused) {
+  for (const char* value : {"https://example.org/a\r\nSet-Cookie: x=1", "https://example.org/\tpage",
+                            "https://www.youtube.com/watch?v=OTHERVIDEO1\n&x=1", "https://example.org/\x7F",
+                            "https://www.youtube.com/redirect?q=https%3A%2F%2Fexample.org%2F%0D%0Ax"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(annotation_link_target(value, kVideo), std::nullopt);
+  }
+  EXPECT_TRUE(annotation_link_target("\r\n https://example.org/page \r\n", kVideo)) << "line breaks around it are trimmed";
+}
+
+// Regression: each annotation placed relative to a highlight searched all highlights, and each
+// stray closing tag walked all open elements, so large hostile files took minutes; this size took
+// that long before and is read in one pass now.
+TEST(AnnotationDocument, HugeHostileDocumentsAreReadInOnePass) {
+  constexpr size_t kCount = 90'000;
+  std::string doc = "<document><annotations>";
+  for (size_t i = 0; i < kCount; ++i)
+    doc += fmt::format("<annotation id='h{}' type='highlight'><segment><movingRegion type='rect'>"
+                       "<rectRegion x='{}' y='1' w='1' h='1' t='0:01'/><rectRegion x='1' y='1' w='1' h='1' t='0:02'/>"
+                       "</movingRegion></segment></annotation>",
+                       i, i % 90);
+  for (size_t i = 0; i < kCount; ++i)
+    doc += fmt::format("<annotation id='t{}' type='text' style='highlightText'><TEXT>x</TEXT>"
+                       "<segment spaceRelative='h{}'><movingRegion type='anchored'>"
+                       "<anchoredRegion x='1' y='2' w='5' h='5' t='never'/></movingRegion></segment></annotation>",
+                       i, kCount - 1 - i);
+  doc += "</annotations></document>";
+  std::vector<Annotation> list = read_annotations(doc, kVideo);
+  ASSERT_EQ(list.size(), 2 * kCount);
+  EXPECT_EQ(list[kCount].relative_to, fmt::format("h{}", kCount - 1));
+  EXPECT_FLOAT_EQ(list[kCount].x, 1 + float((kCount - 1) % 90));
+
+  // Inside nearly as many open elements as the reader keeps, closing tags of a name that is not open.
+  std::string stray;
+  for (size_t i = 0; i + 3 < kMaxXmlDepth; ++i) stray += "<e>";
+  stray += "<annotations>";
+  for (size_t i = 0; i < 8'000'000; ++i) stray += "</x>";
+  stray += "<kept/>";
+  XmlElement root = parse_annotation_xml(stray);
+  const XmlElement* list_element = root.find_descendant("annotations");
+  ASSERT_NE(list_element, nullptr);
+  ASSERT_EQ(list_element->children.size(), 1u);
+  EXPECT_EQ(list_element->children[0].name, "kept");
 }
 
 class AnnotationFetchTest : public ServiceTest {};

@@ -4,6 +4,8 @@
 
 #include "core/Text.h"
 
+#include <string>
+#include <unordered_map>
 
 namespace kelvarin {
 namespace {
@@ -76,6 +78,7 @@ class XmlReader {
   void pop() {
     XmlElement done = std::move(m_stack.back());
     m_stack.pop_back();
+    if (auto it = m_open_names.find(done.name); it != m_open_names.end() && --it->second == 0) m_open_names.erase(it);
     m_stack.back().children.push_back(std::move(done));
   }
 
@@ -84,6 +87,9 @@ class XmlReader {
       --m_dropped;
       return;
     }
+    // A closing tag that matches no open element is known as such at once; one that does pops
+    // what it walks past, so no element is walked over twice.
+    if (!m_open_names.contains(std::string(name))) return;
     for (size_t k = m_stack.size(); k-- > 1;) {
       if (m_stack[k].name == name) {
         while (m_stack.size() > k) pop();
@@ -111,6 +117,7 @@ class XmlReader {
     if (empty) {
       m_stack.back().children.push_back(std::move(e));
     } else {
+      ++m_open_names[e.name];
       m_stack.push_back(std::move(e));
     }
   }
@@ -136,6 +143,7 @@ class XmlReader {
   std::string_view m_doc;
   std::vector<XmlElement> m_stack;
   size_t m_dropped = 0;  // open start tags below the depth cap that were not kept
+  std::unordered_map<std::string, size_t> m_open_names;  // how many open elements (below the document) have each name
 };
 
 }  // namespace

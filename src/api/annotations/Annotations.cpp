@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace kelvarin {
 namespace {
@@ -119,9 +120,22 @@ uint32_t parse_annotation_color(std::optional<std::string_view> value, uint32_t 
   return static_cast<uint32_t>(n & 0xFFFFFF);
 }
 
+namespace {
+
+// A control character (C0 or DEL) inside an address: no link holds one, and a line break would
+// split it wherever it is passed on.
+bool has_control_character(std::string_view address) {
+  return std::any_of(address.begin(), address.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
+}  // namespace
+
 std::optional<AnnotationLink> annotation_link_target(std::string_view value, std::string_view video_id) {
   std::string_view trimmed = trim_unicode(value);
-  if (trimmed.empty()) return std::nullopt;
+  if (trimmed.empty() || has_control_character(trimmed)) return std::nullopt;
   std::string address;
   if (trimmed.starts_with("//")) {
     address = fmt::format("https:{}", trimmed);
@@ -132,7 +146,7 @@ std::optional<AnnotationLink> annotation_link_target(std::string_view value, std
   }
 
   const auto external = [](std::string target) -> std::optional<AnnotationLink> {
-    if (!is_web_address(target)) return std::nullopt;
+    if (!is_web_address(target) || has_control_character(target)) return std::nullopt;
     return AnnotationLink{AnnotationLink::Kind::External, 0, std::move(target)};
   };
 
@@ -269,22 +283,22 @@ std::vector<Annotation> read_annotations(std::string_view document, std::string_
     if (!a) continue;
     if (a->kind == AnnotationKind::Highlight || !trim_unicode(a->text).empty() || a->link) kept.push_back(std::move(*a));
   }
+  // The position of each highlight by its id (the first of an id counts), looked up at once.
   struct Anchor {
-    std::string_view id;
     float x, y;
   };
-  std::vector<Anchor> anchors;
+  std::unordered_map<std::string_view, Anchor> anchors;
   for (const auto& a : kept) {
-    if (a.kind == AnnotationKind::Highlight) anchors.push_back({a.id, a.x, a.y});
+    if (a.kind == AnnotationKind::Highlight) anchors.try_emplace(a.id, Anchor{a.x, a.y});
   }
   std::vector<Annotation> out;
   out.reserve(kept.size());
   for (auto& a : kept) {
     if (a.relative_to) {
-      auto it = std::find_if(anchors.begin(), anchors.end(), [&](const Anchor& h) { return h.id == *a.relative_to; });
+      auto it = anchors.find(*a.relative_to);
       if (it == anchors.end()) continue;
-      a.x += it->x;
-      a.y += it->y;
+      a.x += it->second.x;
+      a.y += it->second.y;
     }
     out.push_back(a);
   }
