@@ -28,7 +28,7 @@ sources=(src/core/*.cpp src/platform/*.cpp src/platform/win32/*.cpp src/model/*.
   src/settings/*.cpp src/i18n/*.cpp src/store/*.cpp src/import/*.cpp
   src/api/*/*.cpp src/recommend/*.cpp src/downloads/*.cpp src/player/*/*.cpp src/app/*.cpp)
 export CXX inc
-printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-4}" -I{} sh -c '
+printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-$(nproc)}" -I{} sh -c '
   "$CXX" -std=c++20 -Wall -Wextra -Werror -Wno-missing-field-initializers \
     -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0A00 -DFMT_HEADER_ONLY \
     -Isrc -isystem "$inc" -fsyntax-only "{}" || { echo "mingw: FAILED {}"; exit 1; }'
