@@ -147,15 +147,17 @@ Item {
                     onClicked: popover.downloads.openRow(row.downloadId)
                 }
 
-                Rectangle {
+                DataImage {
                     id: thumb
                     x: 0.75 * Ui.rem
                     anchors.verticalCenter: parent.verticalCenter
                     width: 72
                     height: 40
+                    source: row.thumbnail
+                    fit: DataImage.Cover
                     radius: 0.375 * Ui.rem
-                    color: Pal.chip_bg
-                    clip: true
+                    placeholderColor: Pal.chip_bg
+                    fallbackColor: Pal.chip_bg
                 }
 
                 Column {

@@ -13,7 +13,6 @@
 #include "ui/app/shell/MiniFrameModel.h"
 #include "ui/app/shell/ShellLists.h"
 #include "ui/app/shell/WindowControls.h"
-#include "ui/mod/BrandAssets.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/UiKit.h"
@@ -160,7 +159,6 @@ QString ShellViewModel::accountName() const { return m_account ? qs(m_account->n
 QString ShellViewModel::accountAvatar() const {
   return m_account && m_account->avatar ? qs(*m_account->avatar) : QString();
 }
-QString ShellViewModel::logoPath() const { return qs(ui::brand_logo_path(current_settings()->accent)); }
 bool ShellViewModel::sidebarShown() const { return !onWatch(); }
 bool ShellViewModel::drawerOpen() const { return m_nav.drawer_open() && onWatch(); }
 bool ShellViewModel::miniShown() const { return m_video.has_value() && !onPlayerRoute(); }

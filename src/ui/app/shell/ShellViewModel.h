@@ -51,8 +51,6 @@ class ShellViewModel : public QObject {
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
   Q_PROPERTY(QString accountName READ accountName NOTIFY changed)
   Q_PROPERTY(QString accountAvatar READ accountAvatar NOTIFY changed)
-  // The logo in the accent's colours.
-  Q_PROPERTY(QString logoPath READ logoPath NOTIFY changed)
   // Sidebar and drawer.
   Q_PROPERTY(bool sidebarShown READ sidebarShown NOTIFY changed)
   Q_PROPERTY(bool drawerOpen READ drawerOpen NOTIFY changed)
@@ -112,7 +110,6 @@ class ShellViewModel : public QObject {
   bool signedIn() const { return m_account.has_value(); }
   QString accountName() const;
   QString accountAvatar() const;
-  QString logoPath() const;
   bool sidebarShown() const;
   bool drawerOpen() const;
   bool miniShown() const;

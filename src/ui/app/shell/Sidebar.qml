@@ -192,12 +192,12 @@ Item {
                                     name: entry.icon
                                     color: entry.active ? Pal.accent : Pal.text
                                 }
-                                ShellAvatar {
+                                Avatar {
                                     visible: entry.avatar
                                     anchors.centerIn: parent
                                     size: 24
                                     name: entry.label
-                                    source: entry.avatarUrl
+                                    url: entry.avatarUrl
                                 }
                             }
                             Text {

@@ -24,27 +24,6 @@ Rectangle {
     readonly property real searchWidth: Math.max(220, Math.min(640, free - 48))
     readonly property real dragWidth: Math.max(24, (free - searchWidth) / 2)
 
-    component RoundButton: Rectangle {
-        id: rb
-        property string icon
-        signal clicked()
-        width: 2.5 * Ui.rem
-        height: 2.5 * Ui.rem
-        radius: width / 2
-        color: rbArea.containsMouse ? Pal.hover : "transparent"
-        Icon {
-            anchors.centerIn: parent
-            name: rb.icon
-        }
-        MouseArea {
-            id: rbArea
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: rb.clicked()
-        }
-    }
-
     component DragArea: MouseArea {
         height: 56
         onPressed: Shell.windowControls.startMove()
@@ -79,18 +58,18 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0.5 * Ui.rem
 
-        RoundButton {
+        IconButton {
             objectName: "menu"
             icon: "menu"
             onClicked: Shell.menuClicked()
         }
-        RoundButton {
+        IconButton {
             objectName: "back"
             icon: "arrow-left"
             opacity: Shell.backEnabled ? 1 : 0.35
             onClicked: Shell.goBack()
         }
-        RoundButton {
+        IconButton {
             objectName: "refresh"
             icon: "rotate-cw"
             onClicked: Shell.reloadPage()
@@ -104,26 +83,12 @@ Rectangle {
                 x: 0.5 * Ui.rem
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 0.25 * Ui.rem
-                SvgIcon {
-                    width: 28
-                    height: 28
+                BrandLogo {
+                    size: 28
                     anchors.verticalCenter: parent.verticalCenter
-                    path: Shell.logoPath
                 }
-                Row {
+                AppTitle {
                     anchors.verticalCenter: parent.verticalCenter
-                    Text {
-                        text: "Kel"
-                        color: Pal.text
-                        font.pixelSize: 1.125 * Ui.rem
-                        font.weight: Font.Bold
-                    }
-                    Text {
-                        text: "varin"
-                        color: Pal.accent
-                        font.pixelSize: 1.125 * Ui.rem
-                        font.weight: Font.Bold
-                    }
                 }
             }
             MouseArea {
@@ -258,7 +223,7 @@ Rectangle {
             }
         }
 
-        RoundButton {
+        IconButton {
             objectName: "settings"
             anchors.verticalCenter: parent.verticalCenter
             icon: "settings"
@@ -280,11 +245,11 @@ Rectangle {
                 radius: width / 2
                 color: accountArea.containsMouse ? Pal.hover : "transparent"
                 activeFocusOnTab: true
-                ShellAvatar {
+                Avatar {
                     anchors.centerIn: parent
                     size: 30
                     name: Shell.accountName
-                    source: Shell.accountAvatar
+                    url: Shell.accountAvatar
                 }
                 MouseArea {
                     id: accountArea

@@ -5,22 +5,9 @@ import Kelvarin
 Item {
     property QtObject page: null
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 0.75 * Ui.rem
-
-        Icon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 2.5 * Ui.rem
-            height: 2.5 * Ui.rem
-            name: "construction"
-            color: Pal.text_muted
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: I18n.tr("This page is not available yet")
-            color: Pal.text_secondary
-            font.pixelSize: Ui.rem
-        }
+    StatusBlock {
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "construction"
+        title: "This page is not available yet"
     }
 }
