@@ -46,6 +46,7 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
   std::vector<ui::KeyEvent> keys;
   std::vector<ui::KeyFocus> key_focus;
   int store_reads = 0;
+  std::function<void()> on_save;  // the close button saved the window's bounds
 
   ui::ScreenLayout layout{*this, [] {}};
   ui::Navigation nav{*this, layout, ui::route::Home{}};
@@ -54,7 +55,10 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
 
   void make(std::shared_ptr<DownloadListPort> list = {}) {
     model = std::make_unique<ShellViewModel>(ShellViewModel::Parts{
-        nav, search, *this, ui::UiKit::instance().scheduler(), std::move(list), [this] { calls.push_back("save"); }});
+        nav, search, *this, ui::UiKit::instance().scheduler(), std::move(list), [this] {
+          calls.push_back("save");
+          if (on_save) on_save();
+        }});
   }
 
   // Navigation host.

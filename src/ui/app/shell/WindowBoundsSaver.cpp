@@ -1,13 +1,14 @@
 #include "ui/app/shell/WindowBoundsSaver.h"
 
+#include "ui/mod/Scheduler.h"
+
 #include <utility>
 
 namespace kelvarin::shell {
 
-WindowBoundsSaver::WindowBoundsSaver(QWindow* window, const Clock& clock, std::function<void()> save, QObject* parent)
-    : QObject(parent), m_throttle(clock, std::move(save)) {
-  m_trailing.setSingleShot(true);
-  connect(&m_trailing, &QTimer::timeout, this, [this] { m_throttle.on_timer(); });
+WindowBoundsSaver::WindowBoundsSaver(QWindow* window, ui::Scheduler& scheduler, const Clock& clock,
+                                     std::function<void()> save, QObject* parent)
+    : QObject(parent), m_scheduler(scheduler), m_throttle(clock, std::move(save)) {
   if (!window) return;
   for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
     connect(window, signal, this, &WindowBoundsSaver::on_changed);
@@ -15,7 +16,12 @@ WindowBoundsSaver::WindowBoundsSaver(QWindow* window, const Clock& clock, std::f
 }
 
 void WindowBoundsSaver::on_changed() {
-  if (auto delay = m_throttle.on_bounds_changed()) m_trailing.start(*delay);
+  const auto delay = m_throttle.on_bounds_changed();
+  if (!delay) return;
+  QPointer<WindowBoundsSaver> self(this);
+  m_scheduler.post_after(*delay, [self] {
+    if (self) self->m_throttle.on_timer();
+  });
 }
 
 }  // namespace kelvarin::shell

@@ -8,10 +8,14 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 #include <functional>
+#include <memory>
+
+namespace kelvarin::ui {
+class Scheduler;
+}
 
 namespace kelvarin::shell {
 
@@ -19,14 +23,16 @@ class WindowBoundsSaver : public QObject {
   Q_OBJECT
 
  public:
-  // `save` writes the window's current bounds (the main window's geometry record).
-  WindowBoundsSaver(QWindow* window, const Clock& clock, std::function<void()> save, QObject* parent = nullptr);
+  // `save` writes the window's current bounds; the trailing save waits on `scheduler`, whose time
+  // `clock` reads.
+  WindowBoundsSaver(QWindow* window, ui::Scheduler& scheduler, const Clock& clock, std::function<void()> save,
+                    QObject* parent = nullptr);
 
  private:
   void on_changed();
 
+  ui::Scheduler& m_scheduler;
   BoundsSaveThrottle m_throttle;
-  QTimer m_trailing;
 };
 
 }  // namespace kelvarin::shell

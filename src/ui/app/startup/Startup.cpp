@@ -102,7 +102,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   perf_mark("start page");
   session->m_shell->attach_window(window);
   session->m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(
-      window, system_clock(), [self] { save_window_geometry(self->window()); });
+      window, kit.scheduler(), system_clock(), [self] { save_window_geometry(self->window()); });
   // The first frame the window shows, once; every frame while the diagnostics count.
   auto first_frame = std::make_shared<QMetaObject::Connection>();
   *first_frame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [first_frame] {

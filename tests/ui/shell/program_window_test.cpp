@@ -1,0 +1,119 @@
+// The main window as start-up opens it, with the shell drawn in it and every remote host at a fake
+// server on 127.0.0.1: the root view renders, the search box lists the suggestion service's answer,
+// and the window buttons act on the window and show its state as the window reports it. Run under
+// the offscreen platform, and on an X server (Xvfb) as the "xcb" variant of this program.
+#include "UiHarness.h"
+
+#include "FakeServer.h"
+#include "Fixtures.h"
+#include "TempDir.h"
+#include "core/Endpoints.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/app/AppShell.h"
+#include "ui/app/startup/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <functional>
+
+namespace kelvarin::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+QQuickItem* find_in(QQuickItem* item, const QString& name) {
+  if (!item) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_in(child, name)) return found;
+  return nullptr;
+}
+
+class ProgramWindow : public ::testing::Test {
+ protected:
+  ProgramWindow() {
+    server.on("GET", "/complete/search",
+              test::FakeResponse{200, test::read_fixture("innertube/suggestions/suggestqueries-hello-2026-01.json")});
+    auto started = InterfaceSession::start(h.engine(), {}, nullptr);
+    EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error().to_string());
+    if (started) session = std::move(started).value();
+    if (session) {
+      EXPECT_TRUE(h.run_until([&] { return window()->isExposed(); }));
+      window()->resize(1280, 800);
+    }
+  }
+  ~ProgramWindow() override { session.reset(); }
+
+  QQuickWindow* window() const { return session->window(); }
+  QQuickItem* item(const char* name) {
+    h.process();
+    window()->grabWindow();  // laid out as drawn
+    return find_in(window()->contentItem(), QString::fromUtf8(name));
+  }
+  bool shown(const char* name) {
+    QQuickItem* i = item(name);
+    return i && i->isVisible() && i->width() > 0;
+  }
+  void click(const char* name) {
+    QQuickItem* i = item(name);
+    ASSERT_TRUE(i) << name;
+    QTest::mouseClick(window(), Qt::LeftButton, {}, i->mapToScene({i->width() / 2, i->height() / 2}).toPoint());
+    h.process();
+  }
+
+  test::FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  test::TempDir dir;
+  ManualClock clock;
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  ScopedStoreOverride store_scope{*store};
+  SettingsHolder settings{default_settings()};
+  ScopedSettingsHolder settings_scope{settings};
+  test::UiHarness h;
+  std::unique_ptr<InterfaceSession> session;
+};
+
+TEST_F(ProgramWindow, TheShellRendersInTheMainWindow) {
+  ASSERT_TRUE(session);
+  for (const char* name : {"app-root", "topbar", "search-input", "sidebar", "s-home", "win-max", "page-unavailable"})
+    EXPECT_TRUE(shown(name)) << name;
+  const QImage frame = window()->grabWindow();
+  frame.save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-window.png"));
+  EXPECT_EQ(frame.pixelColor(400, 400), QColor(0x0F, 0x0F, 0x0F));  // the dark page background
+}
+
+TEST_F(ProgramWindow, TheSearchBoxListsTheSuggestionServicesAnswer) {
+  ASSERT_TRUE(session);
+  click("search-input");
+  for (int key : {Qt::Key_H, Qt::Key_E, Qt::Key_L, Qt::Key_L, Qt::Key_O}) QTest::keyClick(window(), Qt::Key(key));
+  // The remote rows come after the typing pause, from a worker.
+  ASSERT_TRUE(h.run_until([&] {
+    h.advance(50ms);
+    return shown("sug-13");
+  }));
+  EXPECT_TRUE(shown("suggestions"));
+  EXPECT_FALSE(server.requests_to("/complete/search").empty());
+  EXPECT_EQ(AppShell::instance()->search().merged_suggestions().back(), "hello there");
+  window()->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-suggestions.png"));
+}
+
+TEST_F(ProgramWindow, TheWindowButtonsActOnTheWindowAndShowItsState) {
+  ASSERT_TRUE(session);
+  auto icon = [&] { return item("win-max")->findChild<QQuickItem*>()->property("name").toString(); };
+  EXPECT_EQ(icon(), "square");
+  click("win-max");
+  ASSERT_TRUE(h.run_until([&] { return window()->windowStates().testFlag(Qt::WindowMaximized); }));
+  EXPECT_TRUE(h.run_until([&] { return icon() == "copy"; }));
+  click("win-max");
+  ASSERT_TRUE(h.run_until([&] { return !window()->windowStates().testFlag(Qt::WindowMaximized); }));
+  EXPECT_TRUE(h.run_until([&] { return icon() == "square"; }));
+  click("win-min");
+  EXPECT_TRUE(h.run_until([&] { return window()->windowStates().testFlag(Qt::WindowMinimized); }));
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
