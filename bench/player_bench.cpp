@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 
+#include "../tests/player/QuietServices.h"
 #include "../tests/proxy/TestUpstream.h"
 
 #include <benchmark/benchmark.h>
@@ -241,10 +242,7 @@ struct PlayerRig {
   std::unique_ptr<Player> player;
 
   explicit PlayerRig(EngineFactory factory) {
-    PlayerServices s;
-    s.ui = &ui;
-    s.worker = &thread_worker();
-    s.clock = &system_clock();
+    PlayerServices s = test::quiet_player_services(ui);
     s.engine_factory = std::move(factory);
     s.addresses = {[this](const std::string& u, uint32_t m, const std::optional<std::string>& a) {
                      return proxy->hls_url(u, m, a);
@@ -252,7 +250,6 @@ struct PlayerRig {
                    [this](const std::string& u, std::optional<uint64_t> l, const std::string& mime) {
                      return proxy->stream_url(u, l, mime);
                    }};
-    s.watch_progress = std::make_shared<WatchProgressMap>();
     s.resolve_streams = [this](const std::string& id) -> Result<StreamSet> {
       StreamSet set;
       set.video_id = id;
@@ -266,20 +263,6 @@ struct PlayerRig {
       set.video_formats = {f};
       return set;
     };
-    s.skip_segments = [](std::string, std::shared_ptr<const Settings>) { return std::vector<SkipSegment>{}; };
-    s.annotations = [](std::string) { return std::vector<Annotation>{}; };
-    s.vote_segment = [](std::string, std::string, std::string, uint8_t) { return Status(); };
-    s.invalidate_streams = [](const std::string&) {};
-    s.report_segment_viewed = [](std::string, std::string) {};
-    s.record_history = [](const VideoItem&) {};
-    s.history_progress = [](const std::string&) { return std::optional<WatchProgress>(); };
-    s.save_progress = [](std::string_view, double, double, bool) {};
-    s.watch_report = [](web::WatchReport) {};
-    s.channel_speed = [](const std::string&) { return std::optional<double>(); };
-    s.set_channel_speed = [](const std::string&, double) {};
-    s.screenshot_base = [] { return std::optional<fs::path>(); };
-    s.replace_watch_video = [](const std::string&) {};
-    s.engine_log_file = [] { return std::optional<std::string>(); };
     player = std::make_unique<Player>(std::move(s));
   }
 
@@ -299,13 +282,9 @@ struct PlayerRig {
   }
 };
 
-EngineFactory real_engines() {
-  return [](const EngineOptions& o, std::shared_ptr<EngineEventChannel> e) { return mpv_engine_factory()(quiet(o), e); };
-}
-
 // Both open the same clip in turn within each iteration; the bare program opens the file directly.
 void BM_OpenToFirstFrameRatio(benchmark::State& state) {
-  PlayerRig rig(real_engines());
+  PlayerRig rig(test::quiet_engine_factory());
   rig.open_to_first_frame("blue-warmup");  // the engine is made once, as in the program
   BareMpv bare(quiet(main_engine_options(default_settings(), std::nullopt)), 640, 368);
   // The per-file options the Player sends for such a video.
@@ -392,7 +371,7 @@ size_t rss_kb() {
 // thread count and resident memory afterwards against the baseline after the first round.
 void BM_OpenClose200(benchmark::State& state) {
   for (auto _ : state) {
-    PlayerRig rig(real_engines());
+    PlayerRig rig(test::quiet_engine_factory());
     auto round = [&](int count) {
       for (int i = 0; i < count; ++i) {
         rig.open_to_first_frame((i % 2 ? "red" : "blue") + std::to_string(i % 50));

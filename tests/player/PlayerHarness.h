@@ -152,6 +152,21 @@ struct PlayerHarness {
     engine().answer_last_load(entry);
     send(player::FileLoaded{entry});
   }
+  // Opens a video whose engine has taken the load as `entry` but not loaded the file yet.
+  void loading(VideoItem v, int64_t entry = 1) {
+    std::string id = v.id;
+    streams[id] = test_stream(id);
+    player->play_video(std::move(v));
+    run();
+    engine().answer_last_load(entry);
+  }
+  // The open video plays at `t`; what was saved and reported until now is forgotten.
+  void playing_at(double t) {
+    property("pause", false);
+    property("time-pos", t);
+    saves.clear();
+    reports.clear();
+  }
   std::vector<std::string> last_loadfile() {
     auto loads = engine().commands_named("loadfile");
     return loads.empty() ? std::vector<std::string>{} : loads.back();

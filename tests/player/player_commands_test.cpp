@@ -32,10 +32,7 @@ TEST(PlayerCommands, SeekClampsIntoThePlayableRange) {
 TEST(PlayerCommands, PauseSavesAndReportsAndAtTheEndRestarts) {
   PlayerHarness h;
   h.open(test_video("vid00000001"));
-  h.property("pause", false);
-  h.property("time-pos", 3.0);
-  h.saves.clear();
-  h.reports.clear();
+  h.playing_at(3.0);
   h.player->toggle_pause();
   EXPECT_TRUE(h.player->paused());
   EXPECT_EQ(h.engine().flags["pause"], true);

@@ -235,10 +235,7 @@ TEST(PlayerOpen, ARefusedLoadShowsTheEnginesText) {
 
 TEST(PlayerOpen, OneReResolutionBeforeTheFileLoadedThenTheEnginesError) {
   PlayerHarness h;
-  h.streams["vid00000001"] = test_stream("vid00000001");
-  h.player->play_video(test_video("vid00000001"));
-  h.run();
-  h.engine().answer_last_load(1);
+  h.loading(test_video("vid00000001"));
   h.send(EndFile{1, std::string("loading failed"), false});
   h.run();
   EXPECT_EQ(h.invalidated, std::vector<std::string>{"vid00000001"});
@@ -266,10 +263,7 @@ TEST(PlayerOpen, AnErrorAfterTheFileLoadedIsShownAtOnce) {
 
 TEST(PlayerOpen, AFailedReResolutionSaysSo) {
   PlayerHarness h;
-  h.streams["vid00000001"] = test_stream("vid00000001");
-  h.player->play_video(test_video("vid00000001"));
-  h.run();
-  h.engine().answer_last_load(1);
+  h.loading(test_video("vid00000001"));
   h.player->seek(30);
   h.streams.erase("vid00000001");
   h.send(EndFile{1, std::string("403"), false});
@@ -395,10 +389,7 @@ TEST(PlayerOpen, NowPlayingRoute) {
 TEST(PlayerOpen, QuittingSavesThePlayingVideoOnceMore) {
   PlayerHarness h;
   h.open(test_video("vid00000001"));
-  h.property("pause", false);
-  h.property("time-pos", 3.0);
-  h.saves.clear();
-  h.reports.clear();
+  h.playing_at(3.0);
   h.player->save_on_quit();
   EXPECT_EQ(h.saves, (std::vector<test::SaveCall>{{"vid00000001", 3, 600, true}}));
   EXPECT_EQ(test::describe_all(h.reports), std::vector<std::string>{"Progress vid00000001 3 playing"});

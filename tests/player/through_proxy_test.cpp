@@ -16,6 +16,7 @@
 #include "FakeServer.h"
 #include "Media.h"
 #include "PlayerHarness.h"
+#include "QuietServices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -84,16 +85,8 @@ class ThroughProxy : public ::testing::Test {
     EXPECT_TRUE(proxy.ok());
     m_proxy = std::move(proxy).value();
 
-    PlayerServices s;
-    s.ui = &m_log.ui;
-    s.worker = &thread_worker();
-    s.clock = &system_clock();
-    // The program's engine, without a sound device.
-    s.engine_factory = [](const EngineOptions& options, std::shared_ptr<EngineEventChannel> events) {
-      EngineOptions quiet = options;
-      quiet.emplace_back("ao", "null");
-      return mpv_engine_factory()(quiet, std::move(events));
-    };
+    PlayerServices s = test::quiet_player_services(m_log.ui);
+    s.engine_factory = test::quiet_engine_factory();
     s.addresses = {[this](const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
                      return m_proxy->hls_url(url, max, audio);
                    },
@@ -102,22 +95,11 @@ class ThroughProxy : public ::testing::Test {
                      return m_proxy->stream_url(url, length, mime);
                    }};
     s.toasts = &m_toasts;
-    s.watch_progress = std::make_shared<WatchProgressMap>();
     s.resolve_streams = [this](const std::string& id) { return m_resolve ? m_resolve(id) : m_resolver.resolve(id); };
     s.skip_segments = skip_segments_job;
-    s.annotations = [](std::string) { return std::vector<Annotation>{}; };
     s.vote_segment = sponsorblock_vote_job;
     s.invalidate_streams = [this](const std::string& id) { m_resolver.invalidate(id); };
     s.report_segment_viewed = [](std::string server, std::string uuid) { sponsorblock_report_viewed(server, uuid); };
-    s.record_history = [](const VideoItem&) {};
-    s.history_progress = [](const std::string&) { return std::optional<WatchProgress>(); };
-    s.save_progress = [](std::string_view, double, double, bool) {};
-    s.watch_report = [](web::WatchReport) {};
-    s.channel_speed = [](const std::string&) { return std::optional<double>(); };
-    s.set_channel_speed = [](const std::string&, double) {};
-    s.screenshot_base = [] { return std::optional<std::filesystem::path>(); };
-    s.replace_watch_video = [](const std::string&) {};
-    s.engine_log_file = [] { return std::optional<std::string>(); };
     m_player = std::make_unique<Player>(std::move(s));
     m_player->set_event_listener([this](PlayerEvent e) { m_events.push_back(e); });
   }

@@ -14,19 +14,6 @@
 
 namespace kelvarin::player {
 
-void prefetch_streams_debounced(const std::string& video_id) {
-  static std::atomic<uint64_t> generation{0};
-  uint64_t mine = generation.fetch_add(1) + 1;
-  try {
-    std::thread([video_id, mine] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      if (generation.load() == mine) prefetch_streams(video_id);
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread: the preview resolves the streams itself when it starts.
-  }
-}
-
 PreviewServices default_preview_services(Executor& ui, Timer& timer, std::function<bool()> playing) {
   PreviewServices s;
   s.ui = &ui;
@@ -35,7 +22,6 @@ PreviewServices default_preview_services(Executor& ui, Timer& timer, std::functi
   s.engine_factory = mpv_engine_factory();
   s.addresses = proxy_stream_addresses();
   s.resolve_streams = [](const std::string& id) { return resolve_streams(id); };
-  s.prefetch = prefetch_streams_debounced;
   s.main_player_playing = std::move(playing);
   s.release_engine = [](std::shared_ptr<Engine> engine) {
     try {

@@ -44,7 +44,8 @@ struct PreviewServices {
   EngineFactory engine_factory;
   StreamAddresses addresses;
   std::function<Result<StreamSet>(const std::string& video_id)> resolve_streams;  // blocking
-  // Warms the stream cache for a card the pointer entered (debounced).
+  // Warms the stream cache for a card the pointer entered (debounced by whoever gives it); none:
+  // no prefetch.
   std::function<void(const std::string& video_id)> prefetch;
   // Whether the main player plays now (a video open, not paused, not ended): no previews then.
   std::function<bool()> main_player_playing;
@@ -52,12 +53,9 @@ struct PreviewServices {
   std::function<void(std::shared_ptr<Engine>)> release_engine;
 };
 
-// The program's own services posting to `ui`; the main player's state comes from `playing`.
+// The program's own services posting to `ui`; the main player's state comes from `playing`. The
+// prefetch is left to the interface (its hover prefetch), which PreviewEntity fills in.
 PreviewServices default_preview_services(Executor& ui, Timer& timer, std::function<bool()> playing);
-
-// Of several cards entered in quick succession, warms the stream cache only for the last one the
-// pointer stayed on for 400 ms. Returns at once. Any thread.
-void prefetch_streams_debounced(const std::string& video_id);
 
 class Preview {
  public:

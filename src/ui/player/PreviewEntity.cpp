@@ -1,5 +1,7 @@
 #include "ui/player/PreviewEntity.h"
 
+#include "ui/mod/CardJobs.h"
+
 #include <QQmlEngine>
 
 namespace kelvarin::ui {
@@ -8,10 +10,18 @@ namespace {
 PreviewEntity* g_handle = nullptr;
 }
 
+namespace {
+// The kit's hover prefetch, unless the services bring their own.
+player::PreviewServices with_prefetch(player::PreviewServices s) {
+  if (!s.prefetch) s.prefetch = [](const std::string& id) { hover_prefetch().hovered(id); };
+  return s;
+}
+}  // namespace
+
 PreviewEntity::PreviewEntity(player::PreviewServices services, QObject* parent)
     : FrameSource(parent),
       m_slot(std::make_shared<player::PreviewSlot>()),
-      m_preview(std::make_unique<player::Preview>(std::move(services), m_slot)) {
+      m_preview(std::make_unique<player::Preview>(with_prefetch(std::move(services)), m_slot)) {
   m_preview->set_notify([this] {
     check_slot();
     Q_EMIT changed();

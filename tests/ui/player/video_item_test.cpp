@@ -8,6 +8,7 @@
 #include "ui/player/VideoFrameItem.h"
 
 #include "../../player/Media.h"
+#include "../../player/QuietServices.h"
 #include "UiHarness.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@ namespace kelvarin::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-player::EngineFactory quiet_engines() {
-  return [](const player::EngineOptions& options, std::shared_ptr<player::EngineEventChannel> events) {
-    player::EngineOptions quiet = options;
-    quiet.emplace_back("ao", "null");
-    return player::mpv_engine_factory()(quiet, std::move(events));
-  };
-}
 
 // The clip as one muxed format of a local file.
 Result<StreamSet> clip_streams(const std::string& id) {
@@ -40,29 +33,9 @@ Result<StreamSet> clip_streams(const std::string& id) {
 }
 
 player::PlayerServices clip_services(Executor& ui) {
-  player::PlayerServices s;
-  s.ui = &ui;
-  s.worker = &thread_worker();
-  s.clock = &system_clock();
-  s.engine_factory = quiet_engines();
-  s.addresses = {[](const std::string& u, uint32_t, const std::optional<std::string>&) { return u; },
-                 [](const std::string& u, std::optional<uint64_t>, const std::string&) { return u; }};
-  s.watch_progress = std::make_shared<player::WatchProgressMap>();
+  player::PlayerServices s = test::quiet_player_services(ui);
+  s.engine_factory = test::quiet_engine_factory();
   s.resolve_streams = clip_streams;
-  s.skip_segments = [](std::string, std::shared_ptr<const Settings>) { return std::vector<SkipSegment>{}; };
-  s.annotations = [](std::string) { return std::vector<Annotation>{}; };
-  s.vote_segment = [](std::string, std::string, std::string, uint8_t) { return Status(); };
-  s.invalidate_streams = [](const std::string&) {};
-  s.report_segment_viewed = [](std::string, std::string) {};
-  s.record_history = [](const VideoItem&) {};
-  s.history_progress = [](const std::string&) { return std::optional<WatchProgress>(); };
-  s.save_progress = [](std::string_view, double, double, bool) {};
-  s.watch_report = [](web::WatchReport) {};
-  s.channel_speed = [](const std::string&) { return std::optional<double>(); };
-  s.set_channel_speed = [](const std::string&, double) {};
-  s.screenshot_base = [] { return std::optional<std::filesystem::path>(); };
-  s.replace_watch_video = [](const std::string&) {};
-  s.engine_log_file = [] { return std::optional<std::string>(); };
   return s;
 }
 
@@ -112,7 +85,7 @@ TEST(VideoItem, ThePreviewsFirstFrameAppearsForTheRestingCard) {
   s.ui = &h.kit().executor();
   s.worker = &thread_worker();
   s.timer = &h.kit().scheduler();
-  s.engine_factory = quiet_engines();
+  s.engine_factory = test::quiet_engine_factory();
   s.addresses = {[](const std::string& u, uint32_t, const std::optional<std::string>&) { return u; },
                  [](const std::string& u, std::optional<uint64_t>, const std::string&) { return u; }};
   s.resolve_streams = clip_streams;

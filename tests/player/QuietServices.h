@@ -1,0 +1,46 @@
+#pragma once
+// Player services that keep to themselves: no history, no progress rows, no watch reports, no
+// SponsorBlock or annotations, no channel speeds, no screenshots folder. Tests and benchmarks that
+// play through real parts start from it and set what they exercise.
+
+#include "player/controller/Player.h"
+#include "player/mpv/Mpv.h"
+
+namespace kelvarin::test {
+
+inline player::PlayerServices quiet_player_services(Executor& ui) {
+  player::PlayerServices s;
+  s.ui = &ui;
+  s.worker = &thread_worker();
+  s.clock = &system_clock();
+  s.addresses = {[](const std::string& u, uint32_t, const std::optional<std::string>&) { return u; },
+                 [](const std::string& u, std::optional<uint64_t>, const std::string&) { return u; }};
+  s.watch_progress = std::make_shared<player::WatchProgressMap>();
+  s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return Error("no streams for " + id); };
+  s.skip_segments = [](std::string, std::shared_ptr<const Settings>) { return std::vector<SkipSegment>{}; };
+  s.annotations = [](std::string) { return std::vector<Annotation>{}; };
+  s.vote_segment = [](std::string, std::string, std::string, uint8_t) { return Status(); };
+  s.invalidate_streams = [](const std::string&) {};
+  s.report_segment_viewed = [](std::string, std::string) {};
+  s.record_history = [](const VideoItem&) {};
+  s.history_progress = [](const std::string&) { return std::optional<WatchProgress>(); };
+  s.save_progress = [](std::string_view, double, double, bool) {};
+  s.watch_report = [](web::WatchReport) {};
+  s.channel_speed = [](const std::string&) { return std::optional<double>(); };
+  s.set_channel_speed = [](const std::string&, double) {};
+  s.screenshot_base = [] { return std::optional<std::filesystem::path>(); };
+  s.replace_watch_video = [](const std::string&) {};
+  s.engine_log_file = [] { return std::optional<std::string>(); };
+  return s;
+}
+
+// The program's engine without a sound device.
+inline player::EngineFactory quiet_engine_factory() {
+  return [](const player::EngineOptions& options, std::shared_ptr<player::EngineEventChannel> events) {
+    player::EngineOptions quiet = options;
+    quiet.emplace_back("ao", "null");
+    return player::mpv_engine_factory()(quiet, std::move(events));
+  };
+}
+
+}  // namespace kelvarin::test
