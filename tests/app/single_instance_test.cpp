@@ -1,6 +1,7 @@
 // The single-instance hand-off over real loopback sockets and a real instance file.
 #include "app/SingleInstance.h"
 
+#include "EndedProcess.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
 #include "platform/Socket.h"
@@ -236,14 +237,8 @@ TEST_F(HandOff, RecordOfADeadProcessOrMissingFileMakesAPrimary) {
   // A listener that would answer anything, recorded under a process that has ended.
   auto listener = platform::TcpListener::bind_ipv4("127.0.0.1");
   ASSERT_TRUE(listener.ok());
-  platform::SpawnOptions opts;
-  opts.program = "true";
-  auto child = platform::spawn_process(opts);
-  ASSERT_TRUE(child.ok());
-  uint32_t dead = (*child)->pid();
-  (*child)->wait();
-  child->reset();
-  ASSERT_FALSE(platform::process_alive(dead));
+  const uint32_t dead = test::ended_process_id();
+  ASSERT_NE(dead, 0u);
   ASSERT_TRUE(platform::write_file_atomic(dir / "instance", format_instance_record((*listener)->port(), dead, "t")));
   EXPECT_FALSE(try_hand_off(dir.path(), "stale"));
   // No connection was even tried.

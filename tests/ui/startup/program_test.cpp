@@ -1,6 +1,7 @@
 // Two real processes of the built program, offscreen, over one temporary data folder: a later start
 // hands its link to the running one and ends; the running one refuses bad requests and stays usable;
 // a record left by a dead process makes a new primary.
+#include "EndedProcess.h"
 #include "TempDir.h"
 #include "app/SingleInstance.h"
 #include "platform/Platform.h"
@@ -153,13 +154,8 @@ TEST(Program, RecordOfADeadProcessMakesTheNewStartPrimary) {
   // A port that would accept a connection, recorded under a process that has ended.
   auto listener = platform::TcpListener::bind_ipv4("127.0.0.1");
   ASSERT_TRUE(listener.ok());
-  platform::SpawnOptions opts;
-  opts.program = "true";
-  auto ended = platform::spawn_process(opts);
-  ASSERT_TRUE(ended.ok());
-  const uint32_t dead = (*ended)->pid();
-  (*ended)->wait();
-  ended->reset();
+  const uint32_t dead = test::ended_process_id();
+  ASSERT_NE(dead, 0u);
   ASSERT_TRUE(platform::create_private_dir(dir / "data").ok());
   ASSERT_TRUE(platform::write_file_atomic(dir / "data/instance",
                                           app::format_instance_record((*listener)->port(), dead, "token"))
