@@ -36,11 +36,13 @@ std::vector<std::pair<std::string, std::string>> program_env(const test::TempDir
 // A running program whose error stream is collected.
 class RunningProgram {
  public:
-  RunningProgram(const test::TempDir& dir, std::vector<std::string> args = {}) {
+  RunningProgram(const test::TempDir& dir, std::vector<std::string> args = {},
+                 std::vector<std::pair<std::string, std::string>> env = {}) {
     platform::SpawnOptions opts;
     opts.program = KELVARIN_PROGRAM;
     opts.args = std::move(args);
     opts.env = program_env(dir);
+    opts.env.insert(opts.env.end(), env.begin(), env.end());
     auto proc = platform::spawn_process(opts, {}, [this](std::string_view chunk) {
       std::lock_guard lock(m_mutex);
       m_err.append(chunk);
@@ -147,6 +149,13 @@ TEST(Program, LaterStartsHandTheirLinksToTheRunningInstance) {
   const std::string err = primary.err();
   EXPECT_EQ(err.find("kelvarin:x"), std::string::npos);
   EXPECT_EQ(err.find("kelvarin:slow"), std::string::npos);
+
+  // A relaunch becomes a primary beside the running one, and later starts reach the newer one.
+  RunningProgram relaunched(dir, {}, {{"KELVARIN_RELAUNCHED", "1"}});
+  ASSERT_TRUE(relaunched.shows("ms  first frame\n")) << relaunched.err();
+  EXPECT_EQ(instance_record(dir).pid, relaunched.pid());
+  EXPECT_EQ(second_start(dir, {"kelvarin://search?q=newest"}), 0);
+  EXPECT_TRUE(relaunched.shows("ms  hand-off kelvarin://search?q=newest\n")) << relaunched.err();
 }
 
 TEST(Program, RecordOfADeadProcessMakesTheNewStartPrimary) {

@@ -185,6 +185,8 @@ void sync_shortcut_icon() {
 
 int run_interface(int& argc, char** argv, InterfaceStart start) {
   UiApp ui(argc, argv);  // the application, the kit and the interface language
+  // The application's identifier: the desktop matches the window to the kelvarin.desktop launcher.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelvarin"));
   perf_mark("qt running");
   perf_mark("kit init");
   auto session = InterfaceSession::start(ui.engine(), std::move(start),
