@@ -53,7 +53,9 @@ void apply_theme(QWindow* window) {
   UiKit& kit = UiKit::instance();
   kit.set_system_dark(window ? std::optional<bool>(DesktopAppearance::dark()) : std::nullopt);
   kit.apply_settings(snapshot);
-  QGuiApplication::setPalette(toolkit_palette(kit.pal()->palette()));
+  // An unchanged palette is not installed again: that would restyle every item of every window.
+  const QPalette palette = toolkit_palette(kit.pal()->palette());
+  if (!(QGuiApplication::palette() == palette)) QGuiApplication::setPalette(palette);
   for (QWindow* w : QGuiApplication::topLevelWindows()) {
     if (auto* quick = qobject_cast<QQuickWindow*>(w)) quick->update();
     else w->requestUpdate();
