@@ -60,6 +60,18 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   EXPECT_EQ(shell->dialogs().kind(), ui::DialogKind::None);
   EXPECT_FALSE(h.find("dialog-backdrop")->isVisible());
   EXPECT_TRUE(auth::device_signed_in());
+
+  // Escape drops the open dialog without running its action, also from inside the prompt's field.
+  bool created = false;
+  shell->open_dialog(ui::make_prompt("New playlist", "Playlist name", [&](std::string) { created = true; }));
+  ASSERT_TRUE(h.run_until([&] {
+    QQuickItem* input = h.find("dlg-input");
+    return input && input->hasActiveFocus();
+  }));
+  h.key(Qt::Key_A);
+  h.key(Qt::Key_Escape);
+  EXPECT_EQ(shell->dialogs().kind(), ui::DialogKind::None);
+  EXPECT_FALSE(created);
   h.root()->setParentItem(nullptr);
   shell.reset();
 }
