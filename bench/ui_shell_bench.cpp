@@ -86,9 +86,9 @@ std::string video_id(int n) { return fmt::format("v{:010}", n); }
 
 void BM_LongSessionKeepsMemoryBounded(benchmark::State& state) {
   Host host;
-  for (const char* name : {"next-video-chapters-2024-11.json", "next-video-cclicensed-2026-06.json",
-                           "next-mix-2026-01.json", "next-video-description-pewdiepie-2026-06.json",
-                           "next-collaborators-2026-06.json"})
+  for (const char* name :
+       {"next-video-chapters-2024-11.json", "next-video-cclicensed-2026-06.json", "next-mix-2026-01.json",
+        "next-video-description-pewdiepie-2026-06.json", "next-collaborators-2026-06.json"})
     host.answers.push_back(bench::read_fixture(std::string("innertube/next/") + name));
   for (const auto& a : host.answers)
     if (a.empty()) {

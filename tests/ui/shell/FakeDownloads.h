@@ -22,7 +22,8 @@ struct FakeDownloads final : DownloadListPort {
   void open_file(const std::string& path) override { calls.push_back("open " + path); }
 };
 
-inline DownloadEntry download(uint64_t id, DownloadState state, double progress = 0, std::string result = {}) {
+inline DownloadEntry download(uint64_t id, DownloadState state, double progress = 0, std::string result = {},
+                              std::string status = "[download] at 1.2MiB/s ETA 00:42") {
   DownloadEntry d;
   d.id = id;
   d.title = "Video number " + std::to_string(id);
@@ -31,7 +32,7 @@ inline DownloadEntry download(uint64_t id, DownloadState state, double progress 
   d.progress = progress;
   d.result = std::move(result);
   d.format = "1080";
-  d.status = "[download] at 1.2MiB/s ETA 00:42";
+  d.status = std::move(status);
   return d;
 }
 

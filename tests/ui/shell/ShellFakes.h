@@ -14,8 +14,8 @@
 
 #include "TempDir.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -54,11 +54,11 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
   std::unique_ptr<ShellViewModel> model;
 
   void make(std::shared_ptr<DownloadListPort> list = {}) {
-    model = std::make_unique<ShellViewModel>(ShellViewModel::Parts{
-        nav, search, *this, ui::UiKit::instance().scheduler(), std::move(list), [this] {
-          calls.push_back("save");
-          if (on_save) on_save();
-        }});
+    model = std::make_unique<ShellViewModel>(
+        ShellViewModel::Parts{nav, search, *this, ui::UiKit::instance().scheduler(), std::move(list), [this] {
+                                calls.push_back("save");
+                                if (on_save) on_save();
+                              }});
   }
 
   // Navigation host.

@@ -14,10 +14,14 @@ TEST(AccountMenu, NineItemsLedByTheAccountLine) {
   EXPECT_EQ(items[0].label, "Ada  \u00B7  @ada");
   EXPECT_EQ(items[0].action, AccountAction::None);
   const std::pair<std::string_view, AccountAction> rest[] = {
-      {"Your channel", AccountAction::YourChannel},     {"History", AccountAction::History},
-      {"Playlists", AccountAction::Playlists},           {"Downloads", AccountAction::Downloads},
-      {"Settings", AccountAction::Settings},             {"Sync subscriptions", AccountAction::SyncSubscriptions},
-      {"Switch account", AccountAction::SwitchAccount},  {"Sign out", AccountAction::SignOut},
+      {"Your channel", AccountAction::YourChannel},
+      {"History", AccountAction::History},
+      {"Playlists", AccountAction::Playlists},
+      {"Downloads", AccountAction::Downloads},
+      {"Settings", AccountAction::Settings},
+      {"Sync subscriptions", AccountAction::SyncSubscriptions},
+      {"Switch account", AccountAction::SwitchAccount},
+      {"Sign out", AccountAction::SignOut},
   };
   for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(items[i + 1].label, rest[i].first);

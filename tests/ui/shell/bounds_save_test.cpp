@@ -15,8 +15,8 @@ using std::chrono::milliseconds;
 // firing when the manual clock reaches it.
 struct Window {
   ManualClock clock;
-  int position = 0;          // stands for the window's bounds
-  std::vector<int> saved;    // the bounds each save wrote
+  int position = 0;        // stands for the window's bounds
+  std::vector<int> saved;  // the bounds each save wrote
   std::vector<std::chrono::steady_clock::time_point> saved_at;
   BoundsSaveThrottle throttle{clock, [this] {
                                 saved.push_back(position);

@@ -1,4 +1,4 @@
-#include "ui/app/shell/DownloadRows.h"
+#include "FakeDownloads.h"
 
 #include "downloads/DownloadFolder.h"
 #include "platform/Platform.h"
@@ -16,18 +16,6 @@
 namespace kelvarin::shell {
 namespace {
 
-DownloadEntry entry(uint64_t id, DownloadState state, double progress = 0, std::string status = {}) {
-  DownloadEntry d;
-  d.id = id;
-  d.title = "Video " + std::to_string(id);
-  d.video_id = "vid" + std::to_string(id);
-  d.state = state;
-  d.progress = progress;
-  d.status = std::move(status);
-  d.format = "1080";
-  return d;
-}
-
 TEST(DownloadsButton, CountsActiveDownloadsAndFillsAtLeastFourPercent) {
   struct Case {
     const char* what;
@@ -39,13 +27,16 @@ TEST(DownloadsButton, CountsActiveDownloadsAndFillsAtLeastFourPercent) {
   using S = DownloadState;
   const Case cases[] = {
       {"no downloads", {}, false, 0, 0},
-      {"only finished ones", {entry(1, S::Done), entry(2, S::Failed), entry(3, S::Cancelled)}, false, 0, 0},
-      {"one at 1 %", {entry(1, S::Running, 0.01)}, true, 1, 0.04},
-      {"one at 100 %", {entry(1, S::Running, 1.0)}, true, 1, 1.0},
-      {"a progress above one is capped", {entry(1, S::Running, 3.0)}, true, 1, 1.0},
-      {"the mean of queued and running", {entry(1, S::Queued, 0), entry(2, S::Running, 0.5), entry(3, S::Done, 1)},
-       true, 2, 0.25},
-      {"a progress that is no number counts as none", {entry(1, S::Running, std::nan(""))}, true, 1, 0.04},
+      {"only finished ones", {download(1, S::Done), download(2, S::Failed), download(3, S::Cancelled)}, false, 0, 0},
+      {"one at 1 %", {download(1, S::Running, 0.01)}, true, 1, 0.04},
+      {"one at 100 %", {download(1, S::Running, 1.0)}, true, 1, 1.0},
+      {"a progress above one is capped", {download(1, S::Running, 3.0)}, true, 1, 1.0},
+      {"the mean of queued and running",
+       {download(1, S::Queued, 0), download(2, S::Running, 0.5), download(3, S::Done, 1)},
+       true,
+       2,
+       0.25},
+      {"a progress that is no number counts as none", {download(1, S::Running, std::nan(""))}, true, 1, 0.04},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -59,8 +50,8 @@ TEST(DownloadsButton, CountsActiveDownloadsAndFillsAtLeastFourPercent) {
 
 TEST(DownloadsModel, ListsTheFiftyNewestAndOffersClearingForAnyFinishedEntry) {
   std::vector<DownloadEntry> list;
-  list.push_back(entry(1, DownloadState::Done));  // the oldest, not shown
-  for (uint64_t id = 2; id <= 60; ++id) list.push_back(entry(id, DownloadState::Running, 0.5));
+  list.push_back(download(1, DownloadState::Done));  // the oldest, not shown
+  for (uint64_t id = 2; id <= 60; ++id) list.push_back(download(id, DownloadState::Running, 0.5));
   const auto shown = popover_entries(list);
   ASSERT_EQ(shown.size(), 50u);
   EXPECT_EQ(shown.front().id, 60u);
@@ -81,18 +72,27 @@ TEST(DownloadsModel, StatusLinesByState) {
     bool bar;
   };
   using S = DownloadState;
-  DownloadEntry failed = entry(4, S::Failed);
+  DownloadEntry failed = download(4, S::Failed);
   failed.result = "HTTP 403";
   const Case cases[] = {
-      {"queued", entry(1, S::Queued), {}, "Waiting…", false, true},
-      {"running without an \"at\"", entry(2, S::Running, 0.45, "[download] 45.0% of 10MiB"), {}, "45%", false, true},
-      {"running with a rate", entry(2, S::Running, 0.455, "[download]  45.5% of 10.00MiB at  2.31MiB/s ETA 00:05"), {},
-       "46%, 2.31MiB/s ETA 00:05", false, true},
-      {"up to the next \"at\"", entry(2, S::Running, 0.1, "x at 1MiB/s at y"), {}, "10%, 1MiB/s", false, true},
-      {"done", entry(3, S::Done), 12'345'678, "12.3 MB, 1080", false, false},
-      {"done but the file is gone", entry(3, S::Done), std::nullopt, "File missing", false, false},
+      {"queued", download(1, S::Queued), {}, "Waiting…", false, true},
+      {"running without an \"at\"",
+       download(2, S::Running, 0.45, {}, "[download] 45.0% of 10MiB"),
+       {},
+       "45%",
+       false,
+       true},
+      {"running with a rate",
+       download(2, S::Running, 0.455, {}, "[download]  45.5% of 10.00MiB at  2.31MiB/s ETA 00:05"),
+       {},
+       "46%, 2.31MiB/s ETA 00:05",
+       false,
+       true},
+      {"up to the next \"at\"", download(2, S::Running, 0.1, {}, "x at 1MiB/s at y"), {}, "10%, 1MiB/s", false, true},
+      {"done", download(3, S::Done), 12'345'678, "12.3 MB, 1080", false, false},
+      {"done but the file is gone", download(3, S::Done), std::nullopt, "File missing", false, false},
       {"failed", failed, {}, "Failed: HTTP 403", true, false},
-      {"cancelled", entry(5, S::Cancelled), {}, "Cancelled", false, false},
+      {"cancelled", download(5, S::Cancelled), {}, "Cancelled", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,7 +108,7 @@ TEST(DownloadsModel, RowFillLabelAndButtons) {
   EXPECT_DOUBLE_EQ(row_progress_fill(0.5), 0.5);
   EXPECT_DOUBLE_EQ(row_progress_fill(1.7), 1.0);
 
-  DownloadEntry untitled = entry(9, DownloadState::Queued);
+  DownloadEntry untitled = download(9, DownloadState::Queued);
   untitled.title.clear();
   EXPECT_EQ(download_label(untitled), "vid9");
 

@@ -34,7 +34,8 @@ Rectangle {
                 onPressed: parent.pressesBelow++ }
     %2
     %1 { objectName: "layer"; anchors.fill: parent }
-})").arg(layer, extra);
+})")
+      .arg(layer, extra);
 }
 
 int presses_below(test::UiHarness& h) { return h.root()->property("pressesBelow").toInt(); }
@@ -91,7 +92,7 @@ TEST(ToastLayer, MessagesArePlainTextAndFurtherButtonsAreNumbered) {
   ASSERT_TRUE(h.load_qml(stage("ToastLayer")));
   std::vector<std::string> ran;
   ui::show_toast("<b>not bold</b>", {ui::ToastAction{"Unskip", [&] { ran.push_back("unskip"); }},
-                                      ui::ToastAction{"Upvote", [&] { ran.push_back("upvote"); }}});
+                                     ui::ToastAction{"Upvote", [&] { ran.push_back("upvote"); }}});
   ui::show_toast("No buttons here");
   h.process();
   EXPECT_TRUE(h.find("toast-1"));
@@ -224,9 +225,10 @@ struct Popover {
         "property int dismissals: 0\n"
         "Rectangle { id: dlButton; objectName: \"dl\"; x: 800; y: 8; width: 40; height: 40; color: \"gray\" }");
     return h.load_qml(stage("DownloadsPopover", extra)
-                          .replace("anchors.fill: parent }", "anchors.fill: parent; downloads: downloadsModel; open: true; "
-                                                             "toggleButton: dlButton; "
-                                                             "onDismissed: { open = false; parent.dismissals++ } }"));
+                          .replace("anchors.fill: parent }",
+                                   "anchors.fill: parent; downloads: downloadsModel; open: true; "
+                                   "toggleButton: dlButton; "
+                                   "onDismissed: { open = false; parent.dismissals++ } }"));
   }
 };
 
@@ -333,16 +335,17 @@ struct Mini {
 
   QQuickItem* load(test::UiHarness& h, MiniGeom g = {}) {
     frame = std::make_unique<MiniFrameModel>(
-        g, MiniFrameModel::Hooks{[this](const std::string& t) { saved.push_back(t); },
-                                 [this] { return shorts_in_player; },
-                                 [this](const std::string& id, bool as_short) {
-                                   opened.push_back((as_short ? "shorts " : "watch ") + id);
-                                 }});
+        g,
+        MiniFrameModel::Hooks{[this](const std::string& t) { saved.push_back(t); }, [this] { return shorts_in_player; },
+                              [this](const std::string& id, bool as_short) {
+                                opened.push_back((as_short ? "shorts " : "watch ") + id);
+                              }});
     h.set_context("miniFrame", frame.get());
-    return h.load_qml(stage("MiniPlayerFrame").replace(
-        "anchors.fill: parent }",
-        "anchors.fill: parent; frame: miniFrame; videoId: \"abcdefghijk\"; isShort: true; "
-        "title: \"A rather long title of the video that plays on\"; channelName: \"Some channel\" }"));
+    return h.load_qml(
+        stage("MiniPlayerFrame")
+            .replace("anchors.fill: parent }",
+                     "anchors.fill: parent; frame: miniFrame; videoId: \"abcdefghijk\"; isShort: true; "
+                     "title: \"A rather long title of the video that plays on\"; channelName: \"Some channel\" }"));
   }
 };
 
@@ -380,7 +383,7 @@ TEST(MiniPlayerFrame, AClickOpensTheVideoAndADragMovesTheFrameInstead) {
   ASSERT_TRUE(m.load(h));
   tap(h, "mini-info");
   EXPECT_EQ(m.opened, std::vector<std::string>{"shorts abcdefghijk"});  // a Short opens the Shorts page
-  EXPECT_EQ(m.saved.size(), 1u);  // every press ends with a save
+  EXPECT_EQ(m.saved.size(), 1u);                                        // every press ends with a save
 
   drag(h, laid_out(h, "mini-info"), {-3, -1});  // 4 px in all: still a click
   EXPECT_EQ(m.opened.size(), 2u);

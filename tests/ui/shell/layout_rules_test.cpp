@@ -17,9 +17,9 @@ TEST(RemScale, SixteenPixelsTimesTheScaleKeptInRange) {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {1.0f, 16.0f}, {1.5f, 24.0f}, {2.0f, 24.0f}, {0.5f, 12.0f}, {0.75f, 12.0f}, {1.25f, 20.0f},
-      {inf, 24.0f}, {-inf, 12.0f},
-      {std::nanf(""), std::nullopt},  // leaves the rem as it is
+      {1.0f, 16.0f}, {1.5f, 24.0f},  {2.0f, 24.0f},
+      {0.5f, 12.0f}, {0.75f, 12.0f}, {1.25f, 20.0f},
+      {inf, 24.0f},  {-inf, 12.0f},  {std::nanf(""), std::nullopt},  // leaves the rem as it is
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale);

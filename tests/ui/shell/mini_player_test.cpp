@@ -28,7 +28,10 @@ TEST(MiniGeometry, FitsTheWindow) {
       {"a 200 px window keeps 260 at 8", {50, 50, 400}, 200, 150, {8, 8, 260}},
       {"against the edges", {0, -40, 400}, 1280, 720, {8, 8, 400}},
       {"pushed back when the window shrank", {1200, 700, 400}, 1280, 720, {872, 435, 400}},
-      {"numbers that are not finite take the defaults", {nan, std::numeric_limits<float>::infinity(), nan}, 1280, 720,
+      {"numbers that are not finite take the defaults",
+       {nan, std::numeric_limits<float>::infinity(), nan},
+       1280,
+       720,
        {16, 16, 400}},
   };
   for (const auto& c : cases) {
@@ -49,12 +52,12 @@ TEST(MiniGeometry, StoredTextReadsBackOnlyAsThreeFiniteNumbers) {
       {"0,0,100", {8, 8, 260}},
       {"30,40,2000", {30, 40, 960}},
       {"10,10", def},
-      {"1,2,3,4", def},             // four numbers are not three
+      {"1,2,3,4", def},  // four numbers are not three
       {"a,b,c", def},
       {"", def},
-      {"10, 10, 500", def},         // pieces with blanks do not parse: one number left
+      {"10, 10, 500", def},            // pieces with blanks do not parse: one number left
       {"10,x,10,500", {10, 10, 500}},  // the piece that does not parse is dropped
-      {"nan,10,500", def},          // regression: a NaN poisoned every later clamp
+      {"nan,10,500", def},             // regression: a NaN poisoned every later clamp
       {"inf,10,500", def},
       {"10,10,1e999", def},
   };
@@ -164,7 +167,7 @@ TEST(MiniPlayerPress, AMoveWithoutTheButtonEndsThePressAndSaves) {
   EXPECT_EQ(f.saved, std::vector<std::string>{"66,16,400"});
   EXPECT_FALSE(f.s.take_click());
   EXPECT_FALSE(f.s.drag({0, 0}, true, 1280, 720));  // idle: moves do nothing
-  f.s.release();                                     // and a release saves nothing more
+  f.s.release();                                    // and a release saves nothing more
   EXPECT_EQ(f.saved.size(), 1u);
 }
 

@@ -21,8 +21,9 @@ Settings look(const std::string& theme, float scale) {
 
 void fill_library(FakeShell& s) {
   s.library_playlists = {{1, "Watch later", true, 4, {}}, {2, "Favorites", true, 9, {}}};
-  const char* names[] = {"Analog Synth Lab", "Bread Science", "City Walks 4K", "Deep Sea Notes", "Electric Guitars",
-                         "Film Restorations", "Garden Diaries", "Hiking the Alps", "Icebreaker Tales"};
+  const char* names[] = {"Analog Synth Lab", "Bread Science",    "City Walks 4K",
+                         "Deep Sea Notes",   "Electric Guitars", "Film Restorations",
+                         "Garden Diaries",   "Hiking the Alps",  "Icebreaker Tales"};
   for (int i = 0; i < 9; ++i) s.followed.push_back({"UCx" + std::to_string(i), names[i], std::nullopt});
   s.history = {"modular synth patch", "sourdough starter", "tram ride lisbon"};
 }
@@ -35,7 +36,7 @@ TEST(ShellScreens, ThemesScalesAndTheTwoSidebars) {
     std::string name;
   };
   const Case cases[] = {
-      {"dark", 1.0f, false, "shell-dark-1x-sidebar"},  {"light", 1.0f, false, "shell-light-1x-sidebar"},
+      {"dark", 1.0f, false, "shell-dark-1x-sidebar"},   {"light", 1.0f, false, "shell-light-1x-sidebar"},
       {"dark", 1.5f, false, "shell-dark-1.5x-sidebar"}, {"light", 1.5f, true, "shell-light-1.5x-rail"},
       {"dark", 1.0f, true, "shell-dark-1x-rail"},
   };

@@ -23,9 +23,9 @@ using ui::Route;
 TEST(ShellRoot, OneTabShowsTheBarTheSidebarAndThePageAndNoStrip) {
   ShellWindow t;
   ASSERT_TRUE(t.load());
-  for (const char* name : {"app-root", "topbar", "menu", "back", "refresh", "logo", "drag-l", "drag-r", "drag-c", "dl",
-                           "settings", "sign-in", "win-min", "win-max", "win-close", "search-input", "search-btn",
-                           "sidebar", "s-home", "page-area"})
+  for (const char* name : {"app-root",  "topbar",       "menu",       "back",     "refresh", "logo",     "drag-l",
+                           "drag-r",    "drag-c",       "dl",         "settings", "sign-in", "win-min",  "win-max",
+                           "win-close", "search-input", "search-btn", "sidebar",  "s-home",  "page-area"})
     EXPECT_TRUE(t.shown(name)) << name;
   EXPECT_FALSE(t.shown("account"));
   EXPECT_FALSE(t.shown("tabs"));
@@ -58,7 +58,8 @@ TEST(ShellRoot, TwoTabsShowTheStripWhoseClicksReachTheNavigation) {
   t.s.nav.navigate(route::History{});
   t.s.nav.open_in_new_tab(route::Search{"cats"}, false);
   ASSERT_TRUE(t.shown("tabs"));
-  for (const char* name : {"tab-1", "tab-2", "tab-close-1", "tab-close-2", "tab-new"}) EXPECT_TRUE(t.shown(name)) << name;
+  for (const char* name : {"tab-1", "tab-2", "tab-close-1", "tab-close-2", "tab-new"})
+    EXPECT_TRUE(t.shown(name)) << name;
   EXPECT_EQ(t.item("tab-1")->width(), 200);
 
   t.tap("tab-2");  // a click activates
@@ -108,8 +109,8 @@ TEST(ShellRoot, TheMenuButtonSwitchesTheRailOrOpensTheDrawerOnWatch) {
 
 TEST(ShellRoot, SidebarEntriesNavigateTheCurrentTabWhateverIsHeld) {
   ShellWindow t;
-  t.s.followed = {{"UC1", "One", std::nullopt}, {"UC2", "Two", std::nullopt}, {"UC3", "Three", std::nullopt},
-                  {"UC4", "Four", std::nullopt}, {"UC5", "Five", std::nullopt}, {"UC6", "Six", std::nullopt},
+  t.s.followed = {{"UC1", "One", std::nullopt},   {"UC2", "Two", std::nullopt},  {"UC3", "Three", std::nullopt},
+                  {"UC4", "Four", std::nullopt},  {"UC5", "Five", std::nullopt}, {"UC6", "Six", std::nullopt},
                   {"UC7", "Seven", std::nullopt}, {"UC8", "Eight", std::nullopt}};
   t.s.library_playlists = {{1, "Watch later", true, 0, {}}, {2, "Favorites", true, 0, {}}};
   ASSERT_TRUE(t.load(1280, 1200));

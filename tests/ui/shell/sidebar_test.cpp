@@ -43,12 +43,15 @@ TEST(Sidebar, RailOrFullByRouteAndFlag) {
 
 TEST(Sidebar, SectionsWithTheProtectedPlaylistsAndNoChannels) {
   SidebarState s{route::Home{}};
-  s.playlists = {{1, "Watch later", true, 0, {}}, {2, "Favorites", true, 3, {}}, {3, "Mine", false, 1, {}},
+  s.playlists = {{1, "Watch later", true, 0, {}},
+                 {2, "Favorites", true, 3, {}},
+                 {3, "Mine", false, 1, {}},
                  {4, "watch later", true, 0, {}}};
   const auto rows = full_sidebar_rows(s);
-  EXPECT_EQ(ids(rows), (std::vector<std::string>{"s-home", "s-shorts", "s-subs", "|", "s-you", "s-hist", "s-pl",
-                                                 "s-lp-1", "s-lp-2", "s-lp-4", "s-dl", "|", "", "s-ex-0", "s-ex-1",
-                                                 "s-ex-2", "s-ex-3", "s-ex-4", "s-ex-5", "s-ex-6", "|", "s-set"}));
+  EXPECT_EQ(ids(rows),
+            (std::vector<std::string>{"s-home", "s-shorts", "s-subs", "|",      "s-you", "s-hist", "s-pl",   "s-lp-1",
+                                      "s-lp-2", "s-lp-4",   "s-dl",   "|",      "",      "s-ex-0", "s-ex-1", "s-ex-2",
+                                      "s-ex-3", "s-ex-4",   "s-ex-5", "s-ex-6", "|",     "s-set"}));
   EXPECT_EQ(row(rows, "s-lp-1")->icon, "clock");
   EXPECT_EQ(row(rows, "s-lp-2")->icon, "thumbs-up");
   EXPECT_EQ(row(rows, "s-lp-4")->icon, "thumbs-up");  // the name differs in letter case

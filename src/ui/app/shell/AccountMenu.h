@@ -12,7 +12,7 @@
 namespace kelvarin::shell {
 
 enum class AccountAction {
-  None,               // the account line: picking it only closes the menu
+  None,  // the account line: picking it only closes the menu
   YourChannel,
   History,
   Playlists,

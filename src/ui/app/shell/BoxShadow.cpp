@@ -42,7 +42,8 @@ void box_blur(std::vector<float>& px, int w, int h, int r, bool horizontal) {
     for (int i = 0; i < n; ++i) prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] + at(i);
     for (int i = 0; i < n; ++i) {
       const int a = std::max(0, i - r), b = std::min(n - 1, i + r);
-      line[static_cast<size_t>(i)] = (prefix[static_cast<size_t>(b) + 1] - prefix[static_cast<size_t>(a)]) / float(2 * r + 1);
+      line[static_cast<size_t>(i)] =
+          (prefix[static_cast<size_t>(b) + 1] - prefix[static_cast<size_t>(a)]) / float(2 * r + 1);
     }
     for (int i = 0; i < n; ++i) at(i) = line[static_cast<size_t>(i)];
   }
@@ -113,7 +114,8 @@ void BoxShadow::paint(QPainter* painter) {
       for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-          const int a = std::clamp(static_cast<int>(std::lround(px[static_cast<size_t>(y) * w + x] * l.alpha * 255)), 0, 255);
+          const int a =
+              std::clamp(static_cast<int>(std::lround(px[static_cast<size_t>(y) * w + x] * l.alpha * 255)), 0, 255);
           const int dst = qAlpha(row[x]);
           row[x] = qRgba(0, 0, 0, std::min(255, a + dst * (255 - a) / 255));  // black over what is there
         }

@@ -6,9 +6,9 @@
 // Place it under the box, filling the box with the shadow's extent as negative margins:
 //   BoxShadow { preset: BoxShadow.Large; radius: 12; anchors.fill: panel; anchors.margins: -extent }
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::shell {
 

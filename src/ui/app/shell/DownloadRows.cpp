@@ -68,18 +68,15 @@ std::string running_status(double progress, std::string_view status) {
 
 DownloadStatusLine download_status_line(const DownloadEntry& d, std::optional<uint64_t> done_file_size) {
   switch (d.state) {
-    case DownloadState::Queued:
-      return {std::string(tr("Waiting…")), false, true};
-    case DownloadState::Running:
-      return {running_status(d.progress, d.status), false, true};
+    case DownloadState::Queued: return {std::string(tr("Waiting…")), false, true};
+    case DownloadState::Running: return {running_status(d.progress, d.status), false, true};
     case DownloadState::Done:
       if (!done_file_size) return {std::string(tr("File missing")), false, false};
-      return {tr_fmt("{0} MB, {1}", fmt::format("{:.1f}", static_cast<double>(*done_file_size) / 1'000'000.0), d.format),
-              false, false};
-    case DownloadState::Failed:
-      return {tr_fmt("Failed: {0}", d.result), true, false};
-    case DownloadState::Cancelled:
-      return {std::string(tr("Cancelled")), false, false};
+      return {
+          tr_fmt("{0} MB, {1}", fmt::format("{:.1f}", static_cast<double>(*done_file_size) / 1'000'000.0), d.format),
+          false, false};
+    case DownloadState::Failed: return {tr_fmt("Failed: {0}", d.result), true, false};
+    case DownloadState::Cancelled: return {std::string(tr("Cancelled")), false, false};
   }
   return {};
 }
@@ -89,13 +86,10 @@ double row_progress_fill(double progress) { return std::min(1.0, std::max(0.02, 
 std::vector<DownloadAction> download_actions(DownloadState s) {
   switch (s) {
     case DownloadState::Queued:
-    case DownloadState::Running:
-      return {DownloadAction::Cancel};
-    case DownloadState::Done:
-      return {DownloadAction::ShowInFolder, DownloadAction::DeleteFile, DownloadAction::Remove};
+    case DownloadState::Running: return {DownloadAction::Cancel};
+    case DownloadState::Done: return {DownloadAction::ShowInFolder, DownloadAction::DeleteFile, DownloadAction::Remove};
     case DownloadState::Failed:
-    case DownloadState::Cancelled:
-      return {DownloadAction::Remove};
+    case DownloadState::Cancelled: return {DownloadAction::Remove};
   }
   return {};
 }

@@ -28,10 +28,10 @@ struct DownloadEntry {
   std::string video_id;
   std::string thumbnail;
   DownloadState state = DownloadState::Queued;
-  std::string result;  // the saved file's path when Done, the error message when Failed
-  std::string format;  // "single", "audio", "best" or a height
-  std::string status;  // the worker's progress line
-  double progress = 0; // 0 to 1
+  std::string result;   // the saved file's path when Done, the error message when Failed
+  std::string format;   // "single", "audio", "best" or a height
+  std::string status;   // the worker's progress line
+  double progress = 0;  // 0 to 1
 };
 
 // The active downloads (Queued or Running): their number and mean progress; (0, 0) for none.
@@ -46,8 +46,8 @@ QueueSummary download_queue_summary(const std::vector<DownloadEntry>& list);
 struct DownloadsButton {
   bool active = false;
   size_t count = 0;
-  double fill = 0;          // fraction of the track, 0.04 to 1
-  std::string badge_key;    // "dl-badge-" and the count
+  double fill = 0;        // fraction of the track, 0.04 to 1
+  std::string badge_key;  // "dl-badge-" and the count
 };
 DownloadsButton downloads_button(const QueueSummary& summary);
 
@@ -65,8 +65,8 @@ std::string download_label(const DownloadEntry& d);
 // be read (Done rows only). The Running line is not translated.
 struct DownloadStatusLine {
   std::string text;
-  bool failed = false;       // drawn in the failure colour
-  bool progress_bar = false; // Queued and Running
+  bool failed = false;        // drawn in the failure colour
+  bool progress_bar = false;  // Queued and Running
 };
 DownloadStatusLine download_status_line(const DownloadEntry& d, std::optional<uint64_t> done_file_size);
 
@@ -95,9 +95,9 @@ class DownloadListPort {
   virtual ~DownloadListPort() = default;
   virtual std::vector<DownloadEntry> snapshot() = 0;
   virtual void set_listener(std::function<void()> changed) = 0;
-  virtual void cancel(uint64_t id) = 0;            // raises the entry's cancel flag
-  virtual void remove_entry(uint64_t id) = 0;      // a finished entry leaves the list
-  virtual void delete_file(uint64_t id) = 0;       // a Done entry's file is deleted, then the entry
+  virtual void cancel(uint64_t id) = 0;        // raises the entry's cancel flag
+  virtual void remove_entry(uint64_t id) = 0;  // a finished entry leaves the list
+  virtual void delete_file(uint64_t id) = 0;   // a Done entry's file is deleted, then the entry
   virtual void clear_finished() = 0;
   virtual void open_file(const std::string& path) = 0;
 };

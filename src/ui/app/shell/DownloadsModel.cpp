@@ -41,7 +41,8 @@ DownloadsModel::DownloadsModel(std::shared_ptr<DownloadListPort> list, Hooks hoo
   // refresh posted to this object is dropped with it.
   m_list->set_listener([this] {
     if (m_refresh_posted.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
   });
   refresh();
 }
@@ -98,9 +99,9 @@ QVariant DownloadsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> DownloadsModel::roleNames() const {
-  return {{IdRole, "downloadId"},   {LabelRole, "label"},    {ThumbnailRole, "thumbnail"},
-          {StatusRole, "status"},   {FailedRole, "failed"},  {ProgressBarRole, "progressBar"},
-          {FillRole, "fill"},       {DoneRole, "done"},      {ActionsRole, "actions"}};
+  return {{IdRole, "downloadId"}, {LabelRole, "label"},   {ThumbnailRole, "thumbnail"},
+          {StatusRole, "status"}, {FailedRole, "failed"}, {ProgressBarRole, "progressBar"},
+          {FillRole, "fill"},     {DoneRole, "done"},     {ActionsRole, "actions"}};
 }
 
 const DownloadsModel::Row* DownloadsModel::find(uint64_t id) const {

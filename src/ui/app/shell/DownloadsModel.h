@@ -6,9 +6,9 @@
 
 #include "ui/app/shell/DownloadRows.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 #include <functional>
@@ -45,8 +45,8 @@ class DownloadsModel : public QAbstractListModel {
 
   struct Hooks {
     std::function<void(const std::string& path)> show_in_folder;
-    std::function<void()> open_folder;    // the effective download folder, created and opened
-    std::function<void()> open_page;      // closes the pop-over and shows the Downloads page
+    std::function<void()> open_folder;  // the effective download folder, created and opened
+    std::function<void()> open_page;    // closes the pop-over and shows the Downloads page
   };
 
   DownloadsModel(std::shared_ptr<DownloadListPort> list, Hooks hooks, QObject* parent = nullptr);

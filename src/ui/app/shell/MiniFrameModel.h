@@ -6,9 +6,9 @@
 
 #include "ui/app/shell/MiniGeometry.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <string>
@@ -30,8 +30,8 @@ class MiniFrameModel : public QObject {
 
  public:
   struct Hooks {
-    std::function<void(const std::string&)> save;          // stores the "mini_geom" text
-    std::function<bool()> shorts_in_player;                  // the setting
+    std::function<void(const std::string&)> save;                          // stores the "mini_geom" text
+    std::function<bool()> shorts_in_player;                                // the setting
     std::function<void(const std::string& video_id, bool as_short)> open;  // navigates
   };
   MiniFrameModel(MiniGeom restored, Hooks hooks, QObject* parent = nullptr);

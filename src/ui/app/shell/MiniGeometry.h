@@ -25,8 +25,8 @@ struct MiniGeom {
 inline constexpr float kMiniMinWidth = 260;
 inline constexpr float kMiniMaxWidth = 960;
 inline constexpr float kMiniEdge = 8;
-inline constexpr float kMiniInfoHeight = 52;     // the info row, as the fit counts it
-inline constexpr float kMiniDragThreshold = 4;   // Manhattan distance in px before a press is a drag
+inline constexpr float kMiniInfoHeight = 52;    // the info row, as the fit counts it
+inline constexpr float kMiniDragThreshold = 4;  // Manhattan distance in px before a press is a drag
 
 // Fits the geometry to a window of ww by wh: w within 260..960 and at most ww - 16 (never below 260);
 // x within 8..max(ww - w - 8, 8); y within 8..max(wh - (w * 9 / 16 + 52) - 8, 8). A component that

@@ -42,8 +42,8 @@ void PanelRect::paint(QPainter* painter) {
   if (bw > 0 && (m_top || m_right || m_bottom || m_left)) {
     // The border is what the outer shape holds beyond the inner one, inset only on bordered sides.
     const QRectF inner = outer.adjusted(m_left ? bw : 0, m_top ? bw : 0, m_right ? -bw : 0, m_bottom ? -bw : 0);
-    QPainterPath ring = rounded(outer, m_tl, m_tr, m_br, m_bl)
-                            .subtracted(rounded(inner, m_tl - bw, m_tr - bw, m_br - bw, m_bl - bw));
+    QPainterPath ring =
+        rounded(outer, m_tl, m_tr, m_br, m_bl).subtracted(rounded(inner, m_tl - bw, m_tr - bw, m_br - bw, m_bl - bw));
     painter->setBrush(m_color);
     painter->drawPath(rounded(inner, m_tl - bw, m_tr - bw, m_br - bw, m_bl - bw));
     painter->setBrush(m_border_color);

@@ -3,9 +3,9 @@
 // which Rectangle of Qt Quick 6.4 cannot draw (the search field's rounded left end, the search
 // button's border on three sides, separators drawn as one border).
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::shell {
 

@@ -119,9 +119,10 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SidebarModel::roleNames() const {
-  return {{NameRole, "name"},     {KindRole, "kind"},     {IconRole, "icon"},          {LabelRole, "label"},
-          {ActiveRole, "active"}, {AvatarRole, "avatar"}, {AvatarUrlRole, "avatarUrl"},  {LinkNameRole, "linkName"},
-          {LinkLabelRole, "linkLabel"}, {ClickableRole, "clickable"}};
+  return {{NameRole, "name"},           {KindRole, "kind"},         {IconRole, "icon"},
+          {LabelRole, "label"},         {ActiveRole, "active"},     {AvatarRole, "avatar"},
+          {AvatarUrlRole, "avatarUrl"}, {LinkNameRole, "linkName"}, {LinkLabelRole, "linkLabel"},
+          {ClickableRole, "clickable"}};
 }
 
 void SidebarModel::activate(int row) {

@@ -8,8 +8,8 @@
 #include "ui/app/shell/SidebarRows.h"
 #include "ui/app/shell/TabCaptions.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 
 #include <functional>
 #include <string>

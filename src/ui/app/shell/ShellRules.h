@@ -1,9 +1,9 @@
 #pragma once
 // `ShellRules`: the shell's placement rules for its QML views (stateless).
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointF>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::shell {
 

@@ -50,7 +50,11 @@ ShellViewModel* ShellViewModel::create(QQmlEngine*, QJSEngine*) {
 }
 
 ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
-    : QObject(parent), m_nav(parts.navigation), m_search(parts.search), m_host(parts.host), m_scheduler(parts.scheduler) {
+    : QObject(parent),
+      m_nav(parts.navigation),
+      m_search(parts.search),
+      m_host(parts.host),
+      m_scheduler(parts.scheduler) {
   m_tabs = std::make_unique<TabStripModel>(m_nav);
   m_sidebar = std::make_unique<SidebarModel>(
       [this](const ui::Route& r) {
@@ -64,30 +68,29 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
   m_suggestions = std::make_unique<SuggestionsModel>(m_search);
   m_downloads = std::make_unique<DownloadsModel>(
       parts.downloads ? parts.downloads : std::make_shared<EmptyDownloadList>(),
-      DownloadsModel::Hooks{
-          [this](const std::string& path) { m_host.show_in_folder(path); },
-          [] {
-            // The folder is created and opened off the UI thread; its failures are not reported.
-            thread_worker().run([dir = current_settings()->download_dir] { (void)open_download_folder(dir); });
-          },
-          [this] {
-            m_host.set_downloads_open(false);
-            m_nav.navigate(route::Downloads{});
-            refresh();
-          }});
+      DownloadsModel::Hooks{[this](const std::string& path) { m_host.show_in_folder(path); },
+                            [] {
+                              // The folder is created and opened off the UI thread; its failures are not reported.
+                              thread_worker().run(
+                                  [dir = current_settings()->download_dir] { (void)open_download_folder(dir); });
+                            },
+                            [this] {
+                              m_host.set_downloads_open(false);
+                              m_nav.navigate(route::Downloads{});
+                              refresh();
+                            }});
   m_mini = std::make_unique<MiniFrameModel>(
       parse_mini_geom(kv_get("mini_geom")),
-      MiniFrameModel::Hooks{
-          [](const std::string& text) { kv_set("mini_geom", text); },
-          [] { return current_settings()->shorts_in_player; },
-          [this](const std::string& id, bool as_short) {
-            if (as_short) {
-              m_nav.navigate(route::Shorts{id});
-            } else {
-              m_nav.navigate(route::Watch{id, std::nullopt, std::nullopt});
-            }
-            refresh();
-          }});
+      MiniFrameModel::Hooks{[](const std::string& text) { kv_set("mini_geom", text); },
+                            [] { return current_settings()->shorts_in_player; },
+                            [this](const std::string& id, bool as_short) {
+                              if (as_short) {
+                                m_nav.navigate(route::Shorts{id});
+                              } else {
+                                m_nav.navigate(route::Watch{id, std::nullopt, std::nullopt});
+                              }
+                              refresh();
+                            }});
   m_window_controls = std::make_unique<WindowControls>(std::move(parts.save_window_geometry));
   installed() = this;
   refresh();
@@ -165,9 +168,7 @@ bool ShellViewModel::miniShown() const { return m_video.has_value() && !onPlayer
 QString ShellViewModel::videoId() const { return m_video ? qs(m_video->id) : QString(); }
 QString ShellViewModel::videoTitle() const { return m_video ? qs(m_video->title) : QString(); }
 QString ShellViewModel::videoChannel() const { return m_video ? qs(m_video->channel_name) : QString(); }
-QString ShellViewModel::pageKind() const {
-  return m_nav.page() ? qs(std::string(m_nav.page()->kind())) : QString();
-}
+QString ShellViewModel::pageKind() const { return m_nav.page() ? qs(std::string(m_nav.page()->kind())) : QString(); }
 QObject* ShellViewModel::page() const { return dynamic_cast<QObject*>(m_nav.page().get()); }
 
 void ShellViewModel::menuClicked() {

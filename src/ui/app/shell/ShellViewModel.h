@@ -14,10 +14,10 @@
 #include "ui/app/shell/ShellViewHost.h"
 #include "ui/app/shell/WindowControls.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -80,9 +80,9 @@ class ShellViewModel : public QObject {
     ui::Navigation& navigation;
     ui::SearchBox& search;
     ShellViewHost& host;
-    ui::Scheduler& scheduler;                         // the search list's closing delay
-    std::shared_ptr<DownloadListPort> downloads;      // the downloader's list
-    std::function<void()> save_window_geometry;       // the close button saves first
+    ui::Scheduler& scheduler;                     // the search list's closing delay
+    std::shared_ptr<DownloadListPort> downloads;  // the downloader's list
+    std::function<void()> save_window_geometry;   // the close button saves first
   };
   // Not default-constructible, so QML takes the installed instance from create().
   explicit ShellViewModel(Parts parts, QObject* parent = nullptr);

@@ -16,7 +16,7 @@ struct Category {
   const char* icon;
 };
 constexpr Category kExplore[] = {
-    {"Music", "music"}, {"Gaming", "gamepad-2"}, {"News", "newspaper"},        {"Sports", "trophy"},
+    {"Music", "music"}, {"Gaming", "gamepad-2"},       {"News", "newspaper"},     {"Sports", "trophy"},
     {"Live", "radio"},  {"Fashion & Beauty", "shirt"}, {"Learning", "lightbulb"},
 };
 
@@ -80,8 +80,8 @@ std::vector<SidebarRow> full_sidebar_rows(const SidebarState& s) {
   rows.push_back(nav("s-pl", "list-video", tr_s("Playlists"), route::Playlists{}, cur));
   for (const auto& p : s.playlists) {
     if (!p.is_protected) continue;
-    rows.push_back(nav("s-lp-" + std::to_string(p.id), p.name == "Watch later" ? "clock" : "thumbs-up",
-                       tr_s(p.name), route::LocalPlaylist{p.id}, cur));
+    rows.push_back(nav("s-lp-" + std::to_string(p.id), p.name == "Watch later" ? "clock" : "thumbs-up", tr_s(p.name),
+                       route::LocalPlaylist{p.id}, cur));
   }
   rows.push_back(nav("s-dl", "download", tr_s("Downloads"), route::Downloads{}, cur));
 
@@ -92,8 +92,8 @@ std::vector<SidebarRow> full_sidebar_rows(const SidebarState& s) {
     title.link_label = tr_s("Manage");
     title.link_route = route::Channels{};
     rows.push_back(std::move(title));
-    const size_t shown = s.show_all_subscriptions ? s.subscriptions.size()
-                                                  : std::min(s.subscriptions.size(), kSidebarChannels);
+    const size_t shown =
+        s.show_all_subscriptions ? s.subscriptions.size() : std::min(s.subscriptions.size(), kSidebarChannels);
     for (size_t i = 0; i < shown; ++i) {
       const auto& c = s.subscriptions[i];
       SidebarRow r = nav("s-sub-" + c.channel_id, {}, c.name, route::Channel{c.channel_id}, cur);
@@ -116,7 +116,8 @@ std::vector<SidebarRow> full_sidebar_rows(const SidebarState& s) {
     rows.push_back(separator());
     rows.push_back(heading({}, "Explore"));
     for (uint64_t i = 0; i < std::size(kExplore); ++i)
-      rows.push_back(nav("s-ex-" + std::to_string(i), kExplore[i].icon, tr_s(kExplore[i].label), route::Explore{i}, cur));
+      rows.push_back(
+          nav("s-ex-" + std::to_string(i), kExplore[i].icon, tr_s(kExplore[i].label), route::Explore{i}, cur));
   }
   rows.push_back(separator());
   rows.push_back(nav("s-set", "settings", tr_s("Settings"), route::Settings{}, cur));

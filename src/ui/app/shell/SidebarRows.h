@@ -17,20 +17,20 @@ namespace kelvarin::shell {
 inline constexpr size_t kSidebarChannels = 7;  // followed channels listed before "Show {0} more"
 
 enum class SidebarRowKind {
-  Nav,        // a labelled row that navigates (an icon or, for a channel, an avatar)
-  Heading,    // a section title; "s-you" navigates, "Subscriptions" carries the "Manage" link
-  ShowMore,   // "Show {0} more" / "Show fewer"
+  Nav,       // a labelled row that navigates (an icon or, for a channel, an avatar)
+  Heading,   // a section title; "s-you" navigates, "Subscriptions" carries the "Manage" link
+  ShowMore,  // "Show {0} more" / "Show fewer"
   Separator,
 };
 
 struct SidebarRow {
   SidebarRowKind kind = SidebarRowKind::Nav;
-  std::string id;                    // element id; empty for separators and plain headings
-  std::string icon;                  // empty for a channel row
-  std::string label;                 // as shown
-  std::optional<ui::Route> route;    // where a click goes
+  std::string id;                  // element id; empty for separators and plain headings
+  std::string icon;                // empty for a channel row
+  std::string label;               // as shown
+  std::optional<ui::Route> route;  // where a click goes
   bool active = false;
-  bool avatar = false;               // a followed channel: the avatar of `label`
+  bool avatar = false;  // a followed channel: the avatar of `label`
   std::optional<std::string> avatar_url;
   // A link at the far end of a heading ("s-manage").
   std::string link_id;
@@ -44,7 +44,7 @@ struct SidebarState {
   bool hide_shorts = false;
   bool hide_explore = false;
   bool show_all_subscriptions = false;
-  std::vector<PlaylistSummary> playlists;       // only the protected ones show
+  std::vector<PlaylistSummary> playlists;  // only the protected ones show
   std::vector<SubscriptionRecord> subscriptions;
 };
 

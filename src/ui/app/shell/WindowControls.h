@@ -6,10 +6,10 @@
 //
 // Thread safety: UI thread only.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
