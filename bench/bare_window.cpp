@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -21,10 +22,12 @@ int main(int argc, char** argv) {
   if (engine.rootObjects().isEmpty()) return 1;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   if (!window) return 1;
-  auto once = std::make_shared<QMetaObject::Connection>();
-  *once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [once] {
-    QObject::disconnect(*once);
-    kelvarin::perf_mark("first frame");
-  });
+  auto once = std::make_shared<std::atomic<bool>>(false);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [once] {
+        if (!once->exchange(true)) kelvarin::perf_mark("first frame");
+      },
+      Qt::DirectConnection);
   return QGuiApplication::exec();
 }

@@ -11,9 +11,11 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvarin::proxy {
@@ -142,7 +144,8 @@ TEST_F(StreamProxyTest, RefusesRequestsWithoutTheToken) {
 TEST_F(StreamProxyTest, AnswersUnknownRoutesAndIdsWith404) {
   uint64_t id = register_blob(m_blob.size());
   std::string n = std::to_string(id);
-  for (std::string route : std::vector<std::string>{"/", "/s", "/q/" + n, "/s/abc", "/s/" + n + "?x=1", "/s/999", "/p/999", "/h/x?max=1"}) {
+  for (std::string route :
+       std::vector<std::string>{"/", "/s", "/q/" + n, "/s/abc", "/s/" + n + "?x=1", "/s/999", "/p/999", "/h/x?max=1"}) {
     SCOPED_TRACE(route);
     EXPECT_EQ(get(route).raw, k404);
   }
@@ -190,10 +193,11 @@ TEST_F(StreamProxyTest, ServesByteRangesOfAStream) {
 TEST_F(StreamProxyTest, AnswersUnsatisfiableRangesWith416) {
   uint64_t id = register_blob(m_blob.size());
   std::string want = fmt::format(
-      "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */{}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+      "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */{}\r\nContent-Length: 0\r\nConnection: "
+      "close\r\n\r\n",
       m_blob.size());
   for (std::string range : std::vector<std::string>{fmt::format("bytes={}-", m_blob.size()), std::string("bytes=50-10"),
-                            fmt::format("bytes={}-{}", m_blob.size() + 5, m_blob.size() + 9)}) {
+                                                    fmt::format("bytes={}-{}", m_blob.size() + 5, m_blob.size() + 9)}) {
     SCOPED_TRACE(range);
     EXPECT_EQ(get("/s/" + std::to_string(id), "Range: " + range + "\r\n").raw, want);
   }
@@ -333,8 +337,9 @@ TEST_F(StreamProxyTest, PassThroughRelaysTheUpstreamAnswerUnchanged) {
   EXPECT_TRUE(part.body == gz.substr(990));
 
   uint64_t plain = m_proxy->registry().register_stream(m_upstream->origin() + "/plain", std::nullopt, kKindPass);
-  EXPECT_EQ(get("/p/" + std::to_string(plain)).head,
-            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: 3\r\n\r\n");
+  EXPECT_EQ(
+      get("/p/" + std::to_string(plain)).head,
+      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: 3\r\n\r\n");
 
   auto reqs = m_upstream->requests();
   ASSERT_GE(reqs.size(), 2u);
@@ -367,13 +372,13 @@ TEST_F(StreamProxyTest, PassThroughAddressesCarryTheUpstreamExtension) {
       {o + "/audio.AAC#frag.ts", ".AAC"},
       {o + "/sub.vtt", ".vtt"},
       {o + "/chunk.f4v5", ".f4v5"},
-      {o + "/seg", ""},                 // no extension: the bare id, as before
+      {o + "/seg", ""},  // no extension: the bare id, as before
       {o + "/dir.ts/seg", ""},
       {o + "/seg.", ""},
-      {o + "/seg.mpegts", ""},          // six characters
+      {o + "/seg.mpegts", ""},  // six characters
       {o + "/seg.t-s", ""},
       {o + "/seg.ts/", ""},
-      {o, ""},                          // "127.0.0.1:port" is the host, not a file
+      {o, ""},  // "127.0.0.1:port" is the host, not a file
   };
   uint64_t id = 0;  // ids of a fresh proxy count from 1
   for (const auto& c : cases) {
@@ -389,8 +394,7 @@ TEST_F(StreamProxyTest, PassThroughAddressesCarryTheUpstreamExtension) {
     EXPECT_EQ(get(fmt::format("/p/{}.ts?x=1", id)).body, "body of " + target);
   }
   // Playlists keep their form: the player asks for them on /h/ with the cap in the query.
-  EXPECT_EQ(m_proxy->make_proxy_url(o + "/v/index.m3u8", true),
-            fmt::format("{}/h/{}?max=0", m_proxy->base(), id + 1));
+  EXPECT_EQ(m_proxy->make_proxy_url(o + "/v/index.m3u8", true), fmt::format("{}/h/{}?max=0", m_proxy->base(), id + 1));
 }
 
 TEST_F(StreamProxyTest, FollowsRedirectsOnlyToHttp) {
@@ -399,7 +403,8 @@ TEST_F(StreamProxyTest, FollowsRedirectsOnlyToHttp) {
     if (req.target == "/to-file" || req.target == "/to-http") {
       r.status = 302;
       r.reason = "Found";
-      r.headers.emplace_back("Location", req.target == "/to-file" ? "file:///etc/hostname" : m_upstream->origin() + "/final");
+      r.headers.emplace_back("Location",
+                             req.target == "/to-file" ? "file:///etc/hostname" : m_upstream->origin() + "/final");
     } else {
       r.body = "final body";
     }
@@ -505,6 +510,10 @@ TEST_F(StreamProxyTest, KeepsAcceptingWhenOutOfDescriptors) {
   constexpr int kClients = 6;
   std::vector<int> fds;
   for (int i = 0; i < kClients; ++i) fds.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // A connection thread ends while no descriptor is free. The first time the undefined-behaviour
+  // sanitizer checks the type of an ending thread it probes memory through a pipe, which then cannot
+  // be made and reads as a bad object; one thread of the same kind ended now settles that check.
+  std::thread(std::function<void()>([] {})).join();
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
   int used = 0;
@@ -564,11 +573,12 @@ TEST_F(HlsProxyTest, ServesRewrittenPlaylistsThatPointBackAtTheProxy) {
                                 "{}\r\nConnection: close\r\n\r\n",
                                 a.body.size()));
   std::string base = m_proxy->base();
-  EXPECT_EQ(a.body, fmt::format("#EXTM3U\n"
-                                "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Deutsch (Original)\",URI=\"{0}/h/2?max=0\"\n"
-                                "#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=640x360,AUDIO=\"a\"\n"
-                                "{0}/h/3?max=0\n",
-                                base));
+  EXPECT_EQ(a.body,
+            fmt::format("#EXTM3U\n"
+                        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Deutsch (Original)\",URI=\"{0}/h/2?max=0\"\n"
+                        "#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=640x360,AUDIO=\"a\"\n"
+                        "{0}/h/3?max=0\n",
+                        base));
   // Regression: relative references were registered as written instead of against the playlist.
   EXPECT_EQ(m_proxy->registry().lookup(2)->url, m_upstream->origin() + "/hls/audio/de.m3u8");
   auto variant = get("/h/3?max=0");

@@ -35,6 +35,11 @@ struct Env {
     }
     return done();
   }
+  // Waits until `done` holds and a task is queued, without running what is queued.
+  bool wait_for_post(const std::function<bool()>& done) {
+    for (int i = 0; i < 20000 && !(done() && scheduler.pending() > 0); ++i) std::this_thread::sleep_for(1ms);
+    return done() && scheduler.pending() > 0;
+  }
 };
 
 TEST(Worker, AppliesTheValueOnTheSchedulersThreadOnly) {
@@ -44,13 +49,16 @@ TEST(Worker, AppliesTheValueOnTheSchedulersThreadOnly) {
   std::atomic<bool> job_ran{false};
   std::thread::id applied_on;
   int value = 0;
-  run_on_worker(thread_worker(), env.scheduler, owner.weak(), [&] {
-    job_ran = true;
-    return Result<int>(42);
-  }, [&](Result<int> r) {
-    applied_on = std::this_thread::get_id();
-    value = *r;
-  });
+  run_on_worker(
+      thread_worker(), env.scheduler, owner.weak(),
+      [&] {
+        job_ran = true;
+        return Result<int>(42);
+      },
+      [&](Result<int> r) {
+        applied_on = std::this_thread::get_id();
+        value = *r;
+      });
   ASSERT_TRUE(env.wait([&] { return value != 0; }));
   EXPECT_TRUE(job_ran);
   EXPECT_EQ(value, 42);
@@ -65,19 +73,24 @@ TEST(Worker, ResultForAReleasedOwnerIsDroppedSilently) {
   std::mutex m;
   std::condition_variable cv;
   bool go = false;
-  run_on_worker(thread_worker(), env.scheduler, owner->weak(), [&] {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return go; });
-    finished = true;
-    return 1;
-  }, [&](int) { applied = true; }, [&](const Error&) { faulted = true; });
+  run_on_worker(
+      thread_worker(), env.scheduler, owner->weak(),
+      [&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return go; });
+        finished = true;
+        return 1;
+      },
+      [&](int) { applied = true; }, [&](const Error&) { faulted = true; });
   owner.reset();  // the page closes while its job runs
   {
     std::lock_guard lock(m);
     go = true;
   }
   cv.notify_all();
-  ASSERT_TRUE(env.wait([&] { return finished.load() && env.scheduler.pending() == 0; }));
+  // The result is always posted (the owner is checked where it would apply): wait for that post, so the
+  // worker is done with the scheduler before the test ends.
+  ASSERT_TRUE(env.wait_for_post([&] { return finished.load(); }));
   env.scheduler.run_pending();
   EXPECT_FALSE(applied);
   EXPECT_FALSE(faulted);
@@ -88,8 +101,9 @@ TEST(Worker, AJobEndingWithoutAValueIsTheWorkerPanickedFault) {
   Lifetime owner;
   bool applied = false;
   std::string fault;
-  run_on_worker(thread_worker(), env.scheduler, owner.weak(), []() -> int { throw std::runtime_error("boom"); },
-                [&](int) { applied = true; }, [&](const Error& e) { fault = e.to_string(); });
+  run_on_worker(
+      thread_worker(), env.scheduler, owner.weak(), []() -> int { throw std::runtime_error("boom"); },
+      [&](int) { applied = true; }, [&](const Error& e) { fault = e.to_string(); });
   ASSERT_TRUE(env.wait([&] { return !fault.empty(); }));
   EXPECT_EQ(fault, "worker thread panicked");
   EXPECT_FALSE(applied);
@@ -106,17 +120,20 @@ TEST(Worker, AnAnswerToAnOlderRequestIsIgnoredEvenWhenItSucceeds) {
   bool release_first = false;
   auto load = [&](std::string query, bool slow) {
     const uint64_t n = requests.start();
-    run_on_worker(thread_worker(), env.scheduler, page.weak(), [&, query, slow] {
-      if (slow) {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return release_first; });
-      }
-      return query;
-    }, [&, n](std::string result) {
-      ++answers;
-      if (!requests.is_current(n)) return;
-      shown.push_back(result);
-    });
+    run_on_worker(
+        thread_worker(), env.scheduler, page.weak(),
+        [&, query, slow] {
+          if (slow) {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return release_first; });
+          }
+          return query;
+        },
+        [&, n](std::string result) {
+          ++answers;
+          if (!requests.is_current(n)) return;
+          shown.push_back(result);
+        });
   };
   load("first", true);
   load("second", false);
@@ -141,18 +158,22 @@ TEST(Worker, CardJobsOfAHundredCardPageRunOnAtMostFourThreads) {
   std::set<std::thread::id> ids;
   int applied = 0;
   for (int card = 0; card < 100; ++card) {
-    run_on_lane(lane, env.scheduler, page.weak(), [&, card] {
-      int now = ++running;
-      int prev = most.load();
-      while (now > prev && !most.compare_exchange_weak(prev, now)) {}
-      {
-        std::lock_guard lock(ids_mutex);
-        if (ids.insert(std::this_thread::get_id()).second) ++threads_seen;
-      }
-      std::this_thread::sleep_for(200us);
-      --running;
-      return card;
-    }, [&](int) { ++applied; });
+    run_on_lane(
+        lane, env.scheduler, page.weak(),
+        [&, card] {
+          int now = ++running;
+          int prev = most.load();
+          while (now > prev && !most.compare_exchange_weak(prev, now)) {
+          }
+          {
+            std::lock_guard lock(ids_mutex);
+            if (ids.insert(std::this_thread::get_id()).second) ++threads_seen;
+          }
+          std::this_thread::sleep_for(200us);
+          --running;
+          return card;
+        },
+        [&](int) { ++applied; });
   }
   ASSERT_TRUE(env.wait([&] { return applied == 100; }));
   EXPECT_LE(most.load(), 4);
@@ -166,10 +187,13 @@ TEST(Worker, QObjectOwnerGoneMeansNoApply) {
   auto* owner = new QObject();
   std::atomic<bool> done{false};
   bool applied = false;
-  run_on_worker(owner, [&] {
-    done = true;
-    return 7;
-  }, [&](int) { applied = true; });
+  run_on_worker(
+      owner,
+      [&] {
+        done = true;
+        return 7;
+      },
+      [&](int) { applied = true; });
   delete owner;
   ASSERT_TRUE(h.run_until([&] { return done.load() && h.scheduler().pending() == 0; }));
   h.process();
@@ -177,7 +201,8 @@ TEST(Worker, QObjectOwnerGoneMeansNoApply) {
 
   QObject alive;
   int got = 0;
-  run_on_worker(&alive, [] { return 9; }, [&](int v) { got = v; });
+  run_on_worker(
+      &alive, [] { return 9; }, [&](int v) { got = v; });
   ASSERT_TRUE(h.run_until([&] { return got == 9; }));
 }
 
@@ -187,10 +212,11 @@ TEST(QtExecutor, RunsPostsFromOtherThreadsOnTheUiThreadInOrder) {
   std::vector<bool> on_ui;
   const QThread* ui = QThread::currentThread();
   std::thread poster([&] {
-    for (int i = 0; i < 5; ++i) executor.post([&, i] {
-      order.push_back(i);
-      on_ui.push_back(QThread::currentThread() == ui);
-    });
+    for (int i = 0; i < 5; ++i)
+      executor.post([&, i] {
+        order.push_back(i);
+        on_ui.push_back(QThread::currentThread() == ui);
+      });
   });
   poster.join();
   for (int i = 0; i < 100 && order.size() < 5; ++i) QCoreApplication::processEvents();

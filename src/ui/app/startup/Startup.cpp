@@ -29,6 +29,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace kelvarin::ui {
@@ -103,13 +104,17 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   session->m_shell->attach_window(window);
   session->m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(
       window, kit.scheduler(), system_clock(), [self] { save_window_geometry(self->window()); });
-  // The first frame the window shows, once; every frame while the diagnostics count.
-  auto first_frame = std::make_shared<QMetaObject::Connection>();
-  *first_frame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [first_frame] {
-    QObject::disconnect(*first_frame);
-    perf_mark("first frame");
-  });
-  QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); });
+  // The first frame the window shows, once, marked where it is swapped (the render thread may be
+  // another than this one); every frame while the diagnostics count.
+  auto first_frame = std::make_shared<std::atomic<bool>>(false);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [first_frame] {
+        if (!first_frame->exchange(true)) perf_mark("first frame");
+      },
+      Qt::DirectConnection);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); }, Qt::DirectConnection);
   session->m_appearance = std::make_unique<DesktopAppearance>(start.desktop_dark, window);
   apply_theme(window);
   perf_mark("window open");
