@@ -2,6 +2,7 @@
 
 #include "api/accounts/TokenStore.h"
 #include "api/web/WebSession.h"
+#include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "store/Playlists.h"
@@ -82,6 +83,15 @@ class NoPlayer final : public PlayerControl {
 
 void toast(std::string_view text) {
   if (UiKit::exists()) show_toast(text);
+}
+
+// A line for the error stream: a search query from a link may hold line breaks or escapes.
+std::string printable_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
 }
 
 bool ctrl_held() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); }
@@ -335,6 +345,8 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
                                      m_deps.downloads, m_deps.save_window_geometry});
   }
   if (auto* search = std::get_if<route::Search>(&start)) m_start_search_text = search->query;
+  m_route_mark = describe_route(m_navigation->route());
+  perf_mark("route " + printable_text(m_route_mark));
 
   if (m_deps.tasks) {
     m_device_sign_in = DeviceSignIn::create(*m_deps.tasks, *m_port, m_dialogs);
@@ -383,6 +395,12 @@ std::shared_ptr<const Settings> AppShell::settings() const {
 }
 
 void AppShell::changed() {
+  // With the diagnostics switch on, each change of the shown route leaves a timing mark.
+  std::string shown = describe_route(m_navigation->route());
+  if (shown != m_route_mark) {
+    m_route_mark = shown;
+    perf_mark("route " + printable_text(shown));
+  }
   if (m_view_model) m_view_model->refresh();
   Q_EMIT navigationChanged();
 }

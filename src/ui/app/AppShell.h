@@ -242,6 +242,7 @@ class AppShell final : public QObject {
 
   QPointer<QQuickWindow> m_window;
   QString m_window_title;
+  std::string m_route_mark;
   std::optional<std::string> m_start_search_text;
   Qt::WindowStates m_states_before_fullscreen;
   bool m_sidebar_expanded = true;

@@ -2,6 +2,7 @@
 // hands its link to the running one and ends; the running one refuses bad requests and stays usable;
 // a record left by a dead process makes a new primary.
 #include "EndedProcess.h"
+#include "ProgramRun.h"
 #include "TempDir.h"
 #include "app/SingleInstance.h"
 #include "platform/Platform.h"
@@ -19,68 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The environment of every start: its own data folder and desktop folders, no session bus, timing
-// marks on (the tests read them).
-std::vector<std::pair<std::string, std::string>> program_env(const test::TempDir& dir) {
-  return {{"KELVARIN_DATA_DIR", (dir / "data").string()},
-          {"KELVARIN_PERF", ""},
-          {"QT_QPA_PLATFORM", "offscreen"},
-          {"HOME", (dir / "home").string()},
-          {"XDG_DATA_HOME", (dir / "home/share").string()},
-          {"XDG_CONFIG_HOME", (dir / "home/config").string()},
-          {"XDG_RUNTIME_DIR", dir.path().string()},
-          {"DBUS_SESSION_BUS_ADDRESS", ""}};
-}
-
-// A running program whose error stream is collected.
-class RunningProgram {
- public:
-  RunningProgram(const test::TempDir& dir, std::vector<std::string> args = {},
-                 std::vector<std::pair<std::string, std::string>> env = {}) {
-    platform::SpawnOptions opts;
-    opts.program = KELVARIN_PROGRAM;
-    opts.args = std::move(args);
-    opts.env = program_env(dir);
-    opts.env.insert(opts.env.end(), env.begin(), env.end());
-    auto proc = platform::spawn_process(opts, {}, [this](std::string_view chunk) {
-      std::lock_guard lock(m_mutex);
-      m_err.append(chunk);
-      m_changed.notify_all();
-    });
-    EXPECT_TRUE(proc.ok()) << (proc.ok() ? "" : proc.error().to_string());
-    if (proc) m_process = std::move(proc).value();
-  }
-
-  // Waits until the error stream holds `text` (60 s at most).
-  bool shows(const std::string& text) {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, 60s, [&] { return m_err.find(text) != std::string::npos; });
-  }
-  std::string err() {
-    std::lock_guard lock(m_mutex);
-    return m_err;
-  }
-  uint32_t pid() const { return m_process ? m_process->pid() : 0; }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::string m_err;
-  std::unique_ptr<platform::Process> m_process;  // ended with the test
-};
-
-// A later start with a link; its exit status.
-int second_start(const test::TempDir& dir, std::vector<std::string> args) {
-  platform::SpawnOptions opts;
-  opts.program = KELVARIN_PROGRAM;
-  opts.args = std::move(args);
-  opts.env = program_env(dir);
-  auto out = platform::run_process(opts, 60s);
-  EXPECT_TRUE(out.ok()) << (out.ok() ? "" : out.error().to_string());
-  if (out && out->err.find("first frame") != std::string::npos) ADD_FAILURE() << "the later start opened a window";
-  return out ? out->exit_code : -1;
-}
 
 app::InstanceRecord instance_record(const test::TempDir& dir) {
   auto text = platform::read_file(dir / "data/instance");

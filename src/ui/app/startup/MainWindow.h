@@ -1,8 +1,9 @@
 #pragma once
 // The main window: frameless (the shell's top bar draws the window buttons and moves it), titled
 // "Kelvarin", at least 720 by 480, opened at the bounds it had when the user left it, and bearing the
-// icon of the accent preset. Its content is the shell's root view, the module's component ShellRoot
-// (drawn from the AppShell made before the window); the window's thin edges resize it.
+// icon of the accent preset. Its content is the shell's root view, the module's component AppView
+// (the shell's views and the dialog layer, drawn from the AppShell made before the window); the
+// window's thin edges resize it.
 //
 // The bounds are kept in the store's key/value row "window" (app/WindowBounds.h): a maximized or
 // full-screen window is saved with the rectangle it returns to, which the window keeps track of.
@@ -24,7 +25,7 @@ class QQmlEngine;
 namespace kelvarin::ui {
 
 // The component of the module that draws the window's content.
-inline constexpr const char* kRootViewComponent = "ShellRoot";
+inline constexpr const char* kRootViewComponent = "AppView";
 
 // The first bounds of the main window: the stored record checked against the connected screens.
 app::WindowBounds restore_window_geometry();
