@@ -85,7 +85,8 @@ bool Player::ensure_engine() {
   auto channel = EngineEventChannel::create(*m_services.ui, [weak](EngineEventChannel::Batch batch) {
     if (auto self = weak.lock()) (*self)->on_engine_events(std::move(batch));
   });
-  auto options = main_engine_options(*settings, m_services.engine_log_file ? m_services.engine_log_file() : std::nullopt);
+  auto options =
+      main_engine_options(*settings, m_services.engine_log_file ? m_services.engine_log_file() : std::nullopt);
   auto engine = m_services.engine_factory(options, channel);
   if (!engine.ok()) {
     channel->close();
@@ -260,6 +261,14 @@ std::function<void()> Player::seek_later(double target) {
   };
 }
 
+void Player::resume_at(double seconds) {
+  Update u(*this);
+  seek(seconds);
+  m_paused = false;
+  if (m_engine) m_engine->set_flag("pause", false);
+  notify();
+}
+
 void Player::toggle_pause() {
   Update u(*this);
   if (m_ended) {
@@ -296,7 +305,8 @@ void Player::set_speed(double speed) {
   m_speed_before_hold.reset();
   m_speed = rounded;
   if (m_engine) m_engine->set_double("speed", rounded);
-  if (current_settings()->remember_speed_per_channel && m_channel_id) m_services.set_channel_speed(*m_channel_id, rounded);
+  if (current_settings()->remember_speed_per_channel && m_channel_id)
+    m_services.set_channel_speed(*m_channel_id, rounded);
   notify();
 }
 
@@ -401,9 +411,16 @@ void Player::set_show_stats(bool on) {
   notify();
 }
 
+void Player::set_loop_video(bool on) {
+  Update u(*this);
+  m_loop_video = on;
+  notify();
+}
+
 void Player::set_chapters(std::vector<Chapter> chapters, std::vector<HeatmapPoint> heatmap) {
   Update u(*this);
-  std::stable_sort(chapters.begin(), chapters.end(), [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
+  std::stable_sort(chapters.begin(), chapters.end(),
+                   [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
   m_chapters = std::move(chapters);
   m_heatmap = std::move(heatmap);
   notify();

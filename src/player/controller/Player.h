@@ -138,6 +138,8 @@ class Player {
 
   // ---- commands ----
   void seek(double target);
+  // A time link of a description: seeks there and plays.
+  void resume_at(double seconds);
   void toggle_pause();
   void toggle_mute();
   void set_speed(double speed);
@@ -158,6 +160,8 @@ class Player {
   // A text property of the engine, for the statistics overlay.
   std::optional<std::string> engine_text(std::string_view property);
   void set_show_stats(bool on);
+  // The player menu's loop switch: whether the end of the video starts it again.
+  void set_loop_video(bool on);
 
   // ---- captions and tracks ----
   void apply_tracks();

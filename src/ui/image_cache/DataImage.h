@@ -12,12 +12,12 @@
 
 #include "ui/image_cache/ImageDecode.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::ui {
 
@@ -60,6 +60,8 @@ class DataImage : public QQuickPaintedItem {
 
   // A video frame to draw instead of the source (a null image goes back to the source).
   void set_frame(QImage frame);
+  // The loaded image (none before it is ready), for views that draw it themselves (emoji in text).
+  const RenderImagePtr& image() const { return m_image; }
 
   uint64_t view_id() const { return m_view_id; }
   // The cache's notice that the pending image arrived (or failed).

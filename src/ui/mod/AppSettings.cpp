@@ -25,6 +25,7 @@ int AppSettings::install(const std::shared_ptr<const Settings>& snapshot) {
     insert(it.key(), it.value());
     ++changed;
   }
+  if (changed > 0) Q_EMIT installed();
   return changed;
 }
 

@@ -7,8 +7,8 @@
 
 #include "settings/Settings.h"
 
-#include <QQmlPropertyMap>
 #include <QtQml/qqmlregistration.h>
+#include <QQmlPropertyMap>
 
 #include <memory>
 
@@ -29,6 +29,10 @@ class AppSettings final : public QQmlPropertyMap {
   // Publishes the snapshot's values; returns how many keys changed.
   int install(const std::shared_ptr<const Settings>& snapshot);
   const std::shared_ptr<const Settings>& snapshot() const { return m_snapshot; }
+
+ Q_SIGNALS:
+  // A snapshot with at least one changed key was published (C++ views that read the snapshot).
+  void installed();
 
  protected:
   QVariant updateValue(const QString& key, const QVariant& input) override;

@@ -2,13 +2,15 @@ import QtQuick
 import Kelvarin
 
 // avatar: a round channel image of `size` px; the initial of `name` on a circle without an image
-// (Pal.hover) or when it fails to load (white on #5C6BC0). An empty box while avatars are hidden.
+// (Pal.hover) or when it fails to load (white on #5C6BC0). An empty box while avatars are hidden,
+// unless `alwaysShown` (the row card's channel chip shows its avatar whatever the setting).
 Item {
     id: root
     property string url
     property string name
     property real size: 36
-    readonly property bool hidden: AppSettings.hide_channel_avatars === true
+    property bool alwaysShown: false
+    readonly property bool hidden: !alwaysShown && AppSettings.hide_channel_avatars === true
     readonly property bool failed: image.status === DataImage.Failed
 
     implicitWidth: size

@@ -10,12 +10,24 @@
 
 namespace kelvarin::ui {
 
-namespace {
-
-bool is_alnum(char32_t c) {
+bool is_link_alnum(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return is_unicode_alphabetic(c) || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
 }
+
+bool is_handle_text(std::string_view text) {
+  if (text.size() < 2 || text[0] != '@' || text.back() == '.') return false;
+  size_t p = 1;
+  while (p < text.size()) {
+    const char32_t c = next_code_point(text, p);
+    if (!(is_link_alnum(c) || c == '-' || c == '.' || c == '_')) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool is_alnum(char32_t c) { return is_link_alnum(c); }
 
 // The code point that ends just before `pos`.
 char32_t previous_code_point(std::string_view t, size_t pos) {
@@ -132,12 +144,8 @@ std::string rich_text_runs(std::string_view t) {
         md += std::to_string(std::isnan(s) || s < 0 ? 0 : static_cast<uint64_t>(s));
         break;
       }
-      case TextLink::Kind::Tag:
-        md += "kl-tag:" + url_encode(shown);
-        break;
-      case TextLink::Kind::Handle:
-        md += "kl-handle:" + url_encode(shown);
-        break;
+      case TextLink::Kind::Tag: md += "kl-tag:" + url_encode(shown); break;
+      case TextLink::Kind::Handle: md += "kl-handle:" + url_encode(shown); break;
     }
     md += ')';
     q = link.end;

@@ -39,6 +39,11 @@ void escape_markdown(std::string_view text, std::string& out);
 // The Markdown of the text with its links; line breaks become hard breaks.
 std::string rich_text_runs(std::string_view text);
 
+// A letter or number in the Unicode sense (what makes a word for the rules above).
+bool is_link_alnum(char32_t c);
+// A handle as linkify finds one: "@", then letters, numbers, "-", "." and "_", not ending in ".".
+bool is_handle_text(std::string_view text);
+
 class RichTextCache {
  public:
   explicit RichTextCache(size_t capacity = 2048) : m_capacity(capacity ? capacity : 1) {}

@@ -106,6 +106,11 @@ Item {
         }
     }
 
+    // The hover preview over the previewed card's thumbnail.
+    PreviewLayer {
+        anchors.fill: parent
+    }
+
     TabStrip {
         visible: root.tabsShown
         y: 56

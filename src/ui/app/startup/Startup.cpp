@@ -14,6 +14,7 @@
 #include "ui/app/startup/MainWindow.h"
 #include "ui/app/startup/Theme.h"
 #include "ui/app/tasks/AppTaskContext.h"
+#include "ui/cards/CardServices.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiApp.h"
@@ -66,6 +67,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
         return p && p->has_video() && !p->paused() && !p->ended();
       }));
   PreviewEntity::install_handle(session->m_preview.get());
+  CardServices::instance().preview_installed();
   perf_mark("preview init");
 
   // Views always find a palette: dark with the stored accent until the theme is applied.
@@ -75,6 +77,8 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   session->m_progress = std::make_shared<player::WatchProgressMap>();
   session->m_player = std::make_unique<PlayerEntity>(PlayerEntity::app_services(kit, session->m_progress));
   PlayerEntity::install_handle(session->m_player.get());
+  // The cards draw the watched part of every video from the positions the Player keeps.
+  CardServices::instance().attach_watch_progress(session->m_progress, session->m_player.get());
   perf_mark("player init");
 
   // The root view's state, then the window with the root view inside.
@@ -82,6 +86,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
       std::make_unique<AppTaskContext>(AppTaskContext::Hooks{[] { redraw_all_windows(); },
                                                              [progress = session->m_progress](ProgressMap map) {
                                                                progress->replace_all(std::move(map));
+                                                               CardServices::instance().watch_progress_changed();
                                                                redraw_all_windows();
                                                              }});
   InterfaceSession* self = session.get();
@@ -139,8 +144,12 @@ InterfaceSession::~InterfaceSession() {
   m_bounds_saver.reset();
   m_window.reset();
   m_shell.reset();
+  if (CardServices::instance().watch_progress() == m_progress) CardServices::instance().attach_watch_progress(nullptr);
   if (PlayerEntity::handle() == m_player.get()) PlayerEntity::install_handle(nullptr);
-  if (PreviewEntity::handle() == m_preview.get()) PreviewEntity::install_handle(nullptr);
+  if (PreviewEntity::handle() == m_preview.get()) {
+    PreviewEntity::install_handle(nullptr);
+    CardServices::instance().preview_installed();
+  }
 }
 
 void InterfaceSession::sync_shortcut_icon() {

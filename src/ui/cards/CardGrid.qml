@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvarin
+
+// A page's wrapping grid of cards over a CardList: as many columns as the width holds for cards of
+// at least minCardWidth (or the grid_columns setting), one rem between cards and the card density's
+// space between rows. It is a list of rows, so only the rows on screen exist, and it scrolls as a
+// page does (wheel, scrollbar and the page keys under `pageKey`). A header and a footer scroll with
+// it (the page's title and chips, a spinner while more load); `atEnd` tells the page to load more.
+//
+//   CardGrid { anchors.fill: parent; list: page.items; minCardWidth: 260; pageKey: "home-scroll"
+//              header: Chips { … }; onAtEndChanged: if (atEnd) page.loadMore() }
+Item {
+    id: root
+    property CardList list
+    property real minCardWidth: 260
+    property bool showChannel: true
+    property string pageKey
+    property alias header: view.header
+    property alias footer: view.footer
+    readonly property alias view: view
+    readonly property var layout: Cards.gridLayout(width, minCardWidth, Ui.rem, AppSettings.grid_columns || 0)
+    readonly property int columns: layout.columns
+    readonly property real cardWidth: layout.cardWidth
+    readonly property real rowSpacing: Cards.densitySpacing(AppSettings.density || "")
+    // Within 900 px of the end (or nothing to scroll).
+    readonly property bool atEnd: view.contentHeight - view.height - (view.contentY - view.originY) <= 900
+
+    objectName: pageKey
+    clip: true
+
+    ListView {
+        id: view
+        objectName: "card-grid"
+        anchors.fill: parent
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: false  // the wheel, the keys and the scrollbar move it
+        spacing: root.rowSpacing
+        model: GridRows {
+            list: root.list
+            columns: root.columns
+        }
+        delegate: Row {
+            id: row
+            required property var items
+            required property int first
+            spacing: Ui.rem
+            Repeater {
+                model: row.items
+                delegate: ItemCard {
+                    required property var modelData
+                    item: modelData
+                    cardWidth: root.cardWidth
+                    showChannel: root.showChannel
+                }
+            }
+        }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "page-scrollbar"
+            policy: AppSettings.always_scrollbars === true ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+    }
+    PageScroller {
+        target: view
+        pageKey: root.pageKey
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Kelvarin
+
+// A video card's overflow button: 2 rem, round, the hover colour under the pointer. A click opens
+// the video menu at the click; from the keyboard (Return or Space while focused) at its bottom-left
+// corner. The click never reaches the card.
+Rectangle {
+    id: root
+    property VideoCardModel card
+
+    implicitWidth: 2 * Ui.rem
+    implicitHeight: 2 * Ui.rem
+    radius: width / 2
+    color: hover.hovered ? Pal.hover : "transparent"
+    activeFocusOnTab: true
+
+    Icon {
+        anchors.centerIn: parent
+        name: "ellipsis-vertical"
+        width: Ui.rem
+        height: Ui.rem
+        color: Pal.text
+    }
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: mouse => {
+            const at = root.mapToItem(null, mouse.x, mouse.y)
+            root.card.openMenu(at.x, at.y)
+        }
+    }
+    function openFromKeyboard() {
+        const at = root.mapToItem(null, 0, root.height)
+        root.card.openMenu(at.x, at.y)
+    }
+    Keys.onReturnPressed: openFromKeyboard()
+    Keys.onEnterPressed: openFromKeyboard()
+    Keys.onSpacePressed: openFromKeyboard()
+}

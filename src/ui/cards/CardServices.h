@@ -1,0 +1,116 @@
+#pragma once
+// What every card reads besides its own item, kept in memory so that drawing a card never queries
+// the store or waits: the watch positions (the application's WatchProgressMap), the followed
+// channels (a set of ids read from the store once, then kept current by the subscribe button, the
+// unsubscribe entry and every page refresh), and the DeArrow lookups in flight (one per video id,
+// however many cards show it). Card models connect to its signals and draw again when something
+// they show changed.
+//
+// The QML singleton `Cards` is its face for views: the grid's layout and row spacing.
+//
+//   Item { readonly property var grid: Cards.gridLayout(width, 260, Ui.rem, AppSettings.grid_columns) }
+//
+// The main window's start-up attaches the watch positions and the Player (whose updates move them);
+// tests attach their own.
+//
+// Thread safety: UI thread only.
+
+#include "player/controller/WatchProgressMap.h"
+#include "store/Records.h"
+#include "ui/player/PreviewEntity.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace kelvarin {
+class Store;
+struct Settings;
+}  // namespace kelvarin
+
+namespace kelvarin::ui {
+
+class PlayerEntity;
+
+class CardServices final : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(Cards)
+  QML_SINGLETON
+  // The hover preview (the PreviewHandle), or null when the program made none (tests of other views).
+  Q_PROPERTY(kelvarin::ui::PreviewEntity* preview READ preview NOTIFY previewChanged)
+
+ public:
+  // The one instance, made on first use.
+  static CardServices& instance();
+  static CardServices* create(QQmlEngine*, QJSEngine*);
+
+  // ---- watch positions ----
+  // The map the Player keeps current, and the Player whose updates move it (or null).
+  void attach_watch_progress(std::shared_ptr<player::WatchProgressMap> map, PlayerEntity* player = nullptr);
+  const std::shared_ptr<player::WatchProgressMap>& watch_progress() const { return m_progress; }
+  std::optional<WatchProgress> progress(const std::string& video_id) const;
+  // After the map changed outside the Player (an entry removed): the cards look again.
+  void watch_progress_changed();
+
+  // ---- followed channels ----
+  bool is_subscribed(const std::string& channel_id);
+  // The store was changed for this channel by the caller.
+  void set_subscribed(const std::string& channel_id, bool subscribed);
+  // Reads the followed channels from the store again (after a synchronisation, an import, a page
+  // refresh).
+  void reload_subscriptions();
+
+  // ---- DeArrow ----
+  // Starts the lookup of a video not in the DeArrow cache unless one is running for it already.
+  void request_branding(const std::string& video_id);
+  bool branding_in_flight(const std::string& video_id) const { return m_branding_in_flight.contains(video_id); }
+
+  // ---- for views ----
+  // {columns, cardWidth} of the grid (the grid_columns setting passed in, so bindings follow it).
+  Q_INVOKABLE QVariantMap gridLayout(double available, double minCardWidth, double gap, int gridColumns) const;
+  Q_INVOKABLE double densitySpacing(const QString& density) const;
+  Q_INVOKABLE QString remainingTime(double position, double duration) const;
+  Q_INVOKABLE double previewProgress(double position, double duration) const;
+
+  PreviewEntity* preview() const;
+  // After the PreviewHandle was installed or removed.
+  void preview_installed() { Q_EMIT previewChanged(); }
+
+  // The settings the views show (the kit's published snapshot).
+  std::shared_ptr<const Settings> settings() const;
+
+ Q_SIGNALS:
+  void progressChanged();
+  void subscriptionsChanged();
+  void brandingArrived(const QString& videoId);
+  // New settings were published or the language changed: the card models look again.
+  void displayChanged();
+  void previewChanged();
+
+ private:
+  explicit CardServices(QObject* parent = nullptr);
+  void load_subscriptions_once();
+  void follow_kit();
+
+  std::shared_ptr<player::WatchProgressMap> m_progress;
+  QPointer<PlayerEntity> m_player;
+  uint64_t m_seen_revision = 0;
+  std::optional<std::unordered_set<std::string>> m_subscribed;
+  const Store* m_subscribed_store = nullptr;
+  QPointer<QObject> m_followed_shell;
+  std::unordered_set<std::string> m_branding_in_flight;
+  QPointer<QObject> m_kit_settings;
+};
+
+}  // namespace kelvarin::ui

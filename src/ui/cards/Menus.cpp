@@ -1,0 +1,234 @@
+#include "ui/cards/Menus.h"
+
+#include "i18n/I18n.h"
+#include "settings/Settings.h"
+#include "store/History.h"
+#include "store/Playlists.h"
+#include "store/Subscriptions.h"
+#include "ui/app/ShellActions.h"
+#include "ui/cards/CardItem.h"
+#include "ui/cards/CardServices.h"
+#include "ui/cards/MenuRules.h"
+#include "ui/cards/Subscribe.h"
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/Toasts.h"
+#include "ui/mod/UiKit.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/widgets/Linkify.h"
+
+#include <algorithm>
+
+namespace kelvarin::ui {
+
+namespace {
+
+template <typename Action>
+ContextMenuItem entry(const MenuRow<Action>& row, std::function<void()> handler) {
+  return ContextMenuItem::make(row.label, row.icon, std::move(handler));
+}
+
+player::Player* the_player() {
+  PlayerEntity* p = PlayerEntity::handle();
+  return p ? &p->player() : nullptr;
+}
+
+void save_to_watch_later(const VideoItem& video) {
+  const auto playlists = list_playlists();
+  const auto it = std::find_if(playlists.begin(), playlists.end(),
+                               [](const PlaylistSummary& p) { return p.is_protected && p.name == "Watch later"; });
+  if (it == playlists.end()) return;
+  add_to_playlist(it->id, video);
+  show_toast(tr("Saved to Watch later"));
+}
+
+void remove_from_history(const std::string& video_id) {
+  remove_history_entry(video_id);
+  CardServices& cards = CardServices::instance();
+  if (const auto& map = cards.watch_progress()) map->remove(video_id);
+  cards.watch_progress_changed();
+  refresh_pages();
+}
+
+}  // namespace
+
+MenuHooks& menu_hooks() {
+  static MenuHooks hooks;
+  return hooks;
+}
+
+void open_menu(double x, double y, std::vector<ContextMenuItem> items) {
+  UiKit::instance().menu()->open(x, y, std::move(items));
+}
+
+std::vector<ContextMenuItem> video_context_menu(const VideoItem& video) {
+  std::vector<ContextMenuItem> items;
+  for (const auto& row : video_menu_rows(video, history_progress(video.id).has_value())) {
+    std::function<void()> handler;
+    switch (row.action) {
+      case VideoAction::OpenInNewTab:
+        handler = [route = video_menu_route(video)] { open_route_in_new_tab(route, false); };
+        break;
+      case VideoAction::AddToQueue:
+        handler = [video] {
+          if (menu_hooks().enqueue) menu_hooks().enqueue(video);
+          else if (player::Player* p = the_player()) p->enqueue(video);
+          show_toast(tr("Added to queue"));
+        };
+        break;
+      case VideoAction::SaveToWatchLater: handler = [video] { save_to_watch_later(video); }; break;
+      case VideoAction::SaveToPlaylist: handler = [video] { open_save_to_playlist(video); }; break;
+      case VideoAction::Download:
+        handler = [video] {
+          if (menu_hooks().start_download) menu_hooks().start_download(video, std::nullopt);
+        };
+        break;
+      case VideoAction::OpenInExternalPlayer:
+        handler = [id = video.id] {
+          if (menu_hooks().open_in_external_player) menu_hooks().open_in_external_player(id, 0);
+        };
+        break;
+      case VideoAction::CopyLink: handler = [url = row.text] { copy_link_to_clipboard(url); }; break;
+      case VideoAction::OpenOnYoutube: handler = [url = row.text] { open_external_url(url); }; break;
+      case VideoAction::DontRecommendChannel:
+        handler = [id = video.channel_id.value_or(""), name = video.channel_name] {
+          block_channel_if_absent(id, name);
+          show_toast(tr("Channel blocked. Manage in Settings → Content filters"));
+          refresh_pages();
+        };
+        break;
+      case VideoAction::RemoveFromHistory: handler = [id = video.id] { remove_from_history(id); }; break;
+    }
+    items.push_back(entry(row, std::move(handler)));
+  }
+  return items;
+}
+
+std::vector<ContextMenuItem> player_menu_items() {
+  player::Player* p = the_player();
+  const std::string id = p && p->video() ? p->video()->id : std::string();
+  const bool loop = p && p->loop_video();
+  const bool stats = p && p->show_stats();
+  const uint64_t seconds = whole_seconds(p ? p->position() : 0);
+  std::vector<ContextMenuItem> items;
+  for (const auto& row : player_menu_rows(loop, stats)) {
+    std::function<void()> handler;
+    switch (row.action) {
+      case PlayerAction::ToggleLoop:
+        handler = [loop] {
+          if (player::Player* p = the_player()) p->set_loop_video(!loop);
+        };
+        break;
+      case PlayerAction::CopyUrl:
+        handler = [url = youtube_short_address(id)] {
+          copy_link_to_clipboard(url);
+          show_toast(tr("Link copied"));
+        };
+        break;
+      case PlayerAction::CopyUrlAtTime:
+        handler = [url = youtube_short_address(id, seconds)] {
+          copy_link_to_clipboard(url);
+          show_toast(tr("Link copied"));
+        };
+        break;
+      case PlayerAction::Screenshot:
+        handler = [] {
+          if (player::Player* p = the_player()) p->save_screenshot();
+        };
+        break;
+      case PlayerAction::ToggleStats:
+        handler = [stats] {
+          if (player::Player* p = the_player()) p->set_show_stats(!stats);
+        };
+        break;
+      case PlayerAction::PlayPause:
+        handler = [] {
+          if (player::Player* p = the_player()) p->toggle_pause();
+        };
+        break;
+    }
+    items.push_back(entry(row, std::move(handler)));
+  }
+  return items;
+}
+
+std::vector<ContextMenuItem> text_menu_items(const std::string& whole_text, const std::vector<std::string>& links) {
+  std::vector<ContextMenuItem> items;
+  for (const auto& row : text_menu_rows(whole_text, links))
+    items.push_back(entry(row, [text = row.text] { copy_link_to_clipboard(text); }));
+  return items;
+}
+
+std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id, const std::string& channel_name) {
+  const auto settings = current_settings();
+  const bool blocked = std::any_of(settings->blocked_channels.begin(), settings->blocked_channels.end(),
+                                   [&](const BlockedChannel& b) { return b.channel_id == channel_id; });
+  const bool has_speed = get_channel_speed(channel_id).has_value();
+  const std::string address = youtube_channel_address(channel_id);
+  std::vector<ContextMenuItem> items;
+  for (const auto& row : channel_menu_rows(blocked, has_speed)) {
+    std::function<void()> handler;
+    switch (row.action) {
+      case ChannelAction::CopyLink: handler = [address] { copy_link_to_clipboard(address); }; break;
+      case ChannelAction::OpenOnYoutube: handler = [address] { open_external_url(address); }; break;
+      case ChannelAction::Unblock:
+        handler = [channel_id] {
+          unblock_channel(channel_id);
+          refresh_pages();
+        };
+        break;
+      case ChannelAction::Block:
+        handler = [channel_id, channel_name] {
+          block_channel(channel_id, channel_name);
+          refresh_pages();
+        };
+        break;
+      case ChannelAction::ResetSpeed:
+        handler = [channel_id] {
+          clear_channel_speed(channel_id);
+          refresh_pages();
+        };
+        break;
+    }
+    items.push_back(entry(row, std::move(handler)));
+  }
+  return items;
+}
+
+ContextMenuItem unsubscribe_action(const std::string& channel_id, const std::string& channel_name) {
+  return ContextMenuItem::make(std::string(tr("Unsubscribe")), "user-minus", [channel_id, channel_name] {
+    unsubscribe_channel(channel_id);
+    toggle_subscription(channel_id, false);
+    CardServices::instance().set_subscribed(channel_id, false);
+    show_toast_owned(tr_fmt("Unsubscribed from {0}", channel_name));
+    refresh_pages();
+  });
+}
+
+ContextMenuItem download_entry_action(const VideoItem& video, const std::string& format, std::string label) {
+  return ContextMenuItem::make(std::move(label), format == "audio" ? "music" : "film", [video, format] {
+    if (menu_hooks().start_download) menu_hooks().start_download(video, format);
+  });
+}
+
+// ---- Menus ----
+
+Menus* Menus::create(QQmlEngine*, QJSEngine*) {
+  static Menus* menus = new Menus(nullptr);
+  return UiKit::expose(menus);
+}
+
+void Menus::openVideoMenu(const CardItem& item, double x, double y) {
+  if (const VideoItem* video = item.video()) open_menu(x, y, video_context_menu(*video));
+}
+
+void Menus::openPlayerMenu(double x, double y) { open_menu(x, y, player_menu_items()); }
+
+void Menus::openTextMenu(const QString& text, double x, double y) {
+  const std::string whole = text.toStdString();
+  std::vector<std::string> links;
+  for (const auto& link : linkify(whole))
+    if (link.kind == TextLink::Kind::Url) links.push_back(whole.substr(link.start, link.end - link.start));
+  open_menu(x, y, text_menu_items(whole, links));
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,59 @@
+#include "ui/cards/PreviewBounds.h"
+
+#include "ui/player/PreviewEntity.h"
+
+#include <QQuickWindow>
+
+namespace kelvarin::ui {
+
+PreviewBounds::PreviewBounds(QQuickItem* parent) : QQuickItem(parent) {
+  setAcceptedMouseButtons(Qt::NoButton);
+  setAcceptHoverEvents(false);
+}
+
+PreviewBounds::~PreviewBounds() {
+  disconnect(m_preview_changes);
+  disconnect(m_frames);
+}
+
+void PreviewBounds::setVideoId(const QString& id) {
+  if (id == m_video_id) return;
+  m_video_id = id;
+  Q_EMIT videoIdChanged();
+  check_target();
+}
+
+void PreviewBounds::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change == ItemSceneChange && m_frames) {
+    disconnect(m_frames);  // the frames of the window it was in
+    m_frames = {};
+    Q_EMIT followingChanged();
+  }
+  if (change == ItemSceneChange || change == ItemVisibleHasChanged) check_target();
+}
+
+void PreviewBounds::check_target() {
+  PreviewEntity* preview = PreviewEntity::handle();
+  if (!m_preview_changes && preview)
+    m_preview_changes = connect(preview, &PreviewEntity::changed, this, &PreviewBounds::check_target);
+  const bool target = preview && window() && isVisible() && !m_video_id.isEmpty() && preview->video_id() == m_video_id;
+  if (target == static_cast<bool>(m_frames)) return;
+  if (target) {
+    m_frames = connect(window(), &QQuickWindow::afterAnimating, this, &PreviewBounds::record);
+    record();
+  } else {
+    disconnect(m_frames);
+    m_frames = {};
+  }
+  Q_EMIT followingChanged();
+}
+
+void PreviewBounds::record() {
+  PreviewEntity* preview = PreviewEntity::handle();
+  if (!preview || !window()) return;
+  const QRectF r = mapRectToScene(QRectF(0, 0, width(), height()));
+  preview->recordBounds(m_video_id, r.x(), r.y(), r.width(), r.height());
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,85 @@
+#pragma once
+// The cards over real parts: a store file, the settings, the interface kit in the harness, the real
+// shell (whose navigation records where clicks go; its pages are the "not available" page) and the
+// watch positions the cards read. Cards are loaded as QML with the context property `cards` (a
+// CardList) holding their items.
+
+#include "TempDir.h"
+#include "UiHarness.h"
+
+#include "player/controller/WatchProgressMap.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "store/Subscriptions.h"
+#include "ui/app/AppShell.h"
+#include "ui/cards/CardList.h"
+#include "ui/cards/CardServices.h"
+#include "ui/mod/OpenMenu.h"
+#include "ui/mod/Toasts.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvarin::ui::test_cards {
+
+inline VideoItem video(std::string id, std::string title = "A video",
+                       std::optional<std::string> channel_id = "UCchan") {
+  VideoItem v;
+  v.id = std::move(id);
+  v.title = std::move(title);
+  v.channel_name = "Some Channel";
+  v.channel_id = std::move(channel_id);
+  // No image by default: tests that draw images serve them from a fake server.
+  v.duration_text = "12:34";
+  v.views_text = "1.2M views";
+  v.published_text = "3 days ago";
+  return v;
+}
+
+struct CardsFixture {
+  CardsFixture() {
+    settings_scope.emplace(settings);
+    h.apply_settings(settings);
+    shell = std::make_unique<AppShell>("", AppShell::Deps{});
+    CardServices::instance().attach_watch_progress(progress);
+    CardServices::instance().reload_subscriptions();
+    h.set_context("cards", &list);
+  }
+  ~CardsFixture() {
+    CardServices::instance().attach_watch_progress(nullptr);
+    shell.reset();
+  }
+
+  // Changes the settings and publishes them to the views.
+  void change_settings(const std::function<void(Settings&)>& change) {
+    update_settings(change);
+    h.apply_settings(*current_settings());
+  }
+  const Route& route() const { return shell->navigation().route(); }
+  size_t tabs() const { return shell->navigation().tabs().size(); }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& t : h.kit().toasts()->list().list()) out.push_back(t.message);
+    return out;
+  }
+  std::vector<std::string> menu_labels() {
+    std::vector<std::string> out;
+    for (const auto& item : h.kit().menu()->items()) out.push_back(item.label);
+    return out;
+  }
+
+  test::TempDir dir;
+  ManualClock clock;
+  std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
+  ScopedStoreOverride store_scope{*db};
+  Settings settings = default_settings();
+  std::optional<ScopedSettings> settings_scope;
+  CardList list;  // outlives the views
+  std::shared_ptr<player::WatchProgressMap> progress = std::make_shared<player::WatchProgressMap>();
+  test::UiHarness h;
+  std::unique_ptr<AppShell> shell;
+};
+
+}  // namespace kelvarin::ui::test_cards
