@@ -62,6 +62,10 @@ Status create_private_dir(const fs::path& dir);
 // Restricts an existing file to its owner (0600 on POSIX; nothing on Windows).
 Status make_private_file(const fs::path& file);
 
+// Whether users other than the owner may create or remove files in the folder (its group or
+// others write bit on POSIX; false on Windows, where the per-user profile's permissions stand).
+bool others_may_write(const fs::path& dir);
+
 // Writes the whole file through "<target>.tmp" beside it: write, flush to disk, then rename over the
 // target. The new file is private to the owner. On failure the old target is left untouched and the
 // temporary file removed.
@@ -130,14 +134,14 @@ class PipeEnd {
 enum class ChildPipe { Read, Write };
 
 struct SpawnOptions {
-  fs::path program;                      // a path, or a bare name looked up in PATH
-  std::vector<std::string> args;         // the arguments after the program name, passed unchanged
+  fs::path program;               // a path, or a bare name looked up in PATH
+  std::vector<std::string> args;  // the arguments after the program name, passed unchanged
   std::optional<fs::path> working_dir;
   std::vector<std::pair<std::string, std::string>> env;  // set in the child on top of ours
-  bool capture_stdout = true;            // otherwise the child's stdout goes to the null device
+  bool capture_stdout = true;                            // otherwise the child's stdout goes to the null device
   bool capture_stderr = true;
-  bool inherit_stdin = false;            // otherwise the child's stdin is the null device
-  std::vector<ChildPipe> extra_pipes;    // e.g. {Read, Write} for a DevTools pipe on fds 3 and 4
+  bool inherit_stdin = false;          // otherwise the child's stdin is the null device
+  std::vector<ChildPipe> extra_pipes;  // e.g. {Read, Write} for a DevTools pipe on fds 3 and 4
   // Called on the spawning thread once the extra pipes exist, just before the start, with the
   // values by which the child will know its ends (POSIX 3, 4, ...; Windows the handle values), so
   // that arguments can name them (e.g. Chrome's --remote-debugging-io-pipes=<read>,<write>).
@@ -181,8 +185,7 @@ class Process {
 // chatty child never blocks on a full pipe); chunks cut lines anywhere. A captured stream without
 // a callback is read and dropped. Callbacks must not call back into this Process.
 using OutputCallback = std::function<void(std::string_view chunk)>;
-Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options,
-                                               OutputCallback on_stdout = {},
+Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, OutputCallback on_stdout = {},
                                                OutputCallback on_stderr = {});
 
 struct ProcessOutput {

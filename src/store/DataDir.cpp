@@ -1,5 +1,6 @@
 #include "store/DataDir.h"
 
+#include "core/Log.h"
 #include "platform/Platform.h"
 
 #include <cstdlib>
@@ -40,12 +41,26 @@ fs::path with_suffix(const fs::path& p, std::string_view suffix) {
   return out;
 }
 
+// Makes the folder owner-only when it is made here. A folder that is already there keeps its mode
+// (it may be one shared with others, even the system's temporary folder) and only its files are
+// made private, with a warning when other users may write into it.
+void prepare_folder(const fs::path& dir) {
+  if (!path_exists(dir)) {
+    (void)platform::create_private_dir(dir);
+    return;
+  }
+  if (platform::others_may_write(dir)) {
+    write_log(LogLevel::Warning, "store",
+              "kelvarin: other users may write into the data folder {}; its files are kept private", dir.string());
+  }
+}
+
 }  // namespace
 
 fs::path locate_data_dir(std::optional<std::string_view> override_dir, const std::optional<fs::path>& roaming) {
   if (override_dir && !override_dir->empty()) {
     fs::path dir{std::string(*override_dir)};
-    (void)platform::create_private_dir(dir);
+    prepare_folder(dir);
     return dir;
   }
 
@@ -53,7 +68,7 @@ fs::path locate_data_dir(std::optional<std::string_view> override_dir, const std
   const fs::path dir = base / "Kelvarin";
   const fs::path former = base / "Brisolet";
   if (!path_exists(dir) && path_exists(former)) rename_quietly(former, dir);
-  (void)platform::create_private_dir(dir);
+  prepare_folder(dir);
 
   const fs::path db = dir / "kelvarin.db";
   // A log without its database belongs to some earlier database; it must go before the former

@@ -18,9 +18,10 @@ const std::filesystem::path& resolve_data_dir();
 
 // The steps behind resolve_data_dir(), with its inputs given: `override_dir` is the value of
 // KELVARIN_DATA_DIR (absent or empty: not set), `roaming` the roaming application-data folder
-// (absent: unknown). Creates the folder (owner-only), moves the former folder and database files
-// into place and deletes a stale write-ahead log left without its database. File-system failures
-// are ignored. Returns the folder.
+// (absent: unknown). Creates the folder (owner-only; a folder already there keeps its mode, with a
+// warning when other users may write into it), moves the former folder and database files into
+// place and deletes a stale write-ahead log left without its database. File-system failures are
+// ignored. Returns the folder.
 std::filesystem::path locate_data_dir(std::optional<std::string_view> override_dir,
                                       const std::optional<std::filesystem::path>& roaming);
 

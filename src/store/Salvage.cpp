@@ -76,16 +76,24 @@ class Salvager {
     return c;
   }
 
-  // Copies every readable row of the rebuilt tables into the rebuild file; false when it gave up.
+  // Copies every readable row of the rebuilt tables into the rebuild file, counting the rows saved
+  // of each; false when it gave up.
   bool copy_into_rebuild(Connection& damaged, Connection& rebuild);
-  void copy_table(Connection& damaged, Connection& rebuild, const std::string& table);
+  int64_t copy_table(Connection& damaged, Connection& rebuild, const std::string& table);
   void copy_sequences(Connection& damaged, Connection& rebuild, const std::vector<std::string>& tables);
   Result<Connection> put_in_place();
+  // "subscriptions 5000, history 2744, ...": every table of the rebuild with its saved rows.
+  std::string saved_rows_text() const {
+    std::string out;
+    for (const auto& [table, rows] : m_saved) out += fmt::format("{}{} {}", out.empty() ? "" : ", ", table, rows);
+    return out;
+  }
 
   fs::path m_path;
   fs::path m_rebuild_path;
   const Clock& m_clock;
   const SalvageHooks& m_hooks;
+  std::vector<std::pair<std::string, int64_t>> m_saved;  // rows saved per table, in the schema's order
 };
 
 std::vector<std::string> column_names(Statement& st) {
@@ -101,12 +109,8 @@ std::vector<std::string> column_names(Statement& st) {
 void bind_same(const Statement& from, int col, Statement& to, int param) {
   sqlite3_stmt* s = from.handle();
   switch (sqlite3_column_type(s, col)) {
-    case SQLITE_INTEGER:
-      (void)to.bind(param, static_cast<int64_t>(sqlite3_column_int64(s, col)));
-      return;
-    case SQLITE_FLOAT:
-      (void)to.bind(param, sqlite3_column_double(s, col));
-      return;
+    case SQLITE_INTEGER: (void)to.bind(param, static_cast<int64_t>(sqlite3_column_int64(s, col))); return;
+    case SQLITE_FLOAT: (void)to.bind(param, sqlite3_column_double(s, col)); return;
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
       if (!p) break;
@@ -120,25 +124,24 @@ void bind_same(const Statement& from, int col, Statement& to, int param) {
       (void)to.bind_blob(param, p, n);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   (void)to.bind_null(param);
 }
 
-void Salvager::copy_table(Connection& damaged, Connection& rebuild, const std::string& table) {
+int64_t Salvager::copy_table(Connection& damaged, Connection& rebuild, const std::string& table) {
   const std::string quoted = sqlite::quote_identifier(table);
   const std::string probe_sql = fmt::format("SELECT * FROM {} LIMIT 0", quoted);
   std::vector<std::string> damaged_columns;
   {
     auto probe = damaged.prepare_once(probe_sql);
-    if (!probe) return;  // the damaged file lacks the table, or its schema cannot be read
+    if (!probe) return 0;  // the damaged file lacks the table, or its schema cannot be read
     damaged_columns = column_names(*probe);
   }
   std::vector<std::string> rebuilt_columns;
   {
     auto probe = rebuild.prepare_once(probe_sql);
-    if (!probe) return;
+    if (!probe) return 0;
     rebuilt_columns = column_names(*probe);
   }
 
@@ -159,28 +162,31 @@ void Salvager::copy_table(Connection& damaged, Connection& rebuild, const std::s
     marks += '?';
     source.push_back(static_cast<int>(i) + 1);
   }
-  if (source.empty()) return;
+  if (source.empty()) return 0;
 
   const std::string insert_sql = fmt::format("INSERT OR IGNORE INTO {}({}) VALUES ({})", quoted, names, marks);
-  const std::string read_sql = fmt::format("SELECT rowid, * FROM {} NOT INDEXED WHERE rowid > ?1 ORDER BY rowid", quoted);
+  const std::string read_sql =
+      fmt::format("SELECT rowid, * FROM {} NOT INDEXED WHERE rowid > ?1 ORDER BY rowid", quoted);
   auto insert = rebuild.prepare_once(insert_sql);
 
+  int64_t saved = 0;
   int64_t last = kMin;
   int64_t step = 1;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     auto read = damaged.prepare_once(read_sql);
-    if (!read || !read->bind(1, last)) return;
+    if (!read || !read->bind(1, last)) return saved;
     bool progress = false;
     for (;;) {
       auto row = read->step();
       if (!row) break;          // a damaged stretch: resume beyond it in the next pass
-      if (!*row) return;        // no further row: the table is done
+      if (!*row) return saved;  // no further row: the table is done
       int64_t rowid = 0;
       if (!read->read(0, rowid)) continue;
       last = rowid;
       if (insert) {
         for (size_t i = 0; i < source.size(); ++i) bind_same(*read, source[i], *insert, static_cast<int>(i) + 1);
-        (void)insert->run();  // a row that cannot be written is lost alone
+        // A row that cannot be written is lost alone.
+        if (insert->run() && rebuild.changes() > 0) ++saved;
         insert->reset();
       }
       progress = true;
@@ -188,6 +194,7 @@ void Salvager::copy_table(Connection& damaged, Connection& rebuild, const std::s
     step = progress ? 1 : saturating_times4(step);
     last = saturating_add(last, step);
   }
+  return saved;
 }
 
 // AUTOINCREMENT numbers must not be handed out again after a rebuild, so the counters come along
@@ -230,7 +237,7 @@ bool Salvager::copy_into_rebuild(Connection& damaged, Connection& rebuild) {
     }
   }
   if (!rebuild.exec("BEGIN")) return false;
-  for (const auto& table : tables) copy_table(damaged, rebuild, table);
+  for (const auto& table : tables) m_saved.emplace_back(table, copy_table(damaged, rebuild, table));
   copy_sequences(damaged, rebuild, tables);
   if (!rebuild.exec("COMMIT")) {
     (void)rebuild.exec("ROLLBACK");
@@ -251,6 +258,7 @@ Result<Connection> Salvager::put_in_place() {
   for (const char* suffix : {"-wal", "-shm"}) {
     if (!rename(with_suffix(m_path, suffix), with_suffix(damaged_path, suffix))) moved.push_back(suffix);
   }
+  const std::string saved = saved_rows_text();
   if (auto ec = rename(m_rebuild_path, m_path)) {
     // Opening the database path now would create an empty database while the rescued rows sit in
     // the rebuild file. Put the damaged database back instead, or else use the rebuild file itself.
@@ -263,18 +271,34 @@ Result<Connection> Salvager::put_in_place() {
     }
     report(fmt::format("kelvarin: could not put the rebuilt database in place ({}); going on with {}", ec.message(),
                        sqlite::path_utf8(m_rebuild_path)));
+    report(fmt::format("kelvarin: the damaged database was kept as {}; rows saved: {}", sqlite::path_utf8(damaged_path),
+                       saved));
     return reopen(m_rebuild_path);
   }
+  report(fmt::format("kelvarin: the damaged database was kept as {}; rows saved: {}", sqlite::path_utf8(damaged_path),
+                     saved));
   return reopen(m_path);
+}
+
+// A second, read-only connection to the damaged file that reads its schema leniently: SQLite refuses
+// the schema of a file shorter than its header says (one cut short) unless the schema is writable,
+// and on a read-only connection that changes nothing but how much it is willing to read.
+std::optional<Connection> lenient_reader(const fs::path& path, int busy_timeout_ms) {
+  auto reader = Connection::open(path, sqlite::OpenOptions{busy_timeout_ms, true});
+  if (!reader || !reader->exec("PRAGMA writable_schema=ON")) return std::nullopt;
+  return std::move(reader).value();
 }
 
 Result<Connection> Salvager::run(Connection damaged) {
   remove_rebuild();
   auto rebuild = Connection::open(m_rebuild_path, sqlite::OpenOptions{m_hooks.busy_timeout_ms});
-  bool made = rebuild.ok() && copy_into_rebuild(damaged, *rebuild);
+  std::optional<Connection> reader = lenient_reader(damaged.path(), m_hooks.busy_timeout_ms);
+  bool made = rebuild.ok() && copy_into_rebuild(reader ? *reader : damaged, *rebuild);
+  if (reader) reader->close();
   if (!made) {
     if (rebuild) rebuild->close();
     remove_rebuild();
+    report("kelvarin: the rebuilt database could not be made; going on with the damaged one");
     return damaged;
   }
   rebuild->close();
@@ -289,8 +313,10 @@ CheckOutcome check_database(Connection& db) {
     switch (sqlite::primary_code(code)) {
       case SQLITE_CORRUPT:
       case SQLITE_NOTADB:
-      case SQLITE_IOERR:
-        return CheckOutcome::Damaged;
+      case SQLITE_IOERR: return CheckOutcome::Damaged;
+      case SQLITE_READONLY:
+      case SQLITE_CANTOPEN:  // the write-ahead log's files cannot be made beside it
+      case SQLITE_PERM: return CheckOutcome::ReadOnly;
       default:
         // BUSY and LOCKED mean another connection holds the file: rebuilding it now would lose
         // that connection's later writes. Other failures say nothing about the file's pages.
@@ -305,6 +331,74 @@ CheckOutcome check_database(Connection& db) {
   std::string_view text;
   if (!st->read(0, text)) return CheckOutcome::Damaged;
   return text == "ok" ? CheckOutcome::Passed : CheckOutcome::Damaged;
+}
+
+namespace {
+
+using TableColumns = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The columns of every table as the schema creates them, read once from an empty database in memory.
+const TableColumns& program_columns() {
+  static const TableColumns* columns = [] {
+    auto* out = new TableColumns();
+    sqlite3* memory = nullptr;
+    if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(memory, std::string(kSchema).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+      for (std::string_view table : kTables) {
+        std::vector<std::string> names;
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = fmt::format("PRAGMA table_info({})", sqlite::quote_identifier(table));
+        if (sqlite3_prepare_v2(memory, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+          while (sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        }
+        sqlite3_finalize(st);
+        out->emplace_back(std::string(table), std::move(names));
+      }
+    }
+    sqlite3_close(memory);
+    return out;
+  }();
+  return *columns;
+}
+
+bool same_columns(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& name : a) {
+    bool found = false;
+    for (const auto& other : b) found = found || same_name(name, other);
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> mismatched_table(Connection& db) {
+  for (const auto& [table, expected] : program_columns()) {
+    auto there = db.prepare_once("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+    if (!there || !there->bind(1, std::string_view(table))) return std::nullopt;
+    auto row = there->step();
+    if (!row || !*row) continue;  // not there: the schema adds it
+    auto info = db.prepare_once(fmt::format("PRAGMA table_info({})", sqlite::quote_identifier(table)));
+    if (!info) return std::nullopt;
+    std::vector<std::string> found;
+    for (;;) {
+      auto r = info->step();
+      if (!r) return std::nullopt;
+      if (!*r) break;
+      std::string name;
+      if (info->read(1, name)) found.push_back(std::move(name));
+    }
+    if (!same_columns(found, expected)) return fmt::format("{} ({})", table, joined(found));
+  }
+  return std::nullopt;
 }
 
 fs::path damaged_copy_path(const fs::path& db_path, std::chrono::system_clock::time_point when) {
@@ -372,12 +466,19 @@ Result<Connection> open_checked_database(const fs::path& path, const Clock& cloc
   if (!db) return std::move(db).error().context("open db");
   switch (check_database(*db)) {
     case CheckOutcome::Passed:
+      if (auto table = mismatched_table(*db)) {
+        hooks.report(fmt::format("kelvarin: the database's table {} is not the program's, rebuilding it", *table));
+        Salvager salvager(db->path(), clock, hooks);
+        return salvager.run(std::move(db).value());
+      }
       return db;
     case CheckOutcome::NotChecked:
       hooks.report("kelvarin: the database is in use elsewhere or could not be checked; going on without the check");
       return db;
-    case CheckOutcome::Damaged:
-      break;
+    case CheckOutcome::ReadOnly:
+      return Error("open db", Error(fmt::format("{} cannot be written: the data folder or the file is read-only",
+                                                sqlite::path_utf8(db->path()))));
+    case CheckOutcome::Damaged: break;
   }
   hooks.report("kelvarin: the database failed its check, rebuilding it");
   Salvager salvager(db->path(), clock, hooks);

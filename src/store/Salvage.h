@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -23,18 +25,28 @@ enum class CheckOutcome {
   NotChecked,  // the file was busy or locked by another connection, or the check failed otherwise
                // without a sign of damage: it is used as it is
   Damaged,     // damage reported (a problem report, CORRUPT, NOTADB or IOERR)
+  ReadOnly,    // the file or its folder cannot be written (READONLY, CANTOPEN, PERM)
 };
 
 // Runs the quick integrity check, asked to stop at its first problem.
 CheckOutcome check_database(sqlite::Connection& db);
 
-// Opens `path`; when its check finds damage, announces it and rebuilds it: every readable row of
-// the current tables goes into "<path>.rebuild" (extension "db" replaced by "db.rebuild"), the
-// damaged file moves to its dated name and the rebuild takes its place. When the rebuild cannot be
-// made, or cannot be put in place, the damaged database is used as it is and nothing is lost.
+// The first of the program's tables that the file holds with other columns than the program's,
+// described as "history (video_id, json)"; none when every one that is there matches. Such a file is treated as
+// damaged: every statement on that table fails.
+std::optional<std::string> mismatched_table(sqlite::Connection& db);
+
+// Opens `path`; when its check finds damage (or a table of other columns), announces it and
+// rebuilds it: every readable row of the current tables goes into "<path>.rebuild" (extension "db"
+// replaced by "db.rebuild"), the damaged file moves to its dated name and the rebuild takes its
+// place; a last notice names where the damaged file went and how many rows of each table were
+// saved. A file that is damaged even in its header's page count (cut short) is read leniently. When
+// the rebuild cannot be made, or cannot be put in place, the damaged database is used as it is and
+// nothing is lost.
 // When `path` is missing but an earlier session's "<path>.rebuild" is there (that session could
 // not rename it), the rebuild file is moved to `path` first, or used where it is when it is in use
-// elsewhere or cannot be moved. Fails only when the file cannot be opened at all ("open db").
+// elsewhere or cannot be moved. Fails when the file cannot be opened at all, or cannot be written
+// because it or its folder is read-only ("open db").
 Result<sqlite::Connection> open_checked_database(const std::filesystem::path& path, const Clock& clock,
                                                  const SalvageHooks& hooks);
 

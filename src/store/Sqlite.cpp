@@ -58,19 +58,14 @@ Status Statement::check_bind(int rc, int index) {
   return make_error(fmt::format("bind ?{}", index), sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }
 
-Status Statement::bind(int index, int64_t value) {
-  return check_bind(sqlite3_bind_int64(m_stmt, index, value), index);
-}
+Status Statement::bind(int index, int64_t value) { return check_bind(sqlite3_bind_int64(m_stmt, index, value), index); }
 
-Status Statement::bind(int index, double value) {
-  return check_bind(sqlite3_bind_double(m_stmt, index, value), index);
-}
+Status Statement::bind(int index, double value) { return check_bind(sqlite3_bind_double(m_stmt, index, value), index); }
 
 Status Statement::bind(int index, std::string_view text) {
   // A zero-length text must stay a text, not NULL, so it never passes a null pointer.
   const char* p = text.data() ? text.data() : "";
-  return check_bind(sqlite3_bind_text64(m_stmt, index, p, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
-                    index);
+  return check_bind(sqlite3_bind_text64(m_stmt, index, p, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8), index);
 }
 
 Status Statement::bind(int index, const std::optional<std::string>& text) {
@@ -188,8 +183,8 @@ Result<Connection> Connection::open(const std::filesystem::path& path, const Ope
   Connection c;
   c.m_path = absolute;
   const std::string name = path_utf8(absolute);
-  int rc = sqlite3_open_v2(name.c_str(), &c.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  const int mode = options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(name.c_str(), &c.m_db, mode | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     int code = c.m_db ? sqlite3_extended_errcode(c.m_db) : rc;
     std::string message = c.m_db ? sqlite3_errmsg(c.m_db) : sqlite3_errstr(rc);
@@ -227,8 +222,8 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   }
   if (it != m_cache.end()) return prepare_once(sql);
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                              nullptr);
+  int rc =
+      sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) {
     return make_error("prepare", sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
   }

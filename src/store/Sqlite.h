@@ -105,6 +105,7 @@ class Statement {
 
 struct OpenOptions {
   int busy_timeout_ms = 5000;
+  bool read_only = false;  // opened for reading only, never created
 };
 
 class Connection {

@@ -7,8 +7,8 @@
 #include "store/Schema.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 
@@ -21,9 +21,14 @@ namespace {
 // The salvage's notices, as warnings of the log.
 void report_to_log(std::string_view line) { log_warning("store", line); }
 
+// The database and its write-ahead files, where they really are: with the database a link, SQLite
+// makes them beside the link's target.
 void make_files_private(const fs::path& db) {
+  std::error_code ec;
+  fs::path real = fs::canonical(db, ec);
+  if (ec) real = db;
   for (const char* suffix : {"", "-wal", "-shm"}) {
-    fs::path p = db;
+    fs::path p = real;
     p += suffix;
     std::error_code ec;
     if (fs::exists(p, ec)) (void)platform::make_private_file(p);
@@ -74,7 +79,14 @@ Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& cl
   seed_protected_playlists(db, clock);
 
   fs::path opened = db.path();
-  return std::unique_ptr<Store>(new Store(std::move(opened), clock, std::move(options), std::move(db)));
+  auto store = std::unique_ptr<Store>(new Store(std::move(opened), clock, std::move(options), std::move(db)));
+  // What an earlier run left in the log, and the tables just made, go into the file now.
+  (void)store->checkpoint();
+  return store;
+}
+
+Status Store::checkpoint() {
+  return locked([](StoreBatch& b) { return b.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)"); });
 }
 
 RecordingFlags Store::read_flags() const {
@@ -147,8 +159,8 @@ std::optional<std::string> StoreBatch::kv_get(std::string_view key) {
 
 void StoreBatch::kv_set(std::string_view key, std::string_view value) {
   const std::string literal = json_string_literal(value);
-  auto st = m_db.prepare(
-      "INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+  auto st =
+      m_db.prepare("INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
   if (st && st->bind_all(key, literal)) (void)st->run();
 }
 
@@ -185,8 +197,9 @@ std::optional<std::string> Store::read_settings_row() {
 
 Status Store::write_settings_row(std::string_view text) {
   return locked([&](StoreBatch& b) -> Status {
-    KEL_TRY(auto st, b.connection().prepare(
-                         "INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value"));
+    KEL_TRY(auto st,
+            b.connection().prepare(
+                "INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value"));
     KEL_TRY_STATUS(st.bind_all("settings", text));
     return st.run();
   });

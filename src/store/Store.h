@@ -151,6 +151,11 @@ class Store {
   const std::filesystem::path& path() const { return m_path; }
   const Clock& clock() const { return m_clock; }
 
+  // Folds the write-ahead log into the database file and empties it, so the file alone holds the
+  // whole library (a copy of it is a full backup). Done after opening and by the program as it
+  // ends; the store stays usable. A reader on another connection may hold part of the log back.
+  Status checkpoint();
+
   // Runs `body` with the lock held, inside one transaction: committed when it returns success,
   // rolled back when it returns an error or the commit fails. For bulk work (imports); the switches
   // are read once before the lock. `body` must not call into this Store.

@@ -1,5 +1,7 @@
 #include "store/DataDir.h"
 
+#include "core/Log.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +17,9 @@ namespace fs = std::filesystem;
 
 struct MigrationCase {
   const char* name;
-  std::vector<std::string> before;      // files (relative to the roaming folder) made first, content = own name
-  std::vector<std::string> after;       // files that exist afterwards, each "path=content of origin"
-  std::vector<std::string> absent;      // files that must not exist afterwards
+  std::vector<std::string> before;  // files (relative to the roaming folder) made first, content = own name
+  std::vector<std::string> after;   // files that exist afterwards, each "path=content of origin"
+  std::vector<std::string> absent;  // files that must not exist afterwards
 };
 
 // Files are written holding their own relative name, so a moved file shows where it came from.
@@ -91,6 +93,35 @@ TEST(DataDir, OverrideIsTakenAsGivenWithoutMigration) {
   // Set but empty counts as unset.
   EXPECT_EQ(locate_data_dir(std::string_view(""), roaming.path()), roaming / "Kelvarin");
   EXPECT_EQ(test::read_text(roaming / "Kelvarin/kelvarin.db"), "old");
+}
+
+// Regression: a data folder named by KELVARIN_DATA_DIR that already existed was narrowed to 0700,
+// so a shared folder (as the superuser even /tmp) locked its other users out.
+TEST(DataDir, AnExistingFolderKeepsItsModeAndSharedOnesAreWarnedOf) {
+  test::TempDir roaming;
+  std::vector<std::string> warnings;
+  ScopedLogSink sink([&](const LogRecord& r) {
+    if (r.level == LogLevel::Warning) warnings.emplace_back(r.message);
+  });
+  auto mode_of = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+  };
+  const fs::path shared = roaming / "shared";
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  EXPECT_EQ(locate_data_dir(shared.string(), roaming.path()), shared);
+  EXPECT_EQ(mode_of(shared), 01777u);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "kelvarin: other users may write into the data folder " + shared.string() + "; its files are kept private");
+
+  const fs::path own = roaming / "own";
+  fs::create_directory(own);
+  ::chmod(own.c_str(), 0750);
+  EXPECT_EQ(locate_data_dir(own.string(), roaming.path()), own);
+  EXPECT_EQ(mode_of(own), 0750u);
+  EXPECT_EQ(warnings.size(), 1u) << "only a folder others may write into is warned of";
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "StoreTestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -15,6 +19,43 @@ unsigned mode_of(const fs::path& p) {
 }
 
 using OpenTest = StoreTest;
+
+// Makes a folder read-only for this process while it lives: its mode, and where that does not hold
+// (the superuser) the file system's immutable flag. Tells whether it took.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(fs::path dir) : m_dir(std::move(dir)) {
+    ::chmod(m_dir.c_str(), 0555);
+    if (writable()) set_immutable(true);
+  }
+  ~ReadOnlyFolder() {
+    set_immutable(false);
+    ::chmod(m_dir.c_str(), 0700);
+  }
+  bool took() const { return !writable(); }
+
+ private:
+  bool writable() const {
+    fs::path probe = m_dir / "probe";
+    int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+  }
+  void set_immutable(bool on) {
+    int fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+
+  fs::path m_dir;
+};
 
 TEST_F(OpenTest, NewDatabaseGetsTablesProtectedPlaylistsAndPrivateFiles) {
   EXPECT_EQ(kSchema.size(), 1501u);
@@ -65,6 +106,60 @@ TEST_F(OpenTest, FailuresNameTheStepThatFailed) {
   auto missing = Store::open(dir / "no/such/folder/kelvarin.db", clock, options());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(), "open db");
+}
+
+// Regression: a data folder that cannot be written was reported as a database in use elsewhere, and
+// the open then failed on its first write.
+TEST_F(OpenTest, AReadOnlyFolderIsToldAsSuch) {
+  fs::path folder = dir / "data";
+  fs::create_directory(folder);
+  {
+    auto first = Store::open(folder / "kelvarin.db", clock, options());
+    ASSERT_TRUE(first.ok()) << first.error().to_string();
+  }
+  ReadOnlyFolder read_only(folder);
+  if (!read_only.took()) GTEST_SKIP() << "this process can write into any folder";
+  auto r = Store::open(folder / "kelvarin.db", clock, options());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().to_string(), "open db: " + (folder / "kelvarin.db").string() +
+                                       " cannot be written: the data folder or the file is read-only");
+  for (const auto& line : reports) EXPECT_EQ(line.find("in use elsewhere"), std::string::npos) << line;
+}
+
+// Regression: with the database file a link to a file elsewhere, its write-ahead files, made beside
+// the link's target, kept the default mode.
+TEST_F(OpenTest, FilesArePrivateWhereTheyReallyAre) {
+  fs::create_directory(dir / "elsewhere");
+  const fs::path target = dir / "elsewhere" / "real.db";
+  fs::create_symlink(target, db_path());
+  ::umask(022);
+  open();
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    fs::path p = target;
+    p += suffix;
+    ASSERT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(mode_of(p), 0600u) << p;
+  }
+}
+
+// Regression: the store's writes stayed in the write-ahead log, so kelvarin.db alone (what a user
+// copies as a backup) held no tables at all.
+TEST_F(OpenTest, TheDatabaseFileAloneHoldsTheLibrary) {
+  auto copy_alone = [&](const std::string& name) {
+    fs::copy_file(db_path(), dir / name);
+    return dir / name;
+  };
+  Store& s = open();
+  EXPECT_EQ(rows(copy_alone("opened.db"),
+                 "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),
+            std::vector<std::string>{"11"})
+      << "the tables are in the file once it is open";
+  s.upsert_subscription("UCone", "One", std::nullopt);
+  ASSERT_TRUE(s.checkpoint().ok());
+  EXPECT_EQ(rows(copy_alone("ended.db"), "SELECT channel_id FROM subscriptions"), std::vector<std::string>{"UCone"});
+  EXPECT_EQ(fs::file_size(fs::path(db_path().string() + "-wal")), 0u);
+  s.upsert_subscription("UCtwo", "Two", std::nullopt);  // still usable
+  EXPECT_EQ(s.list_subscriptions()->size(), 2u);
 }
 
 TEST_F(OpenTest, RelativePathIsOpenedAsAFileNotAUri) {

@@ -34,7 +34,8 @@ class SalvageTest : public StoreTest {
   // The page numbers of a table's leaves, in file order.
   std::vector<int64_t> leaf_pages(const std::string& table) {
     std::vector<int64_t> pages;
-    for (const auto& r : rows("SELECT pageno FROM dbstat WHERE name='" + table + "' AND pagetype='leaf' ORDER BY pageno"))
+    for (const auto& r :
+         rows("SELECT pageno FROM dbstat WHERE name='" + table + "' AND pagetype='leaf' ORDER BY pageno"))
       pages.push_back(std::stoll(r));
     return pages;
   }
@@ -112,9 +113,78 @@ TEST_F(SalvageTest, PageDamagedInTheMiddleKeepsRowsOnBothSides) {
 
   // Bug: the AUTOINCREMENT counters were not carried over, so deleted ids were handed out again.
   EXPECT_EQ(s.create_profile("new", 3), 3);
-  ASSERT_TRUE(s.batch([](StoreBatch& b) { return b.connection().exec("INSERT INTO playlists(name, created_at) VALUES ('n', 0)"); })
-                  .ok());
+  ASSERT_TRUE(s.batch([](StoreBatch& b) {
+                 return b.connection().exec("INSERT INTO playlists(name, created_at) VALUES ('n', 0)");
+               }).ok());
   EXPECT_EQ(one("SELECT MAX(id) FROM playlists"), std::to_string(2 + kUserPlaylists + 2));
+}
+
+// Regression: a file cut short was rebuilt empty. SQLite refuses the schema of a file shorter than
+// its header says, so every table's probe failed and each table was skipped although nearly all of
+// its rows could still be read.
+TEST_F(SalvageTest, TruncatedFileKeepsTheRowsBeforeTheCut) {
+  open();
+  close();
+  exec(
+      "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
+      "INSERT INTO subscriptions(channel_id, name, added_at) SELECT printf('UC%022d', i), 'channel ' || i, i FROM n; "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+      "INSERT INTO history(video_id, json, watched_at) SELECT printf('v%010d', i), '{\"t\":\"' || hex(randomblob(60)) "
+      "|| "
+      "'\"}', i FROM n; COMMIT;");
+  const auto size = fs::file_size(db_path());
+  fs::resize_file(db_path(), size - size / 20);  // the last 5% cut off
+
+  Store& s = open();
+  EXPECT_EQ(reports.front(), kRebuildLine);
+  auto subs = s.list_subscriptions();
+  ASSERT_TRUE(subs.ok()) << subs.error().to_string();
+  EXPECT_EQ(subs->size(), 5000u);
+  const int64_t history = std::stoll(one("SELECT COUNT(*) FROM history"));
+  EXPECT_GT(history, 2000);
+  EXPECT_LT(history, 3000) << "the rows on the pages cut off are gone";
+  EXPECT_EQ(one("PRAGMA quick_check"), "ok");
+  // The last notice says where the damaged file went and what was saved of each table.
+  const std::string kept = "kelvarin: the damaged database was kept as " +
+                           damaged_copy_path(db_path(), clock.wall_now()).string() +
+                           "; rows saved: kv 0, subscriptions 5000, ";
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1].substr(0, kept.size()), kept);
+  EXPECT_NE(reports[1].find(fmt::format(", history {},", history)), std::string::npos) << reports[1];
+}
+
+// Regression: a database whose tables had the program's names but other columns opened silently,
+// and every read of those tables failed from then on.
+TEST_F(SalvageTest, TablesOfOtherColumnsAreRebuiltLikeDamage) {
+  exec(
+      "CREATE TABLE subscriptions (id INTEGER PRIMARY KEY, channel_id TEXT, title TEXT); "
+      "INSERT INTO subscriptions(channel_id, title) VALUES ('UCone', 'One'); "
+      "CREATE TABLE history (video_id TEXT PRIMARY KEY, json TEXT NOT NULL, watched_at INTEGER NOT NULL, "
+      "progress REAL NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0); "
+      "INSERT INTO history VALUES ('v1', '{}', 5, 1.5, 9);");
+  const std::string before = read_text(db_path());
+
+  Store& s = open();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front(),
+            "kelvarin: the database's table subscriptions (id, channel_id, title) is not the program's, rebuilding it");
+  EXPECT_EQ(read_text(damaged_copy_path(db_path(), clock.wall_now())), before) << "the file is kept aside";
+  auto subs = s.list_subscriptions();
+  ASSERT_TRUE(subs.ok()) << subs.error().to_string();
+  EXPECT_TRUE(subs->empty()) << "a row without the columns the program needs cannot be kept";
+  EXPECT_EQ(rows("SELECT video_id, watched_at, progress, duration FROM history"),
+            std::vector<std::string>{"v1|5|1.5|9.0"});
+  close();
+
+  // Opened again, nothing is rebuilt; an older table with a column less is rebuilt the same way.
+  reports.clear();
+  open();
+  EXPECT_TRUE(reports.empty());
+  close();
+  exec("DROP TABLE kv; CREATE TABLE kv (key TEXT PRIMARY KEY); INSERT INTO kv VALUES ('k');");
+  open();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front(), "kelvarin: the database's table kv (key) is not the program's, rebuilding it");
 }
 
 TEST_F(SalvageTest, TableWithoutAReadableRowStaysEmptyAndTheOthersCome) {
@@ -133,9 +203,10 @@ TEST_F(SalvageTest, TableWithoutAReadableRowStaysEmptyAndTheOthersCome) {
 TEST_F(SalvageTest, OnlyTheSharedColumnsOfAnOlderTableAreCopied) {
   // Bug: a damaged table with a column the current tables lack lost every row.
   make_library();
-  exec("DROP TABLE history; CREATE TABLE history (video_id TEXT PRIMARY KEY, json TEXT NOT NULL, "
-       "watched_at INTEGER NOT NULL, progress REAL NOT NULL DEFAULT 0, note TEXT); "
-       "INSERT INTO history VALUES ('v1', '{}', 5, 12.5, 'extra'), ('v2', '{}', 6, 0, NULL);");
+  exec(
+      "DROP TABLE history; CREATE TABLE history (video_id TEXT PRIMARY KEY, json TEXT NOT NULL, "
+      "watched_at INTEGER NOT NULL, progress REAL NOT NULL DEFAULT 0, note TEXT); "
+      "INSERT INTO history VALUES ('v1', '{}', 5, 12.5, 'extra'), ('v2', '{}', 6, 0, NULL);");
   damage_middle_of_playlists();
 
   open();
@@ -149,8 +220,13 @@ TEST_F(SalvageTest, NotADatabaseIsSetAsideAndReplacedByAnEmptyOne) {
   dir.write("kelvarin.db", junk);
 
   Store& s = open();
-  EXPECT_EQ(reports, std::vector<std::string>{kRebuildLine});
-  EXPECT_EQ(read_text(damaged_copy_path(db_path(), clock.wall_now())), junk);
+  const fs::path copy = damaged_copy_path(db_path(), clock.wall_now());
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         kRebuildLine, "kelvarin: the damaged database was kept as " + copy.string() +
+                                           "; rows saved: kv 0, subscriptions 0, profiles 0, profile_channels 0, "
+                                           "history 0, playlists 0, playlist_items 0, search_history 0, feed_cache 0, "
+                                           "channel_speed 0, saved_playlists 0"}));
+  EXPECT_EQ(read_text(copy), junk);
   EXPECT_EQ(rows("SELECT name FROM playlists ORDER BY id"), (std::vector<std::string>{"Watch later", "Favorites"}));
   EXPECT_EQ(one("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), "11");
   EXPECT_FALSE(s.kv_get("window").has_value());
@@ -187,9 +263,9 @@ TEST_F(SalvageTest, DatabaseLockedByAnotherConnectionIsNotRebuilt) {
 TEST_F(SalvageTest, FailedRenamesNeverLeaveTheRescuedRowsUnused) {
   struct Case {
     const char* name;
-    bool fail_set_aside;   // the damaged file cannot be renamed (held open elsewhere)
-    bool fail_put_rebuild; // the rebuild cannot take the database's name
-    bool fail_put_back;    // the damaged file cannot return to its name either
+    bool fail_set_aside;    // the damaged file cannot be renamed (held open elsewhere)
+    bool fail_put_rebuild;  // the rebuild cannot take the database's name
+    bool fail_put_back;     // the damaged file cannot return to its name either
     const char* report;
     bool opens_rebuild;
   };

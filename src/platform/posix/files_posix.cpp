@@ -3,14 +3,14 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace kelvarin::platform {
 
@@ -81,6 +81,11 @@ Status create_private_dir(const fs::path& dir) {
 Status make_private_file(const fs::path& file) {
   if (::chmod(file.c_str(), 0600) != 0) return os_error("chmod", file, errno);
   return {};
+}
+
+bool others_may_write(const fs::path& dir) {
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 Status write_file_atomic(const fs::path& target, std::string_view bytes) {

@@ -3,8 +3,8 @@
 #include "platform/win32/WinUtil.h"
 
 #include <bcrypt.h>
-#include <shellapi.h>
 #include <fmt/format.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,7 +118,8 @@ void set_environment_variable(const std::string& name, const std::string& value)
 Result<int64_t> file_mtime_unix(const fs::path& file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return win_error("stat " + name_of(file));
-  int64_t ticks = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  int64_t ticks =
+      (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   int64_t since = ticks - kUnixEpochTicks;
   // Whole seconds, rounded down also before 1970.
   return since >= 0 ? since / kTicksPerSecond : -((-since + kTicksPerSecond - 1) / kTicksPerSecond);
@@ -132,6 +133,8 @@ Status create_private_dir(const fs::path& dir) {
   if (!fs::is_directory(dir)) return Error("create folder " + name_of(dir), Error("a file is in the way"));
   return {};
 }
+
+bool others_may_write(const fs::path&) { return false; }
 
 Status make_private_file(const fs::path& file) {
   if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return win_error("protect " + name_of(file));
@@ -202,7 +205,8 @@ Status random_bytes(void* out, size_t n) {
   while (n > 0) {
     ULONG chunk = static_cast<ULONG>(std::min<size_t>(n, 1u << 30));
     NTSTATUS st = ::BCryptGenRandom(nullptr, p, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (st < 0) return Error("random bytes", Error(fmt::format("BCryptGenRandom failed ({:#x})", static_cast<uint32_t>(st))));
+    if (st < 0)
+      return Error("random bytes", Error(fmt::format("BCryptGenRandom failed ({:#x})", static_cast<uint32_t>(st))));
     p += chunk;
     n -= chunk;
   }
