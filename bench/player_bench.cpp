@@ -234,6 +234,7 @@ struct BareMpv {
 struct PlayerRig {
   ScopedSettings settings;
   WaitingExecutor ui;
+  test::JoinedWorker worker;
   test::TestUpstream upstream{[](const test::UpstreamRequest& r) {
     bool red = r.target.find("red") != std::string::npos;
     return test::TestUpstream::serve_bytes(r, red ? media().red_bytes : media().blue_bytes, "video/mp4");
@@ -242,7 +243,7 @@ struct PlayerRig {
   std::unique_ptr<Player> player;
 
   explicit PlayerRig(EngineFactory factory) {
-    PlayerServices s = test::quiet_player_services(ui);
+    PlayerServices s = test::quiet_player_services(ui, worker);
     s.engine_factory = std::move(factory);
     s.addresses = {[this](const std::string& u, uint32_t m, const std::optional<std::string>& a) {
                      return proxy->hls_url(u, m, a);

@@ -6,12 +6,42 @@
 #include "player/controller/Player.h"
 #include "player/mpv/Mpv.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace kelvarin::test {
 
-inline player::PlayerServices quiet_player_services(Executor& ui) {
+// A thread per job, as the program's worker, but the destructor waits for the jobs still running,
+// so none of them posts to an executor the test has already taken down.
+class JoinedWorker final : public Worker {
+ public:
+  ~JoinedWorker() override {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_running == 0; });
+  }
+  void run(std::function<void()> job) override {
+    {
+      std::lock_guard lock(m_mutex);
+      ++m_running;
+    }
+    std::thread([this, job = std::move(job)] {
+      job();
+      std::lock_guard lock(m_mutex);
+      if (--m_running == 0) m_idle.notify_all();
+    }).detach();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_idle;
+  size_t m_running = 0;
+};
+
+inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker) {
   player::PlayerServices s;
   s.ui = &ui;
-  s.worker = &thread_worker();
+  s.worker = &worker;
   s.clock = &system_clock();
   s.addresses = {[](const std::string& u, uint32_t, const std::optional<std::string>&) { return u; },
                  [](const std::string& u, std::optional<uint64_t>, const std::string&) { return u; }};

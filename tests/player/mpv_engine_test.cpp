@@ -4,6 +4,7 @@
 // that joins both threads and sends nothing afterwards.
 #include "player/mpv/Mpv.h"
 #include "player/mpv/MpvLibrary.h"
+#include "player/controller/EngineSetup.h"
 
 #include "EngineHarness.h"
 #include "Media.h"
@@ -197,6 +198,50 @@ TEST(MpvEngine, TeardownJoinsBothThreadsAndNothingArrivesAfterIt) {
   log.ui.run_pending();
   EXPECT_EQ(log.events.size(), seen);
   EXPECT_TRUE(test::threads_back_to(before));
+}
+
+TEST(MpvEngine, KeepAwakeFollowsPlayingAndThePicture) {
+  using platform::KeepAwake;
+  struct Step {
+    std::string_view name;
+    std::optional<MpvValue> value;
+    KeepAwake need;
+  } steps[] = {
+      {"core-idle", MpvValue(false), KeepAwake::System},            // playing, no picture known
+      {"dwidth", MpvValue(1280.0), KeepAwake::SystemAndDisplay},    // with a picture
+      {"core-idle", MpvValue(true), KeepAwake::Nothing},            // paused
+      {"core-idle", MpvValue(false), KeepAwake::SystemAndDisplay},
+      {"dwidth", MpvValue(0.0), KeepAwake::System},                 // audio only
+      {"dwidth", MpvValue(640.0), KeepAwake::SystemAndDisplay},
+      {"dwidth", std::nullopt, KeepAwake::System},                  // no value clears the picture
+      {"core-idle", std::nullopt, KeepAwake::Nothing},
+  };
+  KeepAwakeState state;
+  for (const auto& s : steps) {
+    EXPECT_TRUE(state.apply(s.name, s.value));
+    EXPECT_EQ(state.need(), s.need) << s.name;
+  }
+  EXPECT_FALSE(state.apply("time-pos", MpvValue(1.0)));
+}
+
+// A proxy's password must not reach the engine's log file.
+TEST(MpvEngine, TheProxysPasswordStaysOutOfTheEngineLog) {
+  test::TempDir dir;
+  EventLog log;
+  Settings s = default_settings();
+  s.proxy = "http://user:s3cr3t-pw@127.0.0.1:9";
+  auto log_file = (dir / "mpv.log").string();
+  auto options = main_engine_options(s, log_file);
+  options.emplace_back("ao", "null");
+  {
+    auto mpv = make_engine(log, options);
+    ASSERT_TRUE(mpv);
+    ASSERT_TRUE(load_file(*mpv, "http://example.invalid/v.mp4", "pause=no", 1).ok());
+    ASSERT_TRUE(log.wait_for([&] { return log.count<EndFile>() > 0; }));
+  }
+  std::string written = test::read_text(log_file);
+  EXPECT_NE(written.find("example.invalid"), std::string::npos);  // the log was written
+  EXPECT_EQ(written.find("s3cr3t-pw"), std::string::npos);
 }
 
 TEST(MpvLibraryLoading, PrefersTheBrokenCopyInAKnownPlaceAndStopsAtALibraryWithoutTheEntryPoints) {

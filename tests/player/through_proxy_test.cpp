@@ -85,7 +85,7 @@ class ThroughProxy : public ::testing::Test {
     EXPECT_TRUE(proxy.ok());
     m_proxy = std::move(proxy).value();
 
-    PlayerServices s = test::quiet_player_services(m_log.ui);
+    PlayerServices s = test::quiet_player_services(m_log.ui, m_worker);
     s.engine_factory = test::quiet_engine_factory();
     s.addresses = {[this](const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
                      return m_proxy->hls_url(url, max, audio);
@@ -148,6 +148,7 @@ class ThroughProxy : public ::testing::Test {
   test::RecordingToasts m_toasts;
   std::vector<PlayerEvent> m_events;
   int m_proxied = 0;
+  test::JoinedWorker m_worker;  // after the executor and servers its jobs use: waits for them first
   std::unique_ptr<Player> m_player;
 };
 

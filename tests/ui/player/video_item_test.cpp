@@ -32,8 +32,8 @@ Result<StreamSet> clip_streams(const std::string& id) {
   return set;
 }
 
-player::PlayerServices clip_services(Executor& ui) {
-  player::PlayerServices s = test::quiet_player_services(ui);
+player::PlayerServices clip_services(Executor& ui, Worker& worker) {
+  player::PlayerServices s = test::quiet_player_services(ui, worker);
   s.engine_factory = test::quiet_engine_factory();
   s.resolve_streams = clip_streams;
   return s;
@@ -52,7 +52,8 @@ bool is_black(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 30; }
 TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
   test::UiHarness h;
   ScopedSettings settings;
-  PlayerEntity entity(clip_services(h.kit().executor()));
+  test::JoinedWorker worker;
+  PlayerEntity entity(clip_services(h.kit().executor(), worker));
   PlayerEntity::install_handle(&entity);
   h.set_context("player", &entity);
   auto* root = h.load_qml(
@@ -81,9 +82,10 @@ TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
 TEST(VideoItem, ThePreviewsFirstFrameAppearsForTheRestingCard) {
   test::UiHarness h;
   ScopedSettings settings;
+  test::JoinedWorker worker;
   player::PreviewServices s;
   s.ui = &h.kit().executor();
-  s.worker = &thread_worker();
+  s.worker = &worker;
   s.timer = &h.kit().scheduler();
   s.engine_factory = test::quiet_engine_factory();
   s.addresses = {[](const std::string& u, uint32_t, const std::optional<std::string>&) { return u; },
