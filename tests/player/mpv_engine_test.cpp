@@ -1,10 +1,10 @@
 // The libmpv engine against the real library and ffmpeg-made media: events with their playlist
 // entries, frames rendered in software at the asked size, opaque and not black, one render for a
-// paused resize and none for an unchanged size, the refused loadfile form retried, and a teardown
-// that joins both threads and sends nothing afterwards.
+// paused resize and none for an unchanged size or before the first picture, the refused loadfile form retried, and a
+// teardown that joins both threads and sends nothing afterwards.
+#include "player/controller/EngineSetup.h"
 #include "player/mpv/Mpv.h"
 #include "player/mpv/MpvLibrary.h"
-#include "player/controller/EngineSetup.h"
 
 #include "EngineHarness.h"
 #include "Media.h"
@@ -23,7 +23,8 @@ std::shared_ptr<Mpv> make_engine(EventLog& log, EngineOptions options = test::te
   return mpv.ok() ? *mpv : nullptr;
 }
 
-Status open_file(Engine& engine, const std::filesystem::path& file, uint64_t token, const std::string& options = "pause=no") {
+Status open_file(Engine& engine, const std::filesystem::path& file, uint64_t token,
+                 const std::string& options = "pause=no") {
   return load_file(engine, file.string(), options, token);
 }
 
@@ -129,6 +130,24 @@ TEST(MpvEngine, APausedResizeRendersTheNewSizeAndTheSizeInForceNothing) {
   EXPECT_EQ(f->serial, after);
 }
 
+// A size asked for before the first picture made the engine publish a black frame, which the
+// player showed in place of the video until the next frame came.
+TEST(MpvEngine, ASizeAskedForBeforeThePictureRendersNothingUntilThePictureComes) {
+  EventLog log;
+  auto mpv = make_engine(log);
+  ASSERT_TRUE(mpv);
+  mpv->set_render_size(320, 240);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(mpv->frames_published(), 0u);
+
+  ASSERT_TRUE(open_file(*mpv, test_media().clip, 1, "pause=yes").ok());
+  std::shared_ptr<const VideoFrame> first;
+  ASSERT_TRUE(log.wait_for([&] { return (first = mpv->take_frame()) != nullptr; }));
+  EXPECT_EQ(first->width, 320u);
+  EXPECT_EQ(first->height, 240u);
+  EXPECT_TRUE(opaque_and_not_black(*first));
+}
+
 TEST(MpvEngine, EndOfFileAndErrorsCarryTheirEntry) {
   EventLog log;
   auto options = test::test_engine_options();
@@ -207,13 +226,13 @@ TEST(MpvEngine, KeepAwakeFollowsPlayingAndThePicture) {
     std::optional<MpvValue> value;
     KeepAwake need;
   } steps[] = {
-      {"core-idle", MpvValue(false), KeepAwake::System},            // playing, no picture known
-      {"dwidth", MpvValue(1280.0), KeepAwake::SystemAndDisplay},    // with a picture
-      {"core-idle", MpvValue(true), KeepAwake::Nothing},            // paused
+      {"core-idle", MpvValue(false), KeepAwake::System},          // playing, no picture known
+      {"dwidth", MpvValue(1280.0), KeepAwake::SystemAndDisplay},  // with a picture
+      {"core-idle", MpvValue(true), KeepAwake::Nothing},          // paused
       {"core-idle", MpvValue(false), KeepAwake::SystemAndDisplay},
-      {"dwidth", MpvValue(0.0), KeepAwake::System},                 // audio only
+      {"dwidth", MpvValue(0.0), KeepAwake::System},  // audio only
       {"dwidth", MpvValue(640.0), KeepAwake::SystemAndDisplay},
-      {"dwidth", std::nullopt, KeepAwake::System},                  // no value clears the picture
+      {"dwidth", std::nullopt, KeepAwake::System},  // no value clears the picture
       {"core-idle", std::nullopt, KeepAwake::Nothing},
   };
   KeepAwakeState state;

@@ -1,9 +1,9 @@
 #include "player/mpv/Mpv.h"
 
 #include "core/Utf8.h"
+#include "platform/Socket.h"
 #include "player/mpv/EnginePerf.h"
 #include "player/mpv/MpvLibrary.h"
-#include "platform/Socket.h"
 
 #include <fmt/format.h>
 
@@ -24,14 +24,10 @@ std::string c_text(std::string_view s) {
 std::optional<MpvValue> read_value(const mpv_event_property& p) {
   if (!p.data) return std::nullopt;
   switch (p.format) {
-    case MPV_FORMAT_STRING:
-      return MpvValue(utf8_lossy(*static_cast<char**>(p.data)));
-    case MPV_FORMAT_FLAG:
-      return MpvValue(*static_cast<int*>(p.data) != 0);
-    case MPV_FORMAT_DOUBLE:
-      return MpvValue(*static_cast<double*>(p.data));
-    default:
-      return std::nullopt;
+    case MPV_FORMAT_STRING: return MpvValue(utf8_lossy(*static_cast<char**>(p.data)));
+    case MPV_FORMAT_FLAG: return MpvValue(*static_cast<int*>(p.data) != 0);
+    case MPV_FORMAT_DOUBLE: return MpvValue(*static_cast<double*>(p.data));
+    default: return std::nullopt;
   }
 }
 
@@ -70,12 +66,8 @@ void event_loop(const MpvLibrary& lib, mpv_handle* handle, std::shared_ptr<Engin
         events->send(std::move(out));
         break;
       }
-      case MPV_EVENT_FILE_LOADED:
-        events->send(FileLoaded{current_entry});
-        break;
-      case MPV_EVENT_PLAYBACK_RESTART:
-        events->send(PlaybackRestart{current_entry});
-        break;
+      case MPV_EVENT_FILE_LOADED: events->send(FileLoaded{current_entry}); break;
+      case MPV_EVENT_PLAYBACK_RESTART: events->send(PlaybackRestart{current_entry}); break;
       case MPV_EVENT_PROPERTY_CHANGE: {
         if (ev->reply_userdata >= kObservedProperties.size() || !ev->data) break;
         std::string_view name = kObservedProperties[ev->reply_userdata];
@@ -87,8 +79,7 @@ void event_loop(const MpvLibrary& lib, mpv_handle* handle, std::shared_ptr<Engin
       case MPV_EVENT_COMMAND_REPLY:
         if (ev->reply_userdata != 0) events->send(LoadReply{ev->reply_userdata, entry_of_reply(*ev)});
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -137,6 +128,9 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
   platform::set_current_thread_name("mpv-render");
   const char* format = "bgra";
   auto& perf = engine_perf();
+  // Until the library has drawn a picture, a redraw would publish a black frame (a size asked for
+  // before the first file's first frame); the first picture is rendered at the size in force anyway.
+  bool has_picture = false;
   for (;;) {
     {
       std::unique_lock lock(shared->wake_mutex);
@@ -145,7 +139,7 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
     }
     if (shared->quit) break;
     uint64_t flags = lib.render_context_update(ctx);
-    bool redraw = shared->redraw.exchange(false);
+    bool redraw = shared->redraw.exchange(false) && has_picture;
     if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw) continue;
 
     uint32_t w, h;
@@ -193,6 +187,7 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
       status = render(format);
     }
     if (status < 0) continue;
+    has_picture = true;
 
     PerfScope timed(perf.copy_us);
     // Outside every lock.
@@ -250,8 +245,7 @@ Result<std::shared_ptr<Mpv>> Mpv::create(const EngineOptions& options, std::shar
     }
     lib->set_option_string(handle, name.c_str(), value.c_str());
   }
-  if (int status = lib->initialize(handle); status < 0)
-    return fail("mpv_initialize failed: " + mpv_error_text(status));
+  if (int status = lib->initialize(handle); status < 0) return fail("mpv_initialize failed: " + mpv_error_text(status));
   for (size_t i = 0; i < kObservedProperties.size(); ++i) {
     std::string_view name = kObservedProperties[i];
     bool is_flag = name == "pause" || name == "eof-reached" || name == "paused-for-cache" || name == "seeking" ||
@@ -379,10 +373,11 @@ std::shared_ptr<const VideoFrame> Mpv::take_frame() {
 }
 
 EngineFactory mpv_engine_factory() {
-  return [](const EngineOptions& options, std::shared_ptr<EngineEventChannel> events) -> Result<std::shared_ptr<Engine>> {
-    KEL_TRY(auto mpv, Mpv::create(options, std::move(events)));
-    return std::shared_ptr<Engine>(std::move(mpv));
-  };
+  return
+      [](const EngineOptions& options, std::shared_ptr<EngineEventChannel> events) -> Result<std::shared_ptr<Engine>> {
+        KEL_TRY(auto mpv, Mpv::create(options, std::move(events)));
+        return std::shared_ptr<Engine>(std::move(mpv));
+      };
 }
 
 }  // namespace kelvarin::player

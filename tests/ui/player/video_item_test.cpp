@@ -66,14 +66,15 @@ TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
   entity.player().play_video(clip_video());
   ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.video_width() == 320; }, 30s));
   // The picture's own size fits in the item (360 by 270 shown), so that is what is rendered.
-  ASSERT_TRUE(h.run_until([&] { return entity.frame_image().width() == 320 && entity.frame_image().height() == 240; }, 30s));
+  ASSERT_TRUE(
+      h.run_until([&] { return entity.frame_image().width() == 320 && entity.frame_image().height() == 240; }, 30s));
   QImage frame = entity.frame_image();
   EXPECT_EQ(frame.format(), QImage::Format_RGB32);
   EXPECT_EQ(frame.constBits(), entity.player().frame()->bytes());  // the engine's pixels, not a copy
   EXPECT_EQ(qAlpha(frame.pixel(10, 10)), 255);
 
-  QImage shot = h.screenshot("player-video-item");
   ASSERT_TRUE(h.run_until([&] { return item->has_frame(); }));
+  QImage shot = h.screenshot("player-video-item");
   EXPECT_TRUE(is_black(shot.pixel(20, 135)));    // the letterbox beside the 4:3 picture
   EXPECT_FALSE(is_black(shot.pixel(240, 135)));  // the picture itself
   PlayerEntity::install_handle(nullptr);
