@@ -24,12 +24,21 @@ void CardList::set_items(std::vector<Item> items) {
   Q_EMIT countChanged();
 }
 
-void CardList::set_videos(const std::vector<VideoItem>& videos) {
+namespace {
+
+template <typename T>
+std::vector<Item> as_items(const std::vector<T>& records) {
   std::vector<Item> items;
-  items.reserve(videos.size());
-  for (const auto& v : videos) items.emplace_back(v);
-  set_items(std::move(items));
+  items.reserve(records.size());
+  for (const auto& r : records) items.emplace_back(r);
+  return items;
 }
+
+}  // namespace
+
+void CardList::set_videos(const std::vector<VideoItem>& videos) { set_items(as_items(videos)); }
+
+void CardList::set_playlists(const std::vector<PlaylistItem>& playlists) { set_items(as_items(playlists)); }
 
 void CardList::append_items(std::vector<Item> items) {
   if (items.empty()) return;

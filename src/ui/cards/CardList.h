@@ -31,6 +31,8 @@ class CardList : public QAbstractListModel {
 
   void set_items(std::vector<Item> items);
   void set_videos(const std::vector<VideoItem>& videos);
+  // The library's playlists grid: one playlist grid card per playlist, in order.
+  void set_playlists(const std::vector<PlaylistItem>& playlists);
   void append_items(std::vector<Item> items);
   void clear() { set_items({}); }
   const std::vector<Item>& items() const { return m_items; }

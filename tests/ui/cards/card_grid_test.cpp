@@ -128,6 +128,30 @@ TEST(CardGrid, RowsFollowTheirTallestCardAndAppendsKeepTheRowsDrawn) {
   PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });
 }
 
+// The library's playlists: a grid of playlist cards at the grid's width, each opening its playlist.
+TEST(CardGrid, APlaylistsGridOpensEachPlaylist) {
+  CardsFixture f;
+  PlaylistItem bare{"PLbare", "Without a thumbnail or a count"};
+  PlaylistItem full{"PLfull", "With everything"};
+  full.thumbnail = "https://i.ytimg.com/vi/x/hq.jpg";
+  full.video_count_text = "24 videos";
+  full.channel_name = "Some Channel";
+  f.list.set_playlists({bare, full, PlaylistItem{"PLthird", "Third"}, PlaylistItem{"PLfourth", "Fourth"}});
+  QQuickItem* grid = f.h.load_qml(QString::fromUtf8(kGrid));
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(count_named(grid, "pc-"), 4);
+  EXPECT_DOUBLE_EQ(f.h.get("pc-PLfull")->width(), 327.0);
+  // The fourth starts the second row.
+  EXPECT_GT(f.h.get("pc-PLfourth")->mapToItem(grid, QPointF(0, 0)).y(),
+            f.h.get("pc-PLbare")->mapToItem(grid, QPointF(0, 0)).y() + 100);
+  f.h.click(f.h.get("pc-PLfourth"));
+  EXPECT_EQ(f.route(), Route(route::Playlist{"PLfourth"}));
+  f.h.click(f.h.get("pc-PLbare"), Qt::LeftButton, Qt::ControlModifier);  // a background tab
+  ASSERT_EQ(f.tabs(), 2u);
+  EXPECT_EQ(f.shell->navigation().tabs()[1].route, Route(route::Playlist{"PLbare"}));
+  EXPECT_EQ(f.route(), Route(route::Playlist{"PLfourth"}));
+}
+
 TEST(CardGrid, TheRowsModelCutsTheListAndFollowsIt) {
   CardList list;
   GridRows rows;

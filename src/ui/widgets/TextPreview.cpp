@@ -1,0 +1,32 @@
+#include "ui/widgets/TextPreview.h"
+
+#include "ui/mod/UiKit.h"
+#include "ui/widgets/RichTextRules.h"
+#include "ui/widgets/SmoothScroll.h"
+
+#include <algorithm>
+
+namespace kelvarin::ui {
+
+TextPreview& TextPreview::instance() {
+  static TextPreview* preview = new TextPreview(nullptr);
+  return *preview;
+}
+
+TextPreview* TextPreview::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(&instance()); }
+
+QString TextPreview::shortened(const QString& text, int lines, int chars) const {
+  const auto preview = text_preview(text.toStdString(), static_cast<size_t>(std::max(lines, 0)),
+                                    static_cast<size_t>(std::max(chars, 0)));
+  return preview ? QString::fromStdString(*preview) : QString();
+}
+
+bool TextPreview::isExpanded(const QString& key) const { return scroll_state().is_text_expanded(key.toStdString()); }
+
+void TextPreview::toggle(const QString& key) {
+  scroll_state().toggle_text_expanded(key.toStdString());
+  ++m_revision;
+  Q_EMIT changed();
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,257 @@
+// What the cards' actions do to real parts: the video menu's entries on the store, the settings,
+// the clipboard, the tabs and the queue; the subscribe button against a store file and a fake
+// account service; and one DeArrow lookup per video however many cards show it.
+#include "CardsFixture.h"
+#include "FakeServer.h"
+
+#include "api/accounts/AccountsContext.h"
+#include "api/accounts/TokenStore.h"
+#include "api/services/DeArrow.h"
+#include "api/services/SponsorBlock.h"
+#include "core/Endpoints.h"
+#include "store/History.h"
+#include "store/Playlists.h"
+#include "store/Subscriptions.h"
+#include "ui/cards/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <atomic>
+#include <functional>
+
+namespace kelvarin::ui {
+namespace {
+
+using test_cards::CardsFixture;
+using test_cards::video;
+
+const ContextMenuItem* entry(const std::vector<ContextMenuItem>& items, const std::string& label) {
+  for (const auto& item : items)
+    if (item.label == label) return &item;
+  return nullptr;
+}
+
+// Runs an entry as the shell's menu layer does when it is picked.
+void pick(const std::vector<ContextMenuItem>& items, const std::string& label) {
+  const ContextMenuItem* e = entry(items, label);
+  ASSERT_TRUE(e) << label;
+  (*e->handler)();
+}
+
+std::vector<QQuickItem*> all_named(QQuickItem* root, const QString& name) {
+  std::vector<QQuickItem*> out;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == name) out.push_back(item);
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(root);
+  return out;
+}
+
+TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
+  CardsFixture f;
+  std::vector<VideoItem> queued, downloads;
+  std::vector<std::pair<std::string, double>> external;
+  menu_hooks() = {[&](const VideoItem& v) { queued.push_back(v); },
+                  [&](const VideoItem& v, const std::optional<std::string>& format) {
+                    EXPECT_FALSE(format);  // the download settings choose
+                    downloads.push_back(v);
+                  },
+                  [&](const std::string& id, double start) { external.emplace_back(id, start); }};
+  VideoItem v = video("menuVideo01", "A watched video");
+  record_history(v);
+  f.progress->set(v.id, 30, 600);
+  auto items = video_context_menu(v);
+  v.title = "changed after the menu was built";  // the entries hold their own copies
+  ASSERT_EQ(items.size(), 10u);
+
+  pick(items, "Add to queue");
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].title, "A watched video");
+  EXPECT_EQ(f.toasts(), std::vector<std::string>{"Added to queue"});
+  pick(items, "Download");
+  pick(items, "Open in external player");
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(external, (std::vector<std::pair<std::string, double>>{{"menuVideo01", 0.0}}));
+
+  // The protected "Watch later", not a user list of the same name; a second save toasts again.
+  const int64_t own = *create_playlist("Watch later");
+  pick(items, "Save to Watch later");
+  pick(items, "Save to Watch later");
+  EXPECT_EQ(f.toasts(), (std::vector<std::string>{"Added to queue", "Saved to Watch later", "Saved to Watch later"}));
+  for (const auto& p : list_playlists()) {
+    if (p.is_protected && p.name == "Watch later") {
+      EXPECT_TRUE(playlist_contains(p.id, "menuVideo01"));
+    }
+    if (p.id == own) {
+      EXPECT_FALSE(playlist_contains(p.id, "menuVideo01"));
+    }
+  }
+
+  pick(items, "Copy link");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://www.youtube.com/watch?v=menuVideo01");
+  EXPECT_EQ(f.toasts().back(), "Link copied to clipboard");
+
+  pick(items, "Open in new tab");
+  ASSERT_EQ(f.tabs(), 2u);
+  EXPECT_EQ(f.shell->navigation().tabs()[1].route, Route(route::Watch{"menuVideo01", std::nullopt, std::nullopt}));
+  EXPECT_EQ(f.route(), Route(route::Home{}));  // opened in the background
+  EXPECT_EQ(f.toasts().back(), "Opened in a new tab");
+
+  pick(items, "Don't recommend channel");
+  pick(items, "Don't recommend channel");  // blocked once
+  EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UCchan", "Some Channel"}}));
+
+  pick(items, "Remove from history");
+  EXPECT_FALSE(history_progress("menuVideo01"));
+  EXPECT_FALSE(f.progress->get("menuVideo01"));
+  EXPECT_EQ(video_context_menu(v).size(), 9u);  // nothing to remove any more
+
+  EXPECT_EQ(f.toasts().back(), "Channel blocked. Manage in Settings → Content filters");
+  menu_hooks() = {};
+}
+
+// The account side of following a channel: a fake TV API on 127.0.0.1 and the sign-in record.
+struct SubscribeFixture : CardsFixture {
+  SubscribeFixture() {
+    auth::reset_auth_tokens_for_tests();
+    server.fallback([this](const test::FakeRequest&) {
+      ++account_requests;
+      return test::FakeResponse{account_status, "{}"};
+    });
+    ChannelItem a{"UCfollowme", "Followed Channel", "https://yt3.ggpht.com/a.jpg", "@followme", "1K subscribers"};
+    ChannelItem nameless{"", "No Id"};
+    list.set_items({a, a, nameless});
+    root = h.load_qml(R"(
+import QtQuick
+import Kelvarin
+Column {
+    width: 900
+    ChannelCard { item: cards.at(0); width: 900 }
+    ChannelGridCard { item: cards.at(1); cardWidth: 240 }
+    ChannelCard { item: cards.at(2); width: 900 }
+})");
+  }
+  ~SubscribeFixture() { auth::reset_auth_tokens_for_tests(); }
+  void sign_in() {
+    auth::Stored s;
+    s.access_token = "at-1";
+    s.refresh_token = "rt-1";
+    s.expires_at = clock.unix_seconds() + 3600;
+    auth::install_auth_tokens(std::move(s));
+  }
+  bool drawn_subscribed(const QString& name) { return h.get(name)->property("subscribed").toBool(); }
+
+  test::FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  auth::ScopedAccountsContext accounts{clock, dir.path()};
+  std::atomic<int> account_requests{0};
+  std::atomic<int> account_status{200};
+  QQuickItem* root = nullptr;
+};
+
+TEST(SubscribeButton, FollowsInTheStoreTellsAndRedrawsEveryButtonOfTheChannel) {
+  SubscribeFixture f;
+  ASSERT_TRUE(f.root);
+  EXPECT_FALSE(f.drawn_subscribed("chs-UCfollowme"));
+  f.h.click(f.h.get("chs-UCfollowme"));
+  const auto followed = list_subscriptions();
+  ASSERT_EQ(followed.size(), 1u);
+  EXPECT_EQ(followed[0].channel_id, "UCfollowme");
+  EXPECT_EQ(followed[0].name, "Followed Channel");
+  EXPECT_EQ(followed[0].avatar, "https://yt3.ggpht.com/a.jpg");
+  EXPECT_TRUE(f.drawn_subscribed("chs-UCfollowme"));
+  EXPECT_TRUE(f.drawn_subscribed("ccs-UCfollowme"));
+  EXPECT_EQ(f.route(), Route(route::Home{}));  // the row under the button did not open
+  f.h.process();
+  EXPECT_EQ(f.account_requests.load(), 0);  // not signed in: the change stays local
+  EXPECT_EQ(f.toasts(), std::vector<std::string>{"Subscribed to Followed Channel"});
+
+  // Unfollowed elsewhere while the buttons still say "Subscribed": the store decides, so this click
+  // follows again instead of unfollowing.
+  unsubscribe_channel("UCfollowme");
+  f.h.click(f.h.get("ccs-UCfollowme"));
+  EXPECT_TRUE(is_subscribed("UCfollowme"));
+  f.h.click(f.h.get("ccs-UCfollowme"));
+  EXPECT_FALSE(is_subscribed("UCfollowme"));
+  EXPECT_FALSE(f.drawn_subscribed("chs-UCfollowme"));
+  EXPECT_EQ(f.toasts().back(), "Unsubscribed from Followed Channel");
+}
+
+TEST(SubscribeButton, ASignedInAccountFollowsTooAndOnlyItsFailureIsTold) {
+  SubscribeFixture f;
+  ASSERT_TRUE(f.root);
+  f.sign_in();
+  f.h.click(f.h.get("chs-UCfollowme"));
+  ASSERT_TRUE(f.h.run_until([&] { return f.server.requests_to("/youtubei/v1/subscription/subscribe").size() == 1; }));
+  f.h.run_until([&] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(f.toasts(), std::vector<std::string>{"Subscribed to Followed Channel"});
+
+  f.account_status = 500;
+  f.h.click(f.h.get("chs-UCfollowme"));
+  ASSERT_TRUE(f.h.run_until([&] { return f.toasts().size() == 3; }));
+  EXPECT_EQ(f.toasts()[1], "Unsubscribed from Followed Channel");
+  EXPECT_EQ(f.toasts()[2], "Couldn't update the subscription on your YouTube account");
+  EXPECT_FALSE(is_subscribed("UCfollowme"));  // the local change stays
+
+  // A channel without an id changes locally and never reaches the account.
+  const int before = f.account_requests.load();
+  f.h.click(f.h.get("chs-"));
+  EXPECT_EQ(f.toasts().back(), "Subscribed to No Id");
+  f.h.run_until([&] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(f.account_requests.load(), before);
+}
+
+// Twenty cards of one unknown video started twenty DeArrow lookups, one per card.
+TEST(CardDearrow, OneLookupPerVideoHoweverManyCardsShowIt) {
+  test::FakeServer server;
+  const std::string known = "dearrowCrd1";
+  const std::string failing = "dearrowCrd2";
+  std::atomic<int> lookups_known{0}, lookups_failing{0};
+  server.fallback([&](const test::FakeRequest& r) {
+    if (r.path == "/api/branding/" + hash_prefix(known)) {
+      ++lookups_known;
+      return test::FakeResponse{200, "{\"" + known + R"(":{"titles":[{"title":"Community title"}],"thumbnails":[]}})"};
+    }
+    if (r.path == "/api/branding/" + hash_prefix(failing)) ++lookups_failing;
+    return test::FakeResponse{500, "down"};
+  });
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  CardsFixture f;
+  f.change_settings([](Settings& s) { s.dearrow_titles = true; });
+  std::vector<Item> items;
+  for (int i = 0; i < 20; ++i) items.emplace_back(video(known, "Own title"));
+  for (int i = 0; i < 5; ++i) items.emplace_back(video(failing, "Kept title"));
+  f.list.set_items(std::move(items));
+  QQuickItem* root = f.h.load_qml(R"(
+import QtQuick
+import Kelvarin
+Flow {
+    width: 1200
+    Repeater { model: 25; delegate: VideoCard { required property int index; item: cards.at(index); cardWidth: 200 } }
+})");
+  ASSERT_TRUE(root);
+  const auto titles = all_named(root, QString::fromStdString("vt-" + known));
+  ASSERT_EQ(titles.size(), 20u);
+  ASSERT_TRUE(f.h.run_until([&] {
+    for (QQuickItem* t : titles)
+      if (t->property("text").toString() != "Community title") return false;
+    return lookups_failing.load() == 1 && !CardServices::instance().branding_in_flight(failing);
+  }));
+  EXPECT_EQ(lookups_known.load(), 1);
+
+  // The failed lookup keeps the video's own title and is not tried again, even when the cards look
+  // again (a settings change).
+  f.change_settings([](Settings& s) { s.dearrow_thumbnails = true; });
+  f.h.run_until([&] { return false; }, std::chrono::milliseconds(200));
+  for (QQuickItem* t : all_named(root, QString::fromStdString("vt-" + failing)))
+    EXPECT_EQ(t->property("text").toString(), "Kept title");
+  EXPECT_EQ(lookups_failing.load(), 1);
+  EXPECT_EQ(lookups_known.load(), 1);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
