@@ -3,6 +3,8 @@
 #   scripts/format.sh           rewrites the files in place
 #   scripts/format.sh --check   changes nothing; lists the files that are not formatted and fails
 #   scripts/format.sh FILE...   formats only these files
+# The check leaves out the files named in scripts/format-pending.txt: sources from before the check
+# that still await their one formatting pass. Every other file, and every new one, must be formatted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FORMAT=${CLANG_FORMAT:-clang-format-14}
@@ -15,6 +17,8 @@ if [[ "${1:-}" == "--check" ]]; then
 fi
 if [[ $# -gt 0 ]]; then
   files=("$@")
+elif [[ $check -eq 1 ]]; then
+  mapfile -t files < <(git ls-files -- '*.cpp' '*.h' | grep -vxF -f <(grep -v '^#' scripts/format-pending.txt) || true)
 else
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 fi
@@ -32,7 +36,7 @@ if ! printf '%s\0' "${files[@]}" | xargs -0 -P "${JOBS:-$(nproc)}" -n 16 sh -c '
       if ! "$FORMAT" "$f" | cmp -s - "$f"; then echo "not formatted: $f"; status=1; fi
     done
     exit $status' sh; then
-  echo "format: files above need scripts/format.sh"
+  echo "format: files above need scripts/format.sh FILE..."
   exit 1
 fi
 echo "format: ${#files[@]} files formatted"
