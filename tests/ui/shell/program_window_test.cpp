@@ -1,16 +1,19 @@
 // The main window as start-up opens it, with the shell drawn in it and every remote host at a fake
 // server on 127.0.0.1: the root view renders, the search box lists the suggestion service's answer,
-// and the window buttons act on the window and show its state as the window reports it. Run under
+// the top bar's "Sign in" opens the device sign-in dialog over the program's tasks, and the window
+// buttons act on the window and show its state as the window reports it. Run under
 // the offscreen platform, and on an X server (Xvfb) as the "xcb" variant of this program.
 #include "UiHarness.h"
 
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
+#include "api/accounts/AccountsContext.h"
 #include "core/Endpoints.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/AppShell.h"
+#include "ui/app/dialogs/ShellDialogs.h"
 #include "ui/app/startup/Startup.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,7 @@ class ProgramWindow : public ::testing::Test {
   ScopedStoreOverride store_scope{*store};
   SettingsHolder settings{default_settings()};
   ScopedSettingsHolder settings_scope{settings};
+  auth::ScopedAccountsContext accounts{clock, dir.path()};
   test::UiHarness h;
   std::unique_ptr<InterfaceSession> session;
 };
@@ -99,6 +103,31 @@ TEST_F(ProgramWindow, TheSearchBoxListsTheSuggestionServicesAnswer) {
   EXPECT_FALSE(server.requests_to("/complete/search").empty());
   EXPECT_EQ(AppShell::instance()->search().merged_suggestions().back(), "hello there");
   window()->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-suggestions.png"));
+}
+
+TEST_F(ProgramWindow, SignInOpensTheDeviceDialogAndEscapeDropsIt) {
+  // Guards: the main window's loader took no focus, so no key reached the root view (Escape left the
+  // dialog open, no global key worked) until something forced the focus there.
+  ASSERT_TRUE(session);
+  // Keys reach the active window only; an X server without a window manager activates it on request.
+  window()->requestActivate();
+  ASSERT_TRUE(h.run_until([&] { return window()->isActive(); }));
+  server.on("POST", "/o/oauth2/device/code",
+            test::FakeResponse{200, R"({"device_code":"d","user_code":"WXYZ-1234",)"
+                                    R"("verification_url":"https://www.google.com/device","interval":5,)"
+                                    R"("expires_in":1800})"});
+  click("sign-in");
+  // The code arrives from the fake OAuth server through the program's worker.
+  ASSERT_TRUE(h.run_until([&] { return shown("si-code"); }));
+  EXPECT_TRUE(shown("dialog-backdrop"));
+  EXPECT_EQ(ShellDialogs::instance()->deviceCode(), "WXYZ-1234");
+  window()->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-sign-in.png"));
+
+  // The root view holds the keyboard focus from the start: its key handling closes the dialog.
+  QTest::keyClick(window(), Qt::Key_Escape);
+  EXPECT_TRUE(h.run_until([&] { return AppShell::instance()->dialogs().kind() == DialogKind::None; }));
+  EXPECT_FALSE(shown("dialog-backdrop"));
+  EXPECT_EQ(server.requests_to("/o/oauth2/token").size(), 0u);  // the dropped flow polls no more
 }
 
 TEST_F(ProgramWindow, TheWindowButtonsActOnTheWindowAndShowItsState) {

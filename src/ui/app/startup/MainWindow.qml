@@ -20,6 +20,9 @@ Window {
         id: content
         objectName: "root-view"
         anchors.fill: parent
+        // A loader is a focus scope: without it the root view never holds the keyboard focus, and
+        // the shell's keys reach nothing until something forces the focus there.
+        focus: true
         source: win.rootView
     }
 
