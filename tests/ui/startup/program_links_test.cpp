@@ -1,5 +1,6 @@
 // The built program, offscreen, with every remote host at a fake server: links from the command line
-// and from later starts open their pages (the shell leaves a "route" timing mark for each page it
+// and from later starts (watch, search and channel links, plain or in the program's own scheme) open
+// their pages (the shell leaves a "route" timing mark for each page it
 // shows); links with crafted ids open nothing.
 #include "FakeServer.h"
 #include "ProgramRun.h"
@@ -40,9 +41,14 @@ TEST(ProgramLinks, HandedOverLinksOpenTheirPagesAndCraftedIdsNothing) {
   }
   EXPECT_EQ(second_start(dir, {"kelvarin:open?v=jNQXAC9IVRw"}, env), 0);
   ASSERT_TRUE(primary.shows("ms  route Watch(jNQXAC9IVRw)\n")) << primary.err();
+  EXPECT_EQ(second_start(dir, {"kelvarin://www.youtube.com/results?search_query=jazz%20piano"}, env), 0);
+  ASSERT_TRUE(primary.shows("ms  route Search(jazz piano)\n")) << primary.err();
+  EXPECT_EQ(second_start(dir, {"https://www.youtube.com/channel/UC_x5XG1OV2P6uZZ5FSM9Ttw"}, env), 0);
+  ASSERT_TRUE(primary.shows("ms  route Channel(UC_x5XG1OV2P6uZZ5FSM9Ttw)\n")) << primary.err();
 
   EXPECT_EQ(routes_shown(primary.err()),
-            (std::vector<std::string>{"Search(lo-fi beats)", "Watch(dQw4w9WgXcQ start=42)", "Watch(jNQXAC9IVRw)"}));
+            (std::vector<std::string>{"Search(lo-fi beats)", "Watch(dQw4w9WgXcQ start=42)", "Watch(jNQXAC9IVRw)",
+                                      "Search(jazz piano)", "Channel(UC_x5XG1OV2P6uZZ5FSM9Ttw)"}));
 }
 
 }  // namespace
