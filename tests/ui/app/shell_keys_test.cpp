@@ -30,18 +30,18 @@ struct Shell {
 };
 
 // "ctrl+shift+tab", "alt+left", "n" ...: the last part is the key.
-KeyEvent key(std::string spec, bool held = false) {
+KeyEvent key(std::string chord, bool held = false) {
   KeyEvent e;
   e.held = held;
-  for (size_t plus; (plus = spec.find('+')) != std::string::npos && plus + 1 < spec.size();) {
-    std::string mod = spec.substr(0, plus);
-    spec.erase(0, plus + 1);
+  for (size_t plus; (plus = chord.find('+')) != std::string::npos && plus + 1 < chord.size();) {
+    std::string mod = chord.substr(0, plus);
+    chord.erase(0, plus + 1);
     e.ctrl |= mod == "ctrl";
     e.alt |= mod == "alt";
     e.shift |= mod == "shift";
     e.platform |= mod == "win";
   }
-  e.key = spec;
+  e.key = chord;
   return e;
 }
 
