@@ -1,8 +1,9 @@
 // The main window as start-up opens it, with the shell drawn in it and every remote host at a fake
 // server on 127.0.0.1: the root view renders, the search box lists the suggestion service's answer,
 // the top bar's "Sign in" opens the device sign-in dialog over the program's tasks, and the window
-// buttons act on the window and show its state as the window reports it. Run under
-// the offscreen platform, and on an X server (Xvfb) as the "xcb" variant of this program.
+// buttons act on the window and show its state as the window reports it; moving and resizing it
+// saves its final bounds. Run under the offscreen platform, and on an X server (Xvfb) as the "xcb"
+// variant of this program.
 #include "UiHarness.h"
 
 #include "FakeServer.h"
@@ -142,6 +143,19 @@ TEST_F(ProgramWindow, TheWindowButtonsActOnTheWindowAndShowItsState) {
   EXPECT_TRUE(h.run_until([&] { return icon() == "square"; }));
   click("win-min");
   EXPECT_TRUE(h.run_until([&] { return window()->windowStates().testFlag(Qt::WindowMinimized); }));
+}
+
+TEST_F(ProgramWindow, MovingAndResizingTheWindowSavesItsFinalBounds) {
+  ASSERT_TRUE(session);
+  const std::string final_bounds = R"({"x":60.0,"y":40.0,"w":1000.0,"h":700.0,"maximized":false})";
+  for (int i = 0; i < 10; ++i) window()->setGeometry(20 + 4 * i, 40, 900 + 10 * i, 700);
+  window()->setGeometry(60, 40, 1000, 700);
+  // The burst's first change is saved at once or after the half second since the start; its final
+  // bounds after the half second that follows.
+  EXPECT_TRUE(h.run_until([&] {
+    h.advance(100ms);
+    return store->kv_get("window") == final_bounds;
+  })) << store->kv_get("window").value_or("none");
 }
 
 }  // namespace
