@@ -2,14 +2,15 @@
 // first frame (the Player through the stream proxy against a bare program opening the same file
 // with the same options), the cost per frame of rendering and publishing it (against a bare
 // mpv_render_context_render loop at the same size), and 200 videos opened and closed in a row
-// (thread count and resident memory against the baseline). Media is made with ffmpeg at start.
-#include "player/controller/Player.h"
+// (thread count and resident memory against the baseline). Media is made with ffmpeg at start; the
+// allocator is set up as the program sets it.
+#include "platform/Platform.h"
 #include "player/controller/EngineSetup.h"
+#include "player/controller/Player.h"
 #include "player/mpv/EnginePerf.h"
 #include "player/mpv/Mpv.h"
 #include "player/mpv/MpvLibrary.h"
 #include "player/proxy/StreamProxy.h"
-#include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 
 #include "../tests/player/QuietServices.h"
@@ -31,6 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The allocator set up as the program's start sets it.
+const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
 
 // The UI thread of the benchmark: tasks run when the benchmark thread waits for something.
 class WaitingExecutor final : public Executor {
@@ -351,7 +355,12 @@ void BM_RenderCostRatio(benchmark::State& state) {
   state.counters["bare_ms"] = reference / iterations * 1e3;
   state.counters["ratio"] = ours / reference;  // target: at most 1.15
 }
-BENCHMARK(BM_RenderCostRatio)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_RenderCostRatio)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 size_t thread_count() {
   size_t n = 0;

@@ -1,10 +1,10 @@
 // Kelvarin: a desktop client for YouTube.
 //
-// Start-up, in order: timing marks from here on (KELVARIN_PERF); loopback traffic kept away from any
-// configured proxy; the program's services (the data folder, the store, checked and, if need be,
-// rebuilt, the settings and the sign-ins, clearing the cookie files and sign-in browser profiles a
-// crashed run left behind). A start whose link the running instance accepts ends there. Otherwise
-// this process becomes the primary instance and runs the interface.
+// Start-up, in order: large freed blocks handed back to the system; timing marks from here on
+// (KELVARIN_PERF); loopback traffic kept away from any configured proxy; the program's services (the
+// data folder, the store, checked and, if need be, rebuilt, the settings and the sign-ins, clearing
+// the cookie files and sign-in browser profiles a crashed run left behind). A start whose link the running instance
+// accepts ends there. Otherwise this process becomes the primary instance and runs the interface.
 #include "app/AppServices.h"
 #include "app/EarlyStart.h"
 #include "app/SingleInstance.h"
@@ -30,6 +30,7 @@ std::optional<std::string_view> environment(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace kelvarin;
+  platform::return_large_blocks_to_system();
   perf_mark("main");
   platform::set_environment_variable("no_proxy", std::string(app::kNoProxy));
   platform::set_environment_variable("NO_PROXY", std::string(app::kNoProxy));

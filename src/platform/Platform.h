@@ -282,6 +282,14 @@ class DataProtector {
   static bool is_protected(std::string_view stored);
 };
 
+// Makes freed blocks of 1 MiB and more go straight back to the system, for the life of the process.
+// Call once, first thing in main(). Linux (glibc): a fixed mmap threshold; otherwise the allocator
+// raises its threshold to the largest block freed so far (the engine and its decoders free blocks
+// of many megabytes), after which large buffers of short-lived connections and files are carved
+// from the heaps and stay resident as free space, so memory grows with every video played.
+// Windows: nothing to do; its heap already hands blocks this large to the system on free.
+void return_large_blocks_to_system();
+
 // Names the calling thread where the system supports it (shown by debuggers and the system's
 // process tools). Linux keeps the first 15 bytes.
 void set_current_thread_name(const char* name);

@@ -5,20 +5,23 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -387,8 +390,7 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   // Whatever else is open here, including descriptors other code opened without O_CLOEXEC, stays
   // out of the child.
   act(::posix_spawn_file_actions_addclosefrom_np(actions.get(), floor));
-  if (options.working_dir)
-    act(::posix_spawn_file_actions_addchdir_np(actions.get(), options.working_dir->c_str()));
+  if (options.working_dir) act(::posix_spawn_file_actions_addchdir_np(actions.get(), options.working_dir->c_str()));
 
   sigset_t none, all;
   sigemptyset(&none);
@@ -412,7 +414,8 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
     for (char** e = environ; e && *e; ++e) {
       std::string_view entry(*e);
       auto name = entry.substr(0, entry.find('='));
-      bool replaced = std::any_of(options.env.begin(), options.env.end(), [&](const auto& kv) { return kv.first == name; });
+      bool replaced =
+          std::any_of(options.env.begin(), options.env.end(), [&](const auto& kv) { return kv.first == name; });
       if (!replaced) envp.push_back(*e);
     }
     for (const auto& [k, v] : options.env) env_store.push_back(k + "=" + v);
@@ -437,6 +440,12 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
     mon->on_err = std::move(on_stderr);
   }
   return std::unique_ptr<Process>(new PosixProcess(std::move(mon), std::move(parent_extra), options.detached));
+}
+
+void return_large_blocks_to_system() {
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 void set_current_thread_name(const char* name) {

@@ -63,9 +63,8 @@ Status make_inheritable(HANDLE h) {
 }
 
 bool iequals(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
+  return a.size() == b.size() && ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 bool has_extension(const fs::path& p) { return p.has_extension(); }
@@ -146,7 +145,10 @@ Result<std::wstring> environment_block(const std::vector<std::pair<std::string, 
 class WinProcess final : public Process {
  public:
   WinProcess(OwnedHandle process, OwnedHandle job, DWORD pid, std::vector<PipeEnd> extra, bool detached)
-      : m_process(std::move(process)), m_job(std::move(job)), m_pid(pid), m_extra(std::move(extra)),
+      : m_process(std::move(process)),
+        m_job(std::move(job)),
+        m_pid(pid),
+        m_extra(std::move(extra)),
         m_detached(detached) {}
 
   void start_reader(OwnedHandle pipe, OutputCallback cb) {
@@ -181,7 +183,8 @@ class WinProcess final : public Process {
   PipeEnd take_extra_pipe(size_t i) override { return i < m_extra.size() ? std::move(m_extra[i]) : PipeEnd(); }
 
   std::optional<int> wait_for(std::chrono::milliseconds limit) override {
-    auto capped = std::clamp<std::chrono::milliseconds>(limit, std::chrono::milliseconds(0), std::chrono::hours(24 * 365));
+    auto capped =
+        std::clamp<std::chrono::milliseconds>(limit, std::chrono::milliseconds(0), std::chrono::hours(24 * 365));
     auto deadline = std::chrono::steady_clock::now() + capped;
     DWORD ms = static_cast<DWORD>(std::min<int64_t>(capped.count(), INFINITE - 1));
     if (::WaitForSingleObject(m_process.get(), ms) != WAIT_OBJECT_0) return std::nullopt;
@@ -417,6 +420,8 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   if (capture_err) proc->start_reader(std::move(our_err), std::move(on_stderr));
   return std::unique_ptr<Process>(std::move(proc));
 }
+
+void return_large_blocks_to_system() {}
 
 void set_current_thread_name(const char* name) {
   using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
