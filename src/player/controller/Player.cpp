@@ -417,6 +417,12 @@ void Player::set_loop_video(bool on) {
   notify();
 }
 
+void Player::clear_ambient_color() {
+  Update u(*this);
+  m_ambient_color.reset();
+  notify();
+}
+
 void Player::set_chapters(std::vector<Chapter> chapters, std::vector<HeatmapPoint> heatmap) {
   Update u(*this);
   std::stable_sort(chapters.begin(), chapters.end(),

@@ -162,6 +162,8 @@ class Player {
   void set_show_stats(bool on);
   // The player menu's loop switch: whether the end of the video starts it again.
   void set_loop_video(bool on);
+  // The end of ambient mode.
+  void clear_ambient_color();
 
   // ---- captions and tracks ----
   void apply_tracks();

@@ -63,6 +63,12 @@ Item {
             color: "black"
             topLeftRadius: box.radius
             topRightRadius: box.radius
+
+            PlayerView {
+                anchors.fill: parent
+                mini: true
+                visible: root.visible
+            }
         }
 
         Item {

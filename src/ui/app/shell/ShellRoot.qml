@@ -106,6 +106,12 @@ Item {
         }
     }
 
+    // The page's player over the placeholder its Watch or Shorts page laid out.
+    PlayerSlotHost {
+        anchors.fill: parent
+        shown: Shell.onPlayerRoute
+    }
+
     // The hover preview over the previewed card's thumbnail.
     PreviewLayer {
         anchors.fill: parent

@@ -20,6 +20,7 @@
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
+#include "ui/player/PlayerSlot.h"
 #include "ui/player/PreviewEntity.h"
 
 #include <QEvent>
@@ -93,6 +94,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   AppShell::Deps deps;
   deps.tasks = session->m_tasks.get();
   deps.hooks.end_hover_preview = [self] { self->m_preview->endHover(); };
+  deps.hooks.clear_player_slot = [] { PlayerSlot::instance().clear(); };
   deps.hooks.pip_open = [] {
     const auto windows = QGuiApplication::topLevelWindows();
     return std::any_of(windows.begin(), windows.end(),

@@ -1,0 +1,82 @@
+#include "ui/player/PipWindow.h"
+
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/Toasts.h"
+#include "ui/player/PanelRules.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <QUrl>
+
+namespace kelvarin::ui {
+
+namespace {
+
+QPointer<QQuickWindow>& handle() {
+  static QPointer<QQuickWindow> window;
+  return window;
+}
+
+QQmlEngine* engine_of_windows() {
+  for (QWindow* w : QGuiApplication::topLevelWindows()) {
+    auto* qw = qobject_cast<QQuickWindow*>(w);
+    if (!qw || !qw->contentItem()) continue;
+    for (QQuickItem* child : qw->contentItem()->childItems()) {
+      if (QQmlEngine* e = qmlEngine(child)) return e;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QQuickWindow* pip_window() { return handle().data(); }
+
+void open_pip_window(QQmlEngine* engine) {
+  if (QQuickWindow* open = handle().data()) {
+    open->show();
+    open->raise();
+    open->requestActivate();
+    return;
+  }
+  if (!engine) engine = engine_of_windows();
+  if (!engine) {
+    show_toast(friendly_error_text("no interface engine"), {});
+    return;
+  }
+  std::optional<view::ScreenRect> primary;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect g = screen->geometry();
+    primary = view::ScreenRect{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+  }
+  auto [x, y] = view::pip_origin(primary);
+  QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/PipWindow.qml")));
+  QObject* made = component.isReady()
+                      ? component.createWithInitialProperties({{"x", int(x)}, {"y", int(y)}}, engine->rootContext())
+                      : nullptr;
+  auto* window = qobject_cast<QQuickWindow*>(made);
+  if (!window) {
+    delete made;
+    show_toast(friendly_error_text(component.errorString().toStdString()), {});
+    return;
+  }
+  QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+  window->setProperty("pictureInPicture", true);
+  handle() = window;
+  window->show();
+}
+
+void close_pip_window() {
+  QQuickWindow* window = handle().data();
+  handle() = nullptr;
+  if (window) {
+    window->close();
+    window->deleteLater();
+  }
+}
+
+}  // namespace kelvarin::ui

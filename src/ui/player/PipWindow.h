@@ -1,0 +1,25 @@
+#pragma once
+// The picture-in-picture window: a small frameless window above the others, with its own player
+// view (PipWindow.qml) over the one Player. At most one is open; PipHandle holds it.
+//
+// Thread safety: UI thread only.
+
+#include <QPointer>
+#include <QQuickWindow>
+
+class QQmlEngine;
+
+namespace kelvarin::ui {
+
+// The open picture-in-picture window, or null (also once it was closed by other means).
+QQuickWindow* pip_window();
+
+// Brings the open window to the front, or opens one 24 px from the right and 72 px from the bottom
+// of the primary screen; a failure shows a toast. `engine`: the QML engine to build it with (null:
+// the engine of the main window's contents).
+void open_pip_window(QQmlEngine* engine = nullptr);
+
+// Closes the window and forgets it ("pip-close").
+void close_pip_window();
+
+}  // namespace kelvarin::ui

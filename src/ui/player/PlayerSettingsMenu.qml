@@ -1,0 +1,181 @@
+import QtQuick
+import Kelvarin
+
+// The settings pop-up over the right end of the control bar: the main list with its values and
+// footer, or a sub-page with its header, rows and (for the speed) the step row. The rows and what
+// they do are the model's.
+Item {
+    id: root
+    objectName: "player-menu-wrap"
+    property PlayerViewModel model
+    // The room above the control bar; a small player scrolls the menu instead of cutting it.
+    property real available: 380
+    readonly property var menu: model ? model.menu : ({})
+    width: 300
+    // Each page opens at its top.
+    readonly property int page: model ? model.menuPage : 255
+    onPageChanged: flick.contentY = 0
+    height: Math.min(380, available, content.implicitHeight + Ui.rem)
+
+    // The wheel over the menu scrolls it and never reaches what lies beneath.
+    WheelHandler {
+        onWheel: event => {
+            flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY - event.angleDelta.y / 2))
+            event.accepted = true
+        }
+    }
+
+    Rectangle {
+        objectName: "player-menu"
+        anchors.fill: parent
+        radius: 0.75 * Ui.rem
+        color: Qt.rgba(0.11, 0.11, 0.11, 0.92)
+        clip: true
+        // Presses and clicks inside never reach the video.
+        MouseArea { anchors.fill: parent }
+
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            anchors.topMargin: 0.5 * Ui.rem
+            anchors.bottomMargin: 0.5 * Ui.rem
+            contentHeight: content.implicitHeight
+            interactive: false
+            Column {
+                id: content
+                width: flick.width
+
+                // A sub-page's header goes back to the main list.
+                Rectangle {
+                    objectName: "menu-back"
+                    visible: (root.menu.header || "").length > 0
+                    width: parent.width
+                    height: 2.5 * Ui.rem
+                    color: "transparent"
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 0.75 * Ui.rem
+                        spacing: 0.5 * Ui.rem
+                        Icon { name: "chevron-left"; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: root.menu.header || ""
+                            color: "white"
+                            font.pixelSize: 0.875 * Ui.rem
+                            font.weight: Font.DemiBold
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.2) }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    MouseArea { anchors.fill: parent; onClicked: root.model.menuBack() }
+                }
+
+                Repeater {
+                    model: root.menu.rows || []
+                    Rectangle {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        objectName: modelData.id
+                        width: content.width
+                        height: 2.5 * Ui.rem
+                        color: rowHover.hovered ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+                        Item {
+                            id: lead
+                            x: Ui.rem
+                            width: 1.25 * Ui.rem
+                            height: parent.height
+                            Icon {
+                                anchors.centerIn: parent
+                                visible: row.modelData.icon.length > 0 || row.modelData.checked
+                                name: row.modelData.icon.length > 0 ? row.modelData.icon : "check"
+                                color: "white"
+                            }
+                        }
+                        Text {
+                            anchors.left: lead.right
+                            anchors.leftMargin: 0.75 * Ui.rem
+                            anchors.right: valueRow.left
+                            anchors.rightMargin: 0.75 * Ui.rem
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.label
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: "white"
+                            font.pixelSize: 0.875 * Ui.rem
+                        }
+                        Row {
+                            id: valueRow
+                            anchors.right: parent.right
+                            anchors.rightMargin: Ui.rem
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.modelData.value.length > 0
+                            width: visible ? implicitWidth : 0
+                            spacing: 0.25 * Ui.rem
+                            Text {
+                                text: row.modelData.value
+                                textFormat: Text.PlainText
+                                color: Qt.rgba(1, 1, 1, 0.7)
+                                font.pixelSize: 0.875 * Ui.rem
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Icon { name: "chevron-right"; width: Ui.rem; height: Ui.rem; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
+                        MouseArea { anchors.fill: parent; onClicked: root.model.menuRowClicked(row.index) }
+                    }
+                }
+
+                Row {
+                    visible: !!root.menu.speedSteps
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    height: implicitHeight + Ui.rem
+                    spacing: 0.75 * Ui.rem
+                    StepButton { objectName: "s-dec"; label: "\u2212 0.05"; step: -1 }
+                    Text {
+                        objectName: "s-value"
+                        text: root.menu.speedText || ""
+                        color: "white"
+                        font.pixelSize: 0.875 * Ui.rem
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    StepButton { objectName: "s-inc"; label: "+ 0.05"; step: -2 }
+                }
+
+                Text {
+                    objectName: "menu-footer"
+                    visible: !!root.menu.hasFooter
+                    width: parent.width
+                    leftPadding: Ui.rem
+                    rightPadding: Ui.rem
+                    topPadding: 0.25 * Ui.rem
+                    text: root.menu.footer || ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Qt.rgba(1, 1, 1, 0.5)
+                    font.pixelSize: 0.75 * Ui.rem
+                }
+            }
+        }
+    }
+
+    component StepButton: Rectangle {
+        id: step
+        property string label
+        property int step
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        width: stepText.implicitWidth + 1.5 * Ui.rem
+        height: stepText.implicitHeight + 0.5 * Ui.rem
+        radius: 0.375 * Ui.rem
+        color: Qt.rgba(1, 1, 1, 0.15)
+        Text {
+            id: stepText
+            anchors.centerIn: parent
+            text: step.label
+            color: "white"
+            font.pixelSize: 0.875 * Ui.rem
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        MouseArea { anchors.fill: parent; onClicked: root.model.menuRowClicked(step.step) }
+    }
+}

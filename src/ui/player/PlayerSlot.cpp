@@ -1,0 +1,38 @@
+#include "ui/player/PlayerSlot.h"
+
+#include "ui/player/PipWindow.h"
+
+#include <QQmlEngine>
+
+namespace kelvarin::ui {
+
+PlayerSlot& PlayerSlot::instance() {
+  static PlayerSlot* slot = new PlayerSlot(Tag{});
+  return *slot;
+}
+
+PlayerSlot* PlayerSlot::create(QQmlEngine*, QJSEngine*) {
+  PlayerSlot* slot = &instance();
+  QQmlEngine::setObjectOwnership(slot, QQmlEngine::CppOwnership);
+  return slot;
+}
+
+void PlayerSlot::place(qreal x, qreal y, qreal w, qreal h) {
+  if (m_placed && x == m_x && y == m_y && w == m_w && h == m_h) return;
+  m_placed = true;
+  m_x = x;
+  m_y = y;
+  m_w = w;
+  m_h = h;
+  Q_EMIT changed();
+}
+
+void PlayerSlot::clear() {
+  if (!m_placed) return;
+  m_placed = false;
+  Q_EMIT changed();
+}
+
+void PlayerSlot::closePip() { close_pip_window(); }
+
+}  // namespace kelvarin::ui

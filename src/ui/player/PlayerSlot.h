@@ -1,0 +1,58 @@
+#pragma once
+// Where the page's player is drawn: a page lays out a PlayerSlotPlaceholder where the video goes,
+// which records its rectangle here; the shell's PlayerSlotHost draws the one long-lived page
+// player view over that rectangle. Every change of the shown page clears `placed`, so the player
+// appears only after the new page's placeholder was laid out; the rectangle stays until then.
+//
+//   PlayerSlotPlaceholder { anchors.fill: parent }        // in the watch or Shorts page's box
+//
+// Also the QML door to the picture-in-picture window's close button.
+//
+// Thread safety: UI thread only.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace kelvarin::ui {
+
+class PlayerSlot final : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(PlayerSlot)
+  QML_SINGLETON
+  Q_PROPERTY(bool placed READ placed NOTIFY changed)
+  Q_PROPERTY(qreal x READ x NOTIFY changed)
+  Q_PROPERTY(qreal y READ y NOTIFY changed)
+  Q_PROPERTY(qreal width READ width NOTIFY changed)
+  Q_PROPERTY(qreal height READ height NOTIFY changed)
+
+ public:
+  static PlayerSlot& instance();
+  static PlayerSlot* create(QQmlEngine*, QJSEngine*);
+
+  bool placed() const { return m_placed; }
+  qreal x() const { return m_x; }
+  qreal y() const { return m_y; }
+  qreal width() const { return m_w; }
+  qreal height() const { return m_h; }
+
+  // The placeholder's rectangle in window coordinates after a layout.
+  Q_INVOKABLE void place(qreal x, qreal y, qreal w, qreal h);
+  // The shown page changed.
+  Q_INVOKABLE void clear();
+  Q_INVOKABLE void closePip();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  struct Tag {};
+  explicit PlayerSlot(Tag) {}
+
+  bool m_placed = false;
+  qreal m_x = 0, m_y = 0, m_w = 0, m_h = 0;
+};
+
+}  // namespace kelvarin::ui

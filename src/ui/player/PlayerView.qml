@@ -1,0 +1,288 @@
+import QtQuick
+import Kelvarin
+
+// The on-screen player over the one Player: the frame, the click layer, annotations, the hold
+// badge, the error panel or spinner, and either the mini player's overlay and progress line or the
+// SponsorBlock prompt, the statistics, the control bar and the settings menu. Its state and rules
+// are the PlayerViewModel's; coordinates handed to it are this item's own.
+//
+//   PlayerView { mini: false; anchors.fill: parent }
+Item {
+    id: root
+    objectName: mini ? "player-mini" : "player-main"
+    property bool mini: false
+    property bool inPip: false
+    readonly property PlayerViewModel model: vm
+    clip: true
+
+    PlayerViewModel {
+        id: vm
+        mini: root.mini
+        inPip: root.inPip
+    }
+
+    function local(item, x, y) {
+        return item.mapToItem(root, x, y)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // Pointer moves over any part of the player, the pointer's shape and hovering.
+    HoverHandler {
+        id: hoverHandler
+        cursorShape: vm.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
+        onHoveredChanged: vm.hoverChanged(hovered)
+        onPointChanged: {
+            if (hovered)
+                vm.mouseMoved(point.position.x, point.position.y, (point.pressedButtons & Qt.LeftButton) !== 0)
+        }
+    }
+
+    // The frame area.
+    Item {
+        id: frameArea
+        objectName: "frame-area"
+        anchors.fill: parent
+
+        VideoFrameItem {
+            objectName: "player-video"
+            anchors.fill: parent
+            source: vm.player
+            visible: vm.frameShown
+        }
+
+        Item {
+            objectName: "audio-only"
+            anchors.fill: parent
+            visible: vm.audioOnlyShown
+            DataImage {
+                anchors.centerIn: parent
+                height: parent.height * 0.7
+                width: imageSize.height > 0 ? height * imageSize.width / imageSize.height : height * 16 / 9
+                source: vm.audioOnlyShown ? vm.thumbnail : ""
+                fit: DataImage.Contain
+                radius: 0.75 * Ui.rem
+            }
+            Rectangle {
+                x: 0.75 * Ui.rem
+                y: 0.75 * Ui.rem
+                width: badgeRow.implicitWidth + Ui.rem
+                height: badgeRow.implicitHeight + 0.5 * Ui.rem
+                radius: 0.375 * Ui.rem
+                color: Qt.rgba(0, 0, 0, 0.6)
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 0.5 * Ui.rem
+                    Icon {
+                        name: "headphones"
+                        width: Ui.rem
+                        height: Ui.rem
+                        color: "white"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: I18n.tr("Audio only")
+                        color: "white"
+                        font.pixelSize: 0.75 * Ui.rem
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+    }
+
+    // Presses and clicks on the picture.
+    MouseArea {
+        id: clickLayer
+        objectName: "click-layer"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: mouse => {
+            if (mouse.button === Qt.RightButton) {
+                const w = clickLayer.mapToItem(null, mouse.x, mouse.y)
+                vm.clickLayerRightPressed(w.x, w.y)
+                return
+            }
+            const p = root.local(clickLayer, mouse.x, mouse.y)
+            vm.leftPressed(p.x, p.y)
+            vm.clickLayerPressed()
+        }
+        onPositionChanged: mouse => {
+            const p = root.local(clickLayer, mouse.x, mouse.y)
+            vm.mouseMoved(p.x, p.y, (mouse.buttons & Qt.LeftButton) !== 0)
+        }
+        onReleased: mouse => {
+            if (mouse.button !== Qt.LeftButton)
+                return
+            vm.windowLeftReleased()
+            vm.leftReleased()
+        }
+        onClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                vm.videoClicked()
+        }
+    }
+
+    PlayerAnnotations {
+        anchors.fill: parent
+        visible: vm.annotationsShown
+        model: vm
+    }
+
+    // Hold for double speed.
+    Item {
+        visible: vm.holdBadge
+        y: Ui.rem
+        width: parent.width
+        height: holdPill.height
+        Rectangle {
+            id: holdPill
+            objectName: "hold-badge"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: holdRow.implicitWidth + 1.5 * Ui.rem
+            height: holdRow.implicitHeight + 0.5 * Ui.rem
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.6)
+            Row {
+                id: holdRow
+                anchors.centerIn: parent
+                spacing: 0.25 * Ui.rem
+                Text {
+                    text: "2x"
+                    color: "white"
+                    font.pixelSize: 0.875 * Ui.rem
+                    font.weight: Font.DemiBold
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Icon {
+                    name: "fast-forward"
+                    width: Ui.rem
+                    height: Ui.rem
+                    color: "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    PlayerStatus {
+        anchors.fill: parent
+        model: vm
+    }
+
+    // The mini player's overlay and progress line.
+    Item {
+        objectName: "mini-overlay"
+        anchors.fill: parent
+        visible: root.mini
+        Rectangle {
+            anchors.fill: parent
+            visible: vm.overlayVisible
+            color: Qt.rgba(0, 0, 0, 0.4)
+            Row {
+                anchors.centerIn: parent
+                spacing: 1.5 * Ui.rem
+                OverlayButton { objectName: "mini-prev"; icon: "skip-back"; size: 1.5 * Ui.rem }
+                OverlayButton { objectName: "mini-play"; icon: vm.paused ? "play" : "pause"; size: 2.5 * Ui.rem }
+                OverlayButton { objectName: "mini-next"; icon: "skip-forward"; size: 1.5 * Ui.rem }
+            }
+            OverlayButton {
+                objectName: "mini-expand"
+                icon: "maximize-2"
+                size: 1.25 * Ui.rem
+                round: true
+                x: 0.25 * Ui.rem
+                y: 0.25 * Ui.rem
+            }
+            OverlayButton {
+                objectName: "mini-close"
+                icon: "x"
+                size: 1.25 * Ui.rem
+                round: true
+                x: parent.width - width - 0.25 * Ui.rem
+                y: 0.25 * Ui.rem
+            }
+        }
+        Rectangle {
+            objectName: "mini-progress"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 3
+            color: Qt.rgba(1, 1, 1, 0.2)
+            Rectangle {
+                height: parent.height
+                width: parent.width * vm.progressFraction
+                color: Pal.accent
+            }
+        }
+    }
+
+    PlayerStatsPanel {
+        visible: !root.mini && vm.statsShown
+        model: vm
+        x: 0.75 * Ui.rem
+        y: 0.75 * Ui.rem
+    }
+
+    PlayerControls {
+        id: controls
+        visible: !root.mini && vm.controlsVisible
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        model: vm
+        view: root
+    }
+
+    // A press outside the open menu closes it and goes on to what lies under the pointer.
+    MouseArea {
+        objectName: "menu-outside"
+        anchors.fill: parent
+        visible: !root.mini && vm.menuPage !== 255
+        acceptedButtons: Qt.AllButtons
+        onPressed: mouse => {
+            const p = menu.mapFromItem(this, mouse.x, mouse.y)
+            if (!menu.contains(p))
+                vm.menuPressedOutside()
+            mouse.accepted = false
+        }
+    }
+
+    PlayerSettingsMenu {
+        id: menu
+        visible: !root.mini && vm.menuPage !== 255
+        model: vm
+        anchors.right: parent.right
+        anchors.rightMargin: 0.75 * Ui.rem
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 64
+        available: root.height - 64 - 0.5 * Ui.rem
+    }
+
+    component OverlayButton: Rectangle {
+        id: button
+        property string icon
+        property real size: 1.5 * Ui.rem
+        property bool round: false
+        width: round ? size + 0.5 * Ui.rem : size
+        height: width
+        radius: width / 2
+        color: round && buttonHover.hovered ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
+        Icon {
+            anchors.centerIn: parent
+            name: button.icon
+            width: button.size
+            height: button.size
+            color: "white"
+        }
+        HoverHandler { id: buttonHover; cursorShape: Qt.PointingHandCursor }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: vm.buttonClicked(button.objectName)
+        }
+    }
+}

@@ -1,0 +1,862 @@
+#include "ui/player/PlayerViewModel.h"
+
+#include "api/web/WebSession.h"
+#include "core/Endpoints.h"
+#include "i18n/I18n.h"
+#include "model/Ids.h"
+#include "settings/SettingsHolder.h"
+#include "ui/app/AppShell.h"
+#include "ui/app/Links.h"
+#include "ui/app/ShellActions.h"
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/OpenMenu.h"
+#include "ui/mod/UiKit.h"
+#include "ui/player/PipWindow.h"
+#include "ui/player/PlayerEntity.h"
+
+#include <fmt/format.h>
+
+#include <QColor>
+
+#include <cmath>
+
+namespace kelvarin::ui {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const Clock* g_clock = nullptr;
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString rgb_text(uint32_t rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb)).name(); }
+
+}  // namespace
+
+std::atomic<bool>& chapters_panel_open() {
+  static std::atomic<bool> open{false};
+  return open;
+}
+
+std::optional<VideoItem>& autoplay_next_video() {
+  static std::optional<VideoItem> next;
+  return next;
+}
+
+std::function<void(const std::string&, double)>& external_player_opener() {
+  static std::function<void(const std::string&, double)> opener;
+  return opener;
+}
+
+PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {
+  m_hide_at = now() + 3s;
+  m_g.menu_closed_at = now() - 5s;
+  attach();
+  // The first three seconds end like any other deadline, also when nothing else redraws the view.
+  schedule_hide_tick(m_hide_at, 3s);
+}
+
+PlayerViewModel::~PlayerViewModel() { QObject::disconnect(m_connection); }
+
+void PlayerViewModel::set_clock(const Clock* clock) { g_clock = clock; }
+
+view::Instant PlayerViewModel::now() const { return (g_clock ? *g_clock : system_clock()).steady_now(); }
+
+PlayerEntity* PlayerViewModel::entity() const {
+  PlayerEntity* e = PlayerEntity::handle();
+  return e;
+}
+
+QObject* PlayerViewModel::player_object() const { return entity(); }
+
+void PlayerViewModel::attach() {
+  PlayerEntity* e = entity();
+  if (e == m_attached) return;
+  QObject::disconnect(m_connection);
+  m_attached = e;
+  if (e) m_connection = connect(e, &PlayerEntity::changed, this, &PlayerViewModel::on_player_changed);
+}
+
+void PlayerViewModel::on_player_changed() {
+  if (stats_shown() && !m_stats_task) start_stats_task();
+  notify();
+}
+
+void PlayerViewModel::set_mini(bool mini) {
+  if (m_mini == mini) return;
+  m_mini = mini;
+  notify();
+}
+
+void PlayerViewModel::set_in_pip(bool in_pip) {
+  if (m_in_pip == in_pip) return;
+  m_in_pip = in_pip;
+  notify();
+}
+
+// ---- what is drawn ----
+
+bool PlayerViewModel::paused() const {
+  const PlayerEntity* e = entity();
+  return !e || e->paused();
+}
+
+bool PlayerViewModel::controls_visible() const {
+  return view::controls_visible(paused(), m_g.menu_page, m_g.scrub.has_value(), now(), m_hide_at);
+}
+
+bool PlayerViewModel::frame_shown() const {
+  const PlayerEntity* e = entity();
+  return e && e->has_frame() && !e->audio_only();
+}
+
+bool PlayerViewModel::audio_only_shown() const {
+  const PlayerEntity* e = entity();
+  return e && e->audio_only() && e->has_video();
+}
+
+QString PlayerViewModel::thumbnail() const {
+  const PlayerEntity* e = entity();
+  if (!e || !e->has_video()) return {};
+  return q(e->player().video()->thumbnail);
+}
+
+bool PlayerViewModel::loading_shown() const {
+  const PlayerEntity* e = entity();
+  if (!e) return false;
+  return e->loading() || e->buffering() || (e->seeking() && !e->paused() && !e->has_frame());
+}
+
+QString PlayerViewModel::error_message() const {
+  const PlayerEntity* e = entity();
+  if (!e) return {};
+  const auto& p = e->player();
+  const std::optional<std::string>& text = p.error() ? p.error() : p.engine_error();
+  if (!text) return {};
+  return q(view::playback_error_message(*text, web::web_session_connected()));
+}
+
+bool PlayerViewModel::has_current() const {
+  const PlayerEntity* e = entity();
+  return e && e->has_video();
+}
+
+bool PlayerViewModel::hold_badge() const {
+  const PlayerEntity* e = entity();
+  return e && e->player().speed_before_hold().has_value();
+}
+
+double PlayerViewModel::progress_fraction() const {
+  const PlayerEntity* e = entity();
+  if (!e || !(e->duration() > 0)) return 0;
+  double shown = m_g.scrub ? *m_g.scrub * e->duration() : e->position();
+  return std::clamp(shown / e->duration(), 0.0, 1.0);
+}
+
+bool PlayerViewModel::stats_shown() const {
+  const PlayerEntity* e = entity();
+  return !m_mini && e && e->show_stats();
+}
+
+QVariantList PlayerViewModel::stats_rows() const {
+  QVariantList out;
+  PlayerEntity* e = entity();
+  if (!e || !stats_shown()) return out;
+  auto& p = e->player();
+  view::StatsInputs in;
+  in.has_engine = p.has_engine();
+  if (p.video()) in.video_id = p.video()->id;
+  if (p.stream()) in.source = std::string(p.stream()->source ? p.stream()->source : "");
+  in.audio_only = p.audio_only();
+  in.muted = p.muted();
+  in.volume = p.volume();
+  in.speed = p.speed();
+  in.position = p.position();
+  in.duration = p.duration();
+  player::Engine* engine = p.engine();
+  in.number = [engine](std::string_view name) { return engine ? engine->get_double(name) : std::nullopt; };
+  in.text = [engine](std::string_view name) { return engine ? engine->get_string(name) : std::nullopt; };
+  for (const auto& row : view::stats_rows(in)) {
+    out.push_back(QVariantMap{{"label", q(row.label)}, {"value", q(row.value)}});
+  }
+  return out;
+}
+
+QVariantMap PlayerViewModel::bar() const {
+  const PlayerEntity* e = entity();
+  if (!e) return {};
+  const auto& p = e->player();
+  auto settings = current_settings();
+  view::ControlInputs in;
+  in.bar_width = m_seekbar.w;
+  in.mini = m_mini;
+  in.in_pip = m_in_pip;
+  if (AppShell* shell = AppShell::instance()) {
+    in.fullscreen = shell->fullscreen();
+    in.window_fill = shell->windowFill();
+  }
+  in.volume_hover = m_volume_hover;
+  in.volume_drag = m_g.volume_drag;
+  in.paused = p.paused();
+  in.muted = p.muted();
+  in.audio_only = p.audio_only();
+  in.volume = p.volume();
+  auto qpos = p.queue_position();
+  in.has_next = (qpos && *qpos + 1 < p.queue().size()) || autoplay_next_video().has_value();
+  in.captions_available = p.stream() && !p.stream()->caption_tracks.empty();
+  in.captions_on = p.caption_track().has_value();
+  in.live = p.stream() && p.stream()->is_live;
+  in.duration = p.duration();
+  in.shown_position = m_g.scrub ? *m_g.scrub * p.duration() : p.position();
+  if (settings->jump_ahead && !m_mini) in.jump_target = view::jump_ahead_target(p.heatmap(), p.position());
+  in.chapter = view::chapter_title_at(p.chapters(), p.position() + 0.01);
+  in.hide_chapters = settings->hide_chapters;
+  view::ControlBar b = view::control_bar(in);
+  return QVariantMap{
+      {"narrow", b.width.narrow},
+      {"compact", b.width.compact},
+      {"buttonSize", b.button_size},
+      {"iconSize", b.icon_size},
+      {"sliderWidth", b.slider_width},
+      {"playIcon", q(b.play_icon)},
+      {"next", b.next},
+      {"volumeIcon", q(b.volume.icon)},
+      {"volumeLevel", b.volume.level},
+      {"slider", b.slider},
+      {"time", b.time},
+      {"timeShrinks", b.time_shrinks},
+      {"timeText", b.live ? q(kelvarin::tr("LIVE")) : q(b.time_text)},
+      {"chapter", b.chapter},
+      {"chapterTitle", in.chapter ? q(*in.chapter) : QString()},
+      {"jump", b.jump},
+      {"jumpLabel", b.jump_label},
+      {"jumpTarget", in.jump_target.value_or(0)},
+      {"cc", b.cc},
+      {"ccIcon", q(b.cc_icon)},
+      {"shot", b.shot},
+      {"mini", b.mini},
+      {"pip", b.pip},
+      {"theater", b.theater},
+      {"wfs", b.wfs},
+      {"wfsIcon", q(b.wfs_icon)},
+      {"fs", b.fs},
+      {"fsIcon", q(b.fs_icon)},
+      {"shadeAlpha", view::shade_alpha(settings->controls_shade)},
+  };
+}
+
+QVariantMap PlayerViewModel::seek() const {
+  const PlayerEntity* e = entity();
+  if (!e) return {};
+  const auto& p = e->player();
+  auto settings = current_settings();
+  // Copies, so nothing points into the Player or the settings while the bar is built.
+  std::vector<Chapter> chapters = p.chapters();
+  std::vector<SkipSegment> segments = p.segments();
+  std::vector<HeatmapPoint> heatmap = p.heatmap();
+  std::optional<view::SheetLayout> sheet;
+  if (const auto& sb = p.storyboard()) {
+    sheet = view::SheetLayout{sb->url_template, sb->frame_width, sb->frame_height, sb->frame_count,
+                              sb->columns,      sb->rows,        sb->interval_ms};
+  }
+  SbActionMap actions = settings->sb_actions;
+  view::SeekInputs in;
+  in.duration = p.duration();
+  in.shown_position = m_g.scrub ? *m_g.scrub * p.duration() : p.position();
+  in.cached_until = p.cache_time();
+  in.seek_hover = m_g.seek_hover;
+  in.scrub = m_g.scrub;
+  in.hovered = m_hovered;
+  in.bar_width = m_seekbar.w;
+  in.chapters = &chapters;
+  in.segments = &segments;
+  in.heatmap = &heatmap;
+  in.storyboard = sheet ? &*sheet : nullptr;
+  in.hide_chapters = settings->hide_chapters;
+  in.show_heatmap = settings->show_heatmap;
+  in.sponsorblock = settings->sponsorblock;
+  in.show_storyboard = settings->show_storyboard;
+  in.sb_actions = &actions;
+  view::SeekBar bar = view::seek_bar(in);
+
+  QVariantList segs, heat, marks;
+  for (const auto& s : bar.segments) {
+    segs.push_back(QVariantMap{{"start", s.start},
+                               {"end", s.end},
+                               {"height", s.height},
+                               {"gap", s.gap},
+                               {"buffered", s.buffered},
+                               {"hover", s.hover},
+                               {"progress", s.progress}});
+  }
+  for (const auto& h : bar.heat)
+    heat.push_back(QVariantMap{{"left", h.left}, {"width", h.width}, {"height", h.height}});
+  for (const auto& m : bar.marks) {
+    marks.push_back(QVariantMap{{"left", m.left}, {"width", m.width}, {"color", rgb_text(m.color)}});
+  }
+  QVariantMap out{{"expanded", bar.expanded},
+                  {"hoverActive", bar.hover_active},
+                  {"thickness", bar.thickness},
+                  {"progress", bar.progress},
+                  {"segments", segs},
+                  {"heat", heat},
+                  {"marks", marks},
+                  {"preview", bar.preview.has_value()}};
+  if (bar.preview) {
+    const auto& pv = *bar.preview;
+    out["previewLeft"] = pv.left;
+    out["previewWidth"] = pv.width;
+    out["previewTime"] = q(pv.time_text);
+    out["previewChapter"] = pv.chapter_title ? q(*pv.chapter_title) : QString();
+    out["storyboard"] = pv.storyboard.has_value();
+    if (pv.storyboard) {
+      const auto& sb = *pv.storyboard;
+      out["sheetUrl"] = q(sb.url);
+      out["frameW"] = sb.frame_w;
+      out["frameH"] = sb.frame_h;
+      out["sheetW"] = sb.sheet_w;
+      out["sheetH"] = sb.sheet_h;
+      out["offsetX"] = sb.offset_x;
+      out["offsetY"] = sb.offset_y;
+    }
+  }
+  return out;
+}
+
+view::MenuInputs PlayerViewModel::menu_inputs() const {
+  view::MenuInputs in;
+  const PlayerEntity* e = entity();
+  if (!e) return in;
+  const auto& p = e->player();
+  auto settings = current_settings();
+  in.max_height = p.max_height();
+  in.speed = p.speed();
+  in.caption_track = p.caption_track();
+  in.audio_track = p.audio_track();
+  in.video_width = p.video_width();
+  in.video_height = p.video_height();
+  in.audio_only = p.audio_only();
+  in.loop_video = p.loop_video();
+  in.annotation_count = p.annotations() ? p.annotations()->size() : 0;
+  if (const auto& stream = p.stream()) {
+    in.has_stream = true;
+    for (const auto& c : stream->caption_tracks) in.captions.push_back({c.name, c.is_auto});
+    in.source = stream->source ? stream->source : "";
+  }
+  in.quality_heights = p.quality_heights();
+  in.audio_track_labels = p.audio_track_labels();
+  in.ambient_mode = settings->ambient_mode;
+  in.annotations = settings->annotations;
+  return in;
+}
+
+QVariantMap PlayerViewModel::menu() const {
+  if (m_g.menu_page == view::kMenuClosed) return {};
+  view::MenuPage page = view::menu_page(menu_inputs(), m_g.menu_page);
+  QVariantList rows;
+  for (const auto& r : page.rows) {
+    rows.push_back(QVariantMap{
+        {"id", q(r.id)}, {"icon", q(r.icon)}, {"label", q(r.label)}, {"value", q(r.value)}, {"checked", r.checked}});
+  }
+  return QVariantMap{{"header", page.header ? q(*page.header) : QString()},
+                     {"rows", rows},
+                     {"speedSteps", page.speed_steps},
+                     {"speedText", q(page.speed_text)},
+                     {"footer", page.footer ? q(*page.footer) : QString()},
+                     {"hasFooter", page.footer.has_value()}};
+}
+
+bool PlayerViewModel::annotations_shown() const {
+  const PlayerEntity* e = entity();
+  if (m_mini || !e || e->audio_only()) return false;
+  const auto& list = e->player().annotations();
+  return current_settings()->annotations && list && !list->empty();
+}
+
+QVariantList PlayerViewModel::annotations() const {
+  QVariantList out;
+  if (!annotations_shown()) return out;
+  const auto& p = entity()->player();
+  double shown = m_g.scrub ? *m_g.scrub * p.duration() : p.position();
+  for (const auto& b : view::annotation_boxes(*p.annotations(), p.video_width(), p.video_height(), m_layer_w, m_layer_h,
+                                              shown, m_hovered_annotation)) {
+    out.push_back(QVariantMap{{"index", int(b.index)},
+                              {"x", b.x},
+                              {"y", b.y},
+                              {"w", b.w},
+                              {"h", b.h},
+                              {"padX", b.pad_x},
+                              {"padY", b.pad_y},
+                              {"fontPx", b.font_px},
+                              {"radius", b.radius},
+                              {"fg", rgb_text(b.fg)},
+                              {"fill", rgb_text(b.fill)},
+                              {"fillAlpha", b.fill_alpha},
+                              {"highlight", b.highlight},
+                              {"border", rgb_text(b.border)},
+                              {"borderAlpha", b.border_alpha},
+                              {"text", q(b.text)},
+                              {"listens", b.listens},
+                              {"clickable", b.clickable}});
+  }
+  return out;
+}
+
+QVariantMap PlayerViewModel::sb_prompt() const {
+  const PlayerEntity* e = entity();
+  if (m_mini || !e) return {{"shown", false}};
+  const auto& p = e->player();
+  auto prompt = view::sponsorblock_prompt(p.segments(), p.sb_prompt(), p.position());
+  if (!prompt) return {{"shown", false}};
+  QString label = prompt->skip
+                      ? q(tr_fmt("Skip {0}", kelvarin::tr(player::sponsor_category_label(prompt->segment.category))))
+                      : q(kelvarin::tr("Jump to highlight"));
+  return {{"shown", true},
+          {"skip", prompt->skip},
+          {"label", label},
+          {"color", rgb_text(view::sponsor_category_color(prompt->segment.category))},
+          {"target", prompt->skip ? prompt->segment.end : prompt->segment.start}};
+}
+
+// ---- timers ----
+
+void PlayerViewModel::showControls() {
+  auto delay = view::controls_hide_delay(current_settings()->controls_hide_ms);
+  view::Instant deadline = now() + delay;
+  m_hide_at = deadline;
+  notify();
+  schedule_hide_tick(deadline, delay);
+}
+
+void PlayerViewModel::schedule_hide_tick(view::Instant deadline, std::chrono::milliseconds delay) {
+  QPointer<PlayerViewModel> self(this);
+  UiKit::instance().scheduler().post_after(delay + 100ms, [self, deadline] {
+    if (!self || self->m_hide_at != deadline) return;
+    if (self->m_hovered && !self->m_mini && !self->paused() && self->m_g.menu_page == view::kMenuClosed &&
+        !self->m_g.scrub && self->now() >= deadline) {
+      self->m_cursor_hidden = true;
+    }
+    self->notify();
+  });
+}
+
+void PlayerViewModel::start_stats_task() {
+  m_stats_task = true;
+  QPointer<PlayerViewModel> self(this);
+  auto tick = std::make_shared<std::function<void()>>();
+  *tick = [self, weak_tick = std::weak_ptr<std::function<void()>>(tick)] {
+    if (!self) return;
+    if (!self->stats_shown()) {
+      self->m_stats_task = false;
+      return;
+    }
+    self->notify();
+    if (auto t = weak_tick.lock()) UiKit::instance().scheduler().post_after(1s, [t] { (*t)(); });
+  };
+  UiKit::instance().scheduler().post_after(1s, [tick] { (*tick)(); });
+}
+
+void PlayerViewModel::start_hold_timer(view::Instant pressed) {
+  QPointer<PlayerViewModel> self(this);
+  UiKit::instance().scheduler().post_after(450ms, [self, pressed] {
+    if (!self || !self->m_g.pressed_at || *self->m_g.pressed_at != pressed || self->m_g.scrub) return;
+    PlayerEntity* e = self->entity();
+    if (!e || !e->has_video()) return;
+    self->m_g.hold_active = true;
+    e->player().begin_speed_hold();
+    self->notify();
+  });
+}
+
+// ---- measurement ----
+
+void PlayerViewModel::setSeekbarBounds(qreal x, qreal y, qreal w, qreal h) {
+  view::Bounds b{float(x), float(y), float(w), float(h)};
+  if (b == m_seekbar) return;
+  bool width_changed = b.w != m_seekbar.w;
+  m_seekbar = b;
+  if (width_changed) notify();
+}
+
+void PlayerViewModel::setVolumeBounds(qreal x, qreal y, qreal w, qreal h) {
+  m_volume = {float(x), float(y), float(w), float(h)};
+}
+
+void PlayerViewModel::setAnnotationBounds(qreal w, qreal h) {
+  if (w == m_layer_w && h == m_layer_h) return;
+  m_layer_w = w;
+  m_layer_h = h;
+  notify();
+}
+
+// ---- pointer ----
+
+void PlayerViewModel::hoverChanged(bool hovered) {
+  m_hovered = hovered;
+  m_last_pointer.reset();
+  if (!hovered) {
+    m_g.seek_hover.reset();
+    end_hold();
+  }
+  notify();
+}
+
+void PlayerViewModel::end_hold() {
+  if (m_g.take_press_ending_hold()) {
+    if (PlayerEntity* e = entity()) e->player().end_speed_hold();
+    notify();
+  }
+}
+
+void PlayerViewModel::commit_scrub() {
+  auto scrub = m_g.scrub;
+  m_g.scrub.reset();
+  if (scrub) {
+    if (PlayerEntity* e = entity()) e->player().seek(*scrub * e->duration());
+  }
+  m_g.volume_drag = false;
+}
+
+void PlayerViewModel::mouseMoved(qreal x, qreal y, bool left_held) {
+  // The toolkit repeats the hover of a pointer at rest on every frame; only real moves count.
+  if (m_last_pointer && m_last_pointer->x == x && m_last_pointer->y == y && m_last_pointer->left == left_held) return;
+  m_last_pointer = Pointer{x, y, left_held};
+  m_cursor_hidden = false;
+  float fx = float(x), fy = float(y);
+  if (left_held) {
+    if (m_g.scrub) {
+      m_g.scrub = m_g.seek_hover = view::pointer_fraction(fx, m_seekbar);
+    } else if (m_g.volume_drag) {
+      set_volume_from_fraction(view::pointer_fraction(fx, m_volume));
+    } else {
+      m_g.seek_hover = view::seek_hover_at(fx, fy, m_seekbar);
+    }
+  } else {
+    end_hold();
+    if (m_g.scrub || m_g.volume_drag) {
+      commit_scrub();
+      notify();
+    }
+    m_g.seek_hover = view::seek_hover_at(fx, fy, m_seekbar);
+  }
+  showControls();
+}
+
+void PlayerViewModel::leftPressed(qreal, qreal) {
+  if (m_mini || m_g.scrub || !m_g.seek_hover) return;
+  m_g.scrub = m_g.seek_hover;
+  m_g.scrub_started_at = now();
+  notify();
+}
+
+void PlayerViewModel::leftReleased() {
+  commit_scrub();
+  notify();
+}
+
+void PlayerViewModel::windowLeftReleased() { end_hold(); }
+
+void PlayerViewModel::set_volume_from_fraction(float fraction) {
+  PlayerEntity* e = entity();
+  if (!e) return;
+  double v = std::min(150.0, std::max(0.0, double(fraction) * 100));
+  auto& p = e->player();
+  p.set_volume(v);
+  if (v > 0 && p.muted()) p.toggle_mute();
+  set_volume_setting(std::min(v, 100.0));
+}
+
+void PlayerViewModel::clickLayerPressed() {
+  if (m_mini || m_in_pip) return;
+  view::Instant t = now();
+  m_g.pressed_at = t;
+  m_g.hold_active = false;
+  start_hold_timer(t);
+}
+
+void PlayerViewModel::clickLayerRightPressed(qreal x, qreal y) {
+  if (m_mini) return;
+  m_g.menu_page = view::kMenuClosed;
+  show_player_menu(x, y);
+  notify();
+}
+
+void PlayerViewModel::show_player_menu(qreal x, qreal y) {
+  PlayerEntity* e = entity();
+  if (!e) return;
+  QPointer<PlayerEntity> weak(e);
+  auto& p = e->player();
+  std::vector<ContextMenuItem> items;
+  items.push_back(
+      ContextMenuItem::make(std::string(kelvarin::tr(p.loop_video() ? "Loop: on" : "Loop: off")), "repeat", [weak] {
+        if (weak) weak->player().set_loop_video(!weak->player().loop_video());
+      }));
+  if (p.video()) {
+    std::string url = watch_url(endpoints()->web_origin, p.video()->id);
+    items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Copy video URL")), "link",
+                                          [url] { copy_link_to_clipboard(url); }));
+    items.push_back(
+        ContextMenuItem::make(std::string(kelvarin::tr("Copy video URL at current time")), "clock", [url, weak] {
+          long long at = weak ? static_cast<long long>(std::max(0.0, weak->position())) : 0;
+          copy_link_to_clipboard(fmt::format("{}&t={}s", url, at));
+        }));
+  }
+  items.push_back(ContextMenuItem::make("Screenshot", "camera", [weak] {
+    if (weak) weak->player().save_screenshot();
+  }));
+  items.push_back(ContextMenuItem::make(
+      std::string(kelvarin::tr(p.show_stats() ? "Hide stats for nerds" : "Stats for nerds")), "activity", [weak] {
+        if (weak) weak->player().set_show_stats(!weak->show_stats());
+      }));
+  items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Play / pause")), "play", [weak] {
+    if (weak) weak->player().toggle_pause();
+  }));
+  UiKit::instance().menu()->open(x, y, std::move(items));
+}
+
+void PlayerViewModel::open_now_playing_page() {
+  PlayerEntity* e = entity();
+  if (!e) return;
+  auto r = e->player().now_playing_route();
+  if (!r) return;
+  if (r->shorts) {
+    navigate_to(route::Shorts{r->video_id});
+  } else {
+    navigate_to(route::Watch{r->video_id, r->playlist_id, r->start});
+  }
+}
+
+void PlayerViewModel::videoClicked() {
+  view::VideoClick click = m_g.video_clicked(now(), m_mini, current_settings()->double_click_fullscreen);
+  switch (click) {
+    case view::VideoClick::Ignore:
+    case view::VideoClick::CloseMenu: notify(); return;
+    case view::VideoClick::OpenPage: open_now_playing_page(); return;
+    case view::VideoClick::TogglePauseAndFullscreen: toggle_fullscreen(); [[fallthrough]];
+    case view::VideoClick::TogglePause:
+      if (PlayerEntity* e = entity()) e->player().toggle_pause();
+      showControls();
+      return;
+  }
+}
+
+void PlayerViewModel::seekbarPressed(qreal x) {
+  m_g.scrub = m_g.seek_hover = view::pointer_fraction(float(x), m_seekbar);
+  notify();
+}
+
+void PlayerViewModel::seekWrapReleased() {
+  commit_scrub();
+  notify();
+}
+
+void PlayerViewModel::volumeSliderPressed(qreal x) {
+  m_g.volume_drag = true;
+  set_volume_from_fraction(view::pointer_fraction(float(x), m_volume));
+  notify();
+}
+
+void PlayerViewModel::volumeGroupHover(bool hovered) {
+  if (hovered == m_volume_hover) return;
+  m_volume_hover = hovered;
+  notify();
+}
+
+void PlayerViewModel::pause_playback() {
+  PlayerEntity* e = entity();
+  if (e && !e->paused()) e->player().toggle_pause();
+}
+
+void PlayerViewModel::buttonClicked(const QString& id_text) {
+  PlayerEntity* e = entity();
+  if (!e) return;
+  auto& p = e->player();
+  const std::string id = id_text.toStdString();
+  if (id == "c-play" || id == "mini-play") {
+    p.toggle_pause();
+  } else if (id == "c-mute") {
+    p.toggle_mute();
+  } else if (id == "c-next") {
+    player::play_next(p, autoplay_next_video(), [](const player::WatchRoute& r) {
+      navigate_to(route::Watch{r.video_id, r.playlist_id, r.start});
+    });
+  } else if (id == "mini-next") {
+    auto pos = p.queue_position();
+    if (pos && *pos + 1 < p.queue().size()) p.play_queue_index(*pos + 1);
+  } else if (id == "mini-prev") {
+    auto pos = p.queue_position();
+    if (pos && *pos > 0) {
+      p.play_queue_index(*pos - 1);
+    } else {
+      p.seek(0);
+    }
+  } else if (id == "mini-expand") {
+    open_now_playing_page();
+  } else if (id == "mini-close") {
+    p.stop();
+  } else if (id == "c-chapter") {
+    auto& open = chapters_panel_open();
+    bool was = open.load();
+    while (!open.compare_exchange_weak(was, !was)) {
+    }
+    refresh_pages();
+  } else if (id == "c-jump") {
+    if (auto target = view::jump_ahead_target(p.heatmap(), p.position())) p.seek(*target);
+    showControls();
+  } else if (id == "c-cc") {
+    if (p.caption_track()) {
+      p.select_caption(false, 0);
+    } else {
+      m_g.menu_page = view::kMenuCaptions;
+      notify();
+    }
+  } else if (id == "c-shot") {
+    p.save_screenshot();
+    showControls();
+  } else if (id == "c-settings") {
+    m_g.settings_clicked(now());
+    notify();
+  } else if (id == "c-mini") {
+    enter_mini_player();
+  } else if (id == "c-pip") {
+    open_pip_window();
+  } else if (id == "c-theater") {
+    toggle_theater_mode();
+    refresh_pages();
+  } else if (id == "c-wfs") {
+    toggle_window_fill();
+  } else if (id == "c-fs") {
+    toggle_fullscreen();
+  } else if (id == "retry") {
+    if (p.video()) p.play_video(*p.video(), p.position());
+  } else if (id == "playback-open-youtube") {
+    if (p.video()) open_external_url(watch_url(endpoints()->web_origin, p.video()->id));
+  } else if (id == "sb-skip" || id == "sb-hl") {
+    QVariantMap prompt = sb_prompt();
+    if (prompt.value("shown").toBool()) p.seek(prompt.value("target").toDouble());
+  } else if (id == "stats-close") {
+    p.set_show_stats(false);
+  }
+}
+
+// ---- settings menu ----
+
+void PlayerViewModel::menuPressedOutside() {
+  if (m_g.press_outside_menu(now())) notify();
+}
+
+void PlayerViewModel::menuBack() {
+  m_g.menu_page = view::kMenuMain;
+  notify();
+}
+
+void PlayerViewModel::menuRowClicked(int index) {
+  PlayerEntity* e = entity();
+  if (!e || m_g.menu_page == view::kMenuClosed) return;
+  view::MenuPage page = view::menu_page(menu_inputs(), m_g.menu_page);
+  if (index < 0 || size_t(index) >= page.rows.size()) {
+    // The speed steps follow the rows.
+    if (page.speed_steps && (index == -1 || index == -2)) {
+      auto& p = e->player();
+      p.set_speed(p.speed() + (index == -2 ? 0.05 : -0.05));
+      notify();
+    }
+    return;
+  }
+  const view::MenuRow& row = page.rows[size_t(index)];
+  auto& p = e->player();
+  using A = view::MenuAction;
+  switch (row.action) {
+    case A::None: break;
+    case A::OpenPage: m_g.menu_page = static_cast<uint8_t>(row.number); break;
+    case A::AudioOnly:
+      set_audio_only_setting(!row.flag);
+      p.apply_settings();
+      break;
+    case A::Ambient:
+      toggle_ambient_mode_setting(row.flag);
+      if (row.flag) p.clear_ambient_color();
+      refresh_pages();
+      break;
+    case A::Annotations: toggle_annotations_setting(row.flag); break;
+    case A::Loop: p.set_loop_video(!row.flag); break;
+    case A::Stats:
+      m_g.menu_page = view::kMenuClosed;
+      p.set_show_stats(!p.show_stats());
+      break;
+    case A::Screenshot:
+      m_g.menu_page = view::kMenuClosed;
+      p.save_screenshot();
+      break;
+    case A::ExternalPlayer:
+      m_g.menu_page = view::kMenuClosed;
+      if (p.video()) {
+        std::string id = p.video()->id;
+        double at = p.position();
+        pause_playback();
+        if (external_player_opener()) external_player_opener()(id, at);
+      }
+      break;
+    case A::Quality:
+      m_g.menu_page = view::kMenuClosed;
+      p.set_quality(row.number);
+      break;
+    case A::Speed:
+      m_g.menu_page = view::kMenuClosed;
+      p.set_speed(row.speed);
+      break;
+    case A::SpeedDown:
+    case A::SpeedUp: break;
+    case A::CaptionsOff:
+      m_g.menu_page = view::kMenuClosed;
+      p.select_caption(false, 0);
+      break;
+    case A::Caption:
+      m_g.menu_page = view::kMenuClosed;
+      p.select_caption(true, row.number);
+      break;
+    case A::AudioTrack:
+      m_g.menu_page = view::kMenuClosed;
+      p.select_audio_track(row.text);
+      break;
+  }
+  notify();
+}
+
+// ---- annotations ----
+
+void PlayerViewModel::annotationHover(int index, bool entered) {
+  PlayerEntity* e = entity();
+  if (!e || !e->player().annotations() || index < 0 || size_t(index) >= e->player().annotations()->size()) return;
+  const std::string& id = (*e->player().annotations())[size_t(index)].id;
+  if (entered) {
+    m_hovered_annotation = id;
+  } else if (m_hovered_annotation == id) {
+    m_hovered_annotation.reset();
+  }
+  notify();
+}
+
+void PlayerViewModel::annotationClicked(int index) {
+  PlayerEntity* e = entity();
+  if (!e || !e->player().annotations() || index < 0 || size_t(index) >= e->player().annotations()->size()) return;
+  Annotation a = (*e->player().annotations())[size_t(index)];
+  auto click = view::annotation_click(a, [](std::string_view text) { return parse_link(text).has_value(); });
+  using K = view::AnnotationClick::Kind;
+  switch (click.kind) {
+    case K::Seek: e->player().seek(click.seconds); break;
+    case K::Navigate:
+      if (auto r = parse_link(click.address)) navigate_to(*r);
+      break;
+    case K::OpenExternal: open_external_url(click.address); break;
+    case K::PauseAndOpenExternal:
+      pause_playback();
+      open_external_url(click.address);
+      break;
+    case K::Nothing: break;
+  }
+  showControls();
+}
+
+}  // namespace kelvarin::ui

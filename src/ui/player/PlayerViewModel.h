@@ -1,0 +1,188 @@
+#pragma once
+// One on-screen player over the one Player (PlayerHandle): the page's, the mini player's or the
+// picture-in-picture window's. It owns the view's own state (the controls' hide deadline, the open
+// settings-menu page, the seek-bar and volume drags, hold for double speed, the hovered annotation,
+// the measured bounds) and turns it with the Player's state into what QML draws; every handler of
+// the view is one method here. The rules are ViewRules.h and PanelRules.h.
+//
+//   PlayerView { mini: false }     // PlayerView.qml makes its PlayerViewModel
+//
+// Timers: one hide tick per show_controls() call and one statistics refresh a second while the
+// statistics show, each on the kit's scheduler holding the view weakly.
+//
+// Thread safety: UI thread only.
+
+#include "core/Clock.h"
+#include "model/Items.h"
+#include "ui/player/PanelRules.h"
+#include "ui/player/ViewRules.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kelvarin::ui {
+
+class PlayerEntity;
+
+// Whether the watch page shows its chapters panel (the chapter label of the control bar flips it).
+std::atomic<bool>& chapters_panel_open();
+// The video the watch page would play next (none at start); the control bar's next button plays it
+// when the queue has no next entry.
+std::optional<VideoItem>& autoplay_next_video();
+// Hands a video and a position to the external player ("Open in external player"); unset: nothing.
+std::function<void(const std::string& video_id, double position)>& external_player_opener();
+
+class PlayerViewModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(bool mini READ mini WRITE set_mini NOTIFY changed)
+  Q_PROPERTY(bool inPip READ in_pip WRITE set_in_pip NOTIFY changed)
+  Q_PROPERTY(QObject* player READ player_object NOTIFY changed)
+  Q_PROPERTY(bool controlsVisible READ controls_visible NOTIFY changed)
+  Q_PROPERTY(bool overlayVisible READ overlay_visible NOTIFY changed)
+  Q_PROPERTY(bool cursorHidden READ cursor_hidden NOTIFY changed)
+  Q_PROPERTY(bool hovered READ hovered NOTIFY changed)
+  Q_PROPERTY(bool paused READ paused NOTIFY changed)
+  Q_PROPERTY(bool frameShown READ frame_shown NOTIFY changed)
+  Q_PROPERTY(bool audioOnlyShown READ audio_only_shown NOTIFY changed)
+  Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY changed)
+  Q_PROPERTY(bool loadingShown READ loading_shown NOTIFY changed)
+  Q_PROPERTY(QString errorMessage READ error_message NOTIFY changed)
+  Q_PROPERTY(bool hasCurrent READ has_current NOTIFY changed)
+  Q_PROPERTY(bool holdBadge READ hold_badge NOTIFY changed)
+  Q_PROPERTY(double progressFraction READ progress_fraction NOTIFY changed)
+  Q_PROPERTY(bool statsShown READ stats_shown NOTIFY changed)
+  Q_PROPERTY(QVariantList statsRows READ stats_rows NOTIFY changed)
+  Q_PROPERTY(QVariantMap bar READ bar NOTIFY changed)
+  Q_PROPERTY(QVariantMap seek READ seek NOTIFY changed)
+  Q_PROPERTY(int menuPage READ menu_page NOTIFY changed)
+  Q_PROPERTY(QVariantMap menu READ menu NOTIFY changed)
+  Q_PROPERTY(bool annotationsShown READ annotations_shown NOTIFY changed)
+  Q_PROPERTY(QVariantList annotations READ annotations NOTIFY changed)
+  Q_PROPERTY(QVariantMap sbPrompt READ sb_prompt NOTIFY changed)
+
+ public:
+  explicit PlayerViewModel(QObject* parent = nullptr);
+  ~PlayerViewModel() override;
+
+  // The clock of every view's time guards (tests: a ManualClock); null for the system's.
+  static void set_clock(const Clock* clock);
+
+  bool mini() const { return m_mini; }
+  void set_mini(bool mini);
+  bool in_pip() const { return m_in_pip; }
+  void set_in_pip(bool in_pip);
+  QObject* player_object() const;
+
+  bool controls_visible() const;
+  bool overlay_visible() const { return controls_visible() || m_hovered; }
+  bool cursor_hidden() const { return m_cursor_hidden; }
+  bool hovered() const { return m_hovered; }
+  bool paused() const;
+  bool frame_shown() const;
+  bool audio_only_shown() const;
+  QString thumbnail() const;
+  bool loading_shown() const;
+  QString error_message() const;
+  bool has_current() const;
+  bool hold_badge() const;
+  double progress_fraction() const;
+  bool stats_shown() const;
+  QVariantList stats_rows() const;
+  QVariantMap bar() const;
+  QVariantMap seek() const;
+  int menu_page() const { return m_g.menu_page; }
+  QVariantMap menu() const;
+  bool annotations_shown() const;
+  QVariantList annotations() const;
+  QVariantMap sb_prompt() const;
+  const view::Gestures& gestures() const { return m_g; }
+  bool stats_task_running() const { return m_stats_task; }
+
+  // Makes the controls visible now and schedules their hiding.
+  Q_INVOKABLE void showControls();
+
+  // Measured after each layout, in window coordinates.
+  Q_INVOKABLE void setSeekbarBounds(qreal x, qreal y, qreal w, qreal h);
+  Q_INVOKABLE void setVolumeBounds(qreal x, qreal y, qreal w, qreal h);
+  Q_INVOKABLE void setAnnotationBounds(qreal w, qreal h);
+
+  // The player element's pointer, in window coordinates.
+  Q_INVOKABLE void hoverChanged(bool hovered);
+  Q_INVOKABLE void mouseMoved(qreal x, qreal y, bool left_held);
+  Q_INVOKABLE void leftPressed(qreal x, qreal y);
+  Q_INVOKABLE void leftReleased();
+  // The left button released anywhere in the window (ends a hold).
+  Q_INVOKABLE void windowLeftReleased();
+
+  // The click layer over the video.
+  Q_INVOKABLE void clickLayerPressed();
+  Q_INVOKABLE void clickLayerRightPressed(qreal window_x, qreal window_y);
+  Q_INVOKABLE void videoClicked();
+
+  // The control bar, the seek bar and the buttons over the video, by element id.
+  Q_INVOKABLE void seekbarPressed(qreal window_x);
+  Q_INVOKABLE void seekWrapReleased();
+  Q_INVOKABLE void volumeSliderPressed(qreal window_x);
+  Q_INVOKABLE void volumeGroupHover(bool hovered);
+  Q_INVOKABLE void buttonClicked(const QString& id);
+
+  // The settings menu.
+  Q_INVOKABLE void menuPressedOutside();
+  Q_INVOKABLE void menuRowClicked(int index);
+  Q_INVOKABLE void menuBack();
+
+  // Annotations, by their index in the Player's list.
+  Q_INVOKABLE void annotationHover(int index, bool entered);
+  Q_INVOKABLE void annotationClicked(int index);
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  PlayerEntity* entity() const;
+  view::Instant now() const;
+  void notify() { Q_EMIT changed(); }
+  void attach();
+  void on_player_changed();
+  void schedule_hide_tick(view::Instant deadline, std::chrono::milliseconds delay);
+  void start_stats_task();
+  void start_hold_timer(view::Instant pressed);
+  void end_hold();
+  void commit_scrub();
+  void set_volume_from_fraction(float fraction);
+  void pause_playback();
+  void open_now_playing_page();
+  void show_player_menu(qreal x, qreal y);
+  view::MenuInputs menu_inputs() const;
+
+  bool m_mini = false;
+  bool m_in_pip = false;
+  QPointer<PlayerEntity> m_attached;
+  QMetaObject::Connection m_connection;
+  view::Instant m_hide_at;
+  view::Gestures m_g;
+  bool m_hovered = false;
+  bool m_volume_hover = false;
+  bool m_cursor_hidden = false;
+  bool m_stats_task = false;
+  std::optional<std::string> m_hovered_annotation;
+  struct Pointer {
+    qreal x = 0, y = 0;
+    bool left = false;
+  };
+  std::optional<Pointer> m_last_pointer;
+  view::Bounds m_seekbar, m_volume;
+  double m_layer_w = 0, m_layer_h = 0;
+};
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,455 @@
+// The player view on screen with real libmpv playing ffmpeg-made clips: the frame fitted with its
+// bands, the controls hiding after the delay and coming back on a move, the seek bar's chapters and
+// a click on it, the settings menu changing speed and quality, hold for double speed, the loading
+// spinner, the error panel, the statistics and annotations, the mini view and the
+// picture-in-picture window. Screenshots go to <build>/screens/.
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/player/PipWindow.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/player/PlayerSlot.h"
+#include "ui/player/PlayerViewModel.h"
+
+#include "../../player/Media.h"
+#include "../../player/QuietServices.h"
+#include "TempDir.h"
+#include "UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+
+#include <atomic>
+
+namespace kelvarin::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Clip {
+  std::string path;
+  uint32_t width = 320, height = 240;
+};
+
+// A clip of another shape, made once.
+const Clip& shaped_clip(const std::string& name, uint32_t w, uint32_t h) {
+  static std::map<std::string, Clip> made;
+  auto it = made.find(name);
+  if (it != made.end()) return it->second;
+  Clip c;
+  c.path = (test::test_media().folder / (name + ".mp4")).string();
+  c.width = w;
+  c.height = h;
+  test::run_ffmpeg({"-f", "lavfi", "-i", fmt::format("testsrc=size={}x{}:rate=25", w, h), "-t", "4", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", c.path});
+  return made.emplace(name, c).first->second;
+}
+
+player::PlayerServices services_for(Executor& ui, Clip clip, std::shared_ptr<std::atomic<bool>> fail = nullptr) {
+  player::PlayerServices s = test::quiet_player_services(ui);
+  s.engine_factory = test::quiet_engine_factory();
+  s.resolve_streams = [clip, fail](const std::string& id) -> Result<StreamSet> {
+    if (fail && fail->load()) return Error("Sign in to confirm you're not a bot");
+    StreamSet set;
+    set.video_id = id;
+    set.title = "Clip";
+    set.length_seconds = 6;
+    set.source = "innertube";
+    StreamFormat muxed;
+    muxed.url = clip.path;
+    muxed.width = clip.width;
+    muxed.height = clip.height;
+    set.muxed_formats = {muxed};
+    set.video_formats = {muxed};  // the Quality page lists its tier
+    set.caption_tracks = {CaptionTrack{"en", "English", "https://127.0.0.1:1/none.vtt", true}};
+    return set;
+  };
+  s.annotations = [](std::string) {
+    Annotation a;
+    a.id = "note1";
+    a.text = "An archived note";
+    a.start_secs = 0;
+    a.end_secs = 100;
+    a.x = 80;
+    a.y = 40;
+    a.w = 18;
+    a.w = 40;
+    a.h = 14;
+    a.bg_color = 0xFFFFCC;
+    a.bg_alpha = 0.85f;
+    a.fg_color = 0x202020;
+    a.style = "speech";
+    a.link = AnnotationLink{AnnotationLink::Kind::Seek, 2, ""};
+    return std::vector<Annotation>{a};
+  };
+  return s;
+}
+
+VideoItem clip_video() {
+  VideoItem v;
+  v.id = "vidAAAAAAAA";
+  v.title = "Clip";
+  v.duration_secs = 6;
+  return v;
+}
+
+bool is_black(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 30; }
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (!item) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+
+class PlayerViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlayerViewModel::set_clock(&h.clock());
+    h.clock().advance(1h);
+  }
+  void TearDown() override {
+    close_pip_window();
+    PlayerViewModel::set_clock(nullptr);
+    if (entity) {
+      entity->player().stop();
+      h.process();
+    }
+    PlayerEntity::install_handle(nullptr);
+  }
+
+  void start(Clip clip = {test::test_media().clip.string(), 320, 240}, const QString& qml = {}) {
+    entity = std::make_unique<PlayerEntity>(services_for(h.kit().executor(), clip, fail));
+    PlayerEntity::install_handle(entity.get());
+    root = h.load_qml(qml.isEmpty() ? QStringLiteral("import QtQuick\nimport Kelvarin\n"
+                                                     "PlayerView { width: 640; height: 360 }")
+                                    : qml);
+    ASSERT_NE(root, nullptr);
+    model = root->property("model").value<PlayerViewModel*>();
+  }
+
+  void play_until_frame() {
+    entity->player().play_video(clip_video(), 0.0);
+    ASSERT_TRUE(h.run_until([&] { return entity->has_frame() && entity->duration() > 0 && !entity->loading(); }, 30s));
+    QQuickItem* video = find_item(root, "player-video");
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(h.run_until([&] {
+      h.grab();
+      return video->property("hasFrame").toBool();
+    }));
+    // The load's own pause changes have reached the Player before a test changes it.
+    ASSERT_TRUE(h.run_until([&] { return !entity->paused() && entity->position() > 0; }, 30s));
+    entity->player().set_loop_video(true);
+    h.process();
+  }
+
+  // Pauses or resumes, and waits until the engine reports it back.
+  void set_paused(bool paused) {
+    if (entity->paused() != paused) entity->player().toggle_pause();
+    const char* want = paused ? "yes" : "no";
+    ASSERT_TRUE(
+        h.run_until([&] { return entity->player().engine_text("pause") == want && entity->paused() == paused; }));
+    h.process();
+  }
+
+  bool shown(const char* name) {
+    QQuickItem* item = h.find(name);
+    return item && item->isVisible();
+  }
+
+  test::UiHarness h;
+  test::TempDir dir;
+  ManualClock store_clock;
+  std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", store_clock).value());
+  ScopedStoreOverride store_scope{*db};
+  ScopedSettings settings;
+  std::shared_ptr<std::atomic<bool>> fail = std::make_shared<std::atomic<bool>>(false);
+  std::unique_ptr<PlayerEntity> entity;
+  QQuickItem* root = nullptr;
+  PlayerViewModel* model = nullptr;
+};
+
+TEST_F(PlayerViewTest, PlaysTheFrameAndHidesTheControlsUntilTheNextMove) {
+  start();
+  play_until_frame();
+  EXPECT_EQ(root->objectName(), "player-main");
+  set_paused(false);
+  EXPECT_TRUE(shown("controls"));  // the first 3 s after the view was made
+  QImage playing = h.screenshot("player-playing");
+  // A 4:3 picture in a 16:9 view: black bands left and right, the picture between them.
+  EXPECT_TRUE(is_black(playing.pixel(30, 100)));
+  EXPECT_TRUE(is_black(playing.pixel(610, 100)));
+  EXPECT_FALSE(is_black(playing.pixel(320, 100)));
+
+  h.advance(3200ms);
+  EXPECT_FALSE(shown("controls"));
+  QTest::mouseMove(&h.window(), QPoint(320, 180));
+  h.process();
+  EXPECT_TRUE(shown("controls"));
+  // Default delay 2500 ms: still up just before, gone about 100 ms after.
+  h.advance(2400ms);
+  EXPECT_TRUE(shown("controls"));
+  h.advance(300ms);
+  EXPECT_FALSE(shown("controls"));
+  EXPECT_TRUE(model->cursor_hidden());  // over a playing player
+  QTest::mouseMove(&h.window(), QPoint(321, 181));
+  h.process();
+  EXPECT_FALSE(model->cursor_hidden());
+
+  // Paused: the controls stay whatever the deadline.
+  h.click(h.get("click-layer"));
+  EXPECT_TRUE(entity->paused());
+  h.advance(10s);
+  EXPECT_TRUE(shown("controls"));
+  h.screenshot("player-paused-controls");
+}
+
+TEST_F(PlayerViewTest, SeekBarShowsTwoChaptersAndSeeksOnAClick) {
+  start();
+  play_until_frame();
+  entity->player().set_chapters({{"One", {}, 0}, {"Two", {}, 3}}, {});
+  set_paused(true);
+  QQuickItem* bar = h.get("seekbar");
+  int segments = 0;
+  for (QQuickItem* child : bar->childItems()) segments += child->objectName() == "seek-segment";
+  EXPECT_EQ(segments, 2);
+  // Hovering the bar shows the preview with the chapter and time under the pointer.
+  QPointF at = bar->mapToScene(QPointF(bar->width() * 0.75, bar->height() / 2));
+  QTest::mouseMove(&h.window(), at.toPoint());
+  h.process();
+  EXPECT_TRUE(shown("seek-preview"));
+  EXPECT_TRUE(shown("seek-knob"));
+  h.screenshot("player-seek-hover");
+  QTest::mouseClick(&h.window(), Qt::LeftButton, {}, at.toPoint());
+  h.process();
+  EXPECT_NEAR(entity->position(), 0.75 * entity->duration(), 0.15);
+  EXPECT_TRUE(entity->paused());  // a click on the bar is not a click on the video
+}
+
+TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\nPlayerView { width: 960; height: 540 }");
+  play_until_frame();
+  set_paused(true);
+  h.click(h.get("c-settings"));
+  ASSERT_TRUE(shown("player-menu"));
+  EXPECT_TRUE(shown("m-q"));
+  EXPECT_FALSE(shown("m-a"));  // one audio track
+  h.screenshot("player-menu-main");
+
+  h.click(h.get("m-s"));
+  ASSERT_TRUE(shown("s-1.5"));
+  h.screenshot("player-menu-speed");
+  h.wheel(h.get("player-menu"), -1200);  // the step row lies below the presets
+  h.click(h.get("s-inc"));
+  EXPECT_DOUBLE_EQ(entity->speed(), 1.05);
+  EXPECT_TRUE(shown("player-menu"));  // the steps keep it open
+  h.click(h.get("s-1.5"));
+  EXPECT_DOUBLE_EQ(entity->speed(), 1.5);
+  EXPECT_FALSE(shown("player-menu"));
+
+  h.advance(1s);
+  h.click(h.get("c-settings"));
+  h.click(h.get("m-q"));
+  ASSERT_TRUE(shown("q-240"));
+  h.screenshot("player-menu-quality");
+  h.click(h.get("q-240"));
+  EXPECT_EQ(entity->max_height(), 240);
+  EXPECT_FALSE(shown("player-menu"));
+
+  // A click on the video with the menu open only closes it.
+  h.advance(1s);
+  h.click(h.get("c-settings"));
+  h.click(h.get("m-c"));
+  ASSERT_TRUE(shown("cap-0"));
+  h.screenshot("player-menu-captions");
+  h.click_at(h.get("click-layer"), QPointF(100, 100));
+  EXPECT_FALSE(shown("player-menu"));
+  EXPECT_TRUE(entity->paused());
+  // And the gear while it is open closes it too.
+  h.advance(1s);
+  h.click(h.get("c-settings"));
+  ASSERT_TRUE(shown("player-menu"));
+  h.click(h.get("c-settings"));
+  EXPECT_FALSE(shown("player-menu"));
+}
+
+TEST_F(PlayerViewTest, HoldForDoubleSpeedRestoresTheSpeedWithoutPausing) {
+  start();
+  play_until_frame();
+  set_paused(false);
+  QPoint at(200, 120);
+  QTest::mousePress(&h.window(), Qt::LeftButton, {}, at);
+  h.process();
+  h.advance(460ms);
+  EXPECT_TRUE(shown("hold-badge"));
+  ASSERT_TRUE(entity->player().speed_before_hold().has_value());
+  h.screenshot("player-hold");
+  QTest::mouseRelease(&h.window(), Qt::LeftButton, {}, at);
+  h.process();
+  EXPECT_FALSE(entity->player().speed_before_hold().has_value());
+  EXPECT_FALSE(entity->paused());
+  // A short press is an ordinary click.
+  h.advance(1s);
+  QTest::mousePress(&h.window(), Qt::LeftButton, {}, at);
+  h.advance(200ms);
+  QTest::mouseRelease(&h.window(), Qt::LeftButton, {}, at);
+  h.advance(400ms);
+  EXPECT_TRUE(entity->paused());
+  EXPECT_FALSE(shown("hold-badge"));
+}
+
+TEST_F(PlayerViewTest, LoadingSpinnerAndErrorPanel) {
+  start();
+  entity->player().play_video(clip_video(), 0.0);
+  h.process();
+  ASSERT_TRUE(entity->loading());
+  EXPECT_TRUE(shown("player-spinner"));
+  h.screenshot("player-loading");
+  ASSERT_TRUE(h.run_until([&] { return !entity->loading(); }, 30s));
+
+  fail->store(true);
+  entity->player().play_video(clip_video(), 0.0);
+  ASSERT_TRUE(h.run_until([&] { return !entity->error_text().isEmpty(); }, 30s));
+  h.process();
+  EXPECT_TRUE(shown("player-error"));
+  EXPECT_FALSE(shown("player-spinner"));
+  EXPECT_TRUE(shown("retry"));
+  EXPECT_TRUE(shown("playback-open-youtube"));
+  auto* text = h.get("player-error-text");
+  EXPECT_TRUE(text->property("text").toString().contains("blocked anonymous playback"));
+  h.screenshot("player-error");
+}
+
+TEST_F(PlayerViewTest, StatisticsAndAnnotationsFromThePlayer) {
+  start();
+  play_until_frame();
+  set_paused(true);
+  ASSERT_TRUE(h.run_until([&] { return entity->player().annotations() && !entity->player().annotations()->empty(); }));
+  entity->player().set_show_stats(true);
+  h.process();
+  ASSERT_TRUE(shown("stats"));
+  EXPECT_TRUE(model->stats_task_running());
+  QVariantList rows = model->stats_rows();
+  QStringList labels;
+  QString resolution;
+  for (const auto& r : rows) {
+    labels << r.toMap()["label"].toString();
+    if (labels.back() == "Resolution") resolution = r.toMap()["value"].toString();
+  }
+  EXPECT_TRUE(labels.contains("Video ID"));
+  EXPECT_TRUE(labels.contains("Frames"));
+  EXPECT_TRUE(labels.contains("Position"));
+  EXPECT_EQ(resolution, "320x240@25");
+  ASSERT_TRUE(h.run_until([&] { return shown("annotation0"); }));
+  h.advance(400ms);  // the fade-in
+  h.screenshot("player-stats-annotations");
+
+  // A click on the annotation seeks to its moment.
+  h.click(h.get("annotation0"));
+  EXPECT_NEAR(entity->position(), 2, 0.01);
+  // The close button hides the panel and the refresh ends within a second.
+  h.click(h.get("stats-close"));
+  EXPECT_FALSE(shown("stats"));
+  h.advance(1100ms);
+  EXPECT_FALSE(model->stats_task_running());
+}
+
+TEST_F(PlayerViewTest, PortraitAndUltrawideAreLetterboxed) {
+  for (auto [name, w, hgt] : {std::tuple{"portrait", 180u, 320u}, std::tuple{"ultrawide", 640u, 160u}}) {
+    SCOPED_TRACE(name);
+    const Clip& clip = shaped_clip(name, w, hgt);
+    start(clip);
+    play_until_frame();
+    ASSERT_TRUE(h.run_until([&] { return entity->video_width() == w; }, 30s));
+    set_paused(true);
+    h.advance(5s);  // let the controls go
+    set_paused(false);
+    h.advance(4s);
+    QImage shot = h.screenshot(std::string("player-") + name);
+    if (w < hgt) {
+      // 180x320 in 640x360: 202.5 px wide in the middle.
+      EXPECT_TRUE(is_black(shot.pixel(60, 180)));
+      EXPECT_TRUE(is_black(shot.pixel(580, 180)));
+      EXPECT_FALSE(is_black(shot.pixel(320, 100)));
+    } else {
+      // 640x160 in 640x360: 160 px high in the middle.
+      EXPECT_TRUE(is_black(shot.pixel(320, 40)));
+      EXPECT_FALSE(is_black(shot.pixel(100, 150)));
+      EXPECT_TRUE(is_black(shot.pixel(320, 330)) || shown("controls"));
+    }
+    entity->player().stop();
+    h.process();
+  }
+}
+
+TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\nPlayerView { width: 400; height: 225; mini: true }");
+  play_until_frame();
+  set_paused(true);
+  EXPECT_EQ(root->objectName(), "player-mini");
+  EXPECT_FALSE(h.find("controls") && shown("controls"));
+  EXPECT_TRUE(shown("mini-play"));
+  EXPECT_TRUE(shown("mini-progress"));
+  h.screenshot("player-mini");
+  h.click(h.get("mini-play"));
+  EXPECT_FALSE(entity->paused());
+  ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no"; }));
+
+  open_pip_window(&h.engine());
+  QQuickWindow* pip = pip_window();
+  ASSERT_NE(pip, nullptr);
+  EXPECT_TRUE(pip->property("pictureInPicture").toBool());
+  EXPECT_EQ(pip->width(), 480);
+  EXPECT_EQ(pip->height(), 270);
+  open_pip_window(&h.engine());  // a second press brings the same one forward
+  EXPECT_EQ(pip_window(), pip);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
+  QQuickItem* pip_root = find_item(pip->contentItem(), "player-main");
+  ASSERT_NE(pip_root, nullptr);
+  ASSERT_NE(find_item(pip_root, "c-fs"), nullptr);
+  EXPECT_FALSE(find_item(pip_root, "c-fs")->isVisible());
+  EXPECT_FALSE(find_item(pip_root, "c-pip")->isVisible());
+  EXPECT_TRUE(find_item(pip_root, "c-settings")->isVisible());
+  set_paused(true);
+  QQuickItem* pip_video = find_item(pip_root, "player-video");
+  ASSERT_TRUE(h.run_until([&] {
+    pip->grabWindow();
+    return pip_video->property("hasFrame").toBool();
+  }));
+  QImage shot = pip->grabWindow();
+  shot.save(QString::fromStdString(test::UiHarness::screens_dir()) + "/player-pip.png");
+  EXPECT_FALSE(is_black(shot.pixel(240, 100)));
+  close_pip_window();
+  EXPECT_EQ(pip_window(), nullptr);
+}
+
+TEST_F(PlayerViewTest, SlotPlacesThePagePlayerOverThePlaceholder) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\nItem { width: 800; height: 500\n"
+        "  Rectangle { x: 100; y: 60; width: 480; height: 270; color: \"black\"\n"
+        "    PlayerSlotPlaceholder { anchors.fill: parent } }\n"
+        "  PlayerSlotHost { objectName: \"host\"; anchors.fill: parent; shown: true } }");
+  h.process();
+  ASSERT_TRUE(PlayerSlot::instance().placed());
+  auto* view = h.get("player-main");
+  EXPECT_EQ(view->mapToScene(QPointF(0, 0)), QPointF(100, 60));
+  EXPECT_EQ(view->width(), 480);
+  EXPECT_TRUE(view->isVisible());
+  PlayerSlot::instance().clear();
+  h.process();
+  EXPECT_FALSE(view->isVisible());  // until the new page lays its placeholder out again
+  h.get("host")->setProperty("shown", false);
+  PlayerSlot::instance().place(100, 60, 480, 270);
+  h.process();
+  EXPECT_FALSE(view->isVisible());  // not on a route that places the player
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
