@@ -8,6 +8,7 @@
 #include "ui/app/AppShell.h"
 #include "ui/app/Links.h"
 #include "ui/app/ShellActions.h"
+#include "ui/cards/Menus.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/UiKit.h"
@@ -42,11 +43,6 @@ std::atomic<bool>& chapters_panel_open() {
 std::optional<VideoItem>& autoplay_next_video() {
   static std::optional<VideoItem> next;
   return next;
-}
-
-std::function<void(const std::string&, double)>& external_player_opener() {
-  static std::function<void(const std::string&, double)> opener;
-  return opener;
 }
 
 PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {
@@ -583,36 +579,7 @@ void PlayerViewModel::clickLayerRightPressed(qreal x, qreal y) {
 }
 
 void PlayerViewModel::show_player_menu(qreal x, qreal y) {
-  PlayerEntity* e = entity();
-  if (!e) return;
-  QPointer<PlayerEntity> weak(e);
-  auto& p = e->player();
-  std::vector<ContextMenuItem> items;
-  items.push_back(
-      ContextMenuItem::make(std::string(kelvarin::tr(p.loop_video() ? "Loop: on" : "Loop: off")), "repeat", [weak] {
-        if (weak) weak->player().set_loop_video(!weak->player().loop_video());
-      }));
-  if (p.video()) {
-    std::string url = watch_url(endpoints()->web_origin, p.video()->id);
-    items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Copy video URL")), "link",
-                                          [url] { copy_link_to_clipboard(url); }));
-    items.push_back(
-        ContextMenuItem::make(std::string(kelvarin::tr("Copy video URL at current time")), "clock", [url, weak] {
-          long long at = weak ? static_cast<long long>(std::max(0.0, weak->position())) : 0;
-          copy_link_to_clipboard(fmt::format("{}&t={}s", url, at));
-        }));
-  }
-  items.push_back(ContextMenuItem::make("Screenshot", "camera", [weak] {
-    if (weak) weak->player().save_screenshot();
-  }));
-  items.push_back(ContextMenuItem::make(
-      std::string(kelvarin::tr(p.show_stats() ? "Hide stats for nerds" : "Stats for nerds")), "activity", [weak] {
-        if (weak) weak->player().set_show_stats(!weak->show_stats());
-      }));
-  items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Play / pause")), "play", [weak] {
-    if (weak) weak->player().toggle_pause();
-  }));
-  UiKit::instance().menu()->open(x, y, std::move(items));
+  if (entity()) UiKit::instance().menu()->open(x, y, player_menu_items());
 }
 
 void PlayerViewModel::open_now_playing_page() {
@@ -795,7 +762,7 @@ void PlayerViewModel::menuRowClicked(int index) {
         std::string id = p.video()->id;
         double at = p.position();
         pause_playback();
-        if (external_player_opener()) external_player_opener()(id, at);
+        if (menu_hooks().open_in_external_player) menu_hooks().open_in_external_player(id, at);
       }
       break;
     case A::Quality:

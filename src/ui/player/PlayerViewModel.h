@@ -38,8 +38,6 @@ std::atomic<bool>& chapters_panel_open();
 // The video the watch page would play next (none at start); the control bar's next button plays it
 // when the queue has no next entry.
 std::optional<VideoItem>& autoplay_next_video();
-// Hands a video and a position to the external player ("Open in external player"); unset: nothing.
-std::function<void(const std::string& video_id, double position)>& external_player_opener();
 
 class PlayerViewModel : public QObject {
   Q_OBJECT

@@ -48,8 +48,9 @@ const Clip& shaped_clip(const std::string& name, uint32_t w, uint32_t h) {
   return made.emplace(name, c).first->second;
 }
 
-player::PlayerServices services_for(Executor& ui, Clip clip, std::shared_ptr<std::atomic<bool>> fail = nullptr) {
-  player::PlayerServices s = test::quiet_player_services(ui);
+player::PlayerServices services_for(Executor& ui, Worker& worker, Clip clip,
+                                    std::shared_ptr<std::atomic<bool>> fail = nullptr) {
+  player::PlayerServices s = test::quiet_player_services(ui, worker);
   s.engine_factory = test::quiet_engine_factory();
   s.resolve_streams = [clip, fail](const std::string& id) -> Result<StreamSet> {
     if (fail && fail->load()) return Error("Sign in to confirm you're not a bot");
@@ -124,7 +125,7 @@ class PlayerViewTest : public ::testing::Test {
   }
 
   void start(Clip clip = {test::test_media().clip.string(), 320, 240}, const QString& qml = {}) {
-    entity = std::make_unique<PlayerEntity>(services_for(h.kit().executor(), clip, fail));
+    entity = std::make_unique<PlayerEntity>(services_for(h.kit().executor(), worker, clip, fail));
     PlayerEntity::install_handle(entity.get());
     root = h.load_qml(qml.isEmpty() ? QStringLiteral("import QtQuick\nimport Kelvarin\n"
                                                      "PlayerView { width: 640; height: 360 }")
@@ -169,6 +170,7 @@ class PlayerViewTest : public ::testing::Test {
   ScopedStoreOverride store_scope{*db};
   ScopedSettings settings;
   std::shared_ptr<std::atomic<bool>> fail = std::make_shared<std::atomic<bool>>(false);
+  test::JoinedWorker worker;
   std::unique_ptr<PlayerEntity> entity;
   QQuickItem* root = nullptr;
   PlayerViewModel* model = nullptr;
