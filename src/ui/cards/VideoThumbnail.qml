@@ -17,6 +17,7 @@ Rectangle {
 
     DataImage {
         anchors.fill: parent
+        visible: root.source.length > 0
         source: root.source
         fit: DataImage.Cover
         radius: root.radius

@@ -2,16 +2,14 @@
 // `SvgIcon`: draws an SVG asset ("icons/<name>.svg" by `name`, or any asset path by `path`) with its
 // "currentColor" strokes and fills in `color`. Every icon of the interface is one (the QML builder
 // Icon.qml sizes it 1.25 rem and colours it Pal.text unless told otherwise). Painted in software, so it
-// looks the same on every scene-graph backend.
+// looks the same on every scene-graph backend. Icons of one asset, colour and size share one parsed
+// document and one drawn picture, so a list of cards does not parse and draw each of its icons again.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
-
-#include <memory>
-
-class QSvgRenderer;
 
 namespace kelvarin::ui {
 
@@ -52,7 +50,8 @@ class SvgIcon : public QQuickPaintedItem {
   QString m_path;
   QColor m_color = Qt::black;
   bool m_valid = false;
-  std::unique_ptr<QSvgRenderer> m_renderer;
+  QString m_key;   // asset and colour; empty without a valid document
+  QImage m_image;  // the picture drawn last (shared with the other icons of its key and size)
 };
 
 // The SVG text of an asset with "currentColor" replaced by the colour (#rrggbb; its alpha becomes
