@@ -1,5 +1,6 @@
 // Every reader of a JSON answer, over one document: lists, pages, comments, chat, the player
-// answer, account pages, suggestions, the stored item form and the settings.
+// answer, account pages, suggestions, the release list, the stored item form, the window record and
+// the settings.
 #include "FuzzInput.h"
 #include "api/accounts/AccountSync.h"
 #include "api/accounts/DeviceCode.h"
@@ -15,7 +16,9 @@
 #include "api/services/Suggestions.h"
 #include "api/streams/PlayerResponse.h"
 #include "api/web/SessionCheck.h"
+#include "app/WindowBounds.h"
 #include "core/Clock.h"
+#include "downloads/Release.h"
 #include "model/Items.h"
 #include "settings/SettingsJson.h"
 
@@ -25,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
   (void)parse_items_json(text);
   (void)parse_video_item_json(text);
+  static const app::Rect kDisplays[] = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  (void)app::restore_window_geometry(text, kDisplays, kDisplays[0]);
   simdjson::dom::parser settings_parser;
   if (auto value = parse_settings_json_text(settings_parser, text)) (void)parse_settings_lenient(*value);
 
@@ -52,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)web::read_account_label(root);
   (void)collect_first_strings(root);
   (void)collect_json_strings(root);
+  (void)read_release_info(root);
+  for (JsonView release : root.elements()) (void)read_release_info(release);
   return 0;
 }

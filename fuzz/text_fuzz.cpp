@@ -1,5 +1,5 @@
 // Short texts from outside: cookie files and saved sessions, counts and durations, ages and times,
-// links, proxy settings and header values.
+// links, proxy settings, header values, and the single-instance record and hand-off request line.
 #include "FuzzInput.h"
 #include "api/annotations/Annotations.h"
 #include "api/http/Download.h"
@@ -7,6 +7,7 @@
 #include "api/services/Rss.h"
 #include "api/web/SessionCheck.h"
 #include "api/web/WebSession.h"
+#include "app/SingleInstance.h"
 #include "core/Clock.h"
 #include "core/Url.h"
 #include "model/Counts.h"
@@ -30,5 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)parse_proxy_setting(text);
   (void)parse_content_length(text);
   (void)parse_origin(text);
+  (void)app::parse_instance_record(text);
+  (void)app::accept_request_line(name, value);
   return 0;
 }

@@ -13,7 +13,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=
 
 fixtures=tests/fixtures
 declare -A seeds=(
-  [json_readers]="$fixtures/innertube"
+  [json_readers]="$fixtures/innertube $fixtures/github fuzz/seeds/json"
   [import]="$fixtures/imports tests/import/fixtures"
   [hls]="$fixtures/innertube/hls"
   [xml]="$fixtures/innertube/rss fuzz/seeds/xml tests/import/fixtures"
