@@ -99,11 +99,16 @@ void BM_FillAvatarsFromFullCache(benchmark::State& state) {
     }
     auto store_ptr = std::move(opened).value();
     ScopedStoreOverride use(*store_ptr);
+    bool stored = true;
     for (int i = 0; i < 300; ++i)
-      upsert_subscription(fmt::format("UCsub{:019}", i), fmt::format("Sub {}", i), std::string("https://a/s"));
+      stored = stored &&
+               upsert_subscription(fmt::format("UCsub{:019}", i), fmt::format("Sub {}", i), std::string("https://a/s"));
     nlohmann::ordered_json cache = nlohmann::ordered_json::object();
     for (int i = 0; i < 5000; ++i) cache[fmt::format("id:UC{:022}", i)] = "https://yt3.ggpht.com/x=s88";
-    kv_set("channel_avatar_cache", cache.dump());
+    if (!stored || !kv_set("channel_avatar_cache", cache.dump())) {
+      state.SkipWithError("store write");
+      return;
+    }
     auth::reset_avatar_cache_for_tests();
 
     ItemPage page;

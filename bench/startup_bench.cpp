@@ -45,14 +45,15 @@ struct DataFolder {
     auto store = Store::open(dir / "data" / "kelvarin.db", system_clock());
     if (!store) std::abort();
     if (!large) return;
-    Status st = (*store)->batch([](StoreBatch& b) {
+    Status st = (*store)->batch([](StoreBatch& b) -> Status {
       for (int i = 0; i < kHistory; ++i) {
-        b.record_history(bench::sample_video(i, i % kChannels));
-        b.update_history_progress(fmt::format("v{:010}", i), i % 600, 754);
+        KEL_TRY_STATUS(b.record_history(bench::sample_video(i, i % kChannels)));
+        KEL_TRY_STATUS(b.update_history_progress(fmt::format("v{:010}", i), i % 600, 754));
       }
-      for (int c = 0; c < kChannels; ++c)
-        b.upsert_subscription(fmt::format("UC{:022}", c), fmt::format("Channel number {}", c),
-                              std::string("https://yt3.ggpht.com/a"));
+      for (int c = 0; c < kChannels; ++c) {
+        KEL_TRY_STATUS(b.upsert_subscription(fmt::format("UC{:022}", c), fmt::format("Channel number {}", c),
+                                             std::string("https://yt3.ggpht.com/a")));
+      }
       return Status();
     });
     if (!st) std::abort();

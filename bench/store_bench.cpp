@@ -49,23 +49,24 @@ struct Library {
     auto s = Store::open(dir / "kelvarin.db", system_clock());
     if (!s) std::abort();
     store = std::move(s).value();
-    Status st = store->batch([](StoreBatch& b) {
+    Status st = store->batch([](StoreBatch& b) -> Status {
       for (int i = 0; i < kHistory; ++i) {
-        b.record_history(sample_video(i, i % kChannels));
-        b.update_history_progress(fmt::format("v{:010}", i), i % 600, 754);
+        KEL_TRY_STATUS(b.record_history(sample_video(i, i % kChannels)));
+        KEL_TRY_STATUS(b.update_history_progress(fmt::format("v{:010}", i), i % 600, 754));
       }
       for (int c = 0; c < kChannels; ++c) {
         std::string id = fmt::format("UC{:022}", c);
-        b.upsert_subscription(id, fmt::format("Channel number {}", c), std::string("https://yt3.ggpht.com/a"));
+        KEL_TRY_STATUS(
+            b.upsert_subscription(id, fmt::format("Channel number {}", c), std::string("https://yt3.ggpht.com/a")));
         std::vector<VideoItem> videos;
         for (int k = 0; k < kVideosPerChannel; ++k) videos.push_back(sample_video(c * 1000 + k, c));
-        b.put_feed_cache(id, videos);
-        if (c % 2 == 0) b.set_channel_speed(id, 1.5);
+        KEL_TRY_STATUS(b.put_feed_cache(id, videos));
+        if (c % 2 == 0) KEL_TRY_STATUS(b.set_channel_speed(id, 1.5));
       }
       for (int p = 0; p < kPlaylists; ++p) {
-        auto id = b.create_playlist(fmt::format("Playlist {}", p));
-        if (!id) return Status(Error("no playlist"));
-        for (int k = 0; k < kItemsPerPlaylist; ++k) b.add_to_playlist(*id, sample_video(p * 100'000 + k, k % 50));
+        KEL_TRY(int64_t id, b.create_playlist(fmt::format("Playlist {}", p)));
+        for (int k = 0; k < kItemsPerPlaylist; ++k)
+          KEL_TRY_STATUS(b.add_to_playlist(id, sample_video(p * 100'000 + k, k % 50)));
       }
       return Status();
     });
@@ -201,13 +202,9 @@ double time_store_batch(const fs::path& file, const std::vector<VideoItem>& vide
   auto t0 = std::chrono::steady_clock::now();
   std::vector<std::string> texts;
   if (bulk) texts = write_video_item_jsons(videos);
-  Status st = (*s)->batch([&](StoreBatch& b) {
+  Status st = (*s)->batch([&](StoreBatch& b) -> Status {
     for (size_t i = 0; i < videos.size(); ++i) {
-      if (bulk) {
-        b.record_history(videos[i], texts[i]);
-      } else {
-        b.record_history(videos[i]);
-      }
+      KEL_TRY_STATUS(bulk ? b.record_history(videos[i], texts[i]) : b.record_history(videos[i]));
     }
     return Status();
   });
@@ -216,7 +213,8 @@ double time_store_batch(const fs::path& file, const std::vector<VideoItem>& vide
   return t;
 }
 
-double time_bare_loop(const fs::path& file, const std::vector<VideoItem>& videos, const std::vector<std::string>& texts) {
+double time_bare_loop(const fs::path& file, const std::vector<VideoItem>& videos,
+                      const std::vector<std::string>& texts) {
   sqlite3* db = nullptr;
   sqlite3_open(file.string().c_str(), &db);
   sqlite3_exec(db,
@@ -289,4 +287,3 @@ BENCHMARK(BM_FeedRefresh500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 }  // namespace
 }  // namespace kelvarin
-

@@ -63,7 +63,7 @@ UpkeepActions platform_upkeep_actions() {
         return platform::update_shortcut_icons(exe, icon);
       },
       [] { return kv_get("shortcut_icon"); },
-      [](const std::string& stamp) { kv_set("shortcut_icon", stamp); },
+      [](const std::string& stamp) { (void)kv_set("shortcut_icon", stamp); },  // a failure is logged
   };
 }
 

@@ -70,33 +70,33 @@ Status ImportWriter::flush() {
     }
   }
 
+  // A statement that fails ends the batch: it is rolled back whole and the import stops there.
   Status st = m_store.batch([&](StoreBatch& b) -> Status {
     size_t text = 0;
     for (const Op& op : m_pending) {
-      std::visit(Overloaded{
-                     [&](const SubscriptionOp& s) { b.upsert_subscription(s.channel_id, s.name, s.avatar); },
-                     [&](const HistoryOp& h) {
-                       const HistoryImport& e = h.entry;
-                       b.import_history_entry(e.video, texts[text++], e.watched_at, e.progress, e.duration);
+      KEL_TRY_STATUS(
+          std::visit(Overloaded{
+                         [&](const SubscriptionOp& s) { return b.upsert_subscription(s.channel_id, s.name, s.avatar); },
+                         [&](const HistoryOp& h) {
+                           const HistoryImport& e = h.entry;
+                           return b.import_history_entry(e.video, texts[text++], e.watched_at, e.progress, e.duration);
+                         },
+                         [&](const PlaylistOp& p) -> Status {
+                           KEL_TRY(int64_t id, b.find_or_create_playlist(p.name));
+                           for (const VideoItem& v : p.videos) KEL_TRY_STATUS(b.add_to_playlist(id, v, texts[text++]));
+                           return ok_status();
+                         },
+                         [&](const ProfileOp& p) -> Status {
+                           KEL_TRY(int64_t id, b.create_profile(p.name, p.color));
+                           for (const SubscriptionRecord& s : p.follow) {
+                             KEL_TRY_STATUS(b.upsert_subscription(s.channel_id, s.name, s.avatar));
+                             KEL_TRY_STATUS(b.set_profile_channel(id, s.channel_id, true));
+                           }
+                           for (const std::string& c : p.channels) KEL_TRY_STATUS(b.set_profile_channel(id, c, true));
+                           return ok_status();
+                         },
                      },
-                     [&](const PlaylistOp& p) {
-                       std::optional<int64_t> id = b.find_or_create_playlist(p.name);
-                       for (const VideoItem& v : p.videos) {
-                         const std::string& json = texts[text++];
-                         if (id) b.add_to_playlist(*id, v, json);
-                       }
-                     },
-                     [&](const ProfileOp& p) {
-                       std::optional<int64_t> id = b.create_profile(p.name, p.color);
-                       for (const SubscriptionRecord& s : p.follow) {
-                         b.upsert_subscription(s.channel_id, s.name, s.avatar);
-                         if (id) b.set_profile_channel(*id, s.channel_id, true);
-                       }
-                       if (id)
-                         for (const std::string& c : p.channels) b.set_profile_channel(*id, c, true);
-                     },
-                 },
-                 op);
+                     op));
     }
     return ok_status();
   });

@@ -38,7 +38,6 @@ std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<
   return subscriptions;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Feed cache
 
@@ -58,24 +57,25 @@ std::optional<FeedCacheEntry> StoreBatch::get_feed_cache(std::string_view channe
 
 namespace {
 
-void put_json(sqlite::Connection& db, const Clock& clock, std::string_view channel_id, std::string_view json) {
+Status put_json(sqlite::Connection& db, const Clock& clock, std::string_view channel_id, std::string_view json) {
   const int64_t now = clock.unix_seconds();
   // A cached feed can be fetched again, so its commit does not wait for the disk: the write-ahead
   // log stays consistent, and the next ordinary commit makes this one durable too. (Inside a
   // batch's transaction the switch is refused and the write is simply part of that commit.)
   const bool relaxed = db.exec("PRAGMA synchronous=NORMAL").ok();
-  auto st = db.prepare(
-      "INSERT INTO feed_cache VALUES (?1, ?2, ?3) ON CONFLICT(channel_id) DO UPDATE SET json=excluded.json, "
-      "fetched_at=excluded.fetched_at");
-  if (st && st->bind_all(channel_id, json, now)) (void)st->run();
-  st = Error("done");
-  if (relaxed) (void)db.exec("PRAGMA synchronous=FULL");
+  Status written = db.run(
+                         "INSERT INTO feed_cache VALUES (?1, ?2, ?3) ON CONFLICT(channel_id) DO UPDATE SET "
+                         "json=excluded.json, fetched_at=excluded.fetched_at",
+                         channel_id, json, now)
+                       .context("cache feed");
+  if (relaxed) (void)db.exec("PRAGMA synchronous=FULL");  // a connection left relaxed only risks feed rows
+  return written;
 }
 
 }  // namespace
 
-void StoreBatch::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
-  put_json(m_db, m_clock, channel_id, write_video_items_json(videos));
+Status StoreBatch::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
+  return put_json(m_db, m_clock, channel_id, write_video_items_json(videos));
 }
 
 std::optional<FeedCacheEntry> Store::get_feed_cache(std::string_view channel_id) {
@@ -98,14 +98,14 @@ std::optional<FeedCacheEntry> Store::get_feed_cache(std::string_view channel_id)
   return FeedCacheEntry{std::move(videos).value(), row->fetched_at};
 }
 
-void Store::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
+Status Store::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
   const std::string json = write_video_items_json(videos);
-  locked([&](StoreBatch& b) { put_json(b.connection(), b.clock(), channel_id, json); });
+  return locked([&](StoreBatch& b) { return put_json(b.connection(), b.clock(), channel_id, json); });
 }
 
 std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id) { return store().get_feed_cache(channel_id); }
-void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
-  store().put_feed_cache(channel_id, videos);
+Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
+  return report_if_failed("put_feed_cache", store().put_feed_cache(channel_id, videos));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,7 +120,8 @@ Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
     if (!entry) continue;
     feed.items.insert(feed.items.end(), std::make_move_iterator(entry->videos.begin()),
                       std::make_move_iterator(entry->videos.end()));
-    if (!feed.oldest_fetched_at || *feed.oldest_fetched_at > entry->fetched_at) feed.oldest_fetched_at = entry->fetched_at;
+    if (!feed.oldest_fetched_at || *feed.oldest_fetched_at > entry->fetched_at)
+      feed.oldest_fetched_at = entry->fetched_at;
   }
   sort_feed_newest_first(feed.items);
   return feed;
@@ -155,11 +156,7 @@ void refresh_worker(Store& store, WorkList& work, FeedRefreshProgress* progress,
     } catch (...) {
       return;  // this worker is finished; the others take the remaining channels
     }
-    if (videos) {
-      store.put_feed_cache(channel.channel_id, *videos);
-    } else {
-      work.failed.fetch_add(1);
-    }
+    if (!videos || !store.put_feed_cache(channel.channel_id, *videos)) work.failed.fetch_add(1);
     const uint64_t finished = work.done.fetch_add(1) + 1;
     if (progress) {
       progress->done.store(finished);
@@ -181,9 +178,8 @@ Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> 
   bool spawn_failed = false;
   for (size_t i = 0; i < wanted; ++i) {
     try {
-      workers.emplace_back([&store, work, progress, &fetch, flags] {
-        refresh_worker(store, *work, progress.get(), fetch, flags);
-      });
+      workers.emplace_back(
+          [&store, work, progress, &fetch, flags] { refresh_worker(store, *work, progress.get(), fetch, flags); });
     } catch (const std::system_error&) {
       spawn_failed = true;
       break;
@@ -198,8 +194,9 @@ Result<FeedRefreshResult> refresh_subscription_feed(Store& store, const ProfileF
                                                     const std::shared_ptr<FeedRefreshProgress>& progress,
                                                     const ChannelFetch& fetch, FeedFlags flags) {
   KEL_TRY(auto subscriptions, store.list_subscriptions());
-  KEL_TRY(uint64_t failed, refresh_channels(store, filter_subscriptions_by_channel_ids(std::move(subscriptions), filter),
-                                            progress, fetch, flags));
+  KEL_TRY(uint64_t failed,
+          refresh_channels(store, filter_subscriptions_by_channel_ids(std::move(subscriptions), filter), progress,
+                           fetch, flags));
   KEL_TRY(auto feed, load_cached_feed(store, filter));
   return FeedRefreshResult{std::move(feed.items), failed};
 }

@@ -52,9 +52,9 @@ struct FeedRefreshResult {
 
 // What to fetch per channel, from the settings at the start of a refresh.
 struct FeedFlags {
-  bool full = true;    // the channel page's Videos tab; otherwise the RSS feed
-  bool shorts = false; // also the Shorts tab; without it Shorts are dropped
-  bool live = true;    // also the Live tab
+  bool full = true;     // the channel page's Videos tab; otherwise the RSS feed
+  bool shorts = false;  // also the Shorts tab; without it Shorts are dropped
+  bool live = true;     // also the Live tab
 };
 
 // full: `feed_source` is not "rss"; shorts: `feed_include_shorts` and not `hide_shorts`;
@@ -68,10 +68,10 @@ using ChannelFetch =
 
 // Fetches every channel of the work list on min(max(n, 1), max_workers) threads sharing one cursor,
 // writes each fetched list into the feed cache (replacing the channel's list, fetched now), and
-// stores the progress after each channel. Returns the number of channels whose fetch failed, once
-// every worker has ended, or "failed to spawn thread" when no worker could be started. A fetch that
-// throws ends its worker; that channel counts neither as done nor as failed. Blocks on the network:
-// a worker thread only, never the UI thread.
+// stores the progress after each channel. Returns the number of channels whose fetch or cache write
+// failed, once every worker has ended, or "failed to spawn thread" when no worker could be started.
+// A fetch that throws ends its worker; that channel counts neither as done nor as failed. Blocks on
+// the network: a worker thread only, never the UI thread.
 Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> channels,
                                   const std::shared_ptr<FeedRefreshProgress>& progress, const ChannelFetch& fetch,
                                   FeedFlags flags, size_t max_workers = 8);
@@ -94,6 +94,6 @@ Result<FeedRefreshResult> refresh_subscription_feed(const ProfileFilter& filter,
 
 // The feed cache of the process-wide store.
 std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
-void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
+Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
 
 }  // namespace kelvarin

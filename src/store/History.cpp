@@ -59,20 +59,19 @@ constexpr std::string_view kMergeSql =
     "history.progress END,\n"
     "           duration = CASE WHEN history.duration > 0 THEN history.duration ELSE excluded.duration END";
 
-void record_json(sqlite::Connection& db, const Clock& clock, std::string_view id, std::string_view json) {
-  const int64_t now = clock.unix_seconds();
-  auto st = db.prepare(kRecordSql);
-  if (st && st->bind_all(id, json, now)) (void)st->run();
+Status record_json(sqlite::Connection& db, const Clock& clock, std::string_view id, std::string_view json) {
+  return db.run(kRecordSql, id, json, clock.unix_seconds()).context("record history");
 }
 
-bool merge_json(sqlite::Connection& db, std::string_view id, std::string_view json, double progress,
-                double duration, int64_t watched_at) {
+Result<bool> merge_json(sqlite::Connection& db, std::string_view id, std::string_view json, double progress,
+                        double duration, int64_t watched_at) {
   bool existed = false;
-  if (auto st = db.prepare("SELECT 1 FROM history WHERE video_id=?1"); st && st->bind(1, id)) {
-    auto row = st->step();
-    existed = row && *row;
+  {
+    KEL_TRY(auto st, db.prepare("SELECT 1 FROM history WHERE video_id=?1").context("merge history"));
+    KEL_TRY_STATUS(st.bind(1, id).context("merge history"));
+    KEL_TRY(existed, st.step().context("merge history"));
   }
-  if (auto st = db.prepare(kMergeSql); st && st->bind_all(id, json, watched_at, progress, duration)) (void)st->run();
+  KEL_TRY_STATUS(db.run(kMergeSql, id, json, watched_at, progress, duration).context("merge history"));
   return !existed;
 }
 
@@ -106,8 +105,9 @@ Result<std::vector<HistoryEntry>> recent_history(sqlite::Connection& db, uint64_
       if (st.read_row(r.rowid, r.watched_at)) order.push_back(r);
     }
   }
-  KEL_TRY(auto get, db.prepare("SELECT json, watched_at, progress, duration FROM history WHERE rowid=?1")
-                        .context("list history"));
+  KEL_TRY(
+      auto get,
+      db.prepare("SELECT json, watched_at, progress, duration FROM history WHERE rowid=?1").context("list history"));
   std::vector<HistoryEntry> out;
   size_t sorted = 0;
   for (size_t i = 0; i < order.size() && out.size() < limit; ++i) {
@@ -160,10 +160,11 @@ Result<std::vector<HistoryEntry>> scan_history(sqlite::Connection& db, const std
     if (row && *row && count->read(0, n) && n > 0 && q.empty()) out.reserve(static_cast<size_t>(n));
   }
   // Read in the direction that leaves the fewest entries to move into order.
-  KEL_TRY(auto st, db.prepare(newest_rows_last(db)
-                                  ? "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid DESC"
-                                  : "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid")
-                       .context("list history"));
+  KEL_TRY(auto st,
+          db.prepare(newest_rows_last(db)
+                         ? "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid DESC"
+                         : "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid")
+              .context("list history"));
   struct Key {
     int64_t watched_at;
     int64_t rowid;
@@ -228,24 +229,21 @@ Result<std::vector<HistoryEntry>> StoreBatch::list_history(std::string_view quer
   return scan_history(m_db, q, limit);
 }
 
-void StoreBatch::record_history(const VideoItem& video) {
-  if (!m_flags.history_enabled) return;
-  record_json(m_db, m_clock, video.id, write_video_item_json(video));
+Status StoreBatch::record_history(const VideoItem& video) {
+  if (!m_flags.history_enabled) return ok_status();
+  return record_json(m_db, m_clock, video.id, write_video_item_json(video));
 }
 
-void StoreBatch::record_history(const VideoItem& video, std::string_view json) {
-  if (!m_flags.history_enabled) return;
-  record_json(m_db, m_clock, video.id, json);
+Status StoreBatch::record_history(const VideoItem& video, std::string_view json) {
+  if (!m_flags.history_enabled) return ok_status();
+  return record_json(m_db, m_clock, video.id, json);
 }
 
-void StoreBatch::remove_history_entry(std::string_view video_id) {
-  auto st = m_db.prepare("DELETE FROM history WHERE video_id=?1");
-  if (st && st->bind(1, video_id)) (void)st->run();
+Status StoreBatch::remove_history_entry(std::string_view video_id) {
+  return m_db.run("DELETE FROM history WHERE video_id=?1", video_id).context("remove history entry");
 }
 
-void StoreBatch::clear_history() {
-  if (auto st = m_db.prepare("DELETE FROM history")) (void)st->run();
-}
+Status StoreBatch::clear_history() { return m_db.run("DELETE FROM history").context("clear history"); }
 
 Result<ProgressMap> StoreBatch::load_progress_map() {
   ProgressMap map;
@@ -265,13 +263,14 @@ Result<ProgressMap> StoreBatch::load_progress_map() {
   return map;
 }
 
-void StoreBatch::update_history_progress(std::string_view video_id, double progress, double duration) {
-  if (!m_flags.history_enabled) return;
-  auto st = m_db.prepare("UPDATE history SET progress=?2, duration=?3 WHERE video_id=?1");
-  if (st && st->bind_all(video_id, progress, duration)) (void)st->run();
+Status StoreBatch::update_history_progress(std::string_view video_id, double progress, double duration) {
+  if (!m_flags.history_enabled) return ok_status();
+  return m_db.run("UPDATE history SET progress=?2, duration=?3 WHERE video_id=?1", video_id, progress, duration)
+      .context("save progress");
 }
 
-bool StoreBatch::merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
+Result<bool> StoreBatch::merge_history_entry(const VideoItem& video, double progress, double duration,
+                                             int64_t watched_at) {
   if (!m_flags.history_enabled) return false;
   return merge_json(m_db, video.id, write_video_item_json(video), progress, duration, watched_at);
 }
@@ -282,22 +281,23 @@ bool StoreBatch::merge_history_entry(const VideoItem& video, double progress, do
 Result<std::vector<HistoryEntry>> Store::list_history(std::string_view query, uint64_t limit) {
   if (limit == 0) return std::vector<HistoryEntry>{};
   const std::string q = lower_case_full(query);
-  if (q.empty() && limit <= kFewEntries) return locked([&](StoreBatch& b) { return recent_history(b.connection(), limit); });
+  if (q.empty() && limit <= kFewEntries)
+    return locked([&](StoreBatch& b) { return recent_history(b.connection(), limit); });
   return locked([&](StoreBatch& b) { return scan_history(b.connection(), q, limit); });
 }
 
-void Store::record_history(const VideoItem& video) {
-  if (!read_flags().history_enabled) return;
+Status Store::record_history(const VideoItem& video) {
+  if (!read_flags().history_enabled) return ok_status();
   const std::string json = write_video_item_json(video);
-  locked([&](StoreBatch& b) { record_json(b.connection(), b.clock(), video.id, json); });
+  return locked([&](StoreBatch& b) { return record_json(b.connection(), b.clock(), video.id, json); });
 }
 
-void Store::remove_history_entry(std::string_view video_id) {
-  locked([&](StoreBatch& b) { b.remove_history_entry(video_id); });
+Status Store::remove_history_entry(std::string_view video_id) {
+  return locked([&](StoreBatch& b) { return b.remove_history_entry(video_id); });
 }
 
-void Store::clear_history() {
-  locked([](StoreBatch& b) { b.clear_history(); });
+Status Store::clear_history() {
+  return locked([](StoreBatch& b) { return b.clear_history(); });
 }
 
 Result<ProgressMap> Store::load_progress_map() {
@@ -316,16 +316,17 @@ std::optional<WatchProgress> Store::history_progress(std::string_view video_id) 
   });
 }
 
-void Store::update_history_progress(std::string_view video_id, double progress, double duration) {
+Status Store::update_history_progress(std::string_view video_id, double progress, double duration) {
   RecordingFlags flags = read_flags();
-  if (!flags.history_enabled) return;
-  locked([&](StoreBatch& b) { b.update_history_progress(video_id, progress, duration); }, flags);
+  if (!flags.history_enabled) return ok_status();
+  return locked([&](StoreBatch& b) { return b.update_history_progress(video_id, progress, duration); }, flags);
 }
 
-bool Store::merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
+Result<bool> Store::merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
   if (!read_flags().history_enabled) return false;
   const std::string json = write_video_item_json(video);
-  return locked([&](StoreBatch& b) { return merge_json(b.connection(), video.id, json, progress, duration, watched_at); });
+  return locked(
+      [&](StoreBatch& b) { return merge_json(b.connection(), video.id, json, progress, duration, watched_at); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,16 +335,20 @@ bool Store::merge_history_entry(const VideoItem& video, double progress, double 
 std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit) {
   return list_or_report("list_history", store().list_history(query, limit));
 }
-void record_history(const VideoItem& video) { store().record_history(video); }
-void remove_history_entry(std::string_view video_id) { store().remove_history_entry(video_id); }
-void clear_history() { store().clear_history(); }
+Status record_history(const VideoItem& video) {
+  return report_if_failed("record_history", store().record_history(video));
+}
+Status remove_history_entry(std::string_view video_id) {
+  return report_if_failed("remove_history_entry", store().remove_history_entry(video_id));
+}
+Status clear_history() { return report_if_failed("clear_history", store().clear_history()); }
 ProgressMap load_progress_map() { return list_or_report("load_progress_map", store().load_progress_map()); }
 std::optional<WatchProgress> history_progress(std::string_view video_id) { return store().history_progress(video_id); }
-void update_history_progress(std::string_view video_id, double progress, double duration) {
-  store().update_history_progress(video_id, progress, duration);
+Status update_history_progress(std::string_view video_id, double progress, double duration) {
+  return report_if_failed("update_history_progress", store().update_history_progress(video_id, progress, duration));
 }
-bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
-  return store().merge_history_entry(video, progress, duration, watched_at);
+Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
+  return report_if_failed("merge_history_entry", store().merge_history_entry(video, progress, duration, watched_at));
 }
 
 }  // namespace kelvarin

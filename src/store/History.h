@@ -5,6 +5,7 @@
 // Any thread, the UI thread included, unless a comment says otherwise.
 
 #include "core/Installed.h"
+#include "core/Result.h"
 #include "store/Records.h"
 
 #include <chrono>
@@ -26,17 +27,17 @@ inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 // title, or else channel name, contains it; all three lower-cased by full Unicode rules.
 std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit);
 // Records that the video was opened now; an existing entry keeps its progress and duration.
-void record_history(const VideoItem& video);
-void remove_history_entry(std::string_view video_id);
-void clear_history();
+Status record_history(const VideoItem& video);
+Status remove_history_entry(std::string_view video_id);
+Status clear_history();
 // Resume positions of every history row.
 ProgressMap load_progress_map();
 // The resume position of one video; none without a history row.
 std::optional<WatchProgress> history_progress(std::string_view video_id);
 // Sets an existing entry's progress and duration; creates no entry.
-void update_history_progress(std::string_view video_id, double progress, double duration);
+Status update_history_progress(std::string_view video_id, double progress, double duration);
 // Merges an entry from the account's history; true when the video had no entry before.
-bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
+Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
 
 // `text` lower-cased by the full Unicode mapping of the root locale.
 std::string lower_case_full(std::string_view text);

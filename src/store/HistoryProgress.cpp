@@ -12,7 +12,6 @@
 #include <system_error>
 #include <thread>
 
-
 namespace kelvarin {
 
 namespace {
@@ -24,9 +23,7 @@ struct ProgressUpdate {
   std::optional<std::promise<void>> ack;  // present when the sender waits for the write
 };
 
-void name_this_thread() {
-  platform::set_current_thread_name("history-progress");
-}
+void name_this_thread() { platform::set_current_thread_name("history-progress"); }
 
 }  // namespace
 
@@ -47,6 +44,13 @@ struct HistoryProgressWriter::Shared {
   std::condition_variable direct_done;
   int direct = 0;  // direct writes still running on detached threads
 
+  // The writer never fails its senders: a failed write is logged.
+  void write(std::string_view video_id, double progress, double duration) {
+    if (auto st = store.update_history_progress(video_id, progress, duration); !st) {
+      report_store_fault("save_playback_progress", st.error());
+    }
+  }
+
   void run() {
     name_this_thread();
     for (;;) {
@@ -58,15 +62,14 @@ struct HistoryProgressWriter::Shared {
         u = std::move(queue.front());
         queue.pop_front();
       }
-      store.update_history_progress(u.video_id, u.progress, u.duration);
+      write(u.video_id, u.progress, u.duration);
       if (u.ack) u.ack->set_value();
     }
   }
 
-  void write_directly(std::shared_ptr<Shared> self, std::string video_id, double progress, double duration,
-                      bool wait) {
+  void write_directly(std::shared_ptr<Shared> self, std::string video_id, double progress, double duration, bool wait) {
     if (wait) {
-      store.update_history_progress(video_id, progress, duration);
+      write(video_id, progress, duration);
       return;
     }
     {
@@ -80,11 +83,11 @@ struct HistoryProgressWriter::Shared {
     };
     try {
       std::thread([self, finish, id = std::move(video_id), progress, duration] {
-        self->store.update_history_progress(id, progress, duration);
+        self->write(id, progress, duration);
         finish();
       }).detach();
     } catch (const std::system_error&) {
-      store.update_history_progress(video_id, progress, duration);
+      write(video_id, progress, duration);
       finish();
     }
   }

@@ -19,28 +19,29 @@ bool exists(sqlite::Connection& db, std::string_view sql, int64_t id, std::strin
   return row && *row;
 }
 
-void add_json(sqlite::Connection& db, const Clock& clock, int64_t playlist_id, std::string_view video_id,
-              std::string_view json) {
+Status add_json(sqlite::Connection& db, const Clock& clock, int64_t playlist_id, std::string_view video_id,
+                std::string_view json) {
   int64_t position = 0;
-  if (auto st = db.prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM playlist_items WHERE playlist_id=?1");
-      st && st->bind(1, playlist_id)) {
-    auto row = st->step();
-    if (!row || !*row || !st->read(0, position)) position = 0;
+  {
+    KEL_TRY(auto st, db.prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM playlist_items WHERE playlist_id=?1")
+                         .context("add to playlist"));
+    KEL_TRY_STATUS(st.bind(1, playlist_id).context("add to playlist"));
+    KEL_TRY(bool row, st.step().context("add to playlist"));
+    if (!row || !st.read(0, position)) position = 0;
   }
-  const int64_t now = clock.unix_seconds();
-  auto st = db.prepare("INSERT OR IGNORE INTO playlist_items VALUES (?1, ?2, ?3, ?4, ?5)");
-  if (st && st->bind_all(playlist_id, video_id, json, now, position)) (void)st->run();
+  return db
+      .run("INSERT OR IGNORE INTO playlist_items VALUES (?1, ?2, ?3, ?4, ?5)", playlist_id, video_id, json,
+           clock.unix_seconds(), position)
+      .context("add to playlist");
 }
 
-void save_json(sqlite::Connection& db, const Clock& clock, std::string_view id, std::string_view json) {
-  const int64_t now = clock.unix_seconds();
-  auto st = db.prepare("INSERT OR REPLACE INTO saved_playlists VALUES (?1, ?2, ?3)");
-  if (st && st->bind_all(id, json, now)) (void)st->run();
+Status save_json(sqlite::Connection& db, const Clock& clock, std::string_view id, std::string_view json) {
+  return db.run("INSERT OR REPLACE INTO saved_playlists VALUES (?1, ?2, ?3)", id, json, clock.unix_seconds())
+      .context("save playlist");
 }
 
-void unsave(sqlite::Connection& db, std::string_view id) {
-  auto st = db.prepare("DELETE FROM saved_playlists WHERE playlist_id=?1");
-  if (st && st->bind(1, id)) (void)st->run();
+Status unsave(sqlite::Connection& db, std::string_view id) {
+  return db.run("DELETE FROM saved_playlists WHERE playlist_id=?1", id).context("unsave playlist");
 }
 
 }  // namespace
@@ -67,78 +68,75 @@ Result<std::vector<PlaylistSummary>> StoreBatch::list_playlists() {
   return out;
 }
 
-std::optional<int64_t> StoreBatch::create_playlist(std::string_view name) {
-  const int64_t now = m_clock.unix_seconds();
-  auto st = m_db.prepare("INSERT INTO playlists(name, created_at) VALUES (?1, ?2)");
-  if (!st || !st->bind_all(name, now)) return std::nullopt;
+Result<int64_t> StoreBatch::create_playlist(std::string_view name) {
   // The connection's last insert id would name an older row when this insert failed.
-  if (!st->run()) return std::nullopt;
+  KEL_TRY_STATUS(m_db.run("INSERT INTO playlists(name, created_at) VALUES (?1, ?2)", name, m_clock.unix_seconds())
+                     .context("create playlist"));
   return m_db.last_insert_rowid();
 }
 
-void StoreBatch::delete_playlist(int64_t playlist_id) {
+Status StoreBatch::delete_playlist(int64_t playlist_id) {
   // The items go only with their playlist: a protected playlist keeps both.
-  auto unit = sqlite::Savepoint::begin(m_db);
-  if (!unit) return;
-  auto row = m_db.prepare("DELETE FROM playlists WHERE id=?1 AND protected=0");
-  if (!row || !row->bind(1, playlist_id) || !row->run() || m_db.changes() == 0) return;
-  auto items = m_db.prepare("DELETE FROM playlist_items WHERE playlist_id=?1");
-  if (!items || !items->bind(1, playlist_id) || !items->run()) return;
-  (void)unit->release();
+  return in_savepoint([&]() -> Status {
+           KEL_TRY_STATUS(m_db.run("DELETE FROM playlists WHERE id=?1 AND protected=0", playlist_id));
+           if (m_db.changes() == 0) return ok_status();
+           return m_db.run("DELETE FROM playlist_items WHERE playlist_id=?1", playlist_id);
+         })
+      .context("delete playlist");
 }
 
-void StoreBatch::rename_playlist(int64_t playlist_id, std::string_view name) {
-  auto st = m_db.prepare("UPDATE playlists SET name=?2 WHERE id=?1");
-  if (st && st->bind_all(playlist_id, name)) (void)st->run();
+Status StoreBatch::rename_playlist(int64_t playlist_id, std::string_view name) {
+  return m_db.run("UPDATE playlists SET name=?2 WHERE id=?1", playlist_id, name).context("rename playlist");
 }
 
-void StoreBatch::add_to_playlist(int64_t playlist_id, const VideoItem& video) {
-  add_json(m_db, m_clock, playlist_id, video.id, write_video_item_json(video));
+Status StoreBatch::add_to_playlist(int64_t playlist_id, const VideoItem& video) {
+  return add_json(m_db, m_clock, playlist_id, video.id, write_video_item_json(video));
 }
 
-void StoreBatch::add_to_playlist(int64_t playlist_id, const VideoItem& video, std::string_view json) {
-  add_json(m_db, m_clock, playlist_id, video.id, json);
+Status StoreBatch::add_to_playlist(int64_t playlist_id, const VideoItem& video, std::string_view json) {
+  return add_json(m_db, m_clock, playlist_id, video.id, json);
 }
 
-void StoreBatch::remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
-  auto st = m_db.prepare("DELETE FROM playlist_items WHERE playlist_id=?1 AND video_id=?2");
-  if (st && st->bind_all(playlist_id, video_id)) (void)st->run();
+Status StoreBatch::remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
+  return m_db.run("DELETE FROM playlist_items WHERE playlist_id=?1 AND video_id=?2", playlist_id, video_id)
+      .context("remove from playlist");
 }
 
-void StoreBatch::move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
+Status StoreBatch::move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
   // Every item's id in position order, and which of them read as videos: the move is among the
   // listed videos, the renumbering over all items, so no two positions can collide.
   std::vector<std::string> ids;
   std::vector<size_t> listed;
   {
-    auto st = m_db.prepare("SELECT video_id, json FROM playlist_items WHERE playlist_id=?1 ORDER BY position");
-    if (!st || !st->bind(1, playlist_id)) return;
+    KEL_TRY(auto st, m_db.prepare("SELECT video_id, json FROM playlist_items WHERE playlist_id=?1 ORDER BY position")
+                         .context("move in playlist"));
+    KEL_TRY_STATUS(st.bind(1, playlist_id).context("move in playlist"));
     for (;;) {
-      auto row = st->step();
-      if (!row) return;  // a partial list cannot be renumbered safely
-      if (!*row) break;
+      KEL_TRY(bool row, st.step().context("move in playlist"));  // a partial list cannot be renumbered safely
+      if (!row) break;
       std::string id;
       std::string_view json;
-      if (!st->read_row(id, json)) continue;
+      if (!st.read_row(id, json)) continue;
       if (parse_video_item_json(json)) listed.push_back(ids.size());
       ids.push_back(std::move(id));
     }
   }
   size_t i = 0;
   while (i < listed.size() && ids[listed[i]] != video_id) ++i;
-  if (i == listed.size()) return;
+  if (i == listed.size()) return ok_status();
   const auto count = static_cast<int64_t>(listed.size());
   const auto at = static_cast<int64_t>(i);
-  if (offset < -at || offset >= count - at) return;
+  if (offset < -at || offset >= count - at) return ok_status();
   std::swap(ids[listed[i]], ids[listed[static_cast<size_t>(at + offset)]]);
 
-  auto unit = sqlite::Savepoint::begin(m_db);
-  if (!unit) return;
-  for (size_t k = 0; k < ids.size(); ++k) {
-    auto st = m_db.prepare("UPDATE playlist_items SET position=?3 WHERE playlist_id=?1 AND video_id=?2");
-    if (!st || !st->bind_all(playlist_id, ids[k], static_cast<int64_t>(k)) || !st->run()) return;
-  }
-  (void)unit->release();
+  return in_savepoint([&]() -> Status {
+           for (size_t k = 0; k < ids.size(); ++k) {
+             KEL_TRY_STATUS(m_db.run("UPDATE playlist_items SET position=?3 WHERE playlist_id=?1 AND video_id=?2",
+                                     playlist_id, ids[k], static_cast<int64_t>(k)));
+           }
+           return ok_status();
+         })
+      .context("move in playlist");
 }
 
 Result<std::vector<VideoItem>> StoreBatch::list_playlist_items(int64_t playlist_id) {
@@ -160,17 +158,17 @@ bool StoreBatch::playlist_contains(int64_t playlist_id, std::string_view video_i
   return exists(m_db, "SELECT 1 FROM playlist_items WHERE playlist_id=?1 AND video_id=?2", playlist_id, video_id);
 }
 
-std::optional<int64_t> StoreBatch::find_or_create_playlist(std::string_view name) {
-  auto lists = list_playlists();
-  if (!lists) return std::nullopt;
-  for (const auto& p : *lists) {
+Result<int64_t> StoreBatch::find_or_create_playlist(std::string_view name) {
+  KEL_TRY(auto lists, list_playlists());
+  for (const auto& p : lists) {
     if (p.name == name) return p.id;
   }
   return create_playlist(name);
 }
 
 Result<std::vector<PlaylistItem>> StoreBatch::list_saved_playlists() {
-  KEL_TRY(auto st, m_db.prepare("SELECT json FROM saved_playlists ORDER BY added_at DESC").context("list saved playlists"));
+  KEL_TRY(auto st,
+          m_db.prepare("SELECT json FROM saved_playlists ORDER BY added_at DESC").context("list saved playlists"));
   std::vector<PlaylistItem> out;
   for (;;) {
     auto row = st.step();
@@ -182,12 +180,9 @@ Result<std::vector<PlaylistItem>> StoreBatch::list_saved_playlists() {
   return out;
 }
 
-void StoreBatch::set_playlist_saved(const PlaylistItem& playlist, bool saved) {
-  if (saved) {
-    save_json(m_db, m_clock, playlist.id, write_playlist_item_json(playlist));
-  } else {
-    unsave(m_db, playlist.id);
-  }
+Status StoreBatch::set_playlist_saved(const PlaylistItem& playlist, bool saved) {
+  if (!saved) return unsave(m_db, playlist.id);
+  return save_json(m_db, m_clock, playlist.id, write_playlist_item_json(playlist));
 }
 
 bool StoreBatch::is_playlist_saved(std::string_view playlist_id) {
@@ -203,24 +198,24 @@ bool StoreBatch::is_playlist_saved(std::string_view playlist_id) {
 Result<std::vector<PlaylistSummary>> Store::list_playlists() {
   return locked([](StoreBatch& b) { return b.list_playlists(); });
 }
-std::optional<int64_t> Store::create_playlist(std::string_view name) {
+Result<int64_t> Store::create_playlist(std::string_view name) {
   return locked([&](StoreBatch& b) { return b.create_playlist(name); });
 }
-void Store::delete_playlist(int64_t playlist_id) {
-  locked([&](StoreBatch& b) { b.delete_playlist(playlist_id); });
+Status Store::delete_playlist(int64_t playlist_id) {
+  return locked([&](StoreBatch& b) { return b.delete_playlist(playlist_id); });
 }
-void Store::rename_playlist(int64_t playlist_id, std::string_view name) {
-  locked([&](StoreBatch& b) { b.rename_playlist(playlist_id, name); });
+Status Store::rename_playlist(int64_t playlist_id, std::string_view name) {
+  return locked([&](StoreBatch& b) { return b.rename_playlist(playlist_id, name); });
 }
-void Store::add_to_playlist(int64_t playlist_id, const VideoItem& video) {
+Status Store::add_to_playlist(int64_t playlist_id, const VideoItem& video) {
   const std::string json = write_video_item_json(video);
-  locked([&](StoreBatch& b) { add_json(b.connection(), b.clock(), playlist_id, video.id, json); });
+  return locked([&](StoreBatch& b) { return add_json(b.connection(), b.clock(), playlist_id, video.id, json); });
 }
-void Store::remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
-  locked([&](StoreBatch& b) { b.remove_playlist_item(playlist_id, video_id); });
+Status Store::remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
+  return locked([&](StoreBatch& b) { return b.remove_playlist_item(playlist_id, video_id); });
 }
-void Store::move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
-  locked([&](StoreBatch& b) { b.move_playlist_item(playlist_id, video_id, offset); });
+Status Store::move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
+  return locked([&](StoreBatch& b) { return b.move_playlist_item(playlist_id, video_id, offset); });
 }
 Result<std::vector<VideoItem>> Store::list_playlist_items(int64_t playlist_id) {
   return locked([&](StoreBatch& b) { return b.list_playlist_items(playlist_id); });
@@ -228,19 +223,16 @@ Result<std::vector<VideoItem>> Store::list_playlist_items(int64_t playlist_id) {
 bool Store::playlist_contains(int64_t playlist_id, std::string_view video_id) {
   return locked([&](StoreBatch& b) { return b.playlist_contains(playlist_id, video_id); });
 }
-std::optional<int64_t> Store::find_or_create_playlist(std::string_view name) {
+Result<int64_t> Store::find_or_create_playlist(std::string_view name) {
   return locked([&](StoreBatch& b) { return b.find_or_create_playlist(name); });
 }
 Result<std::vector<PlaylistItem>> Store::list_saved_playlists() {
   return locked([](StoreBatch& b) { return b.list_saved_playlists(); });
 }
-void Store::set_playlist_saved(const PlaylistItem& playlist, bool saved) {
-  if (!saved) {
-    locked([&](StoreBatch& b) { unsave(b.connection(), playlist.id); });
-    return;
-  }
+Status Store::set_playlist_saved(const PlaylistItem& playlist, bool saved) {
+  if (!saved) return locked([&](StoreBatch& b) { return unsave(b.connection(), playlist.id); });
   const std::string json = write_playlist_item_json(playlist);
-  locked([&](StoreBatch& b) { save_json(b.connection(), b.clock(), playlist.id, json); });
+  return locked([&](StoreBatch& b) { return save_json(b.connection(), b.clock(), playlist.id, json); });
 }
 bool Store::is_playlist_saved(std::string_view playlist_id) {
   return locked([&](StoreBatch& b) { return b.is_playlist_saved(playlist_id); });
@@ -250,15 +242,23 @@ bool Store::is_playlist_saved(std::string_view playlist_id) {
 // The process-wide store
 
 std::vector<PlaylistSummary> list_playlists() { return list_or_report("list_playlists", store().list_playlists()); }
-std::optional<int64_t> create_playlist(std::string_view name) { return store().create_playlist(name); }
-void delete_playlist(int64_t playlist_id) { store().delete_playlist(playlist_id); }
-void rename_playlist(int64_t playlist_id, std::string_view name) { store().rename_playlist(playlist_id, name); }
-void add_to_playlist(int64_t playlist_id, const VideoItem& video) { store().add_to_playlist(playlist_id, video); }
-void remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
-  store().remove_playlist_item(playlist_id, video_id);
+Result<int64_t> create_playlist(std::string_view name) {
+  return report_if_failed("create_playlist", store().create_playlist(name));
 }
-void move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
-  store().move_playlist_item(playlist_id, video_id, offset);
+Status delete_playlist(int64_t playlist_id) {
+  return report_if_failed("delete_playlist", store().delete_playlist(playlist_id));
+}
+Status rename_playlist(int64_t playlist_id, std::string_view name) {
+  return report_if_failed("rename_playlist", store().rename_playlist(playlist_id, name));
+}
+Status add_to_playlist(int64_t playlist_id, const VideoItem& video) {
+  return report_if_failed("add_to_playlist", store().add_to_playlist(playlist_id, video));
+}
+Status remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
+  return report_if_failed("remove_playlist_item", store().remove_playlist_item(playlist_id, video_id));
+}
+Status move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
+  return report_if_failed("move_playlist_item", store().move_playlist_item(playlist_id, video_id, offset));
 }
 std::vector<VideoItem> list_playlist_items(int64_t playlist_id) {
   return list_or_report("list_playlist_items", store().list_playlist_items(playlist_id));
@@ -266,11 +266,15 @@ std::vector<VideoItem> list_playlist_items(int64_t playlist_id) {
 bool playlist_contains(int64_t playlist_id, std::string_view video_id) {
   return store().playlist_contains(playlist_id, video_id);
 }
-std::optional<int64_t> find_or_create_playlist(std::string_view name) { return store().find_or_create_playlist(name); }
+Result<int64_t> find_or_create_playlist(std::string_view name) {
+  return report_if_failed("find_or_create_playlist", store().find_or_create_playlist(name));
+}
 std::vector<PlaylistItem> list_saved_playlists() {
   return list_or_report("list_saved_playlists", store().list_saved_playlists());
 }
-void set_playlist_saved(const PlaylistItem& playlist, bool saved) { store().set_playlist_saved(playlist, saved); }
+Status set_playlist_saved(const PlaylistItem& playlist, bool saved) {
+  return report_if_failed("set_playlist_saved", store().set_playlist_saved(playlist, saved));
+}
 bool is_playlist_saved(std::string_view playlist_id) { return store().is_playlist_saved(playlist_id); }
 
 }  // namespace kelvarin

@@ -26,65 +26,69 @@ Result<std::vector<std::string>> StoreBatch::match_search_history(std::string_vi
   return out;
 }
 
-void StoreBatch::add_search_history(std::string_view query) {
-  if (!m_flags.search_history_enabled) return;
+Status StoreBatch::add_search_history(std::string_view query) {
+  if (!m_flags.search_history_enabled) return ok_status();
   std::string_view trimmed = trim_unicode(query);
-  if (trimmed.empty()) return;
-  const int64_t now = m_clock.unix_seconds();
-  auto st = m_db.prepare("INSERT INTO search_history VALUES (?1, ?2) ON CONFLICT(query) DO UPDATE SET at=excluded.at");
-  if (st && st->bind_all(trimmed, now)) (void)st->run();
+  if (trimmed.empty()) return ok_status();
+  return m_db
+      .run("INSERT INTO search_history VALUES (?1, ?2) ON CONFLICT(query) DO UPDATE SET at=excluded.at", trimmed,
+           m_clock.unix_seconds())
+      .context("record search");
 }
 
-bool StoreBatch::add_search_history_if_absent(std::string_view query, int64_t at) {
+Result<bool> StoreBatch::add_search_history_if_absent(std::string_view query, int64_t at) {
   if (!m_flags.search_history_enabled) return false;
   std::string_view trimmed = trim_unicode(query);
   if (trimmed.empty()) return false;
-  auto st = m_db.prepare("INSERT OR IGNORE INTO search_history VALUES (?1, ?2)");
-  if (!st || !st->bind_all(trimmed, at) || !st->run()) return false;
+  KEL_TRY_STATUS(
+      m_db.run("INSERT OR IGNORE INTO search_history VALUES (?1, ?2)", trimmed, at).context("record search"));
   return m_db.changes() > 0;
 }
 
-void StoreBatch::remove_search_history(std::string_view query) {
-  auto st = m_db.prepare("DELETE FROM search_history WHERE query=?1");
-  if (st && st->bind(1, query)) (void)st->run();
+Status StoreBatch::remove_search_history(std::string_view query) {
+  return m_db.run("DELETE FROM search_history WHERE query=?1", query).context("remove search");
 }
 
-void StoreBatch::clear_search_history() {
-  if (auto st = m_db.prepare("DELETE FROM search_history")) (void)st->run();
+Status StoreBatch::clear_search_history() {
+  return m_db.run("DELETE FROM search_history").context("clear search history");
 }
 
 Result<std::vector<std::string>> Store::match_search_history(std::string_view prefix, int64_t limit) {
   return locked([&](StoreBatch& b) { return b.match_search_history(prefix, limit); });
 }
 
-void Store::add_search_history(std::string_view query) {
+Status Store::add_search_history(std::string_view query) {
   RecordingFlags flags = read_flags();
-  if (!flags.search_history_enabled) return;
-  locked([&](StoreBatch& b) { b.add_search_history(query); }, flags);
+  if (!flags.search_history_enabled) return ok_status();
+  return locked([&](StoreBatch& b) { return b.add_search_history(query); }, flags);
 }
 
-bool Store::add_search_history_if_absent(std::string_view query, int64_t at) {
+Result<bool> Store::add_search_history_if_absent(std::string_view query, int64_t at) {
   RecordingFlags flags = read_flags();
   if (!flags.search_history_enabled) return false;
   return locked([&](StoreBatch& b) { return b.add_search_history_if_absent(query, at); }, flags);
 }
 
-void Store::remove_search_history(std::string_view query) {
-  locked([&](StoreBatch& b) { b.remove_search_history(query); });
+Status Store::remove_search_history(std::string_view query) {
+  return locked([&](StoreBatch& b) { return b.remove_search_history(query); });
 }
 
-void Store::clear_search_history() {
-  locked([](StoreBatch& b) { b.clear_search_history(); });
+Status Store::clear_search_history() {
+  return locked([](StoreBatch& b) { return b.clear_search_history(); });
 }
 
 std::vector<std::string> match_search_history(std::string_view prefix, int64_t limit) {
   return list_or_report("match_search_history", store().match_search_history(prefix, limit));
 }
-void add_search_history(std::string_view query) { store().add_search_history(query); }
-bool add_search_history_if_absent(std::string_view query, int64_t at) {
-  return store().add_search_history_if_absent(query, at);
+Status add_search_history(std::string_view query) {
+  return report_if_failed("add_search_history", store().add_search_history(query));
 }
-void remove_search_history(std::string_view query) { store().remove_search_history(query); }
-void clear_search_history() { store().clear_search_history(); }
+Result<bool> add_search_history_if_absent(std::string_view query, int64_t at) {
+  return report_if_failed("add_search_history_if_absent", store().add_search_history_if_absent(query, at));
+}
+Status remove_search_history(std::string_view query) {
+  return report_if_failed("remove_search_history", store().remove_search_history(query));
+}
+Status clear_search_history() { return report_if_failed("clear_search_history", store().clear_search_history()); }
 
 }  // namespace kelvarin

@@ -131,6 +131,10 @@ class Connection {
   // A statement prepared for one use only (texts built at run time).
   Result<Statement> prepare_once(std::string_view sql);
 
+  // Prepares (through the cache) the statement, binds the arguments from ?1 and runs it.
+  template <typename... Args>
+  Status run(std::string_view sql, const Args&... args);
+
   int64_t last_insert_rowid() const;
   int64_t changes() const;
   int last_code() const;
@@ -190,6 +194,13 @@ class Savepoint {
   explicit Savepoint(Connection* db) : m_db(db) {}
   Connection* m_db;
 };
+
+template <typename... Args>
+Status Connection::run(std::string_view sql, const Args&... args) {
+  KEL_TRY(Statement st, prepare(sql));
+  KEL_TRY_STATUS(st.bind_all(args...));
+  return st.run();
+}
 
 // The path as UTF-8, the form SQLite takes file names in on every system (on Windows
 // path::string() would give the ANSI code page instead).

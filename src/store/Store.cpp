@@ -157,11 +157,18 @@ std::optional<std::string> StoreBatch::kv_get(std::string_view key) {
   return decode_json_string(stored);
 }
 
-void StoreBatch::kv_set(std::string_view key, std::string_view value) {
+Status StoreBatch::kv_set(std::string_view key, std::string_view value) {
   const std::string literal = json_string_literal(value);
-  auto st =
-      m_db.prepare("INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
-  if (st && st->bind_all(key, literal)) (void)st->run();
+  return m_db
+      .run("INSERT INTO kv(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value", key,
+           literal)
+      .context(fmt::format("save \"{}\"", key));
+}
+
+Status StoreBatch::in_savepoint(const std::function<Status()>& body) {
+  KEL_TRY(sqlite::Savepoint unit, sqlite::Savepoint::begin(m_db));
+  KEL_TRY_STATUS(body());
+  return unit.release();
 }
 
 std::optional<std::string> Store::kv_get(std::string_view key) {
@@ -179,8 +186,8 @@ std::optional<std::string> Store::kv_get(std::string_view key) {
   return decode_json_string(*stored);
 }
 
-void Store::kv_set(std::string_view key, std::string_view value) {
-  locked([&](StoreBatch& b) { b.kv_set(key, value); });
+Status Store::kv_set(std::string_view key, std::string_view value) {
+  return locked([&](StoreBatch& b) { return b.kv_set(key, value); });
 }
 
 std::optional<std::string> Store::read_settings_row() {
@@ -222,6 +229,8 @@ void report_store_fault(std::string_view operation, const Error& error) {
 }
 
 std::optional<std::string> kv_get(std::string_view key) { return store().kv_get(key); }
-void kv_set(std::string_view key, std::string_view value) { store().kv_set(key, value); }
+Status kv_set(std::string_view key, std::string_view value) {
+  return report_if_failed("kv_set", store().kv_set(key, value));
+}
 
 }  // namespace kelvarin

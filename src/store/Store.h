@@ -8,8 +8,10 @@
 // into a store whose lock it already holds). Operations run on the calling thread, the UI thread
 // included; each is one short query or a few.
 //
-// Failures of the database are not reported by the single operations: writes drop them, single-row
-// readers give their empty answer (false, none). List readers skip rows that cannot be read or
+// Every write returns its outcome: a Status, or the Result of the new row's id (or of whether a row
+// was added), the error saying what was being written. A write with several statements runs in one
+// savepoint, so it happens whole or not at all. Single-row readers give their empty answer (false,
+// none) on a failure. List readers skip rows that cannot be read or
 // parsed, and end early at a failing step with the rows read so far. A list statement that cannot
 // even be prepared is a fault of the program: the Store members report it as an Error (for worker
 // jobs), the process-wide free functions (for the UI thread) log one error line (category "store")
@@ -58,69 +60,72 @@ class StoreBatch {
  public:
   // Key/value table.
   std::optional<std::string> kv_get(std::string_view key);
-  void kv_set(std::string_view key, std::string_view value);
+  Status kv_set(std::string_view key, std::string_view value);
 
   // Subscriptions, profiles, channel speeds.
   Result<std::vector<SubscriptionRecord>> list_subscriptions();
   bool is_subscribed(std::string_view channel_id);
-  void upsert_subscription(std::string_view channel_id, std::string_view name,
-                           const std::optional<std::string>& avatar);
-  void unsubscribe_channel(std::string_view channel_id);
+  Status upsert_subscription(std::string_view channel_id, std::string_view name,
+                             const std::optional<std::string>& avatar);
+  Status unsubscribe_channel(std::string_view channel_id);
   Result<std::vector<Profile>> list_profiles();
-  std::optional<int64_t> create_profile(std::string_view name, uint32_t color);
-  void delete_profile(int64_t profile_id);
-  void set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
+  Result<int64_t> create_profile(std::string_view name, uint32_t color);
+  Status delete_profile(int64_t profile_id);
+  Status set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
   std::optional<double> get_channel_speed(std::string_view channel_id);
-  void set_channel_speed(std::string_view channel_id, double speed);
-  void clear_channel_speed(std::string_view channel_id);
+  Status set_channel_speed(std::string_view channel_id, double speed);
+  Status clear_channel_speed(std::string_view channel_id);
 
   // Search history. The add operations obey the search-history switch read before the lock.
   Result<std::vector<std::string>> match_search_history(std::string_view prefix, int64_t limit);
-  void add_search_history(std::string_view query);
-  bool add_search_history_if_absent(std::string_view query, int64_t at);
-  void remove_search_history(std::string_view query);
-  void clear_search_history();
+  Status add_search_history(std::string_view query);
+  Result<bool> add_search_history_if_absent(std::string_view query, int64_t at);
+  Status remove_search_history(std::string_view query);
+  Status clear_search_history();
 
   // Feed cache.
   std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
-  void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
+  Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
 
   // Watch history. The writes obey the history switch read before the lock.
   Result<std::vector<HistoryEntry>> list_history(std::string_view query, uint64_t limit);
-  void record_history(const VideoItem& video);
+  Status record_history(const VideoItem& video);
   // The same with the video's JSON text written beforehand (write_video_item_jsons).
-  void record_history(const VideoItem& video, std::string_view json);
-  void remove_history_entry(std::string_view video_id);
-  void clear_history();
+  Status record_history(const VideoItem& video, std::string_view json);
+  Status remove_history_entry(std::string_view video_id);
+  Status clear_history();
   Result<ProgressMap> load_progress_map();
-  void update_history_progress(std::string_view video_id, double progress, double duration);
-  bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
+  Status update_history_progress(std::string_view video_id, double progress, double duration);
+  Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
   // An entry restored from an import file, `json` being the video's stored text: the video's JSON
   // is replaced, the watch time becomes the later of the stored one and `watched_at` (now when
   // absent), and progress and duration change only where given. Obeys the history switch.
-  void import_history_entry(const VideoItem& video, std::string_view json, std::optional<int64_t> watched_at,
-                            std::optional<double> progress, std::optional<double> duration);
+  Status import_history_entry(const VideoItem& video, std::string_view json, std::optional<int64_t> watched_at,
+                              std::optional<double> progress, std::optional<double> duration);
 
   // Local and saved playlists.
   Result<std::vector<PlaylistSummary>> list_playlists();
-  std::optional<int64_t> create_playlist(std::string_view name);
-  void delete_playlist(int64_t playlist_id);
-  void rename_playlist(int64_t playlist_id, std::string_view name);
-  void add_to_playlist(int64_t playlist_id, const VideoItem& video);
+  Result<int64_t> create_playlist(std::string_view name);
+  Status delete_playlist(int64_t playlist_id);
+  Status rename_playlist(int64_t playlist_id, std::string_view name);
+  Status add_to_playlist(int64_t playlist_id, const VideoItem& video);
   // The same with the video's JSON text written beforehand (write_video_item_jsons).
-  void add_to_playlist(int64_t playlist_id, const VideoItem& video, std::string_view json);
-  void remove_playlist_item(int64_t playlist_id, std::string_view video_id);
-  void move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
+  Status add_to_playlist(int64_t playlist_id, const VideoItem& video, std::string_view json);
+  Status remove_playlist_item(int64_t playlist_id, std::string_view video_id);
+  Status move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
   Result<std::vector<VideoItem>> list_playlist_items(int64_t playlist_id);
   bool playlist_contains(int64_t playlist_id, std::string_view video_id);
-  std::optional<int64_t> find_or_create_playlist(std::string_view name);
+  Result<int64_t> find_or_create_playlist(std::string_view name);
   Result<std::vector<PlaylistItem>> list_saved_playlists();
-  void set_playlist_saved(const PlaylistItem& playlist, bool saved);
+  Status set_playlist_saved(const PlaylistItem& playlist, bool saved);
   bool is_playlist_saved(std::string_view playlist_id);
 
   sqlite::Connection& connection() { return m_db; }
   const Clock& clock() const { return m_clock; }
   const RecordingFlags& flags() const { return m_flags; }
+
+  // Runs `body` inside a savepoint: all of its statements take effect, or none (the error).
+  Status in_savepoint(const std::function<Status()>& body);
 
  private:
   friend class Store;
@@ -162,9 +167,9 @@ class Store {
   Status batch(const std::function<Status(StoreBatch&)>& body);
 
   // Key/value table: values are texts, stored as JSON string literals. A missing or unreadable value
-  // reads as none; a failed write is dropped.
+  // reads as none.
   std::optional<std::string> kv_get(std::string_view key);
-  void kv_set(std::string_view key, std::string_view value);
+  Status kv_set(std::string_view key, std::string_view value);
 
   // The row "settings" holds the settings object itself, not a string literal, so the settings read
   // and write it through these: its text as stored (none when absent, not text, or on a failure),
@@ -177,84 +182,84 @@ class Store {
   bool is_subscribed(std::string_view channel_id);
   // Follows a channel or refreshes it: the name is always replaced, the avatar only when given, the
   // first follow time kept.
-  void upsert_subscription(std::string_view channel_id, std::string_view name,
-                           const std::optional<std::string>& avatar);
+  Status upsert_subscription(std::string_view channel_id, std::string_view name,
+                             const std::optional<std::string>& avatar);
   // Unfollows: also drops the channel from every profile and drops its cached feed. Its remembered
   // speed stays.
-  void unsubscribe_channel(std::string_view channel_id);
+  Status unsubscribe_channel(std::string_view channel_id);
   // Profiles by id, each with its channel ids.
   Result<std::vector<Profile>> list_profiles();
-  // The new profile's id, or none when it could not be stored (callers then add nothing under it).
-  std::optional<int64_t> create_profile(std::string_view name, uint32_t color);
+  // The new profile's id, or the error when it could not be stored (callers then add nothing under it).
+  Result<int64_t> create_profile(std::string_view name, uint32_t color);
   // Deletes the profile and its memberships; its channels stay followed.
-  void delete_profile(int64_t profile_id);
+  Status delete_profile(int64_t profile_id);
   // Adds (member true) or removes a membership; neither checks the profile or the channel.
-  void set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
+  Status set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
   std::optional<double> get_channel_speed(std::string_view channel_id);
-  void set_channel_speed(std::string_view channel_id, double speed);
-  void clear_channel_speed(std::string_view channel_id);
+  Status set_channel_speed(std::string_view channel_id, double speed);
+  Status clear_channel_speed(std::string_view channel_id);
 
   // Stored searches beginning with `prefix` (ASCII letters without case; "%" removed, "_" matches
   // any one character), most recent first, at most `limit`.
   Result<std::vector<std::string>> match_search_history(std::string_view prefix, int64_t limit);
   // Records a search, trimmed of Unicode white space, with now as its time; nothing when the
   // search-history switch is off or nothing is left after trimming.
-  void add_search_history(std::string_view query);
+  Status add_search_history(std::string_view query);
   // Records a search with the given time when it is not stored yet; true when a row was added.
-  bool add_search_history_if_absent(std::string_view query, int64_t at);
+  Result<bool> add_search_history_if_absent(std::string_view query, int64_t at);
   // Removes the search equal to `query` exactly (not trimmed).
-  void remove_search_history(std::string_view query);
-  void clear_search_history();
+  Status remove_search_history(std::string_view query);
+  Status clear_search_history();
 
   // The channel's cached videos; none when nothing is cached or the stored list does not read.
   std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
   // Replaces the channel's cached videos, fetched now. The JSON is built before the lock is taken.
-  void put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
+  Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
 
   // History entries newest first, at most `limit` (UINT64_MAX: all). A non-empty query keeps the
   // entries whose title or else channel name contains it, both lower-cased by full Unicode rules.
   Result<std::vector<HistoryEntry>> list_history(std::string_view query, uint64_t limit);
   // Records that the video was opened now, keeping an existing entry's progress and duration.
-  void record_history(const VideoItem& video);
-  void remove_history_entry(std::string_view video_id);
-  void clear_history();
+  Status record_history(const VideoItem& video);
+  Status remove_history_entry(std::string_view video_id);
+  Status clear_history();
   // Every history row's progress and duration, rows whose video does not read included.
   Result<ProgressMap> load_progress_map();
   // One video's progress and duration; none without a row (or when the read fails).
   std::optional<WatchProgress> history_progress(std::string_view video_id);
   // Sets an existing entry's progress and duration; creates nothing.
-  void update_history_progress(std::string_view video_id, double progress, double duration);
+  Status update_history_progress(std::string_view video_id, double progress, double duration);
   // Merges an entry from elsewhere: a new video gets every given value; a known one keeps its JSON
   // and time, takes the progress only when larger and the duration only when it has none. True when
   // the video had no entry before.
-  bool merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
+  Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
 
   // Local playlists: the protected ones first, then oldest first.
   Result<std::vector<PlaylistSummary>> list_playlists();
-  // The new playlist's id, or none when it could not be stored (callers then add nothing under it).
-  std::optional<int64_t> create_playlist(std::string_view name);
+  // The new playlist's id, or the error when it could not be stored (callers then add nothing under it).
+  Result<int64_t> create_playlist(std::string_view name);
   // Deletes a playlist that is not protected, with its items, in one transaction. A protected
   // playlist keeps its row and its items.
-  void delete_playlist(int64_t playlist_id);
-  void rename_playlist(int64_t playlist_id, std::string_view name);
+  Status delete_playlist(int64_t playlist_id);
+  Status rename_playlist(int64_t playlist_id, std::string_view name);
   // Appends the video after the playlist's last position; a video already in it stays as it is.
-  void add_to_playlist(int64_t playlist_id, const VideoItem& video);
+  Status add_to_playlist(int64_t playlist_id, const VideoItem& video);
   // Removes one item; the others keep their positions.
-  void remove_playlist_item(int64_t playlist_id, std::string_view video_id);
+  Status remove_playlist_item(int64_t playlist_id, std::string_view video_id);
   // Swaps the video with the one `offset` places away among the listed videos and renumbers every
   // item of the playlist from 0 in its new order, in one transaction. Nothing happens when either
   // place is outside the list.
-  void move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
+  Status move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
   // The playlist's videos in position order; items that do not read are left out.
   Result<std::vector<VideoItem>> list_playlist_items(int64_t playlist_id);
   bool playlist_contains(int64_t playlist_id, std::string_view video_id);
-  // The first playlist (in list order) named exactly `name`, else a new one; none when it could not
-  // be created.
-  std::optional<int64_t> find_or_create_playlist(std::string_view name);
+  // The first playlist (in list order) named exactly `name`, else a new one; the error when it could
+  // not be read or created.
+  Result<int64_t> find_or_create_playlist(std::string_view name);
   // Saved YouTube playlists, most recently saved first.
   Result<std::vector<PlaylistItem>> list_saved_playlists();
   // Saves (again, moving it to the top) or unsaves a YouTube playlist.
-  void set_playlist_saved(const PlaylistItem& playlist, bool saved);
+  Status set_playlist_saved(const PlaylistItem& playlist, bool saved);
   bool is_playlist_saved(std::string_view playlist_id);
 
  private:
@@ -303,11 +308,19 @@ using ScopedStoreOverride = ScopedInstall<Store>;
 
 // Key/value operations on the process-wide store.
 std::optional<std::string> kv_get(std::string_view key);
-void kv_set(std::string_view key, std::string_view value);
+Status kv_set(std::string_view key, std::string_view value);
 
-// Logs "kelvarin: <operation>: <error>" as an error (category "store"): a list statement that could not be
-// prepared, met by a process-wide list operation.
+// Logs "kelvarin: <operation>: <error>" as an error (category "store"): a list statement that could
+// not be prepared, or a failed write, met by a process-wide operation.
 void report_store_fault(std::string_view operation, const Error& error);
+
+// A write's outcome for the process-wide write operations: a failure is logged once
+// (report_store_fault) and handed back, for the caller that can show it.
+template <typename T>
+Result<T> report_if_failed(std::string_view operation, Result<T> result) {
+  if (!result) report_store_fault(operation, result.error());
+  return result;
+}
 
 // The list of a Store member's result for the process-wide list operations: on a fault the empty
 // list, after one line in the log.

@@ -1,6 +1,6 @@
 // Followed channels, profiles and remembered channel speeds.
-#include "store/Store.h"
 #include "store/Subscriptions.h"
+#include "store/Store.h"
 
 namespace kelvarin {
 
@@ -27,33 +27,24 @@ bool StoreBatch::is_subscribed(std::string_view channel_id) {
   return row && *row;
 }
 
-void StoreBatch::upsert_subscription(std::string_view channel_id, std::string_view name,
-                                     const std::optional<std::string>& avatar) {
+Status StoreBatch::upsert_subscription(std::string_view channel_id, std::string_view name,
+                                       const std::optional<std::string>& avatar) {
   const int64_t now = m_clock.unix_seconds();
-  auto st = m_db.prepare(
-      "INSERT INTO subscriptions(channel_id, name, avatar, added_at) VALUES (?1, ?2, ?3, ?4)\n"
-      "         ON CONFLICT(channel_id) DO UPDATE SET name=excluded.name, avatar=COALESCE(excluded.avatar, avatar)");
-  if (st && st->bind_all(channel_id, name, avatar, now)) (void)st->run();
+  return m_db
+      .run(
+          "INSERT INTO subscriptions(channel_id, name, avatar, added_at) VALUES (?1, ?2, ?3, ?4)\n"
+          "         ON CONFLICT(channel_id) DO UPDATE SET name=excluded.name, avatar=COALESCE(excluded.avatar, avatar)",
+          channel_id, name, avatar, now)
+      .context("follow channel");
 }
 
-namespace {
-
-void run_with_text(sqlite::Connection& db, std::string_view sql, std::string_view value) {
-  auto st = db.prepare(sql);
-  if (st && st->bind(1, value)) (void)st->run();
-}
-
-void run_with_id(sqlite::Connection& db, std::string_view sql, int64_t value) {
-  auto st = db.prepare(sql);
-  if (st && st->bind(1, value)) (void)st->run();
-}
-
-}  // namespace
-
-void StoreBatch::unsubscribe_channel(std::string_view channel_id) {
-  run_with_text(m_db, "DELETE FROM subscriptions WHERE channel_id=?1", channel_id);
-  run_with_text(m_db, "DELETE FROM profile_channels WHERE channel_id=?1", channel_id);
-  run_with_text(m_db, "DELETE FROM feed_cache WHERE channel_id=?1", channel_id);
+Status StoreBatch::unsubscribe_channel(std::string_view channel_id) {
+  return in_savepoint([&]() -> Status {
+           KEL_TRY_STATUS(m_db.run("DELETE FROM subscriptions WHERE channel_id=?1", channel_id));
+           KEL_TRY_STATUS(m_db.run("DELETE FROM profile_channels WHERE channel_id=?1", channel_id));
+           return m_db.run("DELETE FROM feed_cache WHERE channel_id=?1", channel_id);
+         })
+      .context("unfollow channel");
 }
 
 Result<std::vector<Profile>> StoreBatch::list_profiles() {
@@ -71,8 +62,9 @@ Result<std::vector<Profile>> StoreBatch::list_profiles() {
     }
   }
   for (auto& p : out) {
-    KEL_TRY(auto st, m_db.prepare("SELECT channel_id FROM profile_channels WHERE profile_id=?1")
-                         .context("list profile channels"));
+    KEL_TRY(
+        auto st,
+        m_db.prepare("SELECT channel_id FROM profile_channels WHERE profile_id=?1").context("list profile channels"));
     KEL_TRY_STATUS(st.bind(1, p.id).context("list profile channels"));
     for (;;) {
       auto row = st.step();
@@ -84,23 +76,27 @@ Result<std::vector<Profile>> StoreBatch::list_profiles() {
   return out;
 }
 
-std::optional<int64_t> StoreBatch::create_profile(std::string_view name, uint32_t color) {
-  auto st = m_db.prepare("INSERT INTO profiles(name, color) VALUES (?1, ?2)");
-  if (!st || !st->bind_all(name, static_cast<int64_t>(color))) return std::nullopt;
+Result<int64_t> StoreBatch::create_profile(std::string_view name, uint32_t color) {
   // The connection's last insert id would name an older row when this insert failed.
-  if (!st->run()) return std::nullopt;
+  KEL_TRY_STATUS(m_db.run("INSERT INTO profiles(name, color) VALUES (?1, ?2)", name, static_cast<int64_t>(color))
+                     .context("create profile"));
   return m_db.last_insert_rowid();
 }
 
-void StoreBatch::delete_profile(int64_t profile_id) {
-  run_with_id(m_db, "DELETE FROM profiles WHERE id=?1", profile_id);
-  run_with_id(m_db, "DELETE FROM profile_channels WHERE profile_id=?1", profile_id);
+Status StoreBatch::delete_profile(int64_t profile_id) {
+  return in_savepoint([&]() -> Status {
+           KEL_TRY_STATUS(m_db.run("DELETE FROM profiles WHERE id=?1", profile_id));
+           return m_db.run("DELETE FROM profile_channels WHERE profile_id=?1", profile_id);
+         })
+      .context("delete profile");
 }
 
-void StoreBatch::set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member) {
-  auto st = member ? m_db.prepare("INSERT OR IGNORE INTO profile_channels VALUES (?1, ?2)")
-                   : m_db.prepare("DELETE FROM profile_channels WHERE profile_id=?1 AND channel_id=?2");
-  if (st && st->bind_all(profile_id, channel_id)) (void)st->run();
+Status StoreBatch::set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member) {
+  return m_db
+      .run(member ? "INSERT OR IGNORE INTO profile_channels VALUES (?1, ?2)"
+                  : "DELETE FROM profile_channels WHERE profile_id=?1 AND channel_id=?2",
+           profile_id, channel_id)
+      .context("change profile");
 }
 
 std::optional<double> StoreBatch::get_channel_speed(std::string_view channel_id) {
@@ -112,14 +108,15 @@ std::optional<double> StoreBatch::get_channel_speed(std::string_view channel_id)
   return speed;
 }
 
-void StoreBatch::set_channel_speed(std::string_view channel_id, double speed) {
-  auto st = m_db.prepare(
-      "INSERT INTO channel_speed VALUES (?1, ?2) ON CONFLICT(channel_id) DO UPDATE SET speed=excluded.speed");
-  if (st && st->bind_all(channel_id, speed)) (void)st->run();
+Status StoreBatch::set_channel_speed(std::string_view channel_id, double speed) {
+  return m_db
+      .run("INSERT INTO channel_speed VALUES (?1, ?2) ON CONFLICT(channel_id) DO UPDATE SET speed=excluded.speed",
+           channel_id, speed)
+      .context("save channel speed");
 }
 
-void StoreBatch::clear_channel_speed(std::string_view channel_id) {
-  run_with_text(m_db, "DELETE FROM channel_speed WHERE channel_id=?1", channel_id);
+Status StoreBatch::clear_channel_speed(std::string_view channel_id) {
+  return m_db.run("DELETE FROM channel_speed WHERE channel_id=?1", channel_id).context("clear channel speed");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,33 +128,33 @@ Result<std::vector<SubscriptionRecord>> Store::list_subscriptions() {
 bool Store::is_subscribed(std::string_view channel_id) {
   return locked([&](StoreBatch& b) { return b.is_subscribed(channel_id); });
 }
-void Store::upsert_subscription(std::string_view channel_id, std::string_view name,
-                                const std::optional<std::string>& avatar) {
-  locked([&](StoreBatch& b) { b.upsert_subscription(channel_id, name, avatar); });
+Status Store::upsert_subscription(std::string_view channel_id, std::string_view name,
+                                  const std::optional<std::string>& avatar) {
+  return locked([&](StoreBatch& b) { return b.upsert_subscription(channel_id, name, avatar); });
 }
-void Store::unsubscribe_channel(std::string_view channel_id) {
-  locked([&](StoreBatch& b) { b.unsubscribe_channel(channel_id); });
+Status Store::unsubscribe_channel(std::string_view channel_id) {
+  return locked([&](StoreBatch& b) { return b.unsubscribe_channel(channel_id); });
 }
 Result<std::vector<Profile>> Store::list_profiles() {
   return locked([](StoreBatch& b) { return b.list_profiles(); });
 }
-std::optional<int64_t> Store::create_profile(std::string_view name, uint32_t color) {
+Result<int64_t> Store::create_profile(std::string_view name, uint32_t color) {
   return locked([&](StoreBatch& b) { return b.create_profile(name, color); });
 }
-void Store::delete_profile(int64_t profile_id) {
-  locked([&](StoreBatch& b) { b.delete_profile(profile_id); });
+Status Store::delete_profile(int64_t profile_id) {
+  return locked([&](StoreBatch& b) { return b.delete_profile(profile_id); });
 }
-void Store::set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member) {
-  locked([&](StoreBatch& b) { b.set_profile_channel(profile_id, channel_id, member); });
+Status Store::set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member) {
+  return locked([&](StoreBatch& b) { return b.set_profile_channel(profile_id, channel_id, member); });
 }
 std::optional<double> Store::get_channel_speed(std::string_view channel_id) {
   return locked([&](StoreBatch& b) { return b.get_channel_speed(channel_id); });
 }
-void Store::set_channel_speed(std::string_view channel_id, double speed) {
-  locked([&](StoreBatch& b) { b.set_channel_speed(channel_id, speed); });
+Status Store::set_channel_speed(std::string_view channel_id, double speed) {
+  return locked([&](StoreBatch& b) { return b.set_channel_speed(channel_id, speed); });
 }
-void Store::clear_channel_speed(std::string_view channel_id) {
-  locked([&](StoreBatch& b) { b.clear_channel_speed(channel_id); });
+Status Store::clear_channel_speed(std::string_view channel_id) {
+  return locked([&](StoreBatch& b) { return b.clear_channel_speed(channel_id); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,23 +164,29 @@ std::vector<SubscriptionRecord> list_subscriptions() {
   return list_or_report("list_subscriptions", store().list_subscriptions());
 }
 bool is_subscribed(std::string_view channel_id) { return store().is_subscribed(channel_id); }
-void upsert_subscription(std::string_view channel_id, std::string_view name,
-                         const std::optional<std::string>& avatar) {
-  store().upsert_subscription(channel_id, name, avatar);
+Status upsert_subscription(std::string_view channel_id, std::string_view name,
+                           const std::optional<std::string>& avatar) {
+  return report_if_failed("upsert_subscription", store().upsert_subscription(channel_id, name, avatar));
 }
-void unsubscribe_channel(std::string_view channel_id) { store().unsubscribe_channel(channel_id); }
+Status unsubscribe_channel(std::string_view channel_id) {
+  return report_if_failed("unsubscribe_channel", store().unsubscribe_channel(channel_id));
+}
 std::vector<Profile> list_profiles() { return list_or_report("list_profiles", store().list_profiles()); }
-std::optional<int64_t> create_profile(std::string_view name, uint32_t color) {
-  return store().create_profile(name, color);
+Result<int64_t> create_profile(std::string_view name, uint32_t color) {
+  return report_if_failed("create_profile", store().create_profile(name, color));
 }
-void delete_profile(int64_t profile_id) { store().delete_profile(profile_id); }
-void set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member) {
-  store().set_profile_channel(profile_id, channel_id, member);
+Status delete_profile(int64_t profile_id) {
+  return report_if_failed("delete_profile", store().delete_profile(profile_id));
 }
-std::optional<double> get_channel_speed(std::string_view channel_id) {
-  return store().get_channel_speed(channel_id);
+Status set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member) {
+  return report_if_failed("set_profile_channel", store().set_profile_channel(profile_id, channel_id, member));
 }
-void set_channel_speed(std::string_view channel_id, double speed) { store().set_channel_speed(channel_id, speed); }
-void clear_channel_speed(std::string_view channel_id) { store().clear_channel_speed(channel_id); }
+std::optional<double> get_channel_speed(std::string_view channel_id) { return store().get_channel_speed(channel_id); }
+Status set_channel_speed(std::string_view channel_id, double speed) {
+  return report_if_failed("set_channel_speed", store().set_channel_speed(channel_id, speed));
+}
+Status clear_channel_speed(std::string_view channel_id) {
+  return report_if_failed("clear_channel_speed", store().clear_channel_speed(channel_id));
+}
 
 }  // namespace kelvarin

@@ -82,7 +82,7 @@ TEST_F(AccountSyncTest, LocalProgressIsNeverLowered) {
   VideoItem v;
   v.id = "known";
   v.title = "Local";
-  ASSERT_TRUE(merge_history_entry(v, 900, 1000, 5));
+  ASSERT_TRUE(merge_history_entry(v, 900, 1000, 5).value_or(false));
   answer = [](const Json&) { return json(tv_page({tile({"known", "C", {}, "", -1, 300})})); };
   EXPECT_EQ(*auth::tv_watch_history(1), 0u);
   auto entries = list_history("", kNoLimit);
@@ -155,14 +155,15 @@ TEST(SubscriptionTabs, ChannelIdFromEndpointOrParams) {
 
 TEST_F(AccountSyncTest, RecordedSubscriptionsPageFillsTheLocalList) {
   answer = [](const Json&) { return text(read_fixture("innertube/tv/tv-subscriptions-2025-08-22.json")); };
-  upsert_subscription("UCJQAu1L3aq4Nf-7rgvaFceQ", "old name", std::nullopt);
+  EXPECT_TRUE(upsert_subscription("UCJQAu1L3aq4Nf-7rgvaFceQ", "old name", std::nullopt));
   auto added = auth::job_tv_sync_subscriptions();
   ASSERT_TRUE(added.ok()) << added.error().to_string();
   EXPECT_EQ(*added, 959u) << "960 channels, one of them followed already";
   EXPECT_EQ(tv_bodies.at(0)["browseId"], "FEsubscriptions");
   auto subs = list_subscriptions();
   EXPECT_EQ(subs.size(), 960u);
-  auto known = std::find_if(subs.begin(), subs.end(), [](const auto& s) { return s.channel_id == "UCJQAu1L3aq4Nf-7rgvaFceQ"; });
+  auto known =
+      std::find_if(subs.begin(), subs.end(), [](const auto& s) { return s.channel_id == "UCJQAu1L3aq4Nf-7rgvaFceQ"; });
   ASSERT_NE(known, subs.end());
   EXPECT_NE(known->name, "old name") << "the name is refreshed";
   ASSERT_TRUE(known->avatar);
@@ -176,6 +177,21 @@ TEST_F(AccountSyncTest, HistoryJobRunsDespiteAFailedSearchImport) {
   auto added = auth::job_tv_sync_history();
   ASSERT_TRUE(added.ok()) << added.error().to_string();
   EXPECT_EQ(*added, 1u);
+}
+
+TEST_F(AccountSyncTest, ARefusedWriteKeepsNoneOfTheSyncedChannelsAndReportsIt) {
+  // Bug: each channel was written on its own and its failure dropped, so a sync that stopped
+  // storing halfway reported success with part of the list.
+  answer = [](const Json&) { return text(read_fixture("innertube/tv/tv-subscriptions-2025-08-22.json")); };
+  ASSERT_TRUE(db->batch([](StoreBatch& b) {
+    return b.connection().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON subscriptions WHEN (SELECT COUNT(*) FROM subscriptions) >= 100 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  }));
+  auto added = auth::tv_sync_subscriptions();
+  ASSERT_FALSE(added.ok());
+  EXPECT_NE(added.error().to_string().find("disk full"), std::string::npos) << added.error().to_string();
+  EXPECT_TRUE(list_subscriptions().empty());
 }
 
 }  // namespace

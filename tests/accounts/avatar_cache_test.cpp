@@ -40,7 +40,8 @@ class AvatarCacheTest : public AccountsTest {
       std::lock_guard lock(counts_mutex);
       ++browse_lookups[id];
       if (!channel_avatars.count(id)) return json(Json::object());
-      return json({{"metadata", {{"channelMetadataRenderer", {{"avatar", {{"thumbnails", {{{"url", channel_avatars[id]}}}}}}}}}}});
+      return json({{"metadata",
+                    {{"channelMetadataRenderer", {{"avatar", {{"thumbnails", {{{"url", channel_avatars[id]}}}}}}}}}}});
     });
     server.on("POST", "/youtubei/v1/search", [this](const FakeRequest& r) {
       std::string query = body_of(r)["query"];
@@ -69,7 +70,7 @@ class AvatarCacheTest : public AccountsTest {
 };
 
 TEST_F(AvatarCacheTest, SubscriptionsFillWithoutLookups) {
-  upsert_subscription("UCsub", "  The Sub Channel ", std::string("https://yt3.ggpht.com/sub"));
+  EXPECT_TRUE(upsert_subscription("UCsub", "  The Sub Channel ", std::string("https://yt3.ggpht.com/sub")));
   auto videos = fill({video("v1", "the sub channel"), video("v2", "X", std::string("UCsub"))});
   EXPECT_EQ(videos[0].channel_id, "UCsub");
   EXPECT_EQ(videos[0].channel_avatar, "https://yt3.ggpht.com/sub");
@@ -81,9 +82,9 @@ TEST_F(AvatarCacheTest, SubscriptionsFillWithoutLookups) {
 TEST_F(AvatarCacheTest, MissingAvatarsAreLookedUpOncePerChannel) {
   channel_avatars["UCa"] = "https://yt3.ggpht.com/a";
   search_results = {{"Named Channel", "UCn"}};
-  auto videos = fill({video("v1", "A", std::string("UCa")), video("v2", "A", std::string("UCa")),
-                      video("v3", "Named Channel"), video("v4", "Named Channel"),
-                      video("v5", "Nobody"), video("v6", "")});
+  auto videos =
+      fill({video("v1", "A", std::string("UCa")), video("v2", "A", std::string("UCa")), video("v3", "Named Channel"),
+            video("v4", "Named Channel"), video("v5", "Nobody"), video("v6", "")});
   EXPECT_EQ(browse_lookups["UCa"], 1);
   EXPECT_EQ(search_lookups["Named Channel"], 1);
   EXPECT_EQ(search_lookups["Nobody"], 1);
@@ -121,8 +122,8 @@ TEST_F(AvatarCacheTest, VideosWithAvatarsTeachTheCacheWithoutOverwriting) {
 }
 
 TEST_F(AvatarCacheTest, StoredEntriesAreReadAsTheyAre) {
-  db->kv_set("channel_avatar_cache",
-             R"({"id:UCe":"","name:piped":"UCp|https://x/a|b","name:bad":"no-bar"})");
+  EXPECT_TRUE(
+      db->kv_set("channel_avatar_cache", R"({"id:UCe":"","name:piped":"UCp|https://x/a|b","name:bad":"no-bar"})"));
   auto videos = fill({video("v1", "X", std::string("UCe")), video("v2", "Piped"), video("v3", "Bad")});
   EXPECT_EQ(videos[0].channel_avatar, "") << "present but empty";
   EXPECT_EQ(videos[1].channel_id, "UCp");
@@ -133,7 +134,7 @@ TEST_F(AvatarCacheTest, StoredEntriesAreReadAsTheyAre) {
 
   for (const char* stored : {"[1]", R"({"id:UCe":5})", "not json"}) {
     reset_accounts_state();
-    db->kv_set("channel_avatar_cache", stored);
+    EXPECT_TRUE(db->kv_set("channel_avatar_cache", stored));
     EXPECT_TRUE(auth::avatar_cache_snapshot().empty()) << stored;
   }
 }
@@ -156,7 +157,7 @@ TEST_F(AvatarCacheTest, SizeLimitBeforeNewEntriesGoIn) {
     Json stored = Json::object();
     for (size_t i = 0; i < c.kept_ids; ++i) stored[fmt::format("id:UC{}", i)] = "https://a/" + std::to_string(i);
     for (size_t i = 0; i < c.others; ++i) stored[fmt::format("name:n{}", i)] = i % 2 ? "" : "UCx|https://b";
-    db->kv_set("channel_avatar_cache", stored.dump());
+    EXPECT_TRUE(db->kv_set("channel_avatar_cache", stored.dump()));
     fill({video("v", "F", std::string("UCfresh"))});
     auto cache = auth::avatar_cache_snapshot();
     EXPECT_EQ(cache.size(), c.expected);

@@ -32,8 +32,8 @@ TEST(StoredJson, ReaderIsStrictAboutRequiredMembersAndTypes) {
       {R"({"access_token":"a","refresh_token":"r","expires_at":1,"account":null,"extra":[1]})", true},
       {R"({"access_token":"a","refresh_token":"r","expires_at":1,"account":{"name":"n"}})", true},
       {"{\"access_token\":\"a\",\"refresh_token\":\"r\",\"expires_at\":1}  \n", true},
-      {R"({"access_token":"a","refresh_token":"r"})", false},                     // no expires_at
-      {R"({"access_token":"a","refresh_token":"r","expires_at":"1"})", false},    // wrong type
+      {R"({"access_token":"a","refresh_token":"r"})", false},                   // no expires_at
+      {R"({"access_token":"a","refresh_token":"r","expires_at":"1"})", false},  // wrong type
       {R"({"access_token":"a","refresh_token":"r","expires_at":1.5})", false},
       {R"({"access_token":"a","refresh_token":"r","expires_at":18446744073709551615})", false},
       {R"({"access_token":"a","access_token":"b","refresh_token":"r","expires_at":1})", false},  // twice
@@ -60,7 +60,7 @@ class TokenStoreTest : public AccountsTest {
     });
   }
 
-  void store_row(const std::string& value) { db->kv_set("auth", value); }
+  void store_row(const std::string& value) { EXPECT_TRUE(db->kv_set("auth", value)); }
   static std::string record_json(int64_t expires_at, const std::string& access = "old-access") {
     return auth::write_stored_json(Stored{access, "refresh-1", expires_at, Account{"Me", "@me", std::nullopt}});
   }
@@ -231,14 +231,14 @@ TEST_F(TokenStoreTest, ConfiguredOAuthClientReplacesTheBuiltInOne) {
   EXPECT_EQ(built_in.id.size(), 72u);
   EXPECT_EQ(built_in.secret.size(), 24u);
 
-  db->kv_set("tv_oauth_client", R"({"id":"my-id","secret":"my-secret"})");
+  EXPECT_TRUE(db->kv_set("tv_oauth_client", R"({"id":"my-id","secret":"my-secret"})"));
   store_row(record_json(0));
   ASSERT_TRUE(auth::refresh_access_token());
   auto body = body_of(server.requests_to("/o/oauth2/token").at(0));
   EXPECT_EQ(body["client_id"], "my-id");
   EXPECT_EQ(body["client_secret"], "my-secret");
 
-  db->kv_set("tv_oauth_client", R"({"id":"","secret":"s"})");
+  EXPECT_TRUE(db->kv_set("tv_oauth_client", R"({"id":"","secret":"s"})"));
   EXPECT_EQ(auth::tv_oauth_client().id, built_in.id) << "an incomplete setting falls back";
 }
 

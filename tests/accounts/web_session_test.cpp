@@ -108,7 +108,7 @@ class WebSessionTest : public AccountsTest {};
 
 TEST_F(WebSessionTest, StoredSessionLoadsAndPlainValuesAreProtectedAtOnce) {
   const std::string plain = R"({"cookies":{"SAPISID":"a","SID":"b"},"account":"Label"})";
-  db->kv_set("web_session", plain);
+  EXPECT_TRUE(db->kv_set("web_session", plain));
   EXPECT_TRUE(web::web_session_connected());
   EXPECT_EQ(web::web_session_account(), "Label");
   auto stored = row("web_session");
@@ -120,7 +120,7 @@ TEST_F(WebSessionTest, StoredSessionLoadsAndPlainValuesAreProtectedAtOnce) {
 }
 
 TEST_F(WebSessionTest, DisconnectAlwaysWritesTheEmptyText) {
-  db->kv_set("web_session", "junk");
+  EXPECT_TRUE(db->kv_set("web_session", "junk"));
   web::disconnect_web_session();
   EXPECT_EQ(row("web_session"), "");
   connect_web();

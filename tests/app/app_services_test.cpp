@@ -66,7 +66,7 @@ TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
     VideoItem video;
     video.id = "dQw4w9WgXcQ";
     video.title = "Video";
-    services->store().record_history(video);
+    EXPECT_TRUE(services->store().record_history(video));
     save_playback_progress(video.id, 42, 100, true);
     auto map = services->store().load_progress_map().value();
     EXPECT_EQ(map[video.id].progress, 42);

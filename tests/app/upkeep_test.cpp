@@ -113,7 +113,7 @@ TEST_F(RealUpkeep, ShortcutsRunOnlyWhenTheStampDiffers) {
 }
 
 TEST_F(RealUpkeep, FailedRunKeepsTheOldStampAndIsTriedAgain) {
-  store->kv_set("shortcut_icon", "old");
+  EXPECT_TRUE(store->kv_set("shortcut_icon", "old"));
   auto actions = platform_upkeep_actions();
   int calls = 0;
   actions.update_icons = [&](const fs::path&, const platform::ShortcutIcon&) {

@@ -90,7 +90,7 @@ TEST(WindowBounds, RecordSurvivesAStoreFileAndNonFiniteNumbersReadAsZero) {
   {
     auto store = Store::open(file, clock);
     ASSERT_TRUE(store.ok());
-    (*store)->kv_set("window", window_geometry_record({100.25f, -20, 1280.5f, 720}, true));
+    EXPECT_TRUE((*store)->kv_set("window", window_geometry_record({100.25f, -20, 1280.5f, 720}, true)));
   }
   auto store = Store::open(file, clock);
   ASSERT_TRUE(store.ok());

@@ -39,8 +39,8 @@ class ExportTest : public ImportTest {
   ScopedEndpoints hosts{Endpoints{}};
 
   void fill_subscriptions() {
-    db->upsert_subscription(kKurz, kTricky, std::nullopt);
-    db->upsert_subscription(kVeri, "Veritasium, the \"channel\"", std::nullopt);
+    EXPECT_TRUE(db->upsert_subscription(kKurz, kTricky, std::nullopt));
+    EXPECT_TRUE(db->upsert_subscription(kVeri, "Veritasium, the \"channel\"", std::nullopt));
   }
 
   string export_subs(const string& name) {
@@ -87,13 +87,13 @@ TEST_F(ExportTest, OpmlEscapesEveryAttribute) {
             "type=\"rss\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=UCHnyfMqiRRG1u-2MsSQLbXA\"/>\n"
             "</outline></body></opml>\n");
   // A stored id that is not one (older data) cannot break out of its attribute either.
-  db->upsert_subscription("UC\"/><script>", "x", std::nullopt);
+  EXPECT_TRUE(db->upsert_subscription("UC\"/><script>", "x", std::nullopt));
   EXPECT_NE(export_subs("s.opml").find("channel_id=UC&quot;/>&lt;script>\"/>"), string::npos);
 }
 
 TEST_F(ExportTest, CsvQuotesNamesAndAnyFieldThatNeedsIt) {
   fill_subscriptions();
-  db->upsert_subscription("UC,odd\"id", "zz", std::nullopt);
+  EXPECT_TRUE(db->upsert_subscription("UC,odd\"id", "zz", std::nullopt));
   EXPECT_EQ(export_subs("subscriptions.csv"),
             "Channel Id,Channel Url,Channel Title\n"
             "UCsXVk37bltHxD1rDPwtNM8Q,http://www.youtube.com/channel/UCsXVk37bltHxD1rDPwtNM8Q,"
@@ -129,7 +129,8 @@ TEST_F(ExportTest, EmptyStore) {
             "<opml version=\"1.1\"><body><outline text=\"YouTube Subscriptions\" title=\"YouTube Subscriptions\">\n"
             "</outline></body></opml>\n");
   EXPECT_EQ(export_subs("s.csv"), "Channel Id,Channel Url,Channel Title\n");
-  EXPECT_EQ(export_subs("s"), "{\n  \"app_version\": \"0.27.0\",\n  \"app_version_int\": 1000,\n  \"subscriptions\": []\n}");
+  EXPECT_EQ(export_subs("s"),
+            "{\n  \"app_version\": \"0.27.0\",\n  \"app_version_int\": 1000,\n  \"subscriptions\": []\n}");
 
   ASSERT_TRUE(export_backup_json(*db, dir / "b.json").ok());
   string text = read_text(dir / "b.json");
@@ -141,7 +142,8 @@ TEST_F(ExportTest, EmptyStore) {
 
 TEST_F(ExportTest, SubscriptionRoundTripsThroughEveryFormat) {
   fill_subscriptions();
-  db->upsert_subscription("UC-lHJZR3Gqxm24_Vd_AJ5Yw", "a&amp;b &lt; &#38; x", std::nullopt);  // entity-like text
+  EXPECT_TRUE(
+      db->upsert_subscription("UC-lHJZR3Gqxm24_Vd_AJ5Yw", "a&amp;b &lt; &#38; x", std::nullopt));  // entity-like text
   auto expected = subscriptions();
   for (const char* name : {"s.opml", "s.xml", "s.csv", "s.json"}) {
     SCOPED_TRACE(name);
@@ -155,18 +157,20 @@ TEST_F(ExportTest, SubscriptionRoundTripsThroughEveryFormat) {
 }
 
 TEST_F(ExportTest, BackupStructure) {
-  db->upsert_subscription(kKurz, kTricky, "https://yt3.ggpht.com/a");
-  db->upsert_subscription(kVeri, "Veritasium", std::nullopt);
-  db->record_history(video("dQw4w9WgXcQ", "first"));
-  db->update_history_progress("dQw4w9WgXcQ", 12.5, 213);
+  EXPECT_TRUE(db->upsert_subscription(kKurz, kTricky, "https://yt3.ggpht.com/a"));
+  EXPECT_TRUE(db->upsert_subscription(kVeri, "Veritasium", std::nullopt));
+  EXPECT_TRUE(db->record_history(video("dQw4w9WgXcQ", "first")));
+  EXPECT_TRUE(db->update_history_progress("dQw4w9WgXcQ", 12.5, 213));
   clock.advance(std::chrono::seconds(10));
-  db->record_history(video("jfKfPfyJRdk", "second"));
-  db->update_history_progress("jfKfPfyJRdk", 30, 0);
+  EXPECT_TRUE(db->record_history(video("jfKfPfyJRdk", "second")));
+  EXPECT_TRUE(db->update_history_progress("jfKfPfyJRdk", 30, 0));
   auto id = db->create_profile("Science", 0x3EA6FF);
   ASSERT_TRUE(id);
-  db->set_profile_channel(*id, kVeri, true);
-  for (auto& p : playlists())
-    if (p.name == "Favorites") db->add_to_playlist(p.id, video("dQw4w9WgXcQ", "first"));
+  EXPECT_TRUE(db->set_profile_channel(*id, kVeri, true));
+  for (auto& p : playlists()) {
+    if (p.name != "Favorites") continue;
+    EXPECT_TRUE(db->add_to_playlist(p.id, video("dQw4w9WgXcQ", "first")));
+  }
 
   ASSERT_TRUE(export_backup_json(*db, dir / "kelvarin-backup.json").ok());
   string text = read_text(dir / "kelvarin-backup.json");
@@ -190,7 +194,7 @@ TEST_F(ExportTest, BackupStructure) {
   EXPECT_NE(text.find("\"progress\": 30.0,"), string::npos);
   EXPECT_NE(text.find("\"progress\": 12.5,"), string::npos);
   EXPECT_NE(text.find("\"duration\": 213.0"), string::npos);
-  db->update_history_progress("dQw4w9WgXcQ", 1e23, 0.1);  // nlohmann alone prints 9.999999999999999e+22
+  EXPECT_TRUE(db->update_history_progress("dQw4w9WgXcQ", 1e23, 0.1));  // nlohmann alone prints 9.999999999999999e+22
   ASSERT_TRUE(export_backup_json(*db, dir / "again.json").ok());
   EXPECT_NE(read_text(dir / "again.json").find("\"progress\": 1e23,\n      \"duration\": 0.1\n"), string::npos);
 
@@ -223,17 +227,17 @@ TEST_F(ExportTest, BackupRoundTripRestoresEverything) {
   s.ytdlp_path = "/usr/local/bin/yt-dlp";
   use_settings(s);
 
-  db->upsert_subscription(kKurz, kTricky, "https://yt3.ggpht.com/a");
-  db->record_history(video("dQw4w9WgXcQ", kTricky));
-  db->update_history_progress("dQw4w9WgXcQ", 12.5, 213);
+  EXPECT_TRUE(db->upsert_subscription(kKurz, kTricky, "https://yt3.ggpht.com/a"));
+  EXPECT_TRUE(db->record_history(video("dQw4w9WgXcQ", kTricky)));
+  EXPECT_TRUE(db->update_history_progress("dQw4w9WgXcQ", 12.5, 213));
   clock.advance(std::chrono::hours(5));
-  db->record_history(video("jfKfPfyJRdk", "second"));
+  EXPECT_TRUE(db->record_history(video("jfKfPfyJRdk", "second")));
   auto mix = db->create_playlist("Mix & match");
   ASSERT_TRUE(mix);
-  db->add_to_playlist(*mix, video("jfKfPfyJRdk", "second"));
-  db->add_to_playlist(*mix, video("dQw4w9WgXcQ", kTricky));
+  EXPECT_TRUE(db->add_to_playlist(*mix, video("jfKfPfyJRdk", "second")));
+  EXPECT_TRUE(db->add_to_playlist(*mix, video("dQw4w9WgXcQ", kTricky)));
   auto profile = db->create_profile("Ünï", 0x123456);
-  db->set_profile_channel(*profile, kKurz, true);
+  EXPECT_TRUE(db->set_profile_channel(*profile, kKurz, true));
 
   ASSERT_TRUE(export_backup_json(*db, dir / "kelvarin-backup.json").ok());
   auto expected_subs = subscriptions();
@@ -264,12 +268,13 @@ TEST_F(ExportTest, BackupRoundTripRestoresEverything) {
 
 TEST_F(ExportTest, FailedWriteLeavesTheOldFile) {
   // Bug: the destination was truncated before writing, so a failed export destroyed the previous one.
-  db->upsert_subscription(kKurz, "K", std::nullopt);
+  EXPECT_TRUE(db->upsert_subscription(kKurz, "K", std::nullopt));
   for (const char* name : {"kelvarin-backup.json", "subscriptions.opml", "subscriptions.csv"}) {
     SCOPED_TRACE(name);
     auto path = dir.write(name, "previous backup");
     std::filesystem::create_directories(dir / (string(name) + ".tmp") / "blocker");
-    Status st = string(name) == "kelvarin-backup.json" ? export_backup_json(*db, path) : export_subscriptions(*db, path);
+    Status st =
+        string(name) == "kelvarin-backup.json" ? export_backup_json(*db, path) : export_subscriptions(*db, path);
     EXPECT_FALSE(st.ok());
     EXPECT_EQ(read_text(path), "previous backup");
   }
@@ -277,7 +282,7 @@ TEST_F(ExportTest, FailedWriteLeavesTheOldFile) {
 
 TEST_F(ExportTest, ExportJobRepliesOnItsChannel) {
   ScopedStoreOverride scope(*db);
-  db->upsert_subscription(kKurz, "K", std::nullopt);
+  EXPECT_TRUE(db->upsert_subscription(kKurz, "K", std::nullopt));
   for (bool subscriptions_only : {true, false}) {
     std::promise<Status> reply;
     auto answer = reply.get_future();

@@ -37,32 +37,58 @@ TEST_F(ImportTest, FormatsAreRecognisedInOrder) {
     string text;
     string outcome;  // counts subscriptions/history/playlists/videos, or the error
   } cases[] = {
-      {"OPML after an XML declaration", "<?xml version=\"1.0\"?>\n<opml><body><outline title=\"K\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" + kKurz + "\"/></body></opml>", "1/0/0/0"},
-      {"OPML after byte order marks and white space", "\xEF\xBB\xBF\xEF\xBB\xBF \n <opml><outline text=\"K\" xmlUrl=\"x?channel_id=" + kKurz + "\"/></opml>", "1/0/0/0"},
-      {"JSON lines", "{\"videoId\":\"" + kRick + "\",\"timeWatched\":1}\n{\"videoId\":\"jfKfPfyJRdk\",\"timeWatched\":2}\n", "0/2/0/0"},
-      {"own backup", "{\"kelvarin\":1,\"subscriptions\":[{\"channel_id\":\"" + kKurz + "\",\"name\":\"K\"}],\"history\":[{\"video\":" + backup_video(kRick) + "}]}", "1/1/0/0"},
-      {"legacy backup", "{\"brisolet\":true,\"playlists\":[{\"name\":\"Mix\",\"videos\":[" + backup_video(kRick) + "]}]}", "0/0/1/1"},
-      {"a backup key beats subscriptions", "{\"subscriptions\":[{\"url\":\"https://www.youtube.com/channel/" + kKurz + "\"}],\"kelvarin\":1}", "0/0/0/0"},
-      {"NewPipe", "{\"subscriptions\":[{\"service_id\":0,\"url\":\"https://www.youtube.com/channel/" + kKurz + "\",\"name\":\"K\"}]}", "1/0/0/0"},
+      {"OPML after an XML declaration",
+       "<?xml version=\"1.0\"?>\n<opml><body><outline title=\"K\" "
+       "xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" +
+           kKurz + "\"/></body></opml>",
+       "1/0/0/0"},
+      {"OPML after byte order marks and white space",
+       "\xEF\xBB\xBF\xEF\xBB\xBF \n <opml><outline text=\"K\" xmlUrl=\"x?channel_id=" + kKurz + "\"/></opml>",
+       "1/0/0/0"},
+      {"JSON lines",
+       "{\"videoId\":\"" + kRick + "\",\"timeWatched\":1}\n{\"videoId\":\"jfKfPfyJRdk\",\"timeWatched\":2}\n",
+       "0/2/0/0"},
+      {"own backup",
+       "{\"kelvarin\":1,\"subscriptions\":[{\"channel_id\":\"" + kKurz +
+           "\",\"name\":\"K\"}],\"history\":[{\"video\":" + backup_video(kRick) + "}]}",
+       "1/1/0/0"},
+      {"legacy backup",
+       "{\"brisolet\":true,\"playlists\":[{\"name\":\"Mix\",\"videos\":[" + backup_video(kRick) + "]}]}", "0/0/1/1"},
+      {"a backup key beats subscriptions",
+       "{\"subscriptions\":[{\"url\":\"https://www.youtube.com/channel/" + kKurz + "\"}],\"kelvarin\":1}", "0/0/0/0"},
+      {"NewPipe",
+       "{\"subscriptions\":[{\"service_id\":0,\"url\":\"https://www.youtube.com/channel/" + kKurz +
+           "\",\"name\":\"K\"}]}",
+       "1/0/0/0"},
       {"NewPipe without entries", "{\"app_version\":\"0.27.0\",\"subscriptions\":[]}", "0/0/0/0"},
       {"one FreeTube record", "{\"playlistName\":\"P\",\"videos\":[{\"videoId\":\"" + kRick + "\"}]}", "0/0/1/1"},
       {"an object of no known shape", "{\"hello\":\"world\"}", "0/0/0/0"},
-      {"Takeout history", "[{\"title\":\"Watched x\",\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}]", "0/1/0/0"},
+      {"Takeout history", "[{\"title\":\"Watched x\",\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}]",
+       "0/1/0/0"},
       {"FreeTube records in an array", "[{\"title\":\"no url\"},{\"playlistName\":\"P\",\"videos\":[]}]", "0/0/1/0"},
       {"an empty array", "[]", "0/0/0/0"},
       {"CSV", "Channel Id,Channel Url,Channel Title\n" + kKurz + ",,K\n", "1/0/0/0"},
-      {"capital OPML goes to the CSV reader", "<OPML><outline title=\"K\" xmlUrl=\"x?channel_id=" + kKurz + "\"/></OPML>", "0/0/0/0"},
-      {"an array with trailing text", "[{\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}] x", "Unrecognized JSON format"},
-      {"an array of one bad element", "[{\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}, {]", "Unrecognized JSON format"},
-      {"brackets that do not match", "[{\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}}", "Unrecognized JSON format"},
-      {"two records on one line", "{\"videoId\":\"" + kRick + "\",\"timeWatched\":1} {\"a\":1}", "Unrecognized JSON format"},
+      {"capital OPML goes to the CSV reader",
+       "<OPML><outline title=\"K\" xmlUrl=\"x?channel_id=" + kKurz + "\"/></OPML>", "0/0/0/0"},
+      {"an array with trailing text", "[{\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}] x",
+       "Unrecognized JSON format"},
+      {"an array of one bad element", "[{\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}, {]",
+       "Unrecognized JSON format"},
+      {"brackets that do not match", "[{\"titleUrl\":\"https://www.youtube.com/watch?v=" + kRick + "\"}}",
+       "Unrecognized JSON format"},
+      {"two records on one line", "{\"videoId\":\"" + kRick + "\",\"timeWatched\":1} {\"a\":1}",
+       "Unrecognized JSON format"},
       {"one record line", "{\"videoId\":\"" + kRick + "\",\"timeWatched\":1}\r\n", "0/1/0/0"},
       {"JSON lines of nothing", "{\"a\":1}\n{\"b\":2}\n", "Unrecognized JSON format"},
       {"broken JSON", "{\"a\":", "Unrecognized JSON format"},
       {"plain text", "hello\nworld\n", "Unrecognized file format"},
       {"empty", "", "Unrecognized file format"},
       {"white space", " \r\n\t ", "Unrecognized file format"},
-      {"UTF-16", string("\xFF\xFE" "C\0h\0a\0n\0n\0e\0l\0\n\0", 18), "Unrecognized file format"},
+      {"UTF-16",
+       string("\xFF\xFE"
+              "C\0h\0a\0n\0n\0e\0l\0\n\0",
+              18),
+       "Unrecognized file format"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,8 +98,9 @@ TEST_F(ImportTest, FormatsAreRecognisedInOrder) {
 }
 
 TEST_F(ImportTest, ArchivesAndUnknownJsonOfRealSamplesWriteNothing) {
-  for (const char* name : {"imports/newpipe-backup-db-json.zip", "imports/newpipe-backup-vulnser-DO-NOT-DESERIALISE.zip",
-                           "imports/takeout-subscriptions-en.zip", "imports/takeout-subscriptions-es.zip"}) {
+  for (const char* name :
+       {"imports/newpipe-backup-db-json.zip", "imports/newpipe-backup-vulnser-DO-NOT-DESERIALISE.zip",
+        "imports/takeout-subscriptions-en.zip", "imports/takeout-subscriptions-es.zip"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(outcome(import_path(fixture_path(name))), "Unrecognized file format");
   }
@@ -177,15 +204,24 @@ TEST_F(ImportTest, OpmlOfTheSubscriptionManager) {
 }
 
 TEST_F(ImportTest, OpmlOutlines) {
-  string opml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"><body>\n"
-                "<outline text=\"Folder\">\n"
-                "<outline title=\"A &lt;b&gt; &quot;c&quot; &#x263A;\" text=\"ignored\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" + kKurz + "&amp;hl=en\"/>\n"
-                "<outline text=\"Only text\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" + kVeri + "\"/>\n"
-                "<outline xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" + k3b1b + "\"/>\n"
-                "<outline title=\"Playlist\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?playlist_id=PLx\"/>\n"
-                "<outline title=\"Bad id\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=UC&quot;&gt;&lt;script&gt;x\"/>\n"
-                "<outline title=\"Blog\" xmlUrl=\"https://example.com/feed\"/>\n"
-                "</outline></body></opml>\n";
+  string opml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"><body>\n"
+      "<outline text=\"Folder\">\n"
+      "<outline title=\"A &lt;b&gt; &quot;c&quot; &#x263A;\" text=\"ignored\" "
+      "xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" +
+      kKurz +
+      "&amp;hl=en\"/>\n"
+      "<outline text=\"Only text\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" +
+      kVeri +
+      "\"/>\n"
+      "<outline xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" +
+      k3b1b +
+      "\"/>\n"
+      "<outline title=\"Playlist\" xmlUrl=\"https://www.youtube.com/feeds/videos.xml?playlist_id=PLx\"/>\n"
+      "<outline title=\"Bad id\" "
+      "xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=UC&quot;&gt;&lt;script&gt;x\"/>\n"
+      "<outline title=\"Blog\" xmlUrl=\"https://example.com/feed\"/>\n"
+      "</outline></body></opml>\n";
   EXPECT_EQ(outcome(import_text(opml)), "3/0/0/0");
   EXPECT_EQ(subscription(kKurz)->name, "A <b> \"c\" \xE2\x98\xBA");
   EXPECT_EQ(subscription(kVeri)->name, "Only text");
@@ -215,8 +251,10 @@ TEST_F(ImportTest, FreeTubeProfilesOfOneLine) {
 
 TEST_F(ImportTest, FreeTubeNamedProfilesOnly) {
   // Bug: a file of named profiles stored them and then failed with "Unrecognized JSON format".
-  string lines = "{\"_id\":\"a1\",\"name\":\"Science\",\"subscriptions\":[{\"id\":\"" + kVeri + "\",\"name\":\"V\"}]}\n"
-                 "{\"_id\":\"a2\",\"name\":\"Music\",\"subscriptions\":[{\"id\":\"" + kGorillaz + "\",\"name\":\"G\"}]}\n";
+  string lines = "{\"_id\":\"a1\",\"name\":\"Science\",\"subscriptions\":[{\"id\":\"" + kVeri +
+                 "\",\"name\":\"V\"}]}\n"
+                 "{\"_id\":\"a2\",\"name\":\"Music\",\"subscriptions\":[{\"id\":\"" +
+                 kGorillaz + "\",\"name\":\"G\"}]}\n";
   EXPECT_EQ(outcome(import_text(lines)), "0/0/0/0");
   EXPECT_EQ(profiles().size(), 2u);
   EXPECT_EQ(subscription_ids(), (std::vector<string>{kVeri, kGorillaz}));
@@ -290,13 +328,33 @@ TEST_F(ImportTest, InvalidIdsAreSkippedInEveryFormat) {
     string text;
     string outcome;
   } cases[] = {
-      {"OPML", "<opml><outline title=\"x\" xmlUrl=\"?channel_id=" + bad_channel + "\"/><outline title=\"ok\" xmlUrl=\"?channel_id=" + kKurz + "\"/></opml>", "1/0/0/0"},
-      {"NewPipe", "{\"subscriptions\":[{\"url\":\"https://www.youtube.com/channel/HCsXVk37bltHxD1rDPwtNM8Q\"},{\"url\":\"https://www.youtube.com/channel/" + kKurz + "\"}]}", "1/0/0/0"},
-      {"FreeTube", "{\"_id\":\"allChannels\",\"name\":\"All\",\"subscriptions\":[{\"id\":\"" + bad_channel + "\"},{\"id\":\"" + kKurz + "\"}]}\n{\"videoId\":\"$(reboot)\",\"timeWatched\":1}\n{\"videoId\":\"" + kRick + "\",\"timeWatched\":1}\n", "1/1/0/0"},
-      {"backup", "{\"kelvarin\":1,\"subscriptions\":[{\"channel_id\":\"" + bad_channel + "\",\"name\":\"x\"},{\"channel_id\":\"" + kKurz + "\",\"name\":\"K\"}],"
-                 "\"history\":[{\"video\":" + backup_video("../../x.exe") + "},{\"video\":" + backup_video(kRick) + "}],"
-                 "\"playlists\":[{\"name\":\"L\",\"videos\":[" + backup_video("a b c d e f") + "," + backup_video(kRick) + "]}],"
-                 "\"profiles\":[{\"name\":\"P\",\"channels\":[\"" + bad_channel + "\",\"" + kKurz + "\"]}]}", "1/1/1/1"},
+      {"OPML",
+       "<opml><outline title=\"x\" xmlUrl=\"?channel_id=" + bad_channel +
+           "\"/><outline title=\"ok\" xmlUrl=\"?channel_id=" + kKurz + "\"/></opml>",
+       "1/0/0/0"},
+      {"NewPipe",
+       "{\"subscriptions\":[{\"url\":\"https://www.youtube.com/channel/HCsXVk37bltHxD1rDPwtNM8Q\"},{\"url\":\"https://"
+       "www.youtube.com/channel/" +
+           kKurz + "\"}]}",
+       "1/0/0/0"},
+      {"FreeTube",
+       "{\"_id\":\"allChannels\",\"name\":\"All\",\"subscriptions\":[{\"id\":\"" + bad_channel + "\"},{\"id\":\"" +
+           kKurz + "\"}]}\n{\"videoId\":\"$(reboot)\",\"timeWatched\":1}\n{\"videoId\":\"" + kRick +
+           "\",\"timeWatched\":1}\n",
+       "1/1/0/0"},
+      {"backup",
+       "{\"kelvarin\":1,\"subscriptions\":[{\"channel_id\":\"" + bad_channel + "\",\"name\":\"x\"},{\"channel_id\":\"" +
+           kKurz +
+           "\",\"name\":\"K\"}],"
+           "\"history\":[{\"video\":" +
+           backup_video("../../x.exe") + "},{\"video\":" + backup_video(kRick) +
+           "}],"
+           "\"playlists\":[{\"name\":\"L\",\"videos\":[" +
+           backup_video("a b c d e f") + "," + backup_video(kRick) +
+           "]}],"
+           "\"profiles\":[{\"name\":\"P\",\"channels\":[\"" +
+           bad_channel + "\",\"" + kKurz + "\"]}]}",
+       "1/1/1/1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,17 +381,23 @@ TEST_F(ImportTest, HistoryKeepsTheLaterWatchTimeAndStoredPositions) {
   newer.id = kRick;
   older.id = "jfKfPfyJRdk";
   clock.set_unix_seconds(1'800'000'000);
-  db->record_history(newer);
-  db->update_history_progress(kRick, 100, 213);
+  EXPECT_TRUE(db->record_history(newer));
+  EXPECT_TRUE(db->update_history_progress(kRick, 100, 213));
   clock.set_unix_seconds(1'600'000'000);
-  db->record_history(older);
-  db->update_history_progress("jfKfPfyJRdk", 50, 600);
+  EXPECT_TRUE(db->record_history(older));
+  EXPECT_TRUE(db->update_history_progress("jfKfPfyJRdk", 50, 600));
   clock.set_unix_seconds(1'900'000'000);
 
-  string backup = "{\"kelvarin\":1,\"history\":["
-                  "{\"video\":" + backup_video(kRick, "New title") + ",\"watched_at\":1700000000,\"progress\":null},"
-                  "{\"video\":" + backup_video("jfKfPfyJRdk") + ",\"watched_at\":1700000000,\"progress\":7.5,\"duration\":601.0},"
-                  "{\"video\":" + backup_video("aqz-KE-bpKQ") + "}]}";
+  string backup =
+      "{\"kelvarin\":1,\"history\":["
+      "{\"video\":" +
+      backup_video(kRick, "New title") +
+      ",\"watched_at\":1700000000,\"progress\":null},"
+      "{\"video\":" +
+      backup_video("jfKfPfyJRdk") +
+      ",\"watched_at\":1700000000,\"progress\":7.5,\"duration\":601.0},"
+      "{\"video\":" +
+      backup_video("aqz-KE-bpKQ") + "}]}";
   EXPECT_EQ(outcome(import_text(backup)), "0/3/0/0");
   auto rick = history_entry(kRick);
   ASSERT_TRUE(rick);
@@ -365,9 +429,13 @@ TEST_F(ImportTest, HistorySwitchOffStoresNothingButCountsTheSame) {
 }
 
 string settings_backup(const string& settings_json) {
-  return "{\"kelvarin\":1,\"subscriptions\":[{\"channel_id\":\"" + kKurz + "\",\"name\":\"K\",\"avatar\":\"https://a\"}],"
-         "\"profiles\":[{\"name\":\"P\",\"color\":16711680,\"channels\":[\"" + kKurz + "\",7]},{\"color\":-1}],"
-         "\"settings\":" + settings_json + "}";
+  return "{\"kelvarin\":1,\"subscriptions\":[{\"channel_id\":\"" + kKurz +
+         "\",\"name\":\"K\",\"avatar\":\"https://a\"}],"
+         "\"profiles\":[{\"name\":\"P\",\"color\":16711680,\"channels\":[\"" +
+         kKurz +
+         "\",7]},{\"color\":-1}],"
+         "\"settings\":" +
+         settings_json + "}";
 }
 
 TEST_F(ImportTest, BackupSettingsReplaceAllButTheProgramsToStart) {
@@ -414,7 +482,8 @@ TEST_F(ImportTest, BackupSettingsOfAnotherKindLeaveTheSettings) {
 
 TEST_F(ImportTest, BackupImportedTwiceDoublesOnlyProfiles) {
   string backup = settings_backup("{}");
-  backup.insert(backup.size() - 1, ",\"history\":[{\"video\":" + backup_video(kRick) + "}],\"playlists\":[{\"name\":\"Watch later\",\"videos\":[" +
+  backup.insert(backup.size() - 1, ",\"history\":[{\"video\":" + backup_video(kRick) +
+                                       "}],\"playlists\":[{\"name\":\"Watch later\",\"videos\":[" +
                                        backup_video(kRick) + "]},{\"videos\":[]}, 5]");
   EXPECT_EQ(outcome(import_text(backup)), "1/1/3/1");
   EXPECT_EQ(outcome(import_text(backup)), "1/1/3/1");
@@ -428,7 +497,8 @@ TEST_F(ImportTest, BackupImportedTwiceDoublesOnlyProfiles) {
 
 TEST_F(ImportTest, LargeImportsAreWrittenInSeveralBatches) {
   string lines;
-  for (int i = 0; i < 2500; ++i) lines += fmt::format("{{\"videoId\":\"vid{:08d}\",\"timeWatched\":{}}}\n", i, 1000 * i);
+  for (int i = 0; i < 2500; ++i)
+    lines += fmt::format("{{\"videoId\":\"vid{:08d}\",\"timeWatched\":{}}}\n", i, 1000 * i);
   EXPECT_EQ(outcome(import_text(lines)), "0/2500/0/0");
   auto h = history();
   ASSERT_EQ(h.size(), 2500u);
@@ -451,6 +521,19 @@ TEST_F(ImportTest, StoreThatCannotBeWrittenFailsTheImport) {
   EXPECT_TRUE(r.error().to_string().starts_with("save the imported data: ")) << r.error().to_string();
   ASSERT_TRUE(other->exec("ROLLBACK").ok());
   EXPECT_TRUE((*locked_db)->list_subscriptions()->empty());
+}
+
+TEST_F(ImportTest, ARefusedRowFailsTheImportAndKeepsNoneOfItsBatch) {
+  // Bug: a row the library refused was dropped and the import still reported every row as added.
+  ASSERT_TRUE(db->batch([](StoreBatch& b) {
+    return b.connection().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON subscriptions WHEN (SELECT COUNT(*) FROM subscriptions) >= 2 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  }));
+  auto r = import_file(*db, fixture_path("imports/takeout-subscriptions-en.csv"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().to_string().find("disk full"), string::npos) << r.error().to_string();
+  EXPECT_TRUE(db->list_subscriptions()->empty());
 }
 
 TEST_F(ImportTest, ImportJobRepliesOnItsChannel) {

@@ -20,7 +20,7 @@ class ChannelUploads : public test::FakeYouTube {
     if (!opened.ok()) ADD_FAILURE() << opened.error().to_string();
     db = std::move(opened).value();
     store_override.emplace(*db);
-    upsert_subscription(subscription.channel_id, subscription.name, subscription.avatar);
+    EXPECT_TRUE(upsert_subscription(subscription.channel_id, subscription.name, subscription.avatar));
 
     server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& request) {
       std::lock_guard lock(mutex);
@@ -222,7 +222,7 @@ TEST_F(ChannelUploads, APageWithoutANameLeavesTheSubscriptionAlone) {
 // name and avatar.
 TEST_F(ChannelUploads, AChannelUnfollowedMeanwhileIsNotFollowedAgain) {
   tab(kChannelVideosParams, "innertube/browse/channel-tab-videos-2026-05.json");
-  unsubscribe_channel(subscription.channel_id);
+  EXPECT_TRUE(unsubscribe_channel(subscription.channel_id));
   auto videos = fetch(true, false, false);
   ASSERT_TRUE(videos.ok()) << videos.error().to_string();
   EXPECT_EQ(videos->size(), 30u);
@@ -308,8 +308,8 @@ TEST_F(FeedRefresh, EachChannelsFreshListReplacesItsCacheAndAFailedOneKeepsItsOw
   old.id = "oldvideo001";
   old.title = "cached before";
   for (const char* id : {"UCgoodAAAAAAAAAAAAAAAAAA", "UCfailAAAAAAAAAAAAAAAAAA", "UCemptyAAAAAAAAAAAAAAAAA"}) {
-    db->upsert_subscription(id, id, std::nullopt);
-    db->put_feed_cache(id, {old});
+    EXPECT_TRUE(db->upsert_subscription(id, id, std::nullopt));
+    EXPECT_TRUE(db->put_feed_cache(id, {old}));
   }
   auto progress = std::make_shared<FeedRefreshProgress>();
   auto result =

@@ -52,8 +52,8 @@ struct FakeSources {
     RecommendSources s;
     s.history = [this](int64_t limit) {
       ++history_reads;
-      return std::vector<HistoryEntry>(history.begin(),
-                                       history.begin() + std::min<int64_t>(limit, static_cast<int64_t>(history.size())));
+      return std::vector<HistoryEntry>(
+          history.begin(), history.begin() + std::min<int64_t>(limit, static_cast<int64_t>(history.size())));
     };
     s.search_history = [this](std::string_view prefix, int64_t limit) {
       EXPECT_EQ(prefix, "");
@@ -181,13 +181,11 @@ class RecommendBuild : public ::testing::Test {
 
 TEST_F(RecommendBuild, FetchesSeedsAndQueriesInParallelAndMergesInTheirOrder) {
   auto got = build_recommendations(fake.sources(), cache, clock);
-  EXPECT_EQ(fake.asked_set(),
-            (std::multiset<std::string>{"related:w0", "related:w1", "related:w2", "related:w3", "related:w4",
-                                        "related:w5", "related:w8", "related:w7", "search:q1", "search:q2",
-                                        "search:q3"}));
-  std::vector<std::string> want{"w0-r1", "w0-r2", "w1-r1", "w1-r2", "w2-r1", "w2-r2", "w3-r1", "w3-r2",
-                                "w4-r1", "w4-r2", "w5-r1", "w5-r2", "w8-r1", "w8-r2", "w7-r1", "w7-r2",
-                                "q1-a"};
+  EXPECT_EQ(fake.asked_set(), (std::multiset<std::string>{"related:w0", "related:w1", "related:w2", "related:w3",
+                                                          "related:w4", "related:w5", "related:w8", "related:w7",
+                                                          "search:q1", "search:q2", "search:q3"}));
+  std::vector<std::string> want{"w0-r1", "w0-r2", "w1-r1", "w1-r2", "w2-r1", "w2-r2", "w3-r1", "w3-r2", "w4-r1",
+                                "w4-r2", "w5-r1", "w5-r2", "w8-r1", "w8-r2", "w7-r1", "w7-r2", "q1-a"};
   EXPECT_EQ(ids(got), want);
 }
 
@@ -244,7 +242,6 @@ TEST_F(RecommendBuild, AFailingSeedContributesNothing) {
   EXPECT_EQ(got.front().id, "w0-r1");
 }
 
-
 // The program's own sources over a real store file and recorded InnerTube answers.
 class RecommendFromStore : public test::ServiceTest {
  protected:
@@ -266,9 +263,9 @@ TEST_F(RecommendFromStore, MixesRelatedVideosAndSearchResultsLeavingOutTheWatche
             test::FakeResponse{200, test::read_fixture("innertube/next/next-video-cclicensed-2026-06.json")});
   server.on("POST", "/youtubei/v1/search",
             test::FakeResponse{200, test::read_fixture("innertube/search/search-videos-test-2026-01.json")});
-  ASSERT_TRUE(db->merge_history_entry(video("M4gD1WSo5mA"), 0, 0, 1'700'000'000));
-  ASSERT_TRUE(db->merge_history_entry(video("other000001"), 0, 0, 1'700'000'100));
-  ASSERT_TRUE(db->add_search_history_if_absent("test", 1'700'000'050));
+  ASSERT_TRUE(db->merge_history_entry(video("M4gD1WSo5mA"), 0, 0, 1'700'000'000).value_or(false));
+  ASSERT_TRUE(db->merge_history_entry(video("other000001"), 0, 0, 1'700'000'100).value_or(false));
+  ASSERT_TRUE(db->add_search_history_if_absent("test", 1'700'000'050).value_or(false));
 
   RecommendationCache cache;
   auto got = build_recommendations(recommend_sources(), cache, clock);

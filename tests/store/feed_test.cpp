@@ -11,9 +11,10 @@ namespace kelvarin::test {
 namespace {
 
 TEST(SortFeed, NewestFirstStableAndEachVideoOnce) {
-  std::vector<VideoItem> feed = {video("old", "", "", 100), video("undated1"), video("new", "", "", 300),
-                                 video("dup", "first copy", "", 200), video("undated2"),
-                                 video("dup", "second copy", "", 250), video("tie", "", "", 200)};
+  std::vector<VideoItem> feed = {video("old", "", "", 100), video("undated1"),
+                                 video("new", "", "", 300), video("dup", "first copy", "", 200),
+                                 video("undated2"),         video("dup", "second copy", "", 250),
+                                 video("tie", "", "", 200)};
   sort_feed_newest_first(feed);
   EXPECT_EQ(ids_of(feed), (std::vector<std::string>{"new", "dup", "tie", "old", "undated1", "undated2"}));
   EXPECT_EQ(feed[1].title, "second copy") << "the copy that sorts first stays";
@@ -31,10 +32,12 @@ TEST(FilterSubscriptions, KeepsTheSelectedInOrder) {
 
 class FeedTest : public StoreTest {
  protected:
-  void follow(const std::string& id, const std::string& name) { db->upsert_subscription(id, name, std::nullopt); }
+  void follow(const std::string& id, const std::string& name) {
+    EXPECT_TRUE(db->upsert_subscription(id, name, std::nullopt));
+  }
   void cache(const std::string& channel, std::vector<VideoItem> videos, int64_t at) {
     clock.set_unix_seconds(at);
-    db->put_feed_cache(channel, videos);
+    EXPECT_TRUE(db->put_feed_cache(channel, videos));
   }
 };
 
@@ -53,7 +56,8 @@ TEST_F(FeedTest, CacheKeepsAListAndRefusesTextThatDoesNotRead) {
   EXPECT_EQ(two->videos, (std::vector<VideoItem>{video("a", "", "", 5), video("b")}));
 
   const std::string good = write_video_item_json(video("v"));
-  const std::string missing_title = R"({"id":"v","channel_name":"","thumbnail":"t","is_live":false,"is_short":false,"is_upcoming":false})";
+  const std::string missing_title =
+      R"({"id":"v","channel_name":"","thumbnail":"t","is_live":false,"is_short":false,"is_upcoming":false})";
   const std::pair<const char*, std::string> unreadable[] = {
       {"an object", good},
       {"text after the array", "[" + good + "] x"},
@@ -123,8 +127,9 @@ class FakeFetch {
         --m_inside;
       }
       if (c.channel_id.rfind("fail", 0) == 0) return Error("HTTP 500");
-      return std::vector<VideoItem>{video(c.channel_id + "-new", "", c.name, 1000 + static_cast<int64_t>(c.name.size())),
-                                    video("everywhere", "", "", 10)};
+      return std::vector<VideoItem>{
+          video(c.channel_id + "-new", "", c.name, 1000 + static_cast<int64_t>(c.name.size())),
+          video("everywhere", "", "", 10)};
     };
   }
 

@@ -11,7 +11,7 @@ class HistoryTest : public StoreTest {
   void watched(std::initializer_list<VideoItem> videos) {
     for (const auto& v : videos) {
       clock.advance(std::chrono::seconds(1));
-      db->record_history(v);
+      EXPECT_TRUE(db->record_history(v));
     }
   }
   std::vector<std::string> listed(std::string_view query, uint64_t limit = kNoLimit) {
@@ -34,9 +34,9 @@ TEST_F(HistoryTest, ListsNewestFirstAndSearchesTitleThenChannel) {
   };
   const Case cases[] = {
       {"", {"bread5", "v4", "v3", "v2", "v1"}},
-      {"BREAD", {"v1"}},          // capitals match lower case; the id is not searched
-      {"confchan", {"v2"}},       // mixed case channel name
-      {"ÉCOLE", {"v3"}},          // beyond ASCII
+      {"BREAD", {"v1"}},     // capitals match lower case; the id is not searched
+      {"confchan", {"v2"}},  // mixed case channel name
+      {"ÉCOLE", {"v3"}},     // beyond ASCII
       {"привет", {"v4"}},
       {"nothing", {}},
   };
@@ -65,10 +65,11 @@ TEST_F(HistoryTest, ShortAndLongListsAgreeOnOrderTiesAndSkippedRows) {
   // Short lists without a query read only the rows they return; long ones read the whole table.
   open();
   auto json = [](const char* id) { return write_video_item_json(video(id)); };
-  exec(fmt::format("INSERT INTO history(video_id, json, watched_at) VALUES "
-                   "('t1', '{}', 50), ('bad1', 'x', 90), ('t2', '{}', 50), ('new', '{}', 100), "
-                   "('textual-time', '{}', 'soon'), ('old', '{}', 10), ('t3', '{}', 50), ('bad2', '{{}}', 95)",
-                   json("t1"), json("t2"), json("new"), json("textual-time"), json("old"), json("t3")));
+  exec(
+      fmt::format("INSERT INTO history(video_id, json, watched_at) VALUES "
+                  "('t1', '{}', 50), ('bad1', 'x', 90), ('t2', '{}', 50), ('new', '{}', 100), "
+                  "('textual-time', '{}', 'soon'), ('old', '{}', 10), ('t3', '{}', 50), ('bad2', '{{}}', 95)",
+                  json("t1"), json("t2"), json("new"), json("textual-time"), json("old"), json("t3")));
   const std::vector<std::string> all = {"new", "t1", "t2", "t3", "old"};
   EXPECT_EQ(listed("", kNoLimit), all);
   for (uint64_t limit : {1, 2, 3, 4, 5, 6, 1000, 1001}) {
@@ -81,15 +82,15 @@ TEST_F(HistoryTest, ShortAndLongListsAgreeOnOrderTiesAndSkippedRows) {
 TEST_F(HistoryTest, OpeningAgainKeepsTheResumePosition) {
   open();
   watched({video("v1", "old title")});
-  db->update_history_progress("v1", 120, 600);
+  EXPECT_TRUE(db->update_history_progress("v1", 120, 600));
   clock.set_unix_seconds(1'800'000'000);
-  db->record_history(video("v1", "new title"));
+  EXPECT_TRUE(db->record_history(video("v1", "new title")));
   auto list = db->list_history("", kNoLimit);
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list->size(), 1u);
   EXPECT_EQ(list->front(), (HistoryEntry{video("v1", "new title"), 1'800'000'000, 120, 600}));
 
-  db->update_history_progress("never recorded", 5, 10);
+  EXPECT_TRUE(db->update_history_progress("never recorded", 5, 10));
   EXPECT_EQ(one("SELECT COUNT(*) FROM history"), "1");
 
   // The player's resume lookup reads the one row.
@@ -113,33 +114,33 @@ TEST_F(HistoryTest, MergeKeepsTheLargerProgressAndAKnownDuration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(db->merge_history_entry(video(c.id), c.progress, c.duration, 777), c.was_new);
-    EXPECT_EQ(one(std::string("SELECT json, watched_at, progress, duration FROM history WHERE video_id='") + c.id + "'"),
-              c.row);
+    EXPECT_EQ(db->merge_history_entry(video(c.id), c.progress, c.duration, 777).value_or(!c.was_new), c.was_new);
+    EXPECT_EQ(
+        one(std::string("SELECT json, watched_at, progress, duration FROM history WHERE video_id='") + c.id + "'"),
+        c.row);
   }
-  EXPECT_TRUE(db->merge_history_entry(video("v3"), 12, 34, 555));
+  EXPECT_TRUE(db->merge_history_entry(video("v3"), 12, 34, 555).value_or(false));
   EXPECT_EQ(one("SELECT watched_at, progress, duration FROM history WHERE video_id='v3'"), "555|12.0|34.0");
 }
 
 TEST_F(HistoryTest, SwitchedOffRecordsNothingButListsRemovesAndClears) {
   open();
   watched({video("v1"), video("v2")});
-  db->update_history_progress("v1", 10, 20);
+  EXPECT_TRUE(db->update_history_progress("v1", 10, 20));
   flags.history_enabled = false;
   watched({video("v3")});
-  db->update_history_progress("v1", 99, 99);
-  EXPECT_FALSE(db->merge_history_entry(video("v4"), 1, 1, 1));
+  EXPECT_TRUE(db->update_history_progress("v1", 99, 99));
+  EXPECT_FALSE(db->merge_history_entry(video("v4"), 1, 1, 1).value_or(true));
   EXPECT_TRUE(db->batch([](StoreBatch& b) {
-                   b.record_history(video("v5"));
-                   b.update_history_progress("v2", 5, 5);
-                   return Status();
-                 })
-                  .ok());
+                  EXPECT_TRUE(b.record_history(video("v5")));
+                  EXPECT_TRUE(b.update_history_progress("v2", 5, 5));
+                  return Status();
+                }).ok());
   EXPECT_EQ(listed(""), (std::vector<std::string>{"v2", "v1"}));
   EXPECT_EQ(db->load_progress_map()->at("v1"), (WatchProgress{10, 20}));
-  db->remove_history_entry("v1");
+  EXPECT_TRUE(db->remove_history_entry("v1"));
   EXPECT_EQ(listed(""), std::vector<std::string>{"v2"});
-  db->clear_history();
+  EXPECT_TRUE(db->clear_history());
   EXPECT_TRUE(listed("").empty());
 }
 
@@ -148,18 +149,17 @@ TEST_F(HistoryTest, BatchWritesManyEntriesInOneTransaction) {
   std::vector<VideoItem> videos;
   for (int i = 0; i < 500; ++i) videos.push_back(video("v" + std::to_string(i)));
   ASSERT_TRUE(db->batch([&](StoreBatch& b) {
-                   for (const auto& v : videos) {
-                     b.record_history(v);
-                     b.update_history_progress(v.id, 1, 2);
-                   }
-                   return Status();
-                 })
-                  .ok());
+                  for (const auto& v : videos) {
+                    EXPECT_TRUE(b.record_history(v));
+                    EXPECT_TRUE(b.update_history_progress(v.id, 1, 2));
+                  }
+                  return Status();
+                }).ok());
   EXPECT_EQ(one("SELECT COUNT(*), SUM(progress) FROM history"), "500|500.0");
 
   // A body that fails leaves nothing behind.
   Status failed = db->batch([&](StoreBatch& b) {
-    b.record_history(video("extra"));
+    EXPECT_TRUE(b.record_history(video("extra")));
     return Status(Error("stop"));
   });
   EXPECT_FALSE(failed.ok());

@@ -12,7 +12,10 @@ TEST_F(KvTest, ValuesAreStoredAsJsonStringsAndReadBackExactly) {
     std::string stored;
   };
   const Case cases[] = {
-      {"escapes", std::string("a\"b\\c\nd\x01" "e\tf\b\f\r"), "\"a\\\"b\\\\c\\nd\\u0001e\\tf\\b\\f\\r\""},
+      {"escapes",
+       std::string("a\"b\\c\nd\x01"
+                   "e\tf\b\f\r"),
+       "\"a\\\"b\\\\c\\nd\\u0001e\\tf\\b\\f\\r\""},
       {"empty", "", "\"\""},
       {"non-ASCII stays UTF-8", "Привет, 日本", "\"Привет, 日本\""},
       {"JSON text is stored inside a string", "{\"x\":1}", "\"{\\\"x\\\":1}\""},
@@ -20,7 +23,7 @@ TEST_F(KvTest, ValuesAreStoredAsJsonStringsAndReadBackExactly) {
   Store& s = open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    s.kv_set(c.name, c.value);
+    EXPECT_TRUE(s.kv_set(c.name, c.value));
     EXPECT_EQ(one(std::string("SELECT value FROM kv WHERE key='") + c.name + "'"), c.stored);
     EXPECT_EQ(s.kv_get(c.name), c.value);
   }
@@ -28,17 +31,18 @@ TEST_F(KvTest, ValuesAreStoredAsJsonStringsAndReadBackExactly) {
 
 TEST_F(KvTest, SecondWriteReplacesTheFirst) {
   Store& s = open();
-  s.kv_set("window", "one");
-  s.kv_set("window", "two");
+  EXPECT_TRUE(s.kv_set("window", "one"));
+  EXPECT_TRUE(s.kv_set("window", "two"));
   EXPECT_EQ(rows("SELECT value FROM kv WHERE key='window'"), std::vector<std::string>{"\"two\""});
   EXPECT_EQ(s.kv_get("window"), "two");
 }
 
 TEST_F(KvTest, AnythingButOneJsonStringReadsAsNone) {
   Store& s = open();
-  exec("INSERT INTO kv VALUES ('settings', '{\"theme\":\"dark\"}'), ('trailing', '\"a\" x'), "
-       "('number', '12'), ('spaced', ' \"ok\"\n'), ('broken', '\"unterminated');"
-       "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+  exec(
+      "INSERT INTO kv VALUES ('settings', '{\"theme\":\"dark\"}'), ('trailing', '\"a\" x'), "
+      "('number', '12'), ('spaced', ' \"ok\"\n'), ('broken', '\"unterminated');"
+      "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
   exec("UPDATE kv SET value=CAST(x'22626c6f6222' AS BLOB) WHERE key='number'");
   EXPECT_FALSE(s.kv_get("never written").has_value());
   EXPECT_FALSE(s.kv_get("settings").has_value());
@@ -51,7 +55,7 @@ TEST_F(KvTest, AnythingButOneJsonStringReadsAsNone) {
 TEST_F(KvTest, ProcessWideFunctionsUseTheInstalledStore) {
   Store& s = open();
   ScopedStoreOverride use(s);
-  kv_set("rating:abc", "1");
+  EXPECT_TRUE(kv_set("rating:abc", "1"));
   EXPECT_EQ(kv_get("rating:abc"), "1");
   EXPECT_EQ(s.kv_get("rating:abc"), "1");
 }

@@ -154,11 +154,11 @@ TEST_F(OpenTest, TheDatabaseFileAloneHoldsTheLibrary) {
                  "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),
             std::vector<std::string>{"11"})
       << "the tables are in the file once it is open";
-  s.upsert_subscription("UCone", "One", std::nullopt);
+  EXPECT_TRUE(s.upsert_subscription("UCone", "One", std::nullopt));
   ASSERT_TRUE(s.checkpoint().ok());
   EXPECT_EQ(rows(copy_alone("ended.db"), "SELECT channel_id FROM subscriptions"), std::vector<std::string>{"UCone"});
   EXPECT_EQ(fs::file_size(fs::path(db_path().string() + "-wal")), 0u);
-  s.upsert_subscription("UCtwo", "Two", std::nullopt);  // still usable
+  EXPECT_TRUE(s.upsert_subscription("UCtwo", "Two", std::nullopt));  // still usable
   EXPECT_EQ(s.list_subscriptions()->size(), 2u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(OpenTest, OperationsFromManyThreadsAreSerialised) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&s, t] {
       for (int i = 0; i < 50; ++i) {
-        s.set_channel_speed("UC" + std::to_string(t), i);
+        EXPECT_TRUE(s.set_channel_speed("UC" + std::to_string(t), i));
         (void)s.get_channel_speed("UC" + std::to_string(t));
       }
     });

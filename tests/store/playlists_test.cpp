@@ -14,7 +14,7 @@ class PlaylistsTest : public StoreTest {
  protected:
   int64_t make_playlist(std::string_view name) {
     auto id = db->create_playlist(name);
-    EXPECT_TRUE(id.has_value());
+    EXPECT_TRUE(id.ok());
     return id.value_or(-1);
   }
   // "video_id:position" of every item in position order, unreadable ones included.
@@ -32,15 +32,15 @@ class PlaylistsTest : public StoreTest {
 TEST_F(PlaylistsTest, ItemsAreAppendedAfterTheLastPosition) {
   open();
   int64_t p = make_playlist("Mine");
-  for (const char* id : {"a", "b", "c"}) db->add_to_playlist(p, video(id));
+  for (const char* id : {"a", "b", "c"}) EXPECT_TRUE(db->add_to_playlist(p, video(id)));
   EXPECT_EQ(positions(p), (std::vector<std::string>{"a:0", "b:1", "c:2"}));
-  db->remove_playlist_item(p, "b");
+  EXPECT_TRUE(db->remove_playlist_item(p, "b"));
   EXPECT_EQ(positions(p), (std::vector<std::string>{"a:0", "c:2"}));
-  db->add_to_playlist(p, video("d"));
+  EXPECT_TRUE(db->add_to_playlist(p, video("d")));
   EXPECT_EQ(positions(p), (std::vector<std::string>{"a:0", "c:2", "d:3"}));
 
   clock.advance(std::chrono::seconds(100));
-  db->add_to_playlist(p, video("a", "a new title"));
+  EXPECT_TRUE(db->add_to_playlist(p, video("a", "a new title")));
   EXPECT_EQ(one("SELECT position, added_at FROM playlist_items WHERE video_id='a'"), "0|1700000000");
   EXPECT_EQ(db->list_playlist_items(p)->front().title, "Title of a");
   EXPECT_TRUE(db->playlist_contains(p, "c"));
@@ -69,11 +69,11 @@ TEST_F(PlaylistsTest, MovesSwapWithinTheListOrChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int64_t p = make_playlist(c.name);
-    exec(fmt::format("INSERT INTO playlist_items VALUES ({0}, 'a', '{1}', 0, 0), ({0}, 'b', '{2}', 0, 2), "
-                     "({0}, 'c', '{3}', 0, 5)",
-                     p, write_video_item_json(video("a")), write_video_item_json(video("b")),
-                     write_video_item_json(video("c"))));
-    db->move_playlist_item(p, c.video, c.offset);
+    exec(fmt::format(
+        "INSERT INTO playlist_items VALUES ({0}, 'a', '{1}', 0, 0), ({0}, 'b', '{2}', 0, 2), "
+        "({0}, 'c', '{3}', 0, 5)",
+        p, write_video_item_json(video("a")), write_video_item_json(video("b")), write_video_item_json(video("c"))));
+    EXPECT_TRUE(db->move_playlist_item(p, c.video, c.offset));
     EXPECT_EQ(positions(p), c.after);
   }
 }
@@ -83,13 +83,13 @@ TEST_F(PlaylistsTest, MoveRenumbersUnreadableItemsToo) {
   // an unreadable item's old one.
   open();
   int64_t p = make_playlist("Mine");
-  db->add_to_playlist(p, video("a"));
+  EXPECT_TRUE(db->add_to_playlist(p, video("a")));
   exec(fmt::format("INSERT INTO playlist_items VALUES ({}, 'broken', 'not json', 0, 1)", p));
-  db->add_to_playlist(p, video("b"));
-  db->add_to_playlist(p, video("c"));
+  EXPECT_TRUE(db->add_to_playlist(p, video("b")));
+  EXPECT_TRUE(db->add_to_playlist(p, video("c")));
   EXPECT_EQ(items(p), (std::vector<std::string>{"a", "b", "c"}));
 
-  db->move_playlist_item(p, "b", -1);  // b swaps with a, the video listed before it
+  EXPECT_TRUE(db->move_playlist_item(p, "b", -1));  // b swaps with a, the video listed before it
   EXPECT_EQ(positions(p), (std::vector<std::string>{"b:0", "broken:1", "a:2", "c:3"}));
   EXPECT_EQ(items(p), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_EQ(one("SELECT COUNT(DISTINCT position) FROM playlist_items"), "4");
@@ -103,8 +103,8 @@ TEST_F(PlaylistsTest, ListPutsProtectedFirstAndSummarisesEach) {
   int64_t late = make_playlist("Late");
   clock.advance(std::chrono::seconds(1));
   int64_t broken = make_playlist("Broken first");
-  db->add_to_playlist(early, video("e1"));
-  db->add_to_playlist(early, video("e2"));
+  EXPECT_TRUE(db->add_to_playlist(early, video("e1")));
+  EXPECT_TRUE(db->add_to_playlist(early, video("e2")));
   exec(fmt::format("INSERT INTO playlist_items VALUES ({0}, 'x', '{{}}', 0, 0), ({0}, 'y', '{1}', 0, 1)", broken,
                    write_video_item_json(video("y"))));
   auto list = db->list_playlists();
@@ -123,24 +123,24 @@ TEST_F(PlaylistsTest, DeletingAProtectedPlaylistKeepsItsItems) {
   // Bug: deleting "Watch later" kept the playlist but deleted everything in it.
   open();
   int64_t mine = make_playlist("Mine");
-  db->add_to_playlist(kWatchLater, video("w"));
-  db->add_to_playlist(mine, video("m"));
-  db->delete_playlist(kWatchLater);
-  db->delete_playlist(mine);
+  EXPECT_TRUE(db->add_to_playlist(kWatchLater, video("w")));
+  EXPECT_TRUE(db->add_to_playlist(mine, video("m")));
+  EXPECT_TRUE(db->delete_playlist(kWatchLater));
+  EXPECT_TRUE(db->delete_playlist(mine));
   EXPECT_EQ(items(kWatchLater), std::vector<std::string>{"w"});
   EXPECT_EQ(rows("SELECT id FROM playlists ORDER BY id"), (std::vector<std::string>{"1", "2"}));
   EXPECT_TRUE(positions(mine).empty());
-  db->rename_playlist(kFavorites, "Faves");
+  EXPECT_TRUE(db->rename_playlist(kFavorites, "Faves"));
   EXPECT_EQ(one("SELECT name FROM playlists WHERE id=2"), "Faves");
 }
 
 TEST_F(PlaylistsTest, FindOrCreateMatchesExactNamesOnly) {
   open();
-  EXPECT_EQ(db->find_or_create_playlist("Favorites"), kFavorites);
+  EXPECT_EQ(db->find_or_create_playlist("Favorites").value_or(-1), kFavorites);
   auto lower = db->find_or_create_playlist("favorites");
-  ASSERT_TRUE(lower.has_value());
+  ASSERT_TRUE(lower.ok());
   EXPECT_GT(*lower, kFavorites);
-  EXPECT_EQ(db->find_or_create_playlist("favorites"), lower);
+  EXPECT_EQ(db->find_or_create_playlist("favorites").value_or(-1), *lower);
   EXPECT_EQ(one("SELECT COUNT(*) FROM playlists"), "3");
 }
 
@@ -151,28 +151,28 @@ TEST_F(PlaylistsTest, FailedCreateGivesNoId) {
   int64_t p = make_playlist("Mine");
   ASSERT_GT(p, 0);
   exec("CREATE TRIGGER no_more BEFORE INSERT ON playlists BEGIN SELECT RAISE(ABORT, 'full'); END;");
-  EXPECT_EQ(db->create_playlist("Other"), std::nullopt);
-  EXPECT_EQ(db->find_or_create_playlist("Other"), std::nullopt);
-  EXPECT_EQ(db->find_or_create_playlist("Mine"), p);
+  EXPECT_FALSE(db->create_playlist("Other"));
+  EXPECT_FALSE(db->find_or_create_playlist("Other"));
+  EXPECT_EQ(db->find_or_create_playlist("Mine").value_or(-1), p);
 }
 
 TEST_F(PlaylistsTest, SavingAgainMovesToTheTop) {
   open();
   PlaylistItem a{"PLa", "A", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   PlaylistItem b{"PLb", "B", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-  db->set_playlist_saved(a, true);
+  EXPECT_TRUE(db->set_playlist_saved(a, true));
   clock.advance(std::chrono::seconds(1));
-  db->set_playlist_saved(b, true);
+  EXPECT_TRUE(db->set_playlist_saved(b, true));
   clock.advance(std::chrono::seconds(1));
   a.title = "A renamed";
-  db->set_playlist_saved(a, true);
+  EXPECT_TRUE(db->set_playlist_saved(a, true));
   exec("INSERT INTO saved_playlists VALUES ('PLbroken', '[]', 9999999999)");
   auto saved = db->list_saved_playlists();
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*saved, (std::vector<PlaylistItem>{a, b}));
   EXPECT_EQ(one("SELECT COUNT(*) FROM saved_playlists WHERE playlist_id='PLa'"), "1");
-  db->set_playlist_saved(PlaylistItem{"PLnever", "", {}, {}, {}, {}, {}}, false);
-  db->set_playlist_saved(b, false);
+  EXPECT_TRUE(db->set_playlist_saved(PlaylistItem{"PLnever", "", {}, {}, {}, {}, {}}, false));
+  EXPECT_TRUE(db->set_playlist_saved(b, false));
   EXPECT_FALSE(db->is_playlist_saved("PLb"));
   EXPECT_TRUE(db->is_playlist_saved("PLa"));
   EXPECT_TRUE(db->is_playlist_saved("PLbroken"));

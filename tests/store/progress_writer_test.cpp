@@ -17,8 +17,8 @@ class ProgressWriterTest : public StoreTest {
 
 TEST_F(ProgressWriterTest, SavesAreAppliedInTheOrderSent) {
   Store& s = open();
-  s.record_history(video("a"));
-  s.record_history(video("b"));
+  EXPECT_TRUE(s.record_history(video("a")));
+  EXPECT_TRUE(s.record_history(video("b")));
   HistoryProgressWriter writer(s);
   for (int i = 1; i <= 200; ++i) {
     writer.save("a", i, 1000, false);
@@ -33,8 +33,8 @@ TEST_F(ProgressWriterTest, WaitingSaveGivesUpAfterItsTimeOutAndIsAppliedLater) {
   StoreOptions o = options();
   o.busy_timeout_ms = 30'000;  // the writer waits for the other connection rather than failing
   Store& s = open(o);
-  s.record_history(video("a"));
-  s.record_history(video("b"));
+  EXPECT_TRUE(s.record_history(video("a")));
+  EXPECT_TRUE(s.record_history(video("b")));
   std::optional<HistoryProgressWriter> writer(std::in_place, s, std::chrono::milliseconds(50));
 
   auto holder = raw();
@@ -59,8 +59,8 @@ TEST_F(ProgressWriterTest, WaitingSaveGivesUpAfterItsTimeOutAndIsAppliedLater) {
 
 TEST_F(ProgressWriterTest, WithoutTheThreadSavesAreWrittenDirectly) {
   Store& s = open();
-  s.record_history(video("a"));
-  s.record_history(video("b"));
+  EXPECT_TRUE(s.record_history(video("a")));
+  EXPECT_TRUE(s.record_history(video("b")));
   {
     HistoryProgressWriter writer(s);
     writer.stop_thread();
@@ -73,7 +73,7 @@ TEST_F(ProgressWriterTest, WithoutTheThreadSavesAreWrittenDirectly) {
 
 TEST_F(ProgressWriterTest, HistorySwitchedOffWritesNothing) {
   Store& s = open();
-  s.record_history(video("a"));
+  EXPECT_TRUE(s.record_history(video("a")));
   flags.history_enabled = false;
   HistoryProgressWriter writer(s);
   writer.save("a", 10, 20, true);
@@ -82,7 +82,7 @@ TEST_F(ProgressWriterTest, HistorySwitchedOffWritesNothing) {
 
 TEST_F(ProgressWriterTest, ProcessWideSaveUsesTheProcessStore) {
   Store& s = open();
-  s.record_history(video("a"));
+  EXPECT_TRUE(s.record_history(video("a")));
   ScopedStoreOverride use(s);
   save_playback_progress("a", 7, 8, true);
   EXPECT_EQ(progress_of("a"), "7.0|8.0");

@@ -18,11 +18,11 @@ class SalvageTest : public StoreTest {
   // and 3000 user playlists whose rows fill many pages (ids 3 to 3002; id 3003 was used and deleted).
   void make_library() {
     Store& s = open();
-    ASSERT_EQ(s.create_profile("kept", 1), 1);
-    ASSERT_EQ(s.create_profile("deleted", 2), 2);
-    s.delete_profile(2);
-    s.upsert_subscription("UCone", "One", std::string("https://a/1"));
-    s.kv_set("window", "{\"x\":1}");
+    ASSERT_EQ(s.create_profile("kept", 1).value_or(-1), 1);
+    ASSERT_EQ(s.create_profile("deleted", 2).value_or(-1), 2);
+    EXPECT_TRUE(s.delete_profile(2));
+    EXPECT_TRUE(s.upsert_subscription("UCone", "One", std::string("https://a/1")));
+    EXPECT_TRUE(s.kv_set("window", "{\"x\":1}"));
     close();
     exec(fmt::format(
         "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<{}) "
@@ -112,7 +112,7 @@ TEST_F(SalvageTest, PageDamagedInTheMiddleKeepsRowsOnBothSides) {
   EXPECT_EQ(one("PRAGMA journal_mode"), "wal");
 
   // Bug: the AUTOINCREMENT counters were not carried over, so deleted ids were handed out again.
-  EXPECT_EQ(s.create_profile("new", 3), 3);
+  EXPECT_EQ(s.create_profile("new", 3).value_or(-1), 3);
   ASSERT_TRUE(s.batch([](StoreBatch& b) {
                  return b.connection().exec("INSERT INTO playlists(name, created_at) VALUES ('n', 0)");
                }).ok());
@@ -351,7 +351,7 @@ TEST_F(SalvageTest, RebuildFileLeftByAnEarlierSessionIsTakenUpAtTheNextStart) {
     {
       Store& s = open(fail_renames_of({rebuild}, {db_path()}));
       ASSERT_EQ(s.path(), rebuild);
-      s.kv_set("written later", "1");  // the session's own writes land in the rebuild file
+      EXPECT_TRUE(s.kv_set("written later", "1"));  // the session's own writes land in the rebuild file
       close();
     }
     ASSERT_FALSE(fs::exists(db_path()));

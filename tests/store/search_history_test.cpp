@@ -12,7 +12,7 @@ class SearchHistoryTest : public StoreTest {
   void searched(std::initializer_list<const char*> queries) {
     for (const char* q : queries) {
       clock.advance(std::chrono::seconds(1));
-      db->add_search_history(q);
+      EXPECT_TRUE(db->add_search_history(q));
     }
   }
   std::vector<std::string> match(std::string_view prefix, int64_t limit = 10) {
@@ -35,7 +35,7 @@ TEST_F(SearchHistoryTest, PrefixMatchingFollowsLike) {
       {"cat", {"CAT videos", "Cats"}},               // ASCII case folded
       {"élan", {}},                                  // other letters compared exactly
       {"Élan", {"Élan"}},
-      {" dog", {}},                                  // the prefix is not trimmed
+      {" dog", {}},  // the prefix is not trimmed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
@@ -53,20 +53,20 @@ TEST_F(SearchHistoryTest, RecordingTrimsAndRefreshes) {
   searched({" \t\u00a0\u3000", ""});
   EXPECT_EQ(rows("SELECT query, at FROM search_history ORDER BY at"),
             (std::vector<std::string>{"dogs|1700000002", "cats|1700000003", "Cats|1700000004"}));
-  db->remove_search_history(" cats");
+  EXPECT_TRUE(db->remove_search_history(" cats"));
   EXPECT_EQ(one("SELECT COUNT(*) FROM search_history"), "3") << "removal compares exactly";
-  db->remove_search_history("cats");
+  EXPECT_TRUE(db->remove_search_history("cats"));
   EXPECT_EQ(match("c"), std::vector<std::string>{"Cats"});
-  db->clear_search_history();
+  EXPECT_TRUE(db->clear_search_history());
   EXPECT_TRUE(match("").empty());
 }
 
 TEST_F(SearchHistoryTest, AddIfAbsentKeepsTheStoredTime) {
   open();
   searched({"cats"});
-  EXPECT_FALSE(db->add_search_history_if_absent(" cats ", 5));
-  EXPECT_TRUE(db->add_search_history_if_absent("dogs", 5));
-  EXPECT_FALSE(db->add_search_history_if_absent("   ", 5));
+  EXPECT_FALSE(db->add_search_history_if_absent(" cats ", 5).value_or(true));
+  EXPECT_TRUE(db->add_search_history_if_absent("dogs", 5).value_or(false));
+  EXPECT_FALSE(db->add_search_history_if_absent("   ", 5).value_or(true));
   EXPECT_EQ(rows("SELECT query, at FROM search_history ORDER BY at"),
             (std::vector<std::string>{"dogs|5", "cats|1700000001"}));
 }
@@ -76,14 +76,13 @@ TEST_F(SearchHistoryTest, SwitchedOffRecordsNothingButStillMatchesAndRemoves) {
   searched({"cats", "dogs"});
   flags.search_history_enabled = false;
   searched({"birds"});
-  EXPECT_FALSE(db->add_search_history_if_absent("fish", 1));
+  EXPECT_FALSE(db->add_search_history_if_absent("fish", 1).value_or(true));
   EXPECT_TRUE(db->batch([](StoreBatch& b) {
-                   b.add_search_history("in batch");
-                   return Status();
-                 })
-                  .ok());
+                  EXPECT_TRUE(b.add_search_history("in batch"));
+                  return Status();
+                }).ok());
   EXPECT_EQ(match(""), (std::vector<std::string>{"dogs", "cats"}));
-  db->remove_search_history("dogs");
+  EXPECT_TRUE(db->remove_search_history("dogs"));
   EXPECT_EQ(match(""), std::vector<std::string>{"cats"});
 }
 

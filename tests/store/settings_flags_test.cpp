@@ -16,8 +16,8 @@ TEST(FeedFlagsFromSettings, FollowFeedSourceShortsAndLive) {
   const Case cases[] = {
       {"full", false, false, true, {true, false, true}},
       {"rss", true, false, false, {false, true, false}},
-      {"full", true, true, true, {true, false, true}},  // hidden Shorts are never fetched
-      {"RSS", false, false, true, {true, false, true}}, // only the exact text "rss" switches
+      {"full", true, true, true, {true, false, true}},   // hidden Shorts are never fetched
+      {"RSS", false, false, true, {true, false, true}},  // only the exact text "rss" switches
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.feed_source);
@@ -46,13 +46,13 @@ TEST_F(StoreSettingsTest, RecordingFollowsTheCurrentSettings) {
   off.search_history_enabled = false;
   {
     ScopedSettings scope(off);
-    s.record_history(video("hidden"));
-    s.add_search_history("hidden");
+    EXPECT_TRUE(s.record_history(video("hidden")));
+    EXPECT_TRUE(s.add_search_history("hidden"));
   }
   {
     ScopedSettings scope(default_settings());
-    s.record_history(video("shown"));
-    s.add_search_history("shown");
+    EXPECT_TRUE(s.record_history(video("shown")));
+    EXPECT_TRUE(s.add_search_history("shown"));
   }
   EXPECT_EQ(rows("SELECT video_id FROM history"), std::vector<std::string>{"shown"});
   EXPECT_EQ(rows("SELECT query FROM search_history"), std::vector<std::string>{"shown"});

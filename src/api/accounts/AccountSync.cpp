@@ -17,6 +17,7 @@
 #include "settings/Settings.h"
 #include "store/History.h"
 #include "store/SearchHistory.h"
+#include "store/Store.h"
 #include "store/Subscriptions.h"
 
 #include <fmt/format.h>
@@ -68,10 +69,6 @@ std::optional<std::string> decode_params(std::string text) {
   return std::nullopt;
 }
 
-bool is_channel_id_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-}
-
 }  // namespace
 
 TileProgress read_tile_progress(JsonView tile) {
@@ -103,15 +100,20 @@ Result<uint64_t> tv_watch_history(uint32_t pages) {
   uint64_t added = 0;
   if (pages == 0) return uint64_t{0};
   for (uint32_t handled = 0;;) {
-    for (JsonView tile : json_find_all(answer.root(), "tileRenderer")) {
-      auto video = parse_tile_item(tile);
-      if (!video) continue;
-      TileProgress p = read_tile_progress(tile);
-      if (p.duration > 0 && !video->duration_secs) video->duration_secs = whole_seconds(p.duration);
-      const int64_t watched_at = now - 60 * static_cast<int64_t>(std::min<uint64_t>(index, INT64_MAX / 120));
-      if (merge_history_entry(*video, p.progress, p.duration, watched_at)) ++added;
-      ++index;
-    }
+    // One page's entries in one batch: one lock and one commit.
+    KEL_TRY_STATUS(store().batch([&](StoreBatch& b) -> Status {
+      for (JsonView tile : json_find_all(answer.root(), "tileRenderer")) {
+        auto video = parse_tile_item(tile);
+        if (!video) continue;
+        TileProgress p = read_tile_progress(tile);
+        if (p.duration > 0 && !video->duration_secs) video->duration_secs = whole_seconds(p.duration);
+        const int64_t watched_at = now - 60 * static_cast<int64_t>(std::min<uint64_t>(index, INT64_MAX / 120));
+        KEL_TRY(bool is_new, b.merge_history_entry(*video, p.progress, p.duration, watched_at));
+        if (is_new) ++added;
+        ++index;
+      }
+      return ok_status();
+    }));
     ItemPage page;
     parse_items(answer.root(), page, accounts_clock());
     if (!page.continuation) break;
@@ -138,16 +140,21 @@ Result<uint64_t> tv_import_search_history() {
   if (!token) return Error("not signed in");
   const std::string url = fmt::format("{}/complete/search?client=youtube-lr&ds=yt&xhr=t&q=&hl={}",
                                       endpoints()->suggestions, url_encode(current_settings()->language));
-  KEL_TRY(std::string body, http_get_bytes(url, {{"Authorization", "Bearer " + *token},
-                                                  {"User-Agent", std::string(kTvUserAgent)}}));
+  KEL_TRY(std::string body,
+          http_get_bytes(url, {{"Authorization", "Bearer " + *token}, {"User-Agent", std::string(kTvUserAgent)}}));
   KEL_TRY(auto doc, JsonDocument::parse(body));
   const int64_t base = accounts_clock().unix_seconds() - 604'800;
+  const std::vector<std::string> searches = read_account_searches(doc.root());
   uint64_t added = 0;
-  int64_t i = 0;
-  for (const auto& search : read_account_searches(doc.root())) {
-    if (add_search_history_if_absent(search, base - 60 * i)) ++added;
-    ++i;
-  }
+  KEL_TRY_STATUS(store().batch([&](StoreBatch& b) -> Status {
+    int64_t i = 0;
+    for (const auto& search : searches) {
+      KEL_TRY(bool is_new, b.add_search_history_if_absent(search, base - 60 * i));
+      if (is_new) ++added;
+      ++i;
+    }
+    return ok_status();
+  }));
   return added;
 }
 
@@ -155,8 +162,7 @@ std::optional<std::string> subscription_tab_channel_id(JsonView tab) {
   JsonView endpoint = tab.at_pointer("/endpoint/browseEndpoint");
   if (!endpoint) endpoint = json_find_key(tab, "browseEndpoint");
   if (!endpoint.is_object()) return std::nullopt;
-  if (auto id = endpoint["browseId"].string(); id && is_channel_browse_id(*id))
-    return std::string(*id);
+  if (auto id = endpoint["browseId"].string(); id && is_channel_browse_id(*id)) return std::string(*id);
   auto params = endpoint["params"].string_copy();
   if (!params) return std::nullopt;
   auto bytes = decode_params(std::move(*params));
@@ -165,7 +171,7 @@ std::optional<std::string> subscription_tab_channel_id(JsonView tab) {
   auto at = text.find("UC");
   if (at == std::string::npos || text.size() - at < 24) return std::nullopt;
   std::string id = text.substr(at, 24);
-  if (!std::all_of(id.begin(), id.end(), is_channel_id_char)) return std::nullopt;
+  if (!std::all_of(id.begin(), id.end(), is_id_char)) return std::nullopt;
   return id;
 }
 
@@ -186,12 +192,16 @@ std::vector<ChannelItem> read_subscription_channels(JsonView answer) {
 
 Result<uint64_t> tv_sync_subscriptions() {
   KEL_TRY(auto answer, tv_innertube_post("browse", one_member("browseId", "FEsubscriptions")));
+  const std::vector<ChannelItem> channels = read_subscription_channels(answer.root());
   uint64_t added = 0;
-  for (const auto& channel : read_subscription_channels(answer.root())) {
-    bool known = is_subscribed(channel.id);
-    upsert_subscription(channel.id, channel.name, channel.avatar);
-    if (!known) ++added;
-  }
+  KEL_TRY_STATUS(store().batch([&](StoreBatch& b) -> Status {
+    for (const auto& channel : channels) {
+      const bool known = b.is_subscribed(channel.id);
+      KEL_TRY_STATUS(b.upsert_subscription(channel.id, channel.name, channel.avatar));
+      if (!known) ++added;
+    }
+    return ok_status();
+  }));
   return added;
 }
 

@@ -58,7 +58,7 @@ void save_channel_avatar_cache(const AvatarCell& c) {
   } catch (const nlohmann::json::exception&) {
     return;  // a text that is not UTF-8 cannot be written; nothing is stored
   }
-  kv_set(kCacheKey, text);
+  (void)kv_set(kCacheKey, text);  // a cache: what cannot be saved is looked up again (the store logs it)
 }
 
 void trim_before_adding(AvatarCell& c) {

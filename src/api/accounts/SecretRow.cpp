@@ -19,13 +19,14 @@ std::optional<SecretRowValue> read_secret_row(std::string_view key) {
   return std::nullopt;
 }
 
-void write_secret_row(std::string_view key, const std::optional<std::string>& json) {
-  if (!json) {
-    kv_set(key, "");
-    return;
-  }
+Status write_secret_row(std::string_view key, const std::optional<std::string>& json) {
+  if (!json) return kv_set(key, "");
   auto protected_form = platform::DataProtector::protect(*json);
-  kv_set(key, protected_form ? std::string_view(*protected_form) : std::string_view());
+  if (!protected_form) {
+    KEL_TRY_STATUS(kv_set(key, ""));
+    return std::move(protected_form).error();
+  }
+  return kv_set(key, *protected_form);
 }
 
 bool members_unique(JsonView object) {

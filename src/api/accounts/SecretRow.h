@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Result.h"
 #include "model/JsonView.h"
 
 namespace kelvarin::auth {
@@ -23,8 +24,9 @@ struct SecretRowValue {
 std::optional<SecretRowValue> read_secret_row(std::string_view key);
 
 // Writes the protected form of `json`, or "" for none. When the text cannot be protected, "" is
-// written: a credential is never stored in the clear.
-void write_secret_row(std::string_view key, const std::optional<std::string>& json);
+// written (a credential is never stored in the clear) and the protection's error returned. A failed
+// write is logged by the store.
+Status write_secret_row(std::string_view key, const std::optional<std::string>& json);
 
 // The object's member names are all different.
 bool members_unique(JsonView object);

@@ -28,8 +28,9 @@ TokenCell& cell() {
   return *c;
 }
 
+// The tokens stay held in memory when the row cannot be written (the store logs that).
 void save_auth_tokens(const std::optional<Stored>& held) {
-  write_secret_row(kAuthKey, held ? std::optional<std::string>(write_stored_json(*held)) : std::nullopt);
+  (void)write_secret_row(kAuthKey, held ? std::optional<std::string>(write_stored_json(*held)) : std::nullopt);
 }
 
 // Runs with the lock held; loads "auth" on first use.

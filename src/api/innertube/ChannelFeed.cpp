@@ -26,7 +26,8 @@ std::optional<std::vector<VideoItem>> uploads_from_channel_page(const Subscripti
   // The page refreshes the stored name and avatar, but must not follow again a channel the user
   // unfollowed while the refresh ran.
   if (!page->channel.name.empty() && is_subscribed(subscription.channel_id)) {
-    upsert_subscription(subscription.channel_id, page->channel.name, page->channel.avatar);
+    (void)upsert_subscription(subscription.channel_id, page->channel.name,
+                              page->channel.avatar);  // a failure is logged
   }
 
   std::vector<VideoItem> videos;

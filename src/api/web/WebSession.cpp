@@ -33,9 +33,11 @@ SessionCell& cell() {
   return *c;
 }
 
-// Runs with the lock held, so the row always follows the cell.
+// Runs with the lock held, so the row always follows the cell. The session stays held in memory
+// when the row cannot be written (the store logs that).
 void save_web_session(const std::optional<Session>& held) {
-  auth::write_secret_row(kSessionKey, held ? std::optional<std::string>(write_session_json(*held)) : std::nullopt);
+  (void)auth::write_secret_row(kSessionKey,
+                               held ? std::optional<std::string>(write_session_json(*held)) : std::nullopt);
 }
 
 // Runs with the lock held; loads "web_session" on first use, later calls do nothing.
@@ -52,11 +54,24 @@ void load_web_session(SessionCell& c) {
 bool is_token_char(unsigned char c) {
   if (c <= 0x20 || c >= 0x7f) return false;
   switch (c) {
-    case '(': case ')': case '<': case '>': case '@': case ',': case ';': case ':': case '\\': case '"':
-    case '/': case '[': case ']': case '?': case '=': case '{': case '}':
-      return false;
-    default:
-      return true;
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '@':
+    case ',':
+    case ';':
+    case ':':
+    case '\\':
+    case '"':
+    case '/':
+    case '[':
+    case ']':
+    case '?':
+    case '=':
+    case '{':
+    case '}': return false;
+    default: return true;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "player/mpv/Mpv.h"
 #include "store/History.h"
 #include "store/Store.h"
+#include "store/Subscriptions.h"
 
 namespace kelvarin::player {
 
@@ -26,12 +27,12 @@ PlayerServices default_player_services(Executor& ui, ToastSink* toasts, std::sha
   s.vote_segment = sponsorblock_vote_job;
   s.invalidate_streams = [](const std::string& id) { invalidate_cached_streams(id); };
   s.report_segment_viewed = sponsorblock_viewed_job;
-  s.record_history = [](const VideoItem& v) { record_history(v); };
+  s.record_history = [](const VideoItem& v) { (void)record_history(v); };  // a failure is logged
   s.history_progress = [](const std::string& id) { return history_progress(id); };
   s.save_progress = save_playback_progress;
   s.watch_report = web::send_watch_report;
   s.channel_speed = [](const std::string& channel) { return store().get_channel_speed(channel); };
-  s.set_channel_speed = [](const std::string& channel, double speed) { store().set_channel_speed(channel, speed); };
+  s.set_channel_speed = [](const std::string& channel, double speed) { (void)set_channel_speed(channel, speed); };
   s.screenshot_base = []() -> std::optional<std::filesystem::path> {
     auto pictures = platform::known_folder(platform::KnownFolder::Pictures);
     if (!pictures.ok()) return std::nullopt;

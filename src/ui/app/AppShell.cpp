@@ -103,8 +103,9 @@ ShellServices ShellServices::program() {
   s.match_search_history = [](std::string_view prefix, int64_t limit) {
     return kelvarin::match_search_history(prefix, limit);
   };
-  s.add_search_history = [](std::string_view q) { kelvarin::add_search_history(q); };
-  s.remove_search_history = [](std::string_view q) { kelvarin::remove_search_history(q); };
+  // The store logs a failed write; the box has nothing to show for it.
+  s.add_search_history = [](std::string_view q) { (void)kelvarin::add_search_history(q); };
+  s.remove_search_history = [](std::string_view q) { (void)kelvarin::remove_search_history(q); };
   s.settings = [] { return current_settings(); };
   s.toggle_theater_mode = [] { kelvarin::toggle_theater_mode(); };
   s.save_volume = [](double v) { set_volume_setting(v); };

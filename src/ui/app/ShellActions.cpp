@@ -55,7 +55,8 @@ void enter_mini_player() {
 }
 
 void toggle_profile_channel(int64_t profile_id, const std::string& channel_id, bool in_profile) {
-  set_profile_channel(profile_id, channel_id, !in_profile);
+  // A failed change is logged by the store; the refreshed pages show the profile as it is.
+  (void)set_profile_channel(profile_id, channel_id, !in_profile);
   refresh_pages();
 }
 

@@ -37,12 +37,12 @@ void save_to_watch_later(const VideoItem& video) {
   const auto it = std::find_if(playlists.begin(), playlists.end(),
                                [](const PlaylistSummary& p) { return p.is_protected && p.name == "Watch later"; });
   if (it == playlists.end()) return;
-  add_to_playlist(it->id, video);
+  if (toast_if_failed(add_to_playlist(it->id, video))) return;
   show_toast(tr("Saved to Watch later"));
 }
 
 void remove_from_history(const std::string& video_id) {
-  remove_history_entry(video_id);
+  if (toast_if_failed(remove_history_entry(video_id))) return;
   CardServices& cards = CardServices::instance();
   if (const auto& map = cards.watch_progress()) map->remove(video_id);
   cards.watch_progress_changed();
@@ -184,7 +184,7 @@ std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id,
         break;
       case ChannelAction::ResetSpeed:
         handler = [channel_id] {
-          clear_channel_speed(channel_id);
+          (void)toast_if_failed(clear_channel_speed(channel_id));
           refresh_pages();
         };
         break;
@@ -196,7 +196,7 @@ std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id,
 
 ContextMenuItem unsubscribe_action(const std::string& channel_id, const std::string& channel_name) {
   return ContextMenuItem::make(std::string(tr("Unsubscribe")), "user-minus", [channel_id, channel_name] {
-    unsubscribe_channel(channel_id);
+    if (toast_if_failed(unsubscribe_channel(channel_id))) return;
     toggle_subscription(channel_id, false);
     CardServices::instance().set_subscribed(channel_id, false);
     show_toast_owned(tr_fmt("Unsubscribed from {0}", channel_name));

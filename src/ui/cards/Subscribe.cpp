@@ -12,11 +12,12 @@ namespace kelvarin::ui {
 
 void subscribe_click(const ChannelItem& channel) {
   const bool was_subscribed = is_subscribed(channel.id);
+  // A change the library refused is shown as such, and the account is left as it is.
   if (was_subscribed) {
-    unsubscribe_channel(channel.id);
+    if (toast_if_failed(unsubscribe_channel(channel.id))) return;
     show_toast_owned(tr_fmt("Unsubscribed from {0}", channel.name));
   } else {
-    upsert_subscription(channel.id, channel.name, channel.avatar);
+    if (toast_if_failed(upsert_subscription(channel.id, channel.name, channel.avatar))) return;
     show_toast_owned(tr_fmt("Subscribed to {0}", channel.name));
   }
   toggle_subscription(channel.id, !was_subscribed);

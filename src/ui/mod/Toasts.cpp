@@ -1,5 +1,6 @@
 #include "ui/mod/Toasts.h"
 
+#include "ui/mod/ErrorText.h"
 #include "ui/mod/UiKit.h"
 
 #include <QPointer>
@@ -82,6 +83,12 @@ void show_toast(std::string_view message, std::vector<ToastAction> actions) {
 
 void show_toast_owned(std::string message, std::vector<ToastAction> actions) {
   UiKit::instance().toasts()->show(std::move(message), std::move(actions));
+}
+
+bool toast_if_failed(const Status& status) {
+  if (status) return false;
+  show_toast_owned(friendly_error_text(status.error().context("The library could not be changed").to_string()));
+  return true;
 }
 
 }  // namespace kelvarin::ui

@@ -11,11 +11,12 @@
 // Each toast disappears 4 seconds after it was shown, when one of its buttons is clicked (after the
 // button's handler ran), or when a fifth newer toast pushes it out.
 
+#include "core/Result.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/ToastList.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 
 #include <chrono>
 #include <string>
@@ -69,5 +70,9 @@ class Toasts final : public QAbstractListModel, public ToastSink {
 // The interface's toasts (the UiKit's). Both copy or take the message; call on the UI thread.
 void show_toast(std::string_view message, std::vector<ToastAction> actions = {});
 void show_toast_owned(std::string message, std::vector<ToastAction> actions = {});
+
+// For a library write the user asked for: on a failure shows "The library could not be changed"
+// with the error, made friendly, and answers true (the caller then skips what follows the write).
+bool toast_if_failed(const Status& status);
 
 }  // namespace kelvarin::ui

@@ -293,7 +293,7 @@ TEST(AppShell, TheDialogLayerDrawsTheDialogsAndEscapeClosesThem) {
 TEST(AppShell, MenuActionsChangeTheLibraryAndRedraw) {
   ShellFixture f;
   f.load();
-  upsert_subscription("UCaaaaaaaaaaaaaaaaaaaaaa", "A", std::nullopt);
+  EXPECT_TRUE(upsert_subscription("UCaaaaaaaaaaaaaaaaaaaaaa", "A", std::nullopt));
   int64_t profile = create_profile("Music", 0xff0000).value();
   toggle_profile_channel(profile, "UCaaaaaaaaaaaaaaaaaaaaaa", false);
   EXPECT_EQ(list_profiles().at(0).channels, std::vector<std::string>{"UCaaaaaaaaaaaaaaaaaaaaaa"});

@@ -62,7 +62,7 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
                   },
                   [&](const std::string& id, double start) { external.emplace_back(id, start); }};
   VideoItem v = video("menuVideo01", "A watched video");
-  record_history(v);
+  EXPECT_TRUE(record_history(v));
   f.progress->set(v.id, 30, 600);
   auto items = video_context_menu(v);
   v.title = "changed after the menu was built";  // the entries hold their own copies
@@ -172,7 +172,7 @@ TEST(SubscribeButton, FollowsInTheStoreTellsAndRedrawsEveryButtonOfTheChannel) {
 
   // Unfollowed elsewhere while the buttons still say "Subscribed": the store decides, so this click
   // follows again instead of unfollowing.
-  unsubscribe_channel("UCfollowme");
+  EXPECT_TRUE(unsubscribe_channel("UCfollowme"));
   f.h.click(f.h.get("ccs-UCfollowme"));
   EXPECT_TRUE(is_subscribed("UCfollowme"));
   f.h.click(f.h.get("ccs-UCfollowme"));

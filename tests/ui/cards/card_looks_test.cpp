@@ -131,7 +131,7 @@ struct GalleryFixture : CardsFixture {
     list.set_items({v0, v1, v2, v3, s0, s1, c0, c1, r0, ch, grid_ch, pl, pl2});
     progress->set("galleryAAAA", 300, 754);
     progress->set("compactAAAA", 30, 60);
-    upsert_subscription("UCgallery", "Channel Name", std::nullopt);
+    EXPECT_TRUE(upsert_subscription("UCgallery", "Channel Name", std::nullopt));
     CardServices::instance().reload_subscriptions();
   }
 
@@ -210,7 +210,7 @@ TEST(CardLooks, SubscribedLookFollowsTheFollowedChannels) {
   auto* model = f.h.get("cc-UCgrid")->property("cardModel").value<ChannelCardModel*>();
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->subscribed());
-  upsert_subscription("UCgrid", "Grid Channel", std::nullopt);  // elsewhere, e.g. a synchronisation
+  EXPECT_TRUE(upsert_subscription("UCgrid", "Grid Channel", std::nullopt));  // elsewhere, e.g. a synchronisation
   EXPECT_FALSE(model->subscribed());
   refresh_pages();  // what a change of shared data ends with
   EXPECT_TRUE(model->subscribed());

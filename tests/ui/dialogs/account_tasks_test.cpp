@@ -41,28 +41,28 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
     std::optional<std::string> synced_at;  // seconds before now, as text; or a raw text
     int syncs;
   } cases[] = {
-      {"empty list, synced a minute ago", true, false, "60", 1},
-      {"synced exactly a day ago", true, true, "86400", 0},
-      {"synced a day and a second ago", true, true, "86401", 1},
-      {"never synced", true, true, std::nullopt, 1},
+      {"empty list, synced a minute ago", true, false, "60", 1}, {"synced exactly a day ago", true, true, "86400", 0},
+      {"synced a day and a second ago", true, true, "86401", 1}, {"never synced", true, true, std::nullopt, 1},
       {"not signed in", false, false, std::nullopt, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     server.clear_requests();
     shell->redraws = 0;
-    for (const auto& s : list_subscriptions()) unsubscribe_channel(s.channel_id);
-    if (c.followed_before) upsert_subscription("UCdddddddddddddddddddddd", "Followed", std::nullopt);
+    for (const auto& s : list_subscriptions()) EXPECT_TRUE(unsubscribe_channel(s.channel_id));
+    if (c.followed_before) {
+      EXPECT_TRUE(upsert_subscription("UCdddddddddddddddddddddd", "Followed", std::nullopt));
+    }
     const int64_t old_stamp = c.synced_at ? clock.unix_seconds() - std::stoll(*c.synced_at) : 0;
-    kv_set("subs_synced_at", c.synced_at ? std::to_string(old_stamp) : "");
+    EXPECT_TRUE(kv_set("subs_synced_at", c.synced_at ? std::to_string(old_stamp) : ""));
     if (!c.signed_in) auth::clear_auth_tokens();
 
     ui::start_account_tasks(cx, shell);
     cx.settle();
     EXPECT_EQ(browsed("FEsubscriptions"), c.syncs);
     EXPECT_EQ(browsed("FEhistory"), c.signed_in ? 1 : 0) << "the resume positions come with the sign-in";
-    const std::string expected = c.syncs ? std::to_string(clock.unix_seconds())
-                                         : (c.synced_at ? std::to_string(old_stamp) : "");
+    const std::string expected =
+        c.syncs ? std::to_string(clock.unix_seconds()) : (c.synced_at ? std::to_string(old_stamp) : "");
     EXPECT_EQ(kv_get("subs_synced_at"), expected);
     EXPECT_EQ(shell->redraws, c.syncs);
     if (!c.signed_in) sign_in_device();
@@ -71,7 +71,7 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
 }
 
 TEST_F(AccountTasksTest, FailedStartUpSyncKeepsTheDateAndShowsNothing) {
-  kv_set("subs_synced_at", "123");
+  EXPECT_TRUE(kv_set("subs_synced_at", "123"));
   server.on("POST", "/youtubei/v1/browse", text("down", 500));
   ui::subscription_sync_task(cx, shell);
   cx.settle();
@@ -106,7 +106,10 @@ TEST_F(AccountTasksTest, YourChannel) {
     std::vector<ui::Route> opened;
     std::vector<std::string> toasts;
   } cases[] = {
-      {"innertube/resolve_url/resolve-handle-thedailyshow-2026-01.json", 200, {ui::route::Channel{"UCwWhs_6x42TyRM4Wstoq8HA"}}, {}},
+      {"innertube/resolve_url/resolve-handle-thedailyshow-2026-01.json",
+       200,
+       {ui::route::Channel{"UCwWhs_6x42TyRM4Wstoq8HA"}},
+       {}},
       {"innertube/resolve_url/error-resolve-unknown-handle-404-2026-01.json", 404, {}, {"Could not open your channel"}},
   };
   for (const auto& c : cases) {

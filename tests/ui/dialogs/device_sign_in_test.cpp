@@ -3,8 +3,8 @@
 // attempts, a closed dialog, and what a success does.
 #include "DialogsTestSupport.h"
 
-#include "store/Subscriptions.h"
 #include "DeadPort.h"
+#include "store/Subscriptions.h"
 #include "ui/app/tasks/DeviceSignIn.h"
 
 #include <deque>
@@ -54,7 +54,8 @@ class DeviceSignInTest : public DialogsTest {
     // After the approval: the account's subscriptions and history, read as the TV client.
     server.on("POST", "/youtubei/v1/browse", [](const FakeRequest& r) {
       if (body_of(r)["browseId"] == "FEsubscriptions")
-        return json(subscriptions_page({"UCaaaaaaaaaaaaaaaaaaaaaa", "UCbbbbbbbbbbbbbbbbbbbbbb", "UCcccccccccccccccccccccc"}));
+        return json(
+            subscriptions_page({"UCaaaaaaaaaaaaaaaaaaaaaa", "UCbbbbbbbbbbbbbbbbbbbbbb", "UCcccccccccccccccccccccc"}));
       return json(tv_page({tile({"hist1", "C", {}, "10:00", 50})}));
     });
     token_answers = {pending()};
@@ -162,7 +163,7 @@ TEST_F(DeviceSignInTest, CodeShownThenApprovalSignsInAndImports) {
 
 TEST_F(DeviceSignInTest, ImportThatAddsNothingShowsOnlyTheGreeting) {
   for (const char* id : {"UCaaaaaaaaaaaaaaaaaaaaaa", "UCbbbbbbbbbbbbbbbbbbbbbb", "UCcccccccccccccccccccccc"})
-    upsert_subscription(id, "followed", std::nullopt);
+    EXPECT_TRUE(upsert_subscription(id, "followed", std::nullopt));
   start();
   answer_polls({approved()});
   cx.advance(3s);

@@ -104,7 +104,8 @@ TEST_F(DialogViewsTest, PromptTakesTheFocusAndSubmitsOnEnter) {
   EXPECT_TRUE(h->get("dlg-input")->hasActiveFocus());
   type("Holidays");
   h->click(h->get("dlg-ok"));
-  dialogs.open(ui::make_prompt("New profile", "Profile name (e.g. Music, Tech)", [&](std::string n) { names.push_back(n); }));
+  dialogs.open(
+      ui::make_prompt("New profile", "Profile name (e.g. Music, Tech)", [&](std::string n) { names.push_back(n); }));
   show();
   type("Music");
   h->click(h->get("dlg-cancel"));
@@ -135,7 +136,8 @@ TEST_F(DialogViewsTest, DeviceSignInStates) {
   std::shared_future<void> gate = release.get_future().share();
   server.on("POST", "/o/oauth2/device/code", [gate](const FakeRequest&) {
     gate.wait();
-    return json({{"device_code", "d"}, {"user_code", "ABCD-EFGH"}, {"verification_url", "https://www.google.com/device"}});
+    return json(
+        {{"device_code", "d"}, {"user_code", "ABCD-EFGH"}, {"verification_url", "https://www.google.com/device"}});
   });
   server.on("POST", "/o/oauth2/token", json({{"error", "authorization_pending"}}, 428));
   (*device).start();
@@ -191,8 +193,8 @@ TEST_F(DialogViewsTest, BrowserSignInStates) {
   model->useCookiesFile(QUrl());
   cx.settle();
   EXPECT_EQ(model->kind(), "browserSignIn");
-  model->useCookiesFile(QUrl::fromLocalFile(QString::fromStdString(
-      dir.write("cookies.txt", "127.0.0.1\tFALSE\t/\tTRUE\t0\tPREF\tx\n").string())));
+  model->useCookiesFile(QUrl::fromLocalFile(
+      QString::fromStdString(dir.write("cookies.txt", "127.0.0.1\tFALSE\t/\tTRUE\t0\tPREF\tx\n").string())));
   cx.settle();
   EXPECT_EQ(model->kind(), "");
   EXPECT_EQ(cx.toasts.back(), "These cookies aren't from a signed-in YouTube session.");
@@ -202,7 +204,7 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   VideoItem video;
   video.id = "dQw4w9WgXcQ";
   const int64_t road = *create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
-  add_to_playlist(road, video);
+  EXPECT_TRUE(add_to_playlist(road, video));
 
   (*save).open(video);
   show();

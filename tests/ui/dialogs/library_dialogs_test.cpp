@@ -80,8 +80,8 @@ TEST_F(LibraryDialogsTest, DeletePlaylistEndsOnThePlaylistsPage) {
 }
 
 TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositionsBeforeTheRefresh) {
-  record_history(video("a"));
-  update_history_progress("a", 30, 60);
+  EXPECT_TRUE(record_history(video("a")));
+  EXPECT_TRUE(update_history_progress("a", 30, 60));
   library.ask_clear_history();
   dialogs.confirm();
   EXPECT_TRUE(list_history("", kNoLimit).empty());
@@ -93,7 +93,7 @@ TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositionsBeforeTheRefresh
 TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {
   // Bug: a clear, delete or rename that the library refused still emptied the resume positions,
   // left the playlist page or refreshed as if done.
-  record_history(video("a"));
+  EXPECT_TRUE(record_history(video("a")));
   const int64_t id = *create_playlist("Kept");
   int after = 0;
   const int64_t profile = *create_profile("Music", 0x3EA6FF);
@@ -118,10 +118,8 @@ TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {
     SCOPED_TRACE(c.label);
     cx.toasts.clear();
     c.open();
-    if (c.prompt)
-      answer("Other");
-    else
-      dialogs.confirm();
+    if (c.prompt) answer("Other");
+    else dialogs.confirm();
     ASSERT_EQ(cx.toasts.size(), 1u);
     EXPECT_FALSE(cx.toasts[0].empty());
   }

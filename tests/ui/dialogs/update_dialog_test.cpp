@@ -125,8 +125,12 @@ TEST(UpdateTexts, VersionDetailProgressAndGlow) {
   const struct {
     const char* name;
     const char* version;
-  } names[] = {{"v0.8.0", "0.8.0"},          {"Kelvarin v0.8.0", "0.8.0"}, {"KelvarinKelvarin 1.0", "1.0"},
-               {"  vv2  ", "2"},              {"V1.0", "V1.0"},             {"Kelvarin", ""}};
+  } names[] = {{"v0.8.0", "0.8.0"},
+               {"Kelvarin v0.8.0", "0.8.0"},
+               {"KelvarinKelvarin 1.0", "1.0"},
+               {"  vv2  ", "2"},
+               {"V1.0", "V1.0"},
+               {"Kelvarin", ""}};
   for (const auto& n : names) EXPECT_EQ(ui::release_version_text(n.name), n.version) << n.name;
 
   ReleaseInfo release;
@@ -143,9 +147,9 @@ TEST(UpdateTexts, VersionDetailProgressAndGlow) {
     const char* percent;
     double fill;
   } steps[] = {
-      {0.5f, "Downloading…", "50%", 0.5},  {0.9995f, "Installing…", "100%", 0.9995}, {0.0f, "Downloading…", "0%", 0.02},
-      {1.7f, "Installing…", "100%", 1.0},  {-1.0f, "Downloading…", "0%", 0.02},
-      {std::numeric_limits<float>::quiet_NaN(), "Downloading…", "0%", 0.02},
+      {0.5f, "Downloading…", "50%", 0.5},  {0.9995f, "Installing…", "100%", 0.9995},
+      {0.0f, "Downloading…", "0%", 0.02},  {1.7f, "Installing…", "100%", 1.0},
+      {-1.0f, "Downloading…", "0%", 0.02}, {std::numeric_limits<float>::quiet_NaN(), "Downloading…", "0%", 0.02},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.progress);
@@ -181,7 +185,7 @@ TEST_F(UpdateDialogTest, SkipLaterAndInstall) {
   EXPECT_EQ(dialogs.kind(), DialogKind::None);
 
   // Skipping while nothing is available writes nothing.
-  kv_set("update_skip", "");
+  EXPECT_TRUE(kv_set("update_skip", ""));
   status.set(UpdateUpToDate{});
   dialogs.open(ui::UpdateDialog{});
   ui::skip_update_version(status, dialogs);

@@ -1,7 +1,7 @@
 #pragma once
-// The library writes the dialogs make, each with its outcome, so a failed write is reported and its
-// follow-up skipped instead of looking done. A write counts as failed when the library does not
-// hold its result afterwards (the store's writes themselves do not report).
+// The library writes the dialogs make, each with the store's outcome, so a failed write is reported
+// and its follow-up skipped instead of looking done. A failure reads "The library could not be
+// changed" followed by the store's error (which the store has also logged).
 //
 // Thread safety: any thread; the dialogs call them on the UI thread (short local writes).
 

@@ -125,7 +125,8 @@ const ReleaseInfo* shown_release(const UpdateState& state) {
 
 void skip_update_version(const UpdateStatus& status, DialogHost& dialogs) {
   // A failed write only means the automatic check may offer this release again.
-  if (const auto* available = std::get_if<UpdateAvailable>(&status.state())) kv_set("update_skip", available->release.tag);
+  if (const auto* available = std::get_if<UpdateAvailable>(&status.state()))
+    (void)kv_set("update_skip", available->release.tag);
   dialogs.close();
 }
 

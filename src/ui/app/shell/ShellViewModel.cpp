@@ -81,7 +81,7 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
                             }});
   m_mini = std::make_unique<MiniFrameModel>(
       parse_mini_geom(kv_get("mini_geom")),
-      MiniFrameModel::Hooks{[](const std::string& text) { kv_set("mini_geom", text); },
+      MiniFrameModel::Hooks{[](const std::string& text) { (void)kv_set("mini_geom", text); },  // logged by the store
                             [] { return current_settings()->shorts_in_player; },
                             [this](const std::string& id, bool as_short) {
                               if (as_short) {

@@ -89,8 +89,9 @@ void save_window_geometry(QWindow* window) {
   const auto states = window->windowStates();
   const QVariant restore = window->property(kRestoreRect);
   const QRect rect = states == Qt::WindowNoState || !restore.isValid() ? window->geometry() : restore.toRect();
-  kv_set("window", app::window_geometry_record(
-                       to_rect(rect), states.testFlag(Qt::WindowMaximized) && !states.testFlag(Qt::WindowFullScreen)));
+  // A failed write is logged by the store; the next start then opens with the previous bounds.
+  (void)kv_set("window", app::window_geometry_record(to_rect(rect), states.testFlag(Qt::WindowMaximized) &&
+                                                                        !states.testFlag(Qt::WindowFullScreen)));
 }
 
 Result<std::unique_ptr<QQuickWindow>> open_main_window(QQmlEngine& engine, const app::WindowBounds& bounds) {

@@ -28,36 +28,40 @@ void start_account_tasks(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
 }
 
 void subscription_sync_task(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
-  run_job(cx, [] { return auth::job_tv_sync_subscriptions(); },
-                [&cx, shell = std::move(shell)](Result<uint64_t> added) {
-                  // A failure leaves the date alone, so the next start tries again; nothing is shown.
-                  if (added) kv_set(kSyncedAtKey, fmt::to_string(cx.clock().unix_seconds()));
-                  if (auto s = shell.lock()) s->redraw();
-                });
+  run_job(
+      cx, [] { return auth::job_tv_sync_subscriptions(); },
+      [&cx, shell = std::move(shell)](Result<uint64_t> added) {
+        // A failure leaves the date alone, so the next start tries again; nothing is shown.
+        if (added) (void)kv_set(kSyncedAtKey, fmt::to_string(cx.clock().unix_seconds()));
+        if (auto s = shell.lock()) s->redraw();
+      });
 }
 
 void import_account_subscriptions_task(TaskContext& cx) {
-  run_job(cx, [] { return auth::job_tv_sync_subscriptions(); }, [&cx](Result<uint64_t> added) {
-    if (!added) {
-      cx.show_toast(full_error_text(cx, added.error()));
-    } else if (*added > 0) {
-      cx.show_toast(tr_fmt("Added {0} subscriptions", *added));
-    } else {
-      cx.show_toast(std::string(tr("Subscriptions are up to date")));
-    }
-    cx.refresh_all_windows();
-  });
+  run_job(
+      cx, [] { return auth::job_tv_sync_subscriptions(); },
+      [&cx](Result<uint64_t> added) {
+        if (!added) {
+          cx.show_toast(full_error_text(cx, added.error()));
+        } else if (*added > 0) {
+          cx.show_toast(tr_fmt("Added {0} subscriptions", *added));
+        } else {
+          cx.show_toast(std::string(tr("Subscriptions are up to date")));
+        }
+        cx.refresh_all_windows();
+      });
 }
 
 void open_my_channel_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::string address) {
-  run_job(cx, [address = std::move(address)] { return resolve_url_job(address); },
-                [&cx, shell = std::move(shell)](Result<ResolvedUrl> target) {
-                  if (target && target->kind == ResolvedUrl::Kind::Channel) {
-                    if (auto s = shell.lock()) s->navigate_to(route::Channel{target->id});
-                    return;
-                  }
-                  cx.show_toast(std::string(tr("Could not open your channel")));
-                });
+  run_job(
+      cx, [address = std::move(address)] { return resolve_url_job(address); },
+      [&cx, shell = std::move(shell)](Result<ResolvedUrl> target) {
+        if (target && target->kind == ResolvedUrl::Kind::Channel) {
+          if (auto s = shell.lock()) s->navigate_to(route::Channel{target->id});
+          return;
+        }
+        cx.show_toast(std::string(tr("Could not open your channel")));
+      });
 }
 
 void reload_watch_progress(TaskContext& cx) {
