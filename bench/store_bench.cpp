@@ -7,12 +7,22 @@
 // under 20 ms, a batch of 50,000 history entries at least half the rate of a bare prepared-insert
 // loop (counter "ratio"), a refresh of 500 channels with a 20 ms fetch within 1.2 times the ideal
 // 500 x 20 ms / 8 (counter "of_ideal").
+//
+// At scale, each against a reference in the same iteration: a page of 100 history entries under
+// 2 ms at 500,000 rows; the whole history within 1.5 times a bare scan of the same columns with
+// the store's connection settings (counter "of_bare"), at the same cost per row at 50,000 and
+// 500,000 rows ("ns_per_row"); the merged feed at the same cost per video from 50 to 5,000
+// channels ("us_per_video", with "of_reads" against reading the channels' cache rows alone); an
+// empty data folder's first start with as many disk flushes ("syncs") as a bare connection that
+// makes the same tables and rows in one transaction ("bare_syncs").
 
+#include "../tests/support/SyncCounter.h"
 #include "BenchLibrary.h"
 #include "core/Clock.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/History.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +32,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -284,6 +296,197 @@ void BM_FeedRefresh500(benchmark::State& state) {
   state.counters["of_ideal"] = total_s / static_cast<double>(state.iterations()) / ideal;
 }
 BENCHMARK(BM_FeedRefresh500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---------------------------------------------------------------------------------------------
+// At scale
+
+// A store of its own in a temporary folder, removed with it.
+struct ScaledStore {
+  ScopedSettings settings;
+  fs::path dir = make_temp_dir();
+  ManualClock clock{1'600'000'000};
+  std::unique_ptr<Store> store;
+
+  explicit ScaledStore(const std::function<Status(StoreBatch&, ManualClock&)>& fill) {
+    auto s = Store::open(dir / "kelvarin.db", clock);
+    if (!s) std::abort();
+    store = std::move(s).value();
+    if (!store->batch([&](StoreBatch& b) { return fill(b, clock); })) std::abort();
+    if (!store->checkpoint()) std::abort();
+  }
+  ~ScaledStore() {
+    store.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+// A history that grew watch by watch, a minute apart, built once per size.
+ScaledStore& history_of(int rows) {
+  static std::map<int, std::unique_ptr<ScaledStore>> made;
+  auto& slot = made[rows];
+  if (!slot) {
+    slot = std::make_unique<ScaledStore>([rows](StoreBatch& b, ManualClock& clock) {
+      for (int i = 0; i < rows; ++i) {
+        clock.advance(std::chrono::minutes(1));
+        (void)b.record_history(sample_video(i, i % kChannels));
+      }
+      return Status();
+    });
+  }
+  return *slot;
+}
+
+// The same columns as the whole list reads, stepped on a plain connection with the store's
+// settings, nothing parsed. Returns the rows read.
+size_t bare_history_scan(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid", -1, &st,
+                     nullptr);
+  size_t rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+    benchmark::DoNotOptimize(sqlite3_column_bytes(st, 0));
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
+    benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
+    benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
+    ++rows;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+void BM_HistoryPageAtScale(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  Store& s = *history_of(rows).store;
+  for (auto _ : state) {
+    auto list = s.list_history("", 100);
+    if (!list || list->size() != 100 || list->front().video.id != fmt::format("v{:010}", rows - 1))
+      state.SkipWithError("wrong page");
+    benchmark::DoNotOptimize(list);
+  }
+}
+BENCHMARK(BM_HistoryPageAtScale)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+
+// The whole history, the previous list freed in the timed part as when the page reloads.
+void BM_HistoryAllAtScale(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  ScaledStore& lib = history_of(rows);
+  double list_s = 0, bare_s = 0;
+  Result<std::vector<HistoryEntry>> list = std::vector<HistoryEntry>{};
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    list = lib.store->list_history("", kNoLimit);
+    list_s += seconds_since(t0);
+    if (!list || list->size() != size_t(rows)) state.SkipWithError("wrong count");
+    t0 = std::chrono::steady_clock::now();
+    if (bare_history_scan(lib.dir / "kelvarin.db") != size_t(rows)) state.SkipWithError("wrong bare count");
+    bare_s += seconds_since(t0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["list_ms"] = list_s / n * 1000;
+  state.counters["bare_ms"] = bare_s / n * 1000;
+  state.counters["of_bare"] = list_s / bare_s;
+  state.counters["ns_per_row"] = list_s / n / rows * 1e9;
+}
+BENCHMARK(BM_HistoryAllAtScale)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Subscriptions with 30 cached videos each, their times interleaved across the channels as real
+// uploads are, built once per size.
+ScaledStore& feed_of(int channels) {
+  static std::map<int, std::unique_ptr<ScaledStore>> made;
+  auto& slot = made[channels];
+  if (!slot) {
+    slot = std::make_unique<ScaledStore>([channels](StoreBatch& b, ManualClock&) {
+      for (int c = 0; c < channels; ++c) {
+        std::string id = fmt::format("UC{:022}", c);
+        (void)b.upsert_subscription(id, fmt::format("Channel number {}", c), std::string("https://yt3.ggpht.com/a"));
+        std::vector<VideoItem> videos;
+        for (int k = 0; k < kVideosPerChannel; ++k) videos.push_back(sample_video(k * channels + c, c));
+        (void)b.put_feed_cache(id, videos);
+      }
+      return Status();
+    });
+  }
+  return *slot;
+}
+
+void BM_LoadCachedFeedAtScale(benchmark::State& state) {
+  const int channels = static_cast<int>(state.range(0));
+  Store& s = *feed_of(channels).store;
+  const size_t videos = size_t(channels) * kVideosPerChannel;
+  double feed_s = 0, reads_s = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      auto feed = load_cached_feed(s, std::nullopt);
+      if (!feed || feed->items.size() != videos) state.SkipWithError("wrong count");
+      benchmark::DoNotOptimize(feed);
+    }
+    feed_s += seconds_since(t0);
+    // The reference: the same cache rows read and parsed one channel at a time, nothing merged.
+    t0 = std::chrono::steady_clock::now();
+    {
+      auto subscriptions = s.list_subscriptions();
+      size_t read = 0;
+      for (const auto& sub : *subscriptions) {
+        auto entry = s.get_feed_cache(sub.channel_id);
+        read += entry ? entry->videos.size() : 0;
+        benchmark::DoNotOptimize(entry);
+      }
+      if (read != videos) state.SkipWithError("wrong reference count");
+    }
+    reads_s += seconds_since(t0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["us_per_video"] = feed_s / n / static_cast<double>(videos) * 1e6;
+  state.counters["of_reads"] = feed_s / reads_s;
+}
+BENCHMARK(BM_LoadCachedFeedAtScale)->Arg(50)->Arg(500)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tables and the two protected playlists made on a bare connection in one transaction, then
+// folded into the file as the store does.
+void bare_first_start(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                  nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  const std::string batch = "BEGIN IMMEDIATE; " + std::string(kSchema) +
+                            "; INSERT INTO playlists(name, created_at, protected) VALUES ('Watch later', 1, 1), "
+                            "('Favorites', 2, 1); COMMIT; PRAGMA wal_checkpoint(TRUNCATE);";
+  sqlite3_exec(db, batch.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+void BM_FirstStartSyncs(benchmark::State& state) {
+  ScopedSettings settings;
+  double store_syncs = 0, bare_syncs = 0;
+  for (auto _ : state) {
+    const fs::path dir = make_temp_dir();
+    {
+      test::SyncCounter counter;
+      {
+        auto s = Store::open(dir / "kelvarin.db", system_clock());
+        if (!s) state.SkipWithError("open failed");
+      }
+      store_syncs += counter.syncs();
+      counter.reset();
+      bare_first_start(dir / "bare.db");
+      bare_syncs += counter.syncs();
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["syncs"] = store_syncs / n;
+  state.counters["bare_syncs"] = bare_syncs / n;
+}
+BENCHMARK(BM_FirstStartSyncs)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 }  // namespace kelvarin

@@ -92,9 +92,30 @@ bool newer_first(const TimedRow& a, const TimedRow& b) {
   return a.watched_at != b.watched_at ? a.watched_at > b.watched_at : a.rowid < b.rowid;
 }
 
-// The newest entries: the table has no index on the time, so the times are read and ordered here
-// and only the rows that make the list are read whole.
+// The newest entries through the time index, which hands the rows over in the list's order, so
+// reading stops at the last entry kept. None when the file has no such index.
+std::optional<Result<std::vector<HistoryEntry>>> indexed_recent_history(sqlite::Connection& db, uint64_t limit) {
+  auto st = db.prepare(
+      "SELECT json, watched_at, progress, duration FROM history INDEXED BY history_watched_at "
+      "ORDER BY watched_at DESC, rowid");
+  if (!st) return std::nullopt;
+  std::vector<HistoryEntry> out;
+  while (out.size() < limit) {
+    auto row = st->step();
+    if (!row) return std::nullopt;  // the index went away since the statement was made
+    if (!*row) break;
+    std::string_view json;
+    HistoryEntry& e = out.emplace_back();
+    if (!st->read_row(json, e.watched_at, e.progress, e.duration) || !parse_video_item_json_into(json, e.video))
+      out.pop_back();
+  }
+  return out;
+}
+
+// The newest entries. Without the time index the times are read and ordered here and only the rows
+// that make the list are read whole.
 Result<std::vector<HistoryEntry>> recent_history(sqlite::Connection& db, uint64_t limit) {
+  if (auto indexed = indexed_recent_history(db, limit)) return std::move(*indexed);
   std::vector<TimedRow> order;
   {
     KEL_TRY(auto st, db.prepare("SELECT rowid, watched_at FROM history").context("list history"));

@@ -30,6 +30,11 @@ inline constexpr std::string_view kSchema =
     "     CREATE TABLE IF NOT EXISTS saved_playlists (playlist_id TEXT PRIMARY KEY, json TEXT NOT NULL, added_at "
     "INTEGER NOT NULL);";
 
+// The history's rows newest first (equal times in row order, as the index keeps them), for its
+// pages. Made at every opening when missing; it is not part of the tables' batch above.
+inline constexpr std::string_view kHistoryTimeIndex =
+    "CREATE INDEX IF NOT EXISTS history_watched_at ON history(watched_at DESC)";
+
 // The tables in the batch's order.
 inline constexpr std::array<std::string_view, 11> kTables = {
     "kv",       "subscriptions",  "profiles",   "profile_channels", "history",         "playlists",

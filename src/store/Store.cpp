@@ -52,6 +52,26 @@ void seed_protected_playlists(sqlite::Connection& db, const Clock& clock) {
   }
 }
 
+// The tables, the history's time index and the protected playlists. An empty folder's first start
+// makes them in one commit, so it waits for the disk once rather than once per table; an existing
+// file's opening changes nothing and so writes nothing. Only a missing table is an error: the
+// index speeds up the history's pages alone (older builds read a file with it as before).
+Status make_tables(sqlite::Connection& db, const Clock& clock) {
+  if (auto tx = sqlite::Transaction::begin(db, "BEGIN")) {
+    if (db.exec(kSchema)) {
+      (void)db.exec(kHistoryTimeIndex);
+      seed_protected_playlists(db, clock);
+      if (tx->commit()) return Status();
+    }
+  }
+  // Rolled back: a file that refuses the one commit (a damaged one left in place) gets each as far
+  // as it takes them.
+  KEL_TRY_STATUS(db.exec(kSchema));
+  (void)db.exec(kHistoryTimeIndex);
+  seed_protected_playlists(db, clock);
+  return Status();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -67,16 +87,14 @@ Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& cl
   SalvageHooks hooks{options.busy_timeout_ms, options.report, options.rename};
   KEL_TRY(sqlite::Connection db, open_checked_database(path, clock, hooks));
 
-  std::string init = "PRAGMA journal_mode=WAL; ";
-  init += kSchema;
-  if (auto st = db.exec(init); !st) return std::move(st).error().context("init db");
-  make_files_private(db.path());
+  if (auto st = db.exec("PRAGMA journal_mode=WAL"); !st) return std::move(st).error().context("init db");
   // Reads go through a memory map of the file (no copy per page), and a bulk write keeps its pages
   // in memory until it commits. A failure here only costs speed. The map's price: a disk read error on a
   // mapped page ends the process instead of failing the call (writes never go through it, so the file is
   // not harmed); without it, reading the whole history takes about half as long again.
   (void)db.exec("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536");
-  seed_protected_playlists(db, clock);
+  if (auto st = make_tables(db, clock); !st) return std::move(st).error().context("init db");
+  make_files_private(db.path());
 
   fs::path opened = db.path();
   auto store = std::unique_ptr<Store>(new Store(std::move(opened), clock, std::move(options), std::move(db)));

@@ -79,6 +79,37 @@ TEST_F(HistoryTest, ShortAndLongListsAgreeOnOrderTiesAndSkippedRows) {
   }
 }
 
+// Regression: a page of the history read the time of every row, the table having no index on it.
+TEST_F(HistoryTest, PagesAreTheWholeListsStartWithOrWithoutTheTimeIndex) {
+  open();
+  auto json = [](const std::string& id) { return write_video_item_json(video(id)); };
+  std::string values;
+  for (int row = 0; row < 300; ++row) {
+    const std::string id = fmt::format("v{}", row);
+    // Ties of ten rows each, one row in 23 unreadable, rows filed out of time order.
+    values += fmt::format("{}('{}', '{}', {})", row ? "," : "", id, row % 23 == 4 ? std::string("x") : json(id),
+                          (row * 7919) % 300 / 10);
+  }
+  exec("INSERT INTO history(video_id, json, watched_at) VALUES " + values);
+  const auto all = listed("");
+  ASSERT_EQ(all, rows("SELECT video_id FROM history WHERE json <> 'x' ORDER BY watched_at DESC, rowid"));
+  auto pages_are_prefixes = [&] {
+    for (uint64_t limit : {1, 10, 11, 250, 1000}) {
+      SCOPED_TRACE(limit);
+      EXPECT_EQ(listed("", limit),
+                std::vector<std::string>(all.begin(), all.begin() + std::min<size_t>(all.size(), limit)));
+    }
+  };
+  pages_are_prefixes();
+  // Gone behind the store's back (a statement made with it is already cached): the same pages.
+  exec("DROP INDEX history_watched_at");
+  pages_are_prefixes();
+  close();
+  open();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='history_watched_at'"), "1");
+  pages_are_prefixes();
+}
+
 TEST_F(HistoryTest, OpeningAgainKeepsTheResumePosition) {
   open();
   watched({video("v1", "old title")});

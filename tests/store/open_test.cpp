@@ -1,6 +1,7 @@
 #include "store/Schema.h"
 
 #include "StoreTestSupport.h"
+#include "SyncCounter.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -72,6 +73,34 @@ TEST_F(OpenTest, NewDatabaseGetsTablesProtectedPlaylistsAndPrivateFiles) {
     EXPECT_EQ(mode_of(p), 0600u) << p;
   }
   EXPECT_TRUE(reports.empty());
+}
+
+// Regression: an empty data folder's first start committed each table and playlist on its own,
+// waiting for the disk 19 times.
+TEST_F(OpenTest, FirstStartMakesItsTablesAndPlaylistsInOneCommit) {
+  int store_syncs = 0;
+  int bare_syncs = 0;
+  {
+    SyncCounter counter;
+    open();
+    close();
+    store_syncs = counter.syncs();
+    counter.reset();
+    // The same tables and rows made in one transaction on a plain connection, then folded in.
+    {
+      auto bare = raw(dir / "bare.db");
+      ASSERT_TRUE(bare.exec("PRAGMA journal_mode=WAL"));
+      ASSERT_TRUE(bare.exec("BEGIN; " + std::string(kSchema) + "; " + std::string(kHistoryTimeIndex) +
+                            "; INSERT INTO playlists(name, created_at, protected) VALUES ('Watch later', 1, 1), "
+                            "('Favorites', 2, 1); COMMIT; PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    bare_syncs = counter.syncs();
+  }
+  EXPECT_GT(bare_syncs, 0) << "the counter sees the flushes";
+  EXPECT_LE(store_syncs, bare_syncs);
+  EXPECT_EQ(rows(db_path(), "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"),
+            std::vector<std::string>{"history_watched_at"});
+  EXPECT_EQ(one("SELECT COUNT(*) FROM playlists WHERE protected=1"), "2");
 }
 
 TEST_F(OpenTest, SeedsOnlyWhenNoProtectedPlaylistIsLeft) {
