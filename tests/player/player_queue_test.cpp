@@ -138,5 +138,49 @@ TEST(PlayerQueue, PlaylistStarts) {
   EXPECT_FALSE(start_playlist_all(*h.player, {}, "PLx", false));
 }
 
+TEST(PlayerQueue, ShuffleKeepsThePlayingVideoCurrentAndClearingKeepsItPlaying) {
+  PlayerHarness h;
+  h.open(test_video("vid00000003"));
+  std::vector<VideoItem> queue;
+  for (int i = 1; i <= 8; ++i) queue.push_back(test_video("vid0000000" + std::to_string(i)));
+  h.player->replace_queue(queue, 2);
+  for (int round = 0; round < 20; ++round) {
+    h.player->shuffle_queue();
+    ASSERT_EQ(h.player->queue().size(), 8u);
+    ASSERT_TRUE(h.player->queue_position());
+    EXPECT_EQ(h.player->queue()[*h.player->queue_position()].id, "vid00000003");
+  }
+  // Without a current entry only the order changes; a queue of one stays as it is.
+  h.player->set_queue_position(std::nullopt);
+  h.player->shuffle_queue();
+  EXPECT_FALSE(h.player->queue_position());
+  h.player->replace_queue({test_video("vid00000009")}, 0);
+  h.player->shuffle_queue();
+  EXPECT_EQ(h.player->queue_position(), std::optional<size_t>(0));
+  // A position past the end is no position.
+  h.player->replace_queue(queue, 8);
+  EXPECT_FALSE(h.player->queue_position());
+
+  h.player->clear_queue();
+  EXPECT_TRUE(h.player->queue().empty());
+  EXPECT_FALSE(h.player->queue_position());
+  EXPECT_EQ(h.player->video()->id, "vid00000003");
+}
+
+TEST(PlayerQueue, DetailsReplaceTheCurrentItemOnlyForTheSameVideo) {
+  PlayerHarness h;
+  VideoItem placeholder = test_video("vid00000001");
+  placeholder.channel_id.reset();
+  h.open(placeholder);
+  VideoItem other = test_video("vid00000002", 60, "Other");
+  EXPECT_FALSE(h.player->update_current_item(other));
+  EXPECT_EQ(h.player->video()->title, "Title");
+  VideoItem details = test_video("vid00000001", 60, "Full title");
+  details.channel_id = "UCdetails";
+  EXPECT_TRUE(h.player->update_current_item(details));
+  EXPECT_EQ(h.player->video()->title, "Full title");
+  EXPECT_EQ(h.player->channel_id(), "UCstream");  // the stream named the channel first
+}
+
 }  // namespace
 }  // namespace kelvarin::player

@@ -72,7 +72,7 @@ std::optional<ChatMessage> read_item(JsonView item) {
 
 Result<LiveChatBatch> read_live_chat_batch(JsonView answer) {
   JsonView chat = answer.at_pointer("/continuationContents/liveChatContinuation");
-  if (!chat) return Error("chat has ended");
+  if (!chat) return Error(std::string(kChatEnded));
 
   LiveChatBatch batch;
   for (JsonView action : chat["actions"].elements()) {

@@ -39,8 +39,12 @@ struct LiveChatBatch {
   uint64_t timeout_ms = kDefaultChatPollMs;
 };
 
-// Reads a get_live_chat answer; fails with "chat has ended" when it has no chat continuation.
+// Reads a get_live_chat answer; fails with kChatEnded when it has no chat continuation.
 Result<LiveChatBatch> read_live_chat_batch(JsonView answer);
+
+inline constexpr std::string_view kChatEnded = "chat has ended";
+// Whether a poll failed because the chat is over (not because of the network or the server).
+inline bool is_chat_ended(const Error& error) { return error.cause() == nullptr && error.message() == kChatEnded; }
 
 // POST "live_chat/get_live_chat" {"continuation"} and read the answer. Worker thread only.
 Result<LiveChatBatch> fetch_live_chat(std::string_view continuation);

@@ -185,6 +185,21 @@ class Player {
   bool play_next_in_queue();
   // Metadata the watch page loaded for the open video.
   void set_chapters(std::vector<Chapter> chapters, std::vector<HeatmapPoint> heatmap);
+  // Replaces the queue without playing anything; without a position the queue does not drive
+  // playback until an entry is chosen.
+  void replace_queue(std::vector<VideoItem> videos, std::optional<size_t> position);
+  // Marks an entry as the current one (none: the queue stops driving playback); nothing plays.
+  void set_queue_position(std::optional<size_t> position);
+  // Puts the queue into a uniformly random order; the current entry's video stays current (the
+  // first entry with its id), or the queue stops driving playback when none has it.
+  void shuffle_queue();
+  // Empties the queue; the open video goes on.
+  void clear_queue();
+  // The open video's details arrived: `item` replaces the current item when it is still the same
+  // video, and gives its channel id when none is known yet. Returns whether it did.
+  bool update_current_item(VideoItem item);
+  // Seeks and plays on (a chapter or a comment's time was chosen).
+  void seek_and_resume(double target);
 
   // ---- the engine's side (the channel's handler) ----
   void on_engine_events(std::vector<EngineEvent> batch);

@@ -118,7 +118,8 @@ void Player::on_frame_ready() {
   uint32_t before = m_frame_count++;
   if (before % 12 == 0 && current_settings()->ambient_mode) {
     if (auto colour = ambient_color_of(*taken)) {
-      bool changed = !m_ambient_color || std::abs(colour->r - m_ambient_color->r) + std::abs(colour->g - m_ambient_color->g) +
+      bool changed = !m_ambient_color || std::abs(colour->r - m_ambient_color->r) +
+                                                 std::abs(colour->g - m_ambient_color->g) +
                                                  std::abs(colour->b - m_ambient_color->b) >
                                              0.04f;
       if (changed) {
@@ -252,26 +253,29 @@ void Player::auto_skip(const SkipSegment& segment, const Settings& settings) {
   actions.push_back({std::string(tr("Unskip")), seek_later(segment.start)});
   if (!settings.sb_user_id.empty()) {
     std::weak_ptr<Player*> weak = m_self;
-    auto vote = [weak, server = settings.sponsorblock_server, uuid = segment.uuid, user = settings.sb_user_id](uint8_t type) {
+    auto vote = [weak, server = settings.sponsorblock_server, uuid = segment.uuid,
+                 user = settings.sb_user_id](uint8_t type) {
       return [weak, server, uuid, user, type] {
         auto self = weak.lock();
         if (!self) return;
         Player& p = **self;
-        run_on_worker(*p.m_services.worker, *p.m_services.ui,
-                      [job = p.m_services.vote_segment, server, uuid, user, type] { return job(server, uuid, user, type); },
-                      [weak](Status status) {
-                        auto alive = weak.lock();
-                        if (!alive || !(*alive)->m_services.toasts) return;
-                        std::string message = status.ok() ? std::string(tr("Thanks for voting"))
-                                                          : tr_fmt("Vote failed: {0}", status.error().to_string());
-                        (*alive)->m_services.toasts->show_toast(std::move(message), {});
-                      });
+        run_on_worker(
+            *p.m_services.worker, *p.m_services.ui,
+            [job = p.m_services.vote_segment, server, uuid, user, type] { return job(server, uuid, user, type); },
+            [weak](Status status) {
+              auto alive = weak.lock();
+              if (!alive || !(*alive)->m_services.toasts) return;
+              std::string message = status.ok() ? std::string(tr("Thanks for voting"))
+                                                : tr_fmt("Vote failed: {0}", status.error().to_string());
+              (*alive)->m_services.toasts->show_toast(std::move(message), {});
+            });
       };
     };
     actions.push_back({std::string(tr("Upvote")), vote(1)});
     actions.push_back({std::string(tr("Downvote")), vote(0)});
   }
-  m_services.toasts->show_toast(tr_fmt("Skipped {0}", tr(sponsor_category_label(segment.category))), std::move(actions));
+  m_services.toasts->show_toast(tr_fmt("Skipped {0}", tr(sponsor_category_label(segment.category))),
+                                std::move(actions));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,6 +345,62 @@ void Player::set_queue(std::vector<VideoItem> videos, size_t position) {
   m_queue = std::move(videos);
   m_queue_active = true;
   m_queue_pos = position;
+  notify();
+}
+
+void Player::replace_queue(std::vector<VideoItem> videos, std::optional<size_t> position) {
+  Update u(*this);
+  m_queue = std::move(videos);
+  m_queue_active = position && *position < m_queue.size();
+  m_queue_pos = m_queue_active ? *position : 0;
+  notify();
+}
+
+void Player::set_queue_position(std::optional<size_t> position) {
+  Update u(*this);
+  m_queue_active = position && *position < m_queue.size();
+  m_queue_pos = m_queue_active ? *position : 0;
+  notify();
+}
+
+void Player::shuffle_queue() {
+  Update u(*this);
+  std::optional<std::string> current;
+  if (m_queue_active && m_queue_pos < m_queue.size()) current = m_queue[m_queue_pos].id;
+  if (m_queue.size() >= 2) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::shuffle(m_queue.begin(), m_queue.end(), random);
+  }
+  if (current) {
+    auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const VideoItem& v) { return v.id == *current; });
+    m_queue_active = it != m_queue.end();
+    m_queue_pos = m_queue_active ? size_t(it - m_queue.begin()) : 0;
+  }
+  notify();
+}
+
+void Player::clear_queue() {
+  Update u(*this);
+  m_queue.clear();
+  m_queue_active = false;
+  m_queue_pos = 0;
+  notify();
+}
+
+bool Player::update_current_item(VideoItem item) {
+  Update u(*this);
+  if (!m_video || m_video->id != item.id) return false;
+  if (!m_channel_id && item.channel_id) m_channel_id = item.channel_id;
+  m_video = std::move(item);
+  notify();
+  return true;
+}
+
+void Player::seek_and_resume(double target) {
+  Update u(*this);
+  seek(target);
+  m_paused = false;
+  if (m_engine) m_engine->set_flag("pause", false);
   notify();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
+#include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/player/PreviewEntity.h"
@@ -90,6 +91,9 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
                                                                CardServices::instance().watch_progress_changed();
                                                                redraw_all_windows();
                                                              }});
+  // The pages of the program's routes, before the shell builds its first page.
+  watch::register_watch_page();
+
   InterfaceSession* self = session.get();
   AppShell::Deps deps;
   deps.tasks = session->m_tasks.get();

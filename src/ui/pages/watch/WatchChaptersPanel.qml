@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvarin
+
+// The chapters of the playing video, the current one marked and followed as playback goes on.
+WatchSidePanel {
+    id: chapters
+    objectName: "w-chapters-panel"
+    property QtObject page: null
+    readonly property bool shown: page !== null && page.chaptersPanelOpen
+    visible: shown
+    height: shown ? implicitHeight : 0
+    onShownChanged: if (page) page.setChaptersPanelShown(shown)
+    Component.onCompleted: if (page) page.setChaptersPanelShown(shown)
+
+    header: Item {
+        width: parent.width
+        height: 3.5 * Ui.rem
+        Column {
+            x: 0.75 * Ui.rem
+            anchors.verticalCenter: parent.verticalCenter
+            Text { text: I18n.tr("Chapters"); textFormat: Text.PlainText; color: Pal.text; font.pixelSize: Ui.rem; font.weight: Font.Bold }
+            Text {
+                objectName: "chp-counter"
+                text: chapters.page ? (chapters.page.currentChapter + 1) + " / " + chapters.page.playerChapters.length : ""
+                textFormat: Text.PlainText
+                color: Pal.text_secondary
+                font.pixelSize: 0.75 * Ui.rem
+            }
+        }
+        IconButton {
+            objectName: "chp-close"
+            icon: "x"
+            anchors.right: parent.right
+            anchors.rightMargin: 0.5 * Ui.rem
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: chapters.page.closeChaptersPanel()
+        }
+    }
+
+    ListView {
+        objectName: "chapters-list"
+        width: parent.width
+        height: Math.min(480, contentHeight + 0.5 * Ui.rem)
+        topMargin: 0.25 * Ui.rem
+        bottomMargin: 0.25 * Ui.rem
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: chapters.shown ? chapters.page.playerChapters : []
+        delegate: Rectangle {
+            id: chapterRow
+            required property var modelData
+            required property int index
+            readonly property bool current: chapters.page && chapters.page.currentChapter === index
+            objectName: "chp-" + index
+            width: ListView.view.width
+            height: Math.max(rowContent.implicitHeight, modelData.thumbnail ? 63 : 0) + Ui.rem
+            color: current || rowArea.containsMouse ? Pal.hover : "transparent"
+            Row {
+                id: rowContent
+                x: 0.75 * Ui.rem
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 0.75 * Ui.rem
+                DataImage {
+                    visible: !!chapterRow.modelData.thumbnail
+                    width: visible ? 112 : 0
+                    height: 63
+                    source: chapterRow.modelData.thumbnail || ""
+                    fit: DataImage.Cover
+                    radius: 0.375 * Ui.rem
+                    placeholderColor: Pal.chip_bg
+                }
+                Text {
+                    visible: !chapterRow.modelData.thumbnail
+                    width: visible ? 28 : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    text: chapterRow.current ? "\u25B6" : String(chapterRow.index + 1)
+                    textFormat: Text.PlainText
+                    color: chapterRow.current ? Pal.accent : Pal.text_secondary
+                    font.pixelSize: 0.875 * Ui.rem
+                }
+                Column {
+                    width: chapterRow.width - 1.5 * Ui.rem - (chapterRow.modelData.thumbnail ? 112 : 28) - 0.75 * Ui.rem
+                    spacing: 0.25 * Ui.rem
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        width: parent.width
+                        text: chapterRow.modelData.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: Pal.text
+                        font.pixelSize: 0.875 * Ui.rem
+                        font.weight: Font.DemiBold
+                    }
+                    Text { text: chapterRow.modelData.timeText; textFormat: Text.PlainText; color: Pal.link; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Medium }
+                }
+            }
+            MouseArea { id: rowArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: chapters.page.seekAndShow(chapterRow.modelData.start) }
+        }
+        WheelHandler { onWheel: event => event.accepted = true }
+    }
+}

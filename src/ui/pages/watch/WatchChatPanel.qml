@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvarin
+
+// The live chat of a live stream: Top or All, the newest messages following the end unless the
+// user scrolled back, and the input that sends with the signed-in account.
+WatchSidePanel {
+    id: chat
+    objectName: "chat-panel"
+    property QtObject page: null
+    readonly property bool shown: page !== null && page.hasChat
+    visible: shown
+    height: shown ? implicitHeight : 0
+    headerColor: "transparent"
+
+    function roleColour(role) {
+        return role === 1 ? "#2BA640" : role === 2 ? "#5E84F1" : role === 3 ? "#FFD600" : Pal.text_secondary
+    }
+
+    Connections {
+        target: chat.page
+        function onChatScrollRequestsChanged() {}
+        function onChatChanged() { if (chat.page.chatScrollRequests !== list.followed) { list.followed = chat.page.chatScrollRequests; Qt.callLater(list.positionViewAtEnd) } }
+    }
+
+    header: Item {
+        width: parent.width
+        height: headerRow.implicitHeight + Ui.rem + 1
+        Row {
+            id: headerRow
+            x: 0.75 * Ui.rem
+            y: 0.5 * Ui.rem
+            width: parent.width - 1.5 * Ui.rem
+            spacing: 0.5 * Ui.rem
+            Text {
+                width: parent.width - chatTop.width - chatAll.width - chatHide.width - 1.5 * Ui.rem
+                anchors.verticalCenter: parent.verticalCenter
+                text: I18n.tr("Live chat")
+                textFormat: Text.PlainText
+                color: Pal.text
+                font.weight: Font.DemiBold
+                font.pixelSize: Ui.rem
+            }
+            Chip { id: chatTop; objectName: "chat-top"; label: I18n.tr("Top"); selected: chat.page && chat.page.chatTop; onClicked: chat.page.selectChatView(true) }
+            Chip { id: chatAll; objectName: "chat-all"; label: I18n.tr("All"); selected: chat.page && !chat.page.chatTop; onClicked: chat.page.selectChatView(false) }
+            IconButton {
+                id: chatHide
+                objectName: "chat-hide"
+                icon: chat.page && chat.page.chatHidden ? "chevron-down" : "chevron-up"
+                onClicked: chat.page.toggleChatHidden()
+            }
+        }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Pal.border }
+    }
+
+    Item {
+        objectName: "chat-wrap"
+        visible: chat.page && !chat.page.chatHidden
+        width: parent.width
+        height: visible ? 440 : 0
+        ListView {
+            id: list
+            property int followed: 0
+            objectName: "chat-list"
+            anchors.fill: parent
+            anchors.leftMargin: 0.75 * Ui.rem
+            anchors.rightMargin: 0.75 * Ui.rem
+            topMargin: 0.5 * Ui.rem
+            bottomMargin: 0.5 * Ui.rem
+            spacing: 0.25 * Ui.rem
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: chat.shown ? chat.page.chatMessages : []
+            onContentYChanged: chat.page.setChatScroll(Math.max(0, contentHeight - height), contentY + topMargin)
+            delegate: Rectangle {
+                id: message
+                required property var modelData
+                readonly property bool paid: (modelData.paidAmount || "").length > 0
+                width: ListView.view.width
+                height: messageRow.implicitHeight + (paid ? Ui.rem : 0.5 * Ui.rem)
+                radius: paid ? 0.5 * Ui.rem : 0
+                color: paid ? Pal.hover : "transparent"
+                Row {
+                    id: messageRow
+                    x: message.paid ? 0.5 * Ui.rem : 0
+                    y: message.paid ? 0.5 * Ui.rem : 0.25 * Ui.rem
+                    width: parent.width - 2 * x
+                    spacing: 0.5 * Ui.rem
+                    Avatar { url: message.modelData.photo || ""; name: message.modelData.author || ""; size: 24 }
+                    Column {
+                        width: parent.width - 24 - 0.5 * Ui.rem
+                        Flow {
+                            width: parent.width
+                            spacing: 0.25 * Ui.rem
+                            Text { text: message.modelData.author; textFormat: Text.PlainText; color: chat.roleColour(message.modelData.role); font.weight: Font.Medium; font.pixelSize: 0.875 * Ui.rem }
+                            Icon { visible: message.modelData.role === 2; name: "wrench"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: chat.roleColour(2) }
+                            Icon { visible: message.modelData.verified === true; name: "circle-check"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: Pal.text_secondary }
+                            Rectangle {
+                                visible: message.paid
+                                width: paidText.implicitWidth + 0.75 * Ui.rem
+                                height: paidText.implicitHeight
+                                radius: 0.375 * Ui.rem
+                                color: Qt.hsla(230 / 255, 33 / 255, 23 / 255, 1)
+                                Text { id: paidText; anchors.centerIn: parent; text: message.modelData.paidAmount || ""; textFormat: Text.PlainText; color: "white"; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Bold }
+                            }
+                        }
+                        Text { width: parent.width; text: message.modelData.message; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: Pal.text; font.pixelSize: 0.875 * Ui.rem }
+                    }
+                }
+            }
+            footer: Text {
+                visible: chat.page && chat.page.chatNotice.length > 0 && list.count > 0
+                height: visible ? implicitHeight + Ui.rem : 0
+                topPadding: 0.5 * Ui.rem
+                text: chat.page ? chat.page.chatNotice : ""
+                textFormat: Text.PlainText
+                color: Pal.text_muted
+                font.pixelSize: 0.75 * Ui.rem
+            }
+            WheelHandler { onWheel: event => event.accepted = true }
+        }
+        Text {
+            objectName: "chat-empty"
+            visible: list.count === 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 1.5 * Ui.rem
+            text: chat.page && chat.page.chatNotice.length > 0 ? I18n.tr(chat.page.chatNotice) : I18n.tr("Loading chat…")
+            textFormat: Text.PlainText
+            color: Pal.text_secondary
+            font.pixelSize: 0.875 * Ui.rem
+        }
+    }
+
+    Item {
+        visible: chat.page && !chat.page.chatHidden
+        width: parent.width
+        height: visible ? inputRow.implicitHeight + Ui.rem + 1 : 0
+        Rectangle { width: parent.width; height: 1; color: Pal.border }
+        Row {
+            id: inputRow
+            x: 0.75 * Ui.rem
+            y: 0.5 * Ui.rem + 1
+            width: parent.width - 1.5 * Ui.rem
+            spacing: 0.5 * Ui.rem
+            readonly property bool signedIn: chat.page && chat.page.chatSignedIn
+            TextField {
+                id: input
+                objectName: "chat-input"
+                width: parent.width - (inputRow.signedIn ? send.width + 0.5 * Ui.rem : 0)
+                placeholderText: chat.page ? chat.page.chatPlaceholder : ""
+                enabled: inputRow.signedIn && !(chat.page && chat.page.chatSending)
+                onAccepted: if (chat.page.submitChatText(text)) text = ""
+            }
+            IconButton {
+                id: send
+                objectName: "chat-send"
+                visible: inputRow.signedIn
+                icon: "send"
+                onClicked: if (chat.page.submitChatText(input.text)) input.text = ""
+            }
+        }
+    }
+}

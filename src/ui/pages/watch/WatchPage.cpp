@@ -1,0 +1,998 @@
+#include "ui/pages/watch/WatchPage.h"
+
+#include "api/accounts/TokenStore.h"
+#include "api/accounts/TvActions.h"
+#include "api/innertube/Jobs.h"
+#include "api/services/ServiceJobs.h"
+#include "api/streams/StreamResolver.h"
+#include "core/Text.h"
+#include "i18n/I18n.h"
+#include "player/controller/Player.h"
+#include "settings/Settings.h"
+#include "store/History.h"
+#include "ui/app/AppShell.h"
+#include "ui/app/ShellActions.h"
+#include "ui/mod/Kit.h"
+#include "ui/mod/OpenMenu.h"
+#include "ui/mod/QtWorker.h"
+#include "ui/mod/Toasts.h"
+#include "ui/mod/UiKit.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/widgets/PageScroller.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace kelvarin::ui::watch {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString q(const std::string& s) { return q(std::string_view(s)); }
+QString q(const std::optional<std::string>& s) { return s ? q(std::string_view(*s)) : QString(); }
+
+std::atomic<bool> g_chapters_panel_open{false};
+
+// Every live watch page, in creation order; the end of playback picks one of them.
+std::vector<QPointer<WatchPage>>& live_pages() {
+  static std::vector<QPointer<WatchPage>> pages;
+  return pages;
+}
+
+// Rating requests are sent one at a time per video, whichever page asked.
+std::map<std::string, RatingSender>& rating_senders() {
+  static std::map<std::string, RatingSender> senders;
+  return senders;
+}
+
+QVariantMap video_map(const VideoItem& v) {
+  QVariantMap m;
+  m["kind"] = "video";
+  m["id"] = q(v.id);
+  m["title"] = q(v.title);
+  m["channelName"] = q(v.channel_name);
+  m["channelId"] = q(v.channel_id);
+  m["thumbnail"] = q(v.thumbnail);
+  m["durationText"] = q(v.duration_text);
+  m["viewsText"] = q(v.views_text);
+  m["publishedText"] = q(v.published_text);
+  m["isLive"] = v.is_live;
+  m["isShort"] = v.is_short;
+  return m;
+}
+
+QVariantMap item_map(const Item& item) {
+  if (const auto* v = std::get_if<VideoItem>(&item)) return video_map(*v);
+  QVariantMap m;
+  if (const auto* c = std::get_if<ChannelItem>(&item)) {
+    m["kind"] = "channel";
+    m["id"] = q(c->id);
+    m["title"] = q(c->name);
+    m["thumbnail"] = q(c->avatar);
+  } else if (const auto* p = std::get_if<PlaylistItem>(&item)) {
+    m["kind"] = "playlist";
+    m["id"] = q(p->id);
+    m["title"] = q(p->title);
+    m["thumbnail"] = q(p->thumbnail);
+  }
+  return m;
+}
+
+QVariantMap comment_map(const Comment& c) {
+  QVariantMap m;
+  m["id"] = q(c.id);
+  m["author"] = q(c.author);
+  m["text"] = q(c.text);
+  m["publishedText"] = q(c.published_text);
+  m["likeCount"] = q(c.like_count_text);
+  m["authorChannelId"] = q(c.author_channel_id);
+  m["avatar"] = q(c.author_avatar);
+  m["isCreator"] = c.is_creator;
+  m["isVerified"] = c.is_verified;
+  m["isPinned"] = c.is_pinned;
+  m["isHearted"] = c.is_hearted;
+  m["imageUrl"] = c.image ? q(c.image->url) : QString();
+  m["imageAspect"] = c.image ? double(c.image->aspect_ratio) : 1.0;
+  QVariantList emojis;
+  for (const auto& e : c.emojis) emojis.append(QVariantMap{{"text", q(e.text)}, {"url", q(e.url)}});
+  m["emojis"] = emojis;
+  return m;
+}
+
+// Sends one rating to the account; when it ends, the newest rating wanted meanwhile follows. The
+// chain belongs to the application, not to a page, so closing the page loses nothing.
+void send_rating_request(std::function<Status(std::string, std::string)> job, std::string id, int8_t value) {
+  run_on_worker(
+      QCoreApplication::instance(), [job, id, value] { return job(id, std::string(rating_endpoint(value))); },
+      [job, id](Status status) {
+        if (!status.ok()) show_toast(kelvarin::tr("Couldn't update the rating on your YouTube account"));
+        if (auto next = rating_senders()[id].finished()) send_rating_request(job, id, *next);
+      });
+}
+
+}  // namespace
+
+std::optional<VideoItem>& autoplay_next() {
+  static std::optional<VideoItem> next;
+  return next;
+}
+bool chapters_panel_open() { return g_chapters_panel_open.load(); }
+void set_chapters_panel_open(bool open) { g_chapters_panel_open.store(open); }
+
+WatchJobs WatchJobs::program() {
+  WatchJobs j;
+  j.watch_next = watch_next_job;
+  j.related_page = next_continuation_job;
+  j.comments = comments_job;
+  j.live_chat = live_chat_job;
+  j.votes = dislike_votes_job;
+  j.rate = auth::job_tv_rate_video;
+  j.send_chat = auth::job_send_live_chat;
+  j.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
+  j.record_history = [](const VideoItem& v) { kelvarin::record_history(v); };
+  j.navigate = [](const Route& r) { navigate_to(r); };
+  j.signed_in = [] { return auth::device_signed_in(); };
+  return j;
+}
+
+void register_watch_page() {
+  page_factory().add(RouteKind::Watch, [](const Route& r) -> std::unique_ptr<PageObject> {
+    return std::make_unique<WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), WatchJobs::program());
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchJobs jobs, QObject* parent)
+    : PageObject("WatchPage", parent),
+      m_video_id(route.video_id),
+      m_playlist_id(route.list),
+      m_player(player),
+      m_jobs(std::move(jobs)) {
+  live_pages().push_back(this);
+  m_local_queue = read_local_queue(m_playlist_id);
+  if (auto* p = this->player()) {
+    open_in_player(*p, m_video_id, m_local_queue, route.start);
+    connect(m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
+    connect(m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
+  }
+  if (auto* shell = AppShell::instance()) connect(shell, &AppShell::layoutChanged, this, &WatchPage::fullscreenChanged);
+  autoplay_next().reset();
+  set_chapters_panel_open(false);
+  m_rating_at_open = load_local_rating(m_video_id);
+  start_loads();
+}
+
+WatchPage::~WatchPage() {
+  auto& pages = live_pages();
+  std::erase_if(pages, [this](const QPointer<WatchPage>& p) { return !p || p == this; });
+}
+
+bool WatchPage::fullscreen() const {
+  auto* shell = AppShell::instance();
+  return shell && shell->fullscreen();
+}
+
+kelvarin::player::Player* WatchPage::player() const { return m_player ? &m_player->player() : nullptr; }
+
+void WatchPage::start_loads() {
+  if (current_settings()->ryd && m_jobs.votes)
+    run_on_worker(
+        this, [job = m_jobs.votes, id = m_video_id] { return job(id); },
+        [this](Result<DislikeVotes> r) { apply_votes(std::move(r)); });
+  std::optional<std::string> list;
+  if (m_playlist_id && !m_playlist_id->starts_with("local:")) list = m_playlist_id;
+  run_on_worker(
+      this, [job = m_jobs.watch_next, id = m_video_id, list] { return job(id, list); },
+      [this](Result<WatchNext> r) { apply_watch_next(std::move(r)); });
+}
+
+void WatchPage::on_player_event(int event) {
+  if (event == int(kelvarin::player::PlayerEvent::Loaded)) return;
+  if (event != int(kelvarin::player::PlayerEvent::Ended)) {
+    refresh();
+    return;
+  }
+  // One step per end of playback: the page of the video that ended, preferring a shown one; the
+  // pages of other videos (other tabs, the back stack) stay where they are.
+  auto* p = player();
+  if (!p || !p->video() || p->video()->id != m_video_id) return;
+  WatchPage* chosen = nullptr;
+  for (const auto& page : live_pages()) {
+    if (!page || page->m_video_id != m_video_id || page->m_player != m_player) continue;
+    if (!chosen || (page->m_shown && !chosen->m_shown)) chosen = page;
+  }
+  if (chosen == this) play_next();
+}
+
+void WatchPage::play_next() {
+  auto settings = current_settings();
+  std::optional<VideoItem> candidate;
+  if (autoplay_next() && settings->autoplay_next) candidate = autoplay_next();
+  auto* p = player();
+  bool loop = p && p->loop_video();
+  if (!candidate && !loop && settings->exit_fullscreen_at_end) {
+    if (auto* shell = AppShell::instance(); shell && shell->fullscreen()) exit_fullscreen();
+  }
+  if (!candidate || !settings->autoplay_next) return;
+  show_toast_owned(tr_fmt("Up next: {0}", candidate->title));
+  QPointer<WatchPage> self(this);
+  UiKit::instance().scheduler().post_after(1500ms, [self, id = candidate->id] {
+    if (!self) return;
+    auto* p = self->player();
+    if (!p || !p->ended()) return;
+    if (self->m_jobs.navigate) self->m_jobs.navigate(route::Watch{id, std::nullopt, std::nullopt});
+  });
+}
+
+void WatchPage::refresh() {
+  PageObject::refresh();
+  emit ratingChanged();
+  emit chaptersChanged();
+  emit chatChanged();
+  emit commentsChanged();
+}
+
+void WatchPage::on_player_changed() {
+  emit queueChanged();
+  auto* p = player();
+  if (!p) return;
+  if (p->chapters().size() != m_player_chapter_count) {
+    m_player_chapter_count = p->chapters().size();
+    emit chaptersChanged();
+  }
+  // The queue list keeps the entry before the playing one in view.
+  if (auto pos = p->queue_position(); pos && m_queue_scrolled_to != pos && p->queue().size() >= 2) {
+    m_queue_scrolled_to = pos;
+    emit queueScrollRequested(int(*pos > 0 ? *pos - 1 : 0));
+  }
+}
+
+void WatchPage::setShown(bool shown) {
+  if (m_shown == shown) return;
+  m_shown = shown;
+  if (shown && m_chat_paused) {
+    auto [generation, continuation] = std::move(*m_chat_paused);
+    m_chat_paused.reset();
+    run_chat_poll(generation, std::move(continuation));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Watch-next, related videos
+
+void WatchPage::apply_watch_next(Result<WatchNext> result) {
+  if (!result) {
+    m_details_status = DetailsStatus::Failed;
+    m_details_error = result.error().to_string();
+    emit detailsChanged();
+    refresh();
+    return;
+  }
+  WatchNext w = std::move(result).value();
+  auto* p = player();
+  bool playing = p && p->video() && p->video()->id == w.id;
+  if (p) update_player_from_details(*p, w, m_jobs.record_history);
+  // The next video follows only the answer of the video that plays now: a late answer of a page
+  // no longer shown must not choose what comes after another video.
+  if (playing) {
+    auto settings = current_settings();
+    auto candidate = up_next_candidate(w.related, *settings);
+    if (candidate && settings->autoplay_next && m_jobs.prefetch_streams) {
+      UiKit::instance().scheduler().post_after(
+          8s, [job = m_jobs.prefetch_streams, id = candidate->id] { std::thread([job, id] { job(id); }).detach(); });
+    }
+    autoplay_next() = std::move(candidate);
+  }
+  std::optional<std::string> comments_token = w.comments_continuation;
+  m_details = std::move(w);
+  m_details_status = DetailsStatus::Loaded;
+  rebuild_details_lists();
+  emit detailsChanged();
+  emit ratingChanged();
+  if (m_details->live_chat) poll_live_chat();
+  if (comments_token && !current_settings()->hide_comments) load_comments(*comments_token, false);
+  emit commentsChanged();
+  refresh();
+}
+
+void WatchPage::rebuild_details_lists() {
+  m_chapter_list.clear();
+  if (!m_details) return;
+  for (size_t i = 0; i < m_details->chapters.size(); ++i) {
+    const auto& c = m_details->chapters[i];
+    m_chapter_list.append(QVariantMap{{"index", int(i)},
+                                      {"title", q(c.title)},
+                                      {"thumbnail", q(c.thumbnail)},
+                                      {"start", c.start},
+                                      {"timeText", q(clock_text(c.start))}});
+  }
+}
+
+void WatchPage::nearEnd() {
+  if (m_comments_status == CommentsStatus::Loaded && m_comments.continuation && !m_comments_loading) {
+    m_comments_loading = true;
+    emit commentsChanged();
+    QPointer<WatchPage> self(this);
+    UiKit::instance().executor().post([self, token = *m_comments.continuation] {
+      if (self) self->load_comments(token, true);
+    });
+  }
+  if (m_details_status == DetailsStatus::Loaded && m_details->related_continuation && !m_related_loading) {
+    m_related_loading = true;
+    QPointer<WatchPage> self(this);
+    UiKit::instance().executor().post([self] {
+      if (self) self->loadMoreRelated();
+    });
+  }
+}
+
+void WatchPage::loadMoreRelated() {
+  if (m_details_status != DetailsStatus::Loaded || !m_details->related_continuation) {
+    m_related_loading = false;
+    return;
+  }
+  m_related_loading = true;
+  run_on_worker(
+      this, [job = m_jobs.related_page, token = *m_details->related_continuation] { return job(token); },
+      [this](Result<ItemPage> r) { apply_related_page(std::move(r)); });
+}
+
+void WatchPage::apply_related_page(Result<ItemPage> result) {
+  m_related_loading = false;
+  if (m_details_status == DetailsStatus::Loaded) {
+    if (result) {
+      for (auto& item : result->items) m_details->related.push_back(std::move(item));
+      m_details->related_continuation = result->continuation;
+    } else {
+      m_details->related_continuation.reset();
+    }
+  }
+  emit detailsChanged();
+  refresh();
+}
+
+QVariantMap WatchPage::related_map(size_t index) const {
+  QVariantMap m = item_map(m_details->related[index]);
+  m["index"] = int(index);
+  return m;
+}
+
+QVariantList WatchPage::relatedRows() const {
+  QVariantList out;
+  if (!m_details) return out;
+  for (size_t i : up_next_rows(m_details->related, *current_settings()).rows) out.append(related_map(i));
+  return out;
+}
+
+QVariantList WatchPage::relatedShorts() const {
+  QVariantList out;
+  if (!m_details) return out;
+  for (size_t i : up_next_rows(m_details->related, *current_settings()).shorts) out.append(related_map(i));
+  return out;
+}
+
+void WatchPage::openRelated(int index) {
+  if (!m_details || index < 0 || size_t(index) >= m_details->related.size()) return;
+  const Item& item = m_details->related[size_t(index)];
+  if (const auto* v = std::get_if<VideoItem>(&item)) {
+    if (v->is_short) m_jobs.navigate(route::Shorts{v->id});
+    else m_jobs.navigate(route::Watch{v->id, std::nullopt, std::nullopt});
+  } else if (const auto* c = std::get_if<ChannelItem>(&item)) {
+    m_jobs.navigate(route::Channel{c->id});
+  } else if (const auto* pl = std::get_if<PlaylistItem>(&item)) {
+    m_jobs.navigate(route::Playlist{pl->id});
+  }
+}
+
+void WatchPage::toggleAutoplay() {
+  toggle_autoplay_next();
+  UiKit::instance().apply_settings(current_settings());
+  refresh_pages();
+}
+
+double WatchPage::layoutValue(int which, double vw, double vh, bool theater) const {
+  WatchLayout l = watch_layout(vw, vh, theater);
+  switch (which) {
+    case 0: return l.wide ? 1 : 0;
+    case 1: return l.main_width;
+    case 2: return l.side_width;
+    case 3: return l.player_width;
+    default: return l.player_height;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Details block
+
+QString WatchPage::detailsError() const {
+  return m_details_status == DetailsStatus::Failed ? q(tr_fmt("Could not load video details: {0}", m_details_error))
+                                                   : QString();
+}
+QString WatchPage::title() const { return m_details ? q(m_details->title) : QString(); }
+QString WatchPage::channelName() const { return m_details ? q(m_details->channel_name) : QString(); }
+QString WatchPage::channelAvatar() const { return m_details ? q(m_details->channel_avatar) : QString(); }
+QString WatchPage::subscribersText() const { return m_details ? q(m_details->subscribers_text) : QString(); }
+QString WatchPage::infoLine() const {
+  if (!m_details) return {};
+  std::string views = current_settings()->hide_view_counts ? std::string() : m_details->views_text;
+  return q(views + "  " + m_details->date_text);
+}
+QString WatchPage::description() const {
+  return m_details ? q(shown_description(m_details->description, m_description_expanded)) : QString();
+}
+
+void WatchPage::openChannel() {
+  if (m_details && !m_details->channel_id.empty()) m_jobs.navigate(route::Channel{m_details->channel_id});
+}
+
+void WatchPage::expandDescription() {
+  if (m_description_expanded) return;
+  m_description_expanded = true;
+  emit detailsChanged();
+}
+
+void WatchPage::toggleDescription() {
+  m_description_expanded = !m_description_expanded;
+  emit detailsChanged();
+}
+
+void WatchPage::share() { Kit::copyLink(q(short_link(m_video_id))); }
+
+VideoItem WatchPage::action_item() const {
+  if (auto* p = player(); p && p->video()) return *p->video();
+  VideoItem v;
+  v.id = m_video_id;
+  if (m_details) v.title = m_details->title;
+  return v;
+}
+
+void WatchPage::openDownloadMenu(double x, double y) {
+  std::vector<ContextMenuItem> items;
+  VideoItem video = action_item();
+  for (const auto& choice : download_choices()) {
+    items.push_back(ContextMenuItem::make(std::string(choice.label), std::string(choice.icon),
+                                          [start = m_jobs.start_download, video, key = std::string(choice.key)] {
+                                            if (start) start(video, key);
+                                            else show_toast(kelvarin::tr("Downloads are not available yet"));
+                                          }));
+  }
+  UiKit::instance().menu()->open(x, y, std::move(items));
+}
+
+void WatchPage::saveToPlaylist() { open_save_to_playlist(action_item()); }
+
+void WatchPage::openMoreMenu(double x, double y) {
+  VideoItem video = action_item();
+  std::vector<ContextMenuItem> items;
+  items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Save to playlist")), "bookmark",
+                                        [video] { open_save_to_playlist(video); }));
+  items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Copy link")), "link",
+                                        [id = video.id] { Kit::copyLink(q(short_link(id))); }));
+  UiKit::instance().menu()->open(x, y, std::move(items));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ratings
+
+int WatchPage::rating() const { return load_local_rating(m_video_id); }
+
+QString WatchPage::likeLabel() const {
+  return q(rating_view(m_votes, m_details ? m_details->like_text : std::nullopt, int8_t(rating()), m_rating_at_open)
+               .like_label);
+}
+QString WatchPage::dislikeLabel() const {
+  return q(rating_view(m_votes, std::nullopt, int8_t(rating()), m_rating_at_open).dislike_label);
+}
+double WatchPage::ratio() const {
+  return rating_view(m_votes, std::nullopt, int8_t(rating()), m_rating_at_open).ratio.value_or(0);
+}
+bool WatchPage::hasRatio() const {
+  return rating_view(m_votes, std::nullopt, int8_t(rating()), m_rating_at_open).ratio.has_value();
+}
+
+void WatchPage::like() { rate(rating_after_click(int8_t(rating()), true)); }
+void WatchPage::dislike() { rate(rating_after_click(int8_t(rating()), false)); }
+
+void WatchPage::rate(int8_t value) {
+  save_local_rating(m_video_id, value);
+  emit ratingChanged();
+  refresh_pages();
+  if (!m_jobs.signed_in || !m_jobs.signed_in()) return;
+  if (auto now = rating_senders()[m_video_id].want(value)) send_rating(*now);
+}
+
+void WatchPage::send_rating(int8_t value) { send_rating_request(m_jobs.rate, m_video_id, value); }
+
+void WatchPage::apply_votes(Result<DislikeVotes> result) {
+  if (!current_settings()->ryd) return;
+  if (result) m_votes = *result;
+  else m_votes.reset();
+  emit ratingChanged();
+  refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queue and chapters
+
+QString WatchPage::queueTitle() const {
+  if (m_details && m_details->playlist && !m_details->playlist->title.empty()) return q(m_details->playlist->title);
+  if (m_local_queue) return q(m_local_queue->name);
+  return q(kelvarin::tr("Queue"));
+}
+
+QString WatchPage::queueCounter() const {
+  auto* p = player();
+  return p ? q(queue_counter(p->queue_position(), p->queue().size())) : QString();
+}
+
+QVariantList WatchPage::queue() const {
+  QVariantList out;
+  if (auto* p = player())
+    for (const auto& v : p->queue()) out.append(video_map(v));
+  return out;
+}
+
+int WatchPage::queueCurrent() const {
+  auto* p = player();
+  return p && p->queue_position() ? int(*p->queue_position()) : -1;
+}
+
+void WatchPage::playQueueEntry(int index) {
+  if (auto* p = player(); p && index >= 0) p->play_queue_index(size_t(index));
+}
+void WatchPage::shuffleQueue() {
+  if (auto* p = player()) p->shuffle_queue();
+}
+void WatchPage::clearQueue() {
+  if (auto* p = player()) p->clear_queue();
+}
+
+bool WatchPage::chaptersPanelOpen() const {
+  auto* p = player();
+  return chapters_panel_open() && p && p->chapters().size() >= 2 && !current_settings()->hide_chapters;
+}
+
+QVariantList WatchPage::playerChapters() const {
+  QVariantList out;
+  if (auto* p = player())
+    for (size_t i = 0; i < p->chapters().size(); ++i) {
+      const auto& c = p->chapters()[i];
+      out.append(QVariantMap{{"index", int(i)},
+                             {"title", q(c.title)},
+                             {"thumbnail", q(c.thumbnail)},
+                             {"start", c.start},
+                             {"timeText", q(clock_text(c.start))}});
+    }
+  return out;
+}
+
+void WatchPage::setChaptersPanelShown(bool shown) {
+  if (!shown) {
+    m_chapter_task = 0;
+    return;
+  }
+  auto* p = player();
+  m_current_chapter = p ? current_chapter_index(p->chapters(), p->position()) : std::nullopt;
+  start_chapter_tick();
+  emit currentChapterChanged();
+}
+
+void WatchPage::openChaptersPanel() {
+  set_chapters_panel_open(true);
+  emit scrollToTopRequested();
+  emit chaptersChanged();
+  refresh_pages();
+}
+
+void WatchPage::closeChaptersPanel() {
+  set_chapters_panel_open(false);
+  emit chaptersChanged();
+  refresh_pages();
+}
+
+void WatchPage::start_chapter_tick() {
+  if (m_chapter_task) return;
+  m_chapter_task = ++m_tasks;
+  tick_later(m_chapter_task);
+}
+
+// Every 500 ms while its loop is the current one: the chapter or the timed comments tick.
+void WatchPage::tick_later(uint64_t task) {
+  QPointer<WatchPage> self(this);
+  UiKit::instance().scheduler().post_after(500ms, [self, task] {
+    if (!self) return;
+    if (task == self->m_chapter_task) {
+      self->check_chapter();
+    } else if (task == self->m_timed_task) {
+      self->timed_tick();
+    } else {
+      return;
+    }
+    self->tick_later(task);
+  });
+}
+
+void WatchPage::check_chapter() {
+  auto* p = player();
+  std::optional<size_t> now = p ? current_chapter_index(p->chapters(), p->position()) : std::nullopt;
+  if (now == m_current_chapter) return;
+  m_current_chapter = now;
+  emit currentChapterChanged();
+}
+
+void WatchPage::seekAndShow(double seconds) {
+  if (auto* p = player()) p->seek_and_resume(seconds);
+  emit scrollToTopRequested();
+}
+
+void WatchPage::seekToCommentTime(double seconds) {
+  if (auto* p = player()) p->seek_and_resume(seconds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comments
+
+void WatchPage::load_comments(std::string token, bool append) {
+  // Every fresh load starts a new generation: pages of an older order never land in the new list.
+  if (!append) {
+    m_comments_loading = false;
+    m_comments_status = CommentsStatus::Loading;
+    m_comments = {};
+    ++m_comments_generation;
+    emit commentsChanged();
+  }
+  run_on_worker(
+      this, [job = m_jobs.comments, token = std::move(token)] { return job(token); },
+      [this, generation = m_comments_generation, append](Result<CommentsPage> r) {
+        apply_comments(generation, append, std::move(r));
+      });
+}
+
+void WatchPage::apply_comments(uint64_t generation, bool append, Result<CommentsPage> result) {
+  if (generation != m_comments_generation) return;
+  m_comments_loading = false;
+  if (!result) {
+    if (!append) {
+      m_comments_status = CommentsStatus::Failed;
+      m_comments_error = result.error().to_string();
+    } else if (m_comments_status == CommentsStatus::Loaded) {
+      m_comments.continuation.reset();
+    }
+  } else if (append) {
+    if (m_comments_status == CommentsStatus::Loaded) {
+      for (auto& c : result->comments) m_comments.comments.push_back(std::move(c));
+      m_comments.continuation = result->continuation;
+    }
+  } else {
+    CommentsPage page = std::move(result).value();
+    if (!page.top_token && !page.newest_token && m_details) {
+      page.top_token = m_details->comments_top_token;
+      page.newest_token = m_details->comments_newest_token;
+    }
+    m_comments = std::move(page);
+    m_comments_status = CommentsStatus::Loaded;
+  }
+  emit commentsChanged();
+  refresh();
+}
+
+void WatchPage::selectCommentSort(int sort) {
+  CommentSort s = sort == int(CommentSort::Newest) ? CommentSort::Newest : CommentSort::Top;
+  std::optional<std::string> token = s == CommentSort::Newest ? m_comments.newest_token : m_comments.top_token;
+  if (!token) return;
+  m_comment_sort = s;
+  m_timed = false;
+  m_timed_count = 0;
+  m_timed_task = 0;
+  load_comments(*token, false);
+}
+
+void WatchPage::toggleTimedComments() {
+  m_timed = !m_timed;
+  m_timed_count = 0;
+  m_timed_task = 0;
+  if (m_timed) start_timed_tick();
+  emit commentsChanged();
+}
+
+void WatchPage::start_timed_tick() {
+  m_timed_task = ++m_tasks;
+  tick_later(m_timed_task);
+}
+
+void WatchPage::timed_tick() {
+  if (m_comments_status != CommentsStatus::Loaded) return;
+  auto* p = player();
+  auto timed = collect_timed_comments(m_comments.comments);
+  uint64_t reached = timed_comments_until(timed, p ? p->position() : 0);
+  if (m_comments.continuation && !m_comments_loading && m_comments.comments.size() < kTimedLoadLimit) {
+    m_comments_loading = true;
+    load_comments(*m_comments.continuation, true);
+  }
+  if (reached != m_timed_count) {
+    m_timed_count = reached;
+    emit commentsChanged();
+  }
+}
+
+QString WatchPage::commentsText() const {
+  auto settings = current_settings();
+  if (settings->hide_comments) return {};
+  if (m_comments_status == CommentsStatus::Absent)
+    return m_details && !m_details->comments_continuation ? q(kelvarin::tr("Comments are turned off.")) : QString();
+  if (m_comments_status == CommentsStatus::Failed) return q(tr_fmt("Could not load comments: {0}", m_comments_error));
+  return {};
+}
+
+QString WatchPage::commentsHeader() const {
+  return q(comments_header(m_comments.count_text, m_details ? m_details->comment_count_text : std::nullopt));
+}
+
+QString WatchPage::timedStatus() const {
+  if (!m_timed || m_comments_status != CommentsStatus::Loaded) return {};
+  auto timed = collect_timed_comments(m_comments.comments);
+  auto* p = player();
+  size_t shown = timed_comments_until(timed, p ? p->position() : 0);
+  return q(timed_status(timed.size(), shown, m_comments.comments.size(), m_comments.continuation.has_value()));
+}
+
+QVariantList WatchPage::commentRows() const {
+  QVariantList rows;
+  if (m_comments_status != CommentsStatus::Loaded || current_settings()->hide_comments) return rows;
+  if (m_timed) {
+    auto timed = collect_timed_comments(m_comments.comments);
+    auto* p = player();
+    size_t shown = timed_comments_until(timed, p ? p->position() : 0);
+    for (size_t i = shown; i-- > 0;) {
+      QVariantMap row = comment_map(m_comments.comments[timed[i].index]);
+      row["row"] = "timed";
+      row["depth"] = 0;
+      row["seconds"] = timed[i].seconds;
+      row["timeText"] = q(clock_text(timed[i].seconds));
+      row["highlight"] = i + 1 == shown;
+      rows.append(row);
+    }
+    return rows;
+  }
+  for (const auto& c : m_comments.comments) {
+    QVariantMap row = comment_map(c);
+    row["row"] = "comment";
+    row["depth"] = 0;
+    auto entry = m_replies.find(c.id);
+    row["repliesOpen"] = entry != m_replies.end();
+    row["repliesText"] = c.replies_continuation ? q(replies_button_text(c.reply_count_text)) : QString();
+    rows.append(row);
+    if (entry == m_replies.end()) continue;
+    const RepliesState& e = entry->second;
+    QVariantMap tail{{"id", q(c.id)}, {"depth", 1}};
+    if (e.status == RepliesState::Status::Loading) {
+      tail["row"] = "spinner";
+      rows.append(tail);
+      continue;
+    }
+    if (e.status == RepliesState::Status::Failed) {
+      tail["row"] = "error";
+      tail["text"] = q(e.error);
+      rows.append(tail);
+      continue;
+    }
+    auto parents = thread_replies_by_mention(e.replies);
+    std::function<void(size_t, int)> add = [&](size_t n, int depth) {
+      QVariantMap r = comment_map(e.replies[n]);
+      r["row"] = "reply";
+      r["depth"] = depth;
+      auto children = reply_children(parents, n, n + 1, parents.size());
+      r["hasChildren"] = !children.empty();
+      rows.append(r);
+      for (size_t child : children) add(child, depth + 1);
+    };
+    for (size_t root : reply_roots(parents, 0, parents.size())) add(root, 1);
+    if (e.continuation) {
+      tail["row"] = "more";
+      rows.append(tail);
+    } else if (e.request) {
+      tail["row"] = "spinner";
+      rows.append(tail);
+    }
+  }
+  return rows;
+}
+
+void WatchPage::toggleReplies(const QString& comment_id) {
+  std::string id = comment_id.toStdString();
+  if (m_replies.erase(id)) {
+    emit commentsChanged();
+    return;
+  }
+  for (const auto& c : m_comments.comments)
+    if (c.id == id && c.replies_continuation) {
+      load_replies(id, *c.replies_continuation);
+      return;
+    }
+}
+
+void WatchPage::moreReplies(const QString& comment_id) {
+  auto it = m_replies.find(comment_id.toStdString());
+  if (it == m_replies.end() || !it->second.continuation) return;
+  load_replies(it->first, *it->second.continuation);
+}
+
+void WatchPage::load_replies(const std::string& comment_id, std::string token) {
+  RepliesState& entry = m_replies[comment_id];
+  // One request per thread at a time: a second click while one runs asks for nothing.
+  if (entry.request) return;
+  if (entry.status != RepliesState::Status::Loaded) entry.status = RepliesState::Status::Loading;
+  entry.request = ++m_replies_requests;
+  if (entry.status == RepliesState::Status::Loaded) entry.continuation.reset();
+  emit commentsChanged();
+  run_on_worker(
+      this, [job = m_jobs.comments, token = std::move(token)] { return job(token); },
+      [this, comment_id, request = entry.request](Result<CommentsPage> r) {
+        apply_replies(comment_id, request, std::move(r));
+      });
+}
+
+void WatchPage::apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result) {
+  auto it = m_replies.find(comment_id);
+  // A thread closed (and maybe opened again) meanwhile: the answer belongs to nobody.
+  if (it == m_replies.end() || it->second.request != request) return;
+  RepliesState& entry = it->second;
+  entry.request = 0;
+  if (!result) {
+    entry.status = RepliesState::Status::Failed;
+    entry.error = result.error().to_string();
+    entry.replies.clear();
+    entry.continuation.reset();
+  } else if (entry.status == RepliesState::Status::Loaded) {
+    for (auto& c : result->comments) entry.replies.push_back(std::move(c));
+    entry.continuation = result->continuation;
+  } else {
+    entry.status = RepliesState::Status::Loaded;
+    entry.replies = std::move(result->comments);
+    entry.continuation = result->continuation;
+  }
+  emit commentsChanged();
+  refresh();
+}
+
+void WatchPage::openCommentAuthor(const QString& channel_id) {
+  if (!channel_id.isEmpty()) m_jobs.navigate(route::Channel{channel_id.toStdString()});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Live chat
+
+bool WatchPage::hasChat() const { return m_details_status == DetailsStatus::Loaded && m_details->live_chat; }
+
+QVariantList WatchPage::chatMessages() const {
+  QVariantList out;
+  for (const auto& m : m_chat_messages) {
+    out.append(QVariantMap{{"id", q(m.id)},
+                           {"author", q(m.author)},
+                           {"photo", q(m.author_photo)},
+                           {"message", q(m.message)},
+                           {"paidAmount", q(m.paid_amount)},
+                           {"verified", m.is_verified},
+                           {"role", int(m.role)}});
+  }
+  return out;
+}
+
+QString WatchPage::chatNotice() const { return q(m_chat_notice); }
+
+bool WatchPage::chatSignedIn() const { return m_jobs.signed_in && m_jobs.signed_in(); }
+
+QString WatchPage::chatPlaceholder() const {
+  return q(chatSignedIn() ? kelvarin::tr("Chat…") : kelvarin::tr("Sign in to chat"));
+}
+
+void WatchPage::poll_live_chat() {
+  if (!hasChat()) return;
+  ++m_chat_generation;
+  m_chat_messages.clear();
+  m_chat_notice.reset();
+  m_chat_paused.reset();
+  const auto& [top, all] = *m_details->live_chat;
+  run_chat_poll(m_chat_generation, m_chat_top ? top : all);
+}
+
+void WatchPage::run_chat_poll(uint64_t generation, std::string continuation) {
+  if (generation != m_chat_generation) return;
+  // Polling waits while the page is not shown and goes on when it is shown again.
+  if (!m_shown) {
+    m_chat_polling = false;
+    m_chat_paused = std::make_pair(generation, std::move(continuation));
+    return;
+  }
+  m_chat_polling = true;
+  run_on_worker(
+      this, [job = m_jobs.live_chat, continuation] { return job(continuation); },
+      [this, generation, continuation](Result<LiveChatBatch> r) {
+        apply_chat_batch(generation, continuation, std::move(r));
+      });
+}
+
+void WatchPage::apply_chat_batch(uint64_t generation, std::string continuation, Result<LiveChatBatch> result) {
+  if (generation != m_chat_generation) return;
+  bool follow = chat_follows_end(m_chat_max, m_chat_distance);
+  uint64_t delay = 0;
+  bool goes_on = true;
+  if (!result && is_chat_ended(result.error())) {
+    // A chat that answers without a continuation is over, not failing.
+    m_chat_notice = "Chat has ended";
+    goes_on = false;
+  } else if (!result) {
+    m_chat_notice = "Could not load chat, retrying…";
+    delay = 10000;
+  } else {
+    m_chat_notice.reset();
+    merge_chat_batch(m_chat_messages, result->messages);
+    delay = chat_poll_delay_ms(result->timeout_ms);
+    if (result->continuation) {
+      continuation = *result->continuation;
+    } else {
+      m_chat_notice = "Chat has ended";
+      goes_on = false;
+    }
+  }
+  if (follow) ++m_chat_scroll_requests;
+  m_chat_polling = goes_on;
+  emit chatChanged();
+  refresh();
+  if (!goes_on) return;
+  QPointer<WatchPage> self(this);
+  UiKit::instance().scheduler().post_after(std::chrono::milliseconds(delay), [self, generation, continuation] {
+    if (self) self->run_chat_poll(generation, continuation);
+  });
+}
+
+void WatchPage::setChatScroll(double max_distance, double distance) {
+  m_chat_max = max_distance;
+  m_chat_distance = distance;
+}
+
+void WatchPage::selectChatView(bool top) {
+  if (m_chat_top == top) return;
+  m_chat_top = top;
+  poll_live_chat();
+  emit chatChanged();
+}
+
+void WatchPage::toggleChatHidden() {
+  m_chat_hidden = !m_chat_hidden;
+  emit chatChanged();
+}
+
+bool WatchPage::submitChatText(const QString& text) {
+  std::string trimmed(trim_unicode(text.toStdString()));
+  if (trimmed.empty()) return false;
+  if (!m_jobs.signed_in || !m_jobs.signed_in()) {
+    show_toast(kelvarin::tr("Sign in to chat"));
+    return false;
+  }
+  if (m_details_status != DetailsStatus::Loaded || m_chat_sending) return false;
+  m_chat_sending = true;
+  emit chatChanged();
+  run_on_worker(
+      this,
+      [job = m_jobs.send_chat, channel = m_details->channel_id, id = m_video_id, trimmed] {
+        return job(channel, id, trimmed);
+      },
+      [this](Status s) { apply_chat_send(std::move(s)); });
+  return true;
+}
+
+void WatchPage::apply_chat_send(Status status) {
+  m_chat_sending = false;
+  if (!status.ok()) show_toast_owned(tr_fmt("Message not sent: {0}", status.error().to_string()));
+  emit chatChanged();
+}
+
+}  // namespace kelvarin::ui::watch

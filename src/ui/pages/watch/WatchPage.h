@@ -1,0 +1,357 @@
+#pragma once
+// The watch page: one video in the shared Player, with its details (title, channel, counts,
+// description, chapters), the local and account ratings with the Return YouTube Dislike counts, the
+// related videos and the next video, the comments with their replies and the timed mode, the live
+// chat and the Player's queue. WatchPage.qml draws it; every click calls one method here.
+//
+// Opening: the page tells the Player to play its video (keeping, replacing or emptying the queue) or,
+// when the Player already plays it, only seeks to the link's start. Its loads run on the worker and
+// come back only while the page lives; answers that are no longer current (an older comments order,
+// a closed reply thread, an older chat loop) are dropped. At the end of playback the page of the
+// video that ended, and only that one, shows "Up next" and opens the next video 1.5 s later if the
+// Player is still ended.
+//
+// Thread safety: UI thread only.
+
+#include "api/innertube/Comments.h"
+#include "api/innertube/LiveChat.h"
+#include "api/innertube/WatchNext.h"
+#include "api/services/Dislikes.h"
+#include "core/Result.h"
+#include "model/Items.h"
+#include "ui/app/PageObject.h"
+#include "ui/app/Route.h"
+#include "ui/pages/watch/CommentRules.h"
+#include "ui/pages/watch/WatchRules.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvarin::ui {
+
+class PlayerEntity;
+
+namespace watch {
+
+// The page's outside work; each runs on a worker thread. Defaults are the program's own.
+struct WatchJobs {
+  std::function<Result<WatchNext>(std::string video_id, std::optional<std::string> playlist_id)> watch_next;
+  std::function<Result<ItemPage>(std::string token)> related_page;
+  std::function<Result<CommentsPage>(std::string token)> comments;
+  std::function<Result<LiveChatBatch>(std::string continuation)> live_chat;
+  std::function<Result<DislikeVotes>(std::string video_id)> votes;
+  std::function<Status(std::string video_id, std::string endpoint)> rate;
+  std::function<Status(std::string channel_id, std::string video_id, std::string text)> send_chat;
+  std::function<void(std::string video_id)> prefetch_streams;
+  std::function<void(const VideoItem&)> record_history;
+  std::function<void(const Route&)> navigate;
+  std::function<bool()> signed_in;
+  // A download from the Download menu; without one the menu says downloads are not available.
+  std::function<void(const VideoItem&, std::string format_key)> start_download;
+
+  static WatchJobs program();
+};
+
+// The video the end of playback goes on to, set by the latest details answer of the playing video.
+std::optional<VideoItem>& autoplay_next();
+// True while the chapters panel is wanted; every new watch page clears it.
+bool chapters_panel_open();
+void set_chapters_panel_open(bool open);
+
+// Adds the watch page to the program's page factory.
+void register_watch_page();
+
+enum class DetailsStatus { Loading = 0, Loaded = 1, Failed = 2 };
+enum class CommentsStatus { Absent = 0, Loading = 1, Loaded = 2, Failed = 3 };
+enum class CommentSort { Top = 0, Newest = 1 };
+
+struct RepliesState {
+  enum class Status { Loading, Loaded, Failed } status = Status::Loading;
+  std::vector<Comment> replies;
+  std::optional<std::string> continuation;
+  std::string error;
+  uint64_t request = 0;  // the request whose answer this entry waits for (0: none in flight)
+};
+
+class WatchPage final : public PageObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the page factory")
+  Q_PROPERTY(QString videoId READ videoId CONSTANT)
+  // The shell shows the player alone (fullscreen or filling the window).
+  Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
+  // details
+  Q_PROPERTY(int detailsStatus READ detailsStatus NOTIFY detailsChanged)
+  Q_PROPERTY(QString detailsError READ detailsError NOTIFY detailsChanged)
+  Q_PROPERTY(QString title READ title NOTIFY detailsChanged)
+  Q_PROPERTY(QString channelName READ channelName NOTIFY detailsChanged)
+  Q_PROPERTY(QString channelAvatar READ channelAvatar NOTIFY detailsChanged)
+  Q_PROPERTY(QString subscribersText READ subscribersText NOTIFY detailsChanged)
+  Q_PROPERTY(QString infoLine READ infoLine NOTIFY detailsChanged)
+  Q_PROPERTY(QString description READ description NOTIFY detailsChanged)
+  Q_PROPERTY(bool descriptionExpanded READ descriptionExpanded NOTIFY detailsChanged)
+  Q_PROPERTY(QVariantList chapters READ chapters NOTIFY detailsChanged)
+  Q_PROPERTY(QVariantList relatedRows READ relatedRows NOTIFY detailsChanged)
+  Q_PROPERTY(QVariantList relatedShorts READ relatedShorts NOTIFY detailsChanged)
+  Q_PROPERTY(bool relatedLoading READ relatedLoading NOTIFY detailsChanged)
+  // ratings
+  Q_PROPERTY(int rating READ rating NOTIFY ratingChanged)
+  Q_PROPERTY(QString likeLabel READ likeLabel NOTIFY ratingChanged)
+  Q_PROPERTY(QString dislikeLabel READ dislikeLabel NOTIFY ratingChanged)
+  Q_PROPERTY(double ratio READ ratio NOTIFY ratingChanged)
+  Q_PROPERTY(bool hasRatio READ hasRatio NOTIFY ratingChanged)
+  // queue and chapters panel (follow the Player)
+  Q_PROPERTY(QString queueTitle READ queueTitle NOTIFY queueChanged)
+  Q_PROPERTY(QString queueCounter READ queueCounter NOTIFY queueChanged)
+  Q_PROPERTY(QVariantList queue READ queue NOTIFY queueChanged)
+  Q_PROPERTY(int queueCurrent READ queueCurrent NOTIFY queueChanged)
+  Q_PROPERTY(bool chaptersPanelOpen READ chaptersPanelOpen NOTIFY chaptersChanged)
+  Q_PROPERTY(int currentChapter READ currentChapter NOTIFY currentChapterChanged)
+  Q_PROPERTY(QVariantList playerChapters READ playerChapters NOTIFY chaptersChanged)
+  // comments
+  Q_PROPERTY(int commentsStatus READ commentsStatus NOTIFY commentsChanged)
+  Q_PROPERTY(QString commentsText READ commentsText NOTIFY commentsChanged)
+  Q_PROPERTY(QString commentsHeader READ commentsHeader NOTIFY commentsChanged)
+  Q_PROPERTY(bool hasTopSort READ hasTopSort NOTIFY commentsChanged)
+  Q_PROPERTY(bool hasNewestSort READ hasNewestSort NOTIFY commentsChanged)
+  Q_PROPERTY(int commentSort READ commentSort NOTIFY commentsChanged)
+  Q_PROPERTY(bool timedComments READ timedComments NOTIFY commentsChanged)
+  Q_PROPERTY(bool commentsLoadingMore READ commentsLoadingMore NOTIFY commentsChanged)
+  Q_PROPERTY(QVariantList commentRows READ commentRows NOTIFY commentsChanged)
+  Q_PROPERTY(QString timedStatus READ timedStatus NOTIFY commentsChanged)
+  // live chat
+  Q_PROPERTY(bool hasChat READ hasChat NOTIFY chatChanged)
+  Q_PROPERTY(QVariantList chatMessages READ chatMessages NOTIFY chatChanged)
+  Q_PROPERTY(QString chatNotice READ chatNotice NOTIFY chatChanged)
+  Q_PROPERTY(bool chatTop READ chatTop NOTIFY chatChanged)
+  Q_PROPERTY(bool chatHidden READ chatHidden NOTIFY chatChanged)
+  Q_PROPERTY(bool chatSending READ chatSending NOTIFY chatChanged)
+  Q_PROPERTY(QString chatPlaceholder READ chatPlaceholder NOTIFY chatChanged)
+  Q_PROPERTY(bool chatSignedIn READ chatSignedIn NOTIFY chatChanged)
+  Q_PROPERTY(int chatScrollRequests READ chatScrollRequests NOTIFY chatChanged)
+
+ public:
+  WatchPage(const route::Watch& route, PlayerEntity* player, WatchJobs jobs, QObject* parent = nullptr);
+  ~WatchPage() override;
+
+  // ---- state for tests and the view ----
+  const std::string& video_id() const { return m_video_id; }
+  DetailsStatus details_status() const { return m_details_status; }
+  const std::optional<WatchNext>& details() const { return m_details; }
+  const std::optional<LocalQueue>& local_queue() const { return m_local_queue; }
+  int8_t rating_at_open() const { return m_rating_at_open; }
+  const std::optional<DislikeVotes>& dislike_votes() const { return m_votes; }
+  CommentsStatus comments_status() const { return m_comments_status; }
+  const CommentsPage& comments_page() const { return m_comments; }
+  const std::map<std::string, RepliesState>& replies() const { return m_replies; }
+  bool comments_loading() const { return m_comments_loading; }
+  bool related_loading() const { return m_related_loading; }
+  uint64_t timed_count() const { return m_timed_count; }
+  const std::vector<ChatMessage>& chat() const { return m_chat_messages; }
+  const std::optional<std::string>& chat_notice() const { return m_chat_notice; }
+  uint64_t chat_generation() const { return m_chat_generation; }
+  bool chat_polling() const { return m_chat_polling; }
+  bool shown() const { return m_shown; }
+
+  // The page's reaction to one event of the Player (0 ended, 1 loaded, other values redraw). Only
+  // the page that handles an ended event steps on.
+  void on_player_event(int event);
+  // The end of playback: "Up next" and the next video after 1.5 s, or leaving fullscreen.
+  void play_next();
+
+  // ---- QML ----
+  QString videoId() const { return QString::fromStdString(m_video_id); }
+  bool fullscreen() const;
+  int detailsStatus() const { return int(m_details_status); }
+  QString detailsError() const;
+  QString title() const;
+  QString channelName() const;
+  QString channelAvatar() const;
+  QString subscribersText() const;
+  QString infoLine() const;
+  QString description() const;
+  bool descriptionExpanded() const { return m_description_expanded; }
+  QVariantList chapters() const { return m_chapter_list; }
+  QVariantList relatedRows() const;
+  QVariantList relatedShorts() const;
+  bool relatedLoading() const { return m_related_loading; }
+  int rating() const;
+  QString likeLabel() const;
+  QString dislikeLabel() const;
+  double ratio() const;
+  bool hasRatio() const;
+  QString queueTitle() const;
+  QString queueCounter() const;
+  QVariantList queue() const;
+  int queueCurrent() const;
+  bool chaptersPanelOpen() const;
+  int currentChapter() const { return m_current_chapter ? int(*m_current_chapter) : -1; }
+  QVariantList playerChapters() const;
+  int commentsStatus() const { return int(m_comments_status); }
+  QString commentsText() const;
+  QString commentsHeader() const;
+  bool hasTopSort() const { return m_comments.top_token.has_value(); }
+  bool hasNewestSort() const { return m_comments.newest_token.has_value(); }
+  int commentSort() const { return int(m_comment_sort); }
+  bool timedComments() const { return m_timed; }
+  bool commentsLoadingMore() const { return m_comments_loading && m_comments.continuation.has_value(); }
+  QVariantList commentRows() const;
+  QString timedStatus() const;
+  bool hasChat() const;
+  QVariantList chatMessages() const;
+  QString chatNotice() const;
+  bool chatTop() const { return m_chat_top; }
+  bool chatHidden() const { return m_chat_hidden; }
+  bool chatSending() const { return m_chat_sending; }
+  QString chatPlaceholder() const;
+  bool chatSignedIn() const;
+  int chatScrollRequests() const { return m_chat_scroll_requests; }
+
+  // The page is drawn (its view is visible) or not: chat polling pauses while it is not.
+  Q_INVOKABLE void setShown(bool shown);
+  // The chapters panel is drawn or not: its 500 ms tick runs exactly while it is.
+  Q_INVOKABLE void setChaptersPanelShown(bool shown);
+  // Shared data changed (settings, the sign-in, a rating or the chapters panel from elsewhere).
+  void refresh() override;
+  // The scroll check of the page container: near its end the next comments and related pages load.
+  Q_INVOKABLE void nearEnd();
+  Q_INVOKABLE void loadMoreRelated();
+  // One size of the layout for the page's area: 0 wide (1 or 0), 1 main width, 2 side width,
+  // 3 player width, 4 player height.
+  Q_INVOKABLE double layoutValue(int which, double viewport_width, double viewport_height, bool theater) const;
+
+  Q_INVOKABLE void openChannel();
+  Q_INVOKABLE void like();
+  Q_INVOKABLE void dislike();
+  Q_INVOKABLE void share();
+  Q_INVOKABLE void openDownloadMenu(double x, double y);
+  Q_INVOKABLE void saveToPlaylist();
+  Q_INVOKABLE void openMoreMenu(double x, double y);
+  Q_INVOKABLE void expandDescription();
+  Q_INVOKABLE void toggleDescription();
+  Q_INVOKABLE void openChaptersPanel();
+  Q_INVOKABLE void closeChaptersPanel();
+  Q_INVOKABLE void seekAndShow(double seconds);
+  Q_INVOKABLE void seekToCommentTime(double seconds);
+  Q_INVOKABLE void openRelated(int index);
+  Q_INVOKABLE void toggleAutoplay();
+
+  Q_INVOKABLE void playQueueEntry(int index);
+  Q_INVOKABLE void shuffleQueue();
+  Q_INVOKABLE void clearQueue();
+
+  Q_INVOKABLE void selectCommentSort(int sort);
+  Q_INVOKABLE void toggleTimedComments();
+  Q_INVOKABLE void toggleReplies(const QString& comment_id);
+  Q_INVOKABLE void moreReplies(const QString& comment_id);
+  Q_INVOKABLE void openCommentAuthor(const QString& channel_id);
+
+  Q_INVOKABLE void selectChatView(bool top);
+  Q_INVOKABLE void toggleChatHidden();
+  // Sends the text (trimmed); returns whether it went out, so the input is emptied.
+  Q_INVOKABLE bool submitChatText(const QString& text);
+  // The chat list's scroll state before a batch is merged (the view reports it as it scrolls).
+  Q_INVOKABLE void setChatScroll(double max_distance, double distance);
+
+  // The comments load of the first page (`append` false: replaces the list) or the next one.
+  void load_comments(std::string token, bool append);
+  void load_replies(const std::string& comment_id, std::string token);
+  void poll_live_chat();
+  // One chapter and timed-comments tick (the timers call these every 500 ms).
+  void check_chapter();
+  void timed_tick();
+
+ Q_SIGNALS:
+  void fullscreenChanged();
+  void detailsChanged();
+  void ratingChanged();
+  void queueChanged();
+  void chaptersChanged();
+  void currentChapterChanged();
+  void commentsChanged();
+  void chatChanged();
+  // Asks the view to scroll the page to its top (the player into view).
+  void scrollToTopRequested();
+  // Asks the queue list to show this row at its top.
+  void queueScrollRequested(int row);
+
+ private:
+  void start_loads();
+  void apply_watch_next(Result<WatchNext> result);
+  void apply_related_page(Result<ItemPage> result);
+  void apply_votes(Result<DislikeVotes> result);
+  void apply_comments(uint64_t generation, bool append, Result<CommentsPage> result);
+  void apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result);
+  void run_chat_poll(uint64_t generation, std::string continuation);
+  void apply_chat_batch(uint64_t generation, std::string continuation, Result<LiveChatBatch> result);
+  void rate(int8_t rating);
+  void send_rating(int8_t rating);
+  void apply_chat_send(Status status);
+  void start_chapter_tick();
+  void start_timed_tick();
+  void tick_later(uint64_t task);
+  void on_player_changed();
+  QVariantMap related_map(size_t index) const;
+  void rebuild_details_lists();
+  VideoItem action_item() const;
+  player::Player* player() const;
+
+  std::string m_video_id;
+  std::optional<std::string> m_playlist_id;
+  std::optional<LocalQueue> m_local_queue;
+  QPointer<PlayerEntity> m_player;
+  WatchJobs m_jobs;
+  bool m_shown = true;
+
+  DetailsStatus m_details_status = DetailsStatus::Loading;
+  std::optional<WatchNext> m_details;
+  std::string m_details_error;
+  bool m_related_loading = false;
+  bool m_description_expanded = false;
+  QVariantList m_chapter_list;
+
+  int8_t m_rating_at_open = 0;
+  std::optional<DislikeVotes> m_votes;
+
+  std::optional<size_t> m_queue_scrolled_to;
+  size_t m_player_chapter_count = 0;
+  std::optional<size_t> m_current_chapter;
+  uint64_t m_chapter_task = 0;  // the running tick's number; 0 while none runs
+
+  CommentsStatus m_comments_status = CommentsStatus::Absent;
+  CommentsPage m_comments;
+  std::string m_comments_error;
+  bool m_comments_loading = false;
+  uint64_t m_comments_generation = 0;
+  CommentSort m_comment_sort = CommentSort::Top;
+  std::map<std::string, RepliesState> m_replies;
+  uint64_t m_replies_requests = 0;
+  bool m_timed = false;
+  uint64_t m_timed_task = 0;
+  uint64_t m_timed_count = 0;
+  uint64_t m_tasks = 0;  // numbers the timer loops
+
+  std::vector<ChatMessage> m_chat_messages;
+  std::optional<std::string> m_chat_notice;
+  uint64_t m_chat_generation = 0;
+  bool m_chat_top = true;
+  bool m_chat_hidden = false;
+  bool m_chat_sending = false;
+  bool m_chat_polling = false;
+  // A poll that waits for the page to be shown again: its generation and continuation.
+  std::optional<std::pair<uint64_t, std::string>> m_chat_paused;
+  double m_chat_max = 0, m_chat_distance = 0;
+  int m_chat_scroll_requests = 0;
+};
+
+}  // namespace watch
+}  // namespace kelvarin::ui

@@ -1,0 +1,185 @@
+import QtQuick
+import Kelvarin
+
+// "Up next" with the Autoplay switch, the related videos and playlists, a shelf of up to three
+// Shorts, and a spinner while the next page of them loads.
+Column {
+    id: upNext
+    objectName: "w-up-next"
+    property QtObject page: null
+    readonly property bool loaded: page !== null && page.detailsStatus === 1
+    readonly property bool autoplayOn: AppSettings.autoplay_next === true
+    visible: loaded && AppSettings.hide_related !== true
+    height: visible ? implicitHeight : 0
+    spacing: 0.5 * Ui.rem
+
+    Item {
+        width: parent.width
+        height: autoplay.height + 0.25 * Ui.rem
+        Text {
+            anchors.verticalCenter: autoplay.verticalCenter
+            text: I18n.tr("Up next")
+            textFormat: Text.PlainText
+            color: Pal.text
+            font.pixelSize: Ui.rem
+            font.weight: Font.DemiBold
+        }
+        Item {
+            id: autoplay
+            objectName: "autoplay"
+            anchors.right: parent.right
+            width: autoplayRow.implicitWidth
+            height: 20
+            Row {
+                id: autoplayRow
+                height: parent.height
+                spacing: 0.5 * Ui.rem
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: I18n.tr("Autoplay")
+                    textFormat: Text.PlainText
+                    color: Pal.text_secondary
+                    font.pixelSize: 0.75 * Ui.rem
+                }
+                Rectangle {
+                    objectName: "autoplay-track"
+                    width: 36
+                    height: 14
+                    radius: 7
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: upNext.autoplayOn ? Pal.text_secondary : Pal.hover
+                    Rectangle {
+                        objectName: "autoplay-knob"
+                        x: upNext.autoplayOn ? 16 : -2
+                        y: -3
+                        width: 20
+                        height: 20
+                        radius: 10
+                        color: upNext.autoplayOn ? Pal.text : Pal.text_muted
+                    }
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: upNext.page.toggleAutoplay()
+            }
+        }
+    }
+
+    Repeater {
+        model: upNext.visible ? upNext.page.relatedRows : []
+        delegate: Loader {
+            id: relatedRow
+            required property var modelData
+            width: upNext.width
+            sourceComponent: modelData.kind === "playlist" ? playlistRow : videoRow
+            Component {
+                id: videoRow
+                WatchCompactCard { video: relatedRow.modelData; onClicked: upNext.page.openRelated(relatedRow.modelData.index) }
+            }
+            Component {
+                id: playlistRow
+                Rectangle {
+                    objectName: "rp-" + relatedRow.modelData.id
+                    height: 94 + 0.5 * Ui.rem
+                    radius: 0.5 * Ui.rem
+                    color: plArea.containsMouse ? Pal.hover : "transparent"
+                    Row {
+                        x: 0.25 * Ui.rem
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 0.5 * Ui.rem
+                        DataImage {
+                            width: 168
+                            height: 94
+                            source: relatedRow.modelData.thumbnail || ""
+                            fit: DataImage.Cover
+                            radius: 0.5 * Ui.rem
+                            placeholderColor: Pal.chip_bg
+                            fallbackColor: Pal.chip_bg
+                        }
+                        Column {
+                            width: relatedRow.width - 168 - 1.25 * Ui.rem
+                            Text {
+                                width: parent.width
+                                text: relatedRow.modelData.title || ""
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                color: Pal.text
+                                font.pixelSize: 0.875 * Ui.rem
+                                font.weight: Font.DemiBold
+                            }
+                            Text {
+                                visible: text.length > 0
+                                text: relatedRow.modelData.channelName || ""
+                                textFormat: Text.PlainText
+                                color: Pal.text_secondary
+                                font.pixelSize: 0.75 * Ui.rem
+                            }
+                        }
+                    }
+                    MouseArea { id: plArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: upNext.page.openRelated(relatedRow.modelData.index) }
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "w-shorts-shelf"
+        readonly property var shorts: upNext.visible ? upNext.page.relatedShorts : []
+        visible: shorts.length > 0
+        width: parent.width
+        spacing: 0.5 * Ui.rem
+        topPadding: 0.5 * Ui.rem
+        bottomPadding: 0.5 * Ui.rem
+        Row {
+            spacing: 0.5 * Ui.rem
+            Icon { name: "zap"; width: Ui.rem; height: Ui.rem; color: Pal.accent }
+            Text { text: "Shorts"; textFormat: Text.PlainText; color: Pal.text; font.weight: Font.DemiBold; font.pixelSize: Ui.rem }
+        }
+        Row {
+            width: parent.width
+            spacing: 0.5 * Ui.rem
+            clip: true
+            Repeater {
+                model: parent.parent.shorts
+                delegate: Item {
+                    id: shortCard
+                    required property var modelData
+                    objectName: "rs-" + modelData.id
+                    width: 126
+                    height: shortColumn.implicitHeight
+                    Column {
+                        id: shortColumn
+                        width: parent.width
+                        spacing: 0.25 * Ui.rem
+                        DataImage {
+                            width: 126
+                            height: 224
+                            source: shortCard.modelData.thumbnail || ""
+                            fit: DataImage.Cover
+                            radius: 0.5 * Ui.rem
+                            placeholderColor: Pal.chip_bg
+                            fallbackColor: Pal.chip_bg
+                        }
+                        Text {
+                            width: parent.width
+                            text: shortCard.modelData.title || ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: Pal.text
+                            font.pixelSize: 0.75 * Ui.rem
+                        }
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: upNext.page.openRelated(shortCard.modelData.index) }
+                }
+            }
+        }
+    }
+
+    Spinner { visible: upNext.page !== null && upNext.page.relatedLoading }
+}

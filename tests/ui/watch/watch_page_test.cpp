@@ -1,0 +1,515 @@
+// The watch page over the real Player: opening with its queue rules, the details filling the page
+// and the Player, the next video at the end of playback, related pages, ratings, comments with
+// replies and the timed mode, and the live chat, with answers arriving in the order each test picks.
+#include "store/Playlists.h"
+#include "ui/pages/watch/WatchPage.h"
+
+#include "WatchFixture.h"
+
+namespace kelvarin::ui::watch {
+namespace {
+
+using namespace std::chrono_literals;
+using test::comments_page;
+using test::related_video;
+using test::watch_next_of;
+
+class WatchPageTest : public test::WatchFixture {};
+
+std::vector<std::string> ids_of(const std::vector<VideoItem>& videos) {
+  std::vector<std::string> out;
+  for (const auto& v : videos) out.push_back(v.id);
+  return out;
+}
+
+TEST_F(WatchPageTest, OpeningSetsUpTheQueueByWhereTheVideoIs) {
+  auto list = create_playlist("Mine");
+  ASSERT_TRUE(list);
+  for (const char* id : {"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"}) add_to_playlist(*list, related_video(id));
+  std::string local = "local:" + std::to_string(*list);
+
+  // A local playlist holding the video becomes the queue, at the video.
+  auto& a = open(route::Watch{"bbbbbbbbbb2", local, std::nullopt});
+  EXPECT_EQ(ids_of(player().queue()), (std::vector<std::string>{"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"}));
+  EXPECT_EQ(player().queue_position(), std::optional<size_t>(1));
+  EXPECT_EQ(player().video()->id, "bbbbbbbbbb2");
+  ASSERT_TRUE(a.local_queue());
+  EXPECT_EQ(a.local_queue()->name, "Mine");
+  EXPECT_EQ(a.queueTitle(), "Mine");
+  EXPECT_EQ(a.queueCounter(), "2 / 3");
+  EXPECT_EQ(next.args().back(), "bbbbbbbbbb2");  // a local playlist is not asked for online
+
+  // A video of the queue only moves its position, even with another playlist given.
+  player().replace_queue({related_video("x0000000001"), related_video("y0000000002"), related_video("z0000000003"),
+                          related_video("w0000000004")},
+                         0);
+  open(route::Watch{"w0000000004", local, std::nullopt});
+  EXPECT_EQ(player().queue().size(), 4u);
+  EXPECT_EQ(player().queue_position(), std::optional<size_t>(3));
+
+  // A local playlist without the video: its items, no position.
+  open(route::Watch{"dddddddddd4", local, std::nullopt});
+  EXPECT_EQ(ids_of(player().queue()), (std::vector<std::string>{"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"}));
+  EXPECT_FALSE(player().queue_position());
+
+  // Neither: the queue is emptied. A YouTube playlist goes to the details request.
+  open(route::Watch{"eeeeeeeeee5", std::string("PLyoutube"), std::nullopt});
+  EXPECT_TRUE(player().queue().empty());
+  EXPECT_EQ(next.args().back(), "eeeeeeeeee5|PLyoutube");
+
+  // The video that already plays: nothing restarts; a start only seeks.
+  uint64_t generation = player().generation();
+  open(route::Watch{"eeeeeeeeee5", std::nullopt, 90.0});
+  EXPECT_EQ(player().generation(), generation);
+  open("eeeeeeeeee5");
+  EXPECT_EQ(player().generation(), generation);
+  EXPECT_EQ(player().video()->thumbnail, "https://i.ytimg.com/vi/eeeeeeeeee5/hqdefault.jpg");
+}
+
+TEST_F(WatchPageTest, DetailsFillThePageThePlayerTheHistoryAndTheNextVideo) {
+  player().replace_queue({related_video("q0000000001"), related_video("vid00000001"), related_video("q0000000003")}, 0);
+  auto& page = open("vid00000001");
+  EXPECT_EQ(page.details_status(), DetailsStatus::Loading);
+  WatchNext w = watch_next_of("vid00000001");
+  w.chapters = {{"Intro", std::nullopt, 0}, {"Main", std::nullopt, 60}};
+  w.playlist = PlaylistPanel{"PL1", "The list", {related_video("q0000000003"), related_video("p0000000004")}};
+  w.related.insert(w.related.begin(), related_video("short000001"));
+  std::get<VideoItem>(w.related.front()).is_short = true;
+  player().update_current_item([] {
+    VideoItem v = related_video("vid00000001");
+    v.duration_secs = 754;
+    return v;
+  }());
+  next.answer("vid00000001", w);
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+
+  const VideoItem& item = *player().video();
+  EXPECT_EQ(item.title, "Title of vid00000001");
+  EXPECT_EQ(item.channel_id, "UCowner");
+  EXPECT_EQ(item.duration_text, "12:34");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].id, "vid00000001");
+  EXPECT_EQ(player().chapters().size(), 2u);
+  // The playlist panel adds what the queue lacks, in its order; the position stays on the video.
+  EXPECT_EQ(ids_of(player().queue()),
+            (std::vector<std::string>{"q0000000001", "vid00000001", "q0000000003", "p0000000004"}));
+  EXPECT_EQ(player().queue_position(), std::optional<size_t>(1));
+  EXPECT_EQ(page.queueTitle(), "The list");
+
+  // The next video skips the Short; its streams are resolved 8 s later.
+  ASSERT_TRUE(autoplay_next());
+  EXPECT_EQ(autoplay_next()->id, "nextvid0000");
+  h.advance(7900ms);
+  EXPECT_TRUE(prefetched.empty());
+  h.advance(200ms);
+  ASSERT_TRUE(until([&] {
+    std::lock_guard lock(prefetch_mutex);
+    return prefetched.size() == 1;
+  }));
+  EXPECT_EQ(prefetched[0], "nextvid0000");
+
+  EXPECT_EQ(page.infoLine(), "1,234 views  Dec 1, 2026");
+  EXPECT_EQ(page.description(), "Line one\nLine two\nLine three");
+  page.expandDescription();
+  EXPECT_EQ(page.description(), "Line one\nLine two\nLine three\nLine four");
+  EXPECT_EQ(comments.args(), (std::vector<std::string>{"comments-vid00000001"}));
+}
+
+TEST_F(WatchPageTest, FailedDetailsShowTheErrorAndStartNothingElse) {
+  auto& page = open("vid00000001");
+  next.answer("vid00000001", Error("next: HTTP status 500", Error("server said no")));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Failed; }));
+  EXPECT_EQ(page.detailsError(), "Could not load video details: next: HTTP status 500: server said no");
+  EXPECT_EQ(comments.count(), 0u);
+  page.nearEnd();
+  h.process();
+  EXPECT_EQ(related.count(), 0u);
+  EXPECT_FALSE(autoplay_next());
+}
+
+TEST_F(WatchPageTest, ALateAnswerOfAnotherVideoDoesNotChooseWhatFollows) {
+  // Regression: the details of a page no longer playing still set the next video, so video B
+  // ended into A's related video.
+  auto& a = open("aaaaaaaaaa1");
+  auto& b = open("bbbbbbbbbb2");
+  next.answer("bbbbbbbbbb2", watch_next_of("bbbbbbbbbb2"));
+  ASSERT_TRUE(until([&] { return b.details_status() == DetailsStatus::Loaded; }));
+  next.answer("aaaaaaaaaa1", watch_next_of("aaaaaaaaaa1"));
+  ASSERT_TRUE(until([&] { return a.details_status() == DetailsStatus::Loaded; }));
+  ASSERT_TRUE(autoplay_next());
+  EXPECT_EQ(autoplay_next()->id, "nextbbbbbbb");
+  EXPECT_EQ(player().video()->title, "Title of bbbbbbbbbb2");  // the Player keeps B's details
+  h.advance(9s);
+  EXPECT_TRUE(until([&] {
+    std::lock_guard lock(prefetch_mutex);
+    return prefetched == std::vector<std::string>{"nextbbbbbbb"};
+  }));
+}
+
+TEST_F(WatchPageTest, TheEndOfPlaybackStepsOnOnceFromThePageOfTheVideoThatEnded) {
+  // Regression: every live watch page reacted to the end: N pages gave N "Up next" toasts and
+  // pages of other videos navigated too.
+  auto& a = open("aaaaaaaaaa1");
+  next.answer("aaaaaaaaaa1", watch_next_of("aaaaaaaaaa1"));
+  ASSERT_TRUE(until([&] { return a.details_status() == DetailsStatus::Loaded; }));
+  auto& b1 = open("bbbbbbbbbb2");
+  next.answer("bbbbbbbbbb2", watch_next_of("bbbbbbbbbb2"));
+  ASSERT_TRUE(until([&] { return b1.details_status() == DetailsStatus::Loaded; }));
+  auto& b2 = open("bbbbbbbbbb2");  // the same video in another tab
+  next.answer("bbbbbbbbbb2", watch_next_of("bbbbbbbbbb2"));
+  ASSERT_TRUE(until([&] { return b2.details_status() == DetailsStatus::Loaded; }));
+  play_loaded(1);
+  play_to_end();
+  ASSERT_TRUE(player().ended());
+  EXPECT_EQ(toast_messages(), (std::vector<std::string>{"Up next: Video nextbbbbbbb"}));
+  h.advance(1400ms);
+  EXPECT_TRUE(navigated.empty());
+  h.advance(200ms);
+  ASSERT_EQ(navigated.size(), 1u);
+  EXPECT_EQ(navigated[0], Route(route::Watch{"nextbbbbbbb", std::nullopt, std::nullopt}));
+}
+
+TEST_F(WatchPageTest, TheNextVideoWaitsUntilPlaybackIsStillOverAndFollowsTheSwitch) {
+  auto& page = open("aaaaaaaaaa1");
+  next.answer("aaaaaaaaaa1", watch_next_of("aaaaaaaaaa1"));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  play_loaded(1);
+  play_to_end();
+  ASSERT_EQ(toast_messages().size(), 1u);
+  player().seek(0);  // the user starts the video again within the 1.5 s
+  player().play_video(related_video("aaaaaaaaaa1"));
+  h.advance(2s);
+  EXPECT_TRUE(navigated.empty());
+
+  // Autoplay off: the next video is still chosen, but the end shows nothing and opens nothing.
+  settings.update([](Settings& s) { s.autoplay_next = false; });
+  auto& other = open("cccccccccc3");
+  next.answer("cccccccccc3", watch_next_of("cccccccccc3"));
+  ASSERT_TRUE(until([&] { return other.details_status() == DetailsStatus::Loaded; }));
+  EXPECT_TRUE(autoplay_next());
+  uint64_t toasts = h.kit().toasts()->list().next_id();
+  play_loaded(2);
+  play_to_end();
+  h.advance(2s);
+  EXPECT_EQ(h.kit().toasts()->list().next_id(), toasts);
+  EXPECT_TRUE(navigated.empty());
+  h.advance(9s);
+  h.run_until([] { return false; }, 50ms);
+  std::lock_guard lock(prefetch_mutex);
+  EXPECT_EQ(prefetched, (std::vector<std::string>{"nextaaaaaaa"}));  // only while autoplay is on
+}
+
+TEST_F(WatchPageTest, RelatedPagesAppendUntilOneFails) {
+  auto& page = open("vid00000001");
+  next.answer("vid00000001", watch_next_of("vid00000001"));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  page.nearEnd();
+  page.nearEnd();  // one page at a time
+  ItemPage more;
+  more.items = {related_video("r0000000003")};
+  more.continuation = "related-3";
+  ASSERT_TRUE(until([&] { return related.waiting() == 1; }));
+  related.answer("related-2", more);
+  ASSERT_TRUE(until([&] { return !page.related_loading(); }));
+  EXPECT_EQ(page.details()->related.size(), 3u);
+  EXPECT_EQ(page.relatedRows().size(), 3);
+  page.nearEnd();
+  ASSERT_TRUE(until([&] { return related.waiting() == 1; }));
+  related.answer("related-3", Error("gone"));
+  ASSERT_TRUE(until([&] { return !page.related_loading(); }));
+  EXPECT_FALSE(page.details()->related_continuation);
+  page.nearEnd();
+  h.process();
+  EXPECT_EQ(related.count(), 2u);
+}
+
+TEST_F(WatchPageTest, RatingsAreLocalFirstAndReachTheAccountOneRequestAtATime) {
+  auto& page = open("vid00000001");
+  page.like();
+  EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");
+  EXPECT_EQ(page.rating(), 1);
+  EXPECT_EQ(rates.count(), 0u);  // signed out: nothing is sent
+
+  // Regression: like then unlike sent both at once; the later arrival decided the account's state.
+  signed_in = true;
+  page.dislike();
+  page.dislike();  // back to none while "dislike" is on its way
+  page.like();     // and to like: only this wish is kept
+  EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");
+  ASSERT_TRUE(until([&] { return rates.waiting() == 1; }));
+  EXPECT_EQ(rates.args(), (std::vector<std::string>{"vid00000001:dislike"}));
+  rates.answer("vid00000001:dislike", Error("refused"));
+  ASSERT_TRUE(until([&] { return rates.waiting() == 1; }));
+  EXPECT_EQ(rates.args(), (std::vector<std::string>{"vid00000001:dislike", "vid00000001:like"}));
+  EXPECT_EQ(toast_messages(), (std::vector<std::string>{"Couldn't update the rating on your YouTube account"}));
+  rates.answer("vid00000001:like", Status());
+  h.run_until([] { return false; }, 50ms);
+  EXPECT_EQ(rates.count(), 2u);
+  EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");  // never rolled back
+}
+
+TEST_F(WatchPageTest, DislikeCountsComeWithTheRydSettingAndFollowTheClicks) {
+  votes.preset("vid00000001", DislikeVotes{10, 4, 100, 4.0});
+  auto& page = open("vid00000001");
+  next.answer("vid00000001", watch_next_of("vid00000001"));
+  ASSERT_TRUE(until([&] { return page.dislike_votes().has_value(); }));
+  EXPECT_EQ(page.likeLabel(), "10");
+  EXPECT_EQ(page.dislikeLabel(), "4");
+  page.dislike();
+  EXPECT_EQ(page.dislikeLabel(), "5");
+  EXPECT_TRUE(page.hasRatio());
+
+  settings.update([](Settings& s) { s.ryd = false; });
+  auto& off = open("vid00000002");
+  next.answer("vid00000002", watch_next_of("vid00000002"));
+  ASSERT_TRUE(until([&] { return off.details_status() == DetailsStatus::Loaded; }));
+  EXPECT_EQ(votes.args(), (std::vector<std::string>{"vid00000001"}));
+  EXPECT_EQ(off.likeLabel(), "1,234");
+  EXPECT_EQ(off.dislikeLabel(), "");
+}
+
+class CommentsTest : public WatchPageTest {
+ protected:
+  WatchPage& loaded_page() {
+    auto& page = open("vid00000001");
+    next.answer("vid00000001", watch_next_of("vid00000001"));
+    EXPECT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+    return page;
+  }
+};
+
+TEST_F(CommentsTest, FirstPageNextPagesAndTheirFailures) {
+  auto& page = loaded_page();
+  EXPECT_EQ(page.comments_status(), CommentsStatus::Loading);
+  auto first = comments_page({"c1", "c2"}, "more-1");
+  first.count_text = "1,234";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  EXPECT_EQ(page.commentsHeader(), "1,234 Comments");
+  // A first page without sort tokens takes the details' pair.
+  EXPECT_EQ(page.comments_page().top_token, "top-vid00000001");
+  EXPECT_EQ(page.comments_page().newest_token, "new-vid00000001");
+
+  page.nearEnd();
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  page.nearEnd();  // one further page at a time
+  h.process();
+  EXPECT_EQ(comments.count(), 2u);
+  comments.answer("more-1", Error("network"));
+  ASSERT_TRUE(until([&] { return !page.comments_loading(); }));
+  EXPECT_EQ(page.comments_page().comments.size(), 2u);
+  EXPECT_FALSE(page.comments_page().continuation);  // paging ends quietly
+
+  page.selectCommentSort(int(CommentSort::Newest));
+  comments.answer("new-vid00000001", Error("next: HTTP status 403"));
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Failed; }));
+  EXPECT_EQ(page.commentsText(), "Could not load comments: next: HTTP status 403");
+}
+
+TEST_F(CommentsTest, APageOfTheOldOrderNeverLandsInTheNewOne) {
+  // Regression: comment loads carried no number, so an append of the old order landed in the
+  // newly chosen order's list.
+  auto& page = loaded_page();
+  comments.answer("comments-vid00000001", comments_page({"top1", "top2"}, "top-more"));
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  page.nearEnd();
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  page.selectCommentSort(int(CommentSort::Newest));
+  ASSERT_TRUE(until([&] { return comments.waiting() == 2; }));
+  comments.answer("new-vid00000001", comments_page({"new1"}, "new-more"));
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  comments.answer("top-more", comments_page({"top3"}, "top-more-2"));
+  h.run_until([] { return false; }, 50ms);
+  ASSERT_EQ(page.comments_page().comments.size(), 1u);
+  EXPECT_EQ(page.comments_page().comments[0].id, "new1");
+  EXPECT_EQ(page.comments_page().continuation, "new-more");
+  EXPECT_FALSE(page.comments_loading());
+}
+
+TEST_F(CommentsTest, RepliesLoadOncePerThreadAndAClosedThreadDropsItsAnswer) {
+  // Regression: open, close and open again before the answer (or two clicks on "Show more
+  // replies") asked twice and showed the replies twice.
+  auto& page = loaded_page();
+  auto first = comments_page({"c1"});
+  first.comments[0].replies_continuation = "replies-c1";
+  first.comments[0].reply_count_text = "3";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+
+  // Closed before the answer: the answer opens nothing.
+  page.toggleReplies("c1");
+  page.toggleReplies("c1");
+  comments.answer("replies-c1", comments_page({"r1", "r2"}, "replies-more"));
+  h.run_until([] { return false; }, 50ms);
+  EXPECT_FALSE(page.replies().contains("c1"));
+
+  // Open, close and open again before the answers: the thread shows one page, once.
+  page.toggleReplies("c1");
+  page.toggleReplies("c1");
+  page.toggleReplies("c1");
+  comments.answer("replies-c1", comments_page({"r1", "r2"}, "replies-more"));
+  comments.answer("replies-c1", comments_page({"r1", "r2"}, "replies-more"));
+  ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+  h.run_until([] { return false; }, 50ms);
+  EXPECT_EQ(page.replies().at("c1").replies.size(), 2u);
+  EXPECT_EQ(comments.count(), 4u);
+
+  page.moreReplies("c1");
+  page.moreReplies("c1");
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  h.process();
+  EXPECT_EQ(comments.waiting(), 1u);
+  comments.answer("replies-more", comments_page({"r3"}));
+  ASSERT_TRUE(until([&] { return page.replies().at("c1").replies.size() == 3; }));
+  h.run_until([] { return false; }, 50ms);
+  EXPECT_EQ(page.replies().at("c1").replies.size(), 3u);
+  EXPECT_FALSE(page.replies().at("c1").continuation);
+
+  // A failed page replaces the thread; closing and opening loads again.
+  page.toggleReplies("c1");
+  page.toggleReplies("c1");
+  comments.answer("replies-c1", Error("gone"));
+  ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Failed; }));
+  EXPECT_EQ(page.replies().at("c1").error, "gone");
+}
+
+TEST_F(CommentsTest, TimedModeCountsWhatPlaybackReachedAndLoadsUpTo400) {
+  auto& page = loaded_page();
+  CommentsPage first;
+  first.comments = {test::comment_of("t1", "A", "at 0:10 look"), test::comment_of("t2", "B", "1:15 wow"),
+                    test::comment_of("t3", "C", "1:06:40 the end"), test::comment_of("t4", "D", "no time")};
+  first.continuation = "more-1";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  page.toggleTimedComments();
+  EXPECT_EQ(page.timed_count(), 0u);
+  h.advance(500ms);
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));  // the tick looks for more timestamps
+  comments.answer("more-1", comments_page({"x1"}));
+  ASSERT_TRUE(until([&] { return !page.comments_loading(); }));
+  player().seek(80);
+  h.advance(500ms);
+  ASSERT_DOUBLE_EQ(player().position(), 80);
+  EXPECT_EQ(page.timed_count(), 2u);
+  auto rows = page.commentRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].toMap()["timeText"], "1:15");  // the one reached last comes first
+  EXPECT_TRUE(rows[0].toMap()["highlight"].toBool());
+  EXPECT_EQ(rows[1].toMap()["timeText"], "0:10");
+  EXPECT_EQ(page.timedStatus(), "1 more later in the video");
+  player().seek(5);  // backwards: the count goes down at the next tick
+  h.advance(500ms);
+  EXPECT_EQ(page.timed_count(), 0u);
+  page.selectCommentSort(int(CommentSort::Top));
+  EXPECT_FALSE(page.timedComments());
+  EXPECT_EQ(page.timed_count(), 0u);
+}
+
+LiveChatBatch batch(std::vector<std::string> ids, std::optional<std::string> continuation, uint64_t timeout = 200) {
+  LiveChatBatch b;
+  for (auto& id : ids) {
+    ChatMessage m;
+    m.id = std::move(id);
+    m.author = "Viewer";
+    m.message = "hello " + m.id;
+    b.messages.push_back(std::move(m));
+  }
+  b.continuation = std::move(continuation);
+  b.timeout_ms = timeout;
+  return b;
+}
+
+class ChatTest : public WatchPageTest {
+ protected:
+  WatchPage& live_page() {
+    auto& page = open("live0000001");
+    WatchNext w = watch_next_of("live0000001");
+    w.is_live = true;
+    w.live_chat = std::make_pair(std::string("top-0"), std::string("all-0"));
+    next.answer("live0000001", w);
+    EXPECT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+    return page;
+  }
+};
+
+TEST_F(ChatTest, PollsAtTheServersPaceMergesAndRetriesAfterFailures) {
+  auto& page = live_page();
+  ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
+  chat.answer("top-0", batch({"m1", "m2"}, "top-1", 200));
+  ASSERT_TRUE(until([&] { return page.chat().size() == 2; }));
+  h.advance(900ms);
+  EXPECT_EQ(chat.count(), 1u);  // at least a second between polls
+  h.advance(100ms);
+  ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
+  chat.answer("top-1", Error("network down"));
+  ASSERT_TRUE(until([&] { return page.chat_notice().has_value(); }));
+  EXPECT_EQ(page.chatNotice(), "Could not load chat, retrying…");
+  h.advance(9900ms);
+  EXPECT_EQ(chat.count(), 2u);
+  h.advance(100ms);
+  ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
+  EXPECT_EQ(chat.args().back(), "top-1");  // the same continuation again
+  chat.answer("top-1", batch({"m2", "m3"}, "top-2", 60000));
+  ASSERT_TRUE(until([&] { return page.chat().size() == 3; }));
+  EXPECT_FALSE(page.chat_notice());
+}
+
+TEST_F(ChatTest, AnEndedChatStopsPollingInsteadOfRetryingForever) {
+  // Regression: a chat answering without a continuation showed "Could not load chat, retrying…"
+  // and was polled every 10 s for the page's life.
+  auto& page = live_page();
+  ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
+  chat.answer("top-0", Error(std::string(kChatEnded)));
+  ASSERT_TRUE(until([&] { return page.chat_notice().has_value(); }));
+  EXPECT_EQ(page.chatNotice(), "Chat has ended");
+  EXPECT_FALSE(page.chat_polling());
+  h.advance(60s);
+  EXPECT_EQ(chat.count(), 1u);
+
+  // A batch without a next continuation ends it the same way; Top and All start it again.
+  page.selectChatView(false);
+  ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
+  chat.answer("all-0", batch({"a1"}, std::nullopt));
+  ASSERT_TRUE(until([&] { return page.chat().size() == 1; }));
+  EXPECT_EQ(page.chatNotice(), "Chat has ended");
+  h.advance(60s);
+  EXPECT_EQ(chat.count(), 2u);
+}
+
+TEST_F(ChatTest, PollingPausesWhileThePageIsNotShownAndOldLoopsAreDropped) {
+  auto& page = live_page();
+  ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
+  page.selectChatView(false);  // All while a Top poll is on its way
+  ASSERT_TRUE(until([&] { return chat.waiting() == 2; }));
+  chat.answer("top-0", batch({"t1"}, "top-1"));
+  chat.answer("all-0", batch({"a1"}, "all-1", 1000));
+  ASSERT_TRUE(until([&] { return page.chat().size() == 1; }));
+  h.run_until([] { return false; }, 50ms);
+  ASSERT_EQ(page.chat().size(), 1u);
+  EXPECT_EQ(page.chat()[0].id, "a1");
+
+  page.setShown(false);  // another tab
+  h.advance(30s);
+  EXPECT_EQ(chat.count(), 2u);
+  page.setShown(true);
+  ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
+  EXPECT_EQ(chat.args().back(), "all-1");
+}
+
+TEST_F(ChatTest, SendingNeedsTheAccountAndOneMessageAtATime) {
+  auto& page = live_page();
+  EXPECT_FALSE(page.submitChatText("hello"));
+  EXPECT_EQ(toast_messages(), (std::vector<std::string>{"Sign in to chat"}));
+  signed_in = true;
+  EXPECT_FALSE(page.submitChatText("   "));
+  EXPECT_TRUE(page.submitChatText("  hi there "));
+  EXPECT_FALSE(page.submitChatText("second"));  // one in flight
+  ASSERT_TRUE(until([&] { return sends.waiting() == 1; }));
+  EXPECT_EQ(sends.args(), (std::vector<std::string>{"UCowner|live0000001|hi there"}));
+  sends.answer("UCowner|live0000001|hi there", Error("You are muted"));
+  ASSERT_TRUE(until([&] { return !page.chatSending(); }));
+  EXPECT_EQ(toast_messages().back(), "Message not sent: You are muted");
+}
+
+}  // namespace
+}  // namespace kelvarin::ui::watch

@@ -1,0 +1,157 @@
+// The watch page on screen: the wide, narrow and theater layouts, the details with the rating pill,
+// comments with an open reply thread, the queue, chapters and live chat panels, and clicks on the
+// element ids reaching the page.
+#include "WatchFixture.h"
+
+#include <QQuickItem>
+
+namespace kelvarin::ui::watch {
+namespace {
+
+using namespace std::chrono_literals;
+using test::comments_page;
+using test::related_video;
+using test::watch_next_of;
+
+class WatchView : public test::WatchFixture {
+ protected:
+  // A loaded page drawn by its view at the given size.
+  WatchPage& shown(double width, double height, WatchNext w) {
+    auto& page = open(w.id);
+    next.answer(w.id, w);
+    EXPECT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+    view = h.load("WatchPage", {{"page", QVariant::fromValue<QObject*>(&page)}, {"width", width}, {"height", height}});
+    EXPECT_NE(view, nullptr);
+    h.process();
+    return page;
+  }
+  QQuickItem* view = nullptr;
+};
+
+WatchNext rich_details(std::string id) {
+  WatchNext w = watch_next_of(std::move(id));
+  w.chapters = {{"Intro", std::nullopt, 0}, {"The middle part", std::nullopt, 65}, {"The end", std::nullopt, 3700}};
+  PlaylistItem playlist;
+  playlist.id = "PLrelated";
+  playlist.title = "A related playlist";
+  w.related.push_back(playlist);
+  VideoItem s = related_video("short000001", "A short");
+  s.is_short = true;
+  w.related.push_back(s);
+  return w;
+}
+
+TEST_F(WatchView, WideAndNarrowLayoutsWithDetailsAndComments) {
+  auto& page = shown(1280, 1600, rich_details("vid00000001"));
+  auto first = comments_page({"c1", "c2"});
+  first.comments[0].replies_continuation = "replies-c1";
+  first.comments[0].reply_count_text = "2";
+  first.comments[0].is_pinned = true;
+  first.comments[1].is_creator = true;
+  first.comments[1].is_hearted = true;
+  first.count_text = "1,234";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  h.click(h.get("cr-btn-c1"));
+  auto replies = comments_page({"r1", "r2"}, "replies-more");
+  replies.comments[0].author = "Alice";
+  replies.comments[1].author = "Bob";
+  replies.comments[1].text = "@Alice agreed";
+  comments.answer("replies-c1", replies);
+  ASSERT_TRUE(until(
+      [&] { return page.replies().contains("c1") && page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+  h.process();
+  EXPECT_TRUE(h.get("cr-more-c1")->isVisible());
+  EXPECT_EQ(h.get("c-header")->property("text").toString(), "1,234 Comments");
+
+  // Wide: the side column beside the main one.
+  QQuickItem* main = h.get("watch-main");
+  QQuickItem* side = h.get("watch-side");
+  EXPECT_DOUBLE_EQ(main->width(), 1280 - 48 - 402 - 24);
+  EXPECT_GT(side->mapToScene({0, 0}).x(), main->mapToScene({0, 0}).x());
+  h.screenshot("watch-wide");
+
+  // The description expands on a click and "Show less" collapses it.
+  h.click(h.get("desc"));
+  EXPECT_TRUE(page.descriptionExpanded());
+  h.process();
+  EXPECT_TRUE(h.get("chap-1")->isVisible());
+  h.screenshot("watch-description-expanded");
+  h.click(h.get("desc-toggle"));
+  EXPECT_FALSE(page.descriptionExpanded());
+
+  // Narrow: stacked, both as wide as the page less its padding.
+  view->setWidth(1000);
+  h.process();
+  EXPECT_DOUBLE_EQ(main->width(), 952);
+  EXPECT_DOUBLE_EQ(side->width(), 952);
+  EXPECT_GT(side->mapToScene({0, 0}).y(), main->mapToScene({0, 0}).y());
+  h.screenshot("watch-narrow");
+}
+
+TEST_F(WatchView, RatingPillFollowsTheLocalRating) {
+  votes.preset("vid00000001", DislikeVotes{10, 2, 0, 0});
+  auto& page = shown(1280, 900, rich_details("vid00000001"));
+  ASSERT_TRUE(until([&] { return page.dislike_votes().has_value(); }));
+  h.process();
+  EXPECT_EQ(h.get("w-like-label")->property("text").toString(), "10");
+  h.click(h.get("w-like"));
+  h.process();
+  EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");
+  EXPECT_EQ(h.get("w-like-label")->property("text").toString(), "11");
+  EXPECT_TRUE(h.get("w-ratio")->isVisible());
+  h.screenshot("watch-liked");
+}
+
+TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
+  player().replace_queue({related_video("q0000000001"), related_video("vid00000001"), related_video("q0000000003")}, 1);
+  auto& page = shown(1400, 900, rich_details("vid00000001"));
+  EXPECT_EQ(h.get("q-counter")->property("text").toString(), "2 / 3");
+  page.openChaptersPanel();
+  h.process();
+  ASSERT_TRUE(h.get("w-chapters-panel")->isVisible());
+  player().seek(70);
+  h.advance(500ms);
+  EXPECT_EQ(page.currentChapter(), 1);
+  EXPECT_EQ(h.get("chp-counter")->property("text").toString(), "2 / 3");
+  h.screenshot("watch-queue-chapters");
+  h.click(h.get("chp-close"));
+  EXPECT_FALSE(page.chaptersPanelOpen());
+  h.click(h.get("q-clear"));
+  EXPECT_TRUE(player().queue().empty());
+  h.process();
+  EXPECT_FALSE(h.get("w-queue")->isVisible());
+
+  settings.update([](Settings& s) { s.theater_mode = true; });
+  h.apply_settings(*current_settings());
+  h.process();
+  h.screenshot("watch-theater");
+}
+
+TEST_F(WatchView, LiveChatPanel) {
+  WatchNext w = watch_next_of("live0000001");
+  w.is_live = true;
+  w.live_chat = std::make_pair(std::string("top-0"), std::string("all-0"));
+  auto& page = shown(1280, 900, w);
+  LiveChatBatch b;
+  for (int i = 0; i < 8; ++i) {
+    ChatMessage m;
+    m.id = "m" + std::to_string(i);
+    m.author = "Viewer " + std::to_string(i);
+    m.message = i == 3 ? "<b>not bold</b> & plain" : "Hello from the chat";
+    m.role = ChatAuthorRole(i % 4);
+    if (i == 5) m.paid_amount = "$5.00";
+    b.messages.push_back(m);
+  }
+  b.continuation = "top-1";
+  chat.answer("top-0", b);
+  ASSERT_TRUE(until([&] { return page.chat().size() == 8; }));
+  h.process();
+  EXPECT_TRUE(h.get("chat-list")->isVisible());
+  h.screenshot("watch-live-chat");
+  h.click(h.get("chat-hide"));
+  EXPECT_TRUE(page.chatHidden());
+}
+
+}  // namespace
+}  // namespace kelvarin::ui::watch
