@@ -4,30 +4,77 @@
 #include "store/Store.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
 
 namespace kelvarin {
 
-void sort_feed_newest_first(std::vector<VideoItem>& videos) {
-  std::stable_sort(videos.begin(), videos.end(), [](const VideoItem& a, const VideoItem& b) {
-    return a.published_ts.value_or(0) > b.published_ts.value_or(0);
-  });
-  // Decided before anything moves: the views in `seen` point into the videos' own ids.
-  std::vector<char> keep(videos.size(), 0);
+namespace {
+
+// The places of `count` videos newest first (a missing time counting as 0, equal times in their
+// given order), each id only at the first of its places in that order. The videos, read through
+// `video_at` in their given order, stay where they are; only small keys move.
+template <typename VideoAt>
+std::vector<uint32_t> newest_first_places(size_t count, const VideoAt& video_at) {
+  struct Key {
+    int64_t published;
+    uint32_t place;
+  };
+  std::vector<int64_t> published(count);
+  std::vector<char> keep(count, 0);
   {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(videos.size());
-    for (size_t i = 0; i < videos.size(); ++i) keep[i] = seen.insert(videos[i].id).second;
+    // Each id's place that sorts first: its newest copy, of equal times the earliest. An open
+    // table of places, each slot with its id's hash, found in one pass over the videos.
+    struct Slot {
+      uint32_t place = UINT32_MAX;
+      uint32_t hash = 0;
+    };
+    const size_t mask = std::bit_ceil(count * 2 + 2) - 1;
+    std::vector<Slot> slots(mask + 1);
+    for (size_t i = 0; i < count; ++i) {
+      const VideoItem& v = video_at(i);
+      published[i] = v.published_ts.value_or(0);
+      const size_t hash = std::hash<std::string_view>{}(v.id);
+      for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots[at];
+        if (slot.place == UINT32_MAX) {
+          slot = {static_cast<uint32_t>(i), static_cast<uint32_t>(hash)};
+          keep[i] = 1;
+          break;
+        }
+        if (slot.hash != static_cast<uint32_t>(hash) || video_at(slot.place).id != v.id) continue;
+        if (published[i] > published[slot.place]) {
+          keep[slot.place] = 0;
+          keep[i] = 1;
+          slot.place = static_cast<uint32_t>(i);
+        }
+        break;
+      }
+    }
   }
-  size_t kept = 0;
-  for (size_t i = 0; i < videos.size(); ++i) {
-    if (!keep[i]) continue;
-    if (kept != i) videos[kept] = std::move(videos[i]);
-    ++kept;
-  }
-  videos.resize(kept);
+  std::vector<Key> keys;
+  keys.reserve(count);
+  for (size_t i = 0; i < count; ++i)
+    if (keep[i]) keys.push_back({published[i], static_cast<uint32_t>(i)});
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.published != b.published ? a.published > b.published : a.place < b.place;
+  });
+  std::vector<uint32_t> places(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) places[i] = keys[i].place;
+  return places;
+}
+
+}  // namespace
+
+void sort_feed_newest_first(std::vector<VideoItem>& videos) {
+  const auto places = newest_first_places(videos.size(), [&](size_t i) -> const VideoItem& { return videos[i]; });
+  std::vector<VideoItem> sorted;
+  sorted.reserve(places.size());
+  for (uint32_t p : places) sorted.push_back(std::move(videos[p]));
+  videos = std::move(sorted);
 }
 
 std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<SubscriptionRecord> subscriptions,
@@ -115,15 +162,23 @@ Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
   CachedFeed feed;
   KEL_TRY(auto subscriptions, store.list_subscriptions());
   if (filter && filter->empty()) return feed;
+  // Each channel's list stays where it was read; the merged feed takes every video it keeps once.
+  std::vector<std::vector<VideoItem>> lists;
+  size_t total = 0;
   for (const auto& s : filter_subscriptions_by_channel_ids(std::move(subscriptions), filter)) {
     auto entry = store.get_feed_cache(s.channel_id);
     if (!entry) continue;
-    feed.items.insert(feed.items.end(), std::make_move_iterator(entry->videos.begin()),
-                      std::make_move_iterator(entry->videos.end()));
-    if (!feed.oldest_fetched_at || *feed.oldest_fetched_at > entry->fetched_at)
-      feed.oldest_fetched_at = entry->fetched_at;
+    total += entry->videos.size();
+    lists.push_back(std::move(entry->videos));
+    if (!feed.oldest_fetched_at || *feed.oldest_fetched_at > entry->fetched_at) feed.oldest_fetched_at = entry->fetched_at;
   }
-  sort_feed_newest_first(feed.items);
+  std::vector<VideoItem*> all;
+  all.reserve(total);
+  for (auto& list : lists)
+    for (auto& v : list) all.push_back(&v);
+  const auto places = newest_first_places(all.size(), [&](size_t i) -> const VideoItem& { return *all[i]; });
+  feed.items.reserve(places.size());
+  for (uint32_t p : places) feed.items.push_back(std::move(*all[p]));
   return feed;
 }
 

@@ -20,6 +20,27 @@ TEST(SortFeed, NewestFirstStableAndEachVideoOnce) {
   EXPECT_EQ(feed[1].title, "second copy") << "the copy that sorts first stays";
 }
 
+TEST(SortFeed, ManyCopiesAndTiesAgreeWithAStableSortKeepingFirstCopies) {
+  // Ids repeat often and times are few, so copies meet in the id table and ties decide.
+  std::vector<VideoItem> feed;
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 5000; ++i) {
+    const uint32_t r = next();
+    std::optional<int64_t> at;
+    if (r % 7) at = int64_t(r >> 8) % 40;
+    feed.push_back(video(fmt::format("v{}", (r >> 12) % 1500), fmt::format("copy {}", i), "", at));
+  }
+  std::vector<VideoItem> expected = feed;
+  std::stable_sort(expected.begin(), expected.end(), [](const VideoItem& a, const VideoItem& b) {
+    return a.published_ts.value_or(0) > b.published_ts.value_or(0);
+  });
+  std::set<std::string> seen;
+  std::erase_if(expected, [&](const VideoItem& v) { return !seen.insert(v.id).second; });
+  sort_feed_newest_first(feed);
+  EXPECT_EQ(feed, expected);
+}
+
 TEST(FilterSubscriptions, KeepsTheSelectedInOrder) {
   std::vector<SubscriptionRecord> subs = {{"a", "A", {}}, {"b", "B", {}}, {"c", "C", {}}};
   EXPECT_EQ(filter_subscriptions_by_channel_ids(subs, std::nullopt).size(), 3u);
