@@ -10,7 +10,7 @@ Item {
     id: root
     objectName: "preview"
     property var preview
-    readonly property bool hasFrame: picture.hasFrame
+    readonly property bool hasFrame: preview ? preview.hasFrame : false
     readonly property real duration: preview ? preview.duration : 0
     readonly property real position: preview ? preview.position : 0
     property bool dragging: false
@@ -27,7 +27,7 @@ Item {
     }
     Rectangle {
         objectName: "preview-time"
-        visible: picture.hasFrame && root.duration > 0
+        visible: root.hasFrame && root.duration > 0
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.bottom: parent.bottom
@@ -48,7 +48,7 @@ Item {
     }
     Item {
         objectName: "preview-seek"
-        visible: picture.hasFrame && root.duration > 0
+        visible: root.hasFrame && root.duration > 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

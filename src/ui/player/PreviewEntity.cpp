@@ -51,13 +51,18 @@ QImage PreviewEntity::frame_image() const { return ui::frame_image(m_preview->fr
 quint64 PreviewEntity::frame_id() const { return m_preview->frame() ? m_preview->frame_image_id() : 0; }
 
 void PreviewEntity::cardHover(const QString& videoId, bool hovered) {
+  const auto before = m_preview->video_id();
   m_preview->on_card_hover(videoId.toStdString(), hovered);
   check_slot();
+  // A new target is a change of videoId: its card starts reporting where its thumbnail is.
+  if (m_preview->video_id() != before) Q_EMIT changed();
 }
 
 void PreviewEntity::endHover() {
+  const auto before = m_preview->video_id();
   m_preview->end_hover();
   check_slot();
+  if (m_preview->video_id() != before) Q_EMIT changed();
 }
 
 void PreviewEntity::recordBounds(const QString& videoId, double x, double y, double width, double height) {

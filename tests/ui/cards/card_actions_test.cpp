@@ -1,8 +1,9 @@
 // What the cards' actions do to real parts: the video menu's entries on the store, the settings,
-// the clipboard, the tabs and the queue; the subscribe button against a store file and a fake
-// account service; and one DeArrow lookup per video however many cards show it.
+// the clipboard, the tabs and the queue; the player and channel menus; the subscribe button against a store file and a
+// fake account service; and one DeArrow lookup per video however many cards show it.
 #include "CardsFixture.h"
 #include "FakeServer.h"
+#include "TestPlayer.h"
 
 #include "api/accounts/AccountsContext.h"
 #include "api/accounts/TokenStore.h"
@@ -251,6 +252,64 @@ Flow {
     EXPECT_EQ(t->property("text").toString(), "Kept title");
   EXPECT_EQ(lookups_failing.load(), 1);
   EXPECT_EQ(lookups_known.load(), 1);
+}
+
+// The player menu acts on the playing video with what it read when it opened.
+TEST(PlayerMenuActions, CopiesLoopsAndTogglesWhatTheMenuSawWhenItOpened) {
+  CardsFixture f;
+  test_cards::TestPlayer p(f.h, "playingVid1");
+  p.player().seek(125.9);
+  auto items = player_menu_items();
+  ASSERT_EQ(items.size(), 6u);
+  p.player().seek(10);  // moved on after the menu opened
+
+  pick(items, "Copy video URL at current time");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://youtu.be/playingVid1?t=125");
+  pick(items, "Copy video URL");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://youtu.be/playingVid1");
+  const auto toasts = f.toasts();
+  ASSERT_GE(toasts.size(), 2u);
+  EXPECT_EQ(toasts[toasts.size() - 2], "Link copied to clipboard");
+  EXPECT_EQ(toasts.back(), "Link copied");
+
+  pick(items, "Loop: off");
+  EXPECT_TRUE(p.player().loop_video());
+  pick(items, "Loop: off");  // still the value seen at opening: on again, not off
+  EXPECT_TRUE(p.player().loop_video());
+  EXPECT_EQ(player_menu_items()[0].label, "Loop: on");
+  pick(items, "Stats for nerds");
+  EXPECT_TRUE(p.player().show_stats());
+  EXPECT_EQ(player_menu_items()[4].label, "Hide stats for nerds");
+  const bool paused = p.player().paused();
+  pick(items, "Play / pause");
+  EXPECT_NE(p.player().paused(), paused);
+}
+
+TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
+  CardsFixture f;
+  set_channel_speed("UCmenuchan", 1.5);
+  auto items = channel_context_menu("UCmenuchan", "Menu Channel");
+  ASSERT_EQ(items.size(), 4u);
+  pick(items, "Copy channel link");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://www.youtube.com/channel/UCmenuchan");
+  pick(items, "Block channel (hide everywhere)");
+  EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UCmenuchan", "Menu Channel"}}));
+  pick(items, "Reset remembered speed");
+  EXPECT_FALSE(get_channel_speed("UCmenuchan"));
+
+  items = channel_context_menu("UCmenuchan", "Menu Channel");
+  ASSERT_EQ(items.size(), 3u);  // blocked, no speed
+  pick(items, "Unblock channel");
+  EXPECT_TRUE(current_settings()->blocked_channels.empty());
+
+  upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt);
+  CardServices::instance().reload_subscriptions();
+  ContextMenuItem unsubscribe = unsubscribe_action("UCmenuchan", "Menu Channel");
+  EXPECT_EQ(unsubscribe.label, "Unsubscribe");
+  (*unsubscribe.handler)();
+  EXPECT_FALSE(is_subscribed("UCmenuchan"));
+  EXPECT_FALSE(CardServices::instance().is_subscribed("UCmenuchan"));
+  EXPECT_EQ(f.toasts().back(), "Unsubscribed from Menu Channel");
 }
 
 }  // namespace

@@ -3,11 +3,9 @@
 // images of its own, the text menu on a right press, recorded descriptions and comments shown
 // without loss, and the Read more toggle.
 #include "CardsFixture.h"
-#include "FakeEngine.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
-#include "PlayerHarness.h"
-#include "QuietServices.h"
+#include "TestPlayer.h"
 
 #include "api/innertube/Comments.h"
 #include "api/innertube/WatchNext.h"
@@ -98,15 +96,7 @@ QString words(QString text) {
 TEST(RichTextView, EveryKindOfLinkGoesWhereItSays) {
   RichFixture f;
   // A Player over a fake engine, paused in a video, for the timestamp.
-  test::FakeEngineFactory engines;
-  test::JoinedWorker worker;
-  player::PlayerServices services = test::quiet_player_services(f.h.kit().executor(), worker);
-  services.engine_factory = engines.factory();
-  services.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test::test_stream(id); };
-  PlayerEntity player(std::move(services));
-  PlayerEntity::install_handle(&player);
-  player.player().play_video(test::test_video("playingVid1"));
-  ASSERT_TRUE(f.h.run_until([&] { return !engines.made.empty(); }));
+  test_cards::TestPlayer player(f.h);
   if (!player.player().paused()) player.player().toggle_pause();
 
   RichTextView* view = f.load(
@@ -122,9 +112,9 @@ TEST(RichTextView, EveryKindOfLinkGoesWhereItSays) {
                                 "https://www.youtube.com/channel/UCuAXFkgsw1L7xaCfnd5JJOw"}));
 
   f.click_link(view, "kl-time:65");
-  EXPECT_EQ(engines.last().commands_named("seek").back()[1], "65");
+  EXPECT_EQ(player.engine().commands_named("seek").back()[1], "65");
   EXPECT_FALSE(player.player().paused());
-  EXPECT_EQ(engines.last().flags["pause"], false);
+  EXPECT_EQ(player.engine().flags["pause"], false);
 
   f.click_link(view, "kl-tag:%23music");
   EXPECT_EQ(f.route(), Route(route::Search{"#music"}));
@@ -139,7 +129,6 @@ TEST(RichTextView, EveryKindOfLinkGoesWhereItSays) {
   // A press beside the links follows nothing.
   f.h.click_at(view, QPointF(view->width() - 4, 4));
   EXPECT_EQ(f.route(), Route(route::Channel{"UCuAXFkgsw1L7xaCfnd5JJOw"}));
-  PlayerEntity::install_handle(nullptr);
 }
 
 // Text from the data is only ever text: Markdown, HTML, images and local addresses in it show as
