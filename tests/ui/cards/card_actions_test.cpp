@@ -287,7 +287,7 @@ TEST(PlayerMenuActions, CopiesLoopsAndTogglesWhatTheMenuSawWhenItOpened) {
 
 TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   CardsFixture f;
-  set_channel_speed("UCmenuchan", 1.5);
+  ASSERT_TRUE(set_channel_speed("UCmenuchan", 1.5).ok());
   auto items = channel_context_menu("UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 4u);
   pick(items, "Copy channel link");
@@ -302,7 +302,7 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   pick(items, "Unblock channel");
   EXPECT_TRUE(current_settings()->blocked_channels.empty());
 
-  upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt);
+  ASSERT_TRUE(upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt).ok());
   CardServices::instance().reload_subscriptions();
   ContextMenuItem unsubscribe = unsubscribe_action("UCmenuchan", "Menu Channel");
   EXPECT_EQ(unsubscribe.label, "Unsubscribe");

@@ -25,7 +25,8 @@ std::vector<std::string> ids_of(const std::vector<VideoItem>& videos) {
 TEST_F(WatchPageTest, OpeningSetsUpTheQueueByWhereTheVideoIs) {
   auto list = create_playlist("Mine");
   ASSERT_TRUE(list);
-  for (const char* id : {"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"}) add_to_playlist(*list, related_video(id));
+  for (const char* id : {"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"})
+    ASSERT_TRUE(add_to_playlist(*list, related_video(id)).ok());
   std::string local = "local:" + std::to_string(*list);
 
   // A local playlist holding the video becomes the queue, at the video.

@@ -188,10 +188,10 @@ TEST(WatchRules, LocalRatingsAreStoredAsDecimalText) {
   save_local_rating("vid00000001", 0);
   EXPECT_EQ(db->kv_get("rating:vid00000001"), "0");  // removed ratings keep their row
   for (const char* text : {"x", "", "128", "1.5"}) {
-    db->kv_set("rating:vid00000002", text);
+    ASSERT_TRUE(db->kv_set("rating:vid00000002", text).ok());
     EXPECT_EQ(load_local_rating("vid00000002"), 0) << text;
   }
-  db->kv_set("rating:vid00000002", "-1");
+  ASSERT_TRUE(db->kv_set("rating:vid00000002", "-1").ok());
   EXPECT_EQ(load_local_rating("vid00000002"), -1);
 }
 

@@ -134,7 +134,7 @@ WatchJobs WatchJobs::program() {
   j.rate = auth::job_tv_rate_video;
   j.send_chat = auth::job_send_live_chat;
   j.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
-  j.record_history = [](const VideoItem& v) { kelvarin::record_history(v); };
+  j.record_history = [](const VideoItem& v) { (void)kelvarin::record_history(v); };  // a failure is logged
   j.navigate = [](const Route& r) { navigate_to(r); };
   j.signed_in = [] { return auth::device_signed_in(); };
   return j;

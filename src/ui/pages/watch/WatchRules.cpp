@@ -191,7 +191,7 @@ int8_t load_local_rating(const std::string& video_id) {
 }
 
 void save_local_rating(const std::string& video_id, int8_t rating) {
-  store().kv_set("rating:" + video_id, std::to_string(int(rating)));
+  (void)store().kv_set("rating:" + video_id, std::to_string(int(rating)));  // a failed write keeps the old value
 }
 
 int8_t rating_after_click(int8_t current, bool like) {

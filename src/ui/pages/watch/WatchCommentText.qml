@@ -1,0 +1,53 @@
+import QtQuick
+import Kelvarin
+
+// A comment's text: rich text with its links and custom emoji (images through the image cache
+// only), shortened to five lines and 400 characters behind "Read more" / "Show less", then the
+// attached picture. `elementId` names the parts ("{id}", "{id}-more", "{id}-img") and keys the
+// expanded state for the whole run.
+Column {
+    id: body
+    property string elementId
+    property var comment: ({})
+    readonly property string whole: comment.text || ""
+    readonly property string preview: TextPreview.shortened(whole, 5, 400)
+    readonly property bool open: TextPreview.revision >= 0 && TextPreview.isExpanded(elementId)
+    spacing: 0.5 * Ui.rem
+
+    RichTextView {
+        objectName: body.elementId
+        width: parent.width
+        text: body.open || body.preview === "" ? body.whole : body.preview
+        emoji: body.comment.emojis || []
+        color: Pal.text
+        linkColor: Pal.link
+        fontPixelSize: 0.875 * Ui.rem
+    }
+    Text {
+        objectName: body.elementId + "-more"
+        visible: body.preview !== ""
+        text: body.open ? I18n.tr("Show less") : I18n.tr("Read more")
+        textFormat: Text.PlainText
+        color: moreArea.containsMouse ? Pal.text : Pal.text_secondary
+        font.pixelSize: 0.875 * Ui.rem
+        font.weight: Font.DemiBold
+        MouseArea {
+            id: moreArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: TextPreview.toggle(body.elementId)
+        }
+    }
+    DataImage {
+        objectName: body.elementId + "-img"
+        visible: (body.comment.imageUrl || "").length > 0
+        width: visible ? body.comment.imageWidth : 0
+        height: visible ? body.comment.imageHeight : 0
+        source: body.comment.imageUrl || ""
+        fit: DataImage.Contain
+        radius: 0.5 * Ui.rem
+        placeholderColor: Pal.chip_bg
+        fallbackColor: Pal.chip_bg
+    }
+}
