@@ -1,14 +1,21 @@
 // HTTP layer over loopback: request rate with a reused connection against a fresh agent (and so a new
-// connection) per request, and download throughput through the 256 KiB chunking.
+// connection) per request, a large JSON answer (the 2.1 MB recorded home page) read and parsed
+// against bare libcurl with a reused handle, buffer and parser in the same run, and download
+// throughput through the 256 KiB chunking. The allocator is set up as the program sets it.
 
 #include "api/http/Download.h"
 #include "api/http/Http.h"
 #include "core/Url.h"
+#include "platform/Platform.h"
 
 #include "../tests/http/ScriptedServer.h"
+#include "BenchFixtures.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <simdjson.h>
 
+#include <chrono>
 #include <string>
 
 namespace kelvarin {
@@ -53,6 +60,65 @@ void BM_GetJsonNewAgentEachTime(benchmark::State& state) {
   state.counters["connections"] = server.connections();
 }
 BENCHMARK(BM_GetJsonNewAgentEachTime)->UseRealTime();
+
+const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
+
+// The bare reference: one easy handle, one body buffer and one parser, all reused.
+struct BareJsonClient {
+  CURL* easy = curl_easy_init();
+  std::string body;
+  simdjson::dom::parser parser;
+  BareJsonClient() {
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BareJsonClient::on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  }
+  ~BareJsonClient() { curl_easy_cleanup(easy); }
+  static size_t on_body(char* data, size_t size, size_t count, void* self) {
+    static_cast<BareJsonClient*>(self)->body.append(data, size * count);
+    return size * count;
+  }
+  // The number of top-level members of the answer, or -1.
+  int64_t get(const std::string& url) {
+    body.clear();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    if (curl_easy_perform(easy) != CURLE_OK) return -1;
+    body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+    simdjson::dom::object root;
+    if (parser.parse(body.data(), body.size(), false).get(root) != simdjson::SUCCESS) return -1;
+    return static_cast<int64_t>(root.size());
+  }
+};
+
+// get_json of the recorded 2.1 MB home page against the bare client, taking turns on one server.
+void BM_LargeAnswerRatio(benchmark::State& state) {
+  const std::string answer = bench::read_fixture("innertube/browse/home-web-2023-04-06.json");
+  if (answer.size() < 2000000) {
+    state.SkipWithError("fixture missing");
+    return;
+  }
+  ScriptedServer server([&](const RawRequest&) { return http_reply(200, answer); });
+  auto agent = HttpAgent::create({});
+  BareJsonClient bare;
+  const std::string url = server.origin() + "/browse";
+  using Clock = std::chrono::steady_clock;
+  double ours = 0, reference = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    auto doc = agent->get_json(url);
+    auto middle = Clock::now();
+    int64_t members = bare.get(url);
+    auto end = Clock::now();
+    if (!doc.ok() || members <= 0 || doc->root().size() != static_cast<size_t>(members))
+      state.SkipWithError("request failed");
+    ours += std::chrono::duration<double>(middle - start).count();
+    reference += std::chrono::duration<double>(end - middle).count();
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["agent_ms"] = ours / n * 1e3;
+  state.counters["bare_ms"] = reference / n * 1e3;
+  state.counters["ratio"] = ours / reference;  // target: at most 1.3
+}
+BENCHMARK(BM_LargeAnswerRatio)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Download(benchmark::State& state) {
   const std::string body(static_cast<size_t>(state.range(0)), 'v');

@@ -1,6 +1,7 @@
 #include "model/JsonView.h"
 
 #include <limits>
+#include <mutex>
 
 namespace kelvarin {
 namespace {
@@ -141,14 +142,59 @@ std::string JsonView::to_json() const {
   return simdjson::minify(m_element);
 }
 
-Result<JsonDocument> JsonDocument::parse(std::string_view text) {
+namespace {
+
+struct ParserPool {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<simdjson::dom::parser>> kept;
+};
+
+ParserPool& parser_pool() {
+  static ParserPool* const pool = new ParserPool();  // never destroyed: documents may outlive main()
+  return *pool;
+}
+
+}  // namespace
+
+void JsonDocument::ParserReturn::operator()(simdjson::dom::parser* parser) const {
+  std::unique_ptr<simdjson::dom::parser> owned(parser);
+  if (!owned || owned->capacity() > kKeptParserBytes) return;
+  ParserPool& pool = parser_pool();
+  std::lock_guard lock(pool.mutex);
+  if (pool.kept.size() < kKeptParsers) pool.kept.push_back(std::move(owned));
+}
+
+JsonDocument::ParserHandle JsonDocument::take_parser() {
+  ParserPool& pool = parser_pool();
+  {
+    std::lock_guard lock(pool.mutex);
+    if (!pool.kept.empty()) {
+      ParserHandle parser(pool.kept.back().release());
+      pool.kept.pop_back();
+      return parser;
+    }
+  }
+  return ParserHandle(new simdjson::dom::parser());
+}
+
+Result<JsonDocument> JsonDocument::parse_padded(const char* data, size_t size, bool padded) {
   JsonDocument doc;
-  doc.m_parser = std::make_unique<simdjson::dom::parser>();
+  doc.m_parser = take_parser();
   simdjson::dom::element root;
-  auto err = doc.m_parser->parse(text.data(), text.size(), true).get(root);
+  auto err = doc.m_parser->parse(data, size, !padded).get(root);
   if (err != simdjson::SUCCESS) return Error::format("invalid JSON: {}", simdjson::error_message(err));
   doc.m_root = root;
   return doc;
+}
+
+Result<JsonDocument> JsonDocument::parse(std::string_view text) {
+  return parse_padded(text.data(), text.size(), false);
+}
+
+Result<JsonDocument> JsonDocument::parse_in_place(std::string& text) {
+  if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
+    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  return parse_padded(text.data(), text.size(), true);
 }
 
 }  // namespace kelvarin

@@ -116,17 +116,34 @@ class JsonView {
 };
 
 // A parsed JSON text that owns its memory; views into it stay valid while it lives.
+//
+// The parsers behind documents are recycled: a released document's parser, with its capacity,
+// goes back to a small process-wide pool (kKeptParsers, each sized for at most kKeptParserBytes of
+// text) and the next parse takes it, so parsing a large answer again touches no fresh memory.
 class JsonDocument {
  public:
+  static constexpr size_t kKeptParsers = 4;
+  static constexpr size_t kKeptParserBytes = 8u << 20;
+
   // Parses a whole text: one JSON value, optionally surrounded by white space. Fails with
   // "invalid JSON: ..." on a syntax error, invalid UTF-8, nesting beyond simdjson's depth cap
-  // or trailing content.
+  // or trailing content. The parser reads from a padded copy of the text.
   static Result<JsonDocument> parse(std::string_view text);
+  // The same, reading `text` where it lies: its capacity is grown (once, when short) to hold the
+  // parser's padding after the text, whose value it leaves unchanged.
+  static Result<JsonDocument> parse_in_place(std::string& text);
 
   JsonView root() const { return m_root; }
 
  private:
-  std::unique_ptr<simdjson::dom::parser> m_parser;
+  struct ParserReturn {
+    void operator()(simdjson::dom::parser* parser) const;
+  };
+  using ParserHandle = std::unique_ptr<simdjson::dom::parser, ParserReturn>;
+  static ParserHandle take_parser();
+  static Result<JsonDocument> parse_padded(const char* data, size_t size, bool padded);
+
+  ParserHandle m_parser;
   simdjson::dom::element m_root;
 };
 

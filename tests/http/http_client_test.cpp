@@ -29,8 +29,9 @@ TEST(HttpGetBytes, StatusesAbove399FailWithStatusAndUrl) {
     std::string body;
     bool ok;
   };
-  const Case cases[] = {{200, "hello", true}, {204, "", true}, {399, "edge", true},
-                        {400, "bad", false},  {404, "secret page text", false}, {503, "down", false}};
+  const Case cases[] = {
+      {200, "hello", true}, {204, "", true}, {399, "edge", true}, {400, "bad", false}, {404, "secret page text", false},
+      {503, "down", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     server.on("GET", "/s", FakeResponse{c.status, c.body, "text/plain"});
@@ -113,6 +114,38 @@ TEST(HttpGetJson, SendsAcceptAndReportsInvalidJson) {
   EXPECT_EQ(broken.error().message(), "invalid json");
   ASSERT_NE(broken.error().cause(), nullptr);
   EXPECT_FALSE(broken.error().cause()->message().empty());
+}
+
+// A thread's JSON answers are read into one reused buffer: every document must stay intact after
+// later answers, larger and smaller, reuse that buffer, and a short answer must not run on into
+// the bytes a longer one left there.
+TEST(HttpGetJson, LargeAnswersInARowKeepTheirDocumentsApart) {
+  FakeServer server;
+  auto answer = [](char fill, size_t items) {
+    std::string out = "{\"items\":[";
+    for (size_t i = 0; i < items; ++i)
+      out += fmt::format("{}{{\"i\":{},\"t\":\"{}\"}}", i ? "," : "", i, std::string(90, fill));
+    return out + "]}";
+  };
+  const std::string big = answer('b', 20000), medium = answer('m', 3000);
+  server.on("GET", "/big", FakeResponse{200, big});
+  server.on("POST", "/medium", FakeResponse{200, medium});
+  server.on("GET", "/cut", FakeResponse{200, medium.substr(0, medium.size() / 2)});
+  ASSERT_GT(big.size(), 2000000u);
+
+  auto first = http_get_json(server.origin() + "/big");
+  auto second = http_post_json(server.origin() + "/medium", nlohmann::ordered_json::object());
+  auto cut = http_get_json(server.origin() + "/cut");
+  auto third = http_get_json(server.origin() + "/big");
+  ASSERT_TRUE(first.ok()) << first.error().to_string();
+  ASSERT_TRUE(second.ok()) << second.error().to_string();
+  ASSERT_TRUE(third.ok()) << third.error().to_string();
+  EXPECT_FALSE(cut.ok());
+  EXPECT_EQ(first->root()["items"].size(), 20000u);
+  EXPECT_EQ(first->root()["items"][19999]["t"].string(), std::string(90, 'b'));
+  EXPECT_EQ(second->root()["items"].size(), 3000u);
+  EXPECT_EQ(second->root()["items"][2999]["t"].string(), std::string(90, 'm'));
+  EXPECT_EQ(third->root()["items"][12345]["i"].uint(), 12345u);
 }
 
 TEST(HttpGetJsonStatus, ReturnsEveryStatusWithJsonWhenItParses) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kelvarin {
 namespace {
@@ -45,6 +46,33 @@ TEST(JsonDocument, RejectsBadText) {
   std::string deep(5000, '[');
   deep += std::string(5000, ']');
   EXPECT_FALSE(JsonDocument::parse(deep).ok());
+}
+
+// Documents share recycled parsers: a document must keep its values while later documents are
+// parsed and released around it, and parsing in place must leave the text as it was.
+TEST(JsonDocument, RecycledParsersKeepEveryLiveDocumentIntact) {
+  auto text_of = [](int n) {
+    return "{\"n\":" + std::to_string(n) + ",\"s\":\"" + std::string(size_t(n) * 1000, 'a' + n % 26) + "\"}";
+  };
+  std::vector<JsonDocument> live;
+  for (int n = 1; n <= 12; ++n) {
+    std::string text = text_of(n);
+    const std::string before = text;
+    auto doc = n % 2 ? JsonDocument::parse(text) : JsonDocument::parse_in_place(text);
+    ASSERT_TRUE(doc.ok()) << doc.error().to_string();
+    EXPECT_EQ(text, before);
+    text.assign(text.size(), 'x');  // the document does not read its text any more
+    live.push_back(std::move(doc).value());
+    if (n % 3 == 0) live.erase(live.begin());  // released documents hand their parsers on
+  }
+  for (const auto& doc : live) {
+    auto n = doc.root()["n"].uint();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(doc.root()["s"].string(), std::string(size_t(*n) * 1000, char('a' + *n % 26)));
+  }
+  std::string broken = R"({"n":)";
+  EXPECT_FALSE(JsonDocument::parse_in_place(broken).ok());
+  EXPECT_EQ(broken, R"({"n":)");
 }
 
 TEST(TextOf, ReadsSimpleTextRunsAndContentInThatOrder) {
@@ -161,12 +189,9 @@ TEST(Thumbnails, CompactPicksTheWidthNearest336) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {{{"319", ""}, {"481", ""}}, std::nullopt},
-      {{{"319", ""}, {"320", ""}}, "u1"},
-      {{{"480", ""}, {"336", ""}}, "u1"},
-      {{{"400.0", ""}}, std::nullopt},
-      {{{"320", ""}, {"352", ""}}, "u0"},
-      {{{"352", ""}, {"320", ""}}, "u0"},
+      {{{"319", ""}, {"481", ""}}, std::nullopt}, {{{"319", ""}, {"320", ""}}, "u1"},
+      {{{"480", ""}, {"336", ""}}, "u1"},         {{{"400.0", ""}}, std::nullopt},
+      {{{"320", ""}, {"352", ""}}, "u0"},         {{{"352", ""}, {"320", ""}}, "u0"},
       {{{"\"400\"", ""}, {"480", ""}}, "u1"},
   };
   for (const auto& c : cases) {
@@ -184,19 +209,20 @@ TEST(Thumbnails, BestPicksTheSmallestLargeImageElseTheWidest) {
   const Case cases[] = {
       {{{"168", "94"}, {"336", "188"}, {"480", "270"}}, "u2"},
       {{{"1280", "720"}, {"640", "480"}}, "u1"},
-      {{{"1280", "0"}, {"640", "480"}}, "u0"},  // height 0 counts as 1: area 1,280
-      {{{"100", "800"}, {"700", "700"}}, "u0"},  // tall enough
-      {{{"300", "100"}, {"300", "100"}}, "u1"},  // equally wide, none large: the later
-      {{{"", ""}, {"", ""}, {"", ""}}, "u2"},    // no widths: the last
-      {{{"640", "360"}, {"640", "360"}}, "u0"},  // equal area: the earlier
-      {{{"600.0", "900.5"}, {"10", "10"}}, "u1"}, // floats are not sizes
+      {{{"1280", "0"}, {"640", "480"}}, "u0"},     // height 0 counts as 1: area 1,280
+      {{{"100", "800"}, {"700", "700"}}, "u0"},    // tall enough
+      {{{"300", "100"}, {"300", "100"}}, "u1"},    // equally wide, none large: the later
+      {{{"", ""}, {"", ""}, {"", ""}}, "u2"},      // no widths: the last
+      {{{"640", "360"}, {"640", "360"}}, "u0"},    // equal area: the earlier
+      {{{"600.0", "900.5"}, {"10", "10"}}, "u1"},  // floats are not sizes
   };
   for (const auto& c : cases) {
     auto text = holder(c.images);
     SCOPED_TRACE(text);
     EXPECT_EQ(best_thumbnail_url(json(text).root()), c.expected);
   }
-  EXPECT_EQ(best_thumbnail_url(json(R"({"thumbnails":[{"url":"//yt3.ggpht.com/a=s900-c","width":900,"height":900}]})").root()),
+  EXPECT_EQ(best_thumbnail_url(
+                json(R"({"thumbnails":[{"url":"//yt3.ggpht.com/a=s900-c","width":900,"height":900}]})").root()),
             "https://yt3.ggpht.com/a=s240-c");
   EXPECT_FALSE(best_thumbnail_url(json(R"({"thumbnails":[{"width":900},{"url":"u","width":10}]})").root()));
   EXPECT_FALSE(best_thumbnail_url(json(R"({"thumbnails":[]})").root()));

@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace kelvarin {
 namespace {
 
 constexpr size_t kChunkBytes = 256 * 1024;  // one download chunk
-constexpr size_t kMaxIdleHandles = 16;       // kept handles, each with its live connections
+constexpr size_t kMaxIdleHandles = 16;      // kept handles, each with its live connections
 constexpr size_t kErrorBodyCharacters = 300;
 
 void ensure_curl_initialised() {
@@ -106,7 +107,9 @@ class Share {
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Share*>(user)->m_locks[index(data)].lock();
   }
-  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Share*>(user)->m_locks[index(data)].unlock(); }
+  static void unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<Share*>(user)->m_locks[index(data)].unlock();
+  }
   static size_t index(curl_lock_data data) {
     auto i = static_cast<size_t>(data);
     return i < CURL_LOCK_DATA_LAST ? i : 0;
@@ -202,6 +205,9 @@ struct Exchange {
     responded = true;
     status = block_status;
     total = block_content_length && !block_encoded ? parse_content_length(*block_content_length) : std::nullopt;
+    // A body of known length is collected into one block, with room for the JSON parser's padding.
+    if (!streaming() && total && *total <= limit && body.capacity() < *total + simdjson::SIMDJSON_PADDING)
+      body.reserve(static_cast<size_t>(*total) + simdjson::SIMDJSON_PADDING);
   }
 
   // Hands the collected chunk to the sink and the observer; false stops the transfer.
@@ -306,8 +312,8 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 Status check_headers(const HttpHeaders& headers) {
   for (const auto& [name, value] : headers) {
-    bool bad_name = name.empty() || name.find_first_of(":\r\n \t", 0) != std::string::npos ||
-                    name.find('\0') != std::string::npos;
+    bool bad_name =
+        name.empty() || name.find_first_of(":\r\n \t", 0) != std::string::npos || name.find('\0') != std::string::npos;
     bool bad_value = value.find_first_of("\r\n", 0) != std::string::npos || value.find('\0') != std::string::npos;
     if (bad_name || bad_value) return Error::format("invalid request header \"{}\"", utf8_lossy(name));
   }
@@ -337,8 +343,35 @@ std::optional<JsonDocument> lenient_json(std::string_view bytes) {
   return std::move(doc).value();
 }
 
-Result<JsonDocument> parse_json_body(std::string_view text) {
-  auto doc = JsonDocument::parse(text);
+// The body buffer of this thread's JSON answers, kept between requests (up to kKeptBodyBytes of
+// capacity): reading a large answer again writes into memory already in place instead of faulting
+// in fresh pages and handing them back afterwards.
+constexpr size_t kKeptBodyBytes = 8u << 20;
+
+class ThreadBody {
+ public:
+  explicit ThreadBody(Exchange& ex) : m_ex(ex) {
+    m_ex.body = std::move(buffer());
+    m_ex.body.clear();
+  }
+  ~ThreadBody() {
+    if (m_ex.body.capacity() > kKeptBodyBytes) return;
+    buffer() = std::move(m_ex.body);
+    buffer().clear();
+  }
+  ThreadBody(const ThreadBody&) = delete;
+  ThreadBody& operator=(const ThreadBody&) = delete;
+
+ private:
+  static std::string& buffer() {
+    thread_local std::string kept;
+    return kept;
+  }
+  Exchange& m_ex;
+};
+
+Result<JsonDocument> parse_json_body(std::string& text) {
+  auto doc = JsonDocument::parse_in_place(text);
   if (doc) return std::move(doc).value();
   std::string message = doc.error().root().message();
   constexpr std::string_view kPrefix = "invalid JSON: ";
@@ -404,7 +437,8 @@ struct HttpAgent::Impl {
     curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy ? "" : environment.no_proxy.c_str());
 
     if (request.download) {
-      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.limits.download_connect_timeout.count()));
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(config.limits.download_connect_timeout.count()));
       ex.stall = config.limits.download_stall_timeout;
       ex.chunk.reserve(kChunkBytes);
     } else {
@@ -413,7 +447,8 @@ struct HttpAgent::Impl {
 
     std::vector<std::string> lines = request.own_headers;
     if (request.headers)
-      for (const auto& [name, value] : *request.headers) lines.push_back(value.empty() ? name + ";" : name + ": " + value);
+      for (const auto& [name, value] : *request.headers)
+        lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     if (request.method == Method::Post) lines.push_back("Expect:");  // no 100-continue round trip
     Slist list;
     for (const auto& line : lines) {
@@ -473,16 +508,27 @@ std::shared_ptr<HttpAgent> HttpAgent::create(AgentConfig config) {
 const AgentConfig& HttpAgent::config() const { return m_impl->config; }
 const std::optional<Error>& HttpAgent::config_error() const { return m_impl->config_error; }
 
-Result<std::string> HttpAgent::get_bytes(std::string_view url, const HttpHeaders& headers, UrlInErrors naming) const {
-  Exchange ex;
-  ex.limit = m_impl->config.limits.max_body_bytes;
+namespace {
+
+// A GET whose body is collected into `ex`; the errors of get_bytes.
+Status get_into(HttpAgent::Impl& impl, std::string_view url, const HttpHeaders& headers, UrlInErrors naming,
+                Exchange& ex) {
+  ex.limit = impl.config.limits.max_body_bytes;
   Request request{Method::Get, url, {}, &headers};
-  Outcome out = m_impl->perform(request, ex);
+  Outcome out = impl.perform(request, ex);
   if (!out.ok) {
     if (!ex.responded) return Error(fmt::format("GET {}", url_for_errors(url, naming)), std::move(*out.error));
     return std::move(*out.error);
   }
   if (ex.status > 399) return Error::format("HTTP {} for {}", ex.status, url_for_errors(url, naming));
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> HttpAgent::get_bytes(std::string_view url, const HttpHeaders& headers, UrlInErrors naming) const {
+  Exchange ex;
+  KEL_TRY_STATUS(get_into(*m_impl, url, headers, naming, ex));
   return std::move(ex.body);
 }
 
@@ -493,8 +539,10 @@ Result<std::string> HttpAgent::get_text(std::string_view url, UrlInErrors naming
 }
 
 Result<JsonDocument> HttpAgent::get_json(std::string_view url, UrlInErrors naming) const {
-  KEL_TRY(std::string bytes, get_bytes(url, {{"Accept", "application/json"}}, naming));
-  return parse_json_body(bytes);
+  Exchange ex;
+  ThreadBody kept(ex);
+  KEL_TRY_STATUS(get_into(*m_impl, url, {{"Accept", "application/json"}}, naming, ex));
+  return parse_json_body(ex.body);
 }
 
 Result<JsonStatus> HttpAgent::get_json_status(std::string_view url, UrlInErrors) const {
@@ -509,10 +557,11 @@ Result<JsonStatus> HttpAgent::get_json_status(std::string_view url, UrlInErrors)
   return result;
 }
 
-Result<JsonDocument> HttpAgent::post_json(std::string_view url, nlohmann::ordered_json body,
-                                          const HttpHeaders& headers, UrlInErrors naming) const {
+Result<JsonDocument> HttpAgent::post_json(std::string_view url, nlohmann::ordered_json body, const HttpHeaders& headers,
+                                          UrlInErrors naming) const {
   KEL_TRY(std::string text, serialize_request_body(body));
   Exchange ex;
+  ThreadBody kept(ex);
   ex.limit = m_impl->config.limits.max_body_bytes;
   Request request{Method::Post, url, {"Content-Type: application/json"}, &headers, text};
   Outcome out = m_impl->perform(request, ex);
@@ -628,8 +677,8 @@ Result<JsonDocument> http_post_json(std::string_view url, nlohmann::ordered_json
                                     UrlInErrors naming) {
   return http_shared_agent()->post_json(url, std::move(body), headers, naming);
 }
-Result<JsonStatus> http_post_json_status(std::string_view url, nlohmann::ordered_json body,
-                                         const HttpHeaders& headers, UrlInErrors naming) {
+Result<JsonStatus> http_post_json_status(std::string_view url, nlohmann::ordered_json body, const HttpHeaders& headers,
+                                         UrlInErrors naming) {
   return http_shared_agent()->post_json_status(url, std::move(body), headers, naming);
 }
 
