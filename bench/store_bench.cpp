@@ -132,6 +132,22 @@ void BM_ListHistoryQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_ListHistoryQuery)->Unit(benchmark::kMillisecond);
 
+// Steps the statement to its end reading every column of each row, then resets it; the rows read.
+size_t step_history_columns(sqlite3_stmt* st) {
+  size_t rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
+    benchmark::DoNotOptimize(sqlite3_column_bytes(st, 0));
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
+    benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
+    benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
+    ++rows;
+  }
+  sqlite3_reset(st);
+  return rows;
+}
+
 // SQLite's own share of listing the whole history: the same statement stepped on a plain
 // connection with the store's settings, every column read, nothing parsed.
 void BM_BareHistoryScan(benchmark::State& state) {
@@ -143,18 +159,7 @@ void BM_BareHistoryScan(benchmark::State& state) {
   sqlite3_prepare_v2(db, "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid", -1, &st,
                      nullptr);
   for (auto _ : state) {
-    size_t rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
-      benchmark::DoNotOptimize(sqlite3_column_bytes(st, 0));
-      benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
-      benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
-      benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
-      benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
-      ++rows;
-    }
-    sqlite3_reset(st);
-    if (rows != size_t(kHistory)) state.SkipWithError("wrong count");
+    if (step_history_columns(st) != size_t(kHistory)) state.SkipWithError("wrong count");
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
@@ -346,16 +351,7 @@ size_t bare_history_scan(const fs::path& file) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid", -1, &st,
                      nullptr);
-  size_t rows = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
-    benchmark::DoNotOptimize(sqlite3_column_bytes(st, 0));
-    benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
-    benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
-    benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
-    benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
-    ++rows;
-  }
+  const size_t rows = step_history_columns(st);
   sqlite3_finalize(st);
   sqlite3_close(db);
   return rows;
