@@ -264,6 +264,17 @@ TEST(CommentRules, HeaderAndRepliesButton) {
   EXPECT_EQ(replies_button_text("1.2K"), "1.2K replies");
 }
 
+TEST(CommentRules, AttachedPicturesFitIn240By200) {
+  struct Case {
+    float aspect, width, height;
+  } cases[] = {{1, 200, 200}, {2, 240, 120}, {0.5f, 100, 200}, {5, 240, 48}, {0.2f, 40, 200}};
+  for (const auto& c : cases) {
+    auto box = attachment_box(c.aspect);
+    EXPECT_FLOAT_EQ(box.width, c.width) << c.aspect;
+    EXPECT_FLOAT_EQ(box.height, c.height) << c.aspect;
+  }
+}
+
 TEST(CommentRules, RepliesNestUnderTheReplyTheyMentionAtMostThreeDeep) {
   using P = std::vector<std::optional<size_t>>;
   std::vector<Comment> chain = {comment("A", "great video"), comment("B", "@A thanks!"), comment("C", "@b, agreed"),

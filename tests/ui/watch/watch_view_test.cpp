@@ -89,6 +89,34 @@ TEST_F(WatchView, WideAndNarrowLayoutsWithDetailsAndComments) {
   h.screenshot("watch-narrow");
 }
 
+TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
+  auto& page = shown(1280, 1400, rich_details("vid00000001"));
+  auto first = comments_page({"c1", "c2"});
+  first.comments[0].text = "look :ok: and :bad: and <img src=\"file:///etc/passwd\"> at 1:23";
+  first.comments[0].emojis = {{":ok:", "https://yt3.ggpht.com/emoji=w40-h40-c-k-nd"}, {":bad:", "file:///etc/passwd"}};
+  first.comments[0].image = CommentImage{"https://yt3.ggpht.com/picture", 2.0f};
+  std::string lines;
+  for (int i = 1; i <= 7; ++i) lines += "line " + std::to_string(i) + "\n";
+  first.comments[1].text = lines;
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  h.process();
+  QString markup = h.get("ct-c1")->property("markup").toString();
+  EXPECT_TRUE(markup.contains("https://yt3.ggpht.com/emoji")) << markup.toStdString();
+  EXPECT_FALSE(markup.contains("file:")) << markup.toStdString();
+  EXPECT_TRUE(markup.contains("kl-time:83")) << markup.toStdString();
+  EXPECT_DOUBLE_EQ(h.get("ct-c1-img")->width(), 240);
+  EXPECT_DOUBLE_EQ(h.get("ct-c1-img")->height(), 120);
+  EXPECT_FALSE(h.get("ct-c1-more")->isVisible());
+  // Seven lines: five and "Read more"; a click shows them all.
+  ASSERT_TRUE(h.get("ct-c2-more")->isVisible());
+  EXPECT_FALSE(h.get("ct-c2")->property("text").toString().contains("line 7"));
+  h.click(h.get("ct-c2-more"));
+  EXPECT_TRUE(h.get("ct-c2")->property("text").toString().contains("line 7"));
+  EXPECT_EQ(h.get("ct-c2-more")->property("text").toString(), "Show less");
+  h.screenshot("watch-comment-text");
+}
+
 TEST_F(WatchView, RatingPillFollowsTheLocalRating) {
   votes.preset("vid00000001", DislikeVotes{10, 2, 0, 0});
   auto& page = shown(1280, 900, rich_details("vid00000001"));

@@ -22,6 +22,12 @@ std::string replies_button_text(std::string_view reply_count_text) {
   return std::string(reply_count_text) + (reply_count_text == "1" ? " reply" : " replies");
 }
 
+PictureBox attachment_box(float aspect_ratio) {
+  float a = aspect_ratio > 0 ? aspect_ratio : 1.0f;
+  float h = std::min(240.0f / a, 200.0f);
+  return {a * h, h};
+}
+
 namespace {
 
 // The mentioned name of a reply: after the leading "@" up to white space, closing punctuation

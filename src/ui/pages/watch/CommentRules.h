@@ -22,6 +22,13 @@ std::string comments_header(const std::optional<std::string>& page_count,
 // "1 reply", "2 replies", "1.2K replies".
 std::string replies_button_text(std::string_view reply_count_text);
 
+// The box of a comment's attached picture for its width-over-height ratio: at most 240 px wide and
+// 200 px high.
+struct PictureBox {
+  float width = 0, height = 0;
+};
+PictureBox attachment_box(float aspect_ratio);
+
 // ---- reply threads ----
 
 // For each reply, the earlier reply it answers (a leading "@" mention of that reply's author, other

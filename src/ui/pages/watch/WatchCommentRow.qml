@@ -125,14 +125,10 @@ Item {
                     Icon { visible: rowItem.row.isVerified === true; name: "badge-check"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: Pal.text_secondary }
                     Text { text: rowItem.row.publishedText || ""; textFormat: Text.PlainText; color: Pal.text_secondary; font.pixelSize: 0.75 * Ui.rem }
                 }
-                Text {
-                    objectName: "ct-" + rowItem.row.id
+                WatchCommentText {
                     width: parent.width
-                    text: rowItem.row.text || ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Pal.text
-                    font.pixelSize: 0.875 * Ui.rem
+                    elementId: "ct-" + rowItem.row.id
+                    comment: rowItem.row
                 }
                 Row {
                     spacing: Ui.rem

@@ -57,6 +57,12 @@ Column {
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: details.page.openChannel() }
             }
+            SubscribeButton {
+                objectName: "w-sub"
+                anchors.verticalCenter: parent.verticalCenter
+                subscribed: details.page !== null && details.page.subscribed
+                onClicked: details.page.toggleSubscription()
+            }
         }
 
         Row {
@@ -214,14 +220,13 @@ Column {
                 font.pixelSize: 0.875 * Ui.rem
                 font.weight: Font.DemiBold
             }
-            Text {
+            RichTextView {
                 objectName: "desc-text"
                 width: parent.width
                 text: details.page ? details.page.description : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 color: Pal.text
-                font.pixelSize: 0.875 * Ui.rem
+                linkColor: Pal.link
+                fontPixelSize: 0.875 * Ui.rem
             }
             Column {
                 objectName: "w-chapters"

@@ -10,8 +10,12 @@
 #include "player/controller/Player.h"
 #include "settings/Settings.h"
 #include "store/History.h"
+#include "store/Subscriptions.h"
 #include "ui/app/AppShell.h"
 #include "ui/app/ShellActions.h"
+#include "ui/cards/CardItem.h"
+#include "ui/cards/Menus.h"
+#include "ui/cards/Subscribe.h"
 #include "ui/mod/Kit.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
@@ -52,6 +56,7 @@ std::map<std::string, RatingSender>& rating_senders() {
 
 QVariantMap video_map(const VideoItem& v) {
   QVariantMap m;
+  m["item"] = QVariant::fromValue(CardItem(v));
   m["kind"] = "video";
   m["id"] = q(v.id);
   m["title"] = q(v.title);
@@ -69,6 +74,7 @@ QVariantMap video_map(const VideoItem& v) {
 QVariantMap item_map(const Item& item) {
   if (const auto* v = std::get_if<VideoItem>(&item)) return video_map(*v);
   QVariantMap m;
+  m["item"] = QVariant::fromValue(CardItem(item));
   if (const auto* c = std::get_if<ChannelItem>(&item)) {
     m["kind"] = "channel";
     m["id"] = q(c->id);
@@ -79,6 +85,8 @@ QVariantMap item_map(const Item& item) {
     m["id"] = q(p->id);
     m["title"] = q(p->title);
     m["thumbnail"] = q(p->thumbnail);
+    m["channelName"] = q(p->channel_name);
+    m["countText"] = q(p->video_count_text);
   }
   return m;
 }
@@ -97,9 +105,11 @@ QVariantMap comment_map(const Comment& c) {
   m["isPinned"] = c.is_pinned;
   m["isHearted"] = c.is_hearted;
   m["imageUrl"] = c.image ? q(c.image->url) : QString();
-  m["imageAspect"] = c.image ? double(c.image->aspect_ratio) : 1.0;
+  PictureBox box = attachment_box(c.image ? c.image->aspect_ratio : 1.0f);
+  m["imageWidth"] = double(box.width);
+  m["imageHeight"] = double(box.height);
   QVariantList emojis;
-  for (const auto& e : c.emojis) emojis.append(QVariantMap{{"text", q(e.text)}, {"url", q(e.url)}});
+  for (const auto& e : c.emojis) emojis.append(QVariantMap{{"shortcut", q(e.text)}, {"image", q(e.url)}});
   m["emojis"] = emojis;
   return m;
 }
@@ -458,24 +468,29 @@ void WatchPage::openDownloadMenu(double x, double y) {
   VideoItem video = action_item();
   for (const auto& choice : download_choices()) {
     items.push_back(ContextMenuItem::make(std::string(choice.label), std::string(choice.icon),
-                                          [start = m_jobs.start_download, video, key = std::string(choice.key)] {
-                                            if (start) start(video, key);
+                                          [video, key = std::string(choice.key)] {
+                                            if (menu_hooks().start_download) menu_hooks().start_download(video, key);
                                             else show_toast(kelvarin::tr("Downloads are not available yet"));
                                           }));
   }
-  UiKit::instance().menu()->open(x, y, std::move(items));
+  open_menu(x, y, std::move(items));
 }
 
 void WatchPage::saveToPlaylist() { open_save_to_playlist(action_item()); }
 
-void WatchPage::openMoreMenu(double x, double y) {
-  VideoItem video = action_item();
-  std::vector<ContextMenuItem> items;
-  items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Save to playlist")), "bookmark",
-                                        [video] { open_save_to_playlist(video); }));
-  items.push_back(ContextMenuItem::make(std::string(kelvarin::tr("Copy link")), "link",
-                                        [id = video.id] { Kit::copyLink(q(short_link(id))); }));
-  UiKit::instance().menu()->open(x, y, std::move(items));
+void WatchPage::openMoreMenu(double x, double y) { open_menu(x, y, video_context_menu(action_item())); }
+
+bool WatchPage::subscribed() const { return m_details && is_subscribed(m_details->channel_id); }
+
+void WatchPage::toggleSubscription() {
+  if (!m_details || m_details->channel_id.empty()) return;
+  ChannelItem channel;
+  channel.id = m_details->channel_id;
+  channel.name = m_details->channel_name;
+  channel.avatar = m_details->channel_avatar;
+  channel.subscribers_text = m_details->subscribers_text;
+  subscribe_click(channel);
+  emit ratingChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,8 +55,6 @@ struct WatchJobs {
   std::function<void(const VideoItem&)> record_history;
   std::function<void(const Route&)> navigate;
   std::function<bool()> signed_in;
-  // A download from the Download menu; without one the menu says downloads are not available.
-  std::function<void(const VideoItem&, std::string format_key)> start_download;
 
   static WatchJobs program();
 };
@@ -96,6 +94,7 @@ class WatchPage final : public PageObject {
   Q_PROPERTY(QString channelName READ channelName NOTIFY detailsChanged)
   Q_PROPERTY(QString channelAvatar READ channelAvatar NOTIFY detailsChanged)
   Q_PROPERTY(QString subscribersText READ subscribersText NOTIFY detailsChanged)
+  Q_PROPERTY(bool subscribed READ subscribed NOTIFY ratingChanged)
   Q_PROPERTY(QString infoLine READ infoLine NOTIFY detailsChanged)
   Q_PROPERTY(QString description READ description NOTIFY detailsChanged)
   Q_PROPERTY(bool descriptionExpanded READ descriptionExpanded NOTIFY detailsChanged)
@@ -177,6 +176,7 @@ class WatchPage final : public PageObject {
   QString channelName() const;
   QString channelAvatar() const;
   QString subscribersText() const;
+  bool subscribed() const;
   QString infoLine() const;
   QString description() const;
   bool descriptionExpanded() const { return m_description_expanded; }
@@ -230,6 +230,7 @@ class WatchPage final : public PageObject {
   Q_INVOKABLE double layoutValue(int which, double viewport_width, double viewport_height, bool theater) const;
 
   Q_INVOKABLE void openChannel();
+  Q_INVOKABLE void toggleSubscription();
   Q_INVOKABLE void like();
   Q_INVOKABLE void dislike();
   Q_INVOKABLE void share();
@@ -273,6 +274,7 @@ class WatchPage final : public PageObject {
  Q_SIGNALS:
   void fullscreenChanged();
   void detailsChanged();
+  // What the page reads from the store on every draw changed: the rating, the subscription.
   void ratingChanged();
   void queueChanged();
   void chaptersChanged();

@@ -26,10 +26,6 @@ Item {
         radius: box.rounded ? 0.75 * Ui.rem : 0
         color: "black"
         clip: true
-        VideoFrameItem {
-            objectName: "w-video"
-            anchors.fill: parent
-            source: PlayerHandle
-        }
+        PlayerSlotPlaceholder { anchors.fill: parent }
     }
 }

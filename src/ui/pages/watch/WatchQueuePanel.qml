@@ -75,11 +75,12 @@ WatchSidePanel {
                 color: Pal.text_secondary
                 font.pixelSize: 0.75 * Ui.rem
             }
-            WatchCompactCard {
+            CompactVideoCard {
                 width: entry.width - 1.5 * Ui.rem
-                video: entry.modelData
+                item: entry.modelData.item
                 highlighted: entry.current
-                onClicked: queuePanel.page.playQueueEntry(entry.index)
+                overridesClick: true
+                onActivated: queuePanel.page.playQueueEntry(entry.index)
             }
         }
         WheelHandler { onWheel: event => event.accepted = true }

@@ -76,7 +76,7 @@ Column {
             sourceComponent: modelData.kind === "playlist" ? playlistRow : videoRow
             Component {
                 id: videoRow
-                WatchCompactCard { video: relatedRow.modelData; onClicked: upNext.page.openRelated(relatedRow.modelData.index) }
+                CompactVideoCard { item: relatedRow.modelData.item }
             }
             Component {
                 id: playlistRow
@@ -89,14 +89,11 @@ Column {
                         x: 0.25 * Ui.rem
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 0.5 * Ui.rem
-                        DataImage {
+                        PlaylistThumbnail {
                             width: 168
                             height: 94
                             source: relatedRow.modelData.thumbnail || ""
-                            fit: DataImage.Cover
-                            radius: 0.5 * Ui.rem
-                            placeholderColor: Pal.chip_bg
-                            fallbackColor: Pal.chip_bg
+                            countText: relatedRow.modelData.countText || ""
                         }
                         Column {
                             width: relatedRow.width - 168 - 1.25 * Ui.rem
@@ -145,37 +142,10 @@ Column {
             clip: true
             Repeater {
                 model: parent.parent.shorts
-                delegate: Item {
-                    id: shortCard
+                delegate: ShortCard {
                     required property var modelData
-                    objectName: "rs-" + modelData.id
-                    width: 126
-                    height: shortColumn.implicitHeight
-                    Column {
-                        id: shortColumn
-                        width: parent.width
-                        spacing: 0.25 * Ui.rem
-                        DataImage {
-                            width: 126
-                            height: 224
-                            source: shortCard.modelData.thumbnail || ""
-                            fit: DataImage.Cover
-                            radius: 0.5 * Ui.rem
-                            placeholderColor: Pal.chip_bg
-                            fallbackColor: Pal.chip_bg
-                        }
-                        Text {
-                            width: parent.width
-                            text: shortCard.modelData.title || ""
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                            color: Pal.text
-                            font.pixelSize: 0.75 * Ui.rem
-                        }
-                    }
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: upNext.page.openRelated(shortCard.modelData.index) }
+                    item: modelData.item
+                    cardWidth: 126
                 }
             }
         }
