@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Kelvarin
 
 // The control bar over the bottom of the video: the seek bar's preview and bar, then the row of
@@ -182,6 +183,8 @@ Item {
                         }
                     }
                     HoverHandler { id: jumpHover; cursorShape: Qt.PointingHandCursor }
+                    ToolTip.visible: jumpHover.hovered
+                    ToolTip.text: I18n.tr("Jump ahead")
                     MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-jump") }
                 }
                 ControlButton { objectName: "c-cc"; icon: root.bar.ccIcon || "captions-off"; visible: !!root.bar.cc }

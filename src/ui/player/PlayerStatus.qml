@@ -10,6 +10,7 @@ Item {
     readonly property var prompt: model ? model.sbPrompt : ({})
 
     Item {
+        id: spinner
         objectName: "player-spinner"
         anchors.fill: parent
         visible: !root.hasError && root.model && root.model.loadingShown
@@ -24,7 +25,7 @@ Item {
                 to: 360
                 duration: 900
                 loops: Animation.Infinite
-                running: parent.visible
+                running: spinner.visible
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "api/web/WebSession.h"
 #include "core/Endpoints.h"
+#include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "model/Ids.h"
 #include "settings/SettingsHolder.h"
@@ -49,6 +50,7 @@ PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {
   m_hide_at = now() + 3s;
   m_g.menu_closed_at = now() - 5s;
   attach();
+  refresh();
   // The first three seconds end like any other deadline, also when nothing else redraws the view.
   schedule_hide_tick(m_hide_at, 3s);
 }
@@ -75,8 +77,9 @@ void PlayerViewModel::attach() {
 }
 
 void PlayerViewModel::on_player_changed() {
+  attach();
   if (stats_shown() && !m_stats_task) start_stats_task();
-  notify();
+  refresh();
 }
 
 void PlayerViewModel::set_mini(bool mini) {
@@ -155,7 +158,7 @@ bool PlayerViewModel::stats_shown() const {
   return !m_mini && e && e->show_stats();
 }
 
-QVariantList PlayerViewModel::stats_rows() const {
+QVariantList PlayerViewModel::compute_stats_rows() const {
   QVariantList out;
   PlayerEntity* e = entity();
   if (!e || !stats_shown()) return out;
@@ -179,7 +182,7 @@ QVariantList PlayerViewModel::stats_rows() const {
   return out;
 }
 
-QVariantMap PlayerViewModel::bar() const {
+QVariantMap PlayerViewModel::compute_bar() const {
   const PlayerEntity* e = entity();
   if (!e) return {};
   const auto& p = e->player();
@@ -242,7 +245,7 @@ QVariantMap PlayerViewModel::bar() const {
   };
 }
 
-QVariantMap PlayerViewModel::seek() const {
+QVariantMap PlayerViewModel::compute_seek() const {
   const PlayerEntity* e = entity();
   if (!e) return {};
   const auto& p = e->player();
@@ -347,7 +350,7 @@ view::MenuInputs PlayerViewModel::menu_inputs() const {
   return in;
 }
 
-QVariantMap PlayerViewModel::menu() const {
+QVariantMap PlayerViewModel::compute_menu() const {
   if (m_g.menu_page == view::kMenuClosed) return {};
   view::MenuPage page = view::menu_page(menu_inputs(), m_g.menu_page);
   QVariantList rows;
@@ -370,7 +373,7 @@ bool PlayerViewModel::annotations_shown() const {
   return current_settings()->annotations && list && !list->empty();
 }
 
-QVariantList PlayerViewModel::annotations() const {
+QVariantList PlayerViewModel::compute_annotations() const {
   QVariantList out;
   if (!annotations_shown()) return out;
   const auto& p = entity()->player();
@@ -413,6 +416,53 @@ QVariantMap PlayerViewModel::sb_prompt() const {
           {"label", label},
           {"color", rgb_text(view::sponsor_category_color(prompt->segment.category))},
           {"target", prompt->skip ? prompt->segment.end : prompt->segment.start}};
+}
+
+void PlayerViewModel::refresh() {
+  if (perf_enabled()) perf_add(PerfCounter::PlayerRenders);
+  // The volume slider of a narrow bar is closed the next time the controls appear.
+  if (!controls_visible()) m_volume_hover = false;
+  const QVariantList scalars{controls_visible(),
+                             overlay_visible(),
+                             m_cursor_hidden,
+                             m_hovered,
+                             paused(),
+                             frame_shown(),
+                             audio_only_shown(),
+                             thumbnail(),
+                             loading_shown(),
+                             error_message(),
+                             has_current(),
+                             hold_badge(),
+                             stats_shown(),
+                             int(m_g.menu_page),
+                             annotations_shown(),
+                             sb_prompt(),
+                             m_mini,
+                             m_in_pip,
+                             QVariant::fromValue(player_object())};
+  if (scalars != m_scalars) {
+    m_scalars = scalars;
+    Q_EMIT changed();
+  }
+  // The mini player's progress line moves on its own signal, a pixel's worth at a time.
+  if (double progress = std::round(progress_fraction() * 1000) / 1000; progress != m_progress) {
+    m_progress = progress;
+    Q_EMIT progressChanged();
+  }
+  auto update = [this](auto& cached, auto fresh, void (PlayerViewModel::*signal)()) {
+    if (fresh == cached) return;
+    cached = std::move(fresh);
+    Q_EMIT(this->*signal)();
+  };
+  // The control bar and the seek bar are built only while they show.
+  if (!m_mini && controls_visible()) {
+    update(m_bar, compute_bar(), &PlayerViewModel::barChanged);
+    update(m_seek, compute_seek(), &PlayerViewModel::seekChanged);
+  }
+  update(m_menu, compute_menu(), &PlayerViewModel::menuChanged);
+  update(m_stats, compute_stats_rows(), &PlayerViewModel::statsChanged);
+  update(m_annotations, compute_annotations(), &PlayerViewModel::annotationsChanged);
 }
 
 // ---- timers ----

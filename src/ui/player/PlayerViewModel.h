@@ -57,15 +57,15 @@ class PlayerViewModel : public QObject {
   Q_PROPERTY(QString errorMessage READ error_message NOTIFY changed)
   Q_PROPERTY(bool hasCurrent READ has_current NOTIFY changed)
   Q_PROPERTY(bool holdBadge READ hold_badge NOTIFY changed)
-  Q_PROPERTY(double progressFraction READ progress_fraction NOTIFY changed)
+  Q_PROPERTY(double progressFraction READ progress_fraction NOTIFY progressChanged)
   Q_PROPERTY(bool statsShown READ stats_shown NOTIFY changed)
-  Q_PROPERTY(QVariantList statsRows READ stats_rows NOTIFY changed)
-  Q_PROPERTY(QVariantMap bar READ bar NOTIFY changed)
-  Q_PROPERTY(QVariantMap seek READ seek NOTIFY changed)
+  Q_PROPERTY(QVariantList statsRows READ stats_rows NOTIFY statsChanged)
+  Q_PROPERTY(QVariantMap bar READ bar NOTIFY barChanged)
+  Q_PROPERTY(QVariantMap seek READ seek NOTIFY seekChanged)
   Q_PROPERTY(int menuPage READ menu_page NOTIFY changed)
-  Q_PROPERTY(QVariantMap menu READ menu NOTIFY changed)
+  Q_PROPERTY(QVariantMap menu READ menu NOTIFY menuChanged)
   Q_PROPERTY(bool annotationsShown READ annotations_shown NOTIFY changed)
-  Q_PROPERTY(QVariantList annotations READ annotations NOTIFY changed)
+  Q_PROPERTY(QVariantList annotations READ annotations NOTIFY annotationsChanged)
   Q_PROPERTY(QVariantMap sbPrompt READ sb_prompt NOTIFY changed)
 
  public:
@@ -95,13 +95,15 @@ class PlayerViewModel : public QObject {
   bool hold_badge() const;
   double progress_fraction() const;
   bool stats_shown() const;
-  QVariantList stats_rows() const;
-  QVariantMap bar() const;
-  QVariantMap seek() const;
+  // The lists and maps are rebuilt when the Player or the view changes, and signalled only when
+  // they came out different, so a playing video redraws only what moved.
+  QVariantList stats_rows() const { return m_stats; }
+  QVariantMap bar() const { return m_bar; }
+  QVariantMap seek() const { return m_seek; }
   int menu_page() const { return m_g.menu_page; }
-  QVariantMap menu() const;
+  QVariantMap menu() const { return m_menu; }
   bool annotations_shown() const;
-  QVariantList annotations() const;
+  QVariantList annotations() const { return m_annotations; }
   QVariantMap sb_prompt() const;
   const view::Gestures& gestures() const { return m_g; }
   bool stats_task_running() const { return m_stats_task; }
@@ -145,11 +147,23 @@ class PlayerViewModel : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void progressChanged();
+  void barChanged();
+  void seekChanged();
+  void menuChanged();
+  void statsChanged();
+  void annotationsChanged();
 
  private:
   PlayerEntity* entity() const;
   view::Instant now() const;
-  void notify() { Q_EMIT changed(); }
+  void notify() { refresh(); }
+  void refresh();
+  QVariantList compute_stats_rows() const;
+  QVariantMap compute_bar() const;
+  QVariantMap compute_seek() const;
+  QVariantMap compute_menu() const;
+  QVariantList compute_annotations() const;
   void attach();
   void on_player_changed();
   void schedule_hide_tick(view::Instant deadline, std::chrono::milliseconds delay);
@@ -181,6 +195,10 @@ class PlayerViewModel : public QObject {
   std::optional<Pointer> m_last_pointer;
   view::Bounds m_seekbar, m_volume;
   double m_layer_w = 0, m_layer_h = 0;
+  QVariantList m_scalars;
+  double m_progress = -1;
+  QVariantList m_stats, m_annotations;
+  QVariantMap m_bar, m_seek, m_menu;
 };
 
 }  // namespace kelvarin::ui

@@ -1,0 +1,221 @@
+// The player view drawing a playing video, against the same clip drawn by the bare video item
+// (which only uploads and draws the frame image), in the same run: a 1920x1080 and a 1280x720 clip
+// (ffmpeg-made, looped through real libmpv), each in the page's view (a 1280x720 window) and in the
+// mini player's (400x225), drawn by Qt Quick's software renderer (offscreen, or on the X server
+// QT_QPA_PLATFORM=xcb names).
+//
+// Targets: frames drawn per second by the view at least the reference's divided by 1.2 (counter
+// "fps_ratio" = reference / view, at most 1.2) and the UI thread's time per drawn frame at most 1.2
+// times the reference's (counter "ui_ratio"); in the mini player the engine renders at the displayed
+// size (counter "render_matches_display" 1).
+
+#include "settings/SettingsHolder.h"
+#include "ui/mod/UiApp.h"
+#include "ui/mod/UiKit.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/player/PlayerViewModel.h"
+
+#include "../tests/player/QuietServices.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kelvarin::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+QGuiApplication& app() {
+  static int argc = 1;
+  static char name[] = "bench_ui_player_view";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* instance = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return new QGuiApplication(argc, argv);
+  }();
+  return *instance;
+}
+
+// A looping test picture of that size, made once per run.
+std::string clip(int w, int h) {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / fmt::format("kelvarin-bench-view-{}", ::getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  auto path = dir / fmt::format("clip{}x{}.mp4", w, h);
+  if (!std::filesystem::exists(path)) {
+    platform::SpawnOptions opt;
+    opt.program = "ffmpeg";
+    opt.args = {"-hide_banner", "-loglevel",  "error",
+                "-nostdin",     "-y",         "-f",
+                "lavfi",        "-i",         fmt::format("testsrc=size={}x{}:rate=25", w, h),
+                "-t",           "8",          "-c:v",
+                "libx264",      "-preset",    "ultrafast",
+                "-g",           "25",         "-pix_fmt",
+                "yuv420p",      path.string()};
+    auto out = platform::run_process(opt, std::chrono::seconds(300));
+    if (!out.ok() || out->exit_code != 0) return {};
+  }
+  return path.string();
+}
+
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Runs the event loop (idle time sleeps, as in the program) for that long.
+void run_for(std::chrono::milliseconds ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+struct Run {
+  double fps = 0;
+  double ui_per_frame = 0;  // seconds of the UI thread's time per drawn frame
+  QSize frame;
+};
+
+// Draws the component in a window of that size while the clip plays: 3.5 s to settle (the view's
+// controls hide after 3 s), then 3 s measured.
+Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& player) {
+  QQmlComponent component(&engine);
+  component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
+  auto* root = qobject_cast<QQuickItem*>(component.create());
+  Run run;
+  if (!root) return run;
+  QQuickWindow window;
+  window.resize(size);
+  root->setParentItem(window.contentItem());
+  root->setSize(size);
+  window.show();
+  int frames = 0;
+  QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+  run_for(3500ms);
+  frames = 0;
+  const double cpu0 = thread_cpu_seconds();
+  QElapsedTimer wall;
+  wall.start();
+  run_for(3000ms);
+  const double cpu = thread_cpu_seconds() - cpu0;
+  const double seconds = double(wall.elapsed()) / 1000;
+  run.fps = frames / seconds;
+  run.ui_per_frame = frames > 0 ? cpu / frames : 0;
+  run.frame = player.frame_image().size();
+  delete root;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return run;
+}
+
+const QString kView = QStringLiteral("import QtQuick\nimport Kelvarin\nPlayerView { mini: %1 }");
+const QString kBare = QStringLiteral(
+    "import QtQuick\nimport Kelvarin\nRectangle { color: \"black\"\n"
+    "  VideoFrameItem { anchors.fill: parent; source: PlayerHandle } }");
+
+// Arguments: the clip's width and height, and 1 for the mini player.
+void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
+  app();
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const bool mini = state.range(2) != 0;
+  const std::string file = clip(w, h);
+  if (file.empty()) {
+    state.SkipWithError("ffmpeg could not make the clip");
+    return;
+  }
+  ScopedSettings settings;
+  UiKit kit(nullptr);
+  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+  QQmlEngine engine;
+  prepare_engine(engine);
+  test::JoinedWorker worker;
+  player::PlayerServices services = test::quiet_player_services(kit.executor(), worker);
+  services.engine_factory = test::quiet_engine_factory();
+  services.resolve_streams = [file, w, h](const std::string& id) -> Result<StreamSet> {
+    StreamSet set;
+    set.video_id = id;
+    set.length_seconds = 8;
+    StreamFormat muxed;
+    muxed.url = file;
+    muxed.width = uint32_t(w);
+    muxed.height = uint32_t(h);
+    set.muxed_formats = {muxed};
+    return set;
+  };
+  PlayerEntity player(std::move(services));
+  PlayerEntity::install_handle(&player);
+  VideoItem video;
+  video.id = "benchAAAAAA";
+  player.player().play_video(video, 0.0);
+  player.player().set_loop_video(true);
+  QElapsedTimer wait;
+  wait.start();
+  while (!player.has_frame() && wait.elapsed() < 30000) run_for(10ms);
+  if (!player.has_frame()) {
+    state.SkipWithError("no frame from the engine");
+    PlayerEntity::install_handle(nullptr);
+    return;
+  }
+  if (player.paused()) player.togglePause();
+
+  const QSize size = mini ? QSize(400, 225) : QSize(1280, 720);
+  Run view, bare;
+  int runs = 0;
+  for (auto _ : state) {
+    Run v = measure(engine, kView.arg(mini ? "true" : "false"), size, player);
+    Run b = measure(engine, kBare, size, player);
+    view.fps += v.fps;
+    view.ui_per_frame += v.ui_per_frame;
+    view.frame = v.frame;
+    bare.fps += b.fps;
+    bare.ui_per_frame += b.ui_per_frame;
+    ++runs;
+  }
+  state.counters["view_fps"] = view.fps / runs;
+  state.counters["bare_fps"] = bare.fps / runs;
+  state.counters["fps_ratio"] = view.fps > 0 ? bare.fps / view.fps : 0;
+  state.counters["view_ui_ms"] = 1000 * view.ui_per_frame / runs;
+  state.counters["bare_ui_ms"] = 1000 * bare.ui_per_frame / runs;
+  state.counters["ui_ratio"] = bare.ui_per_frame > 0 ? view.ui_per_frame / bare.ui_per_frame : 0;
+  if (mini) {
+    // The picture fitted into the displayed 400x225 (both clips are 16:9).
+    state.counters["render_w"] = view.frame.width();
+    state.counters["render_h"] = view.frame.height();
+    state.counters["render_matches_display"] = view.frame == QSize(400, 225) ? 1 : 0;
+  }
+  player.player().stop();
+  QCoreApplication::processEvents();
+  PlayerEntity::install_handle(nullptr);
+}
+BENCHMARK(BM_PlayerViewAgainstBareItem)
+    ->Args({1920, 1080, 0})
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({1280, 720, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace kelvarin::ui
