@@ -77,9 +77,18 @@ void PlayerViewModel::attach() {
 }
 
 void PlayerViewModel::on_player_changed() {
-  attach();
-  if (stats_shown() && !m_stats_task) start_stats_task();
-  refresh();
+  // The Player notifies several times a frame while playing; the view reads it once per turn of
+  // the event loop.
+  if (m_refresh_queued) return;
+  m_refresh_queued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_refresh_queued = false;
+        if (stats_shown() && !m_stats_task) start_stats_task();
+        refresh();
+      },
+      Qt::QueuedConnection);
 }
 
 void PlayerViewModel::set_mini(bool mini) {

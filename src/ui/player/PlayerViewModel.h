@@ -187,6 +187,7 @@ class PlayerViewModel : public QObject {
   bool m_volume_hover = false;
   bool m_cursor_hidden = false;
   bool m_stats_task = false;
+  bool m_refresh_queued = false;
   std::optional<std::string> m_hovered_annotation;
   struct Pointer {
     qreal x = 0, y = 0;
