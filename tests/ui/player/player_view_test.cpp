@@ -233,6 +233,52 @@ TEST_F(PlayerViewTest, SeekBarShowsTwoChaptersAndSeeksOnAClick) {
   EXPECT_TRUE(entity->paused());  // a click on the bar is not a click on the video
 }
 
+TEST_F(PlayerViewTest, DragsOfTheSeekBarAndTheVolumeSlider) {
+  start();
+  play_until_frame();
+  set_paused(true);
+  QQuickItem* bar = h.get("seekbar");
+  QPoint on_bar = bar->mapToScene(QPointF(bar->width() * 0.2, bar->height() / 2)).toPoint();
+  QTest::mouseMove(&h.window(), on_bar);
+  QTest::mousePress(&h.window(), Qt::LeftButton, {}, on_bar);
+  h.process();
+  EXPECT_TRUE(shown("seek-knob"));
+  // Dragged past the right end and released outside the player: the last tenth of a second.
+  QTest::mouseMove(&h.window(), QPoint(639, on_bar.y()));
+  h.process();
+  QTest::mouseRelease(&h.window(), Qt::LeftButton, {}, QPoint(639, on_bar.y()));
+  h.process();
+  EXPECT_NEAR(entity->position(), entity->duration() - 0.1, 1e-6);
+  EXPECT_TRUE(entity->paused());
+  EXPECT_FALSE(model->gestures().scrub);
+
+  // The volume slider: past its ends gives 0 and 100; raising it unmutes.
+  entity->player().toggle_mute();
+  ASSERT_TRUE(entity->muted());
+  QQuickItem* slider = h.get("vol-slider");
+  QPoint mid = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint();
+  QTest::mousePress(&h.window(), Qt::LeftButton, {}, mid);
+  h.process();
+  EXPECT_NEAR(entity->volume(), 50, 3);
+  EXPECT_FALSE(entity->muted());
+  QTest::mouseMove(&h.window(), QPoint(mid.x() + 400, mid.y()));
+  h.process();
+  EXPECT_DOUBLE_EQ(entity->volume(), 100);
+  QTest::mouseMove(&h.window(), QPoint(0, mid.y()));
+  h.process();
+  EXPECT_DOUBLE_EQ(entity->volume(), 0);
+  QTest::mouseRelease(&h.window(), Qt::LeftButton, {}, QPoint(0, mid.y()));
+  h.process();
+  EXPECT_FALSE(model->gestures().volume_drag);
+  EXPECT_DOUBLE_EQ(current_settings()->volume, 0);
+  EXPECT_TRUE(entity->paused());  // neither drag toggled pause
+
+  // Captions off: the captions button opens the menu on its Subtitles/CC page.
+  h.click(h.get("c-cc"));
+  EXPECT_EQ(model->menu_page(), 3);
+  EXPECT_TRUE(shown("cap-off"));
+}
+
 TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
   start({test::test_media().clip.string(), 320, 240},
         "import QtQuick\nimport Kelvarin\nPlayerView { width: 960; height: 540 }");
