@@ -18,9 +18,10 @@ declare -A seeds=(
   [hls]="$fixtures/innertube/hls"
   [xml]="$fixtures/innertube/rss fuzz/seeds/xml tests/import/fixtures"
   [text]="fuzz/seeds/text $fixtures/imports"
+  [links]="fuzz/seeds/links fuzz/seeds/text"
 )
 targets=("$@")
-if [[ ${#targets[@]} -eq 0 ]]; then targets=(json_readers import hls xml text); fi
+if [[ ${#targets[@]} -eq 0 ]]; then targets=(json_readers import hls xml text links); fi
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$t"); done
 cmake --build build/fuzz -j "$jobs" --target "${names[@]}"
