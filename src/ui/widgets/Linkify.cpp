@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvarin::ui {
@@ -66,6 +67,15 @@ std::vector<TextLink> linkify(std::string_view t) {
       size_t end = p;
       while (end < t.size() && ((t[end] >= '0' && t[end] <= '9') || t[end] == ':')) ++end;
       const std::string_view run = t.substr(p, end - p);
+      // A time has two colons at most, so of a run with more only the part after its last two can
+      // be one: the starts before that are passed over at once, and a long run is read in one pass.
+      if (const size_t all = static_cast<size_t>(std::count(run.begin(), run.end(), ':')); all > 2) {
+        size_t colon = 0;
+        for (size_t seen = 0; seen < all - 2; ++colon)
+          if (run[colon] == ':') ++seen;
+        p += colon;
+        continue;
+      }
       bool ok = run.find(':') != std::string_view::npos && run.back() != ':';
       size_t colons = 0;
       if (ok) {

@@ -38,6 +38,8 @@ TEST(Linkify, Table) {
       {"12:5 1: 1::30", {}},
       {"at 1:30pm", {"T 1:30=90"}},
       {"1:02:03:04", {"T 02:03:04=7384"}},
+      {"1:1:12:34", {"T 1:12:34=4354"}},
+      {"1:2:3:45 5:4:3:2:1", {"T 3:45=225"}},
       {"a1:30 x#tag C# me@mail.com", {}},
       {"#music... and @Some.Handle.", {"# #music", "@ @Some.Handle"}},
       {"# @ #. end", {}},
@@ -48,6 +50,15 @@ TEST(Linkify, Table) {
   for (const auto& c : cases) EXPECT_EQ(found(c.text), c.links) << c.text;
   EXPECT_EQ(linkify_plain("at 2:00 and 3:00"), 120.0);
   EXPECT_FALSE(linkify_plain("none here").has_value());
+}
+
+// Regression: each digit after a colon started the reading of the whole digit-and-colon run again,
+// so a description of a million "1:" took hours to show.
+TEST(Linkify, ALongRunOfDigitsAndColonsIsReadInOnePass) {
+  std::string text;
+  for (int i = 0; i < 1 << 19; ++i) text += "1:";
+  text += "12:34 and 2:00";
+  EXPECT_EQ(found(text), (std::vector<std::string>{"T 1:12:34=4354", "T 2:00=120"}));
 }
 
 TEST(Linkify, Markup) {
