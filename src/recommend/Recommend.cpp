@@ -12,7 +12,6 @@
 #include <unordered_set>
 
 namespace kelvarin {
-namespace {
 
 uint64_t thread_random_below(uint64_t bound) {
   thread_local std::mt19937_64 generator = [] {
@@ -22,6 +21,8 @@ uint64_t thread_random_below(uint64_t bound) {
   }();
   return std::uniform_int_distribution<uint64_t>(0, bound - 1)(generator);
 }
+
+namespace {
 
 int64_t history_fingerprint(const RecommendSources& sources) {
   // Watch times come from the store, imports included, so they may be anything: the sum wraps

@@ -26,6 +26,10 @@
 
 namespace kelvarin {
 
+// A uniformly chosen number in [0, bound), bound > 0, from the calling thread's own generator
+// (seeded from the system's strong randomness).
+uint64_t thread_random_below(uint64_t bound);
+
 // Where a build reads and fetches. Each function must be callable from several threads at once.
 struct RecommendSources {
   // The newest history rows, newest first, at most `limit`.

@@ -65,6 +65,7 @@ class StoreBatch {
   // Subscriptions, profiles, channel speeds.
   Result<std::vector<SubscriptionRecord>> list_subscriptions();
   bool is_subscribed(std::string_view channel_id);
+  bool has_subscriptions();
   Status upsert_subscription(std::string_view channel_id, std::string_view name,
                              const std::optional<std::string>& avatar);
   Status unsubscribe_channel(std::string_view channel_id);
@@ -180,6 +181,8 @@ class Store {
   // Followed channels by name (ASCII letters compared without case).
   Result<std::vector<SubscriptionRecord>> list_subscriptions();
   bool is_subscribed(std::string_view channel_id);
+  // Whether any channel is followed (one row looked at; false when the table cannot be read).
+  bool has_subscriptions();
   // Follows a channel or refreshes it: the name is always replaced, the avatar only when given, the
   // first follow time kept.
   Status upsert_subscription(std::string_view channel_id, std::string_view name,

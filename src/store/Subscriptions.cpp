@@ -27,6 +27,13 @@ bool StoreBatch::is_subscribed(std::string_view channel_id) {
   return row && *row;
 }
 
+bool StoreBatch::has_subscriptions() {
+  auto st = m_db.prepare("SELECT 1 FROM subscriptions LIMIT 1");
+  if (!st) return false;
+  auto row = st->step();
+  return row && *row;
+}
+
 Status StoreBatch::upsert_subscription(std::string_view channel_id, std::string_view name,
                                        const std::optional<std::string>& avatar) {
   const int64_t now = m_clock.unix_seconds();
@@ -128,6 +135,9 @@ Result<std::vector<SubscriptionRecord>> Store::list_subscriptions() {
 bool Store::is_subscribed(std::string_view channel_id) {
   return locked([&](StoreBatch& b) { return b.is_subscribed(channel_id); });
 }
+bool Store::has_subscriptions() {
+  return locked([&](StoreBatch& b) { return b.has_subscriptions(); });
+}
 Status Store::upsert_subscription(std::string_view channel_id, std::string_view name,
                                   const std::optional<std::string>& avatar) {
   return locked([&](StoreBatch& b) { return b.upsert_subscription(channel_id, name, avatar); });
@@ -164,6 +174,7 @@ std::vector<SubscriptionRecord> list_subscriptions() {
   return list_or_report("list_subscriptions", store().list_subscriptions());
 }
 bool is_subscribed(std::string_view channel_id) { return store().is_subscribed(channel_id); }
+bool has_subscriptions() { return store().has_subscriptions(); }
 Status upsert_subscription(std::string_view channel_id, std::string_view name,
                            const std::optional<std::string>& avatar) {
   return report_if_failed("upsert_subscription", store().upsert_subscription(channel_id, name, avatar));

@@ -18,6 +18,8 @@ namespace kelvarin {
 // Followed channels by name, ASCII letters compared without case.
 std::vector<SubscriptionRecord> list_subscriptions();
 bool is_subscribed(std::string_view channel_id);
+// Whether any channel is followed, without reading the list.
+bool has_subscriptions();
 // Follows or refreshes a channel: the name is replaced, the avatar only when one is given, the
 // first follow time kept.
 Status upsert_subscription(std::string_view channel_id, std::string_view name,

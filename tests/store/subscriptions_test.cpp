@@ -61,7 +61,9 @@ TEST_F(SubscriptionsTest, UnreadableRowsAreSkipped) {
 
 TEST_F(SubscriptionsTest, UnfollowCleansProfilesAndFeedButKeepsSpeed) {
   Store& s = open();
+  EXPECT_FALSE(s.has_subscriptions());
   EXPECT_TRUE(s.upsert_subscription("UC1", "One", std::nullopt));
+  EXPECT_TRUE(s.has_subscriptions());
   auto p = s.create_profile("Music", 0x3EA6FF);
   ASSERT_TRUE(p);
   EXPECT_TRUE(s.set_profile_channel(*p, "UC1", true));
@@ -69,6 +71,7 @@ TEST_F(SubscriptionsTest, UnfollowCleansProfilesAndFeedButKeepsSpeed) {
   exec("INSERT INTO feed_cache VALUES ('UC1', '[]', 1), ('UC2', '[]', 1)");
   EXPECT_TRUE(s.unsubscribe_channel("UC1"));
   EXPECT_FALSE(s.is_subscribed("UC1"));
+  EXPECT_FALSE(s.has_subscriptions());
   EXPECT_EQ(one("SELECT COUNT(*) FROM profile_channels"), "0");
   EXPECT_EQ(rows("SELECT channel_id FROM feed_cache"), std::vector<std::string>{"UC2"});
   EXPECT_EQ(s.get_channel_speed("UC1"), 1.5);
