@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -80,6 +82,36 @@ class QueueWorker final : public Worker {
  private:
   mutable std::mutex m_mutex;
   std::vector<std::function<void()>> m_jobs;
+};
+
+// Runs each job on a thread of its own and counts the jobs still running, so a test can wait for
+// them before what they post to goes away.
+class CountingWorker final : public Worker {
+ public:
+  void run(std::function<void()> job) override {
+    {
+      std::lock_guard lock(m_state->mutex);
+      ++m_state->running;
+    }
+    thread_worker().run([state = m_state, job = std::move(job)] {
+      job();
+      std::lock_guard lock(state->mutex);
+      --state->running;
+      state->idle.notify_all();
+    });
+  }
+  void wait_idle() {
+    std::unique_lock lock(m_state->mutex);
+    m_state->idle.wait(lock, [&] { return m_state->running == 0; });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+  };
+  std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 }  // namespace kelvarin::test

@@ -84,7 +84,7 @@ class ProgramWindow : public ::testing::Test {
 
 TEST_F(ProgramWindow, TheShellRendersInTheMainWindow) {
   ASSERT_TRUE(session);
-  for (const char* name : {"app-root", "topbar", "search-input", "sidebar", "s-home", "win-max", "page-unavailable"})
+  for (const char* name : {"app-root", "topbar", "search-input", "sidebar", "s-home", "win-max", "page-home"})
     EXPECT_TRUE(shown(name)) << name;
   const QImage frame = window()->grabWindow();
   frame.save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-window.png"));

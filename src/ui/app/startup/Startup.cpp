@@ -19,6 +19,7 @@
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
+#include "ui/pages/home/HomePage.h"
 #include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
@@ -93,6 +94,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
                                                              }});
   // The pages of the program's routes, before the shell builds its first page.
   watch::register_watch_page();
+  add_home_pages(page_factory());
 
   InterfaceSession* self = session.get();
   AppShell::Deps deps;

@@ -1,0 +1,216 @@
+#include "ui/pages/home/HomePage.h"
+
+#include "i18n/I18n.h"
+#include "store/Subscriptions.h"
+#include "ui/cards/CardItem.h"
+#include "ui/cards/CardRules.h"
+#include "ui/cards/CardServices.h"
+#include "ui/mod/ContentFilter.h"
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/UiKit.h"
+#include "ui/pages/home/HomeFeed.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace kelvarin::ui {
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+int64_t route_category(const Route& route) {
+  if (const auto* explore = std::get_if<route::Explore>(&route)) return static_cast<int64_t>(explore->category) + 1;
+  return home::kHomeCategory;
+}
+
+QVariantMap chip(const QString& id, std::string_view label, int64_t value, int64_t current) {
+  return {{"id", id}, {"label", qs(label)}, {"value", static_cast<qint64>(value)}, {"selected", value == current}};
+}
+
+// The first chip's label: "All", except for a user who is signed out everywhere and follows no
+// channel, who gets "For you" with a watch history to work from and "Popular" without.
+std::string_view first_chip_label() {
+  const auto sources = home::home_feed_sources();
+  if (sources.is_signed_in() || sources.has_web_session() || has_subscriptions()) return kelvarin::tr("All");
+  return recommendations_ready() ? kelvarin::tr("For you") : kelvarin::tr("Popular");
+}
+
+}  // namespace
+
+// ---- rows ----
+
+void HomeRows::apply(std::shared_ptr<const std::vector<home::HomeFeedRow>> rows, home::SharedItems items,
+                     const home::RowsChange& change) {
+  m_items = std::move(items);
+  const int old_count = static_cast<int>(change.old_count);
+  const int new_count = static_cast<int>(change.new_count);
+  const int common = std::min(old_count, new_count);
+  const int first = change.remeasure_all ? 0 : static_cast<int>(std::min<size_t>(change.first, common));
+  if (new_count < old_count) {
+    beginRemoveRows({}, new_count, old_count - 1);
+    m_rows = std::move(rows);
+    endRemoveRows();
+  } else if (new_count > old_count) {
+    beginInsertRows({}, old_count, new_count - 1);
+    m_rows = std::move(rows);
+    endInsertRows();
+  } else {
+    m_rows = std::move(rows);
+  }
+  if (first < common) Q_EMIT dataChanged(index(first), index(common - 1));
+}
+
+int HomeRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(count()); }
+
+QVariant HomeRows::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || static_cast<size_t>(index.row()) >= count()) return {};
+  const home::HomeFeedRow& r = row(static_cast<size_t>(index.row()));
+  switch (role) {
+    case KindRole: return static_cast<int>(r.kind);
+    case GapRole: return static_cast<double>(r.gap);
+    case FirstRole: return r.entries.empty() ? -1 : static_cast<int>(r.entries.front());
+    case ItemsRole: {
+      QVariantList items;
+      if (!m_items) return items;
+      for (size_t i : r.entries)
+        if (i < m_items->size()) items.push_back(QVariant::fromValue(CardItem((*m_items)[i])));
+      return items;
+    }
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> HomeRows::roleNames() const {
+  return {{KindRole, "kind"}, {GapRole, "gap"}, {ItemsRole, "items"}, {FirstRole, "first"}};
+}
+
+// ---- page ----
+
+HomePage::HomePage(int64_t category, home::HomeServices services, QObject* parent) : PageObject("HomePage", parent) {
+  m_model = std::make_unique<home::HomeModel>(
+      category, std::move(services), [this] { schedule_draw(); },
+      [this] {
+        m_scroll_y = 0;
+        Q_EMIT listReset();
+      },
+      [this] { return m_scroll_y; });
+  update_chips();
+  CardServices& cards = CardServices::instance();
+  connect(&cards, &CardServices::displayChanged, this, [this] {
+    update_chips();
+    schedule_draw();
+  });
+  connect(&cards, &CardServices::progressChanged, this, [this] { schedule_draw(); });
+  draw();
+}
+
+HomePage::HomePage(const Route& route)
+    : HomePage(route_category(route), home::home_services(UiKit::instance().executor())) {}
+
+HomePage::~HomePage() = default;
+
+int HomePage::state() const {
+  switch (m_model->feed().kind) {
+    case home::HomeFeedState::Kind::Loading: return Loading;
+    case home::HomeFeedState::Kind::Items: return Items;
+    case home::HomeFeedState::Kind::Error: return Error;
+  }
+  return Loading;
+}
+
+QString HomePage::errorText() const {
+  if (m_model->feed().kind != home::HomeFeedState::Kind::Error) return {};
+  return QString::fromStdString(friendly_error_text(m_model->feed().error));
+}
+
+bool HomePage::showList() const {
+  return m_model->feed().kind == home::HomeFeedState::Kind::Items &&
+         (m_rows.count() > 0 || m_model->continuation().has_value());
+}
+
+void HomePage::selectCategory(qint64 category) {
+  m_model->select_category(category);
+  update_chips();
+}
+
+void HomePage::setLayout(double width, double rem) {
+  if (width == m_width && rem == m_rem) return;
+  m_width = width;
+  m_rem = rem > 0 ? static_cast<float>(rem) : 16;
+  schedule_draw();
+}
+
+void HomePage::viewportMoved(double contentHeight, double height, double scrollY) {
+  m_content_height = contentHeight;
+  m_viewport_height = height;
+  m_scroll_y = scrollY;
+  if (m_draw_pending) return;  // the draw to come runs the test with these values
+  m_model->check_load_more(contentHeight, height, scrollY);
+}
+
+void HomePage::refresh() {
+  schedule_draw();
+  PageObject::refresh();
+}
+
+void HomePage::schedule_draw() {
+  if (m_draw_pending) return;
+  m_draw_pending = true;
+  QMetaObject::invokeMethod(
+      this, [this] { draw(); }, Qt::QueuedConnection);
+}
+
+void HomePage::draw() {
+  m_draw_pending = false;
+  const std::shared_ptr<const Settings> settings = CardServices::instance().settings();
+  const float width = home::layout_width(static_cast<float>(m_width));
+  const GridLayout grid = grid_columns(width, home::kMinCardWidth, m_rem, settings->grid_columns);
+  home::RowLayout layout;
+  layout.columns = grid.columns;
+  layout.shelf_capacity = home::shelf_capacity(width, m_rem);
+  layout.rem = m_rem;
+  layout.row_spacing = density_spacing(settings->density);
+  const home::WatchedTest watched = [](std::string_view id) {
+    return CardServices::instance().progress(std::string(id)).has_value();
+  };
+  const home::RowsChange change = m_model->update_rows(*settings, watched, layout, grid.card_width);
+  if (grid.card_width != m_card_width || grid.columns != m_columns) {
+    m_card_width = grid.card_width;
+    m_columns = grid.columns;
+    Q_EMIT layoutChanged();
+  }
+  if (change.changed) {
+    const home::HomeFeedState& feed = m_model->feed();
+    m_rows.apply(m_model->rows(), feed.kind == home::HomeFeedState::Kind::Items ? feed.items : nullptr, change);
+  } else {
+    m_model->check_load_more(m_content_height, m_viewport_height, m_scroll_y);
+  }
+  Q_EMIT feedChanged();
+}
+
+void HomePage::update_chips() {
+  const int64_t current = m_model ? m_model->category() : home::kHomeCategory;
+  QVariantList chips;
+  chips.push_back(chip("chip-all", first_chip_label(), home::kHomeCategory, current));
+  chips.push_back(chip("chip-recent", kelvarin::tr("Recently uploaded"), home::kRecentCategory, current));
+  if (!CardServices::instance().settings()->hide_explore) {
+    for (size_t n = 0; n < home::kExploreCategories.size(); ++n)
+      chips.push_back(chip(QStringLiteral("chip-%1").arg(n), kelvarin::tr(home::kExploreCategories[n].label),
+                           static_cast<int64_t>(n) + 1, current));
+  }
+  if (chips == m_chips) return;
+  m_chips = std::move(chips);
+  Q_EMIT chipsChanged();
+}
+
+void add_home_pages(PageFactory& factory) {
+  const PageBuilder build = [](const Route& route) -> std::unique_ptr<PageObject> {
+    return std::make_unique<HomePage>(route);
+  };
+  factory.add(RouteKind::Home, build);
+  factory.add(RouteKind::Explore, build);
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,123 @@
+#pragma once
+// The Home page (the Home tab, the seven Explore categories and "Recently uploaded"): the page
+// object the shell's page factory makes for the Home and Explore routes, drawn by HomePage.qml.
+//
+// Its state and loads are the plain HomeModel's; this object publishes them to the view: the
+// category chips, the feed's state (loading, error sentence, empty), and the list's rows as a model
+// that changes only from the first row that differs, so a page appended below keeps every row on
+// screen as it is. The view reports its width and the list's geometry; the page lays the rows out
+// for that width and asks for the next page when the list nears its end.
+//
+//   HomePage.qml:   ListView { model: page.rows; onContentYChanged: page.viewportMoved(...) }
+//
+// Thread safety: UI thread only.
+
+#include "ui/app/PageObject.h"
+#include "ui/pages/home/HomeModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
+#include <QVariantList>
+
+#include <memory>
+
+namespace kelvarin::ui {
+
+// The Home list's rows. Roles: `kind` (0 grid row, 1 Shorts shelf, 2 loading row), `gap` (px below
+// the row), `items` (the row's cardItems), `first` (the index of its first entry in the feed).
+class HomeRows : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the Home page")
+
+ public:
+  enum Role { KindRole = Qt::UserRole + 1, GapRole, ItemsRole, FirstRole };
+
+  explicit HomeRows(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+  // Takes the new rows: rows below `change.first` stay as they are (measured and drawn).
+  void apply(std::shared_ptr<const std::vector<home::HomeFeedRow>> rows, home::SharedItems items,
+             const home::RowsChange& change);
+  size_t count() const { return m_rows ? m_rows->size() : 0; }
+  const home::HomeFeedRow& row(size_t i) const { return (*m_rows)[i]; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+ private:
+  std::shared_ptr<const std::vector<home::HomeFeedRow>> m_rows;
+  home::SharedItems m_items;
+};
+
+class HomePage : public PageObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the page factory")
+  Q_PROPERTY(int state READ state NOTIFY feedChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY feedChanged)
+  Q_PROPERTY(bool showList READ showList NOTIFY feedChanged)
+  Q_PROPERTY(qint64 category READ category NOTIFY feedChanged)
+  Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+  Q_PROPERTY(kelvarin::ui::HomeRows* rows READ rows CONSTANT)
+  Q_PROPERTY(double cardWidth READ cardWidth NOTIFY layoutChanged)
+  Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
+
+ public:
+  enum State { Loading = 0, Items = 1, Error = 2 };
+  Q_ENUM(State)
+
+  // category: 0 Home, n + 1 Explore category n, -1 "Recently uploaded".
+  HomePage(int64_t category, home::HomeServices services, QObject* parent = nullptr);
+  // The page of a Home or Explore route with the program's services.
+  explicit HomePage(const Route& route);
+  ~HomePage() override;
+
+  int state() const;
+  QString errorText() const;
+  bool showList() const;
+  qint64 category() const { return m_model->category(); }
+  QVariantList chips() const { return m_chips; }
+  HomeRows* rows() { return &m_rows; }
+  double cardWidth() const { return m_card_width; }
+  int columns() const { return static_cast<int>(m_columns); }
+  home::HomeModel& model() { return *m_model; }
+
+  // A chip's action: loads the category, even when it is the one shown.
+  Q_INVOKABLE void selectCategory(qint64 category);
+  // The width of the list's area and the rem size.
+  Q_INVOKABLE void setLayout(double width, double rem);
+  // The list's content height, viewport height and scroll position (px from its top).
+  Q_INVOKABLE void viewportMoved(double contentHeight, double height, double scrollY);
+
+  void refresh() override;
+
+ Q_SIGNALS:
+  void feedChanged();
+  void chipsChanged();
+  void layoutChanged();
+  // The list goes back to its top (a new load).
+  void listReset();
+
+ private:
+  void schedule_draw();
+  void draw();
+  void update_chips();
+
+  std::unique_ptr<home::HomeModel> m_model;
+  HomeRows m_rows;
+  QVariantList m_chips;
+  bool m_draw_pending = false;
+  double m_width = 0;
+  float m_rem = 16;
+  double m_card_width = 0;
+  size_t m_columns = 1;
+  double m_scroll_y = 0;
+  double m_content_height = 0;
+  double m_viewport_height = 0;
+};
+
+// Adds the Home and Explore pages to the factory.
+void add_home_pages(PageFactory& factory);
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,237 @@
+// The Home page in a window against a fake InnerTube server answering with recorded browse answers:
+// the items in order, the next page at the end, a failing answer, the first screen from the last
+// run's cache; and screenshots of its states and widths.
+
+#include "UiHarness.h"
+
+#include "FakeServer.h"
+#include "Fixtures.h"
+#include "HomeFakes.h"
+#include "TempDir.h"
+#include "api/innertube/Browse.h"
+#include "core/Endpoints.h"
+#include "model/JsonView.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/cards/CardItem.h"
+#include "ui/cards/CardServices.h"
+#include "ui/pages/home/HomePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace kelvarin::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kFirstPage = "innertube/browse/home-web-2023-04-06.json";
+const char* const kNextPage = "innertube/browse/home-web-continuation-2023-04-06.json";
+
+// The video ids of a recorded answer as the client reads it, in order.
+std::vector<std::string> recorded_video_ids(const char* fixture) {
+  auto doc = JsonDocument::parse(test::read_fixture(fixture));
+  std::vector<std::string> out;
+  for (const auto& item : read_item_page(doc->root()).items)
+    if (const VideoItem* v = as_video(item)) out.push_back(v->id);
+  return out;
+}
+
+struct HomeView : ::testing::Test {
+  test::FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  test::TempDir dir;
+  ManualClock clock{1'800'000'000};
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  std::unique_ptr<ScopedStoreOverride> store_scope = std::make_unique<ScopedStoreOverride>(*store);
+  SettingsHolder settings{default_settings()};
+  ScopedSettingsHolder settings_scope{settings};
+  test::UiHarness h;
+  std::atomic<bool> cache_tried{false};
+  std::atomic<int> browse_status{200};
+  test::CountingWorker worker;
+  // While held, browse answers wait.
+  std::mutex gate_mutex;
+  std::condition_variable gate_changed;
+  bool held = false;
+
+  void hold(bool on) {
+    std::lock_guard lock(gate_mutex);
+    held = on;
+    gate_changed.notify_all();
+  }
+
+  HomeView() {
+    // Browses answer with the recorded first page, continuations with the recorded next page.
+    server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& r) {
+      {
+        std::unique_lock lock(gate_mutex);
+        gate_changed.wait(lock, [&] { return !held; });
+      }
+      if (browse_status != 200) return test::FakeResponse{browse_status.load(), R"({"error":{"code":500}})"};
+      const bool next = r.body.find("\"continuation\"") != std::string::npos;
+      return test::FakeResponse{200, test::read_fixture(next ? kNextPage : kFirstPage)};
+    });
+  }
+
+  ~HomeView() override {
+    hold(false);
+    worker.wait_idle();
+  }
+
+  std::unique_ptr<HomePage> make(int64_t category) {
+    home::HomeServices services = home::home_services(kit().executor());
+    services.worker = &worker;
+    services.cache.tried = &cache_tried;
+    return std::make_unique<HomePage>(category, std::move(services));
+  }
+  UiKit& kit() { return h.kit(); }
+
+  QQuickItem* show(HomePage& page, int width = 1280, int height = 800) {
+    return h.load("HomePage", {{"page", QVariant::fromValue<QObject*>(&page)}, {"width", width}, {"height", height}});
+  }
+  bool shown(const QString& name) {
+    h.process();
+    QQuickItem* i = h.find(name);
+    return i && i->isVisible() && i->width() > 0;
+  }
+  // The ids of the video cards the rows hold, in row order.
+  static std::vector<std::string> row_video_ids(HomePage& page) {
+    std::vector<std::string> out;
+    HomeRows* rows = page.rows();
+    for (int r = 0; r < rows->rowCount(); ++r)
+      for (const auto& v : rows->data(rows->index(r), HomeRows::ItemsRole).toList()) {
+        const CardItem item = v.value<CardItem>();
+        if (item.video() && !item.video()->is_short) out.push_back(item.video()->id);
+      }
+    return out;
+  }
+};
+
+TEST_F(HomeView, ShowsTheRecordedItemsInOrderAndLoadsTheNextPageAtTheEnd) {
+  auto page = make(2);  // an Explore category: the answer as it came
+  show(*page, 1280, 400);
+  EXPECT_TRUE(shown("chip-1"));
+  ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Items; }));
+  std::vector<std::string> expected = recorded_video_ids(kFirstPage);
+  std::vector<std::string> regular;
+  {
+    auto doc = JsonDocument::parse(test::read_fixture(kFirstPage));
+    for (const auto& item : read_item_page(doc->root()).items)
+      if (const VideoItem* v = as_video(item); v && !v->is_short) regular.push_back(v->id);
+  }
+  ASSERT_FALSE(regular.empty());
+  ASSERT_TRUE(h.run_until([&] { return row_video_ids(*page) == regular; }));
+  EXPECT_TRUE(shown("home-scroll"));
+  EXPECT_TRUE(shown(QString::fromStdString("vc-" + regular.front())));
+  EXPECT_EQ(server.requests_to("/youtubei/v1/browse").size(), 1u);
+
+  // Scrolled to the end, the next page is asked for and appended below.
+  auto* list = qobject_cast<QQuickItem*>(h.get("home-scroll"));
+  ASSERT_TRUE(h.run_until([&] {
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    return server.requests_to("/youtubei/v1/browse").size() == 2;
+  }));
+  const std::vector<std::string> next = recorded_video_ids(kNextPage);
+  ASSERT_TRUE(h.run_until([&] { return row_video_ids(*page).size() > regular.size(); }));
+  EXPECT_EQ(row_video_ids(*page)[regular.size()], next.front());
+  EXPECT_NE(server.requests_to("/youtubei/v1/browse")[1].body.find("4qmFsgKtAxIPRkV3aGF0X3RvX3dhdGNo"),
+            std::string::npos);
+}
+
+TEST_F(HomeView, AFailingAnswerShowsTheErrorAndAChipLoadsAgain) {
+  browse_status = 500;
+  auto page = make(3);
+  show(*page);
+  ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Error; }));
+  EXPECT_TRUE(shown("home-error"));
+  EXPECT_FALSE(shown("home-scroll"));
+  EXPECT_FALSE(page->errorText().isEmpty());
+  h.screenshot("home-error");
+
+  browse_status = 200;
+  h.click(h.get("chip-2"));
+  EXPECT_EQ(page->state(), HomePage::Loading);
+  ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Items; }));
+  EXPECT_TRUE(shown("home-scroll"));
+}
+
+TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {
+  // Run 1: the Home feed of a signed-out user with nothing stored: four categories round-robin.
+  {
+    auto page = make(0);
+    show(*page);
+    ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Items; }));
+    EXPECT_EQ(server.requests_to("/youtubei/v1/browse").size(), 4u);
+    EXPECT_EQ(page->chips().front().toMap()["label"].toString(), "Popular");
+    h.screenshot("home-signed-out-mix");
+    h.load_qml("import QtQuick\nItem {}");
+  }
+  const std::optional<std::string> row = store->kv_get("home_cache");
+  ASSERT_TRUE(row);
+  // Run 2 on the same file: a new process's flag, and a server that does not answer yet.
+  store_scope.reset();
+  store.reset();
+  store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  store_scope = std::make_unique<ScopedStoreOverride>(*store);
+  cache_tried = false;
+  server.clear_requests();
+  hold(true);
+  auto page = make(0);
+  EXPECT_EQ(page->state(), HomePage::Items);  // at once, before any answer
+  show(*page);
+  const auto cached = home::parse_home_cache(*row, "local", system_clock().unix_seconds());
+  ASSERT_TRUE(cached);
+  std::string first;
+  for (const auto& item : *cached)
+    if (const VideoItem* v = as_video(item); v && !v->is_short && first.empty()) first = v->id;
+  EXPECT_TRUE(h.run_until([&] { return shown(QString::fromStdString("vc-" + first)); }));
+  h.screenshot("home-cached-first-screen");
+  // The fresh feed then takes its place (the list was not scrolled) and is cached in turn.
+  const uint64_t generation = page->model().generation();
+  hold(false);
+  ASSERT_TRUE(h.run_until([&] { return server.requests_to("/youtubei/v1/browse").size() == 4u; }));
+  ASSERT_TRUE(h.run_until([&] { return store->kv_get("home_cache") != row; }));
+  EXPECT_EQ(page->model().generation(), generation);
+  EXPECT_EQ(page->state(), HomePage::Items);
+}
+
+TEST_F(HomeView, Screenshots) {
+  // Loading: a feed that never answers.
+  {
+    home::HomeServices services = home::home_services(kit().executor());
+    static ManualWorker never;
+    services.worker = &never;
+    services.cache.tried = &cache_tried;
+    cache_tried = true;
+    HomePage page(0, std::move(services));
+    show(page);
+    EXPECT_TRUE(shown("home-loading"));
+    h.screenshot("home-loading");
+    h.load_qml("import QtQuick\nItem {}");
+  }
+  // Loaded with the Shorts shelf, at 1, 3 and 6 columns.
+  for (auto [width, columns] : {std::pair{420, 1}, std::pair{1100, 3}, std::pair{2000, 6}}) {
+    auto page = make(2);
+    show(*page, width, 1000);
+    ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Items && page->rows()->rowCount() > 0; }));
+    h.process();
+    EXPECT_EQ(page->columns(), columns);
+    if (columns == 6) {
+      EXPECT_TRUE(h.run_until([&] { return shown("home-shorts"); }));
+      h.screenshot("home-loaded-shorts");
+    }
+    h.screenshot("home-columns-" + std::to_string(columns));
+    h.load_qml("import QtQuick\nItem {}");
+  }
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
