@@ -67,7 +67,7 @@ TEST(HomeCache, SourceFollowsTheSignIns) {
   EXPECT_EQ(home_feed_source(false, false), "local");
 }
 
-struct StoreFixture : ::testing::Test {
+struct HomeCacheRow : ::testing::Test {
   test::TempDir dir;
   ManualClock clock{kNow};
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
@@ -85,7 +85,7 @@ struct StoreFixture : ::testing::Test {
   }
 };
 
-TEST_F(StoreFixture, WritesTheFirstSixtyItemsAndReadsThemBackOnce) {
+TEST_F(HomeCacheRow, WritesTheFirstSixtyItemsAndReadsThemBackOnce) {
   std::vector<Item> items = test::videos(1, 100);
   items.insert(items.begin() + 1, test::channel_item("UCxxxxxxxxxxxxxxxxxxxxxx"));
   write_home_cache(cache(), items);
@@ -108,14 +108,14 @@ TEST_F(StoreFixture, WritesTheFirstSixtyItemsAndReadsThemBackOnce) {
   EXPECT_FALSE(read_home_cache(cache()));
 }
 
-TEST_F(StoreFixture, AFirstReadWithoutARowStillUsesUpTheAttempt) {
+TEST_F(HomeCacheRow, AFirstReadWithoutARowStillUsesUpTheAttempt) {
   EXPECT_FALSE(read_home_cache(cache()));
   EXPECT_TRUE(tried.load());
   write_home_cache(cache(), test::videos(1, 3));
   EXPECT_FALSE(read_home_cache(cache()));
 }
 
-TEST_F(StoreFixture, AForeignRowNeverFailsTheRead) {
+TEST_F(HomeCacheRow, AForeignRowNeverFailsTheRead) {
   // Bug guarded: outside data in the row (another kind, a bad time) must be ignored, not fail.
   db->kv_set(kHomeCacheKey, R"({"source":"local","at":-1,"items":[{"Video":{"id":1}}]})");
   EXPECT_FALSE(read_home_cache(cache()));

@@ -15,7 +15,7 @@ using Kind = HomeFeedState::Kind;
 using test::ids;
 using test::videos;
 
-struct ModelFixture : ::testing::Test {
+struct HomeModelTest : ::testing::Test {
   test::QueueWorker worker;
   ManualExecutor executor;
   ManualClock clock{1'800'000'000};
@@ -65,7 +65,7 @@ struct ModelFixture : ::testing::Test {
   }
 };
 
-TEST_F(ModelFixture, OnlyTheLatestLoadIsApplied) {
+TEST_F(HomeModelTest, OnlyTheLatestLoadIsApplied) {
   feed_answers.insert_or_assign(0, ItemPage{videos(1, 3), "A"});
   feed_answers.insert_or_assign(3, ItemPage{videos(10, 2), "B"});
   auto page = make();
@@ -87,7 +87,7 @@ TEST_F(ModelFixture, OnlyTheLatestLoadIsApplied) {
   EXPECT_EQ(resets, 3);
 }
 
-TEST_F(ModelFixture, HomeAnswersWriteTheCacheAndErrorsShowTheirOwnMessage) {
+TEST_F(HomeModelTest, HomeAnswersWriteTheCacheAndErrorsShowTheirOwnMessage) {
   feed_answers.insert_or_assign(0, ItemPage{videos(1, 3), std::nullopt});
   auto page = make();
   run();
@@ -117,7 +117,7 @@ TEST_F(ModelFixture, HomeAnswersWriteTheCacheAndErrorsShowTheirOwnMessage) {
   EXPECT_FALSE(row.has_value());
 }
 
-TEST_F(ModelFixture, CachedFirstScreenAndTheScrollRule) {
+TEST_F(HomeModelTest, CachedFirstScreenAndTheScrollRule) {
   struct Case {
     const char* name;
     double scroll;
@@ -171,7 +171,7 @@ TEST_F(ModelFixture, CachedFirstScreenAndTheScrollRule) {
   EXPECT_EQ(page->feed().kind, Kind::Loading);
 }
 
-TEST_F(ModelFixture, PagingAppendsStopsOnFailureAndDropsStaleAnswers) {
+TEST_F(HomeModelTest, PagingAppendsStopsOnFailureAndDropsStaleAnswers) {
   feed_answers.insert_or_assign(0, ItemPage{videos(1, 2), "P1"});
   next_answers.insert_or_assign("P1", ItemPage{videos(3, 2), "P2"});
   auto page = make();
@@ -219,7 +219,7 @@ TEST_F(ModelFixture, PagingAppendsStopsOnFailureAndDropsStaleAnswers) {
   EXPECT_EQ(page->feed().items->size(), 2u);
 }
 
-TEST_F(ModelFixture, LoadMoreRunsAfterTheDrawOnceNearTheEnd) {
+TEST_F(HomeModelTest, LoadMoreRunsAfterTheDrawOnceNearTheEnd) {
   feed_answers.insert_or_assign(0, ItemPage{videos(1, 30), "P1"});
   next_answers.insert_or_assign("P1", ItemPage{videos(40, 10), std::nullopt});
   auto page = make();
@@ -243,7 +243,7 @@ TEST_F(ModelFixture, LoadMoreRunsAfterTheDrawOnceNearTheEnd) {
   run();
 }
 
-TEST_F(ModelFixture, RowsChangeFromTheFirstDifferentRow) {
+TEST_F(HomeModelTest, RowsChangeFromTheFirstDifferentRow) {
   feed_answers.insert_or_assign(0, ItemPage{videos(1, 20), "P1"});
   next_answers.insert_or_assign("P1", ItemPage{videos(100, 20), std::nullopt});
   auto page = make();
