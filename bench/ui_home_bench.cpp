@@ -3,7 +3,11 @@
 // Targets: building the rows of 1,000 loaded items with 50 blocked keywords well under one 60 Hz
 // frame (counter "of_frame"; the 2 ms target is "of_target" below 1); a feed answer's way from its
 // text to the list's rows (parse, apply, rows built, the row model filled) at most 3 times the parse
-// of the same answer alone (counter "ratio" at most 3).
+// of the same answer alone (counter "ratio" at most 3); the resident memory after scrolling the page
+// in a window through 1,000 items whose thumbnails come from a local server under the image cache's
+// 320 MiB ceiling plus 100 MiB (counter "of_budget" below 1; "start_mib" is the resident size before
+// the page was made). Measure with a release build: a sanitizer build keeps freed memory in
+// quarantine.
 
 #include "BenchFixtures.h"
 #include "api/innertube/Browse.h"
@@ -12,7 +16,29 @@
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/home/HomeRows.h"
 
+#include "FakeServer.h"
+#include "core/Endpoints.h"
+#include "ui/mod/UiApp.h"
+#include "ui/mod/UiKit.h"
+
 #include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -115,5 +141,110 @@ void BM_AnswerToRowsAgainstParse(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerToRowsAgainstParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double resident_mib() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::string thumbnail_jpeg(int seed) {
+  QImage img(480, 360, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.fillRect(img.rect(), QColor::fromHsv(seed * 37 % 360, 180, 200));
+  for (int i = 0; i < 12; ++i)
+    p.fillRect((seed * 13 + i * 41) % 480, (i * 29) % 360, 60, 40, QColor::fromHsv((seed + i) * 53 % 360, 200, 120));
+  p.end();
+  QByteArray out;
+  QBuffer b(&out);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "JPG", 85);
+  return out.toStdString();
+}
+
+void process_for(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
+  test::FakeServer server;
+  std::vector<std::string> jpegs;
+  for (int i = 0; i < 16; ++i) jpegs.push_back(thumbnail_jpeg(i));
+  server.fallback([&](const test::FakeRequest& r) {
+    return test::FakeResponse{200, jpegs[std::hash<std::string>{}(r.path) % jpegs.size()], "image/jpeg"};
+  });
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  double start = 0, after = 0;
+  for (auto _ : state) {
+    start = resident_mib();
+    {
+      UiKit kit;
+      kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+      QQmlEngine engine;
+      prepare_engine(engine);
+      QQuickWindow window;
+      std::atomic<bool> tried{true};
+      home::HomeServices services = home::home_services(kit.executor());
+      services.cache.tried = &tried;
+      const std::string origin = server.origin();
+      services.build_feed = [origin](int64_t) {
+        ItemPage page;
+        for (int i = 0; i < 1000; ++i) {
+          VideoItem v;
+          v.id = fmt::format("vid{:08d}", i);
+          v.title = fmt::format("Video {}", i);
+          v.channel_name = "Channel";
+          v.thumbnail = fmt::format("{}/vi/{}/hq.jpg", origin, v.id);
+          page.items.emplace_back(std::move(v));
+        }
+        return Result<ItemPage>(std::move(page));
+      };
+      HomePage page(2, std::move(services));
+      QQmlComponent component(&engine, module_url("HomePage"));
+      auto* item = qobject_cast<QQuickItem*>(
+          component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}}));
+      if (!item) {
+        state.SkipWithError(component.errorString().toStdString().c_str());
+        return;
+      }
+      item->setParentItem(window.contentItem());
+      item->setSize({1280, 800});
+      window.resize(1280, 800);
+      window.show();
+      QElapsedTimer wait;
+      wait.start();
+      while (page.rows()->rowCount() < 300 && wait.elapsed() < 30000) process_for(10);
+      QQuickItem* list = nullptr;
+      for (auto* child : item->findChildren<QQuickItem*>())
+        if (child->objectName() == "home-scroll") list = child;
+      const int rows = page.rows()->rowCount();
+      for (int r = 0; list && r < rows; r += 2) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, r), Q_ARG(int, 0));
+        process_for(40);  // the thumbnails on screen arrive and are drawn
+      }
+      after = resident_mib();
+      delete item;
+    }
+  }
+  state.counters["start_mib"] = start;
+  state.counters["rss_mib"] = after;
+  state.counters["of_budget"] = after / (320.0 + 100.0);
+}
+BENCHMARK(BM_ScrollThousandItemsWithThumbnails)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 }  // namespace
 }  // namespace kelvarin::ui
+
+// The window needs the application object before the benchmarks run.
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
