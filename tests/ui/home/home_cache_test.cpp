@@ -77,7 +77,7 @@ struct HomeCacheRow : ::testing::Test {
   HomeCacheStore cache() {
     HomeCacheStore s;
     s.get = [this] { return db->kv_get(kHomeCacheKey); };
-    s.set = [this](const std::string& text) { db->kv_set(kHomeCacheKey, text); };
+    s.set = [this](const std::string& text) { (void)db->kv_set(kHomeCacheKey, text); };
     s.source = [this] { return std::string_view(source); };
     s.clock = &clock;
     s.tried = &tried;
@@ -117,10 +117,10 @@ TEST_F(HomeCacheRow, AFirstReadWithoutARowStillUsesUpTheAttempt) {
 
 TEST_F(HomeCacheRow, AForeignRowNeverFailsTheRead) {
   // Bug guarded: outside data in the row (another kind, a bad time) must be ignored, not fail.
-  db->kv_set(kHomeCacheKey, R"({"source":"local","at":-1,"items":[{"Video":{"id":1}}]})");
+  (void)db->kv_set(kHomeCacheKey, R"({"source":"local","at":-1,"items":[{"Video":{"id":1}}]})");
   EXPECT_FALSE(read_home_cache(cache()));
   tried = false;
-  db->kv_set(kHomeCacheKey, "\xff\xfe not text");
+  (void)db->kv_set(kHomeCacheKey, "\xff\xfe not text");
   EXPECT_FALSE(read_home_cache(cache()));
 }
 

@@ -48,7 +48,8 @@ HomeCacheStore home_cache_store() {
   static std::atomic<bool> tried{false};
   HomeCacheStore s;
   s.get = [] { return kv_get(kHomeCacheKey); };
-  s.set = [](const std::string& text) { kv_set(kHomeCacheKey, text); };
+  // A failed write is not reported: the next Home answer writes the row again.
+  s.set = [](const std::string& text) { (void)kv_set(kHomeCacheKey, text); };
   s.source = [] {
     const auto services = signed_in_services();
     const bool web = services->browser_session_connected && services->browser_session_connected();
