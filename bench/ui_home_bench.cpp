@@ -17,7 +17,11 @@
 #include "ui/pages/home/HomeRows.h"
 
 #include "FakeServer.h"
+#include "TempDir.h"
 #include "core/Endpoints.h"
+#include "platform/Platform.h"
+#include "store/Store.h"
+#include "ui/image_cache/ImageCache.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
 
@@ -176,7 +180,10 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
     return test::FakeResponse{200, jpegs[std::hash<std::string>{}(r.path) % jpegs.size()], "image/jpeg"};
   });
   ScopedEndpoints hosts{endpoints_at(server.origin())};
-  double start = 0, after = 0;
+  test::TempDir dir;
+  std::unique_ptr<Store> db = std::move(Store::open(dir / "kelvarin.db", system_clock()).value());
+  ScopedStoreOverride store_scope{*db};
+  double start = 0, after = 0, cache = 0;
   for (auto _ : state) {
     start = resident_mib();
     {
@@ -225,11 +232,13 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
         process_for(40);  // the thumbnails on screen arrive and are drawn
       }
       after = resident_mib();
+      cache = static_cast<double>(kit.images()->core().total_bytes()) / (1024.0 * 1024.0);
       delete item;
     }
   }
   state.counters["start_mib"] = start;
   state.counters["rss_mib"] = after;
+  state.counters["cache_mib"] = cache;
   state.counters["of_budget"] = after / (320.0 + 100.0);
 }
 BENCHMARK(BM_ScrollThousandItemsWithThumbnails)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
@@ -239,6 +248,7 @@ BENCHMARK(BM_ScrollThousandItemsWithThumbnails)->Unit(benchmark::kSecond)->Itera
 
 // The window needs the application object before the benchmarks run.
 int main(int argc, char** argv) {
+  kelvarin::platform::return_large_blocks_to_system();  // as the program's start does
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);

@@ -6,20 +6,27 @@
 
 namespace kelvarin::ui {
 
-bool is_blocked_video(const VideoItem& video, const Settings& s) {
+bool is_blocked_video(const VideoItem& video, const Settings& s) { return VideoFilter(s).blocks(video); }
+
+VideoFilter::VideoFilter(const Settings& settings) : m_settings(settings) {
+  for (const auto& keyword : settings.blocked_keywords) {
+    const std::string_view trimmed = trim_unicode(keyword);
+    if (!trimmed.empty()) m_keywords.push_back(unicode_lower(trimmed));
+  }
+}
+
+bool VideoFilter::blocks(const VideoItem& video) const {
+  const Settings& s = m_settings;
   if (s.hide_shorts && video.is_short) return true;
   if (s.hide_live && video.is_live) return true;
   if (s.hide_upcoming && video.is_upcoming) return true;
   if (video.channel_id)
     for (const auto& blocked : s.blocked_channels)
       if (blocked.channel_id == *video.channel_id) return true;
-  if (s.blocked_keywords.empty()) return false;
+  if (m_keywords.empty()) return false;
   const std::string title = unicode_lower(video.title);
-  for (const auto& keyword : s.blocked_keywords) {
-    const std::string_view trimmed = trim_unicode(keyword);
-    if (trimmed.empty()) continue;
-    if (title.find(unicode_lower(trimmed)) != std::string::npos) return true;
-  }
+  for (const auto& keyword : m_keywords)
+    if (title.find(keyword) != std::string::npos) return true;
   return false;
 }
 

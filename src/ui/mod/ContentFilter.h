@@ -13,12 +13,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvarin::ui {
 
 // Shorts, live or upcoming videos when those are hidden; videos of a blocked channel id (exact);
 // titles containing a blocked keyword (trimmed, non-empty, compared lower-cased).
 bool is_blocked_video(const VideoItem& video, const Settings& settings);
+
+// The same test for many videos against one snapshot: the keywords are trimmed and lower-cased
+// once, each title once per video.
+class VideoFilter {
+ public:
+  explicit VideoFilter(const Settings& settings);
+  bool blocks(const VideoItem& video) const;
+
+ private:
+  const Settings& m_settings;
+  std::vector<std::string> m_keywords;
+};
 
 // Up to 999,999 the digits with a comma before each group of three; above, the compact "1.2M" form.
 std::string format_count_grouped(uint64_t count);

@@ -37,6 +37,7 @@ std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const S
   std::vector<size_t> regular;
   std::vector<size_t> shelf;
   const size_t shelf_limit = std::max<size_t>(layout.shelf_capacity, 1);
+  const VideoFilter filter(settings);
   for (size_t i = 0; i < items.size(); ++i) {
     const VideoItem* v = as_video(items[i]);
     if (!v) {
@@ -44,7 +45,7 @@ std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const S
       continue;
     }
     if (!is_valid_video_id(v->id)) continue;
-    if (is_blocked_video(*v, settings)) continue;
+    if (filter.blocks(*v)) continue;
     if (settings.hide_watched_in_feed && watched && watched(v->id)) continue;
     if (v->is_short) {
       if (settings.hide_shorts) continue;
