@@ -7,6 +7,8 @@ import Kelvarin
 // space between rows. It is a list of rows, so only the rows on screen exist, and it scrolls as a
 // page does (wheel, scrollbar and the page keys under `pageKey`). A header and a footer scroll with
 // it (the page's title and chips, a spinner while more load); `atEnd` tells the page to load more.
+// Each entry gets the card of its kind, as ItemCard gives it (the grid keeps one set of the card
+// components for all its entries).
 //
 //   CardGrid { anchors.fill: parent; list: page.items; minCardWidth: 260; pageKey: "home-scroll"
 //              header: Chips { … }; onAtEndChanged: if (atEnd) page.loadMore() }
@@ -29,6 +31,44 @@ Item {
     objectName: pageKey
     clip: true
 
+    // The kinds of a cardItem: 0 video, 1 channel, 2 playlist. A loaded card reads its entry from
+    // the Loader that holds it (its parent).
+    function cardFor(entry) {
+        if (!entry) return null
+        if (entry.kind === 1) return channelCard
+        if (entry.kind === 2) return playlistCard
+        return entry.isShort ? shortCard : videoCard
+    }
+    Component {
+        id: videoCard
+        VideoCard {
+            item: parent ? parent.entry : undefined
+            cardWidth: root.cardWidth
+            showChannel: root.showChannel
+        }
+    }
+    Component {
+        id: shortCard
+        ShortCard {
+            item: parent ? parent.entry : undefined
+            cardWidth: Math.min(root.cardWidth, 240)
+        }
+    }
+    Component {
+        id: playlistCard
+        PlaylistGridCard {
+            item: parent ? parent.entry : undefined
+            cardWidth: root.cardWidth
+        }
+    }
+    Component {
+        id: channelCard
+        ChannelGridCard {
+            item: parent ? parent.entry : undefined
+            cardWidth: root.cardWidth
+        }
+    }
+
     ListView {
         id: view
         objectName: "card-grid"
@@ -47,11 +87,10 @@ Item {
             spacing: Ui.rem
             Repeater {
                 model: row.items
-                delegate: ItemCard {
+                delegate: Loader {
                     required property var modelData
-                    item: modelData
-                    cardWidth: root.cardWidth
-                    showChannel: root.showChannel
+                    readonly property var entry: modelData
+                    sourceComponent: root.cardFor(modelData)
                 }
             }
         }

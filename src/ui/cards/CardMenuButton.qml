@@ -33,7 +33,10 @@ Rectangle {
         const at = root.mapToItem(null, 0, root.height)
         root.card.openMenu(at.x, at.y)
     }
-    Keys.onReturnPressed: openFromKeyboard()
-    Keys.onEnterPressed: openFromKeyboard()
-    Keys.onSpacePressed: openFromKeyboard()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            event.accepted = true
+            openFromKeyboard()
+        }
+    }
 }
