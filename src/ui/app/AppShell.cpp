@@ -396,6 +396,8 @@ std::shared_ptr<const Settings> AppShell::settings() const {
 }
 
 void AppShell::changed() {
+  // The start page is being made (a watch link plays at once): there is nothing drawn yet.
+  if (!m_navigation) return;
   // With the diagnostics switch on, each change of the shown route leaves a timing mark.
   std::string shown = describe_route(m_navigation->route());
   if (shown != m_route_mark) {

@@ -7,7 +7,8 @@ Item {
     id: box
     objectName: "w-player"
     property bool rounded: true
-    readonly property bool glow: rounded && AppSettings.ambient_mode === true && PlayerHandle.hasAmbientColor
+    readonly property bool glow: rounded && AppSettings.ambient_mode === true && PlayerHandle !== null
+                                 && PlayerHandle.hasAmbientColor
 
     Rectangle {
         objectName: "w-glow"
@@ -17,8 +18,9 @@ Item {
         radius: 0.75 * Ui.rem + 12
         color: "transparent"
         border.width: 24
-        border.color: Qt.hsla(PlayerHandle.ambientColor.hslHue, PlayerHandle.ambientColor.hslSaturation,
-                              PlayerHandle.ambientColor.hslLightness, Pal.dark ? 0.55 : 0.35)
+        border.color: box.glow ? Qt.hsla(PlayerHandle.ambientColor.hslHue, PlayerHandle.ambientColor.hslSaturation,
+                                         PlayerHandle.ambientColor.hslLightness, Pal.dark ? 0.55 : 0.35)
+                               : "transparent"
         opacity: 0.6
     }
     Rectangle {
