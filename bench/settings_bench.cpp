@@ -96,7 +96,12 @@ void BM_UpdateWritesFile(benchmark::State& state) {
   {
     SettingsHolder holder(in_language(AppLanguage::En), {std::filesystem::path(dir) / "settings.json", nullptr});
     double v = 0;
-    for (auto _ : state) holder.update([&](Settings& s) { s.volume = ++v; });
+    for (auto _ : state) {
+      if (!holder.update([&](Settings& s) { s.volume = ++v; })) {
+        state.SkipWithError("settings.json could not be written");
+        break;
+      }
+    }
   }
   std::filesystem::remove_all(dir);
 }

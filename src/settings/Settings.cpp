@@ -448,6 +448,15 @@ std::optional<size_t> settings_field_index(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string_view> changed_settings_fields(const Settings& before, const Settings& after) {
+  std::vector<std::string_view> out;
+#define KELVARIN_CHANGED_FIELD(name) \
+  if (!(before.name == after.name)) out.push_back(#name);
+  KELVARIN_SETTINGS_FIELDS(KELVARIN_CHANGED_FIELD)
+#undef KELVARIN_CHANGED_FIELD
+  return out;
+}
+
 const std::array<std::string_view, kSettingsFieldCount>& settings_field_names() { return kFieldNames; }
 
 nlohmann::ordered_json settings_to_json_value(const Settings& s) {

@@ -75,35 +75,35 @@ const SponsorBlockCategory* find_sponsorblock_category(std::string_view key);
 // The record. Field order is the declaration order of the stored forms: the JSON writers emit the keys
 // in this order and the positional form reads values in this order. Colours are 0xRRGGBB.
 struct Settings {
-  std::string theme = "dark";                 // "dark", "light" or "system"; anything else counts as dark
+  std::string theme = "dark";                  // "dark", "light" or "system"; anything else counts as dark
   AppLanguage app_language = AppLanguage::En;  // interface language
-  uint32_t accent = 0xFF0033;                 // accent colour
-  std::string start_page = "home";            // "home", "subscriptions" or "history"; else Home
-  uint32_t grid_columns = 0;                  // 0 = automatic
-  std::string region = "US";                  // content region, two upper-case letters
-  std::string language = "en";                // language of titles, dates and the site's own text
-  std::string stream_backend = "auto";        // "auto", "visionos", "android_vr", "ytdlp" ("innertube" = "visionos")
+  uint32_t accent = 0xFF0033;                  // accent colour
+  std::string start_page = "home";             // "home", "subscriptions" or "history"; else Home
+  uint32_t grid_columns = 0;                   // 0 = automatic
+  std::string region = "US";                   // content region, two upper-case letters
+  std::string language = "en";                 // language of titles, dates and the site's own text
+  std::string stream_backend = "auto";         // "auto", "visionos", "android_vr", "ytdlp" ("innertube" = "visionos")
   std::string display_server = "auto";
-  std::string ytdlp_path;                     // empty = find it automatically
-  std::string proxy;                          // proxy URL; empty = none; see configured_proxy()
+  std::string ytdlp_path;  // empty = find it automatically
+  std::string proxy;       // proxy URL; empty = none; see configured_proxy()
   bool theater_mode = false;
-  uint32_t default_quality = 1080;            // largest video height to start at
-  std::string codec_pref = "vp9";             // "vp9", "av1" or "h264"
+  uint32_t default_quality = 1080;  // largest video height to start at
+  std::string codec_pref = "vp9";   // "vp9", "av1" or "h264"
   double default_speed = 1.0;
   bool remember_speed_per_channel = true;
   bool autoplay_next = true;
   bool resume_playback = true;
-  double volume = 80.0;                       // percent
+  double volume = 80.0;  // percent
   bool hwdec = true;
   bool audio_only = false;
   bool captions_enabled = false;
-  std::string captions_lang = "en";           // "original" or a language code
+  std::string captions_lang = "en";  // "original" or a language code
   bool loop_video = false;
-  double seek_step = 5.0;                     // seconds
+  double seek_step = 5.0;  // seconds
   bool sponsorblock = true;
-  std::string sponsorblock_server;            // base address without trailing slash; see default_settings()
-  SbActionMap sb_actions;                     // see default_settings()
-  double sb_min_duration = 0.0;               // seconds
+  std::string sponsorblock_server;  // base address without trailing slash; see default_settings()
+  SbActionMap sb_actions;           // see default_settings()
+  double sb_min_duration = 0.0;     // seconds
   bool sb_notify = true;
   bool dearrow_titles = false;
   bool dearrow_thumbnails = false;
@@ -124,27 +124,27 @@ struct Settings {
   bool history_enabled = true;
   bool search_history_enabled = true;
   bool check_updates = true;
-  std::string feed_source = "full";           // "full" or "rss"
+  std::string feed_source = "full";  // "full" or "rss"
   bool feed_include_shorts = false;
   bool feed_include_live = true;
-  std::string download_dir;                   // see default_settings()
+  std::string download_dir;  // see default_settings()
   bool download_dir_chosen = false;
-  std::string download_format = "1080";       // "1080", "best", "720", "480" or "audio"
-  std::string external_player;                // empty = automatic
+  std::string download_format = "1080";  // "1080", "best", "720", "480" or "audio"
+  std::string external_player;           // empty = automatic
   float ui_scale = 1.0f;
-  std::string density = "default";            // "compact", "default" or "comfortable"
-  float thumb_radius = 12.0f;                 // pixels
+  std::string density = "default";  // "compact", "default" or "comfortable"
+  float thumb_radius = 12.0f;       // pixels
   uint32_t caption_size = 40;
   bool caption_background = true;
-  std::string caption_font = "sans";          // "sans", "serif", "mono" or "casual"
+  std::string caption_font = "sans";  // "sans", "serif", "mono" or "casual"
   uint32_t caption_color = 0xFFFFFF;
-  uint32_t caption_opacity = 100;             // percent
+  uint32_t caption_opacity = 100;  // percent
   uint32_t caption_bg_color = 0x000000;
-  uint32_t caption_bg_opacity = 75;           // percent
+  uint32_t caption_bg_opacity = 75;             // percent
   std::string caption_edge = "outline-shadow";  // "outline-shadow", "outline", "shadow" or "none"
   uint64_t controls_hide_ms = 2500;
   bool show_storyboard = true;
-  std::string sb_user_id;                     // private SponsorBlock user id; empty = none. A secret.
+  std::string sb_user_id;  // private SponsorBlock user id; empty = none. A secret.
   bool show_heatmap = true;
   bool jump_ahead = true;
   bool enhanced_bitrate = false;
@@ -159,7 +159,7 @@ struct Settings {
   bool shorts_show_dislike = true;
   bool remember_quality = false;
   bool exit_fullscreen_at_end = true;
-  std::string controls_shade = "default";     // "light", "default" or "strong"
+  std::string controls_shade = "default";  // "light", "default" or "strong"
   bool double_click_fullscreen = true;
   bool original_audio = true;
   bool hover_preview = true;
@@ -187,6 +187,9 @@ std::optional<size_t> settings_field_index(std::string_view name);
 
 // The 90 key names in declaration order.
 const std::array<std::string_view, kSettingsFieldCount>& settings_field_names();
+
+// The names of the keys whose values differ between the two records, in declaration order.
+std::vector<std::string_view> changed_settings_fields(const Settings& before, const Settings& after);
 
 // ---------------------------------------------------------------------------------------------
 // JSON forms (writers never fail; floats print in their own shortest form, whole values with ".0",
@@ -235,19 +238,19 @@ void toggle_autoplay_next();
 void toggle_theater_mode();
 void toggle_hide_watched_in_feed();
 void toggle_history_enabled();
-void set_volume_setting(double volume);                      // capped at 100, no lower bound
+void set_volume_setting(double volume);  // capped at 100, no lower bound
 void set_audio_only_setting(bool on);
-void set_default_quality(uint32_t height);                   // stored as given
+void set_default_quality(uint32_t height);  // stored as given
 void enable_captions_setting();
 void disable_captions_setting();
-void set_captions_language(std::string code);                // also turns captions on
+void set_captions_language(std::string code);  // also turns captions on
 void set_sb_user_id(std::string id);
-void add_blocked_keyword(std::string keyword);               // unless an equal entry is present
-void unblock_keyword(std::string_view keyword);              // removes every equal entry
+void add_blocked_keyword(std::string keyword);   // unless an equal entry is present
+void unblock_keyword(std::string_view keyword);  // removes every equal entry
 void block_channel(std::string channel_id, std::string channel_name);
 void block_channel_if_absent(std::string channel_id, std::string channel_name);
-void unblock_channel(std::string_view channel_id);           // removes every entry with this id
-void replace_settings(Settings settings);                    // e.g. from an imported backup
+void unblock_channel(std::string_view channel_id);  // removes every entry with this id
+void replace_settings(Settings settings);           // e.g. from an imported backup
 
 // List helpers of the content-filter section: remove in place every entry equal to the text (byte for
 // byte) / whose channel id equals it, keeping the order of the others.

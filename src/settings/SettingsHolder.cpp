@@ -1,5 +1,6 @@
 #include "settings/SettingsHolder.h"
 
+#include "core/Log.h"
 #include "core/Text.h"
 #include "platform/Platform.h"
 
@@ -45,21 +46,39 @@ AppLanguage SettingsHolder::language() const {
   return m_snapshot->app_language;
 }
 
-void SettingsHolder::update(const std::function<void(Settings&)>& change) {
-  std::lock_guard update_lock(m_update_lock);
-  Settings next = clone_settings(*current());
-  change(next);
-  // Both copies are written before the new snapshot is visible; a failed write is dropped and the
-  // change still takes effect in memory.
-  if (m_storage.file) (void)write_settings_file(next, *m_storage.file);
-  if (m_storage.row) (void)save_settings_to_db(next, *m_storage.row);
-  auto published = std::make_shared<const Settings>(std::move(next));
+bool SettingsChange::changed(std::string_view field) const {
+  return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
+
+Status SettingsHolder::update(const std::function<void(Settings&)>& change) {
+  Status saved;
+  SettingsChange notice;
   std::shared_ptr<const Settings> old;
   {
-    std::unique_lock lock(m_snapshot_lock);
-    old = std::exchange(m_snapshot, std::move(published));
+    std::lock_guard update_lock(m_update_lock);
+    Settings next = clone_settings(*current());
+    change(next);
+    // Both copies are written before the new snapshot is visible; a failed write still lets the
+    // change take effect in memory.
+    Status file = m_storage.file ? write_settings_file(next, *m_storage.file) : ok_status();
+    Status row = m_storage.row ? save_settings_to_db(next, *m_storage.row) : ok_status();
+    saved = !file ? std::move(file) : std::move(row);
+    auto published = std::make_shared<const Settings>(std::move(next));
+    {
+      std::unique_lock lock(m_snapshot_lock);
+      old = std::exchange(m_snapshot, published);
+    }
+    notice.fields = changed_settings_fields(*old, *published);
+    notice.settings = std::move(published);
   }
-  // `old` is released here, outside the lock, in case this was its last reference.
+  // `old` is released outside the locks, in case this was its last reference.
+  old.reset();
+  if (!notice.fields.empty()) m_observers.notify(notice);
+  return saved;
+}
+
+Observers<SettingsChange>::Subscription SettingsHolder::observe(Observers<SettingsChange>::Callback observer) {
+  return m_observers.subscribe(std::move(observer));
 }
 
 SettingsHolder& settings_holder() {
@@ -83,7 +102,11 @@ std::optional<std::string> configured_proxy() {
 // ---------------------------------------------------------------------------------------------
 // Updates
 
-void update_settings(const std::function<void(Settings&)>& change) { settings_holder().update(change); }
+void update_settings(const std::function<void(Settings&)>& change) {
+  // The callers cannot act on a copy that was not saved: it is logged once, the change holds in memory.
+  if (Status saved = settings_holder().update(change); !saved)
+    write_log(LogLevel::Error, "settings", "kelvarin: save settings: {}", saved.error().to_string());
+}
 
 void update_settings_with_byte(const std::function<void(Settings&, uint8_t)>& setter, uint8_t value) {
   update_settings([&](Settings& s) { setter(s, value); });

@@ -12,6 +12,8 @@
 // write_settings_row), write side. A change must not call update() on the same holder.
 
 #include "core/Installed.h"
+#include "core/Observers.h"
+#include "core/Result.h"
 #include "settings/Settings.h"
 
 #include <filesystem>
@@ -24,6 +26,15 @@
 namespace kelvarin {
 
 class SettingsRowStore;
+
+// What an update changed: the snapshot it published and the keys whose values differ from the
+// snapshot before it (declaration order; never empty).
+struct SettingsChange {
+  std::shared_ptr<const Settings> settings;
+  std::vector<std::string_view> fields;
+
+  bool changed(std::string_view field) const;
+};
 
 class SettingsHolder {
  public:
@@ -48,14 +59,22 @@ class SettingsHolder {
   // The interface language, read under the read side without touching the snapshot's count.
   AppLanguage language() const;
 
-  // Copies the snapshot, applies the change, writes the file and the row (errors dropped), publishes.
-  void update(const std::function<void(Settings&)>& change);
+  // Copies the snapshot, applies the change, writes the file and the row, publishes, then tells the
+  // observers when a value changed. The change takes effect in memory even when a copy cannot be
+  // written; the outcome is the file's error, else the row's.
+  Status update(const std::function<void(Settings&)>& change);
+
+  // Calls `observer` after every update that changed a value, on the updating thread, once the
+  // update is published and its locks released (an observer may read or update the settings). Two
+  // updates on different threads may reach it in either order; each change names its snapshot.
+  Observers<SettingsChange>::Subscription observe(Observers<SettingsChange>::Callback observer);
 
  private:
   Storage m_storage;
   mutable std::shared_mutex m_snapshot_lock;
   std::shared_ptr<const Settings> m_snapshot;
   std::mutex m_update_lock;
+  Observers<SettingsChange> m_observers;
 };
 
 // The holder that current_settings(), update_settings() and the setters use: the installed one, else
@@ -69,8 +88,7 @@ using ScopedSettingsHolder = ScopedInstall<SettingsHolder>;
 // A holder that persists nothing, installed for its lifetime: for tests that only need some settings.
 class ScopedSettings {
  public:
-  explicit ScopedSettings(Settings settings = default_settings())
-      : m_holder(std::move(settings)), m_scope(m_holder) {}
+  explicit ScopedSettings(Settings settings = default_settings()) : m_holder(std::move(settings)), m_scope(m_holder) {}
 
  private:
   SettingsHolder m_holder;

@@ -264,7 +264,7 @@ Status StoreBatch::remove_history_entry(std::string_view video_id) {
   return m_db.run("DELETE FROM history WHERE video_id=?1", video_id).context("remove history entry");
 }
 
-Status StoreBatch::clear_history() { return m_db.run("DELETE FROM history").context("clear history"); }
+Status StoreBatch::clear_history() { return m_db.run("DELETE FROM history WHERE true").context("clear history"); }
 
 Result<ProgressMap> StoreBatch::load_progress_map() {
   ProgressMap map;

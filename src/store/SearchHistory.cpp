@@ -50,7 +50,7 @@ Status StoreBatch::remove_search_history(std::string_view query) {
 }
 
 Status StoreBatch::clear_search_history() {
-  return m_db.run("DELETE FROM search_history").context("clear search history");
+  return m_db.run("DELETE FROM search_history WHERE true").context("clear search history");
 }
 
 Result<std::vector<std::string>> Store::match_search_history(std::string_view prefix, int64_t limit) {

@@ -6,6 +6,8 @@
 #include "store/Salvage.h"
 #include "store/Schema.h"
 
+#include <sqlite3.h>
+
 #include <fmt/format.h>
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
@@ -77,8 +79,41 @@ Status make_tables(sqlite::Connection& db, const Clock& clock) {
 // ---------------------------------------------------------------------------------------------
 // Opening
 
+namespace {
+
+StoreList list_of_table(std::string_view table) {
+  static constexpr std::pair<std::string_view, StoreList> kTables[] = {
+      {"kv", StoreList::KeyValue},
+      {"subscriptions", StoreList::Subscriptions},
+      {"profiles", StoreList::Profiles},
+      {"profile_channels", StoreList::Profiles},
+      {"channel_speed", StoreList::ChannelSpeeds},
+      {"search_history", StoreList::SearchHistory},
+      {"feed_cache", StoreList::FeedCache},
+      {"history", StoreList::History},
+      {"playlists", StoreList::Playlists},
+      {"playlist_items", StoreList::Playlists},
+      {"saved_playlists", StoreList::SavedPlaylists},
+  };
+  for (const auto& [name, list] : kTables) {
+    if (name == table) return list;
+  }
+  return StoreList{};  // SQLite's own tables (the AUTOINCREMENT counters)
+}
+
+}  // namespace
+
+// SQLite's change hook: runs inside a statement of the store's connection, so under its lock. It is
+// not called for a DELETE without a WHERE clause (SQLite empties the table at once), which is why
+// the store's clearing statements carry one.
+void note_store_row_changed(void* store, int, const char*, const char* table, long long) {
+  static_cast<Store*>(store)->m_changed |= static_cast<uint32_t>(list_of_table(table));
+}
+
 Store::Store(fs::path path, const Clock& clock, StoreOptions options, sqlite::Connection db)
-    : m_path(std::move(path)), m_clock(clock), m_options(std::move(options)), m_db(std::move(db)) {}
+    : m_path(std::move(path)), m_clock(clock), m_options(std::move(options)), m_db(std::move(db)) {
+  sqlite3_update_hook(m_db.handle(), &note_store_row_changed, this);
+}
 
 Store::~Store() = default;
 
@@ -111,7 +146,7 @@ RecordingFlags Store::read_flags() const {
   return m_options.recording_flags ? m_options.recording_flags() : recording_flags_from_settings();
 }
 
-Store::Guard::Guard(Store& store) : m_store(store) {
+Store::Guard::Guard(Store& store, StoreChange& change) : m_store(store), m_change(change) {
 #ifndef NDEBUG
   if (m_store.m_holder.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
     log_error("store", "kelvarin: a store call was made while this thread already holds the store lock");
@@ -123,6 +158,7 @@ Store::Guard::Guard(Store& store) : m_store(store) {
 }
 
 Store::Guard::~Guard() {
+  m_change.lists = std::exchange(m_store.m_changed, 0);
   m_store.m_holder.store(std::thread::id(), std::memory_order_relaxed);
   m_store.m_mutex.unlock();
 }
@@ -131,11 +167,19 @@ Status Store::batch(const std::function<Status(StoreBatch&)>& body) {
   RecordingFlags flags = read_flags();
   return locked(
       [&](StoreBatch& b) -> Status {
-        KEL_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(b.connection()));
-        KEL_TRY_STATUS(body(b));
-        return tx.commit();
+        Status done = [&]() -> Status {
+          KEL_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(b.connection()));
+          KEL_TRY_STATUS(body(b));
+          return tx.commit();
+        }();
+        if (!done) m_changed = 0;  // rolled back: nothing changed
+        return done;
       },
       flags);
+}
+
+Observers<StoreChange>::Subscription Store::observe(Observers<StoreChange>::Callback observer) {
+  return m_observers.subscribe(std::move(observer));
 }
 
 std::vector<std::string> write_video_item_jsons(const std::vector<VideoItem>& videos) {

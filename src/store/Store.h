@@ -17,10 +17,13 @@
 // jobs), the process-wide free functions (for the UI thread) log one error line (category "store")
 // and give the empty list.
 //
+// Observers hear which lists a write changed (observe()), after the write, on the writer's thread.
+//
 // Thread safety: every member may be called from any thread.
 
 #include "core/Clock.h"
 #include "core/Installed.h"
+#include "core/Observers.h"
 #include "core/Result.h"
 #include "store/Records.h"
 #include "store/Sqlite.h"
@@ -52,6 +55,26 @@ struct StoreOptions {
 };
 
 class Store;
+
+// The parts of the library a write can change; each is one bit of StoreChange::lists.
+enum class StoreList : uint32_t {
+  KeyValue = 1u << 0,        // the key/value table (the settings row included)
+  Subscriptions = 1u << 1,   // followed channels
+  Profiles = 1u << 2,        // profiles and their channels
+  ChannelSpeeds = 1u << 3,   // remembered speeds
+  SearchHistory = 1u << 4,   // stored searches
+  FeedCache = 1u << 5,       // cached channel videos
+  History = 1u << 6,         // watch history with its progress
+  Playlists = 1u << 7,       // local playlists and their videos
+  SavedPlaylists = 1u << 8,  // saved YouTube playlists
+};
+
+// What one store operation changed: the lists it wrote rows of.
+struct StoreChange {
+  uint32_t lists = 0;
+
+  bool changed(StoreList list) const { return (lists & static_cast<uint32_t>(list)) != 0; }
+};
 
 // The store's statements on a connection whose lock the caller holds: the body of every Store
 // operation, and what Store::batch hands its callback. Reaching a StoreBatch means holding the
@@ -164,8 +187,15 @@ class Store {
 
   // Runs `body` with the lock held, inside one transaction: committed when it returns success,
   // rolled back when it returns an error or the commit fails. For bulk work (imports); the switches
-  // are read once before the lock. `body` must not call into this Store.
+  // are read once before the lock. `body` must not call into this Store. Observers hear a committed
+  // batch once.
   Status batch(const std::function<Status(StoreBatch&)>& body);
+
+  // Calls `observer` after every operation (or batch) that wrote rows, with the lists it changed, on
+  // the writing thread once the store's lock is released (an observer may read the store). A write
+  // that failed part-way may still be reported (the lists it touched stay as they were); an
+  // operation that wrote nothing is not. A Qt view model posts the change to its own thread.
+  Observers<StoreChange>::Subscription observe(Observers<StoreChange>::Callback observer);
 
   // Key/value table: values are texts, stored as JSON string literals. A missing or unreadable value
   // reads as none.
@@ -273,21 +303,41 @@ class Store {
 
   template <typename F>
   decltype(auto) locked(F&& body, RecordingFlags flags = {}) {
-    Guard guard(*this);
+    Notice notice(*this);  // made first and so ended last: after the guard has released the lock
+    Guard guard(*this, notice.change);
     StoreBatch batch(m_db, m_clock, flags);
     return body(batch);
   }
 
+  // Takes the lock; on leaving hands the lists changed under it to `change` and releases it.
   class Guard {
    public:
-    explicit Guard(Store& store);
+    Guard(Store& store, StoreChange& change);
     ~Guard();
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
    private:
     Store& m_store;
+    StoreChange& m_change;
   };
+
+  // Tells the observers what the operation changed, once it has left the lock.
+  class Notice {
+   public:
+    explicit Notice(const Store& store) : m_store(store) {}
+    ~Notice() {
+      if (change.lists != 0) m_store.m_observers.notify(change);
+    }
+    Notice(const Notice&) = delete;
+    Notice& operator=(const Notice&) = delete;
+    StoreChange change;
+
+   private:
+    const Store& m_store;
+  };
+
+  friend void note_store_row_changed(void* store, int, const char*, const char* table, long long);
 
   std::filesystem::path m_path;
   const Clock& m_clock;
@@ -295,6 +345,8 @@ class Store {
   std::mutex m_mutex;
   std::atomic<std::thread::id> m_holder{};  // the thread inside an operation, for the debug check
   sqlite::Connection m_db;
+  uint32_t m_changed = 0;  // the lists written under the lock so far (the connection's change hook)
+  Observers<StoreChange> m_observers;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 // The settings holder: snapshots, the update routine, the named setters and their persistence.
+#include "core/Log.h"
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 
-#include "TestRow.h"
 #include "TempDir.h"
+#include "TestRow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 namespace kelvarin {
 namespace {
 
-using test::TestRow;
 using test::TempDir;
+using test::TestRow;
 
 // A holder over settings.json and a real SQLite row in a TempDir, installed as the process-wide one.
 class SettingsHolderTest : public ::testing::Test {
@@ -124,8 +125,12 @@ TEST_F(SettingsHolderTest, SettersMakeTheirOneChange) {
 }
 
 TEST_F(SettingsHolderTest, DownloadDirThatIsNotUnicodeIsStoredReadably) {
-  set_download_dir(std::filesystem::path("/media/\xFF" "bad"));
-  EXPECT_EQ(current_settings()->download_dir, "/media/\xEF\xBF\xBD" "bad");
+  set_download_dir(
+      std::filesystem::path("/media/\xFF"
+                            "bad"));
+  EXPECT_EQ(current_settings()->download_dir,
+            "/media/\xEF\xBF\xBD"
+            "bad");
   EXPECT_EQ(from_file().download_dir, current_settings()->download_dir);
 }
 
@@ -231,6 +236,50 @@ TEST(ScopedSettings, ReplacesTheProcessHolderForItsLifetime) {
     EXPECT_EQ(current_language(), AppLanguage::Kk);
     EXPECT_EQ(current_settings()->accent, 0xFF0033u);
   }
+}
+
+TEST_F(SettingsHolderTest, ObserversHearWhichKeysChangedAfterThePublish) {
+  std::vector<std::vector<std::string_view>> heard;
+  auto sub = m_holder->observe([&](const SettingsChange& c) {
+    EXPECT_EQ(current_settings(), c.settings) << "heard once published";
+    heard.push_back(c.fields);
+    if (c.changed("theme") && c.settings->theme == "light") set_volume_setting(42.0);  // may update again
+  });
+  set_accent_color(0x00BFA5);
+  set_accent_color(0x00BFA5);
+  update_settings([](Settings&) {});
+  update_settings([](Settings& s) {
+    s.volume = 10;
+    s.theme = "light";
+  });
+  EXPECT_EQ(heard, (std::vector<std::vector<std::string_view>>{{"accent"}, {"theme", "volume"}, {"volume"}}))
+      << "an update that changes nothing is not heard";
+  EXPECT_EQ(current_settings()->volume, 42.0);
+  sub.reset();
+  set_accent_color(0xFFA000);
+  EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(SettingsHolderTest, AnUpdateWhoseCopyFailedSaysSoAndTheSetterLogsIt) {
+  // Bug: a settings change that could not be saved was dropped without a trace.
+  m_row->fail_writes = true;
+  int heard = 0;
+  auto sub = m_holder->observe([&](const SettingsChange&) { ++heard; });
+  Status st = m_holder->update([](Settings& s) { s.accent = 0x2BA640; });
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.error().to_string().find("database is locked"), std::string::npos) << st.error().to_string();
+  EXPECT_EQ(current_settings()->accent, 0x2BA640u) << "the change holds in memory";
+  EXPECT_EQ(heard, 1);
+
+  std::vector<std::string> lines;
+  {
+    ScopedLogSink sink([&](const LogRecord& r) {
+      if (r.category == "settings") lines.emplace_back(r.message);
+    });
+    set_accent_color(0x00BFA5);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("database is locked"), std::string::npos) << lines[0];
 }
 
 }  // namespace

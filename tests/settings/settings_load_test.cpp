@@ -221,7 +221,7 @@ TEST_F(SettingsLoad, HolderLoadsFromTheRowAndKeepsTheUncorrectedFile) {
   EXPECT_NE(file_text().find("\"ui_scale\": 2.0,"), std::string::npos);
   EXPECT_NE(file_text().find("\"default_quality\": 500,"), std::string::npos);
   // Any update writes the corrected record.
-  holder->update([](Settings&) {});
+  EXPECT_TRUE(holder->update([](Settings&) {}));
   EXPECT_NE(file_text().find("\"ui_scale\": 1.5,"), std::string::npos);
   EXPECT_NE(m_row.row().find("\"default_quality\":1080,"), std::string::npos);
 }

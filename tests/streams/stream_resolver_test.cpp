@@ -30,7 +30,7 @@ class ResolverTest : public ::testing::Test {
   ResolverTest() : m_scope(m_holder) {}
 
   void mode(const std::string& backend) {
-    m_holder.update([&](Settings& s) { s.stream_backend = backend; });
+    EXPECT_TRUE(m_holder.update([&](Settings& s) { s.stream_backend = backend; }));
   }
 
   StreamBackends backends() {

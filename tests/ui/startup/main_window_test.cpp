@@ -27,13 +27,13 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
-    settings.update([](Settings& s) {
+    EXPECT_TRUE(settings.update([](Settings& s) {
       s.theme = "dark";
       s.accent = 0xFF0033;
-    });
+    }));
   }
 
-  void change(const std::function<void(Settings&)>& edit) { settings.update(edit); }
+  void change(const std::function<void(Settings&)>& edit) { EXPECT_TRUE(settings.update(edit)); }
 
   std::unique_ptr<InterfaceSession> open(InterfaceStart start = {}) {
     auto session = InterfaceSession::start(h.engine(), std::move(start), nullptr);

@@ -183,7 +183,7 @@ TEST_F(WatchPageTest, TheNextVideoWaitsUntilPlaybackIsStillOverAndFollowsTheSwit
   EXPECT_TRUE(navigated.empty());
 
   // Autoplay off: the next video is still chosen, but the end shows nothing and opens nothing.
-  settings.update([](Settings& s) { s.autoplay_next = false; });
+  EXPECT_TRUE(settings.update([](Settings& s) { s.autoplay_next = false; }));
   auto& other = open("cccccccccc3");
   next.answer("cccccccccc3", watch_next_of("cccccccccc3"));
   ASSERT_TRUE(until([&] { return other.details_status() == DetailsStatus::Loaded; }));
@@ -260,7 +260,7 @@ TEST_F(WatchPageTest, DislikeCountsComeWithTheRydSettingAndFollowTheClicks) {
   EXPECT_EQ(page.dislikeLabel(), "5");
   EXPECT_TRUE(page.hasRatio());
 
-  settings.update([](Settings& s) { s.ryd = false; });
+  EXPECT_TRUE(settings.update([](Settings& s) { s.ryd = false; }));
   auto& off = open("vid00000002");
   next.answer("vid00000002", watch_next_of("vid00000002"));
   ASSERT_TRUE(until([&] { return off.details_status() == DetailsStatus::Loaded; }));

@@ -150,7 +150,7 @@ TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
   h.process();
   EXPECT_FALSE(h.get("w-queue")->isVisible());
 
-  settings.update([](Settings& s) { s.theater_mode = true; });
+  EXPECT_TRUE(settings.update([](Settings& s) { s.theater_mode = true; }));
   h.apply_settings(*current_settings());
   h.process();
   h.screenshot("watch-theater");
