@@ -49,4 +49,22 @@ std::string path_to_utf8(const fs::path& path) { return utf8_lossy(path.native()
 
 #endif
 
+std::optional<fs::path> find_program_on_path(std::string_view name) {
+  const std::optional<std::string> path = environment_variable("PATH");
+  if (!path) return std::nullopt;
+  const char separator = kWindows ? ';' : ':';
+  const std::string file = std::string(name) + (kWindows ? ".exe" : "");
+  std::string_view rest = *path;
+  for (;;) {
+    const size_t cut = rest.find(separator);
+    const std::string_view dir = rest.substr(0, cut);
+    if (!dir.empty()) {
+      fs::path candidate = fs::path(std::u8string(dir.begin(), dir.end())) / file;
+      if (is_executable_file(candidate)) return candidate;
+    }
+    if (cut == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(cut + 1);
+  }
+}
+
 }  // namespace kelvarin::platform

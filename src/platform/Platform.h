@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +48,33 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Sets an environment variable for this process and what it starts from now on.
 void set_environment_variable(const std::string& name, const std::string& value);
+
+// An environment variable's value as UTF-8 (Windows: read from the wide environment); none when it
+// is unset or, on Windows, not valid Unicode.
+std::optional<std::string> environment_variable(const std::string& name);
+
+// Whether the path names a regular file this user may run (Windows: any regular file).
+bool is_executable_file(const fs::path& path);
+
+// The first file called `name` ("<name>.exe" on Windows) that can be run, in the order of the
+// folders in PATH; none without PATH or a match.
+std::optional<fs::path> find_program_on_path(std::string_view name);
+
+// Creates the file and opens it for binary writing; null (errno EEXIST) when it exists already, so
+// nothing already there is ever overwritten.
+std::FILE* create_new_file(const fs::path& path);
+
+// Whether the path's own text is valid Unicode (UTF-16 on Windows, UTF-8 elsewhere), so it converts
+// to UTF-8 and back without loss.
+bool is_unicode_path(const fs::path& path);
+
+// Whether this build runs on Windows: for the few choices of the layers above that differ by system
+// (which browsers to look for, how a child learns its pipes, where TLS finds its certificates).
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 // Lets that process bring one of its windows to the front, as the next thing we hand it asks it
 // to (Windows keeps the foreground for the process the user works in; elsewhere nothing to do).

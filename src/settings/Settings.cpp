@@ -390,34 +390,13 @@ Status read_field(size_t i, const element& v, Settings& s) {
   return kFields[i].read(v, s).context(fmt::format("key `{}`", kFields[i].name));
 }
 
-// Whether a path's own text is valid Unicode (UTF-16 on Windows, UTF-8 elsewhere).
-bool is_unicode_path(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::wstring& w = path.native();
-  for (size_t i = 0; i < w.size(); ++i) {
-    const auto c = static_cast<uint16_t>(w[i]);
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= w.size() || static_cast<uint16_t>(w[i + 1]) < 0xDC00 || static_cast<uint16_t>(w[i + 1]) > 0xDFFF) {
-        return false;
-      }
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-  }
-  return true;
-#else
-  return simdjson::validate_utf8(path.native().data(), path.native().size());
-#endif
-}
-
 std::string default_download_dir() {
   auto downloads = platform::known_folder(platform::KnownFolder::Downloads);
   if (!downloads.ok()) return {};
   std::filesystem::path dir = downloads.value() / "Kelvarin";
   // A folder whose name has no Unicode text (an unpaired surrogate) gives no default: converting it
   // would throw on Windows.
-  if (!is_unicode_path(dir)) return {};
+  if (!platform::is_unicode_path(dir)) return {};
   auto joined = dir.u8string();
   return std::string(joined.begin(), joined.end());
 }

@@ -403,12 +403,7 @@ std::optional<std::string> mismatched_table(Connection& db) {
 
 fs::path damaged_copy_path(const fs::path& db_path, std::chrono::system_clock::time_point when) {
   std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
+  const std::tm local = fmt::localtime(t);
   fs::path out = db_path;
   out.replace_extension(fmt::format("db.damaged-{:%Y%m%d-%H%M%S}", local));
   return out;

@@ -11,13 +11,6 @@
 #include <cstring>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#endif
-
 namespace kelvarin {
 
 namespace fs = std::filesystem;
@@ -26,26 +19,6 @@ namespace fs = std::filesystem;
 // DownloadFile
 
 namespace {
-
-// Creates the file, failing when it already exists.
-std::FILE* open_for_writing(const fs::path& path) {
-#ifdef _WIN32
-  // The "x" mode of fopen is unknown to the older C runtime (msvcrt), which then refuses the whole
-  // call; an exclusive open of the descriptor works with every runtime.
-  int fd = -1;
-  if (_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
-    return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
-  if (!file) {
-    int err = errno;
-    _close(fd);
-    errno = err;
-  }
-  return file;
-#else
-  return std::fopen(path.c_str(), "wbx");
-#endif
-}
 
 // A path as UTF-8 text for messages: on Windows string() would use the ANSI code page and throw on
 // names it cannot represent (most titles in another script).
@@ -70,7 +43,7 @@ Result<std::unique_ptr<DownloadFile>> DownloadFile::create(const fs::path& targe
   temporary += ".";
   temporary += suffix;
   temporary += ".part";
-  std::FILE* file = open_for_writing(temporary);
+  std::FILE* file = platform::create_new_file(temporary);
   if (!file) return io_error("create", temporary, errno);
   return std::unique_ptr<DownloadFile>(new DownloadFile(target, std::move(temporary), file));
 }

@@ -15,11 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#if defined(_WIN32)
-#include <cstring>
-#include <cwchar>
-#endif
-
 namespace kelvarin::web {
 
 namespace fs = std::filesystem;
@@ -28,20 +23,6 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::string_view kAccountsOrigin = "https://accounts.google.com";
-
-#if defined(_WIN32)
-std::optional<std::string> env_utf8(const char* name) {
-  std::wstring wide(name, name + std::strlen(name));
-  const wchar_t* value = ::_wgetenv(wide.c_str());
-  if (!value) return std::nullopt;
-  try {
-    auto u8 = fs::path(value).u8string();
-    return std::string(u8.begin(), u8.end());
-  } catch (...) {
-    return std::nullopt;  // not valid Unicode
-  }
-}
-#endif
 
 fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
@@ -94,16 +75,14 @@ std::vector<BrowserCandidate> windows_browser_candidates(
 }
 
 std::vector<BrowserCandidate> browser_candidates() {
-#if defined(_WIN32)
-  return windows_browser_candidates(env_utf8);
-#else
+  if (platform::kWindows)
+    return windows_browser_candidates([](const char* name) { return platform::environment_variable(name); });
   return {
       {"Google Chrome", "/usr/bin/google-chrome-stable"}, {"Google Chrome", "/usr/bin/google-chrome"},
       {"Microsoft Edge", "/usr/bin/microsoft-edge-stable"}, {"Microsoft Edge", "/usr/bin/microsoft-edge"},
       {"Brave", "/usr/bin/brave-browser"},                  {"Chromium", "/usr/bin/chromium"},
       {"Chromium", "/usr/bin/chromium-browser"},
   };
-#endif
 }
 
 std::optional<BrowserCandidate> find_browser_in(const std::vector<BrowserCandidate>& candidates) {
@@ -269,11 +248,13 @@ Result<std::string> browser_sign_in(const std::atomic<bool>& cancel, const Brows
   spawn.capture_stderr = false;
   // Seen from the browser: it reads commands from the first pipe and writes replies to the second.
   spawn.extra_pipes = {platform::ChildPipe::Read, platform::ChildPipe::Write};
-#if defined(_WIN32)
-  spawn.add_pipe_args = [](std::vector<std::string>& args, const std::vector<intptr_t>& ends) {
-    args.push_back(fmt::format("--remote-debugging-io-pipes={},{}", ends[0], ends[1]));
-  };
-#endif
+  // Windows hands the child its pipe ends as handle values, which the arguments must name; elsewhere
+  // they are its descriptors 3 and 4, where the browser looks by itself.
+  if (platform::kWindows) {
+    spawn.add_pipe_args = [](std::vector<std::string>& args, const std::vector<intptr_t>& ends) {
+      args.push_back(fmt::format("--remote-debugging-io-pipes={},{}", ends[0], ends[1]));
+    };
+  }
   auto started = platform::spawn_process(spawn);
   if (!started) {
     remove_profile(profile);

@@ -1,6 +1,8 @@
 // Files, folders, process identity and randomness on POSIX systems.
 #include "platform/Platform.h"
 
+#include "core/Utf8.h"
+
 #include <fmt/format.h>
 
 #include <fcntl.h>
@@ -63,6 +65,21 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 void set_environment_variable(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
 }
+
+std::optional<std::string> environment_variable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+bool is_executable_file(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::FILE* create_new_file(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }
+
+bool is_unicode_path(const fs::path& path) { return is_valid_utf8(path.native()); }
 
 Result<int64_t> file_mtime_unix(const fs::path& file) {
   struct stat st {};

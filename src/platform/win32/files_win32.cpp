@@ -6,7 +6,13 @@
 #include <fmt/format.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace kelvarin::platform {
@@ -113,6 +119,55 @@ void set_environment_variable(const std::string& name, const std::string& value)
   // Both the C runtime's copy (getenv) and the process block (children) get the value.
   ::_wputenv_s(wide_name->c_str(), wide_value->c_str());
   ::SetEnvironmentVariableW(wide_name->c_str(), wide_value->c_str());
+}
+
+std::optional<std::string> environment_variable(const std::string& name) {
+  auto wide_name = win::to_wide(name);
+  if (!wide_name) return std::nullopt;
+  const wchar_t* value = ::_wgetenv(wide_name->c_str());
+  if (!value) return std::nullopt;
+  try {
+    auto u8 = fs::path(value).u8string();
+    return std::string(u8.begin(), u8.end());
+  } catch (...) {
+    return std::nullopt;  // not valid Unicode
+  }
+}
+
+bool is_executable_file(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::FILE* create_new_file(const fs::path& path) {
+  // The "x" mode of fopen is unknown to the older C runtime (msvcrt), which then refuses the whole
+  // call; an exclusive open of the descriptor works with every runtime.
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
+    return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) {
+    int err = errno;
+    _close(fd);
+    errno = err;
+  }
+  return file;
+}
+
+bool is_unicode_path(const fs::path& path) {
+  const std::wstring& w = path.native();
+  for (size_t i = 0; i < w.size(); ++i) {
+    const auto c = static_cast<uint16_t>(w[i]);
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= w.size() || static_cast<uint16_t>(w[i + 1]) < 0xDC00 || static_cast<uint16_t>(w[i + 1]) > 0xDFFF) {
+        return false;
+      }
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
 }
 
 Result<int64_t> file_mtime_unix(const fs::path& file) {

@@ -1,5 +1,7 @@
 #include "player/proxy/ProxyAgent.h"
 
+#include "api/http/CurlTransport.h"
+
 #include "api/http/ProxyConfig.h"
 #include "core/Text.h"
 #include "core/Utf8.h"
@@ -123,16 +125,9 @@ UpstreamOutcome ProxyAgent::get(const std::string& url, const std::optional<std:
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  set_shared_transport_options(curl, kBrowserUserAgent, m_config.ipv4_only);
   // Relay bodies byte for byte: no Accept-Encoding is sent and nothing is decoded.
   curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kBrowserUserAgent);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_config.connect_timeout.count()));
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -143,7 +138,6 @@ UpstreamOutcome ProxyAgent::get(const std::string& url, const std::optional<std:
   std::string proxy;
   if (auto parsed = parse_proxy_setting(m_config.proxy); parsed.ok() && parsed->has_value()) proxy = (*parsed)->url;
   curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  if (m_config.ipv4_only) curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
