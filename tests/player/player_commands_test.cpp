@@ -36,7 +36,8 @@ TEST(PlayerCommands, PauseSavesAndReportsAndAtTheEndRestarts) {
   h.player->toggle_pause();
   EXPECT_TRUE(h.player->paused());
   EXPECT_EQ(h.engine().flags["pause"], true);
-  EXPECT_EQ(h.saves, (std::vector<test::SaveCall>{{"vid00000001", 3, 600, true}}));
+  // A pause used to wait for its save on the interface thread (up to 5 s); it queues it.
+  EXPECT_EQ(h.saves, (std::vector<test::SaveCall>{{"vid00000001", 3, 600, false}}));
   EXPECT_EQ(test::describe_all(h.reports), std::vector<std::string>{"Progress vid00000001 3 paused"});
   h.player->toggle_pause();  // resuming saves nothing
   EXPECT_FALSE(h.player->paused());
@@ -95,8 +96,8 @@ TEST(PlayerCommands, ChapterJumps) {
     double position;
     int direction;
     std::optional<double> target;
-  } cases[] = {{60, -1, 0},      {60, 1, 120},     {59.995, -1, 0}, {59.995, 1, 120}, {59.9, 1, 60},
-               {59.9, -1, 0},    {130, 1, std::nullopt}, {130, -1, 60}};
+  } cases[] = {{60, -1, 0},   {60, 1, 120},  {59.995, -1, 0},        {59.995, 1, 120},
+               {59.9, 1, 60}, {59.9, -1, 0}, {130, 1, std::nullopt}, {130, -1, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << " " << c.direction);
     PlayerHarness h;
@@ -233,7 +234,10 @@ TEST(PlayerCommands, SettingsAppliedToARunningEngine) {
   size_t loads = e.commands_named("loadfile").size();
   size_t subs = e.commands_named("sub-remove").size();
 
-  h.set([](Settings& s) { s.hwdec = false; s.loop_video = true; });
+  h.set([](Settings& s) {
+    s.hwdec = false;
+    s.loop_video = true;
+  });
   h.player->apply_settings();
   EXPECT_EQ(e.strings["hwdec"], "no");
   EXPECT_TRUE(h.player->loop_video());
@@ -241,7 +245,10 @@ TEST(PlayerCommands, SettingsAppliedToARunningEngine) {
   EXPECT_EQ(e.commands_named("sub-remove").size(), subs);  // the caption choice did not change
   EXPECT_EQ(e.strings["sub-font"], "Segoe UI");            // the look is applied again
 
-  h.set([](Settings& s) { s.captions_enabled = true; s.captions_lang = "de"; });
+  h.set([](Settings& s) {
+    s.captions_enabled = true;
+    s.captions_lang = "de";
+  });
   h.player->apply_settings();
   EXPECT_EQ(h.player->caption_track(), 1u);
   EXPECT_EQ(e.commands_named("sub-add").back()[1], "https://captions/de");

@@ -280,7 +280,8 @@ void Player::toggle_pause() {
   }
   m_paused = !m_paused;
   if (m_engine) m_engine->set_flag("pause", m_paused);
-  if (m_paused && m_video) save_and_report(m_position, true);
+  // The writer keeps its saves in order, so a pause queues its save instead of waiting on this thread.
+  if (m_paused && m_video) save_and_report(m_position, false);
   notify();
 }
 

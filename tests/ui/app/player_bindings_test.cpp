@@ -65,7 +65,7 @@ TEST(PlayerBindings, MinimisingPausesWithTheProgressSavedAndRestoringResumes) {
   watcher.on_window_state(player, true, {});
   EXPECT_TRUE(h.player->paused());
   ASSERT_FALSE(h.saves.empty());
-  EXPECT_TRUE(h.saves.back().wait);
+  EXPECT_FALSE(h.saves.back().wait);  // queued: the interface thread never waits for the save
   watcher.on_window_state(player, false, {});
   EXPECT_FALSE(h.player->paused());
 }

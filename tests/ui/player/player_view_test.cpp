@@ -23,6 +23,7 @@
 #include <QtTest/QTest>
 
 #include <atomic>
+#include <chrono>
 
 namespace kelvarin::ui {
 namespace {
@@ -151,10 +152,18 @@ class PlayerViewTest : public ::testing::Test {
 
   // Pauses or resumes, and waits until the engine reports it back.
   void set_paused(bool paused) {
+    // The engine's report of an earlier change may still be on its way: let the Player take it first.
+    ASSERT_TRUE(
+        h.run_until([&] { return entity->player().engine_text("pause") == (entity->paused() ? "yes" : "no"); }));
     if (entity->paused() != paused) entity->player().toggle_pause();
     const char* want = paused ? "yes" : "no";
-    ASSERT_TRUE(
-        h.run_until([&] { return entity->player().engine_text("pause") == want && entity->paused() == paused; }));
+    auto settled = [&] { return entity->player().engine_text("pause") == want && entity->paused() == paused; };
+    ASSERT_TRUE(h.run_until(settled));
+    // A report the engine queued before this change can still arrive and flip the Player back for a moment:
+    // let such reports come in, then check again.
+    const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    h.run_until([&] { return std::chrono::steady_clock::now() >= quiet; });
+    ASSERT_TRUE(h.run_until(settled));
     h.process();
   }
 
@@ -314,7 +323,8 @@ TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
   h.advance(1s);
   h.click(h.get("c-settings"));
   h.click(h.get("m-c"));
-  ASSERT_TRUE(shown("cap-0"));
+  // The quality change reloaded the file; its caption tracks come back with the engine's next report.
+  ASSERT_TRUE(h.run_until([&] { return shown("cap-0"); }));
   h.screenshot("player-menu-captions");
   h.click_at(h.get("click-layer"), QPointF(100, 100));
   EXPECT_FALSE(shown("player-menu"));
@@ -447,8 +457,7 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   EXPECT_TRUE(shown("mini-progress"));
   h.screenshot("player-mini");
   h.click(h.get("mini-play"));
-  EXPECT_FALSE(entity->paused());
-  ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no"; }));
+  ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no" && !entity->paused(); }));
 
   open_pip_window(&h.engine());
   QQuickWindow* pip = pip_window();
