@@ -1,6 +1,7 @@
 #include "ui/app/Route.h"
 
 #include "i18n/I18n.h"
+#include "ui/app/ExploreCategories.h"
 
 #include <fmt/format.h>
 
@@ -10,10 +11,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-constexpr std::array<std::string_view, 7> kExploreCategories = {
-    "Music", "Gaming", "News", "Sports", "Live", "Fashion & Beauty", "Learning",
-};
 
 template <class... F>
 struct Overloaded : F... {
@@ -37,7 +34,7 @@ bool is_valid_route(const Route& r) {
 
 std::string explore_category_title(uint64_t category) {
   if (category >= kExploreCategories.size()) return {};
-  return std::string(tr(kExploreCategories[category]));
+  return std::string(tr(kExploreCategories[category].label));
 }
 
 std::string route_title(const Route& r) {

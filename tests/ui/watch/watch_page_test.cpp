@@ -113,6 +113,8 @@ TEST_F(WatchPageTest, DetailsFillThePageThePlayerTheHistoryAndTheNextVideo) {
   EXPECT_EQ(page.description(), "Line one\nLine two\nLine three");
   page.expandDescription();
   EXPECT_EQ(page.description(), "Line one\nLine two\nLine three\nLine four");
+  // The comments are asked for on a worker: wait for the request rather than expect it already made.
+  ASSERT_TRUE(until([&] { return comments.count() > 0; }));
   EXPECT_EQ(comments.args(), (std::vector<std::string>{"comments-vid00000001"}));
 }
 

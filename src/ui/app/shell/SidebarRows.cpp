@@ -1,6 +1,7 @@
 #include "ui/app/shell/SidebarRows.h"
 
 #include "i18n/I18n.h"
+#include "ui/app/ExploreCategories.h"
 
 #include <variant>
 
@@ -10,15 +11,6 @@ namespace {
 
 using ui::Route;
 namespace route = ui::route;
-
-struct Category {
-  const char* label;
-  const char* icon;
-};
-constexpr Category kExplore[] = {
-    {"Music", "music"}, {"Gaming", "gamepad-2"},       {"News", "newspaper"},     {"Sports", "trophy"},
-    {"Live", "radio"},  {"Fashion & Beauty", "shirt"}, {"Learning", "lightbulb"},
-};
 
 SidebarRow nav(std::string id, std::string icon, std::string label, Route to, const Route& current) {
   SidebarRow r;
@@ -115,9 +107,10 @@ std::vector<SidebarRow> full_sidebar_rows(const SidebarState& s) {
   if (!s.hide_explore) {
     rows.push_back(separator());
     rows.push_back(heading({}, "Explore"));
-    for (uint64_t i = 0; i < std::size(kExplore); ++i)
-      rows.push_back(
-          nav("s-ex-" + std::to_string(i), kExplore[i].icon, tr_s(kExplore[i].label), route::Explore{i}, cur));
+    for (uint64_t i = 0; i < ui::kExploreCategories.size(); ++i) {
+      const auto& c = ui::kExploreCategories[i];
+      rows.push_back(nav("s-ex-" + std::to_string(i), std::string(c.icon), tr_s(c.label), route::Explore{i}, cur));
+    }
   }
   rows.push_back(separator());
   rows.push_back(nav("s-set", "settings", tr_s("Settings"), route::Settings{}, cur));

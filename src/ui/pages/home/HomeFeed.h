@@ -24,6 +24,7 @@
 #include "model/Items.h"
 #include "recommend/Recommend.h"
 #include "store/Feed.h"
+#include "ui/app/ExploreCategories.h"
 
 #include <array>
 #include <chrono>
@@ -36,21 +37,9 @@
 
 namespace kelvarin::ui::home {
 
-struct ExploreCategory {
-  std::string_view label;  // English, shown through tr
-  std::string_view channel_id;
-};
-
-// The seven Explore categories, in the order of the chips and the sidebar.
-inline constexpr std::array<ExploreCategory, 7> kExploreCategories = {{
-    {"Music", "UC-9-kyTW8ZkZNDHQJ6FgpwQ"},
-    {"Gaming", "UCOpNcN46UbXVtpKMrmU4Abg"},
-    {"News", "UCYfdidRxbB8Qhf0Nx7ioOYw"},
-    {"Sports", "UCEgdi0XIXXZ-qJOFPf4JSKw"},
-    {"Live", "UC4R8DWoMoI7CAwX8_LjQHig"},
-    {"Fashion & Beauty", "UCrpQ4p1Ql_hG8rKXIKM1MOQ"},
-    {"Learning", "UCtFRv9O2AHqOZjjynzrv-xg"},
-}};
+// The Explore categories the chips show, in the sidebar's order.
+using ui::ExploreCategory;
+using ui::kExploreCategories;
 
 // The page's categories: 0 the Home feed, 1..7 Explore category n - 1, -1 "Recently uploaded".
 inline constexpr int64_t kHomeCategory = 0;
