@@ -21,6 +21,7 @@ TEST_PACKAGES=(
   sqlite3 ffmpeg yt-dlp chromium xvfb xauth dbus-daemon xdg-utils
   g++-mingw-w64-x86-64
   clang-format-14 clang-14 libclang-rt-14-dev
+  python3
 )
 
 packages=("${BUILD_PACKAGES[@]}")

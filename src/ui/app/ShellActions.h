@@ -1,12 +1,16 @@
 #pragma once
 // What pages, cards, menus, the player and the single-instance hand-off ask of the shell. Each
-// finds the shell alive now (AppShell::instance()) and does nothing when there is none.
+// call goes to the shell alive now, which installs itself as the process's ShellActions while it
+// lives (core/Installed.h; the shell is app/shell/AppShell.h, above everything that calls these),
+// and does nothing when there is none.
 //
 // Thread safety: UI thread only.
 
 #include "model/Items.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/Route.h"
-#include "ui/app/dialogs/DialogHost.h"
+
+#include <QObject>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +18,48 @@
 #include <string_view>
 
 namespace kelvarin::ui {
+
+// What the shell raises for the views below it.
+class ShellEvents final : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+ Q_SIGNALS:
+  // Shared data changed: views that read lists from the library read them again.
+  void refreshed();
+};
+
+// The shell's side of the calls below; the free functions reach the installed one.
+class ShellActions {
+ public:
+  virtual ~ShellActions() = default;
+
+  // The shell alive now, or null.
+  static ShellActions* current();
+
+  virtual ShellEvents& events() = 0;
+  virtual void navigate_to(const Route& route) = 0;
+  virtual void open_route_in_new_tab(const Route& route, bool activate) = 0;
+  virtual void replace_watch_video(std::string video_id) = 0;
+  virtual void refresh_pages() = 0;
+  virtual bool open_link(std::string_view text) = 0;
+  virtual bool fullscreen() const = 0;
+  virtual bool window_fill() const = 0;
+  virtual void toggle_fullscreen() = 0;
+  virtual void toggle_window_fill() = 0;
+  virtual void exit_fullscreen() = 0;
+  virtual void enter_mini_player() = 0;
+  virtual void open_dialog(AppDialog dialog) = 0;
+  virtual void open_save_to_playlist(const VideoItem& video) = 0;
+  virtual void request_device_sign_in() = 0;
+  virtual void request_browser_sign_in() = 0;
+  virtual void disconnect_browser_sign_in() = 0;
+  virtual void sign_out() = 0;
+  virtual void show_in_folder(const std::filesystem::path& file) = 0;
+  virtual void reload_watch_progress() = 0;
+};
 
 // Shows the route's page; with Ctrl held (a Ctrl+click) it opens in a background tab instead.
 void navigate_to(const Route& route);
@@ -28,7 +74,10 @@ void refresh_pages();
 // text names no page (the window is still brought forward by the caller).
 bool open_link(std::string_view text);
 
-// The player's screen layout (control bar, double click, end of playback, picture-in-picture).
+// The player's screen layout (control bar, double click, end of playback, picture-in-picture);
+// without a shell the window is neither fullscreen nor filled.
+bool shell_fullscreen();
+bool shell_window_fill();
 void toggle_fullscreen();
 void toggle_window_fill();
 void exit_fullscreen();

@@ -2,7 +2,7 @@
 
 #include "store/Store.h"
 #include "store/Subscriptions.h"
-#include "ui/app/AppShell.h"
+#include "ui/app/ShellActions.h"
 #include "ui/cards/CardRules.h"
 #include "ui/mod/AppSettings.h"
 #include "ui/mod/CardJobs.h"
@@ -32,10 +32,10 @@ void CardServices::follow_kit() {
     connect(kit.settings(), &AppSettings::installed, this, &CardServices::displayChanged);
     connect(kit.lang(), &Lang::changed, this, &CardServices::displayChanged);
   }
-  AppShell* shell = AppShell::instance();
-  if (shell && shell != m_followed_shell) {
-    m_followed_shell = shell;
-    connect(shell, &AppShell::refreshed, this, &CardServices::reload_subscriptions);
+  ShellActions* shell = ShellActions::current();
+  if (shell && &shell->events() != m_followed_shell) {
+    m_followed_shell = &shell->events();
+    connect(&shell->events(), &ShellEvents::refreshed, this, &CardServices::reload_subscriptions);
   }
 }
 

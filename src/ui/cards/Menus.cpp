@@ -5,32 +5,23 @@
 #include "store/History.h"
 #include "store/Playlists.h"
 #include "store/Subscriptions.h"
+#include "ui/app/MenuRules.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
-#include "ui/cards/MenuRules.h"
 #include "ui/cards/Subscribe.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
-#include "ui/widgets/Linkify.h"
+#include "ui/player/PlayerMenu.h"
+#include "ui/widgets/TextMenu.h"
 
 #include <algorithm>
 
 namespace kelvarin::ui {
 
 namespace {
-
-template <typename Action>
-ContextMenuItem entry(const MenuRow<Action>& row, std::function<void()> handler) {
-  return ContextMenuItem::make(row.label, row.icon, std::move(handler));
-}
-
-player::Player* the_player() {
-  PlayerEntity* p = PlayerEntity::handle();
-  return p ? &p->player() : nullptr;
-}
 
 void save_to_watch_later(const VideoItem& video) {
   const auto playlists = list_playlists();
@@ -51,15 +42,6 @@ void remove_from_history(const std::string& video_id) {
 
 }  // namespace
 
-MenuHooks& menu_hooks() {
-  static MenuHooks hooks;
-  return hooks;
-}
-
-void open_menu(double x, double y, std::vector<ContextMenuItem> items) {
-  UiKit::instance().menu()->open(x, y, std::move(items));
-}
-
 std::vector<ContextMenuItem> video_context_menu(const VideoItem& video) {
   std::vector<ContextMenuItem> items;
   for (const auto& row : video_menu_rows(video, history_progress(video.id).has_value())) {
@@ -71,7 +53,7 @@ std::vector<ContextMenuItem> video_context_menu(const VideoItem& video) {
       case VideoAction::AddToQueue:
         handler = [video] {
           if (menu_hooks().enqueue) menu_hooks().enqueue(video);
-          else if (player::Player* p = the_player()) p->enqueue(video);
+          else if (player::Player* p = handle_player()) p->enqueue(video);
           show_toast(tr("Added to queue"));
         };
         break;
@@ -98,63 +80,8 @@ std::vector<ContextMenuItem> video_context_menu(const VideoItem& video) {
         break;
       case VideoAction::RemoveFromHistory: handler = [id = video.id] { remove_from_history(id); }; break;
     }
-    items.push_back(entry(row, std::move(handler)));
+    items.push_back(ContextMenuItem::from_row(row, std::move(handler)));
   }
-  return items;
-}
-
-std::vector<ContextMenuItem> player_menu_items() {
-  player::Player* p = the_player();
-  const std::string id = p && p->video() ? p->video()->id : std::string();
-  const bool loop = p && p->loop_video();
-  const bool stats = p && p->show_stats();
-  const uint64_t seconds = whole_seconds(p ? p->position() : 0);
-  std::vector<ContextMenuItem> items;
-  for (const auto& row : player_menu_rows(loop, stats)) {
-    std::function<void()> handler;
-    switch (row.action) {
-      case PlayerAction::ToggleLoop:
-        handler = [loop] {
-          if (player::Player* p = the_player()) p->set_loop_video(!loop);
-        };
-        break;
-      case PlayerAction::CopyUrl:
-        handler = [url = youtube_short_address(id)] {
-          copy_link_to_clipboard(url);
-          show_toast(tr("Link copied"));
-        };
-        break;
-      case PlayerAction::CopyUrlAtTime:
-        handler = [url = youtube_short_address(id, seconds)] {
-          copy_link_to_clipboard(url);
-          show_toast(tr("Link copied"));
-        };
-        break;
-      case PlayerAction::Screenshot:
-        handler = [] {
-          if (player::Player* p = the_player()) p->save_screenshot();
-        };
-        break;
-      case PlayerAction::ToggleStats:
-        handler = [stats] {
-          if (player::Player* p = the_player()) p->set_show_stats(!stats);
-        };
-        break;
-      case PlayerAction::PlayPause:
-        handler = [] {
-          if (player::Player* p = the_player()) p->toggle_pause();
-        };
-        break;
-    }
-    items.push_back(entry(row, std::move(handler)));
-  }
-  return items;
-}
-
-std::vector<ContextMenuItem> text_menu_items(const std::string& whole_text, const std::vector<std::string>& links) {
-  std::vector<ContextMenuItem> items;
-  for (const auto& row : text_menu_rows(whole_text, links))
-    items.push_back(entry(row, [text = row.text] { copy_link_to_clipboard(text); }));
   return items;
 }
 
@@ -189,7 +116,7 @@ std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id,
         };
         break;
     }
-    items.push_back(entry(row, std::move(handler)));
+    items.push_back(ContextMenuItem::from_row(row, std::move(handler)));
   }
   return items;
 }
@@ -225,10 +152,7 @@ void Menus::openPlayerMenu(double x, double y) { open_menu(x, y, player_menu_ite
 
 void Menus::openTextMenu(const QString& text, double x, double y) {
   const std::string whole = text.toStdString();
-  std::vector<std::string> links;
-  for (const auto& link : linkify(whole))
-    if (link.kind == TextLink::Kind::Url) links.push_back(whole.substr(link.start, link.end - link.start));
-  open_menu(x, y, text_menu_items(whole, links));
+  open_menu(x, y, text_menu_items(whole, text_web_links(whole)));
 }
 
 }  // namespace kelvarin::ui

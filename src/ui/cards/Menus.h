@@ -1,8 +1,11 @@
 #pragma once
-// The context menus as OpenMenu entries (label, icon, handler), built from their rows (MenuRules.h)
+// The cards' and pages' context menus as OpenMenu entries (label, icon, handler), built from their rows (MenuRules.h)
 // when a menu opens, never kept: each handler holds copies of what it acts on, so it stays valid
 // whatever happens to the card or page afterwards. The shell's menu layer draws the open menu and
 // runs the picked entry.
+//
+// The player's and rich text's own menus are player/PlayerMenu.h and widgets/TextMenu.h; open_menu()
+// is the kit's (mod/OpenMenu.h).
 //
 // Openers (the QML singleton `Menus`, or C++):
 //   onClicked: mouse => Menus.openVideoMenu(card.item, pos.x, pos.y)   // a card's overflow button
@@ -12,12 +15,13 @@
 // unsubscribe_action(id, name) (the subscriptions page's channel rows), download_menu(video,
 // formats) (the watch page's download button).
 //
-// What the entries call beyond the store, the settings and the shell goes through MenuHooks; the
-// download list and the external players set theirs when they exist.
+// What the entries call beyond the store, the settings and the shell goes through MenuHooks
+// (app/MenuHooks.h); the download list and the external players set theirs when they exist.
 //
 // Thread safety: UI thread only.
 
 #include "model/Items.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/mod/OpenMenu.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -37,22 +41,8 @@ namespace kelvarin::ui {
 
 class CardItem;
 
-struct MenuHooks {
-  // Adds the video to the Player's queue; unset: the PlayerHandle's Player.
-  std::function<void(const VideoItem&)> enqueue;
-  // The download list: the video, in a format ("audio", a height) or as the download settings say.
-  std::function<void(const VideoItem&, const std::optional<std::string>& format)> start_download;
-  // Resolves the video and hands it to the configured external player, from a position in seconds.
-  std::function<void(const std::string& video_id, double start)> open_in_external_player;
-};
-MenuHooks& menu_hooks();
-
 // The video menu of a card or the watch page (reads the video's one history row).
 std::vector<ContextMenuItem> video_context_menu(const VideoItem& video);
-// The six entries over the playing video (the PlayerHandle's Player at this moment).
-std::vector<ContextMenuItem> player_menu_items();
-// "Copy all text" and the first three of the text's web links.
-std::vector<ContextMenuItem> text_menu_items(const std::string& whole_text, const std::vector<std::string>& links);
 // The channel page's menu.
 std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id, const std::string& channel_name);
 // The subscriptions page's "Unsubscribe" entry: the store, the account, a toast, a redraw.
@@ -77,8 +67,5 @@ class Menus final : public QObject {
  private:
   explicit Menus(QObject* parent) : QObject(parent) {}
 };
-
-// Opens a menu: replaces an open one (OpenMenu of the kit).
-void open_menu(double x, double y, std::vector<ContextMenuItem> items);
 
 }  // namespace kelvarin::ui

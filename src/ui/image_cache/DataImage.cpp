@@ -1,7 +1,6 @@
 #include "ui/image_cache/DataImage.h"
 
 #include "ui/image_cache/ImageCache.h"
-#include "ui/mod/UiKit.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +12,7 @@ namespace kelvarin::ui {
 namespace {
 std::atomic<uint64_t> g_next_view{1};
 
-ImageCache* cache() { return UiKit::exists() ? UiKit::instance().images() : nullptr; }
+ImageCache* cache() { return installed_image_cache(); }
 }  // namespace
 
 FitRects fit_rects(QSizeF image, QRectF box, DataImage::Fit fit) {

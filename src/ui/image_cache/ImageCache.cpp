@@ -1,11 +1,10 @@
 #include "ui/image_cache/ImageCache.h"
 
+#include "core/Installed.h"
 #include "core/Url.h"
 
 #include "ui/image_cache/DataImage.h"
 #include "ui/image_cache/ImageWorkers.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiKit.h"
 
 #include <QFile>
 
@@ -22,9 +21,10 @@ uint64_t image_key(const QString& url) { return static_cast<uint64_t>(qHash(url,
 
 bool is_fetchable_image_url(std::string_view url) { return http_scheme_length(url) != 0; }
 
-ImageCache::ImageCache(Scheduler& scheduler, ImageWorkers& workers, QObject* parent)
+ImageCache::ImageCache(Executor& executor, Timer& timer, ImageWorkers& workers, QObject* parent)
     : QObject(parent),
-      m_scheduler(scheduler),
+      m_executor(executor),
+      m_timer(timer),
       m_workers(workers),
       m_core([](const void* image) { return static_cast<const RenderImage*>(image)->bytes(); }),
       m_alive(std::make_shared<const char>(0)) {
@@ -57,12 +57,12 @@ void ImageCache::start_fetch(const QString& url, uint64_t key, uint64_t ticket) 
   m_fetches[key] = token;
   std::weak_ptr<const char> alive = m_alive;
   QPointer<ImageCache> self(this);
-  Scheduler& scheduler = m_scheduler;
+  Executor& executor = m_executor;
   ImageRequest request;
   request.url = url.toStdString();
   request.alive = token;
-  request.reply = [&scheduler, self, alive, key, ticket](Result<RenderImagePtr> result) {
-    scheduler.post([self, alive, key, ticket, result = std::move(result)]() mutable {
+  request.reply = [&executor, self, alive, key, ticket](Result<RenderImagePtr> result) {
+    executor.post([self, alive, key, ticket, result = std::move(result)]() mutable {
       if (alive.expired() || !self) return;
       Result<std::shared_ptr<const void>> outcome = result.ok()
           ? Result<std::shared_ptr<const void>>(std::static_pointer_cast<const void>(*result))
@@ -95,7 +95,7 @@ void ImageCache::schedule_trim() {
   m_core.next_epoch();
   Q_EMIT epochChanged();
   QPointer<ImageCache> self(this);
-  m_scheduler.post_after(kTrimDelay, [self] {
+  m_timer.post_after(kTrimDelay, [self] {
     if (!self) return;
     const auto removed = self->m_core.trim();
     self->release(removed);
@@ -117,15 +117,17 @@ void ImageCache::write_stats(const QString& path) {
 
 void ImageCache::schedule_stats(const QString& path) {
   QPointer<ImageCache> self(this);
-  m_scheduler.post_after(kStatsInterval, [self, path] {
+  m_timer.post_after(kStatsInterval, [self, path] {
     if (!self) return;
     self->write_stats(path);
     self->schedule_stats(path);
   });
 }
 
+ImageCache* installed_image_cache() { return installed<ImageCache>(); }
+
 void schedule_image_cache_trim() {
-  if (UiKit::exists()) UiKit::instance().images()->schedule_trim();
+  if (ImageCache* cache = installed_image_cache()) cache->schedule_trim();
 }
 
 }  // namespace kelvarin::ui

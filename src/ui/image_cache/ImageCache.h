@@ -11,6 +11,8 @@
 //
 // Thread safety: UI thread only.
 
+#include "core/Executor.h"
+#include "core/Worker.h"
 #include "ui/image_cache/ImageCacheCore.h"
 #include "ui/image_cache/ImageDecode.h"
 
@@ -26,7 +28,6 @@ namespace kelvarin::ui {
 
 class DataImage;
 class ImageWorkers;
-class Scheduler;
 
 // Whether an address may be fetched as a data image: "http://" or "https://" in any letter case.
 bool is_fetchable_image_url(std::string_view url);
@@ -35,7 +36,9 @@ class ImageCache final : public QObject {
   Q_OBJECT
 
  public:
-  ImageCache(Scheduler& scheduler, ImageWorkers& workers, QObject* parent = nullptr);
+  // Fetched images are handed back through `executor` (posted from the image workers) and the
+  // trim and statistics wait on `timer`; both run their tasks on the UI thread.
+  ImageCache(Executor& executor, Timer& timer, ImageWorkers& workers, QObject* parent = nullptr);
   ~ImageCache() override;
 
   struct Loaded {
@@ -64,13 +67,18 @@ class ImageCache final : public QObject {
   void release(const std::vector<uint64_t>& keys);
   void schedule_stats(const QString& path);
 
-  Scheduler& m_scheduler;
+  Executor& m_executor;
+  Timer& m_timer;
   ImageWorkers& m_workers;
   ImageCacheCore m_core;
   std::unordered_map<uint64_t, std::shared_ptr<const char>> m_fetches;  // key -> token of its fetch
   QHash<quint64, QPointer<DataImage>> m_views;
   std::shared_ptr<const char> m_alive;
 };
+
+// The image cache the DataImage items load through: the one the interface kit installed
+// (core/Installed.h), or null.
+ImageCache* installed_image_cache();
 
 // Starts a navigation of the kit's image cache (after closing menus and the hover preview).
 void schedule_image_cache_trim();

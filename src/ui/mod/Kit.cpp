@@ -4,7 +4,7 @@
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
-#include "ui/widgets/Linkify.h"
+#include "ui/mod/Linkify.h"
 
 #include <cmath>
 #include <numbers>

@@ -117,11 +117,4 @@ void sort_playlist_entries(std::vector<std::pair<size_t, VideoItem>>& entries, i
   }
 }
 
-std::vector<const shell::DownloadEntry*> active_downloads(const std::vector<shell::DownloadEntry>& downloads) {
-  std::vector<const shell::DownloadEntry*> out;
-  for (const auto& d : downloads)
-    if (d.state == shell::DownloadState::Queued || d.state == shell::DownloadState::Running) out.push_back(&d);
-  return out;
-}
-
 }  // namespace kelvarin::ui

@@ -10,7 +10,6 @@
 #include "model/Items.h"
 #include "settings/Settings.h"
 #include "store/Records.h"
-#include "ui/app/shell/DownloadRows.h"
 
 #include <cstdint>
 #include <set>
@@ -46,8 +45,5 @@ std::vector<std::pair<size_t, VideoItem>> matching_playlist_entries(std::vector<
 // The playlist page's sort modes: 0 playlist order, 1 title, 2 longest first, 3 shortest first,
 // 4 channel; stable.
 void sort_playlist_entries(std::vector<std::pair<size_t, VideoItem>>& entries, int mode);
-
-// The downloads that are queued or running.
-std::vector<const shell::DownloadEntry*> active_downloads(const std::vector<shell::DownloadEntry>& downloads);
 
 }  // namespace kelvarin::ui

@@ -46,4 +46,8 @@ QVariant OpenMenu::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> OpenMenu::roleNames() const { return {{LabelRole, "label"}, {IconRole, "icon"}}; }
 
+void open_menu(double x, double y, std::vector<ContextMenuItem> items) {
+  UiKit::instance().menu()->open(x, y, std::move(items));
+}
+
 }  // namespace kelvarin::ui

@@ -25,6 +25,11 @@ struct ContextMenuItem {
   static ContextMenuItem make(std::string label, std::string icon, std::function<void()> handler) {
     return {std::move(label), std::move(icon), std::make_shared<std::function<void()>>(std::move(handler))};
   }
+  // An entry from a menu row (anything with a translated `label` and an `icon`, app/MenuRules.h).
+  template <typename Row>
+  static ContextMenuItem from_row(const Row& row, std::function<void()> handler) {
+    return make(row.label, row.icon, std::move(handler));
+  }
 };
 
 class OpenMenu final : public QAbstractListModel {
@@ -63,5 +68,8 @@ class OpenMenu final : public QAbstractListModel {
   double m_x = 0, m_y = 0;
   std::vector<ContextMenuItem> m_items;
 };
+
+// Opens a menu: replaces an open one (OpenMenu of the kit). x and y in window coordinates.
+void open_menu(double x, double y, std::vector<ContextMenuItem> items);
 
 }  // namespace kelvarin::ui

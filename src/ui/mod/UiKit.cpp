@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "settings/Palette.h"
-#include "ui/app/shell/RemScale.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/image_cache/ImageWorkers.h"
 #include "ui/mod/AppSettings.h"
@@ -10,6 +9,7 @@
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/PalObject.h"
 #include "ui/mod/QtExecutor.h"
+#include "ui/mod/RemScale.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiScale.h"
 
@@ -36,11 +36,13 @@ UiKit::UiKit(Scheduler* scheduler, ImageWorkers* workers) {
   m_lang = std::make_unique<Lang>(nullptr);
   m_toasts = std::make_unique<Toasts>(*m_scheduler);
   m_menu = std::make_unique<OpenMenu>(nullptr);
-  m_images = std::make_unique<ImageCache>(*m_scheduler, workers ? *workers : ImageWorkers::shared());
+  m_images = std::make_unique<ImageCache>(*m_scheduler, *m_scheduler, workers ? *workers : ImageWorkers::shared());
+  m_images_installed = std::make_unique<ScopedInstall<ImageCache>>(*m_images);
   g_kit = this;
 }
 
 UiKit::~UiKit() {
+  m_images_installed.reset();
   m_images.reset();
   g_kit = nullptr;
   m_menu.reset();
@@ -60,7 +62,7 @@ bool UiKit::exists() { return g_kit != nullptr; }
 void UiKit::apply_settings(std::shared_ptr<const Settings> snapshot) {
   if (!snapshot) return;
   m_settings->install(snapshot);
-  if (auto rem = shell::rem_for_scale(snapshot->ui_scale)) m_scale->set_rem(*rem);
+  if (auto rem = rem_for_scale(snapshot->ui_scale)) m_scale->set_rem(*rem);
   m_pal->set_palette(derive_pal(theme_is_dark(snapshot->theme, m_system_dark), snapshot->accent));
 }
 

@@ -14,6 +14,7 @@
 //
 // Thread safety: UI thread only, except executor()/scheduler(), whose post() works from any thread.
 
+#include "core/Installed.h"
 #include "settings/Settings.h"
 #include "ui/mod/Scheduler.h"
 
@@ -94,6 +95,8 @@ class UiKit {
   std::unique_ptr<Toasts> m_toasts;
   std::unique_ptr<OpenMenu> m_menu;
   std::unique_ptr<ImageCache> m_images;
+  // Makes m_images the one DataImage items load through (image_cache/ImageCache.h).
+  std::unique_ptr<ScopedInstall<ImageCache>> m_images_installed;
   std::optional<bool> m_system_dark;
   QList<QPointer<QQmlEngine>> m_engines;
 };

@@ -1,6 +1,6 @@
 #include "ui/mod/UiScale.h"
 
-#include "ui/app/shell/RemScale.h"
+#include "ui/mod/RemScale.h"
 #include "ui/mod/UiKit.h"
 
 
@@ -9,7 +9,7 @@ namespace kelvarin::ui {
 UiScale* UiScale::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().scale()); }
 
 void UiScale::set_rem(double rem) {
-  if (!shell::rem_needs_update(static_cast<float>(m_rem), static_cast<float>(rem))) return;
+  if (!rem_needs_update(static_cast<float>(m_rem), static_cast<float>(rem))) return;
   m_rem = rem;
   Q_EMIT remChanged();
 }

@@ -6,15 +6,15 @@
 #include "i18n/I18n.h"
 #include "model/Ids.h"
 #include "settings/SettingsHolder.h"
-#include "ui/app/AppShell.h"
 #include "ui/app/Links.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
-#include "ui/cards/Menus.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PipWindow.h"
 #include "ui/player/PlayerEntity.h"
+#include "ui/player/PlayerMenu.h"
 
 #include <fmt/format.h>
 
@@ -200,10 +200,8 @@ QVariantMap PlayerViewModel::compute_bar() const {
   in.bar_width = m_seekbar.w;
   in.mini = m_mini;
   in.in_pip = m_in_pip;
-  if (AppShell* shell = AppShell::instance()) {
-    in.fullscreen = shell->fullscreen();
-    in.window_fill = shell->windowFill();
-  }
+  in.fullscreen = shell_fullscreen();
+  in.window_fill = shell_window_fill();
   in.volume_hover = m_volume_hover;
   in.volume_drag = m_g.volume_drag;
   in.paused = p.paused();

@@ -1,9 +1,9 @@
 #include "ui/widgets/RichTextView.h"
 
-#include "ui/cards/Menus.h"
 #include "ui/image_cache/DataImage.h"
 #include "ui/image_cache/ImageDecode.h"
 #include "ui/widgets/RichLinks.h"
+#include "ui/widgets/TextMenu.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>

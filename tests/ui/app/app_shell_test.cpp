@@ -1,4 +1,4 @@
-#include "ui/app/AppShell.h"
+#include "ui/app/shell/AppShell.h"
 
 #include "Fakes.h"
 #include "TempDir.h"

@@ -11,7 +11,7 @@
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
-#include "ui/app/AppShell.h"
+#include "ui/app/shell/AppShell.h"
 #include "ui/cards/CardList.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/OpenMenu.h"

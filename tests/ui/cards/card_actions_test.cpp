@@ -14,6 +14,7 @@
 #include "store/Playlists.h"
 #include "store/Subscriptions.h"
 #include "ui/cards/Menus.h"
+#include "ui/player/PlayerMenu.h"
 
 #include <gtest/gtest.h>
 

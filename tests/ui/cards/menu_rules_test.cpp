@@ -1,6 +1,6 @@
 // The rows of the menus as tables: entries, order, conditions, labels and icons, and the addresses
 // they copy or open.
-#include "ui/cards/MenuRules.h"
+#include "ui/app/MenuRules.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "../../accounts/AccountsTestSupport.h"
 #include "../../accounts/TvTestSupport.h"
 
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
 #include "ui/mod/ErrorText.h"
 #include "core/Executor.h"

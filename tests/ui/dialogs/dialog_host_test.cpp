@@ -1,6 +1,6 @@
 // The shell's one modal dialog: opening replaces without running actions, the prompt's field and
 // focus, submitting and confirming.
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 
 #include <gtest/gtest.h>
 

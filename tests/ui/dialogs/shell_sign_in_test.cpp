@@ -4,7 +4,7 @@
 #include "DialogsTestSupport.h"
 
 #include "UiHarness.h"
-#include "ui/app/AppShell.h"
+#include "ui/app/shell/AppShell.h"
 #include "ui/app/tasks/AppTaskContext.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiApp.h"

@@ -1,5 +1,5 @@
 // Link detection and the Markdown markup of plain texts.
-#include "ui/widgets/Linkify.h"
+#include "ui/mod/Linkify.h"
 
 #include <gtest/gtest.h>
 

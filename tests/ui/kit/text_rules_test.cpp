@@ -2,6 +2,7 @@
 #include "UiHarness.h"
 
 #include "settings/SettingsHolder.h"
+#include "ui/app/shell/DownloadRows.h"
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Kit.h"
@@ -214,9 +215,9 @@ TEST(ListHelpers, QueueExtensionAndPlaylistOrder) {
   downloads[0].state = shell::DownloadState::Done;
   downloads[1].state = shell::DownloadState::Running;
   downloads[2].state = shell::DownloadState::Cancelled;
-  EXPECT_EQ(active_downloads(downloads).size(), 1u);
+  EXPECT_EQ(shell::active_downloads(downloads).size(), 1u);
   downloads[1].state = shell::DownloadState::Failed;
-  EXPECT_TRUE(active_downloads(downloads).empty());
+  EXPECT_TRUE(shell::active_downloads(downloads).empty());
 }
 
 }  // namespace

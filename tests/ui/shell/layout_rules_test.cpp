@@ -1,5 +1,5 @@
 #include "ui/app/shell/MenuPlacement.h"
-#include "ui/app/shell/RemScale.h"
+#include "ui/mod/RemScale.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +23,16 @@ TEST(RemScale, SixteenPixelsTimesTheScaleKeptInRange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale);
-    EXPECT_EQ(rem_for_scale(c.scale), c.rem);
+    EXPECT_EQ(ui::rem_for_scale(c.scale), c.rem);
   }
 }
 
 TEST(RemScale, OnlyAChangeAboveOneHundredthRestyles) {
-  EXPECT_FALSE(rem_needs_update(16.0f, 16.0f));
-  EXPECT_FALSE(rem_needs_update(16.0f, 16.005f));
-  EXPECT_TRUE(rem_needs_update(16.0f, 16.02f));
-  EXPECT_TRUE(rem_needs_update(24.0f, 16.0f));
-  EXPECT_TRUE(rem_needs_update(std::nanf(""), 16.0f));
+  EXPECT_FALSE(ui::rem_needs_update(16.0f, 16.0f));
+  EXPECT_FALSE(ui::rem_needs_update(16.0f, 16.005f));
+  EXPECT_TRUE(ui::rem_needs_update(16.0f, 16.02f));
+  EXPECT_TRUE(ui::rem_needs_update(24.0f, 16.0f));
+  EXPECT_TRUE(ui::rem_needs_update(std::nanf(""), 16.0f));
 }
 
 TEST(MenuPlacement, StaysEightPixelsInsideTheWindow) {

@@ -13,8 +13,8 @@
 #include "core/Endpoints.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/app/AppShell.h"
 #include "ui/app/dialogs/ShellDialogs.h"
+#include "ui/app/shell/AppShell.h"
 #include "ui/app/startup/Startup.h"
 
 #include <gtest/gtest.h>

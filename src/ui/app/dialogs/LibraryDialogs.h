@@ -7,7 +7,7 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
 
 #include <array>

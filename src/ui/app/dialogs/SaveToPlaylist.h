@@ -10,7 +10,7 @@
 // Thread safety: UI thread only; the account's requests run on the context's worker.
 
 #include "model/Items.h"
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
 
 #include <cstdint>

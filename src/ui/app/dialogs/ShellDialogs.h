@@ -20,7 +20,7 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/dialogs/SaveToPlaylist.h"
 #include "ui/app/dialogs/UpdateDialog.h"
 #include "ui/app/tasks/BrowserSignIn.h"

@@ -6,7 +6,7 @@
 // Thread safety: UI thread only.
 
 #include "downloads/Release.h"
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
 
 #include <cstdint>

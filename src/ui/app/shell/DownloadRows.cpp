@@ -43,6 +43,13 @@ DownloadsButton downloads_button(const QueueSummary& summary) {
   return b;
 }
 
+std::vector<const DownloadEntry*> active_downloads(const std::vector<DownloadEntry>& downloads) {
+  std::vector<const DownloadEntry*> out;
+  for (const auto& d : downloads)
+    if (d.state == DownloadState::Queued || d.state == DownloadState::Running) out.push_back(&d);
+  return out;
+}
+
 std::vector<DownloadEntry> popover_entries(const std::vector<DownloadEntry>& list) {
   std::vector<DownloadEntry> out;
   for (auto it = list.rbegin(); it != list.rend() && out.size() < kPopoverRows; ++it) out.push_back(*it);

@@ -51,6 +51,9 @@ struct DownloadsButton {
 };
 DownloadsButton downloads_button(const QueueSummary& summary);
 
+// The downloads that are queued or running.
+std::vector<const DownloadEntry*> active_downloads(const std::vector<DownloadEntry>& downloads);
+
 // The pop-over: the newest 50 downloads first.
 inline constexpr size_t kPopoverRows = 50;
 std::vector<DownloadEntry> popover_entries(const std::vector<DownloadEntry>& list);

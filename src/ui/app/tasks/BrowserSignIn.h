@@ -13,7 +13,7 @@
 
 #include "api/web/BrowserSignIn.h"
 #include "api/web/SessionCheck.h"
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
 
 #include <atomic>

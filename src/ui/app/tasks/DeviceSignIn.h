@@ -13,7 +13,7 @@
 // Thread safety: UI thread only; the requests run through the context's worker.
 
 #include "api/accounts/DeviceCode.h"
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/tasks/TaskContext.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "core/Utf8.h"
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
-#include "ui/widgets/Linkify.h"
+#include "ui/mod/Linkify.h"
 
 #include <algorithm>
 #include <unordered_set>

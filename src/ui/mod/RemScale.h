@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-namespace kelvarin::shell {
+namespace kelvarin::ui {
 
 inline constexpr float kBaseRemPx = 16.0f;
 
@@ -22,4 +22,4 @@ inline std::optional<float> rem_for_scale(float ui_scale) {
 // window (a rem that is not a number yet is always replaced).
 inline bool rem_needs_update(float current, float target) { return !(std::fabs(current - target) <= 0.01f); }
 
-}  // namespace kelvarin::shell
+}  // namespace kelvarin::ui

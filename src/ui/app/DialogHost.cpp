@@ -1,4 +1,4 @@
-#include "ui/app/dialogs/DialogHost.h"
+#include "ui/app/DialogHost.h"
 
 #include "model/Unicode.h"
 #include "i18n/I18n.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the context menus, decided in plain C++: which entries a menu has, in which order,
 // with which translated label and icon, and the YouTube addresses the entries copy or open. The Qt
-// side (Menus.h) turns each row into an OpenMenu entry with its handler when the menu opens.
+// side (cards/Menus.h, player/PlayerMenu.h, widgets/TextMenu.h) turns each row into an OpenMenu
+// entry with its handler when the menu opens.
 //
 // Addresses are built from the fixed web origin and short-link host (ui/app/LinkIds.h), never from
 // the endpoint configuration, and every id is percent-encoded as one component, so an id from an

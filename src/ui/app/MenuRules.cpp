@@ -1,4 +1,4 @@
-#include "ui/cards/MenuRules.h"
+#include "ui/app/MenuRules.h"
 
 #include "core/Url.h"
 #include "core/Utf8.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/Linkify.h"
+#include "ui/mod/Linkify.h"
 
 #include "core/Url.h"
 #include "model/Counts.h"

@@ -1,4 +1,4 @@
-#include "ui/app/AppShell.h"
+#include "ui/app/shell/AppShell.h"
 
 #include "api/accounts/TokenStore.h"
 #include "api/web/WebSession.h"
@@ -307,6 +307,36 @@ class AppShell::Port final : public ShellPort {
   AppShell& m_shell;
 };
 
+// The calls of ShellActions.h, for the rooms below the shell.
+class AppShell::Actions final : public ShellActions {
+ public:
+  explicit Actions(AppShell& shell) : s(shell) {}
+  AppShell& s;
+
+  ShellEvents& events() override { return s.m_events; }
+  void navigate_to(const Route& route) override { s.navigation().navigate_to(route, ctrl_held()); }
+  void open_route_in_new_tab(const Route& route, bool activate) override {
+    s.navigation().open_in_new_tab(route, activate);
+  }
+  void replace_watch_video(std::string video_id) override { s.navigation().replace_watch_video(std::move(video_id)); }
+  void refresh_pages() override { s.shell_port()->refresh_pages(); }
+  bool open_link(std::string_view text) override { return s.open_link(text); }
+  bool fullscreen() const override { return s.fullscreen(); }
+  bool window_fill() const override { return s.windowFill(); }
+  void toggle_fullscreen() override { s.layout().toggle_fullscreen(); }
+  void toggle_window_fill() override { s.layout().toggle_window_fill(); }
+  void exit_fullscreen() override { s.layout().exit_fullscreen(); }
+  void enter_mini_player() override { s.keys().enter_mini_player(); }
+  void open_dialog(AppDialog dialog) override { s.open_dialog(std::move(dialog)); }
+  void open_save_to_playlist(const VideoItem& video) override { s.open_save_to_playlist(video); }
+  void request_device_sign_in() override { s.start_device_sign_in(); }
+  void request_browser_sign_in() override { s.start_browser_sign_in(); }
+  void disconnect_browser_sign_in() override { s.disconnect_browser_sign_in(); }
+  void sign_out() override { s.sign_out(); }
+  void show_in_folder(const std::filesystem::path& file) override { s.show_in_folder(file); }
+  void reload_watch_progress() override { s.reload_watch_progress(); }
+};
+
 AppShell::AppShell(std::string_view first_argument, Deps deps)
     : m_deps(std::move(deps)), m_hooks(m_deps.hooks), m_services(m_deps.services), m_player(m_deps.player) {
   if (g_shell) {
@@ -314,6 +344,9 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     std::abort();
   }
   g_shell = this;
+  m_actions = std::make_unique<Actions>(*this);
+  m_actions_installed = std::make_unique<ScopedInstall<ShellActions>>(*m_actions);
+  connect(this, &AppShell::refreshed, &m_events, &ShellEvents::refreshed);
   if (!m_hooks.schedule_image_cache_trim) m_hooks.schedule_image_cache_trim = [] { schedule_image_cache_trim(); };
   if (!m_hooks.scroll_page) {
     m_hooks.scroll_page = [](std::string_view key, bool shift) {
@@ -362,6 +395,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
 
 AppShell::~AppShell() {
   g_shell = nullptr;
+  m_actions_installed.reset();
   m_port.reset();  // tasks still running find no shell
   m_view_model.reset();
   m_keys.reset();

@@ -11,22 +11,25 @@
 //   ui.load_root("Main");
 //   shell.attach_window(window);   // fullscreen, minimise, title and the window buttons
 //
-// Pages, cards, menus, the player and the hand-off reach it through ShellActions.h; QML that is
+// Pages, cards, menus, the player and the hand-off reach it through ShellActions.h (it installs
+// itself as the ShellActions while it lives); QML that is
 // not part of the shell's views reaches it as the singleton `AppShell`:
 //   AppShell.navigateTo(Routes.channel(id))     AppShell.toggleFullscreen()
 //
 // Thread safety: UI thread only.
 
+#include "core/Installed.h"
 #include "model/Items.h"
 #include "settings/Settings.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/Navigation.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/PlayerKeys.h"
 #include "ui/app/RouteValue.h"
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/SearchBox.h"
+#include "ui/app/ShellActions.h"
 #include "ui/app/ShellKeys.h"
-#include "ui/app/dialogs/DialogHost.h"
 #include "ui/app/shell/DownloadRows.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -211,6 +214,7 @@ class AppShell final : public QObject {
  private:
   struct Bridge;
   class Port;
+  class Actions;
   friend struct Bridge;
 
   // Something the shell shows changed: the view model reads it again.
@@ -220,6 +224,9 @@ class AppShell final : public QObject {
   PlayerControl& player();
 
   Deps m_deps;
+  ShellEvents m_events;
+  std::unique_ptr<Actions> m_actions;
+  std::unique_ptr<ScopedInstall<ShellActions>> m_actions_installed;
   ShellHooks m_hooks;
   ShellServices m_services;
   PlayerControl* m_player = nullptr;
