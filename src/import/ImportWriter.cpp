@@ -1,20 +1,11 @@
 #include "import/ImportWriter.h"
 
+#include "core/Overloaded.h"
 #include "store/Store.h"
 
 #include <utility>
 
 namespace kelvarin {
-namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
-}  // namespace
 
 ImportWriter::ImportWriter(Store& store, size_t rows_per_batch)
     : m_store(store), m_rows_per_batch(rows_per_batch == 0 ? 1 : rows_per_batch) {}

@@ -1,5 +1,6 @@
 #include "ui/app/Route.h"
 
+#include "core/Overloaded.h"
 #include "i18n/I18n.h"
 #include "ui/app/ExploreCategories.h"
 
@@ -9,17 +10,6 @@
 #include <string_view>
 
 namespace kelvarin::ui {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 bool is_player_route(const Route& r) {
   return std::holds_alternative<route::Watch>(r) || std::holds_alternative<route::Shorts>(r);

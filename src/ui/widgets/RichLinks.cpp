@@ -1,6 +1,7 @@
 #include "ui/widgets/RichLinks.h"
 
 #include "api/innertube/Jobs.h"
+#include "core/Overloaded.h"
 #include "ui/app/ShellActions.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/QtWorker.h"
@@ -12,17 +13,6 @@
 #include <QCoreApplication>
 
 namespace kelvarin::ui {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 void open_handle_task(std::string address) {
   run_on_worker(
