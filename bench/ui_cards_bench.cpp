@@ -10,6 +10,7 @@
 // (the image cache has its own benchmark), so the numbers are the cards' own cost.
 
 #include "BenchFixtures.h"
+#include "BenchUi.h"
 
 #include "api/innertube/Browse.h"
 #include "model/JsonView.h"
@@ -27,7 +28,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <chrono>
 #include <functional>
@@ -37,18 +37,6 @@
 
 namespace kelvarin::ui {
 namespace {
-
-QGuiApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_ui_cards";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* instance = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    return new QGuiApplication(argc, argv);
-  }();
-  return *instance;
-}
 
 // 1,000 videos: the recorded Home page's, repeated with ids of their own, without images.
 std::vector<VideoItem> home_videos() {
@@ -176,7 +164,7 @@ Run measure(QQmlEngine& engine, const char* qml) {
 }
 
 void BM_HomeGridOfAThousandCards(benchmark::State& state) {
-  app();
+  bench::ui_app("bench_ui_cards");
   ManualClock clock;
   ManualScheduler scheduler{clock};
   UiKit kit(&scheduler);

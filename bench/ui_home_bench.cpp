@@ -10,6 +10,7 @@
 // quarantine.
 
 #include "BenchFixtures.h"
+#include "BenchUi.h"
 #include "api/innertube/Browse.h"
 #include "model/JsonView.h"
 #include "ui/pages/home/HomeModel.h"
@@ -37,7 +38,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <cstdlib>
 #include <fstream>
@@ -249,8 +249,7 @@ BENCHMARK(BM_ScrollThousandItemsWithThumbnails)->Unit(benchmark::kSecond)->Itera
 // The window needs the application object before the benchmarks run.
 int main(int argc, char** argv) {
   kelvarin::platform::return_large_blocks_to_system();  // as the program's start does
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  kelvarin::bench::use_offscreen_software_rendering();
   QGuiApplication app(argc, argv);
   QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
   benchmark::Initialize(&argc, argv);

@@ -17,6 +17,8 @@
 
 #include "../tests/player/QuietServices.h"
 
+#include "BenchUi.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -28,7 +30,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTimer>
 
 #include <time.h>
@@ -42,18 +43,6 @@ namespace kelvarin::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-QGuiApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_ui_player_view";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* instance = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    return new QGuiApplication(argc, argv);
-  }();
-  return *instance;
-}
 
 // A looping test picture of that size, made once per run.
 std::string clip(int w, int h) {
@@ -136,7 +125,7 @@ const QString kBare = QStringLiteral(
 
 // Arguments: the clip's width and height, and 1 for the mini player.
 void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
-  app();
+  bench::ui_app("bench_ui_player_view");
   const int w = int(state.range(0)), h = int(state.range(1));
   const bool mini = state.range(2) != 0;
   const std::string file = clip(w, h);

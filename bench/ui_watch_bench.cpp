@@ -9,6 +9,7 @@
 // Offscreen, with Qt Quick's software renderer; no Player, so only the page's own work is counted.
 
 #include "BenchFixtures.h"
+#include "BenchUi.h"
 
 #include "api/innertube/WatchNext.h"
 #include "model/JsonView.h"
@@ -27,7 +28,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <chrono>
 #include <filesystem>
@@ -39,18 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QGuiApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_ui_watch";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* instance = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    return new QGuiApplication(argc, argv);
-  }();
-  return *instance;
-}
-
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 Result<WatchNext> read_recorded(const std::string& text, const std::string& id) {
@@ -60,7 +48,7 @@ Result<WatchNext> read_recorded(const std::string& text, const std::string& id) 
 }
 
 void BM_WatchPageOpen(benchmark::State& state) {
-  app();
+  bench::ui_app("bench_ui_watch");
   ManualClock clock;
   ManualScheduler scheduler{clock};
   UiKit kit(&scheduler);
