@@ -3,7 +3,11 @@
 // element ids reaching the page.
 #include "WatchFixture.h"
 
+#include "ui/widgets/PageScroller.h"
+
 #include <QQuickItem>
+
+#include <functional>
 
 namespace kelvarin::ui::watch {
 namespace {
@@ -25,8 +29,24 @@ class WatchView : public test::WatchFixture {
     h.process();
     return page;
   }
+  // An item of the comment rows: the list makes a row's delegate when it lays out, on a frame.
+  QQuickItem* row_item(const QString& name) {
+    until([&] { return h.find(name) != nullptr; });
+    return h.get(name);
+  }
   QQuickItem* view = nullptr;
 };
+
+// The comment rows that exist as items now (each comment row has its author element "ca-{id}").
+int comment_items(QQuickItem* list) {
+  int n = 0;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName().startsWith("ca-")) ++n;
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(list);
+  return n;
+}
 
 WatchNext rich_details(std::string id) {
   WatchNext w = watch_next_of(std::move(id));
@@ -52,7 +72,7 @@ TEST_F(WatchView, WideAndNarrowLayoutsWithDetailsAndComments) {
   first.count_text = "1,234";
   comments.answer("comments-vid00000001", first);
   ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
-  h.click(h.get("cr-btn-c1"));
+  h.click(row_item("cr-btn-c1"));
   auto replies = comments_page({"r1", "r2"}, "replies-more");
   replies.comments[0].author = "Alice";
   replies.comments[1].author = "Bob";
@@ -61,7 +81,7 @@ TEST_F(WatchView, WideAndNarrowLayoutsWithDetailsAndComments) {
   ASSERT_TRUE(until(
       [&] { return page.replies().contains("c1") && page.replies().at("c1").status == RepliesState::Status::Loaded; }));
   h.process();
-  EXPECT_TRUE(h.get("cr-more-c1")->isVisible());
+  EXPECT_TRUE(row_item("cr-more-c1")->isVisible());
   EXPECT_EQ(h.get("c-header")->property("text").toString(), "1,234 Comments");
 
   // Wide: the side column beside the main one.
@@ -89,6 +109,45 @@ TEST_F(WatchView, WideAndNarrowLayoutsWithDetailsAndComments) {
   h.screenshot("watch-narrow");
 }
 
+TEST_F(WatchView, ALongCommentListKeepsOnlyTheRowsNearTheViewAndScrollsAsOnePage) {
+  auto& page = shown(1280, 900, rich_details("vid00000001"));
+  std::vector<std::string> ids;
+  for (int i = 0; i < 300; ++i) ids.push_back("c" + std::to_string(i));
+  comments.answer("comments-vid00000001", comments_page(ids, "more-1"));
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  QQuickItem* list = h.get("watch-scroll");
+  ASSERT_TRUE(until([&] { return list->property("count").toInt() == 300 && comment_items(list) > 0; }));
+  const double origin = list->property("originY").toDouble();
+  QQuickItem* main = h.get("watch-main");
+  const double main_y = main->mapToItem(list, {0, 0}).y();
+  auto max_y = [&] { return list->property("contentHeight").toDouble() - list->height(); };
+
+  // Down the whole list in steps of half a screen: only the rows near the view exist, and the
+  // player and details scroll away with the comments.
+  int most = 0;
+  for (int step = 0; step < 400 && list->property("contentY").toDouble() - origin < max_y() - 1; ++step) {
+    list->setProperty("contentY", std::min(list->property("contentY").toDouble() + 450, origin + max_y()));
+    h.process();
+    most = std::max(most, comment_items(list));
+  }
+  EXPECT_GT(most, 3);
+  EXPECT_LT(most, 40);
+  EXPECT_LT(main->mapToItem(list, {0, 0}).y(), main_y - 10000);
+  // Near the end the next page is asked for.
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  EXPECT_EQ(comments.args().back(), "more-1");
+
+  // A page kept in another tab comes back where it was left; Home scrolls back to the player.
+  const double left_at = list->property("contentY").toDouble();
+  view->setVisible(false);
+  h.process();
+  view->setVisible(true);
+  h.process();
+  EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), left_at);
+  ASSERT_TRUE(scroll_page_by_qt_key(Qt::Key_Home, {}));
+  EXPECT_TRUE(until([&] { return main->mapToItem(list, {0, 0}).y() == main_y; }));
+}
+
 TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
   auto& page = shown(1280, 1400, rich_details("vid00000001"));
   auto first = comments_page({"c1", "c2"});
@@ -101,19 +160,19 @@ TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
   comments.answer("comments-vid00000001", first);
   ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
   h.process();
-  QString markup = h.get("ct-c1")->property("markup").toString();
+  QString markup = row_item("ct-c1")->property("markup").toString();
   EXPECT_TRUE(markup.contains("https://yt3.ggpht.com/emoji")) << markup.toStdString();
   EXPECT_FALSE(markup.contains("file:")) << markup.toStdString();
   EXPECT_TRUE(markup.contains("kl-time:83")) << markup.toStdString();
-  EXPECT_DOUBLE_EQ(h.get("ct-c1-img")->width(), 240);
-  EXPECT_DOUBLE_EQ(h.get("ct-c1-img")->height(), 120);
-  EXPECT_FALSE(h.get("ct-c1-more")->isVisible());
+  EXPECT_DOUBLE_EQ(row_item("ct-c1-img")->width(), 240);
+  EXPECT_DOUBLE_EQ(row_item("ct-c1-img")->height(), 120);
+  EXPECT_FALSE(row_item("ct-c1-more")->isVisible());
   // Seven lines: five and "Read more"; a click shows them all.
-  ASSERT_TRUE(h.get("ct-c2-more")->isVisible());
-  EXPECT_FALSE(h.get("ct-c2")->property("text").toString().contains("line 7"));
-  h.click(h.get("ct-c2-more"));
-  EXPECT_TRUE(h.get("ct-c2")->property("text").toString().contains("line 7"));
-  EXPECT_EQ(h.get("ct-c2-more")->property("text").toString(), "Show less");
+  ASSERT_TRUE(row_item("ct-c2-more")->isVisible());
+  EXPECT_FALSE(row_item("ct-c2")->property("text").toString().contains("line 7"));
+  h.click(row_item("ct-c2-more"));
+  EXPECT_TRUE(row_item("ct-c2")->property("text").toString().contains("line 7"));
+  EXPECT_EQ(row_item("ct-c2-more")->property("text").toString(), "Show less");
   h.screenshot("watch-comment-text");
 }
 

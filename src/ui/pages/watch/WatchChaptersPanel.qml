@@ -63,7 +63,7 @@ WatchSidePanel {
                 spacing: 0.75 * Ui.rem
                 DataImage {
                     visible: !!chapterRow.modelData.thumbnail
-                    width: visible ? 112 : 0
+                    width: chapterRow.modelData.thumbnail ? 112 : 0
                     height: 63
                     source: chapterRow.modelData.thumbnail || ""
                     fit: DataImage.Cover
@@ -72,7 +72,7 @@ WatchSidePanel {
                 }
                 Text {
                     visible: !chapterRow.modelData.thumbnail
-                    width: visible ? 28 : 0
+                    width: chapterRow.modelData.thumbnail ? 0 : 28
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignHCenter
                     text: chapterRow.current ? "\u25B6" : String(chapterRow.index + 1)

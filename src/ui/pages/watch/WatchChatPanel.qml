@@ -55,9 +55,10 @@ WatchSidePanel {
 
     Item {
         objectName: "chat-wrap"
-        visible: chat.page && !chat.page.chatHidden
+        readonly property bool shown: chat.page !== null && !chat.page.chatHidden
+        visible: shown
         width: parent.width
-        height: visible ? 440 : 0
+        height: shown ? 440 : 0
         ListView {
             id: list
             property int followed: 0
@@ -109,8 +110,9 @@ WatchSidePanel {
                 }
             }
             footer: Text {
-                visible: chat.page && chat.page.chatNotice.length > 0 && list.count > 0
-                height: visible ? implicitHeight + Ui.rem : 0
+                readonly property bool shown: chat.page !== null && chat.page.chatNotice.length > 0 && list.count > 0
+                visible: shown
+                height: shown ? implicitHeight + Ui.rem : 0
                 topPadding: 0.5 * Ui.rem
                 text: chat.page ? chat.page.chatNotice : ""
                 textFormat: Text.PlainText
@@ -132,9 +134,10 @@ WatchSidePanel {
     }
 
     Item {
-        visible: chat.page && !chat.page.chatHidden
+        readonly property bool shown: chat.page !== null && !chat.page.chatHidden
+        visible: shown
         width: parent.width
-        height: visible ? inputRow.implicitHeight + Ui.rem + 1 : 0
+        height: shown ? inputRow.implicitHeight + Ui.rem + 1 : 0
         Rectangle { width: parent.width; height: 1; color: Pal.border }
         Row {
             id: inputRow

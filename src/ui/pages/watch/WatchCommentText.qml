@@ -41,9 +41,10 @@ Column {
     }
     DataImage {
         objectName: body.elementId + "-img"
-        visible: (body.comment.imageUrl || "").length > 0
-        width: visible ? body.comment.imageWidth : 0
-        height: visible ? body.comment.imageHeight : 0
+        readonly property bool shown: (body.comment.imageUrl || "").length > 0
+        visible: shown
+        width: shown ? body.comment.imageWidth : 0
+        height: shown ? body.comment.imageHeight : 0
         source: body.comment.imageUrl || ""
         fit: DataImage.Contain
         radius: 0.5 * Ui.rem

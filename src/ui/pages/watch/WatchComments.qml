@@ -1,8 +1,9 @@
 import QtQuick
 import Kelvarin
 
-// The comments under the details: the count and the order chips (Top, Timed, Newest), then the
-// comments with their open reply threads, or in timed mode the comments playback has reached.
+// The head of the comments under the details: the count and the order chips (Top, Timed, Newest)
+// and, in timed mode, the status line; or the section's state (turned off, loading, failed). The
+// comments themselves are the rows of the page's list (WatchPage.qml, WatchCommentRow.qml).
 Column {
     id: section
     objectName: "w-comments"
@@ -75,20 +76,5 @@ Column {
             color: Pal.text_secondary
             font.pixelSize: 0.875 * Ui.rem
         }
-        Column {
-            objectName: "c-list"
-            width: parent.width
-            spacing: 1.5 * Ui.rem
-            Repeater {
-                model: section.page ? section.page.commentRows : []
-                delegate: WatchCommentRow {
-                    required property var modelData
-                    row: modelData
-                    page: section.page
-                    width: parent.width
-                }
-            }
-        }
-        Spinner { visible: section.page && section.page.commentsLoadingMore }
     }
 }

@@ -151,9 +151,10 @@ Column {
                     }
                 }
                 Item {
-                    visible: details.page && details.page.hasRatio
+                    readonly property bool shown: details.page !== null && details.page.hasRatio
+                    visible: shown
                     width: parent.width
-                    height: visible ? 0.25 * Ui.rem + 2 : 0
+                    height: shown ? 0.25 * Ui.rem + 2 : 0
                     Rectangle {
                         objectName: "w-ratio"
                         y: 0.25 * Ui.rem
@@ -192,9 +193,10 @@ Column {
     Rectangle {
         id: desc
         objectName: "desc"
-        visible: AppSettings.hide_description !== true
+        readonly property bool shown: AppSettings.hide_description !== true
+        visible: shown
         width: parent.width
-        height: visible ? descColumn.implicitHeight + 1.5 * Ui.rem : 0
+        height: shown ? descColumn.implicitHeight + 1.5 * Ui.rem : 0
         radius: 0.75 * Ui.rem
         color: !details.page || details.page.descriptionExpanded || !descArea.containsMouse ? Pal.chip_bg : Pal.hover
         MouseArea {

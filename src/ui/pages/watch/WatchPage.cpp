@@ -166,6 +166,8 @@ WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchJobs 
       m_player(player),
       m_jobs(std::move(jobs)) {
   live_pages().push_back(this);
+  m_comment_model = new CommentRowsModel(this);
+  connect(this, &WatchPage::commentsChanged, this, &WatchPage::queue_comment_model_update);
   m_local_queue = read_local_queue(m_playlist_id);
   if (auto* p = this->player()) {
     open_in_player(*p, m_video_id, m_local_queue, route.start);
@@ -786,7 +788,9 @@ QVariantList WatchPage::commentRows() const {
     rows.append(row);
     if (entry == m_replies.end()) continue;
     const RepliesState& e = entry->second;
-    QVariantMap tail{{"id", q(c.id)}, {"depth", 1}};
+    // A thread's last block (the final reply thread, or the row below it) ends the line that joins
+    // its siblings; "guides" are the levels whose line passes through a row on its way down.
+    QVariantMap tail{{"id", q(c.id)}, {"depth", 1}, {"last", true}};
     if (e.status == RepliesState::Status::Loading) {
       tail["row"] = "spinner";
       rows.append(tail);
@@ -799,16 +803,22 @@ QVariantList WatchPage::commentRows() const {
       continue;
     }
     auto parents = thread_replies_by_mention(e.replies);
-    std::function<void(size_t, int)> add = [&](size_t n, int depth) {
+    std::function<void(size_t, int, bool, QVariantList)> add = [&](size_t n, int depth, bool last,
+                                                                   QVariantList guides) {
       QVariantMap r = comment_map(e.replies[n]);
       r["row"] = "reply";
       r["depth"] = depth;
       auto children = reply_children(parents, n, n + 1, parents.size());
       r["hasChildren"] = !children.empty();
+      r["last"] = last;
+      r["guides"] = guides;
       rows.append(r);
-      for (size_t child : children) add(child, depth + 1);
+      if (!last) guides.append(depth);
+      for (size_t k = 0; k < children.size(); ++k) add(children[k], depth + 1, k + 1 == children.size(), guides);
     };
-    for (size_t root : reply_roots(parents, 0, parents.size())) add(root, 1);
+    auto roots = reply_roots(parents, 0, parents.size());
+    const bool tail_below = e.continuation || e.request;
+    for (size_t k = 0; k < roots.size(); ++k) add(roots[k], 1, k + 1 == roots.size() && !tail_below, {});
     if (e.continuation) {
       tail["row"] = "more";
       rows.append(tail);
@@ -818,6 +828,19 @@ QVariantList WatchPage::commentRows() const {
     }
   }
   return rows;
+}
+
+// Several changes in one turn (an answer, then the refresh that follows it) update the rows once.
+void WatchPage::queue_comment_model_update() {
+  if (m_comment_model_queued) return;
+  m_comment_model_queued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_comment_model_queued = false;
+        m_comment_model->update(commentRows());
+      },
+      Qt::QueuedConnection);
 }
 
 void WatchPage::toggleReplies(const QString& comment_id) {

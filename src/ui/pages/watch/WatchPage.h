@@ -21,6 +21,7 @@
 #include "model/Items.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
+#include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/WatchRules.h"
 
@@ -126,6 +127,9 @@ class WatchPage final : public PageObject {
   Q_PROPERTY(bool timedComments READ timedComments NOTIFY commentsChanged)
   Q_PROPERTY(bool commentsLoadingMore READ commentsLoadingMore NOTIFY commentsChanged)
   Q_PROPERTY(QVariantList commentRows READ commentRows NOTIFY commentsChanged)
+  // The same rows as a list model (the view's ListView), brought up to date once per turn of the
+  // event loop after the comments change.
+  Q_PROPERTY(kelvarin::ui::watch::CommentRowsModel* commentModel READ commentModel CONSTANT)
   Q_PROPERTY(QString timedStatus READ timedStatus NOTIFY commentsChanged)
   // live chat
   Q_PROPERTY(bool hasChat READ hasChat NOTIFY chatChanged)
@@ -205,6 +209,7 @@ class WatchPage final : public PageObject {
   bool timedComments() const { return m_timed; }
   bool commentsLoadingMore() const { return m_comments_loading && m_comments.continuation.has_value(); }
   QVariantList commentRows() const;
+  CommentRowsModel* commentModel() const { return m_comment_model; }
   QString timedStatus() const;
   bool hasChat() const;
   QVariantList chatMessages() const;
@@ -302,6 +307,7 @@ class WatchPage final : public PageObject {
   void start_timed_tick();
   void tick_later(uint64_t task);
   void on_player_changed();
+  void queue_comment_model_update();
   QVariantMap related_map(size_t index) const;
   void rebuild_details_lists();
   VideoItem action_item() const;
@@ -336,6 +342,8 @@ class WatchPage final : public PageObject {
   uint64_t m_comments_generation = 0;
   CommentSort m_comment_sort = CommentSort::Top;
   std::map<std::string, RepliesState> m_replies;
+  CommentRowsModel* m_comment_model = nullptr;
+  bool m_comment_model_queued = false;
   uint64_t m_replies_requests = 0;
   bool m_timed = false;
   uint64_t m_timed_task = 0;

@@ -1,9 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import Kelvarin
 
 // The watch page: the player box and the main column (details and comments) beside the side
 // column (chapters, live chat, queue, up next), or stacked when the page is narrow; in theater
 // mode the player spans the page above both. In fullscreen only the player is drawn.
+//
+// The page scrolls as one list: its header holds the player, the details and the comments' head,
+// its rows are the comments (only those near the view exist), its footer the spinner of a further
+// page. The side column sits beside the header (wide) or in the footer below the comments (narrow).
 Item {
     id: root
     objectName: "watch-page"
@@ -17,6 +22,10 @@ Item {
         readonly property real sideWidth: root.page ? root.page.layoutValue(2, root.width, root.height, root.theater) : 0
         readonly property real playerWidth: root.page ? root.page.layoutValue(3, root.width, root.height, root.theater) : 0
         readonly property real playerHeight: root.page ? root.page.layoutValue(4, root.width, root.height, root.theater) : 0
+        readonly property real gap: 1.5 * Ui.rem
+        // The columns are centred: the main one beside the side one (wide) or alone (narrow).
+        readonly property real mainX: Math.max(0, (root.width - mainWidth - (wide ? gap + sideWidth : 0)) / 2)
+        readonly property real sideX: wide ? mainX + mainWidth + gap : mainX
     }
 
     onVisibleChanged: if (page) page.setShown(visible)
@@ -24,7 +33,7 @@ Item {
 
     Connections {
         target: root.page
-        function onScrollToTopRequested() { scroll.flickable.contentY = 0 }
+        function onScrollToTopRequested() { list.positionViewAtBeginning() }
     }
 
     Rectangle {
@@ -34,92 +43,157 @@ Item {
         WatchPlayerBox { anchors.fill: parent; rounded: false }
     }
 
-    PageScroll {
-        id: scroll
-        pageKey: "watch-scroll"
+    ListView {
+        id: list
+        objectName: "watch-scroll"
         anchors.fill: parent
         visible: !root.fullscreen
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: false  // the wheel, the keys and the scrollbar move it
+        model: root.page ? root.page.commentModel : null
 
         // Near the end (or with content shorter than the page) the next pages load.
-        readonly property real maxY: Math.max(0, flickable.contentHeight - flickable.height)
-        readonly property bool nearEnd: (maxY > 0 && flickable.contentY >= maxY - 600) || (maxY === 0 && flickable.height > 0)
+        readonly property real maxY: Math.max(0, contentHeight - height)
+        readonly property bool nearEnd: (maxY > 0 && contentY - originY >= maxY - 600) || (maxY === 0 && height > 0)
         onNearEndChanged: if (nearEnd && root.page) root.page.nearEnd()
         Connections {
             target: root.page
-            function onCommentsChanged() { if (scroll.nearEnd) root.page.nearEnd() }
-            function onDetailsChanged() { if (scroll.nearEnd) root.page.nearEnd() }
+            function onCommentsChanged() { if (list.nearEnd) root.page.nearEnd() }
+            function onDetailsChanged() { if (list.nearEnd) root.page.nearEnd() }
         }
 
-        // Theater: the player across the page on black.
-        Rectangle {
-            visible: root.theater
-            width: parent.width
-            height: visible ? root.sizes.playerHeight : 0
-            color: "black"
-            WatchPlayerBox {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: root.sizes.playerWidth
-                height: root.sizes.playerHeight
-                rounded: false
+        header: Item {
+            id: head
+            objectName: "watch-columns"
+            width: list.width
+            height: mainColumn.y + mainColumn.height
+            property alias sideSlot: sideSlot
+
+            // Theater: the player across the page on black.
+            Rectangle {
+                visible: root.theater
+                width: parent.width
+                height: root.theater ? root.sizes.playerHeight : 0
+                color: "black"
+                WatchPlayerBox {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: root.sizes.playerWidth
+                    height: root.sizes.playerHeight
+                    rounded: false
+                }
+            }
+
+            Column {
+                id: mainColumn
+                objectName: "watch-main"
+                x: root.sizes.mainX
+                y: root.theater ? root.sizes.playerHeight : root.sizes.gap
+                width: root.sizes.mainWidth
+                WatchPlayerBox {
+                    visible: !root.theater
+                    width: root.sizes.playerWidth
+                    height: root.theater ? 0 : root.sizes.playerHeight
+                    rounded: true
+                }
+                Spinner {
+                    visible: root.page && root.page.detailsStatus === 0
+                }
+                Text {
+                    objectName: "w-error"
+                    visible: root.page && root.page.detailsStatus === 2
+                    width: parent.width
+                    topPadding: Ui.rem
+                    bottomPadding: Ui.rem
+                    text: root.page ? root.page.detailsError : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Pal.text_secondary
+                    font.pixelSize: 0.875 * Ui.rem
+                }
+                Column {
+                    width: parent.width
+                    visible: root.page !== null && root.page.detailsStatus === 1
+                    WatchDetails { page: root.page; width: parent.width }
+                    WatchComments { page: root.page; width: parent.width }
+                }
+            }
+
+            // The side column's place beside the main one.
+            Item {
+                id: sideSlot
+                x: root.sizes.sideX
+                y: root.theater ? root.sizes.playerHeight : root.sizes.gap
+                width: root.sizes.sideWidth
             }
         }
 
-        Item {
-            width: parent.width
-            height: grid.height + 6 * Ui.rem + (root.theater ? 0 : 1.5 * Ui.rem)
-
-            Grid {
-                id: grid
-                objectName: "watch-columns"
-                y: root.theater ? 0 : 1.5 * Ui.rem
-                anchors.horizontalCenter: parent.horizontalCenter
-                columns: root.sizes.wide ? 2 : 1
-                columnSpacing: 1.5 * Ui.rem
-                rowSpacing: 1.5 * Ui.rem
-
-                Column {
-                    id: mainColumn
-                    objectName: "watch-main"
-                    width: root.sizes.mainWidth
-                    WatchPlayerBox {
-                        visible: !root.theater
-                        width: root.sizes.playerWidth
-                        height: visible ? root.sizes.playerHeight : 0
-                        rounded: true
-                    }
-                    Spinner {
-                        visible: root.page && root.page.detailsStatus === 0
-                    }
-                    Text {
-                        objectName: "w-error"
-                        visible: root.page && root.page.detailsStatus === 2
-                        width: parent.width
-                        topPadding: Ui.rem
-                        bottomPadding: Ui.rem
-                        text: root.page ? root.page.detailsError : ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        color: Pal.text_secondary
-                        font.pixelSize: 0.875 * Ui.rem
-                    }
-                    Column {
-                        width: parent.width
-                        visible: root.page !== null && root.page.detailsStatus === 1
-                        WatchDetails { page: root.page; width: parent.width }
-                        WatchComments { page: root.page; width: parent.width }
-                    }
-                }
-
-                Column {
-                    objectName: "watch-side"
-                    width: root.sizes.sideWidth
-                    topPadding: root.theater ? 0.75 * Ui.rem : 0
-                    WatchChaptersPanel { page: root.page; width: parent.width }
-                    WatchChatPanel { page: root.page; width: parent.width }
-                    WatchQueuePanel { page: root.page; width: parent.width }
-                    WatchUpNext { page: root.page; width: parent.width }
-                }
+        delegate: Item {
+            id: rowHolder
+            required property var rowData
+            // 1.5 rem between comments, 0.75 rem between the blocks of a thread.
+            readonly property real gap: (rowData.depth || 0) > 0 ? 0.75 * Ui.rem : 1.5 * Ui.rem
+            width: ListView.view.width
+            height: gap + commentRow.height
+            WatchCommentRow {
+                id: commentRow
+                x: root.sizes.mainX
+                y: rowHolder.gap
+                width: root.sizes.mainWidth
+                row: rowHolder.rowData
+                topGap: rowHolder.gap
+                page: root.page
             }
         }
+
+        footer: Item {
+            id: foot
+            width: list.width
+            property alias sideSlot: footSlot
+            readonly property bool loadingMore: root.page !== null && root.page.commentsLoadingMore
+            readonly property real mainBottom: loadingMore ? moreSpinner.y + moreSpinner.height : 0
+            // Wide: down to the end of the longer column; narrow: the side column below the comments.
+            height: (root.sizes.wide
+                     ? Math.max(mainBottom, (list.headerItem ? list.headerItem.y + list.headerItem.sideSlot.y : 0)
+                                            + side.height - y)
+                     : footSlot.y + side.height) + 6 * Ui.rem
+
+            Spinner {
+                id: moreSpinner
+                objectName: "c-loading-more"
+                x: root.sizes.mainX
+                y: root.sizes.gap
+                visible: foot.loadingMore
+            }
+            Item {
+                id: footSlot
+                x: root.sizes.sideX
+                y: foot.mainBottom + root.sizes.gap
+                width: root.sizes.sideWidth
+            }
+        }
+
+        ScrollBar.vertical: ScrollBar {
+            objectName: "page-scrollbar"
+            policy: AppSettings.always_scrollbars === true ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+    }
+    PageScroller {
+        target: list
+        pageKey: "watch-scroll"
+    }
+
+    // One side column, placed in the header's slot or the footer's.
+    Column {
+        id: side
+        objectName: "watch-side"
+        parent: root.sizes.wide ? (list.headerItem ? list.headerItem.sideSlot : null)
+                                : (list.footerItem ? list.footerItem.sideSlot : null)
+        width: root.sizes.sideWidth
+        topPadding: root.theater ? 0.75 * Ui.rem : 0
+        WatchChaptersPanel { page: root.page; width: parent.width }
+        WatchChatPanel { page: root.page; width: parent.width }
+        WatchQueuePanel { page: root.page; width: parent.width }
+        WatchUpNext { page: root.page; width: parent.width }
     }
 }

@@ -9,8 +9,10 @@ Column {
     property QtObject page: null
     readonly property bool loaded: page !== null && page.detailsStatus === 1
     readonly property bool autoplayOn: AppSettings.autoplay_next === true
-    visible: loaded && AppSettings.hide_related !== true
-    height: visible ? implicitHeight : 0
+    // Kept apart from `visible`, which also turns false while the whole page is hidden.
+    readonly property bool shown: loaded && AppSettings.hide_related !== true
+    visible: shown
+    height: shown ? implicitHeight : 0
     spacing: 0.5 * Ui.rem
 
     Item {
@@ -68,7 +70,7 @@ Column {
     }
 
     Repeater {
-        model: upNext.visible ? upNext.page.relatedRows : []
+        model: upNext.shown ? upNext.page.relatedRows : []
         delegate: Loader {
             id: relatedRow
             required property var modelData
@@ -125,7 +127,7 @@ Column {
 
     Column {
         objectName: "w-shorts-shelf"
-        readonly property var shorts: upNext.visible ? upNext.page.relatedShorts : []
+        readonly property var shorts: upNext.shown ? upNext.page.relatedShorts : []
         visible: shorts.length > 0
         width: parent.width
         spacing: 0.5 * Ui.rem
