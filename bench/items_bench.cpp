@@ -3,6 +3,8 @@
 // SQLite's share included, so one video must write and read back well under a microsecond each.
 // The nlohmann build-and-dump the writer replaced is measured alongside as the reference.
 
+#include "BenchLibrary.h"
+
 #include "model/Items.h"
 
 #include <benchmark/benchmark.h>
@@ -14,20 +16,10 @@
 namespace kelvarin {
 namespace {
 
+// The library's sample video, with quotes to escape in its title and a description of two lines.
 VideoItem sample_video(int n) {
-  VideoItem v;
-  v.id = fmt::format("v{:010}", n);
-  v.title = n % 10 == 0 ? fmt::format("Обзор номер {} — Большой выпуск музыки", n)
-                        : fmt::format("Episode {} of the long running show about \"building\" things", n);
-  v.channel_name = fmt::format("Channel number {}", n % 500);
-  v.channel_id = fmt::format("UC{:022}", n % 500);
-  v.channel_avatar = fmt::format("https://yt3.ggpht.com/ytc/avatar-{}=s88-c-k-c0x00ffffff-no-rj", n % 500);
-  v.thumbnail = fmt::format("https://i.ytimg.com/vi/{}/hqdefault.jpg", v.id);
-  v.duration_text = "12:34";
-  v.duration_secs = 754;
-  v.views_text = "1.2M views";
-  v.published_text = "3 days ago";
-  v.published_ts = 1'700'000'000 - n * 60;
+  VideoItem v = bench::sample_video(n, n % 500);
+  if (n % 10 != 0) v.title = fmt::format("Episode {} of the long running show about \"building\" things", n);
   v.description_snippet = "A line of the description\nand a second one";
   return v;
 }

@@ -3,7 +3,6 @@
 #include "ui/image_cache/DataImage.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -39,13 +38,7 @@ void PreviewPicture::paint(QPainter* painter) {
   }
   if (!has_frame) return;  // the card's thumbnail shows through
   const QRectF box(0, 0, width(), height());
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  if (m_radius > 0) {
-    QPainterPath clip;
-    clip.addRoundedRect(box, m_radius, m_radius);
-    painter->setClipPath(clip);
-  }
+  begin_rounded_paint(painter, box, m_radius);
   painter->fillRect(box, Qt::black);
   const FitRects r = fit_rects(QSizeF(frame.size()), box, DataImage::Cover);
   painter->drawImage(r.target, frame, r.source);

@@ -116,9 +116,7 @@ void DataImage::reload() {
   if (!c) return;
   const auto loaded = c->load(m_source, this);
   switch (loaded.state) {
-    case ImageCacheCore::State::Pending:
-      set_status(Loading);
-      break;
+    case ImageCacheCore::State::Pending: set_status(Loading); break;
     case ImageCacheCore::State::Ready:
       if (loaded.image != m_image) {
         m_image = loaded.image;
@@ -155,15 +153,19 @@ void DataImage::itemChange(ItemChange change, const ItemChangeData& value) {
   }
 }
 
-void DataImage::paint(QPainter* painter) {
-  const QRectF box(0, 0, width(), height());
+void begin_rounded_paint(QPainter* painter, const QRectF& box, qreal radius) {
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  if (m_radius > 0) {
+  if (radius > 0) {
     QPainterPath clip;
-    clip.addRoundedRect(box, m_radius, m_radius);
+    clip.addRoundedRect(box, radius, radius);
     painter->setClipPath(clip);
   }
+}
+
+void DataImage::paint(QPainter* painter) {
+  const QRectF box(0, 0, width(), height());
+  begin_rounded_paint(painter, box, m_radius);
   const QImage* image = nullptr;
   if (!m_video_frame.isNull()) image = &m_video_frame;
   else if (m_image && m_frame_index < m_image->frames.size()) image = &m_image->frames[m_frame_index].image;

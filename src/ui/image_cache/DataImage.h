@@ -101,6 +101,9 @@ class DataImage : public QQuickPaintedItem {
 
 // Where `image` of size `image_size` is drawn in `box` for the fit: the source rectangle (part of the
 // image) and the target rectangle (part of the box).
+// Prepares `painter` for a smooth image inside `box`, clipped to corners of `radius` (none: 0).
+void begin_rounded_paint(QPainter* painter, const QRectF& box, qreal radius);
+
 struct FitRects {
   QRectF source;
   QRectF target;
