@@ -19,6 +19,7 @@
 #include "../tests/support/SyncCounter.h"
 #include "BenchLibrary.h"
 #include "core/Clock.h"
+#include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/History.h"
@@ -43,6 +44,8 @@ namespace {
 namespace fs = std::filesystem;
 using bench::make_temp_dir;
 using bench::sample_video;
+
+const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
 
 constexpr int kHistory = 50'000;
 constexpr int kChannels = 500;
@@ -369,25 +372,49 @@ void BM_HistoryPageAtScale(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryPageAtScale)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
 
-// The whole history, the previous list freed in the timed part as when the page reloads.
+// The whole history, the previous list freed in the timed part as when the page reloads: as one
+// compact list ("list_ms", against the bare scan), and made into separate entries ("entries_ms").
+// The list and the bare scan take turns at going first, so neither always finds the other's pages
+// in the processor's cache.
 void BM_HistoryAllAtScale(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   ScaledStore& lib = history_of(rows);
-  double list_s = 0, bare_s = 0;
-  Result<std::vector<HistoryEntry>> list = std::vector<HistoryEntry>{};
-  for (auto _ : state) {
+  double list_s = 0, entries_s = 0, bare_s = 0;
+  Result<HistoryList> list = HistoryList{};
+  Result<std::vector<HistoryEntry>> entries = std::vector<HistoryEntry>{};
+  auto time_list = [&] {
     auto t0 = std::chrono::steady_clock::now();
-    list = lib.store->list_history("", kNoLimit);
+    list = lib.store->history_list("", kNoLimit);
     list_s += seconds_since(t0);
-    if (!list || list->size() != size_t(rows)) state.SkipWithError("wrong count");
-    t0 = std::chrono::steady_clock::now();
+    if (!list || list->size() != size_t(rows) || list->video_id(0) != fmt::format("v{:010}", rows - 1))
+      state.SkipWithError("wrong list");
+  };
+  auto time_bare = [&] {
+    auto t0 = std::chrono::steady_clock::now();
     if (bare_history_scan(lib.dir / "kelvarin.db") != size_t(rows)) state.SkipWithError("wrong bare count");
     bare_s += seconds_since(t0);
+  };
+  bool list_first = true;
+  for (auto _ : state) {
+    if (list_first) {
+      time_list();
+      time_bare();
+    } else {
+      time_bare();
+      time_list();
+    }
+    list_first = !list_first;
+    auto t0 = std::chrono::steady_clock::now();
+    entries = lib.store->list_history("", kNoLimit);
+    entries_s += seconds_since(t0);
+    if (!entries || entries->size() != size_t(rows)) state.SkipWithError("wrong count");
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["list_ms"] = list_s / n * 1000;
+  state.counters["entries_ms"] = entries_s / n * 1000;
   state.counters["bare_ms"] = bare_s / n * 1000;
   state.counters["of_bare"] = list_s / bare_s;
+  state.counters["entries_of_bare"] = entries_s / bare_s;
   state.counters["ns_per_row"] = list_s / n / rows * 1e9;
 }
 BENCHMARK(BM_HistoryAllAtScale)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseRealTime();

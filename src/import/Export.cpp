@@ -142,15 +142,31 @@ ojson backup_subscription_entries(const std::vector<SubscriptionRecord>& subscri
   return out;
 }
 
+namespace {
+
+ojson backup_history_entry(const VideoItem& video, int64_t watched_at, double progress, double duration) {
+  ojson e = ojson::object();
+  e["video"] = video_item_to_value(video);
+  e["watched_at"] = watched_at;
+  e["progress"] = finite_or_null(progress);
+  e["duration"] = finite_or_null(duration);
+  return e;
+}
+
+}  // namespace
+
 ojson backup_history_entries(const std::vector<HistoryEntry>& history) {
   ojson out = ojson::array();
-  for (const auto& h : history) {
-    ojson e = ojson::object();
-    e["video"] = video_item_to_value(h.video);
-    e["watched_at"] = h.watched_at;
-    e["progress"] = finite_or_null(h.progress);
-    e["duration"] = finite_or_null(h.duration);
-    out.push_back(std::move(e));
+  for (const auto& h : history) out.push_back(backup_history_entry(h.video, h.watched_at, h.progress, h.duration));
+  return out;
+}
+
+ojson backup_history_entries(const HistoryList& history) {
+  ojson out = ojson::array();
+  VideoItem video;
+  for (size_t i = 0; i < history.size(); ++i) {
+    history.video_into(i, video);
+    out.push_back(backup_history_entry(video, history.watched_at(i), history.progress(i), history.duration(i)));
   }
   return out;
 }
@@ -184,7 +200,7 @@ ojson backup_profile_entries(const std::vector<Profile>& profiles) {
 Status export_backup_json(Store& store, const std::filesystem::path& path) {
   // A list that cannot be read fails the export rather than leaving a hole in the backup.
   KEL_TRY(auto subscriptions, store.list_subscriptions());
-  KEL_TRY(auto history, store.list_history("", kNoLimit));
+  KEL_TRY(auto history, store.history_list("", kNoLimit));
   KEL_TRY(auto playlists, store.list_playlists());
   KEL_TRY(ojson playlist_entries, backup_playlist_entries(store, playlists));
   KEL_TRY(auto profiles, store.list_profiles());

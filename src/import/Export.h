@@ -11,6 +11,7 @@
 // thread. The text builders are pure.
 
 #include "core/Result.h"
+#include "store/HistoryList.h"
 #include "store/Records.h"
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,7 @@ std::string subscriptions_newpipe_json(const std::vector<SubscriptionRecord>& su
 nlohmann::ordered_json newpipe_subscription_entries(const std::vector<SubscriptionRecord>& subscriptions);
 nlohmann::ordered_json backup_subscription_entries(const std::vector<SubscriptionRecord>& subscriptions);
 nlohmann::ordered_json backup_history_entries(const std::vector<HistoryEntry>& history);
+nlohmann::ordered_json backup_history_entries(const HistoryList& history);
 // Reads each playlist's videos from the store.
 Result<nlohmann::ordered_json> backup_playlist_entries(Store& store, const std::vector<PlaylistSummary>& playlists);
 nlohmann::ordered_json backup_profile_entries(const std::vector<Profile>& profiles);

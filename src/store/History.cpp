@@ -1,6 +1,7 @@
 // The watch history and resume positions.
 #include "store/History.h"
 
+#include "store/HistoryList.h"
 #include "store/Store.h"
 
 #include <unicode/casemap.h>
@@ -82,6 +83,10 @@ namespace {
 // Up to this many entries without a query are found through the row times alone, reading and
 // parsing only the rows returned; larger lists and searches read the table once.
 constexpr uint64_t kFewEntries = 1000;
+
+// What a whole list reserves for each entry's texts at first: a little more than a video with a
+// title, channel, avatar and thumbnail takes.
+constexpr size_t kTextBytesPerEntry = 320;
 
 struct TimedRow {
   int64_t watched_at;
@@ -171,57 +176,89 @@ bool newest_rows_last(sqlite::Connection& db) {
   return row && *row && st->read(0, later) && later != 0;
 }
 
-// Every entry that reads (and matches the lowered query, when there is one), newest first, at most
-// `limit`. Equal times keep row-id order, as in recent_history().
-Result<std::vector<HistoryEntry>> scan_history(sqlite::Connection& db, const std::string& q, uint64_t limit) {
-  std::vector<HistoryEntry> out;
+// Reads every history row that reads (and matches the lowered query, when there is one) into one
+// video, handed to `take(video, watched_at, progress, duration)`, after `take.start(rows)` with the
+// rows counted (0 when unknown or searching). Rows come in row-id order, or its reverse when the newest rows were
+// written last, which leaves the fewest entries to move into order; returns whether they were reversed.
+template <typename Take>
+Result<bool> scan_history_rows(sqlite::Connection& db, const std::string& q, Take take) {
+  size_t expected = 0;
   if (auto count = db.prepare("SELECT COUNT(*) FROM history")) {
     int64_t n = 0;
     auto row = count->step();
-    if (row && *row && count->read(0, n) && n > 0 && q.empty()) out.reserve(static_cast<size_t>(n));
+    if (row && *row && count->read(0, n) && n > 0 && q.empty()) expected = static_cast<size_t>(n);
   }
-  // Read in the direction that leaves the fewest entries to move into order.
-  KEL_TRY(auto st,
-          db.prepare(newest_rows_last(db)
-                         ? "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid DESC"
-                         : "SELECT json, watched_at, progress, duration, rowid FROM history ORDER BY rowid")
-              .context("list history"));
-  struct Key {
-    int64_t watched_at;
-    int64_t rowid;
-    uint32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(out.capacity());
+  take.start(expected);
+  const bool reversed = newest_rows_last(db);
+  KEL_TRY(auto st, db.prepare(reversed ? "SELECT json, watched_at, progress, duration FROM history ORDER BY rowid DESC"
+                                       : "SELECT json, watched_at, progress, duration FROM history ORDER BY rowid")
+                       .context("list history"));
+  // Each row is read into the same video, whose strings keep their capacity from row to row.
+  VideoItem video;
   for (;;) {
     auto row = st.step();
     if (!row || !*row) break;
-    // Read in place: a list of 50,000 entries moves each one at most to put it in order.
     std::string_view json;
-    Key key{};
-    HistoryEntry& e = out.emplace_back();
-    if (!st.read_row(json, e.watched_at, e.progress, e.duration, key.rowid) ||
-        !parse_video_item_json_into(json, e.video) || (!q.empty() && !title_or_channel_has(e.video, q))) {
-      out.pop_back();
+    int64_t watched_at = 0;
+    double progress = 0, duration = 0;
+    if (!st.read_row(json, watched_at, progress, duration) || !parse_video_item_json_into(json, video) ||
+        (!q.empty() && !title_or_channel_has(video, q)))
       continue;
+    take(video, watched_at, progress, duration);
+  }
+  return reversed;
+}
+
+// The order that puts `n` entries read by scan_history_rows() newest first, equal times in row-id
+// order: position k holds the entry that goes k-th, at most `limit` of them. Empty when they already
+// are in that order.
+template <typename WatchedAt>
+std::vector<uint32_t> newest_first_order(size_t n, bool reversed, uint64_t limit, WatchedAt watched_at) {
+  // Entry a, read just before b, stays before it when newer, or as new and read in row-id order.
+  bool in_order = true;
+  for (size_t i = 1; i < n && in_order; ++i)
+    in_order = reversed ? watched_at(i - 1) > watched_at(i) : watched_at(i - 1) >= watched_at(i);
+  if (in_order) return {};
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(reversed ? n - 1 - i : i);  // row-id order
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return watched_at(a) > watched_at(b); });
+  if (order.size() > limit) order.resize(static_cast<size_t>(limit));
+  return order;
+}
+
+// Every entry that reads (and matches the lowered query, when there is one), newest first, at most
+// `limit`. Equal times keep row-id order, as in recent_history().
+Result<HistoryList> scan_history(sqlite::Connection& db, const std::string& q, uint64_t limit) {
+  struct Take {
+    HistoryList& out;
+    void start(size_t expected) { out.reserve(expected, expected * kTextBytesPerEntry); }
+    void operator()(const VideoItem& v, int64_t at, double progress, double duration) {
+      out.push_back(v, at, progress, duration);
     }
-    key.watched_at = e.watched_at;
-    key.index = static_cast<uint32_t>(keys.size());
-    keys.push_back(key);
-  }
-  // Ordered through the small keys, then permuted in place, so each entry moves about once and
-  // no second list of entries is made.
-  auto newer = [](const Key& a, const Key& b) {
-    return a.watched_at != b.watched_at ? a.watched_at > b.watched_at : a.rowid < b.rowid;
   };
-  if (std::is_sorted(keys.begin(), keys.end(), newer)) {
-    if (out.size() > limit) out.resize(static_cast<size_t>(limit));
-    return out;
-  }
-  std::sort(keys.begin(), keys.end(), newer);
-  std::vector<uint32_t> order(keys.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = keys[i].index;
-  keys = {};
+  HistoryList out;
+  KEL_TRY(bool reversed, scan_history_rows(db, q, Take{out}));
+  // Only the small row records move; the texts stay where they were read.
+  auto order = newest_first_order(out.size(), reversed, limit, [&](size_t i) { return out.watched_at(i); });
+  if (!order.empty()) out.reorder(order);
+  out.truncate(limit > out.size() ? out.size() : static_cast<size_t>(limit));
+  return out;
+}
+
+// The same as separate entries.
+Result<std::vector<HistoryEntry>> scan_history_entries(sqlite::Connection& db, const std::string& q, uint64_t limit) {
+  struct Take {
+    std::vector<HistoryEntry>& out;
+    void start(size_t expected) { out.reserve(expected); }
+    void operator()(const VideoItem& v, int64_t at, double progress, double duration) {
+      out.push_back(HistoryEntry{v, at, progress, duration});
+    }
+  };
+  std::vector<HistoryEntry> out;
+  KEL_TRY(bool reversed, scan_history_rows(db, q, Take{out}));
+  std::vector<uint32_t> order =
+      newest_first_order(out.size(), reversed, kNoLimit, [&](size_t i) { return out[i].watched_at; });
+  // Permuted in place, so each entry moves about once and no second list of entries is made.
   for (size_t i = 0; i < order.size(); ++i) {
     if (order[i] == i) continue;
     HistoryEntry held = std::move(out[i]);
@@ -247,7 +284,7 @@ Result<std::vector<HistoryEntry>> StoreBatch::list_history(std::string_view quer
   if (limit == 0) return std::vector<HistoryEntry>{};
   const std::string q = lower_case_full(query);
   if (q.empty() && limit <= kFewEntries) return recent_history(m_db, limit);
-  return scan_history(m_db, q, limit);
+  return scan_history_entries(m_db, q, limit);
 }
 
 Status StoreBatch::record_history(const VideoItem& video) {
@@ -304,6 +341,12 @@ Result<std::vector<HistoryEntry>> Store::list_history(std::string_view query, ui
   const std::string q = lower_case_full(query);
   if (q.empty() && limit <= kFewEntries)
     return locked([&](StoreBatch& b) { return recent_history(b.connection(), limit); });
+  return locked([&](StoreBatch& b) { return scan_history_entries(b.connection(), q, limit); });
+}
+
+Result<HistoryList> Store::history_list(std::string_view query, uint64_t limit) {
+  if (limit == 0) return HistoryList{};
+  const std::string q = lower_case_full(query);
   return locked([&](StoreBatch& b) { return scan_history(b.connection(), q, limit); });
 }
 

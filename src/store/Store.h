@@ -25,6 +25,7 @@
 #include "core/Installed.h"
 #include "core/Observers.h"
 #include "core/Result.h"
+#include "store/HistoryList.h"
 #include "store/Records.h"
 #include "store/Sqlite.h"
 
@@ -252,6 +253,9 @@ class Store {
   // History entries newest first, at most `limit` (UINT64_MAX: all). A non-empty query keeps the
   // entries whose title or else channel name contains it, both lower-cased by full Unicode rules.
   Result<std::vector<HistoryEntry>> list_history(std::string_view query, uint64_t limit);
+  // The same entries in one compact list, for long lists: every entry is read whole, but its video
+  // is made only when asked for.
+  Result<HistoryList> history_list(std::string_view query, uint64_t limit);
   // Records that the video was opened now, keeping an existing entry's progress and duration.
   Status record_history(const VideoItem& video);
   Status remove_history_entry(std::string_view video_id);

@@ -14,9 +14,15 @@ class HistoryTest : public StoreTest {
       EXPECT_TRUE(db->record_history(v));
     }
   }
+  // The ids listed, the compact list checked to hold the same entries.
   std::vector<std::string> listed(std::string_view query, uint64_t limit = kNoLimit) {
     auto r = db->list_history(query, limit);
     EXPECT_TRUE(r.ok());
+    auto compact = db->history_list(query, limit);
+    EXPECT_TRUE(compact.ok());
+    if (r && compact) {
+      EXPECT_EQ(compact->entries(), *r);
+    }
     std::vector<std::string> ids;
     if (r)
       for (const auto& e : *r) ids.push_back(e.video.id);
