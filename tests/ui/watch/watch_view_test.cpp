@@ -3,8 +3,11 @@
 // element ids reaching the page.
 #include "WatchFixture.h"
 
+#include "ui/mod/OpenMenu.h"
 #include "ui/widgets/PageScroller.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 
 #include <functional>
@@ -174,6 +177,39 @@ TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
   EXPECT_TRUE(row_item("ct-c2")->property("text").toString().contains("line 7"));
   EXPECT_EQ(row_item("ct-c2-more")->property("text").toString(), "Show less");
   h.screenshot("watch-comment-text");
+}
+
+TEST_F(WatchView, ARightClickOnACommentOffersItsShownTextAndLinks) {
+  auto& page = shown(1280, 1400, rich_details("vid00000001"));
+  const std::string long_link = "https://example.com/a-rather-long-address/that-goes-on-for-a-while";
+  std::string text = "first " + long_link + "\nsecond https://example.com/b\n";
+  for (int i = 3; i <= 7; ++i) text += "line " + std::to_string(i) + (i == 7 ? " https://example.com/c" : "") + "\n";
+  auto first = comments_page({"c1"});
+  first.comments[0].text = text;
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const auto& item : h.kit().menu()->items()) out.push_back(item.label);
+    return out;
+  };
+
+  // Collapsed: the short form ("…" included) and only the links inside it.
+  h.click_at(row_item("ct-c1"), QPointF(20, 4), Qt::RightButton);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Copy all text", "Copy link " + long_link.substr(0, 40) + "…",
+                                                "Copy link https://example.com/b"}));
+  (*h.kit().menu()->items()[0].handler)();
+  const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_TRUE(copied.ends_with("…")) << copied;
+  EXPECT_EQ(copied.find("example.com/c"), std::string::npos);
+
+  // Expanded: the whole text and its third link.
+  h.click(row_item("ct-c1-more"));
+  h.click_at(row_item("ct-c1"), QPointF(20, 4), Qt::RightButton);
+  EXPECT_EQ(labels().size(), 4u);
+  EXPECT_EQ(labels().back(), "Copy link https://example.com/c");
+  (*h.kit().menu()->items()[0].handler)();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), text);
 }
 
 TEST_F(WatchView, RatingPillFollowsTheLocalRating) {
