@@ -376,6 +376,63 @@ TEST_F(CommentsTest, RepliesLoadOncePerThreadAndAClosedThreadDropsItsAnswer) {
   EXPECT_EQ(page.replies().at("c1").error, "gone");
 }
 
+// Five replies by A to E whose texts answer the one before: nested by their mentions, at most three
+// deep, with the lines that join each block to its later siblings.
+CommentsPage mention_chain(std::optional<std::string> continuation) {
+  CommentsPage p;
+  const char* texts[] = {"great video", "@A thanks!", "@b, agreed", "@C. no", "@D yes"};
+  for (int i = 0; i < 5; ++i) {
+    std::string name(1, char('A' + i));
+    p.comments.push_back(test::comment_of("r" + name, name, texts[i]));
+  }
+  p.continuation = std::move(continuation);
+  return p;
+}
+
+TEST_F(CommentsTest, RepliesNestByMentionAndEachBlockKnowsTheLinesBesideIt) {
+  auto& page = loaded_page();
+  auto first = comments_page({"c1", "c2"});
+  first.comments[0].replies_continuation = "replies-c1";
+  first.comments[0].reply_count_text = "5";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  struct Row {
+    std::string key;
+    int depth;
+    bool last;
+    std::vector<int> guides;
+    bool operator==(const Row&) const = default;
+  };
+  auto rows = [&] {
+    std::vector<Row> out;
+    for (const auto& v : page.commentRows()) {
+      QVariantMap m = v.toMap();
+      Row r{CommentRowsModel::key_of(m).toStdString(), m["depth"].toInt(), m["last"].toBool(), {}};
+      for (const auto& g : m["guides"].toList()) r.guides.push_back(g.toInt());
+      out.push_back(r);
+    }
+    return out;
+  };
+  for (auto [continuation, tail] :
+       {std::pair{std::optional<std::string>("replies-more"), true}, std::pair{std::optional<std::string>(), false}}) {
+    page.toggleReplies("c1");
+    comments.answer("replies-c1", mention_chain(continuation));
+    ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+    // A (1), B under A (2), C, D and E under B (3); A's block is the last one only without "Show
+    // more replies" below it, so only then does its line stop at its elbow.
+    std::vector<Row> want = {{"comment:c1", 0, false, {}},
+                             {"reply:rA", 1, !tail, {}},
+                             {"reply:rB", 2, true, tail ? std::vector<int>{1} : std::vector<int>{}},
+                             {"reply:rC", 3, false, tail ? std::vector<int>{1} : std::vector<int>{}},
+                             {"reply:rD", 3, false, tail ? std::vector<int>{1} : std::vector<int>{}},
+                             {"reply:rE", 3, true, tail ? std::vector<int>{1} : std::vector<int>{}}};
+    if (tail) want.push_back({"more:c1", 1, true, {}});
+    want.push_back({"comment:c2", 0, false, {}});
+    EXPECT_EQ(rows(), want) << (tail ? "with more replies" : "without");
+    page.toggleReplies("c1");
+  }
+}
+
 TEST_F(CommentsTest, TimedModeCountsWhatPlaybackReachedAndLoadsUpTo400) {
   auto& page = loaded_page();
   CommentsPage first;

@@ -136,9 +136,13 @@ TEST_F(WatchView, ALongCommentListKeepsOnlyTheRowsNearTheViewAndScrollsAsOnePage
   EXPECT_GT(most, 3);
   EXPECT_LT(most, 40);
   EXPECT_LT(main->mapToItem(list, {0, 0}).y(), main_y - 10000);
-  // Near the end the next page is asked for.
+  // Near the end the next page is asked for; its spinner sits under the comments.
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
   EXPECT_EQ(comments.args().back(), "more-1");
+  QQuickItem* spinner = h.get("c-loading-more");
+  ASSERT_TRUE(until([&] { return spinner->isVisible(); }));
+  EXPECT_DOUBLE_EQ(spinner->mapToItem(list, {0, 0}).x(), main->mapToItem(list, {0, 0}).x());
+  EXPECT_DOUBLE_EQ(spinner->width(), main->width());
 
   // A page kept in another tab comes back where it was left; Home scrolls back to the player.
   const double left_at = list->property("contentY").toDouble();
@@ -149,6 +153,58 @@ TEST_F(WatchView, ALongCommentListKeepsOnlyTheRowsNearTheViewAndScrollsAsOnePage
   EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), left_at);
   ASSERT_TRUE(scroll_page_by_qt_key(Qt::Key_Home, {}));
   EXPECT_TRUE(until([&] { return main->mapToItem(list, {0, 0}).y() == main_y; }));
+}
+
+TEST_F(WatchView, ReplyThreadsHangFromTheirParentsAvatars) {
+  auto& page = shown(1100, 1000, rich_details("vid00000001"));
+  auto first = comments_page({"c1", "c2", "c3"});
+  first.comments[0].replies_continuation = "replies-c1";
+  first.comments[0].reply_count_text = "6";
+  first.comments[1].replies_continuation = "replies-c2";
+  first.comments[1].reply_count_text = "1";
+  first.count_text = "3 comments";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  page.toggleReplies("c1");
+  page.toggleReplies("c2");  // its answer is still on its way: a spinner under it
+  CommentsPage replies;
+  const std::pair<const char*, const char*> chain[] = {{"A", "great video"}, {"B", "@A thanks!"},
+                                                       {"C", "@b, agreed"},  {"D", "@C. no"},
+                                                       {"E", "@D yes"},      {"F", "a reply of its own"}};
+  for (auto [name, text] : chain) replies.comments.push_back(test::comment_of(std::string("r") + name, name, text));
+  replies.continuation = "replies-more";
+  comments.answer("replies-c1", replies);
+  ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+  QQuickItem* list = h.get("watch-scroll");
+  QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));  // ListView.Beginning
+  EXPECT_TRUE(row_item("cr-more-c1")->isVisible());
+  EXPECT_TRUE(row_item("cr-btn-c2")->isVisible());
+  h.screenshot("watch-comment-replies");
+}
+
+TEST_F(WatchView, TimedCommentsShowTheirTimesAndABadgeSeeks) {
+  auto& page = shown(1100, 1000, rich_details("vid00000001"));
+  CommentsPage first;
+  first.comments = {test::comment_of("t1", "A", "at 0:10 look"), test::comment_of("t2", "B", "1:15 wow"),
+                    test::comment_of("t3", "C", "1:06:40 the end")};
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  h.grab();  // a frame lays the chips out
+  h.click(h.get("c-timed"));
+  ASSERT_TRUE(page.timedComments());
+  player().seek(80);
+  ASSERT_DOUBLE_EQ(player().position(), 80);
+  h.advance(500ms);
+  ASSERT_EQ(page.timed_count(), 2u);
+  QQuickItem* list = h.get("watch-scroll");
+  QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));  // ListView.Beginning
+  QQuickItem* reached_last = row_item("ctime-t2");
+  QQuickItem* reached_first = row_item("ctime-t1");
+  EXPECT_LT(reached_last->mapToItem(list, {0, 0}).y(), reached_first->mapToItem(list, {0, 0}).y());
+  EXPECT_EQ(h.get("c-timed-status")->property("text").toString(), "1 more later in the video");
+  h.screenshot("watch-timed-comments");
+  h.click(reached_first);
+  EXPECT_DOUBLE_EQ(player().position(), 10);
 }
 
 TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {

@@ -162,6 +162,7 @@ Item {
                 id: moreSpinner
                 objectName: "c-loading-more"
                 x: root.sizes.mainX
+                width: root.sizes.mainWidth
                 y: root.sizes.gap
                 visible: foot.loadingMore
             }
