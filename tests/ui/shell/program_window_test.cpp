@@ -29,14 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QQuickItem* find_in(QQuickItem* item, const QString& name) {
-  if (!item) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = find_in(child, name)) return found;
-  return nullptr;
-}
-
 class ProgramWindow : public ::testing::Test {
  protected:
   ProgramWindow() {
@@ -53,11 +45,7 @@ class ProgramWindow : public ::testing::Test {
   ~ProgramWindow() override { session.reset(); }
 
   QQuickWindow* window() const { return session->window(); }
-  QQuickItem* item(const char* name) {
-    h.process();
-    window()->grabWindow();  // laid out as drawn
-    return find_in(window()->contentItem(), QString::fromUtf8(name));
-  }
+  QQuickItem* item(const char* name) { return test::find_drawn(h, *window(), QString::fromUtf8(name)); }
   bool shown(const char* name) {
     QQuickItem* i = item(name);
     return i && i->isVisible() && i->width() > 0;
@@ -86,8 +74,7 @@ TEST_F(ProgramWindow, TheShellRendersInTheMainWindow) {
   ASSERT_TRUE(session);
   for (const char* name : {"app-root", "topbar", "search-input", "sidebar", "s-home", "win-max", "page-home"})
     EXPECT_TRUE(shown(name)) << name;
-  const QImage frame = window()->grabWindow();
-  frame.save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-window.png"));
+  const QImage frame = test::save_screenshot(*window(), "program-window");
   EXPECT_EQ(frame.pixelColor(400, 400), QColor(0x0F, 0x0F, 0x0F));  // the dark page background
 }
 
@@ -103,7 +90,7 @@ TEST_F(ProgramWindow, TheSearchBoxListsTheSuggestionServicesAnswer) {
   EXPECT_TRUE(shown("suggestions"));
   EXPECT_FALSE(server.requests_to("/complete/search").empty());
   EXPECT_EQ(AppShell::instance()->search().merged_suggestions().back(), "hello there");
-  window()->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-suggestions.png"));
+  test::save_screenshot(*window(), "program-suggestions");
 }
 
 TEST_F(ProgramWindow, SignInOpensTheDeviceDialogAndEscapeDropsIt) {
@@ -122,7 +109,7 @@ TEST_F(ProgramWindow, SignInOpensTheDeviceDialogAndEscapeDropsIt) {
   ASSERT_TRUE(h.run_until([&] { return shown("si-code"); }));
   EXPECT_TRUE(shown("dialog-backdrop"));
   EXPECT_EQ(ShellDialogs::instance()->deviceCode(), "WXYZ-1234");
-  window()->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/program-sign-in.png"));
+  test::save_screenshot(*window(), "program-sign-in");
 
   // The root view holds the keyboard focus from the start: its key handling closes the dialog.
   QTest::keyClick(window(), Qt::Key_Escape);

@@ -91,18 +91,22 @@ QQuickItem* UiHarness::load_qml(const QString& qml, const QVariantMap& propertie
   return create(c, properties);
 }
 
-namespace {
-QQuickItem* find_below(QQuickItem* item, const QString& name) {
-  if (!item) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = find_below(child, name)) return found;
+QQuickItem* find_item(QQuickItem* root, const QString& object_name, Find which) {
+  if (!root) return nullptr;
+  if (root->objectName() == object_name && (which == Find::Any || root->isVisible())) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* found = find_item(child, object_name, which)) return found;
   return nullptr;
 }
-}  // namespace
+
+QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which) {
+  h.process();
+  window.grabWindow();  // laid out as drawn
+  return find_item(window.contentItem(), object_name, which);
+}
 
 QQuickItem* UiHarness::find(const QString& object_name) const {
-  if (QQuickItem* found = find_below(m_root, object_name)) return found;
+  if (QQuickItem* found = find_item(m_root, object_name)) return found;
   return m_root ? m_root->findChild<QQuickItem*>(object_name) : nullptr;
 }
 
@@ -182,9 +186,14 @@ QImage UiHarness::grab() {
 std::string UiHarness::screens_dir() { return KELVARIN_SCREENS_DIR; }
 
 QImage UiHarness::screenshot(const std::string& name) {
-  QImage image = grab();
-  QDir().mkpath(QString::fromStdString(screens_dir()));
-  const QString path = QString::fromStdString(screens_dir() + "/" + name + ".png");
+  process();
+  return save_screenshot(*m_window, name);
+}
+
+QImage save_screenshot(QQuickWindow& window, const std::string& name) {
+  QImage image = window.grabWindow();
+  QDir().mkpath(QString::fromStdString(UiHarness::screens_dir()));
+  const QString path = QString::fromStdString(UiHarness::screens_dir() + "/" + name + ".png");
   EXPECT_TRUE(image.save(path)) << "could not save " << path.toStdString();
   return image;
 }

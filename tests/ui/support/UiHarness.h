@@ -105,4 +105,15 @@ class UiHarness {
   QQuickItem* m_root = nullptr;
 };
 
+// Items of any window found by objectName: `Any` takes the first item with the name, `Visible` the
+// first that is visible itself (pages left on a stack keep items of the same name, hidden).
+enum class Find { Any, Visible };
+// The item at or below `root`, visual children first, depth first; null when none.
+QQuickItem* find_item(QQuickItem* root, const QString& object_name, Find which = Find::Any);
+// The item of a window (the program's main window, say) as drawn: pending events and due tasks are
+// processed and the window is rendered once, so its layout is done, before the search.
+QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which = Find::Any);
+// Renders the window and saves it as <build>/screens/<name>.png; returns the image.
+QImage save_screenshot(QQuickWindow& window, const std::string& name);
+
 }  // namespace kelvarin::test

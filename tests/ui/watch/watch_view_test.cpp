@@ -207,6 +207,28 @@ TEST_F(WatchView, TimedCommentsShowTheirTimesAndABadgeSeeks) {
   EXPECT_DOUBLE_EQ(player().position(), 10);
 }
 
+TEST_F(WatchView, APageLongerThanTheViewAsksForNoFurtherPageUntilScrolledNearItsEnd) {
+  // Regression: the check after an answer read the page's length before the answer was laid out,
+  // so every page asked for the next related and comments pages as soon as their first ones came.
+  WatchNext w = rich_details("vid00000001");
+  for (int i = 0; i < 20; ++i) w.related.push_back(related_video("rel" + std::to_string(100000000 + i)));
+  auto& page = shown(1280, 700, w);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 20; ++i) ids.push_back("c" + std::to_string(i));
+  comments.answer("comments-vid00000001", comments_page(ids, "comments-2"));
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  h.process();
+  h.grab();
+  EXPECT_EQ(related.count(), 0u);
+  EXPECT_EQ(comments.count(), 1u);
+
+  // Scrolled to its end, the page asks for both.
+  QQuickItem* list = h.get("watch-scroll");
+  list->setProperty("contentY",
+                    list->property("originY").toDouble() + list->property("contentHeight").toDouble() - 700);
+  EXPECT_TRUE(until([&] { return related.count() == 1 && comments.count() == 2; }));
+}
+
 TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
   auto& page = shown(1280, 1400, rich_details("vid00000001"));
   auto first = comments_page({"c1", "c2"});

@@ -17,10 +17,16 @@ WatchSidePanel {
         return role === 1 ? "#2BA640" : role === 2 ? "#5E84F1" : role === 3 ? "#FFD600" : Pal.text_secondary
     }
 
+    // A batch that arrived with the list at (or near) its end: the list follows it to the end, also
+    // while the rows it brought are being laid out, until the user scrolls.
     Connections {
         target: chat.page
-        function onChatScrollRequestsChanged() {}
-        function onChatChanged() { if (chat.page.chatScrollRequests !== list.followed) { list.followed = chat.page.chatScrollRequests; Qt.callLater(list.positionViewAtEnd) } }
+        function onChatChanged() {
+            if (chat.page.chatScrollRequests === list.followed) return
+            list.followed = chat.page.chatScrollRequests
+            list.following = true
+            list.toEnd()
+        }
     }
 
     header: Item {
@@ -62,6 +68,13 @@ WatchSidePanel {
         ListView {
             id: list
             property int followed: 0
+            property bool following: false
+            function toEnd() {
+                positionViewAtEnd()  // lays out the rows at the end first
+                contentY = Math.max(originY - topMargin, originY + contentHeight - height + bottomMargin)
+            }
+            onContentHeightChanged: if (following) toEnd()
+            onHeightChanged: if (following) toEnd()
             objectName: "chat-list"
             anchors.fill: parent
             anchors.leftMargin: 0.75 * Ui.rem
@@ -71,55 +84,65 @@ WatchSidePanel {
             spacing: 0.25 * Ui.rem
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: chat.shown ? chat.page.chatMessages : []
-            onContentYChanged: chat.page.setChatScroll(Math.max(0, contentHeight - height), contentY + topMargin)
+            model: chat.shown ? chat.page.chatList : null
+            onMovementStarted: following = false  // the user scrolls back
+            onContentYChanged: if (chat.page) chat.page.setChatScroll(Math.max(0, contentHeight - height), contentY - originY + topMargin)
             delegate: Rectangle {
-                id: message
-                required property var modelData
-                readonly property bool paid: (modelData.paidAmount || "").length > 0
+                id: chatMessage
+                required property string author
+                required property string photo
+                required property string message
+                required property string paidAmount
+                required property bool verified
+                required property int role
+                readonly property bool paid: paidAmount.length > 0
                 width: ListView.view.width
                 height: messageRow.implicitHeight + (paid ? Ui.rem : 0.5 * Ui.rem)
                 radius: paid ? 0.5 * Ui.rem : 0
                 color: paid ? Pal.hover : "transparent"
                 Row {
                     id: messageRow
-                    x: message.paid ? 0.5 * Ui.rem : 0
-                    y: message.paid ? 0.5 * Ui.rem : 0.25 * Ui.rem
+                    x: chatMessage.paid ? 0.5 * Ui.rem : 0
+                    y: chatMessage.paid ? 0.5 * Ui.rem : 0.25 * Ui.rem
                     width: parent.width - 2 * x
                     spacing: 0.5 * Ui.rem
-                    Avatar { url: message.modelData.photo || ""; name: message.modelData.author || ""; size: 24 }
+                    Avatar { url: chatMessage.photo; name: chatMessage.author; size: 24 }
                     Column {
                         width: parent.width - 24 - 0.5 * Ui.rem
                         Flow {
                             width: parent.width
                             spacing: 0.25 * Ui.rem
-                            Text { text: message.modelData.author; textFormat: Text.PlainText; color: chat.roleColour(message.modelData.role); font.weight: Font.Medium; font.pixelSize: 0.875 * Ui.rem }
-                            Icon { visible: message.modelData.role === 2; name: "wrench"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: chat.roleColour(2) }
-                            Icon { visible: message.modelData.verified === true; name: "circle-check"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: Pal.text_secondary }
+                            Text { text: chatMessage.author; textFormat: Text.PlainText; color: chat.roleColour(chatMessage.role); font.weight: Font.Medium; font.pixelSize: 0.875 * Ui.rem }
+                            Icon { visible: chatMessage.role === 2; name: "wrench"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: chat.roleColour(2) }
+                            Icon { visible: chatMessage.verified; name: "circle-check"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: Pal.text_secondary }
                             Rectangle {
-                                visible: message.paid
+                                visible: chatMessage.paid
                                 width: paidText.implicitWidth + 0.75 * Ui.rem
                                 height: paidText.implicitHeight
                                 radius: 0.375 * Ui.rem
                                 color: Qt.hsla(230 / 255, 33 / 255, 23 / 255, 1)
-                                Text { id: paidText; anchors.centerIn: parent; text: message.modelData.paidAmount || ""; textFormat: Text.PlainText; color: "white"; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Bold }
+                                Text { id: paidText; anchors.centerIn: parent; text: chatMessage.paidAmount; textFormat: Text.PlainText; color: "white"; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Bold }
                             }
                         }
-                        Text { width: parent.width; text: message.modelData.message; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: Pal.text; font.pixelSize: 0.875 * Ui.rem }
+                        Text { width: parent.width; text: chatMessage.message; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: Pal.text; font.pixelSize: 0.875 * Ui.rem }
                     }
                 }
             }
-            footer: Text {
-                readonly property bool shown: chat.page !== null && chat.page.chatNotice.length > 0 && list.count > 0
-                visible: shown
-                height: shown ? implicitHeight + Ui.rem : 0
-                topPadding: 0.5 * Ui.rem
-                text: chat.page ? chat.page.chatNotice : ""
-                textFormat: Text.PlainText
-                color: Pal.text_muted
-                font.pixelSize: 0.75 * Ui.rem
+            footer: Item {
+                width: ListView.view ? ListView.view.width : 0
+                height: status.visible ? status.implicitHeight + Ui.rem : 0
+                Text {
+                    id: status
+                    objectName: "chat-status"
+                    y: 0.5 * Ui.rem
+                    visible: chat.page !== null && chat.page.chatNotice.length > 0 && chat.page.chatList.count > 0
+                    text: chat.page ? chat.page.chatNotice : ""
+                    textFormat: Text.PlainText
+                    color: Pal.text_muted
+                    font.pixelSize: 0.75 * Ui.rem
+                }
             }
-            WheelHandler { onWheel: event => event.accepted = true }
+            WheelHandler { onWheel: event => { list.following = false; event.accepted = true } }
         }
         Text {
             objectName: "chat-empty"

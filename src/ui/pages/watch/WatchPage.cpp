@@ -308,6 +308,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   rebuild_details_lists();
   emit detailsChanged();
   emit ratingChanged();
+  emit queueChanged();  // the queue's title is the playlist's of the details
   if (m_details->live_chat) poll_live_chat();
   if (comments_token && !current_settings()->hide_comments) load_comments(*comments_token, false);
   emit commentsChanged();
@@ -909,20 +910,6 @@ void WatchPage::openCommentAuthor(const QString& channel_id) {
 
 bool WatchPage::hasChat() const { return m_details_status == DetailsStatus::Loaded && m_details->live_chat; }
 
-QVariantList WatchPage::chatMessages() const {
-  QVariantList out;
-  for (const auto& m : m_chat_messages) {
-    out.append(QVariantMap{{"id", q(m.id)},
-                           {"author", q(m.author)},
-                           {"photo", q(m.author_photo)},
-                           {"message", q(m.message)},
-                           {"paidAmount", q(m.paid_amount)},
-                           {"verified", m.is_verified},
-                           {"role", int(m.role)}});
-  }
-  return out;
-}
-
 QString WatchPage::chatNotice() const { return q(m_chat_notice); }
 
 bool WatchPage::chatSignedIn() const { return m_jobs.signed_in && m_jobs.signed_in(); }
@@ -935,6 +922,7 @@ void WatchPage::poll_live_chat() {
   if (!hasChat()) return;
   ++m_chat_generation;
   m_chat_messages.clear();
+  m_chat_list.set_messages(m_chat_messages);
   m_chat_notice.reset();
   m_chat_paused.reset();
   const auto& [top, all] = *m_details->live_chat;
@@ -972,6 +960,7 @@ void WatchPage::apply_chat_batch(uint64_t generation, std::string continuation, 
   } else {
     m_chat_notice.reset();
     merge_chat_batch(m_chat_messages, result->messages);
+    m_chat_list.set_messages(m_chat_messages);
     delay = chat_poll_delay_ms(result->timeout_ms);
     if (result->continuation) {
       continuation = *result->continuation;

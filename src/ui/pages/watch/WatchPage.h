@@ -21,6 +21,7 @@
 #include "model/Items.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
+#include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/WatchRules.h"
@@ -133,7 +134,8 @@ class WatchPage final : public PageObject {
   Q_PROPERTY(QString timedStatus READ timedStatus NOTIFY commentsChanged)
   // live chat
   Q_PROPERTY(bool hasChat READ hasChat NOTIFY chatChanged)
-  Q_PROPERTY(QVariantList chatMessages READ chatMessages NOTIFY chatChanged)
+  // The shown messages: a batch changes only the rows it adds and drops.
+  Q_PROPERTY(QObject* chatList READ chatList CONSTANT)
   Q_PROPERTY(QString chatNotice READ chatNotice NOTIFY chatChanged)
   Q_PROPERTY(bool chatTop READ chatTop NOTIFY chatChanged)
   Q_PROPERTY(bool chatHidden READ chatHidden NOTIFY chatChanged)
@@ -212,7 +214,7 @@ class WatchPage final : public PageObject {
   CommentRowsModel* commentModel() const { return m_comment_model; }
   QString timedStatus() const;
   bool hasChat() const;
-  QVariantList chatMessages() const;
+  QObject* chatList() { return &m_chat_list; }
   QString chatNotice() const;
   bool chatTop() const { return m_chat_top; }
   bool chatHidden() const { return m_chat_hidden; }
@@ -351,6 +353,7 @@ class WatchPage final : public PageObject {
   uint64_t m_tasks = 0;  // numbers the timer loops
 
   std::vector<ChatMessage> m_chat_messages;
+  ChatMessageList m_chat_list;
   std::optional<std::string> m_chat_notice;
   uint64_t m_chat_generation = 0;
   bool m_chat_top = true;

@@ -54,14 +54,18 @@ Item {
         model: root.page ? root.page.commentModel : null
 
         // Near the end (or with content shorter than the page) the next pages load.
-        readonly property real maxY: Math.max(0, contentHeight - height)
-        readonly property bool nearEnd: (maxY > 0 && contentY - originY >= maxY - 600) || (maxY === 0 && height > 0)
-        onNearEndChanged: if (nearEnd && root.page) root.page.nearEnd()
-        Connections {
-            target: root.page
-            function onCommentsChanged() { if (list.nearEnd) root.page.nearEnd() }
-            function onDetailsChanged() { if (list.nearEnd) root.page.nearEnd() }
+        function nearEndNow() {
+            if (contentHeight <= 0) return false  // not laid out yet
+            const maxY = Math.max(0, contentHeight - height)
+            return (maxY > 0 && contentY - originY >= maxY - 600) || (maxY === 0 && height > 0)
         }
+        readonly property bool nearEnd: nearEndNow()
+        // Asked after the change that calls it has settled (a load changes the page's length).
+        function askForMore() { if (root.page && nearEndNow()) root.page.nearEnd() }
+        onNearEndChanged: if (nearEnd) Qt.callLater(askForMore)
+        // An answer that leaves the page near its end asks for the next page once it is laid out
+        // (the length of the page before the layout is the old one).
+        onContentHeightChanged: Qt.callLater(askForMore)
 
         header: Item {
             id: head

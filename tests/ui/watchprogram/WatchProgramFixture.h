@@ -1,0 +1,261 @@
+#pragma once
+// The real program's window (the interface session the program starts, with its real Player, libmpv,
+// stream resolver and stream proxy) against a fake web host on 127.0.0.1: the recorded watch-next,
+// comments and live-chat answers, and player answers whose streams are a short ffmpeg-made clip
+// (3 s, picture and sound apart) served with byte ranges by a local origin. Links come in through
+// the program's own hand-off listener, sent by later starts of the built program.
+
+#include "UiHarness.h"
+
+#include "../../player/Media.h"
+#include "../../proxy/TestUpstream.h"
+#include "../startup/ProgramRun.h"
+#include "FakeServer.h"
+#include "Fixtures.h"
+#include "TempDir.h"
+#include "api/innertube/WatchNext.h"
+#include "app/SingleInstance.h"
+#include "core/Endpoints.h"
+#include "model/JsonView.h"
+#include "player/controller/Player.h"
+#include "settings/SettingsHolder.h"
+#include "store/History.h"
+#include "store/Store.h"
+#include "ui/app/PageObject.h"
+#include "ui/app/shell/AppShell.h"
+#include "ui/app/startup/Startup.h"
+#include "ui/pages/watch/WatchPage.h"
+#include "ui/player/PlayerEntity.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace kelvarin::test {
+
+// The clip's picture alone and its sound alone, as a video platform serves adaptive streams.
+struct ShortClip {
+  std::string video;  // H.264, 320x240, 25 fps, 3 s
+  std::string audio;  // AAC, 3 s
+};
+
+inline std::string read_file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline const ShortClip& short_clip() {
+  static const ShortClip clip = [] {
+    TempDir dir;
+    auto video = dir / "video.mp4";
+    auto audio = dir / "audio.m4a";
+    run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "3", "-an", "-c:v", "libx264", "-preset",
+                "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-movflags", "+faststart", video.string()});
+    run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:a", "aac", "-movflags", "+faststart",
+                audio.string()});
+    return ShortClip{read_file_bytes(video), read_file_bytes(audio)};
+  }();
+  return clip;
+}
+
+class WatchProgramFixture : public ::testing::Test {
+ protected:
+  WatchProgramFixture()
+      : media([](const UpstreamRequest& r) {
+          std::string path = r.target.substr(0, r.target.find('?'));
+          if (path == "/video.mp4") return TestUpstream::serve_bytes(r, short_clip().video, "video/mp4");
+          if (path == "/audio.m4a") return TestUpstream::serve_bytes(r, short_clip().audio, "audio/mp4");
+          return TestUpstream::status_only(404, "Not Found");
+        }) {
+    std::filesystem::create_directories(data_dir());
+    // The first comments page of the recorded video page.
+    auto video = JsonDocument::parse(read_fixture("innertube/next/next-video-chapters-2024-11.json"));
+    EXPECT_TRUE(video.ok());
+    if (video) {
+      auto token = read_watch_next("ud9d5cMDP_0", video->root()).comments_continuation;
+      EXPECT_TRUE(token);
+      if (token) answer_token(*token, read_fixture("innertube/comments/comments-top-pinned-2026-01.json"));
+    }
+    server.on("POST", "/youtubei/v1/next", [this](const FakeRequest& r) { return next_answer(r); });
+    server.on("POST", "/youtubei/v1/player", [this](const FakeRequest& r) {
+      return FakeResponse{200, player_answer(nlohmann::json::parse(r.body).value("videoId", "")).dump()};
+    });
+    server.on("POST", "/youtubei/v1/visitor_id", FakeResponse{200, "{}"});
+    server.fallback([](const FakeRequest&) { return FakeResponse{404, "{}"}; });
+    // The end of a video stays the end: no related video opens by itself.
+    EXPECT_TRUE(settings.update([](Settings& s) { s.autoplay_next = false; }));
+  }
+  ~WatchProgramFixture() override {
+    if (auto* player = ui::PlayerEntity::handle()) h.run_until([&] { return !player->loading(); });
+    session.reset();
+  }
+
+  // The window of the program, listening for later starts like the program's first start.
+  void start(std::string link = {}) {
+    ui::InterfaceStart s;
+    s.link = std::move(link);
+    s.hand_off = app::become_primary(data_dir());
+    ASSERT_TRUE(s.hand_off);
+    auto started = ui::InterfaceSession::start(h.engine(), std::move(s), nullptr);
+    ASSERT_TRUE(started.ok()) << (started.ok() ? "" : started.error().to_string());
+    session = std::move(started).value();
+    ASSERT_TRUE(h.run_until([&] { return session->window()->isExposed(); }));
+    session->window()->resize(1400, 900);
+  }
+  // A later start of the built program with the link: it hands the link over and ends.
+  void hand_over(const std::string& link) {
+    EXPECT_EQ(second_start(dir, {link}, {{"KELVARIN_ENDPOINTS", server.origin()}}), 0);
+  }
+
+  std::filesystem::path data_dir() const { return dir / "data"; }
+  ui::watch::WatchPage* watch_page() {
+    auto* shell = ui::AppShell::instance();
+    return shell ? qobject_cast<ui::watch::WatchPage*>(ui::page_object(shell->navigation().page())) : nullptr;
+  }
+  // The watch page of this video once the shell shows it.
+  ui::watch::WatchPage* page_of(const std::string& video_id) {
+    ui::watch::WatchPage* page = nullptr;
+    EXPECT_TRUE(h.run_until([&] {
+      page = watch_page();
+      return page && page->video_id() == video_id;
+    })) << video_id;
+    return page && page->video_id() == video_id ? page : nullptr;
+  }
+  player::Player& player() { return ui::PlayerEntity::handle()->player(); }
+  // The player has drawn a picture of this video and its position has moved on since.
+  bool plays(const std::string& video_id) {
+    double first = -1;
+    return h.run_until(
+        [&] {
+          const player::Player& p = player();
+          if (!p.video() || p.video()->id != video_id || !p.frame() || p.loading()) return false;
+          if (first < 0) first = p.position();
+          return p.position() > first + 0.5;
+        },
+        std::chrono::seconds(60));
+  }
+
+  QQuickWindow& window() { return *session->window(); }
+  QQuickItem* item(const QString& name) { return find_drawn(h, window(), name, Find::Visible); }
+  QString text_of(const QString& name) {
+    QQuickItem* i = item(name);
+    return i ? i->property("text").toString() : QString();
+  }
+  // Whether a visible item at or below the named one shows exactly this text.
+  bool shows_text(const QString& name, const QString& text) {
+    std::function<bool(QQuickItem*)> below = [&](QQuickItem* i) {
+      if (!i->isVisible()) return false;
+      if (i->property("text").toString() == text) return true;
+      for (QQuickItem* child : i->childItems())
+        if (below(child)) return true;
+      return false;
+    };
+    QQuickItem* i = item(name);
+    return i && below(i);
+  }
+  void click(const QString& name) {
+    QQuickItem* i = item(name);
+    ASSERT_TRUE(i) << name.toStdString();
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, i->mapToScene({i->width() / 2, i->height() / 2}).toPoint());
+    h.process();
+  }
+  // One notch of the mouse wheel down over the item.
+  void wheel_down(const QString& name) {
+    QQuickItem* i = item(name);
+    ASSERT_TRUE(i) << name.toStdString();
+    const QPointF p = i->mapToScene({i->width() / 2, std::min(i->height() / 2, 400.0)});
+    QWheelEvent e(p, window().mapToGlobal(p), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window(), &e);
+    h.process();
+  }
+  void screenshot(const std::string& name) {
+    h.process();
+    save_screenshot(window(), name);
+  }
+
+  // An answer to a continuation token of a comments or replies page, given by the test once it
+  // knows the token from an earlier answer.
+  void answer_token(const std::string& token, std::string body) {
+    std::lock_guard lock(m_mutex);
+    m_pages[token] = std::move(body);
+  }
+  size_t requests_with(const std::string& path, const std::string& token) {
+    size_t n = 0;
+    for (const auto& r : server.requests_to(path)) n += r.body.find(token) != std::string::npos;
+    return n;
+  }
+
+  // Watch-next: the recorded page of a video, of a mix (with a playlist) or of a live stream; a
+  // continuation token is a comments page the test named (the video page's first one from the start).
+  FakeResponse next_answer(const FakeRequest& r) {
+    auto body = nlohmann::json::parse(r.body);
+    FakeResponse response{200, {}, "application/json; charset=UTF-8"};
+    if (body.contains("continuation")) {
+      std::string token = body.value("continuation", "");
+      std::lock_guard lock(m_mutex);
+      auto it = m_pages.find(token);
+      response.body = it != m_pages.end() ? it->second : "{}";  // other tokens: an empty last page
+      return response;
+    }
+    if (body.contains("playlistId")) response.body = read_fixture("innertube/next/next-mix-2026-01.json");
+    else if (body.value("videoId", "") == "X4VbdwhkE10")
+      response.body = read_fixture("innertube/next/next-live-2026-06.json");
+    else response.body = read_fixture("innertube/next/next-video-chapters-2024-11.json");
+    return response;
+  }
+
+  nlohmann::json player_answer(const std::string& id) {
+    auto format = [&](int itag, const char* path, const char* mime, size_t length, int w, int h, int bitrate) {
+      nlohmann::json f = {{"itag", itag},
+                          {"url", media.origin() + path + "?id=" + id},
+                          {"mimeType", mime},
+                          {"bitrate", bitrate},
+                          {"contentLength", std::to_string(length)}};
+      if (w) f.update({{"width", w}, {"height", h}, {"fps", 25}});
+      return f;
+    };
+    nlohmann::json answer;
+    answer["playabilityStatus"] = {{"status", "OK"}};
+    answer["videoDetails"] = {{"videoId", id},
+                              {"title", "Clip " + id},
+                              {"author", "Tester"},
+                              {"channelId", "UCtest"},
+                              {"lengthSeconds", "3"}};
+    answer["streamingData"]["adaptiveFormats"] = {
+        format(134, "/video.mp4", "video/mp4; codecs=\"avc1.42c00d\"", short_clip().video.size(), 320, 240, 400000),
+        format(140, "/audio.m4a", "audio/mp4; codecs=\"mp4a.40.2\"", short_clip().audio.size(), 0, 0, 128000)};
+    return answer;
+  }
+
+  TestUpstream media;
+  FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  TempDir dir;
+  ManualClock clock;
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  ScopedStoreOverride store_scope{*store};
+  // The Player's progress saves go to this test's store and are written before it closes.
+  HistoryProgressWriter progress_writer{*store};
+  ScopedInstall<HistoryProgressWriter> progress_scope{progress_writer};
+  SettingsHolder settings{default_settings()};
+  ScopedSettingsHolder settings_scope{settings};
+  UiHarness h;
+  std::unique_ptr<ui::InterfaceSession> session;
+
+ private:
+  std::mutex m_mutex;
+  std::map<std::string, std::string> m_pages;
+};
+
+}  // namespace kelvarin::test

@@ -1,0 +1,262 @@
+// The real program's window against a fake web host on 127.0.0.1 (see WatchProgramFixture.h): a
+// watch link handed over by a later start opens the watch page through the page factory; the video
+// plays through the stream proxy; the recorded details, related videos, chapters and comments show,
+// with the other comment order, a reply thread and the next page; a playlist's queue goes on to its
+// next video at the end; a live chat polls at the server's pace until it ends.
+#include "WatchProgramFixture.h"
+
+#include "api/innertube/Comments.h"
+#include "model/JsonView.h"
+#include "ui/app/ShellActions.h"
+
+// libmpv plays the sound through SDL's audio output here, which keeps a few small blocks until the
+// process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
+
+namespace kelvarin::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeRequest;
+using test::FakeResponse;
+using test::read_fixture;
+
+CommentsPage recorded_comments(const char* fixture) {
+  auto doc = JsonDocument::parse(read_fixture(fixture));
+  EXPECT_TRUE(doc.ok()) << fixture;
+  return doc.ok() ? read_comments_page(doc->root()) : CommentsPage{};
+}
+
+std::vector<std::string> ids_of(const std::vector<Comment>& comments) {
+  std::vector<std::string> ids;
+  for (const auto& c : comments) ids.push_back(c.id);
+  return ids;
+}
+
+class WatchProgram : public test::WatchProgramFixture {
+ protected:
+  // Turns the wheel over the page's main column until the item lies inside the window (comment
+  // rows exist only near the view, so a row not yet made is further down).
+  bool scroll_to(const QString& name) {
+    for (int turn = 0; turn < 300; ++turn) {
+      QQuickItem* target = item(name);
+      double top = target ? target->mapToScene({0, 0}).y() : window().height();
+      double bottom = top + (target ? std::min(target->height(), 200.0) : 0);
+      if (target && top >= 40 && bottom <= window().height() - 20) return true;
+      wheel_over_page(target && top < 40 ? 120 : -120);
+    }
+    ADD_FAILURE() << "could not scroll to " << name.toStdString();
+    return false;
+  }
+  void wheel_over_page(int angle) {
+    QQuickItem* main = item("watch-main");
+    ASSERT_TRUE(main);
+    const QPointF p(main->mapToScene({main->width() / 2, 0}).x(), window().height() / 2.0);
+    QWheelEvent e(p, window().mapToGlobal(p), {}, {0, angle}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window(), &e);
+    h.process();
+  }
+};
+
+TEST_F(WatchProgram, AWatchLinkAtStartUpOpensThePageWithTheRecordedDetailsAndComments) {
+  // Regression: a watch link at start-up made the shell redraw before its navigation existed.
+  start("https://www.youtube.com/watch?v=ud9d5cMDP_0&t=1");
+  watch::WatchPage* page = page_of("ud9d5cMDP_0");
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return page->details_status() != watch::DetailsStatus::Loading; }));
+  ASSERT_EQ(page->details_status(), watch::DetailsStatus::Loaded) << page->detailsError().toStdString();
+  EXPECT_FALSE(page->details()->title.empty());
+  EXPECT_FALSE(page->details()->related.empty());
+  ASSERT_TRUE(h.run_until([&] { return item("w-title") != nullptr; }));
+  EXPECT_EQ(text_of("w-title").toStdString(), page->details()->title);
+  ASSERT_TRUE(h.run_until([&] { return page->comments_status() == watch::CommentsStatus::Loaded; }));
+  EXPECT_FALSE(page->comments_page().comments.empty());
+  screenshot("watch-program");
+}
+
+TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndComments) {
+  start();
+  hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
+  watch::WatchPage* page = page_of("ud9d5cMDP_0");
+  ASSERT_TRUE(page);
+
+  // The clip plays: a picture, and the position moves on.
+  ASSERT_TRUE(plays("ud9d5cMDP_0")) << player().error().value_or("no error");
+  EXPECT_FALSE(server.requests_to("/youtubei/v1/player").empty());
+
+  // Fullscreen shows the player alone, over the whole window.
+  toggle_fullscreen();
+  ASSERT_TRUE(h.run_until([&] { return page->fullscreen(); }));
+  QQuickItem* box = item("w-player");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->size(), window().size());
+  EXPECT_FALSE(item("watch-main"));
+  screenshot("watch-fullscreen");
+  toggle_fullscreen();
+  ASSERT_TRUE(h.run_until([&] { return !page->fullscreen() && item("watch-main"); }));
+
+  // Details: the title on the page and in the Player's item, which history keeps too.
+  ASSERT_TRUE(h.run_until([&] { return page->details_status() != watch::DetailsStatus::Loading; }));
+  ASSERT_EQ(page->details_status(), watch::DetailsStatus::Loaded) << page->detailsError().toStdString();
+  const WatchNext& details = *page->details();
+  EXPECT_EQ(text_of("w-title").toStdString(), details.title);
+  EXPECT_TRUE(shows_text("w-chan", QString::fromStdString(details.channel_name)));
+  ASSERT_TRUE(h.run_until([&] { return player().video() && player().video()->title == details.title; }));
+
+  // Related: the first related video's card in the side column.
+  const VideoItem* first_related = nullptr;
+  for (const Item& i : details.related)
+    if (const auto* v = std::get_if<VideoItem>(&i); v && !v->is_short && !v->is_live && !first_related)
+      first_related = v;
+  ASSERT_TRUE(first_related);
+  EXPECT_TRUE(item(QString::fromStdString("cr-" + first_related->id)));
+
+  // Chapters: the Player takes them, the description lists them, "View all" opens the panel.
+  ASSERT_GE(details.chapters.size(), 2u);
+  EXPECT_EQ(player().chapters().size(), details.chapters.size());
+  ASSERT_TRUE(scroll_to("desc"));
+  click("desc");
+  ASSERT_TRUE(page->descriptionExpanded());
+  ASSERT_TRUE(scroll_to("chap-all"));
+  EXPECT_TRUE(item("chap-1"));
+  click("chap-all");
+  ASSERT_TRUE(h.run_until([&] { return item("w-chapters-panel") != nullptr; }));
+  EXPECT_EQ(text_of("chp-counter"), QString("1 / %1").arg(details.chapters.size()));
+  EXPECT_TRUE(item(QString("chp-%1").arg(details.chapters.size() - 1)));
+  screenshot("watch-program-chapters");
+
+  // Comments: the recorded first page, from the token of the details.
+  ASSERT_TRUE(h.run_until([&] { return page->comments_status() == watch::CommentsStatus::Loaded; }));
+  const CommentsPage top = page->comments_page();
+  EXPECT_EQ(ids_of(top.comments),
+            ids_of(recorded_comments("innertube/comments/comments-top-pinned-2026-01.json").comments));
+  ASSERT_TRUE(top.newest_token && top.continuation);
+  ASSERT_TRUE(scroll_to("c-header"));
+  EXPECT_FALSE(text_of("c-header").isEmpty());
+
+  // The other order: its chip asks for the sort token and shows that answer instead.
+  const CommentsPage newest = recorded_comments("innertube/comments/comments-hearted-2026-01.json");
+  answer_token(*top.newest_token, read_fixture("innertube/comments/comments-hearted-2026-01.json"));
+  click("c-new");
+  ASSERT_TRUE(h.run_until([&] {
+    return page->comments_status() == watch::CommentsStatus::Loaded &&
+           ids_of(page->comments_page().comments) == ids_of(newest.comments);
+  }));
+  EXPECT_EQ(page->commentSort(), int(watch::CommentSort::Newest));
+  EXPECT_EQ(requests_with("/youtubei/v1/next", *top.newest_token), 1u);
+  // Its next page, asked for once the page is scrolled near its end.
+  ASSERT_TRUE(page->comments_page().continuation);
+  const std::string next_token = *page->comments_page().continuation;
+  const CommentsPage more = recorded_comments("innertube/comments/comments-legacy-renderer-2024-03-26.json");
+  ASSERT_FALSE(more.comments.empty());
+  answer_token(next_token, read_fixture("innertube/comments/comments-legacy-renderer-2024-03-26.json"));
+
+  // A reply thread: its button loads the replies under the comment, with "Show more replies".
+  auto with_replies = std::find_if(newest.comments.begin(), newest.comments.end(),
+                                   [](const Comment& c) { return c.replies_continuation.has_value(); });
+  ASSERT_NE(with_replies, newest.comments.end());
+  const QString thread = QString::fromStdString(with_replies->id);
+  const CommentsPage replies = recorded_comments("innertube/comments/comments-replies-2026-01.json");
+  ASSERT_FALSE(replies.comments.empty());
+  answer_token(*with_replies->replies_continuation, read_fixture("innertube/comments/comments-replies-2026-01.json"));
+  ASSERT_TRUE(scroll_to("cr-btn-" + thread));
+  click("cr-btn-" + thread);
+  ASSERT_TRUE(h.run_until([&] {
+    auto it = page->replies().find(with_replies->id);
+    return it != page->replies().end() && it->second.status == watch::RepliesState::Status::Loaded;
+  }));
+  EXPECT_EQ(ids_of(page->replies().at(with_replies->id).replies), ids_of(replies.comments));
+  ASSERT_TRUE(scroll_to("cr-more-" + thread));
+  EXPECT_TRUE(item(QString::fromStdString("ct-" + replies.comments.back().id)));
+  screenshot("watch-comments-replies");
+
+  // The next page: scrolled near the end, the page asks for it and appends it.
+  ASSERT_TRUE(h.run_until([&] {
+    wheel_over_page(-480);
+    return page->comments_page().comments.size() == newest.comments.size() + more.comments.size();
+  })) << page->comments_page().comments.size()
+      << " comments after " << requests_with("/youtubei/v1/next", next_token) << " requests for the next page";
+  EXPECT_EQ(page->comments_page().comments.back().id, more.comments.back().id);
+  EXPECT_EQ(requests_with("/youtubei/v1/next", next_token), 1u);
+}
+
+TEST_F(WatchProgram, APlaylistsQueueGoesOnToItsNextVideoAtTheEnd) {
+  start();
+  hand_over("https://www.youtube.com/watch?v=FAqYW76GLPA&list=RDFAqYW76GLPA");
+  watch::WatchPage* page = page_of("FAqYW76GLPA");
+  ASSERT_TRUE(page);
+  // The mix's panel becomes the Player's queue, at the opened video.
+  ASSERT_TRUE(h.run_until([&] { return player().queue().size() >= 2 && player().queue_position(); }));
+  const size_t at = *player().queue_position();
+  const size_t length = player().queue().size();
+  ASSERT_LT(at + 1, length);
+  EXPECT_EQ(player().queue()[at].id, "FAqYW76GLPA");
+  const std::string next_id = player().queue()[at + 1].id;
+  ASSERT_TRUE(h.run_until([&] { return item("q-counter") != nullptr; }));
+  EXPECT_EQ(text_of("q-counter"), QString("%1 / %2").arg(at + 1).arg(length));
+  EXPECT_EQ(text_of("q-title").toStdString(), page->details()->playlist->title);
+  ASSERT_TRUE(plays("FAqYW76GLPA")) << player().error().value_or("no error");
+  screenshot("watch-program-queue");
+
+  // The end of the clip plays the next entry, and the shell shows that entry's page.
+  ASSERT_TRUE(page_of(next_id));
+  ASSERT_TRUE(plays(next_id)) << player().error().value_or("no error");
+  EXPECT_EQ(player().queue_position(), at + 1);
+  EXPECT_EQ(player().queue().size(), length);
+  EXPECT_TRUE(h.run_until([&] { return text_of("q-counter") == QString("%1 / %2").arg(at + 2).arg(length); }));
+}
+
+TEST_F(WatchProgram, ALiveChatPollsAtTheServersPaceUntilItEnds) {
+  // The first poll answers the recorded web chat (its next poll in 4.9 s); that poll answers the
+  // recorded Android chat without any continuation, which ends the chat.
+  auto ended = nlohmann::json::parse(read_fixture("innertube/live_chat/get-live-chat-android.json"));
+  ended["continuationContents"]["liveChatContinuation"].erase("continuations");
+  const std::string first = read_fixture("innertube/live_chat/get-live-chat-web.json");
+  const std::string next_token =
+      nlohmann::json::parse(first)["continuationContents"]["liveChatContinuation"]["continuations"][0]
+                                  ["timedContinuationData"]["continuation"];
+  server.on("POST", "/youtubei/v1/live_chat/get_live_chat", [&, last = ended.dump()](const FakeRequest& r) {
+    bool later = nlohmann::json::parse(r.body).value("continuation", "") == next_token;
+    return FakeResponse{200, later ? last : first};
+  });
+  auto polls = [&] { return server.requests_to("/youtubei/v1/live_chat/get_live_chat").size(); };
+
+  start();
+  hand_over("https://www.youtube.com/watch?v=X4VbdwhkE10");
+  watch::WatchPage* page = page_of("X4VbdwhkE10");
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return page->hasChat() && !page->chat().empty(); }));
+  ASSERT_EQ(polls(), 1u);
+  const std::string top_continuation = page->details()->live_chat->first;
+  EXPECT_NE(server.requests_to("/youtubei/v1/live_chat/get_live_chat")[0].body.find(top_continuation),
+            std::string::npos);
+  const size_t shown = page->chat().size();
+  EXPECT_FALSE(page->chat_notice());
+  // The open list follows the chat: it shows the newest messages.
+  ASSERT_TRUE(item("chat-list"));
+  EXPECT_EQ(item("chat-list")->property("count").toInt(), int(shown));
+  EXPECT_TRUE(h.run_until([&] { return item("chat-list")->property("atYEnd").toBool(); }));
+  screenshot("watch-program-live-chat");
+
+  // The next poll waits for the server's timeout on the interface's clock.
+  h.advance(4s);
+  EXPECT_EQ(polls(), 1u);
+  ASSERT_TRUE(h.run_until([&] {
+    h.advance(100ms);
+    return page->chat_notice().has_value();
+  }));
+  EXPECT_EQ(polls(), 2u);
+  EXPECT_EQ(*page->chat_notice(), "Chat has ended");
+  EXPECT_GT(page->chat().size(), shown);
+  EXPECT_EQ(text_of("chat-status"), "Chat has ended");
+  EXPECT_TRUE(h.run_until([&] { return item("chat-list")->property("atYEnd").toBool(); }));
+  screenshot("watch-program-live-chat-ended");
+
+  // Ended: nothing is asked any more.
+  h.advance(30s);
+  h.process();
+  EXPECT_EQ(polls(), 2u);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
