@@ -468,6 +468,7 @@ void BM_LoadCachedFeedAtScale(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["us_per_video"] = feed_s / n / static_cast<double>(videos) * 1e6;
+  state.counters["reads_us_per_video"] = reads_s / n / static_cast<double>(videos) * 1e6;
   state.counters["of_reads"] = feed_s / reads_s;
 }
 BENCHMARK(BM_LoadCachedFeedAtScale)->Arg(50)->Arg(500)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -145,6 +145,14 @@ std::optional<FeedCacheEntry> Store::get_feed_cache(std::string_view channel_id)
   return FeedCacheEntry{std::move(videos).value(), row->fetched_at};
 }
 
+std::vector<std::optional<FeedCacheEntry>> Store::get_feed_caches(const std::vector<SubscriptionRecord>& channels) {
+  std::vector<std::optional<FeedCacheEntry>> out;
+  out.reserve(channels.size());
+  // One short hold of the lock per channel, the list read in place: no copy of its text is made.
+  for (const auto& c : channels) out.push_back(locked([&](StoreBatch& b) { return b.get_feed_cache(c.channel_id); }));
+  return out;
+}
+
 Status Store::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
   const std::string json = write_video_items_json(videos);
   return locked([&](StoreBatch& b) { return put_json(b.connection(), b.clock(), channel_id, json); });
@@ -165,8 +173,7 @@ Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
   // Each channel's list stays where it was read; the merged feed takes every video it keeps once.
   std::vector<std::vector<VideoItem>> lists;
   size_t total = 0;
-  for (const auto& s : filter_subscriptions_by_channel_ids(std::move(subscriptions), filter)) {
-    auto entry = store.get_feed_cache(s.channel_id);
+  for (auto& entry : store.get_feed_caches(filter_subscriptions_by_channel_ids(std::move(subscriptions), filter))) {
     if (!entry) continue;
     total += entry->videos.size();
     lists.push_back(std::move(entry->videos));

@@ -247,6 +247,8 @@ class Store {
 
   // The channel's cached videos; none when nothing is cached or the stored list does not read.
   std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
+  // The cached videos of each channel, in the channels' order, as get_feed_cache() gives them.
+  std::vector<std::optional<FeedCacheEntry>> get_feed_caches(const std::vector<SubscriptionRecord>& channels);
   // Replaces the channel's cached videos, fetched now. The JSON is built before the lock is taken.
   Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
 

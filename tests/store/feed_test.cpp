@@ -92,6 +92,22 @@ TEST_F(FeedTest, CacheKeepsAListAndRefusesTextThatDoesNotRead) {
     EXPECT_FALSE(db->get_feed_cache("bad").has_value());
   }
   EXPECT_FALSE(db->get_feed_cache("never").has_value());
+
+  // Several channels at once: each as it reads alone, in the order asked, a channel asked twice twice.
+  std::vector<SubscriptionRecord> channels;
+  for (const char* id : {"UC2", "never", "bad", "UC1", "UC2"}) channels.push_back(SubscriptionRecord{id, "", {}});
+  auto all = db->get_feed_caches(channels);
+  ASSERT_EQ(all.size(), channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    SCOPED_TRACE(channels[i].channel_id);
+    auto alone = db->get_feed_cache(channels[i].channel_id);
+    ASSERT_EQ(all[i].has_value(), alone.has_value());
+    if (alone) {
+      EXPECT_EQ(all[i]->videos, alone->videos);
+      EXPECT_EQ(all[i]->fetched_at, alone->fetched_at);
+    }
+  }
+  EXPECT_TRUE(all[0].has_value() && all[3].has_value());
 }
 
 TEST_F(FeedTest, CachedFeedMergesTheSelectedChannels) {
