@@ -35,6 +35,12 @@ struct FakeEngine : player::Engine {
     tokens.push_back(token);
     return {};
   }
+  // The engine now holds `value` (what it reports it holds).
+  void hold(std::string_view name, const player::MpvValue& value) {
+    if (auto* b = std::get_if<bool>(&value)) flags[std::string(name)] = *b;
+    if (auto* d = std::get_if<double>(&value)) doubles[std::string(name)] = *d;
+    if (auto* t = std::get_if<std::string>(&value)) strings[std::string(name)] = *t;
+  }
   bool set_string(std::string_view name, std::string_view value) override {
     if (refused_properties.count(std::string(name))) return false;
     strings[std::string(name)] = std::string(value);
@@ -42,6 +48,11 @@ struct FakeEngine : player::Engine {
   }
   void set_double(std::string_view name, double value) override { doubles[std::string(name)] = value; }
   void set_flag(std::string_view name, bool value) override { flags[std::string(name)] = value; }
+  std::optional<bool> get_flag(std::string_view name) override {
+    auto it = flags.find(std::string(name));
+    if (it == flags.end()) return std::nullopt;
+    return it->second;
+  }
   std::optional<double> get_double(std::string_view name) override {
     auto it = doubles.find(std::string(name));
     if (it == doubles.end()) return std::nullopt;

@@ -86,10 +86,11 @@ struct PlayerHarness {
     s.worker = &worker;
     s.clock = &clock;
     s.engine_factory = engines.factory();
-    s.addresses = {[](const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
-                     return "http://proxy/h?u=" + url + "&max=" + std::to_string(max) + (audio ? "&audio=" + *audio : "");
-                   },
-                   [](const std::string& url, std::optional<uint64_t>, const std::string&) { return "http://proxy/s?u=" + url; }};
+    s.addresses = {
+        [](const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
+          return "http://proxy/h?u=" + url + "&max=" + std::to_string(max) + (audio ? "&audio=" + *audio : "");
+        },
+        [](const std::string& url, std::optional<uint64_t>, const std::string&) { return "http://proxy/s?u=" + url; }};
     s.toasts = &toasts;
     s.watch_progress = progress;
     s.resolve_streams = [this](const std::string& id) -> Result<StreamSet> {
@@ -141,7 +142,11 @@ struct PlayerHarness {
     engine().events->send(std::move(e));
     ui.run_pending();
   }
-  void property(std::string_view name, player::MpvValue value) { send(player::PropertyChange{name, std::move(value)}); }
+  // The engine takes the value and reports it.
+  void property(std::string_view name, player::MpvValue value) {
+    engine().hold(name, value);
+    send(player::PropertyChange{name, std::move(value)});
+  }
   // Opens a video whose streams resolve to `stream` and lets the engine load it as entry `entry`.
   void open(VideoItem v, std::optional<double> start = std::nullopt, std::optional<StreamSet> stream = std::nullopt,
             int64_t entry = 1) {
@@ -198,7 +203,8 @@ struct PlayerHarness {
 
 // "Start", "Progress" or "Stop" with the video id and the number, for comparing report lists.
 inline std::string describe(const web::WatchReport& r) {
-  if (auto* s = std::get_if<web::WatchStart>(&r)) return "Start " + s->video_id + " " + std::to_string(int(s->duration));
+  if (auto* s = std::get_if<web::WatchStart>(&r))
+    return "Start " + s->video_id + " " + std::to_string(int(s->duration));
   if (auto* p = std::get_if<web::WatchProgress>(&r))
     return "Progress " + p->video_id + " " + std::to_string(int(p->position)) + (p->playing ? " playing" : " paused");
   auto& st = std::get<web::WatchStop>(r);

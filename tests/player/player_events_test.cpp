@@ -61,6 +61,32 @@ TEST(PlayerEvents, PropertyTable) {
   EXPECT_FALSE(p.seeking());
 }
 
+// A report the engine sent just before one of the Player's commands took effect arrived after the
+// command and undid it: a quick pause showed playing again, a mute or volume change was lost.
+TEST(PlayerEvents, AReportOlderThanACommandDoesNotUndoIt) {
+  PlayerHarness h;
+  h.open(test_video("vid00000001"));
+  Player& p = *h.player;
+  h.property("pause", false);
+  p.toggle_pause();
+  p.toggle_mute();
+  p.set_volume(30);
+  p.set_speed(1.25);
+  // The engine's reports of how it was before, arriving late: the engine holds the commands' values.
+  for (auto [name, value] : std::initializer_list<std::pair<std::string_view, MpvValue>>{
+           {"pause", false}, {"mute", false}, {"volume", 80.0}, {"speed", 1.0}})
+    h.send(PropertyChange{name, value});
+  EXPECT_TRUE(p.paused());
+  EXPECT_TRUE(p.muted());
+  EXPECT_EQ(p.volume(), 30);
+  EXPECT_EQ(p.speed(), 1.25);
+  // The engine's own changes still come through.
+  h.property("pause", false);
+  h.property("volume", 55.0);
+  EXPECT_FALSE(p.paused());
+  EXPECT_EQ(p.volume(), 55);
+}
+
 TEST(PlayerEvents, PositionUpdatesWhileFramesArriveNotifyTwiceASecond) {
   PlayerHarness h;
   h.open(test_video("vid00000001"));

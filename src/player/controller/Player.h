@@ -294,6 +294,9 @@ class Player {
   void apply_retry_stream_result(uint64_t generation, std::optional<double> start, Result<StreamSet> result);
 
   void on_property(std::string_view name, const MpvValue& value);
+  // A reported value of a property the Player also sets, checked against the engine's own.
+  bool current_flag(std::string_view name, bool reported, bool held);
+  double current_double(std::string_view name, double reported, double held);
   void on_position(double value);
   void on_frame_ready();
   void on_end_file(const EndFile& end);

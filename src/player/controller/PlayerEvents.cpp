@@ -65,7 +65,7 @@ void Player::on_property(std::string_view name, const MpvValue& value) {
   } else if (name == "duration") {
     if (number) m_duration = *number;
   } else if (name == "pause") {
-    if (flag) m_paused = *flag;
+    if (flag) m_paused = current_flag(name, *flag, m_paused);
   } else if (name == "eof-reached") {
     if (flag && *flag) on_end_of_file();
     else if (flag) m_ended = false;
@@ -76,12 +76,12 @@ void Player::on_property(std::string_view name, const MpvValue& value) {
   } else if (name == "demuxer-cache-time") {
     if (number) m_cache_time = *number;
   } else if (name == "speed") {
-    if (number) m_speed = *number;
+    if (number) m_speed = current_double(name, *number, m_speed);
   } else if (name == "volume") {
-    if (number) m_volume = *number;
+    if (number) m_volume = current_double(name, *number, m_volume);
   } else if (name == "mute") {
     // While a segment mutes the engine, its mute says nothing about the user's own.
-    if (flag && !m_sb_muted) m_muted = *flag;
+    if (flag && !m_sb_muted) m_muted = current_flag(name, *flag, m_muted);
   } else if (name == "dwidth") {
     if (number) m_video_width = *number;
   } else if (name == "dheight") {
@@ -90,6 +90,20 @@ void Player::on_property(std::string_view name, const MpvValue& value) {
   if (coalesced) return;
   m_last_property_notify = now;
   notify();
+}
+
+// The engine may have sent a report just before one of the Player's commands took effect, so
+// the report reaches the Player after the command and would undo it. The engine's current value
+// has taken every command already sent (they are set synchronously), so when a report disagrees
+// with what the Player holds, that value decides.
+bool Player::current_flag(std::string_view name, bool reported, bool held) {
+  if (reported == held || !m_engine) return reported;
+  return m_engine->get_flag(name).value_or(reported);
+}
+
+double Player::current_double(std::string_view name, double reported, double held) {
+  if (reported == held || !m_engine) return reported;
+  return m_engine->get_double(name).value_or(reported);
 }
 
 std::optional<Rgba> ambient_color_of(const VideoFrame& f) {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +45,7 @@ using PixelBuffer = std::vector<uint32_t, AlignedAllocator<uint32_t>>;
 // One rendered picture: rows top to bottom without gaps, each pixel one 32-bit word holding blue,
 // green, red and alpha in memory order (the layout of QImage::Format_RGB32), alpha always 255.
 struct VideoFrame {
-  PixelBuffer pixels;  // at least width * height words
+  PixelBuffer pixels;   // at least width * height words
   uint64_t serial = 0;  // 1 for an engine's first frame, then one more per published frame
   uint32_t width = 0;   // a multiple of 16, at least 16
   uint32_t height = 0;  // at least 16
@@ -60,8 +60,8 @@ using MpvValue = std::variant<std::string, double, bool>;
 
 // The observed properties; an event names one by its row. The row number is the reply id.
 inline constexpr std::array<std::string_view, 13> kObservedProperties = {
-    "time-pos", "duration", "pause",  "eof-reached", "paused-for-cache", "seeking", "demuxer-cache-time",
-    "speed",    "volume",   "mute",   "dwidth",      "dheight",          "core-idle"};
+    "time-pos", "duration", "pause", "eof-reached", "paused-for-cache", "seeking",  "demuxer-cache-time",
+    "speed",    "volume",   "mute",  "dwidth",      "dheight",          "core-idle"};
 
 // Events carry the playlist entry they belong to, so that an owner applies only those of the file
 // its latest load opened (a previous file's end may still be queued when a new one starts).
@@ -134,7 +134,9 @@ class Engine {
   virtual bool set_string(std::string_view name, std::string_view value) = 0;
   virtual void set_double(std::string_view name, double value) = 0;
   virtual void set_flag(std::string_view name, bool value) = 0;
-  // Readers: none when the engine has no value.
+  // Readers of the engine's current value (every setter above has taken effect): none when the
+  // engine has no value.
+  virtual std::optional<bool> get_flag(std::string_view name) = 0;
   virtual std::optional<double> get_double(std::string_view name) = 0;
   virtual std::optional<std::string> get_string(std::string_view name) = 0;
   // The size frames are rendered at (clamped to 16..3840 by 16..2160).
@@ -149,8 +151,8 @@ class Engine {
 };
 
 // Makes an engine from its options, sending its events into the channel.
-using EngineFactory =
-    std::function<Result<std::shared_ptr<Engine>>(const EngineOptions& options, std::shared_ptr<EngineEventChannel> events)>;
+using EngineFactory = std::function<Result<std::shared_ptr<Engine>>(const EngineOptions& options,
+                                                                    std::shared_ptr<EngineEventChannel> events)>;
 
 // Opens `url` in place of the current file with per-file `options` ("key=value,..."): first as
 // "loadfile url replace -1 options", and when the engine refuses that form at once (libmpv 0.35

@@ -328,6 +328,12 @@ void Mpv::set_flag(std::string_view name, bool value) {
   m_lib.set_property(m_handle, c_text(name).c_str(), MPV_FORMAT_FLAG, &flag);
 }
 
+std::optional<bool> Mpv::get_flag(std::string_view name) {
+  int value = 0;
+  if (m_lib.get_property(m_handle, c_text(name).c_str(), MPV_FORMAT_FLAG, &value) < 0) return std::nullopt;
+  return value != 0;
+}
+
 std::optional<double> Mpv::get_double(std::string_view name) {
   double value = 0;
   if (m_lib.get_property(m_handle, c_text(name).c_str(), MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;

@@ -9,8 +9,8 @@
 // Thread safety: the Engine methods may be called from one owner thread at a time (set_render_size
 // and take_frame from any thread). The destructor blocks until both threads have ended.
 
-#include "player/mpv/Engine.h"
 #include "platform/Platform.h"
+#include "player/mpv/Engine.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -85,6 +85,7 @@ class Mpv final : public Engine {
   bool set_string(std::string_view name, std::string_view value) override;
   void set_double(std::string_view name, double value) override;
   void set_flag(std::string_view name, bool value) override;
+  std::optional<bool> get_flag(std::string_view name) override;
   std::optional<double> get_double(std::string_view name) override;
   std::optional<std::string> get_string(std::string_view name) override;
   void set_render_size(uint32_t width, uint32_t height) override;
