@@ -152,24 +152,23 @@ class PlayerViewTest : public ::testing::Test {
 
   // Pauses or resumes, and waits until the engine reports it back.
   void set_paused(bool paused) {
-    // The engine's report of an earlier change may still be on its way: let the Player take it first.
-    ASSERT_TRUE(
-        h.run_until([&] { return entity->player().engine_text("pause") == (entity->paused() ? "yes" : "no"); }));
     if (entity->paused() != paused) entity->player().toggle_pause();
     const char* want = paused ? "yes" : "no";
-    auto settled = [&] { return entity->player().engine_text("pause") == want && entity->paused() == paused; };
-    ASSERT_TRUE(h.run_until(settled));
-    // A report the engine queued before this change can still arrive and flip the Player back for a moment:
-    // let such reports come in, then check again.
-    const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    h.run_until([&] { return std::chrono::steady_clock::now() >= quiet; });
-    ASSERT_TRUE(h.run_until(settled));
+    ASSERT_TRUE(
+        h.run_until([&] { return entity->player().engine_text("pause") == want && entity->paused() == paused; }));
     h.process();
   }
 
   bool shown(const char* name) {
     QQuickItem* item = h.find(name);
     return item && item->isVisible();
+  }
+
+  // Clicks the item once it is shown and laid out (a menu's rows take their places at the next frame).
+  void click_shown(const char* name) {
+    ASSERT_TRUE(h.run_until([&] { return shown(name); })) << name;
+    h.grab();
+    h.click(h.get(name));
   }
 
   test::UiHarness h;
@@ -257,7 +256,8 @@ TEST_F(PlayerViewTest, DragsOfTheSeekBarAndTheVolumeSlider) {
   h.process();
   QTest::mouseRelease(&h.window(), Qt::LeftButton, {}, QPoint(639, on_bar.y()));
   h.process();
-  EXPECT_NEAR(entity->position(), entity->duration() - 0.1, 1e-6);
+  // The engine may already have reported the frame the seek landed on (one every 0.04 s).
+  EXPECT_NEAR(entity->position(), entity->duration() - 0.1, 0.041);
   EXPECT_TRUE(entity->paused());
   EXPECT_FALSE(model->gestures().scrub);
 
@@ -283,9 +283,9 @@ TEST_F(PlayerViewTest, DragsOfTheSeekBarAndTheVolumeSlider) {
   EXPECT_TRUE(entity->paused());  // neither drag toggled pause
 
   // Captions off: the captions button opens the menu on its Subtitles/CC page.
-  h.click(h.get("c-cc"));
+  click_shown("c-cc");
   EXPECT_EQ(model->menu_page(), 3);
-  EXPECT_TRUE(shown("cap-off"));
+  EXPECT_TRUE(h.run_until([&] { return shown("cap-off"); }));
 }
 
 TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
@@ -293,48 +293,47 @@ TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
         "import QtQuick\nimport Kelvarin\nPlayerView { width: 960; height: 540 }");
   play_until_frame();
   set_paused(true);
-  h.click(h.get("c-settings"));
-  ASSERT_TRUE(shown("player-menu"));
-  EXPECT_TRUE(shown("m-q"));
+  click_shown("c-settings");
+  ASSERT_TRUE(h.run_until([&] { return shown("player-menu") && shown("m-q"); }));
   EXPECT_FALSE(shown("m-a"));  // one audio track
   h.screenshot("player-menu-main");
 
-  h.click(h.get("m-s"));
-  ASSERT_TRUE(shown("s-1.5"));
+  click_shown("m-s");
+  ASSERT_TRUE(h.run_until([&] { return shown("s-1.5"); }));
   h.screenshot("player-menu-speed");
   h.wheel(h.get("player-menu"), -1200);  // the step row lies below the presets
-  h.click(h.get("s-inc"));
+  click_shown("s-inc");
   EXPECT_DOUBLE_EQ(entity->speed(), 1.05);
   EXPECT_TRUE(shown("player-menu"));  // the steps keep it open
-  h.click(h.get("s-1.5"));
+  click_shown("s-1.5");
   EXPECT_DOUBLE_EQ(entity->speed(), 1.5);
-  EXPECT_FALSE(shown("player-menu"));
+  EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
 
   h.advance(1s);
-  h.click(h.get("c-settings"));
-  h.click(h.get("m-q"));
-  ASSERT_TRUE(shown("q-240"));
+  click_shown("c-settings");
+  click_shown("m-q");
+  ASSERT_TRUE(h.run_until([&] { return shown("q-240"); }));
   h.screenshot("player-menu-quality");
-  h.click(h.get("q-240"));
+  click_shown("q-240");
   EXPECT_EQ(entity->max_height(), 240);
-  EXPECT_FALSE(shown("player-menu"));
+  EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
 
   // A click on the video with the menu open only closes it.
   h.advance(1s);
-  h.click(h.get("c-settings"));
-  h.click(h.get("m-c"));
+  click_shown("c-settings");
+  click_shown("m-c");
   // The quality change reloaded the file; its caption tracks come back with the engine's next report.
   ASSERT_TRUE(h.run_until([&] { return shown("cap-0"); }));
   h.screenshot("player-menu-captions");
   h.click_at(h.get("click-layer"), QPointF(100, 100));
-  EXPECT_FALSE(shown("player-menu"));
+  EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
   EXPECT_TRUE(entity->paused());
   // And the gear while it is open closes it too.
   h.advance(1s);
-  h.click(h.get("c-settings"));
-  ASSERT_TRUE(shown("player-menu"));
-  h.click(h.get("c-settings"));
-  EXPECT_FALSE(shown("player-menu"));
+  click_shown("c-settings");
+  ASSERT_TRUE(h.run_until([&] { return shown("player-menu"); }));
+  click_shown("c-settings");
+  EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
 }
 
 TEST_F(PlayerViewTest, HoldForDoubleSpeedRestoresTheSpeedWithoutPausing) {
@@ -490,18 +489,22 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
 TEST_F(PlayerViewTest, SlotPlacesThePagePlayerOverThePlaceholder) {
   start({test::test_media().clip.string(), 320, 240},
         "import QtQuick\nimport Kelvarin\nItem { width: 800; height: 500\n"
-        "  Rectangle { x: 100; y: 60; width: 480; height: 270; color: \"black\"\n"
+        "  Rectangle { objectName: \"page\"; x: 100; y: 60; width: 480; height: 270; color: \"black\"\n"
         "    PlayerSlotPlaceholder { anchors.fill: parent } }\n"
         "  PlayerSlotHost { objectName: \"host\"; anchors.fill: parent; shown: true } }");
-  h.process();
-  ASSERT_TRUE(PlayerSlot::instance().placed());
+  ASSERT_TRUE(h.run_until([&] { return PlayerSlot::instance().placed(); }));
   auto* view = h.get("player-main");
+  ASSERT_TRUE(h.run_until([&] { return view->isVisible(); }));
   EXPECT_EQ(view->mapToScene(QPointF(0, 0)), QPointF(100, 60));
   EXPECT_EQ(view->width(), 480);
-  EXPECT_TRUE(view->isVisible());
+  // Another page is shown: the old one's placeholder is gone, and the slot is cleared.
+  h.get("page")->setVisible(false);
   PlayerSlot::instance().clear();
-  h.process();
+  h.grab();                         // a frame, whose end would let a placeholder record its place
   EXPECT_FALSE(view->isVisible());  // until the new page lays its placeholder out again
+  h.get("page")->setVisible(true);
+  ASSERT_TRUE(h.run_until([&] { return view->isVisible(); }));
+  EXPECT_EQ(view->mapToScene(QPointF(0, 0)), QPointF(100, 60));
   h.get("host")->setProperty("shown", false);
   PlayerSlot::instance().place(100, 60, 480, 270);
   h.process();
