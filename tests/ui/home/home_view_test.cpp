@@ -15,6 +15,7 @@
 #include "store/Store.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
+#include "ui/image_cache/DataImage.h"
 #include "ui/pages/home/HomePage.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -102,6 +104,29 @@ struct HomeView : ::testing::Test {
     QQuickItem* i = h.find(name);
     return i && i->isVisible() && i->width() > 0;
   }
+  // Every image in the window has loaded or failed (an avatar shows its initial only once it failed),
+  // and a frame drawn since made no new ones (the list makes its rows over several frames).
+  bool images_settled() {
+    h.grab();
+    const QRectF window(0, 0, h.window().width(), h.window().height());
+    int images = 0;
+    std::function<bool(QQuickItem*)> settled = [&](QQuickItem* item) {
+      if (!item->isVisible()) return true;
+      if (auto* image = qobject_cast<DataImage*>(item);
+          image && !image->source().isEmpty() &&
+          window.intersects(image->mapRectToScene(QRectF(0, 0, image->width(), image->height())))) {
+        ++images;
+        if (image->status() != DataImage::Ready && image->status() != DataImage::Failed) return false;
+      }
+      for (QQuickItem* child : item->childItems())
+        if (!settled(child)) return false;
+      return true;
+    };
+    const bool done = settled(h.root()) && images == m_images_seen;
+    m_images_seen = images;
+    return done;
+  }
+  int m_images_seen = -1;
   // The ids of the video cards the rows hold, in row order.
   static std::vector<std::string> row_video_ids(HomePage& page) {
     std::vector<std::string> out;
@@ -228,6 +253,8 @@ TEST_F(HomeView, Screenshots) {
       EXPECT_TRUE(h.run_until([&] { return shown("home-shorts"); }));
       h.screenshot("home-loaded-shorts");
     }
+    m_images_seen = -1;
+    EXPECT_TRUE(h.run_until([&] { return images_settled(); }));
     h.screenshot("home-columns-" + std::to_string(columns));
     h.load_qml("import QtQuick\nItem {}");
   }
