@@ -13,7 +13,7 @@ BUILD_PACKAGES=(
   qt6-qpa-plugins qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs
-  fonts-noto-core fonts-noto-cjk openssl
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji openssl
   libmpv-dev
 )
 TEST_PACKAGES=(

@@ -22,8 +22,14 @@ void register_kelvarin_module() {
   (void)done;
 }
 
-QUrl module_url(const QString& component) {
-  return QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/%1.qml").arg(component));
+QUrl module_url(const QString& component) { return QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/%1.qml").arg(component)); }
+
+void install_interface_font() {
+  // Debian's Noto fonts cover every interface language; emoji come in colour from their own font
+  // rather than from whatever monochrome face fontconfig would pick for them.
+  QFont font(QStringLiteral("Noto Sans"));
+  font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")});
+  QGuiApplication::setFont(font);
 }
 
 void prepare_engine(QQmlEngine& engine) {
@@ -36,8 +42,7 @@ void prepare_engine(QQmlEngine& engine) {
 UiApp::UiApp(int& argc, char** argv) {
   m_app = std::make_unique<QGuiApplication>(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvarin"));
-  // Debian's Noto fonts cover every interface language; fontconfig falls back within the family.
-  QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
+  install_interface_font();
   m_kit = std::make_unique<UiKit>();
   m_kit->apply_settings(current_settings());
   m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -26,6 +26,10 @@ class UiKit;
 // The address of a component of the module ("Main" -> qrc:/qt/qml/Kelvarin/Main.qml).
 QUrl module_url(const QString& component);
 
+// The interface's font: Debian's Noto Sans, then Noto Color Emoji for emoji (fontconfig finds the
+// other scripts within the Noto family). Set on the application before any view is made.
+void install_interface_font();
+
 // Makes the module's types known to QML (done by UiApp; tests call it once before their engines).
 void register_kelvarin_module();
 

@@ -1,8 +1,9 @@
 // main() of every interface test program: one offscreen QGuiApplication with the software renderer
-// (so grabs work without a GPU), Debian's Noto fonts, then the tests.
+// (so grabs work without a GPU), the interface's fonts, then the tests.
+#include "ui/mod/UiApp.h"
+
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
-  QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
+  kelvarin::ui::install_interface_font();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
