@@ -3,7 +3,6 @@
 # once: a test that passes only alone, or only after another, fails here although ctest (one
 # process per test) passes. The order's seed is printed; SHUFFLE_SEED=<n> repeats an order. The
 # stress programs are left out. Each program's output is kept in build/test/shuffle/<program>.log.
-# The player view's program plays real media against the engine's reports and runs afterwards, alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -17,12 +16,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 export QT_QPA_PLATFORM=offscreen KELVARIN_SOURCE_DIR=$PWD SEED=$seed OUT=$out
 echo "shuffle: ${#programs[@]} programs, seed $seed"
 # Programs run from their own folder, as ctest runs them.
-serial=()
-parallel=()
-for p in "${programs[@]}"; do
-  if [[ $(basename "$p") == ui_player_tests ]]; then serial+=("$p"); else parallel+=("$p"); fi
-done
-run_one='
+printf '%s\0' "${programs[@]}" | xargs -0 -P "$jobs" -n 1 sh -c '
   name=$(basename "$1")
   if (cd "$(dirname "$1")" && "./$name" --gtest_shuffle --gtest_random_seed="$SEED" --gtest_brief=1) \
       > "$OUT/$name.log" 2>&1; then
@@ -31,9 +25,5 @@ run_one='
     echo "shuffle $name: FAILED (seed $SEED, $OUT/$name.log)"
     tail -n 40 "$OUT/$name.log"
     exit 1
-  fi'
-printf '%s\0' "${parallel[@]}" | xargs -0 -P "$jobs" -n 1 sh -c "$run_one" sh || { echo "shuffle: failed with seed $seed"; exit 1; }
-for p in ${serial[@]+"${serial[@]}"}; do
-  sh -c "$run_one" sh "$p" || { echo "shuffle: failed with seed $seed"; exit 1; }
-done
+  fi' sh || { echo "shuffle: failed with seed $seed"; exit 1; }
 echo "shuffle: every program passed with seed $seed"
