@@ -64,6 +64,23 @@ inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker
   return s;
 }
 
+// The streams of a 6-second video `id` titled "Clip" whose one muxed format, also its one quality
+// tier, is the local file at `path`.
+inline StreamSet clip_streams(const std::string& id, const std::string& path, uint32_t width, uint32_t height) {
+  StreamSet set;
+  set.video_id = id;
+  set.title = "Clip";
+  set.length_seconds = 6;
+  set.source = "innertube";
+  StreamFormat muxed;
+  muxed.url = path;
+  muxed.width = width;
+  muxed.height = height;
+  set.muxed_formats = {muxed};
+  set.video_formats = {muxed};
+  return set;
+}
+
 // The program's engine without a sound device.
 inline player::EngineFactory quiet_engine_factory() {
   return [](const player::EngineOptions& options, std::shared_ptr<player::EngineEventChannel> events) {

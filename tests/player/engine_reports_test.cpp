@@ -21,18 +21,7 @@ class PlayerOverMpv : public ::testing::Test {
     PlayerServices s = test::quiet_player_services(m_log.ui, m_worker);
     s.engine_factory = test::quiet_engine_factory();
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
-      StreamSet set;
-      set.video_id = id;
-      set.title = "Clip";
-      set.length_seconds = 6;
-      set.source = "innertube";
-      StreamFormat muxed;
-      muxed.url = test::test_media().clip.string();
-      muxed.width = 320;
-      muxed.height = 240;
-      set.muxed_formats = {muxed};
-      set.video_formats = {muxed};
-      return set;
+      return test::clip_streams(id, test::test_media().clip.string(), 320, 240);
     };
     m_player = std::make_unique<Player>(std::move(s));
   }
