@@ -30,6 +30,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +39,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdlib>
 #include <fstream>
@@ -166,10 +168,12 @@ std::string thumbnail_jpeg(int seed) {
   return out.toStdString();
 }
 
+// Runs an event loop for that long, as the program's does: objects the list lets go of with
+// deleteLater() are deleted only by a running loop, never by processEvents() outside one.
 void process_for(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
@@ -232,7 +236,7 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
         process_for(40);  // the thumbnails on screen arrive and are drawn
       }
       after = resident_mib();
-      cache = static_cast<double>(kit.images()->core().total_bytes()) / (1024.0 * 1024.0);
+      cache = static_cast<double>(kit.images()->core().held_bytes()) / (1024.0 * 1024.0);
       delete item;
     }
   }

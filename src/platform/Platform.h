@@ -310,11 +310,14 @@ class DataProtector {
   static bool is_protected(std::string_view stored);
 };
 
-// Makes freed blocks of 1 MiB and more go straight back to the system, for the life of the process.
-// Call once, first thing in main(). Linux (glibc): a fixed mmap threshold; otherwise the allocator
-// raises its threshold to the largest block freed so far (the engine and its decoders free blocks
-// of many megabytes), after which large buffers of short-lived connections and files are carved
-// from the heaps and stay resident as free space, so memory grows with every video played.
+// Makes freed blocks of 256 KiB and more go straight back to the system, for the life of the
+// process. Call once, first thing in main(). Linux (glibc): a fixed mmap threshold; otherwise the
+// allocator raises its threshold to the largest block freed so far (the engine and its decoders free
+// blocks of many megabytes), after which large buffers of short-lived connections and files are
+// carved from the heaps and stay resident as free space, so memory grows with every video played.
+// The threshold sits below a decoded thumbnail (480 × 360 × 4 bytes): thumbnails decoded on the image
+// workers and released on the interface thread when the cache lets them go would otherwise leave
+// tens of MiB of free space spread over the workers' heaps.
 // Windows: nothing to do; its heap already hands blocks this large to the system on free.
 void return_large_blocks_to_system();
 

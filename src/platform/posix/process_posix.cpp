@@ -444,7 +444,7 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
 
 void return_large_blocks_to_system() {
 #if defined(__GLIBC__)
-  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 256 << 10);
 #endif
 }
 

@@ -44,7 +44,6 @@ ImageCache::Loaded ImageCache::load(const QString& url, DataImage* item) {
   if (item) m_views.insert(view, item);
   auto answer = m_core.load(key, view, std::move(refusal));
   if (answer.start_fetch) start_fetch(url, key, answer.ticket);
-  if (!m_core.evicted_by_ceiling.empty()) release(m_core.evicted_by_ceiling);
   Loaded out;
   out.state = answer.state;
   out.image = std::static_pointer_cast<const RenderImage>(answer.image);
@@ -64,9 +63,9 @@ void ImageCache::start_fetch(const QString& url, uint64_t key, uint64_t ticket) 
   request.reply = [&executor, self, alive, key, ticket](Result<RenderImagePtr> result) {
     executor.post([self, alive, key, ticket, result = std::move(result)]() mutable {
       if (alive.expired() || !self) return;
-      Result<std::shared_ptr<const void>> outcome = result.ok()
-          ? Result<std::shared_ptr<const void>>(std::static_pointer_cast<const void>(*result))
-          : Result<std::shared_ptr<const void>>(std::move(result).error());
+      Result<std::shared_ptr<const void>> outcome =
+          result.ok() ? Result<std::shared_ptr<const void>>(std::static_pointer_cast<const void>(*result))
+                      : Result<std::shared_ptr<const void>>(std::move(result).error());
       const auto views = self->m_core.complete(key, ticket, std::move(outcome));
       self->m_fetches.erase(key);
       for (uint64_t v : views) {

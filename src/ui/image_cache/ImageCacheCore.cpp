@@ -9,7 +9,6 @@ namespace kelvarin::ui {
 
 ImageCacheCore::Answer ImageCacheCore::load(uint64_t key, uint64_t view, std::optional<Error> refusal) {
   ++m_use_clock;
-  evicted_by_ceiling.clear();
   Answer answer;
   auto it = m_entries.find(key);
   if (it == m_entries.end()) {
@@ -29,19 +28,13 @@ ImageCacheCore::Answer ImageCacheCore::load(uint64_t key, uint64_t view, std::op
   e.last_use = m_use_clock;
   answer.state = e.state;
   switch (e.state) {
-    case State::Pending:
-      e.waiting.insert(view);
-      break;
-    case State::Failed:
-      answer.error = e.error;
-      break;
+    case State::Pending: e.waiting.insert(view); break;
+    case State::Failed: answer.error = e.error; break;
     case State::Ready:
       answer.image = e.image;
       if (!e.weighed) {
         e.weighed = true;
-        e.bytes = m_weigh ? m_weigh(e.image.get()) : 0;
         m_total += e.bytes;
-        if (m_total > kHardCeiling) evicted_by_ceiling = enforce_ceiling(key);
       }
       break;
   }
@@ -56,6 +49,10 @@ std::vector<uint64_t> ImageCacheCore::complete(uint64_t key, uint64_t ticket,
   if (outcome.ok()) {
     e.state = State::Ready;
     e.image = std::move(*outcome);
+    e.bytes = m_weigh ? m_weigh(e.image.get()) : 0;
+    m_held += e.bytes;
+    // Ready entries have no fetch left, so the Qt side has nothing to release for these.
+    if (m_held > kHardCeiling) enforce_ceiling(key);
   } else {
     e.state = State::Failed;
     e.error = std::make_shared<const Error>(std::move(outcome).error());
@@ -73,7 +70,9 @@ bool ImageCacheCore::wanted(uint64_t key, uint64_t ticket) const {
 void ImageCacheCore::remove(uint64_t key) {
   auto it = m_entries.find(key);
   if (it == m_entries.end()) return;
-  m_total -= std::min(m_total, it->second.bytes);
+  const Entry& e = it->second;
+  if (e.weighed) m_total -= std::min(m_total, e.bytes);
+  m_held -= std::min(m_held, e.bytes);
   m_entries.erase(it);
 }
 
@@ -97,7 +96,8 @@ std::vector<uint64_t> ImageCacheCore::trim() {
   });
   for (const auto& c : candidates) {
     if (total <= kTrimTarget) break;
-    const uint64_t bytes = m_entries.at(c.key).bytes;
+    const Entry& e = m_entries.at(c.key);
+    const uint64_t bytes = e.weighed ? e.bytes : 0;
     remove(c.key);
     removed.push_back(c.key);
     total -= std::min(total, bytes);
@@ -105,18 +105,15 @@ std::vector<uint64_t> ImageCacheCore::trim() {
   return removed;
 }
 
-std::vector<uint64_t> ImageCacheCore::enforce_ceiling(uint64_t keep) {
+void ImageCacheCore::enforce_ceiling(uint64_t keep) {
   std::vector<std::pair<uint64_t, uint64_t>> by_use;  // (last_use, key)
   for (const auto& [key, e] : m_entries)
     if (key != keep && e.bytes > 0) by_use.emplace_back(e.last_use, key);
   std::sort(by_use.begin(), by_use.end());
-  std::vector<uint64_t> removed;
   for (const auto& [use, key] : by_use) {
-    if (m_total <= kHardCeiling) break;
+    if (m_held <= kHardCeiling) break;
     remove(key);
-    removed.push_back(key);
   }
-  return removed;
 }
 
 std::vector<ImageCacheCore::Held> ImageCacheCore::held_images() const {

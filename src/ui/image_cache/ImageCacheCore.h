@@ -5,7 +5,8 @@
 // pending entry (and asks its caller to start the fetch), or a failed one when the address may not
 // be fetched; pending loads record the asking view once, and completing the fetch hands back the
 // views to notify. A load that finds an image stamps the entry with the navigation `epoch` and the
-// `use_clock`, and weighs it once (4 × width × height × frames).
+// `use_clock`; the first such load counts the image's weight (4 × width × height × frames) into the
+// total the trim reads.
 //
 // Trimming (after every navigation, on the cache's `epoch`):
 //   - failed entries not used since the previous navigation are dropped, so an image that failed
@@ -13,7 +14,9 @@
 //   - above 160 MiB in all, entries not used since the latest navigation go, oldest navigation and
 //     least recently used first, until at most 120 MiB are held.
 // A hard ceiling of 320 MiB also holds between navigations (an endless scroll never navigates):
-// beyond it the least recently drawn entries go, whatever their navigation.
+// beyond it the least recently drawn entries go, whatever their navigation. The ceiling counts every
+// image held from the moment it arrives, also one whose view went away before it came (a fast scroll
+// leaves many of those) and which no load has counted yet.
 //
 // Thread safety: none; the UI thread owns it.
 
@@ -46,7 +49,7 @@ class ImageCacheCore {
     uint64_t ticket = 0;
   };
 
-  // The weight of an image, asked once per entry (the first load that finds it).
+  // The weight of an image, asked once per entry (when it arrives).
   using Weigh = std::function<uint64_t(const void* image)>;
   explicit ImageCacheCore(Weigh weigh) : m_weigh(std::move(weigh)) {}
 
@@ -68,6 +71,8 @@ class ImageCacheCore {
   uint64_t epoch() const { return m_epoch; }
   uint64_t use_clock() const { return m_use_clock; }
   uint64_t total_bytes() const { return m_total; }
+  // Every image held, drawn or not (what the hard ceiling limits).
+  uint64_t held_bytes() const { return m_held; }
   size_t size() const { return m_entries.size(); }
 
   struct Held {
@@ -87,23 +92,20 @@ class ImageCacheCore {
     uint64_t ticket = 0;
     uint64_t last_epoch = 0;
     uint64_t last_use = 0;
-    uint64_t bytes = 0;
-    bool weighed = false;
+    uint64_t bytes = 0;    // the image's weight, from its arrival
+    bool weighed = false;  // counted into m_total (by the first load that found it)
   };
 
   void remove(uint64_t key);
-  std::vector<uint64_t> enforce_ceiling(uint64_t keep);
+  void enforce_ceiling(uint64_t keep);
 
   Weigh m_weigh;
   std::unordered_map<uint64_t, Entry> m_entries;
   uint64_t m_epoch = 0;
   uint64_t m_use_clock = 0;
   uint64_t m_total = 0;
+  uint64_t m_held = 0;
   uint64_t m_next_ticket = 0;
-
- public:
-  // Keys evicted by the ceiling during the last load (the Qt side releases them).
-  std::vector<uint64_t> evicted_by_ceiling;
 };
 
 // The statistics line: "images={} decoded={}MB largest=[...]" with the five largest images as

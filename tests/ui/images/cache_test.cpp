@@ -117,6 +117,25 @@ TEST(ImageCacheCore, HardCeilingEvictsTheLeastRecentlyDrawnWithoutANavigation) {
   EXPECT_EQ(c.load(40, 1).state, ImageCacheCore::State::Ready);
 }
 
+// Images that arrived after their card had scrolled away were counted by no load, so the ceiling
+// never saw them and a fast scroll held hundreds of MiB beyond it.
+TEST(ImageCacheCore, HardCeilingCountsImagesThatArriveWithNoViewLeft) {
+  auto c = make_core();
+  std::vector<uint64_t> tickets;
+  for (uint64_t k = 1; k <= 40; ++k) tickets.push_back(c.load(k, k).ticket);  // 40 cards ask, then go
+  for (uint64_t k = 1; k <= 40; ++k)
+    c.complete(k, tickets[k - 1], std::shared_ptr<const void>(std::make_shared<Fake>(Fake{10 * MiB})));
+  EXPECT_EQ(c.held_bytes(), 320 * MiB);
+  EXPECT_EQ(c.size(), 32u);
+  EXPECT_EQ(c.total_bytes(), 0u);  // the trim's total still counts drawn images only
+  EXPECT_EQ(c.load(40, 1).state, ImageCacheCore::State::Ready);
+  EXPECT_EQ(c.total_bytes(), 10 * MiB);
+  EXPECT_TRUE(c.load(1, 1).start_fetch);  // the oldest went and is fetched anew
+  c.next_epoch();
+  EXPECT_TRUE(c.trim().empty());  // a navigation's trim reads the drawn total, far below its trigger
+  EXPECT_EQ(c.held_bytes(), 320 * MiB);
+}
+
 TEST(ImageCacheCore, PendingViewsAreToldOnceEach) {
   auto c = make_core();
   auto a = c.load(3, 10);
