@@ -43,7 +43,7 @@ Item {
         id: videoCard
         VideoCard {
             item: parent ? parent.entry : undefined
-            cardWidth: root.cardWidth
+            cardWidth: root.layout.cardWidth
             showChannel: root.showChannel
         }
     }
@@ -51,21 +51,21 @@ Item {
         id: shortCard
         ShortCard {
             item: parent ? parent.entry : undefined
-            cardWidth: Math.min(root.cardWidth, 240)
+            cardWidth: Math.min(root.layout.cardWidth, 240)
         }
     }
     Component {
         id: playlistCard
         PlaylistGridCard {
             item: parent ? parent.entry : undefined
-            cardWidth: root.cardWidth
+            cardWidth: root.layout.cardWidth
         }
     }
     Component {
         id: channelCard
         ChannelGridCard {
             item: parent ? parent.entry : undefined
-            cardWidth: root.cardWidth
+            cardWidth: root.layout.cardWidth
         }
     }
 
