@@ -452,8 +452,9 @@ void PlayerViewModel::refresh() {
     m_scalars = scalars;
     Q_EMIT changed();
   }
-  // The mini player's progress line moves on its own signal, a pixel's worth at a time.
-  if (double progress = std::round(progress_fraction() * 1000) / 1000; progress != m_progress) {
+  // The mini player's progress line moves on its own signal, a pixel's worth at a time; the page's
+  // view does not show the line, so its bindings are not woken on every frame.
+  if (double progress = std::round(progress_fraction() * 1000) / 1000; m_mini && progress != m_progress) {
     m_progress = progress;
     Q_EMIT progressChanged();
   }
