@@ -27,12 +27,17 @@ function(kelvarin_library name)
   kelvarin_warnings(${name})
 endfunction()
 
-# kelvarin_tests(<dir> LABEL <label> [UI] LIBS <target>...)
+# kelvarin_tests(<dir> LABEL <label> [UI] [SERIAL] LIBS <target>...)
 # One test program per folder of tests/: every *_test.cpp in it, labelled with its layer. A nested
 # folder such as ui/kit makes the program ui_kit_tests. UI programs link the interface test harness
-# (tests/ui/support), whose main() makes the offscreen QGuiApplication.
+# (tests/ui/support), whose main() makes the offscreen QGuiApplication. SERIAL programs run while no
+# other test runs: they start the whole program and play real media through it.
 function(kelvarin_tests dir)
-  cmake_parse_arguments(ARG "UI" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI;SERIAL" "LABEL" "LIBS" ${ARGN})
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
   if(NOT sources)
     return()
@@ -48,7 +53,7 @@ function(kelvarin_tests dir)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300 RUN_SERIAL ${serial}
     ENVIRONMENT "KELVARIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 

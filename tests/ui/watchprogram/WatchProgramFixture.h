@@ -13,6 +13,7 @@
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
+#include "api/innertube/Comments.h"
 #include "api/innertube/WatchNext.h"
 #include "app/SingleInstance.h"
 #include "core/Endpoints.h"
@@ -86,6 +87,10 @@ class WatchProgramFixture : public ::testing::Test {
       auto token = read_watch_next("ud9d5cMDP_0", video->root()).comments_continuation;
       EXPECT_TRUE(token);
       if (token) answer_token(*token, read_fixture("innertube/comments/comments-top-pinned-2026-01.json"));
+      // And its next page.
+      auto first = JsonDocument::parse(read_fixture("innertube/comments/comments-top-pinned-2026-01.json"));
+      if (auto next = first ? read_comments_page(first->root()).continuation : std::nullopt)
+        answer_token(*next, read_fixture("innertube/comments/comments-legacy-renderer-2024-03-26.json"));
     }
     server.on("POST", "/youtubei/v1/next", [this](const FakeRequest& r) { return next_answer(r); });
     server.on("POST", "/youtubei/v1/player", [this](const FakeRequest& r) {

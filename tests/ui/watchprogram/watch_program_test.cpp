@@ -125,31 +125,36 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   EXPECT_TRUE(item(QString("chp-%1").arg(details.chapters.size() - 1)));
   screenshot("watch-program-chapters");
 
-  // Comments: the recorded first page, from the token of the details.
+  // Comments: the recorded first page, from the token of the details (and maybe its next page
+  // already, should the page have come near its end meanwhile).
   ASSERT_TRUE(h.run_until([&] { return page->comments_status() == watch::CommentsStatus::Loaded; }));
   const CommentsPage top = page->comments_page();
-  EXPECT_EQ(ids_of(top.comments),
-            ids_of(recorded_comments("innertube/comments/comments-top-pinned-2026-01.json").comments));
-  ASSERT_TRUE(top.newest_token && top.continuation);
+  const auto top_ids = ids_of(recorded_comments("innertube/comments/comments-top-pinned-2026-01.json").comments);
+  ASSERT_GE(top.comments.size(), top_ids.size());
+  auto shown_ids = ids_of(top.comments);
+  shown_ids.resize(top_ids.size());
+  EXPECT_EQ(shown_ids, top_ids);
+  ASSERT_TRUE(top.newest_token);
   ASSERT_TRUE(scroll_to("c-header"));
   EXPECT_FALSE(text_of("c-header").isEmpty());
 
   // The other order: its chip asks for the sort token and shows that answer instead.
   const CommentsPage newest = recorded_comments("innertube/comments/comments-hearted-2026-01.json");
   answer_token(*top.newest_token, read_fixture("innertube/comments/comments-hearted-2026-01.json"));
-  click("c-new");
-  ASSERT_TRUE(h.run_until([&] {
-    return page->comments_status() == watch::CommentsStatus::Loaded &&
-           ids_of(page->comments_page().comments) == ids_of(newest.comments);
-  }));
-  EXPECT_EQ(page->commentSort(), int(watch::CommentSort::Newest));
-  EXPECT_EQ(requests_with("/youtubei/v1/next", *top.newest_token), 1u);
   // Its next page, asked for once the page is scrolled near its end.
-  ASSERT_TRUE(page->comments_page().continuation);
-  const std::string next_token = *page->comments_page().continuation;
+  ASSERT_TRUE(newest.continuation);
+  const std::string next_token = *newest.continuation;
   const CommentsPage more = recorded_comments("innertube/comments/comments-legacy-renderer-2024-03-26.json");
   ASSERT_FALSE(more.comments.empty());
   answer_token(next_token, read_fixture("innertube/comments/comments-legacy-renderer-2024-03-26.json"));
+  click("c-new");
+  ASSERT_TRUE(h.run_until([&] {
+    return page->comments_status() == watch::CommentsStatus::Loaded &&
+           page->comments_page().comments.size() >= newest.comments.size() &&
+           page->comments_page().comments.front().id == newest.comments.front().id;
+  }));
+  EXPECT_EQ(page->commentSort(), int(watch::CommentSort::Newest));
+  EXPECT_EQ(requests_with("/youtubei/v1/next", *top.newest_token), 1u);
 
   // A reply thread: its button loads the replies under the comment, with "Show more replies".
   auto with_replies = std::find_if(newest.comments.begin(), newest.comments.end(),
