@@ -1,16 +1,21 @@
 // The watch page against references measured in the same run:
 //
-// - Opening: from the route to the first frame of the page with its details, the details coming
-//   from the recorded watch-next answer (read on the worker), against reading the same answer
-//   plus one frame of an empty window. Target: counter "open_ratio" at most 3 (best of five).
-// - The timed comments' tick over 400 loaded comments: counter "tick_ms", target under 1 ms; its
-//   reference "copy_ms" is one copy of the same comments.
+// - Opening: from the navigation to a Watch route to the first frame of the page with its details,
+//   as the shell does it: the page factory makes the page, the page host makes its view, the
+//   details come from the recorded watch-next answer (read on the worker). The reference is reading
+//   the same answer plus one frame of the same window with nothing in it. Target: counter
+//   "open_ratio" at most 3 (best of ten).
+// - The timed comments' tick, on a page with 400 loaded comments in timed mode and its view drawn:
+//   counter "tick_ms", a tick that reaches no new comment (the common case), target under 1 ms;
+//   "reach_ms", a tick that reaches one more comment and redraws the comments; its reference
+//   "copy_ms" is one copy of the same comments.
 // - Scrolling the comments: a page with 1,000 comments loaded (the recorded comments answer,
 //   repeated and renumbered) scrolled from top to bottom in steps of half a screen, each step drawn,
 //   against the same scroll with 50 comments. Targets: "delegates_ratio" (the most comment rows
 //   alive at once, 1,000 against 50) about 1, and "step_ratio" (time per step) at most 1.5.
 //
-// Offscreen, with Qt Quick's software renderer; no Player, so only the page's own work is counted.
+// Offscreen, with Qt Quick's software renderer. The Player has no engine (no video plays), so only
+// the page's own work is counted; in the tick it moves by seeking.
 
 #include "BenchFixtures.h"
 #include "BenchUi.h"
@@ -20,11 +25,17 @@
 #include "model/JsonView.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
+#include "ui/app/Navigation.h"
+#include "ui/app/PageObject.h"
+#include "ui/app/ScreenLayout.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
 #include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/WatchPage.h"
+#include "ui/player/PlayerEntity.h"
+
+#include "../tests/player/QuietServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,35 +64,100 @@ Result<WatchNext> read_recorded(const std::string& text, const std::string& id) 
   return read_watch_next(id, doc->root());
 }
 
+// A store in a fresh folder, removed at the end.
+struct BenchStore {
+  explicit BenchStore(const kelvarin::Clock& clock)
+      : dir(std::filesystem::temp_directory_path() / ("kelvarin-watch-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir);
+    if (auto opened = Store::open(dir / "kelvarin.db", clock)) store = std::move(opened).value();
+    if (store) scope.emplace(*store);
+  }
+  ~BenchStore() {
+    scope.reset();
+    store.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<Store> store;
+  std::optional<ScopedStoreOverride> scope;
+};
+
+// What the shell's navigation needs of the window, with nothing behind it.
+struct QuietShell final : NavigationHost, FullscreenWindow {
+  PageRef make_page(const Route& r) override { return page_factory().make(r); }
+  std::optional<std::string> player_video_id() const override { return std::nullopt; }
+  double player_position() const override { return 0; }
+  void close_context_menu() override {}
+  void end_hover_preview() override {}
+  void schedule_image_cache_trim() override {}
+  void clear_player_slot() override {}
+  void focus_root() override {}
+  void set_window_title(const std::string&) override {}
+  void show_toast(const std::string&) override {}
+  void changed() override {}
+  void schedule_pending() override {}
+  void request_os_fullscreen(bool) override {}
+};
+
+// The one Player, without an engine: it opens videos, fails to start playing them and moves by
+// seeking.
+struct QuietPlayer {
+  explicit QuietPlayer(UiKit& kit) : entity(services(kit, worker)) { PlayerEntity::install_handle(&entity); }
+  ~QuietPlayer() { PlayerEntity::install_handle(nullptr); }
+  static player::PlayerServices services(UiKit& kit, Worker& worker) {
+    player::PlayerServices s = test::quiet_player_services(kit.executor(), worker);
+    s.engine_factory = [](const player::EngineOptions&,
+                          std::shared_ptr<player::EngineEventChannel>) -> Result<std::shared_ptr<player::Engine>> {
+      return Error("no engine in this benchmark");
+    };
+    return s;
+  }
+  test::JoinedWorker worker;
+  PlayerEntity entity;
+};
+
+watch::WatchJobs quiet_jobs() {
+  watch::WatchJobs jobs;
+  jobs.comments = [](std::string) -> Result<CommentsPage> { return Error("not in this benchmark"); };
+  jobs.votes = [](std::string) -> Result<DislikeVotes> { return Error("not in this benchmark"); };
+  jobs.related_page = [](std::string) -> Result<ItemPage> { return Error("not in this benchmark"); };
+  jobs.live_chat = [](std::string) -> Result<LiveChatBatch> { return Error("not in this benchmark"); };
+  jobs.record_history = [](const VideoItem&) {};
+  jobs.navigate = [](const Route&) {};
+  jobs.signed_in = [] { return false; };
+  return jobs;
+}
+
 void BM_WatchPageOpen(benchmark::State& state) {
   bench::ui_app("bench_ui_watch");
   ManualClock clock;
   ManualScheduler scheduler{clock};
   UiKit kit(&scheduler);
   kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-  auto dir = std::filesystem::temp_directory_path() / ("kelvarin-watch-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto store = Store::open(dir / "kelvarin.db", clock);
-  if (!store) {
+  BenchStore store(clock);
+  if (!store.store) {
     state.SkipWithError("no store");
     return;
   }
-  ScopedStoreOverride store_scope(**store);
+  QuietPlayer player(kit);
   QQmlEngine engine;
   prepare_engine(engine);
   const std::string answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string id = "ud9d5cMDP_0";
 
-  watch::WatchJobs jobs;
+  // The page factory's Watch pages, their details read from the recorded answer.
+  watch::WatchJobs jobs = quiet_jobs();
   jobs.watch_next = [&](std::string video, std::optional<std::string>) { return read_recorded(answer, video); };
-  jobs.comments = [](std::string) -> Result<CommentsPage> { return Error("not in this benchmark"); };
-  jobs.votes = [](std::string) -> Result<DislikeVotes> { return Error("not in this benchmark"); };
-  jobs.navigate = [](const Route&) {};
-  jobs.signed_in = [] { return false; };
+  page_factory().add(RouteKind::Watch, [&](const Route& r) -> std::unique_ptr<PageObject> {
+    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), jobs);
+  });
 
-  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));
-  if (component.isError()) {
-    state.SkipWithError(qPrintable(component.errorString()));
+  // The shell's page place.
+  QQmlComponent host_component(&engine);
+  host_component.setData("import Kelvarin\nPageHost {}\n", QUrl());
+  if (host_component.isError()) {
+    state.SkipWithError(qPrintable(host_component.errorString()));
     return;
   }
   double best_open = 1e9, best_reference = 1e9;
@@ -89,44 +165,57 @@ void BM_WatchPageOpen(benchmark::State& state) {
     QQuickWindow window;
     window.resize(1400, 900);
     window.show();
+    std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem*>(host_component.create()));
+    if (!host) {
+      state.SkipWithError(qPrintable(host_component.errorString()));
+      return;
+    }
+    host->setParentItem(window.contentItem());
+    host->setSize(window.size());
+    QuietShell shell;
+    ScreenLayout layout(shell, [] {});
+    auto nav = std::make_unique<Navigation>(shell, layout, route::Home{});
     QCoreApplication::processEvents();
 
-    // The reference: the answer read, and one frame of the empty window.
+    // The reference: the answer read, and one frame of the window.
     auto r0 = Clock::now();
     benchmark::DoNotOptimize(read_recorded(answer, id));
     benchmark::DoNotOptimize(window.grabWindow());
     best_reference = std::min(best_reference, seconds_since(r0));
 
     auto t0 = Clock::now();
-    watch::WatchPage page(route::Watch{id, std::nullopt, std::nullopt}, nullptr, jobs);
-    while (page.details_status() == watch::DetailsStatus::Loading) {
+    nav->navigate(route::Watch{id, std::nullopt, std::nullopt});
+    auto* page = qobject_cast<watch::WatchPage*>(page_object(nav->page()));
+    if (!page) {
+      state.SkipWithError("the page factory made no watch page");
+      return;
+    }
+    // As the shell's page place follows the navigation: the page, then its kind.
+    host->setProperty("page", QVariant::fromValue<QObject*>(page));
+    host->setProperty("kind", page->kindName());
+    while (page->details_status() == watch::DetailsStatus::Loading) {
       scheduler.run_pending();
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    auto* view = qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}}));
-    if (!view) {
-      state.SkipWithError(qPrintable(component.errorString()));
-      return;
-    }
-    view->setParentItem(window.contentItem());
-    view->setSize(window.size());
     benchmark::DoNotOptimize(window.grabWindow());
     best_open = std::min(best_open, seconds_since(t0));
-    delete view;
+    if (page->details_status() != watch::DetailsStatus::Loaded) {
+      state.SkipWithError("the recorded details did not load");
+      return;
+    }
+    host->setProperty("page", QVariant());
+    nav.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   state.counters["open_ms"] = best_open * 1000;
   state.counters["reference_ms"] = best_reference * 1000;
   state.counters["open_ratio"] = best_open / best_reference;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_WatchPageOpen)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchPageOpen)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_TimedCommentsTick(benchmark::State& state) {
+std::vector<Comment> bench_comments(size_t n) {
   std::vector<Comment> comments;
-  for (int i = 0; i < 400; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     Comment c;
     c.id = "c" + std::to_string(i);
     c.author = "Someone " + std::to_string(i);
@@ -134,21 +223,106 @@ void BM_TimedCommentsTick(benchmark::State& state) {
                               " is the best thing in this whole video, watch it twice"
                         : "A long comment without any time in it, about the video and the channel, number " +
                               std::to_string(i);
+    c.published_text = "2 days ago";
+    c.like_count_text = "12";
     comments.push_back(std::move(c));
   }
-  double best_tick = 1e9, best_copy = 1e9;
+  return comments;
+}
+
+void BM_TimedCommentsTick(benchmark::State& state) {
+  bench::ui_app("bench_ui_watch");
+  ManualClock clock;
+  ManualScheduler scheduler{clock};
+  UiKit kit(&scheduler);
+  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+  BenchStore store(clock);
+  if (!store.store) {
+    state.SkipWithError("no store");
+    return;
+  }
+  QuietPlayer quiet(kit);
+  PlayerEntity& player = quiet.entity;
+  QQmlEngine engine;
+  prepare_engine(engine);
+
+  const std::vector<Comment> comments = bench_comments(400);
+  watch::WatchJobs jobs = quiet_jobs();
+  jobs.watch_next = [](std::string video, std::optional<std::string>) -> Result<WatchNext> {
+    WatchNext w;
+    w.id = std::move(video);
+    w.title = "A video with timed comments";
+    w.comments_continuation = "first";
+    return w;
+  };
+  jobs.comments = [&](std::string) -> Result<CommentsPage> {
+    CommentsPage page;
+    page.comments = comments;
+    return page;
+  };
+  watch::WatchPage page(route::Watch{"benchAAAAAA", std::nullopt, std::nullopt}, &player, jobs);
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));
+  std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
+      component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}})));
+  if (!view) {
+    state.SkipWithError(qPrintable(component.errorString()));
+    return;
+  }
+  QQuickWindow window;
+  window.resize(1400, 900);
+  view->setParentItem(window.contentItem());
+  view->setSize(window.size());
+  window.show();
+  for (int i = 0; i < 1000 && page.comments_page().comments.size() < comments.size(); ++i) {
+    scheduler.run_pending();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  if (page.comments_page().comments.size() != comments.size()) {
+    state.SkipWithError("the comments did not load");
+    return;
+  }
+  page.toggleTimedComments();
+  // The distinct times of the timed comments: seeking to the next one reaches more comments.
+  auto timed = watch::collect_timed_comments(comments);
+  std::vector<double> times;
+  for (const auto& t : timed)
+    if (times.empty() || times.back() != t.seconds) times.push_back(t.seconds);
+  size_t step = 0;
+  player.player().seek(0);
+  page.timed_tick();
+  (void)window.grabWindow();
+
+  double best_tick = 1e9, best_reach = 1e9, best_copy = 1e9;
   for (auto _ : state) {
+    // The common tick: playback reached nothing new since the last one.
     auto t0 = Clock::now();
-    auto timed = watch::collect_timed_comments(comments);
-    benchmark::DoNotOptimize(watch::timed_comments_until(timed, 1800));
+    page.timed_tick();
     best_tick = std::min(best_tick, seconds_since(t0));
+
+    // A tick that reaches one more comment, with the redraw of the comments it asks for.
+    step = (step + 1) % times.size();
+    if (step == 0) {
+      player.player().seek(0);
+      page.timed_tick();
+      step = 1;
+    }
+    player.player().seek(times[step]);
+    QCoreApplication::processEvents();
+    auto r0 = Clock::now();
+    page.timed_tick();
+    QCoreApplication::sendPostedEvents();
+    best_reach = std::min(best_reach, seconds_since(r0));
+
     auto c0 = Clock::now();
     std::vector<Comment> copy = comments;
     benchmark::DoNotOptimize(copy);
     best_copy = std::min(best_copy, seconds_since(c0));
   }
   state.counters["tick_ms"] = best_tick * 1000;
+  state.counters["reach_ms"] = best_reach * 1000;
   state.counters["copy_ms"] = best_copy * 1000;
+  state.counters["timed"] = double(timed.size());
+  view.reset();
 }
 BENCHMARK(BM_TimedCommentsTick)->Iterations(50)->Unit(benchmark::kMicrosecond);
 

@@ -24,6 +24,13 @@ QImage blank_image(int size) {
   return image;
 }
 
+std::unique_ptr<RichDocument> empty_document() {
+  auto doc = std::make_unique<RichDocument>();
+  doc->setDocumentMargin(0);
+  doc->setUndoRedoEnabled(false);
+  return doc;
+}
+
 }  // namespace
 
 // ---- RichDocument ----
@@ -43,9 +50,7 @@ QVariant RichDocument::loadResource(int type, const QUrl& name) {
 
 // ---- RichTextView ----
 
-RichTextView::RichTextView(QQuickItem* parent) : QQuickPaintedItem(parent), m_doc(std::make_unique<RichDocument>()) {
-  m_doc->setDocumentMargin(0);
-  m_doc->setUndoRedoEnabled(false);
+RichTextView::RichTextView(QQuickItem* parent) : QQuickPaintedItem(parent), m_doc(empty_document()) {
   setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
   setAcceptHoverEvents(true);
   setAntialiasing(true);
@@ -54,16 +59,23 @@ RichTextView::RichTextView(QQuickItem* parent) : QQuickPaintedItem(parent), m_do
 
 RichTextView::~RichTextView() { qDeleteAll(m_loaders); }
 
+// While a view is being made, its text and style are only kept: componentComplete() builds the
+// document once they are all known.
+void RichTextView::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  rebuild();
+}
+
 void RichTextView::setText(const QString& text) {
   if (text == m_text) return;
   m_text = text;
-  rebuild();
+  if (isComponentComplete()) rebuild();
 }
 
 void RichTextView::setEmoji(const QVariantList& emoji) {
   if (emoji == m_emoji) return;
   m_emoji = emoji;
-  rebuild();
+  if (isComponentComplete()) rebuild();
 }
 
 void RichTextView::setColor(const QColor& c) {
@@ -76,13 +88,15 @@ void RichTextView::setColor(const QColor& c) {
 void RichTextView::setLinkColor(const QColor& c) {
   if (c == m_link_color) return;
   m_link_color = c;
-  restyle();
+  if (isComponentComplete()) restyle();
+  else Q_EMIT styleChanged();
 }
 
 void RichTextView::setFontPixelSize(qreal size) {
   if (qFuzzyCompare(size, m_pixel_size) || size <= 0) return;
   m_pixel_size = size;
-  restyle();
+  if (isComponentComplete()) restyle();
+  else Q_EMIT styleChanged();
 }
 
 void RichTextView::setHandleLinks(bool on) {
@@ -113,8 +127,14 @@ void RichTextView::rebuild() {
     delete it.value();
     it = m_loaders.erase(it);
   }
-  m_doc->set_allowed(allowed);
-  m_doc->setMarkdown(m_markup);  // also forgets the images set before
+  // A new document, laid out once at the end (restyle): text put into a document that is already
+  // laid out is laid out again piece by piece as it goes in.
+  auto doc = empty_document();
+  doc->set_allowed(allowed);
+  doc->setDefaultFont(text_font());
+  doc->setTextWidth(width() > 0 ? width() : -1);
+  doc->setMarkdown(m_markup);
+  m_doc = std::move(doc);
   m_shown_images.clear();
   m_loaded = 0;
   for (const QString& url : allowed) {
@@ -143,12 +163,18 @@ void RichTextView::image_status(DataImage* loader) {
   relayout();
 }
 
-void RichTextView::restyle() {
+QFont RichTextView::text_font() const {
   QFont font = QGuiApplication::font();
   font.setPixelSize(static_cast<int>(m_pixel_size));
-  m_doc->setDefaultFont(font);
-  // Links in the link colour, without the underline.
+  return font;
+}
+
+void RichTextView::restyle() {
+  const QFont font = text_font();
+  if (m_doc->defaultFont() != font) m_doc->setDefaultFont(font);
+  // Links in the link colour, without the underline; the text is laid out again once, at the end.
   QTextCursor cursor(m_doc.get());
+  cursor.beginEditBlock();
   for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
@@ -161,12 +187,14 @@ void RichTextView::restyle() {
       cursor.mergeCharFormat(f);
     }
   }
+  cursor.endEditBlock();
   Q_EMIT styleChanged();
   relayout();
 }
 
 void RichTextView::relayout() {
-  m_doc->setTextWidth(width() > 0 ? width() : -1);
+  const qreal text_width = width() > 0 ? width() : -1;
+  if (m_doc->textWidth() != text_width) m_doc->setTextWidth(text_width);
   const QSizeF size = m_doc->size();
   setImplicitWidth(m_doc->idealWidth());
   setImplicitHeight(size.height());

@@ -17,6 +17,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -100,6 +101,7 @@ class RichTextView : public QQuickPaintedItem {
   void linkActivated(const QString& target);
 
  protected:
+  void componentComplete() override;
   void geometryChange(const QRectF& now, const QRectF& before) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -108,6 +110,7 @@ class RichTextView : public QQuickPaintedItem {
 
  private:
   void rebuild();
+  QFont text_font() const;
   void restyle();
   void relayout();
   void image_status(DataImage* loader);

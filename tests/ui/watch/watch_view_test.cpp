@@ -321,7 +321,8 @@ TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
   h.click(h.get("q-clear"));
   EXPECT_TRUE(player().queue().empty());
   h.process();
-  EXPECT_FALSE(h.get("w-queue")->isVisible());
+  QQuickItem* queue = h.find("w-queue");  // the panel goes with its last entries
+  EXPECT_TRUE(queue == nullptr || !queue->isVisible());
 
   EXPECT_TRUE(settings.update([](Settings& s) { s.theater_mode = true; }));
   h.apply_settings(*current_settings());

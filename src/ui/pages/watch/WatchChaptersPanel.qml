@@ -12,6 +12,7 @@ WatchSidePanel {
     height: shown ? implicitHeight : 0
     onShownChanged: if (page) page.setChaptersPanelShown(shown)
     Component.onCompleted: if (page) page.setChaptersPanelShown(shown)
+    Component.onDestruction: if (page) page.setChaptersPanelShown(false)
 
     header: Item {
         width: parent.width

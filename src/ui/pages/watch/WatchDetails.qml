@@ -230,55 +230,62 @@ Column {
                 linkColor: Pal.link
                 fontPixelSize: 0.875 * Ui.rem
             }
-            Column {
-                objectName: "w-chapters"
-                visible: details.page && details.page.descriptionExpanded && details.page.chapters.length > 0
-                         && AppSettings.hide_chapters !== true
+            // The chapters strip exists only while the expanded description shows it.
+            Loader {
                 width: parent.width
-                spacing: 0.5 * Ui.rem
-                topPadding: 0.75 * Ui.rem
-                Item {
-                    width: parent.width
-                    height: chapAll.height
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: I18n.tr("Chapters")
-                        textFormat: Text.PlainText
-                        color: Pal.text
-                        font.pixelSize: Ui.rem
-                        font.weight: Font.DemiBold
-                    }
-                    Rectangle {
-                        id: chapAll
-                        objectName: "chap-all"
-                        anchors.right: parent.right
-                        width: chapAllText.implicitWidth + 1.5 * Ui.rem
-                        height: chapAllText.implicitHeight + 0.5 * Ui.rem
-                        radius: height / 2
-                        color: chapAllHover.hovered ? Pal.hover : "transparent"
-                        Text {
-                            id: chapAllText
-                            anchors.centerIn: parent
-                            text: I18n.tr("View all")
-                            textFormat: Text.PlainText
-                            color: Pal.link
-                            font.pixelSize: 0.875 * Ui.rem
-                            font.weight: Font.Medium
-                        }
-                        HoverHandler { id: chapAllHover; cursorShape: Qt.PointingHandCursor }
-                        TapHandler { onTapped: details.page.openChaptersPanel() }
-                    }
-                }
-                Row {
-                    width: parent.width
+                active: details.page !== null && details.page.descriptionExpanded && details.page.chapters.length > 0
+                        && AppSettings.hide_chapters !== true
+                sourceComponent: chaptersStrip
+            }
+            Component {
+                id: chaptersStrip
+                Column {
+                    objectName: "w-chapters"
                     spacing: 0.5 * Ui.rem
-                    clip: true
-                    Repeater {
-                        model: details.page ? details.page.chapters : []
-                        delegate: WatchChapterChip {
-                            required property var modelData
-                            chapter: modelData
-                            onPicked: details.page.seekAndShow(modelData.start)
+                    topPadding: 0.75 * Ui.rem
+                    Item {
+                        width: parent.width
+                        height: chapAll.height
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: I18n.tr("Chapters")
+                            textFormat: Text.PlainText
+                            color: Pal.text
+                            font.pixelSize: Ui.rem
+                            font.weight: Font.DemiBold
+                        }
+                        Rectangle {
+                            id: chapAll
+                            objectName: "chap-all"
+                            anchors.right: parent.right
+                            width: chapAllText.implicitWidth + 1.5 * Ui.rem
+                            height: chapAllText.implicitHeight + 0.5 * Ui.rem
+                            radius: height / 2
+                            color: chapAllHover.hovered ? Pal.hover : "transparent"
+                            Text {
+                                id: chapAllText
+                                anchors.centerIn: parent
+                                text: I18n.tr("View all")
+                                textFormat: Text.PlainText
+                                color: Pal.link
+                                font.pixelSize: 0.875 * Ui.rem
+                                font.weight: Font.Medium
+                            }
+                            HoverHandler { id: chapAllHover; cursorShape: Qt.PointingHandCursor }
+                            TapHandler { onTapped: details.page.openChaptersPanel() }
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 0.5 * Ui.rem
+                        clip: true
+                        Repeater {
+                            model: details.page ? details.page.chapters : []
+                            delegate: WatchChapterChip {
+                                required property var modelData
+                                chapter: modelData
+                                onPicked: details.page.seekAndShow(modelData.start)
+                            }
                         }
                     }
                 }

@@ -307,11 +307,9 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   m_details_status = DetailsStatus::Loaded;
   rebuild_details_lists();
   emit detailsChanged();
-  emit ratingChanged();
   emit queueChanged();  // the queue's title is the playlist's of the details
   if (m_details->live_chat) poll_live_chat();
   if (comments_token && !current_settings()->hide_comments) load_comments(*comments_token, false);
-  emit commentsChanged();
   refresh();
 }
 

@@ -36,11 +36,15 @@ Item {
         function onScrollToTopRequested() { list.positionViewAtBeginning() }
     }
 
-    Rectangle {
+    // Only what is drawn is built: the fullscreen box, the theater bar, the details and each side
+    // panel exist while they show.
+    Loader {
         anchors.fill: parent
-        visible: root.fullscreen
-        color: "black"
-        WatchPlayerBox { anchors.fill: parent; rounded: false }
+        active: root.fullscreen
+        sourceComponent: Rectangle {
+            color: "black"
+            WatchPlayerBox { anchors.fill: parent; rounded: false }
+        }
     }
 
     ListView {
@@ -75,16 +79,18 @@ Item {
             property alias sideSlot: sideSlot
 
             // Theater: the player across the page on black.
-            Rectangle {
-                visible: root.theater
+            Loader {
+                active: root.theater
                 width: parent.width
                 height: root.theater ? root.sizes.playerHeight : 0
-                color: "black"
-                WatchPlayerBox {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: root.sizes.playerWidth
-                    height: root.sizes.playerHeight
-                    rounded: false
+                sourceComponent: Rectangle {
+                    color: "black"
+                    WatchPlayerBox {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: root.sizes.playerWidth
+                        height: root.sizes.playerHeight
+                        rounded: false
+                    }
                 }
             }
 
@@ -115,11 +121,13 @@ Item {
                     color: Pal.text_secondary
                     font.pixelSize: 0.875 * Ui.rem
                 }
-                Column {
+                Loader {
                     width: parent.width
-                    visible: root.page !== null && root.page.detailsStatus === 1
-                    WatchDetails { page: root.page; width: parent.width }
-                    WatchComments { page: root.page; width: parent.width }
+                    active: root.page !== null && root.page.detailsStatus === 1
+                    sourceComponent: Column {
+                        WatchDetails { page: root.page; width: parent.width }
+                        WatchComments { page: root.page; width: parent.width }
+                    }
                 }
             }
 
@@ -196,9 +204,25 @@ Item {
                                 : (list.footerItem ? list.footerItem.sideSlot : null)
         width: root.sizes.sideWidth
         topPadding: root.theater ? 0.75 * Ui.rem : 0
-        WatchChaptersPanel { page: root.page; width: parent.width }
-        WatchChatPanel { page: root.page; width: parent.width }
-        WatchQueuePanel { page: root.page; width: parent.width }
-        WatchUpNext { page: root.page; width: parent.width }
+        Loader {
+            width: parent.width
+            active: root.page !== null && root.page.chaptersPanelOpen
+            sourceComponent: WatchChaptersPanel { page: root.page }
+        }
+        Loader {
+            width: parent.width
+            active: root.page !== null && root.page.hasChat
+            sourceComponent: WatchChatPanel { page: root.page }
+        }
+        Loader {
+            width: parent.width
+            active: PlayerHandle !== null && PlayerHandle.queueLength >= 2
+            sourceComponent: WatchQueuePanel { page: root.page }
+        }
+        Loader {
+            width: parent.width
+            active: root.page !== null && root.page.detailsStatus === 1
+            sourceComponent: WatchUpNext { page: root.page; viewport: list }
+        }
     }
 }

@@ -16,6 +16,8 @@ WatchSidePanel {
         target: queuePanel.page
         function onQueueScrollRequested(row) { list.positionViewAtIndex(row, ListView.Beginning) }
     }
+    // Made when the queue grows to two entries: the entry before the playing one in view.
+    Component.onCompleted: if (page && page.queueCurrent > 0) list.positionViewAtIndex(page.queueCurrent - 1, ListView.Beginning)
 
     header: Item {
         width: parent.width

@@ -69,13 +69,44 @@ Column {
         }
     }
 
+    // The page's scroll area. A row is built once it comes within half a screen of the page's view;
+    // until then a row's height keeps its place.
+    property Item viewport: null
+    readonly property real rowHeight: 94 + 0.5 * Ui.rem
+
     Repeater {
         model: upNext.shown ? upNext.page.relatedRows : []
-        delegate: Loader {
-            id: relatedRow
+        delegate: Item {
+            id: relatedSlot
             required property var modelData
+            required property int index
+            property bool wanted: false
             width: upNext.width
-            sourceComponent: modelData.kind === "playlist" ? playlistRow : videoRow
+            height: relatedRow.item ? relatedRow.item.height : upNext.rowHeight
+
+            function check() {
+                const v = upNext.viewport
+                if (wanted || !v) return
+                const y = mapToItem(v.contentItem, 0, 0).y
+                if (y <= v.contentY + 1.5 * v.height && y + height >= v.contentY - 0.5 * v.height) wanted = true
+            }
+            // Placed by the column after this (onYChanged); a row made at the top is in view at once.
+            Component.onCompleted: if (!upNext.viewport || index === 0) wanted = true
+            onYChanged: check()
+            Connections {
+                target: relatedSlot.wanted ? null : upNext.viewport
+                function onContentYChanged() { relatedSlot.check() }
+                function onHeightChanged() { relatedSlot.check() }
+                function onContentHeightChanged() { relatedSlot.check() }
+            }
+
+            Loader {
+                id: relatedRow
+                readonly property var modelData: relatedSlot.modelData
+                width: parent.width
+                active: relatedSlot.wanted
+                sourceComponent: modelData.kind === "playlist" ? playlistRow : videoRow
+            }
             Component {
                 id: videoRow
                 CompactVideoCard { item: relatedRow.modelData.item }
