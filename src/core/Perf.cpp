@@ -48,6 +48,8 @@ void perf_init() {
   std::thread(report_forever).detach();  // a thread that cannot start throws and ends the process
 }
 
+void set_perf_counting(bool on) { g_enabled.store(on, std::memory_order_relaxed); }
+
 void perf_mark(std::string_view label) {
   const auto start = start_instant();
   if (std::getenv("KELVARIN_PERF") == nullptr) return;

@@ -33,6 +33,9 @@ bool perf_enabled();
 // reporter thread. Called once, by start-up.
 void perf_init();
 
+// Turns counting on or off without the reporter (tests and benchmarks read the counters themselves).
+void set_perf_counting(bool on);
+
 // Prints one timing line when KELVARIN_PERF is present (read anew each time). The first call fixes
 // the start instant, whether it prints or not.
 void perf_mark(std::string_view label);

@@ -1,6 +1,7 @@
 // The watch page over the real Player: opening with its queue rules, the details filling the page
 // and the Player, the next video at the end of playback, related pages, ratings, comments with
 // replies and the timed mode, and the live chat, with answers arriving in the order each test picks.
+#include "core/Perf.h"
 #include "store/Playlists.h"
 #include "ui/pages/watch/WatchPage.h"
 
@@ -269,6 +270,38 @@ TEST_F(WatchPageTest, DislikeCountsComeWithTheRydSettingAndFollowTheClicks) {
   EXPECT_EQ(votes.args(), (std::vector<std::string>{"vid00000001"}));
   EXPECT_EQ(off.likeLabel(), "1,234");
   EXPECT_EQ(off.dislikeLabel(), "");
+}
+
+uint64_t page_renders() { return perf_take_counters()[size_t(PerfCounter::PageRenders)]; }
+
+TEST_F(WatchPageTest, PageRendersCountOncePerTurnWhileTheDiagnosticsAreOn) {
+  auto& page = open("vid00000001");
+  h.process();
+  page.refresh();
+  h.process();
+  EXPECT_EQ(page_renders(), 0u);  // the switch is off
+
+  set_perf_counting(true);
+  struct Off {
+    ~Off() { set_perf_counting(false); }
+  } off;
+  page_renders();
+  page.refresh();  // several of the page's signals, twice, in one turn
+  page.refresh();
+  h.process();
+  EXPECT_EQ(page_renders(), 1u);
+  page.on_player_event(int(player::PlayerEvent::Loaded));  // asks for nothing
+  h.process();
+  EXPECT_EQ(page_renders(), 0u);
+  page.refresh();
+  h.process();
+  page.toggleTimedComments();
+  h.process();
+  EXPECT_EQ(page_renders(), 2u);
+  next.answer("vid00000001", watch_next_of("vid00000001"));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  h.process();
+  EXPECT_GE(page_renders(), 1u);
 }
 
 class CommentsTest : public WatchPageTest {

@@ -5,6 +5,7 @@
 #include "api/innertube/Jobs.h"
 #include "api/services/ServiceJobs.h"
 #include "api/streams/StreamResolver.h"
+#include "core/Perf.h"
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "player/controller/Player.h"
@@ -175,6 +176,10 @@ WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchJobs 
     connect(m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
   }
   if (auto* shell = AppShell::instance()) connect(shell, &AppShell::layoutChanged, this, &WatchPage::fullscreenChanged);
+  for (auto redraw : {&WatchPage::fullscreenChanged, &WatchPage::detailsChanged, &WatchPage::ratingChanged,
+                      &WatchPage::queueChanged, &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged,
+                      &WatchPage::commentsChanged, &WatchPage::chatChanged})
+    connect(this, redraw, this, &WatchPage::count_render);
   autoplay_next().reset();
   set_chapters_panel_open(false);
   m_rating_at_open = load_local_rating(m_video_id);
@@ -264,6 +269,16 @@ void WatchPage::on_player_changed() {
     m_queue_scrolled_to = pos;
     emit queueScrollRequested(int(*pos > 0 ? *pos - 1 : 0));
   }
+}
+
+// With the diagnostics on, every turn of the event loop in which the page asks its view to draw
+// again counts as one render of the page (the perf line's "page renders").
+void WatchPage::count_render() {
+  if (!perf_enabled() || m_render_counted) return;
+  m_render_counted = true;
+  perf_add(PerfCounter::PageRenders);
+  QMetaObject::invokeMethod(
+      this, [this] { m_render_counted = false; }, Qt::QueuedConnection);
 }
 
 void WatchPage::setShown(bool shown) {

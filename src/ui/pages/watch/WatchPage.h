@@ -310,6 +310,7 @@ class WatchPage final : public PageObject {
   void tick_later(uint64_t task);
   void on_player_changed();
   void queue_comment_model_update();
+  void count_render();
   QVariantMap related_map(size_t index) const;
   void rebuild_details_lists();
   VideoItem action_item() const;
@@ -364,6 +365,8 @@ class WatchPage final : public PageObject {
   std::optional<std::pair<uint64_t, std::string>> m_chat_paused;
   double m_chat_max = 0, m_chat_distance = 0;
   int m_chat_scroll_requests = 0;
+
+  bool m_render_counted = false;  // this turn of the event loop already counted a render
 };
 
 }  // namespace watch
