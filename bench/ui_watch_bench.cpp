@@ -6,16 +6,18 @@
 //   the same answer plus one frame of the same window with nothing in it. Target: counter
 //   "open_ratio" at most 3 (best of ten).
 // - The timed comments' tick, on a page with 400 loaded comments in timed mode and its view drawn:
-//   counter "tick_ms", a tick that reaches no new comment (the common case), target under 1 ms;
-//   "reach_ms", a tick that reaches one more comment and redraws the comments; its reference
-//   "copy_ms" is one copy of the same comments.
+//   counter "tick_ms", a tick that reaches no new comment (the common case; best of 50), target
+//   under 1 ms; "reach_ms", the mean of ticks that reach the next timestamp and so redraw the
+//   comments (from one reached comment to all of them); its reference "copy_ms" is one copy of the
+//   same comments.
 // - Scrolling the comments: a page with 1,000 comments loaded (the recorded comments answer,
 //   repeated and renumbered) scrolled from top to bottom in steps of half a screen, each step drawn,
 //   against the same scroll with 50 comments. Targets: "delegates_ratio" (the most comment rows
 //   alive at once, 1,000 against 50) about 1, and "step_ratio" (time per step) at most 1.5.
 //
-// Offscreen, with Qt Quick's software renderer. The Player has no engine (no video plays), so only
-// the page's own work is counted; in the tick it moves by seeking.
+// Offscreen, with Qt Quick's software renderer. The opening's and the tick's Player has no engine
+// (no video plays) and the scroll has no Player, so only the page's own work is counted; in the
+// tick the Player moves by seeking.
 
 #include "BenchFixtures.h"
 #include "BenchUi.h"
@@ -292,7 +294,8 @@ void BM_TimedCommentsTick(benchmark::State& state) {
   page.timed_tick();
   (void)window.grabWindow();
 
-  double best_tick = 1e9, best_reach = 1e9, best_copy = 1e9;
+  double best_tick = 1e9, reach_total = 0, best_copy = 1e9;
+  int reaches = 0;
   for (auto _ : state) {
     // The common tick: playback reached nothing new since the last one.
     auto t0 = Clock::now();
@@ -311,7 +314,8 @@ void BM_TimedCommentsTick(benchmark::State& state) {
     auto r0 = Clock::now();
     page.timed_tick();
     QCoreApplication::sendPostedEvents();
-    best_reach = std::min(best_reach, seconds_since(r0));
+    reach_total += seconds_since(r0);
+    ++reaches;
 
     auto c0 = Clock::now();
     std::vector<Comment> copy = comments;
@@ -319,7 +323,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
     best_copy = std::min(best_copy, seconds_since(c0));
   }
   state.counters["tick_ms"] = best_tick * 1000;
-  state.counters["reach_ms"] = best_reach * 1000;
+  state.counters["reach_ms"] = reaches > 0 ? reach_total / reaches * 1000 : 0;
   state.counters["copy_ms"] = best_copy * 1000;
   state.counters["timed"] = double(timed.size());
   view.reset();

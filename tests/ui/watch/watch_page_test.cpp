@@ -478,17 +478,20 @@ TEST_F(CommentsTest, TimedModeCountsWhatPlaybackReachedAndLoadsUpTo400) {
   EXPECT_EQ(page.timed_count(), 0u);
   h.advance(500ms);
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));  // the tick looks for more timestamps
-  comments.answer("more-1", comments_page({"x1"}));
+  auto more = comments_page({"x1"});
+  more.comments[0].text = "back at 0:20";  // a later page's timestamps count too
+  comments.answer("more-1", more);
   ASSERT_TRUE(until([&] { return !page.comments_loading(); }));
   player().seek(80);
   h.advance(500ms);
   ASSERT_DOUBLE_EQ(player().position(), 80);
-  EXPECT_EQ(page.timed_count(), 2u);
+  EXPECT_EQ(page.timed_count(), 3u);
   auto rows = page.commentRows();
-  ASSERT_EQ(rows.size(), 2);
+  ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].toMap()["timeText"], "1:15");  // the one reached last comes first
   EXPECT_TRUE(rows[0].toMap()["highlight"].toBool());
-  EXPECT_EQ(rows[1].toMap()["timeText"], "0:10");
+  EXPECT_EQ(rows[1].toMap()["timeText"], "0:20");
+  EXPECT_EQ(rows[2].toMap()["timeText"], "0:10");
   EXPECT_EQ(page.timedStatus(), "1 more later in the video");
   player().seek(5);  // backwards: the count goes down at the next tick
   h.advance(500ms);

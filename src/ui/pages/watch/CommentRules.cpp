@@ -104,7 +104,10 @@ std::vector<TimedComment> collect_timed_comments(const std::vector<Comment>& com
 
 size_t timed_comments_until(const std::vector<TimedComment>& timed, double position) {
   double limit = position + 0.5;
-  return size_t(std::count_if(timed.begin(), timed.end(), [&](const TimedComment& t) { return t.seconds <= limit; }));
+  // The entries are sorted by time: those reached are a prefix.
+  auto end =
+      std::partition_point(timed.begin(), timed.end(), [&](const TimedComment& t) { return t.seconds <= limit; });
+  return size_t(end - timed.begin());
 }
 
 std::string timed_status(size_t total, size_t shown, size_t loaded, bool has_continuation) {

@@ -676,6 +676,7 @@ void WatchPage::load_comments(std::string token, bool append) {
     m_comments_loading = false;
     m_comments_status = CommentsStatus::Loading;
     m_comments = {};
+    m_timed_index.reset();
     ++m_comments_generation;
     emit commentsChanged();
   }
@@ -699,6 +700,7 @@ void WatchPage::apply_comments(uint64_t generation, bool append, Result<Comments
   } else if (append) {
     if (m_comments_status == CommentsStatus::Loaded) {
       for (auto& c : result->comments) m_comments.comments.push_back(std::move(c));
+      m_timed_index.reset();
       m_comments.continuation = result->continuation;
     }
   } else {
@@ -708,6 +710,7 @@ void WatchPage::apply_comments(uint64_t generation, bool append, Result<Comments
       page.newest_token = m_details->comments_newest_token;
     }
     m_comments = std::move(page);
+    m_timed_index.reset();
     m_comments_status = CommentsStatus::Loaded;
   }
   emit commentsChanged();
@@ -738,11 +741,17 @@ void WatchPage::start_timed_tick() {
   tick_later(m_timed_task);
 }
 
+// The timed comments of the loaded list, found once per change of the list rather than once per
+// tick and draw.
+const std::vector<TimedComment>& WatchPage::timed_index() const {
+  if (!m_timed_index) m_timed_index = collect_timed_comments(m_comments.comments);
+  return *m_timed_index;
+}
+
 void WatchPage::timed_tick() {
   if (m_comments_status != CommentsStatus::Loaded) return;
   auto* p = player();
-  auto timed = collect_timed_comments(m_comments.comments);
-  uint64_t reached = timed_comments_until(timed, p ? p->position() : 0);
+  uint64_t reached = timed_comments_until(timed_index(), p ? p->position() : 0);
   if (m_comments.continuation && !m_comments_loading && m_comments.comments.size() < kTimedLoadLimit) {
     m_comments_loading = true;
     load_comments(*m_comments.continuation, true);
@@ -768,7 +777,7 @@ QString WatchPage::commentsHeader() const {
 
 QString WatchPage::timedStatus() const {
   if (!m_timed || m_comments_status != CommentsStatus::Loaded) return {};
-  auto timed = collect_timed_comments(m_comments.comments);
+  const auto& timed = timed_index();
   auto* p = player();
   size_t shown = timed_comments_until(timed, p ? p->position() : 0);
   return q(timed_status(timed.size(), shown, m_comments.comments.size(), m_comments.continuation.has_value()));
@@ -778,7 +787,7 @@ QVariantList WatchPage::commentRows() const {
   QVariantList rows;
   if (m_comments_status != CommentsStatus::Loaded || current_settings()->hide_comments) return rows;
   if (m_timed) {
-    auto timed = collect_timed_comments(m_comments.comments);
+    const auto& timed = timed_index();
     auto* p = player();
     size_t shown = timed_comments_until(timed, p ? p->position() : 0);
     for (size_t i = shown; i-- > 0;) {

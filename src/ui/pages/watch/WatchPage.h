@@ -311,6 +311,7 @@ class WatchPage final : public PageObject {
   void on_player_changed();
   void queue_comment_model_update();
   void count_render();
+  const std::vector<TimedComment>& timed_index() const;
   QVariantMap related_map(size_t index) const;
   void rebuild_details_lists();
   VideoItem action_item() const;
@@ -351,7 +352,8 @@ class WatchPage final : public PageObject {
   bool m_timed = false;
   uint64_t m_timed_task = 0;
   uint64_t m_timed_count = 0;
-  uint64_t m_tasks = 0;  // numbers the timer loops
+  mutable std::optional<std::vector<TimedComment>> m_timed_index;  // of m_comments, made when first needed
+  uint64_t m_tasks = 0;                                            // numbers the timer loops
 
   std::vector<ChatMessage> m_chat_messages;
   ChatMessageList m_chat_list;
