@@ -3,6 +3,8 @@
 // replies and the timed mode, and the live chat, with answers arriving in the order each test picks.
 #include "core/Perf.h"
 #include "store/Playlists.h"
+#include "ui/app/MenuHooks.h"
+#include "ui/mod/OpenMenu.h"
 #include "ui/pages/watch/WatchPage.h"
 
 #include "WatchFixture.h"
@@ -225,6 +227,37 @@ TEST_F(WatchPageTest, RelatedPagesAppendUntilOneFails) {
   page.nearEnd();
   h.process();
   EXPECT_EQ(related.count(), 2u);
+}
+
+TEST_F(WatchPageTest, TheDownloadMenuOffersFiveFormatsAndHandsThePickToTheDownloads) {
+  auto& page = open("dddddddddd4");
+  next.answer("dddddddddd4", watch_next_of("dddddddddd4"));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  page.openDownloadMenu(10, 10);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& item : h.kit().menu()->items()) entries.emplace_back(item.label, item.icon);
+  EXPECT_EQ(entries,
+            (std::vector<std::pair<std::string, std::string>>{{"1080p (recommended)", "film"},
+                                                              {"Best available (up to 4K, large files)", "film"},
+                                                              {"Up to 720p", "film"},
+                                                              {"Up to 480p", "film"},
+                                                              {"Audio only", "music"}}));
+
+  // Without the download list a pick says so instead of doing nothing.
+  menu_hooks() = {};
+  (*h.kit().menu()->items()[0].handler)();
+  EXPECT_EQ(toast_messages(), std::vector<std::string>{"Downloads are not available yet"});
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> started;
+  menu_hooks().start_download = [&](const VideoItem& v, const std::optional<std::string>& format) {
+    started.emplace_back(v.id, format);
+  };
+  (*h.kit().menu()->items()[3].handler)();
+  (*h.kit().menu()->items()[4].handler)();
+  menu_hooks() = {};
+  EXPECT_EQ(started, (std::vector<std::pair<std::string, std::optional<std::string>>>{{"dddddddddd4", "480"},
+                                                                                      {"dddddddddd4", "audio"}}));
+  EXPECT_EQ(toast_messages().size(), 1u);
 }
 
 TEST_F(WatchPageTest, RatingsAreLocalFirstAndReachTheAccountOneRequestAtATime) {

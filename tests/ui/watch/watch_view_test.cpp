@@ -330,6 +330,49 @@ TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
   h.screenshot("watch-theater");
 }
 
+// The side panels' lists sit in their own wrappers and take the wheel: a turn over a long queue or
+// chapter list moves that list and leaves the page where it is.
+TEST_F(WatchView, PanelListsTakeTheWheelAndLeaveThePageWhereItIs) {
+  std::vector<VideoItem> queue;
+  for (int i = 0; i < 12; ++i)
+    queue.push_back(related_video(i == 4 ? "vid00000001" : "q00000000" + std::to_string(10 + i)));
+  player().replace_queue(queue, 4);
+  WatchNext w = watch_next_of("vid00000001");
+  for (int i = 0; i < 12; ++i) w.chapters.push_back({"Chapter " + std::to_string(i + 1), std::nullopt, i * 60.0});
+  auto& page = shown(1400, 900, w);
+  page.openChaptersPanel();
+  h.process();
+  ASSERT_TRUE(h.get("w-chapters-panel")->isVisible());
+
+  QQuickItem* scroll = h.get("watch-scroll");
+  const double page_y = scroll->property("contentY").toDouble();
+  for (const char* name : {"chapters-list", "queue-list"}) {
+    SCOPED_TRACE(name);
+    QQuickItem* list = h.get(name);
+    QQuickItem* wrap = list->parentItem();
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_EQ(wrap->objectName(), std::string(name) == "queue-list" ? "queue-wrap" : "chapters-wrap");
+    EXPECT_LE(list->height(), std::string(name) == "queue-list" ? 400 : 480);
+    ASSERT_GT(list->property("contentHeight").toDouble(), list->height());  // the list itself has to scroll
+    list->setProperty("contentY", list->property("originY").toDouble() - list->property("topMargin").toDouble());
+    h.process();
+    const double list_y = list->property("contentY").toDouble();
+    auto settled = [&] { return !list->property("moving").toBool(); };
+    h.wheel(list, -120, QPoint(0, -60));
+    EXPECT_TRUE(until([&] { return list->property("contentY").toDouble() > list_y; }));
+    EXPECT_TRUE(until(settled));
+    EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), page_y);
+    // Also at the list's end the turn stays with the list.
+    for (int i = 0; i < 40; ++i) h.wheel(list, -120, QPoint(0, -120));
+    EXPECT_TRUE(until(settled));
+    EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), page_y);
+  }
+  // The same turn over the details moves the page: it can scroll, and the lists kept it still.
+  h.wheel(h.get("w-title"), -120, QPoint(0, -60));
+  h.process();
+  EXPECT_GT(scroll->property("contentY").toDouble(), page_y);
+}
+
 TEST_F(WatchView, LiveChatPanel) {
   WatchNext w = watch_next_of("live0000001");
   w.is_live = true;

@@ -39,68 +39,76 @@ WatchSidePanel {
         }
     }
 
-    ListView {
-        objectName: "chapters-list"
+    // Wheel turns over the list move the list only, never the page behind it.
+    Item {
+        objectName: "chapters-wrap"
         width: parent.width
-        height: Math.min(480, contentHeight + 0.5 * Ui.rem)
-        topMargin: 0.25 * Ui.rem
-        bottomMargin: 0.25 * Ui.rem
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        model: chapters.shown ? chapters.page.playerChapters : []
-        delegate: Rectangle {
-            id: chapterRow
-            required property var modelData
-            required property int index
-            readonly property bool current: chapters.page && chapters.page.currentChapter === index
-            objectName: "chp-" + index
-            width: ListView.view.width
-            height: Math.max(rowContent.implicitHeight, modelData.thumbnail ? 63 : 0) + Ui.rem
-            color: current || rowArea.containsMouse ? Pal.hover : "transparent"
-            Row {
-                id: rowContent
-                x: 0.75 * Ui.rem
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 0.75 * Ui.rem
-                DataImage {
-                    visible: !!chapterRow.modelData.thumbnail
-                    width: chapterRow.modelData.thumbnail ? 112 : 0
-                    height: 63
-                    source: chapterRow.modelData.thumbnail || ""
-                    fit: DataImage.Cover
-                    radius: 0.375 * Ui.rem
-                    placeholderColor: Pal.chip_bg
-                }
-                Text {
-                    visible: !chapterRow.modelData.thumbnail
-                    width: chapterRow.modelData.thumbnail ? 0 : 28
+        height: chapterList.height
+        ListView {
+            id: chapterList
+            objectName: "chapters-list"
+            width: parent.width
+            height: Math.min(480, contentHeight + 0.5 * Ui.rem)
+            topMargin: 0.25 * Ui.rem
+            bottomMargin: 0.25 * Ui.rem
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: chapters.shown ? chapters.page.playerChapters : []
+            delegate: Rectangle {
+                id: chapterRow
+                required property var modelData
+                required property int index
+                readonly property bool current: chapters.page && chapters.page.currentChapter === index
+                objectName: "chp-" + index
+                width: ListView.view.width
+                height: Math.max(rowContent.implicitHeight, modelData.thumbnail ? 63 : 0) + Ui.rem
+                color: current || rowArea.containsMouse ? Pal.hover : "transparent"
+                Row {
+                    id: rowContent
+                    x: 0.75 * Ui.rem
                     anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignHCenter
-                    text: chapterRow.current ? "\u25B6" : String(chapterRow.index + 1)
-                    textFormat: Text.PlainText
-                    color: chapterRow.current ? Pal.accent : Pal.text_secondary
-                    font.pixelSize: 0.875 * Ui.rem
-                }
-                Column {
-                    width: chapterRow.width - 1.5 * Ui.rem - (chapterRow.modelData.thumbnail ? 112 : 28) - 0.75 * Ui.rem
-                    spacing: 0.25 * Ui.rem
-                    anchors.verticalCenter: parent.verticalCenter
-                    Text {
-                        width: parent.width
-                        text: chapterRow.modelData.title
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        color: Pal.text
-                        font.pixelSize: 0.875 * Ui.rem
-                        font.weight: Font.DemiBold
+                    spacing: 0.75 * Ui.rem
+                    DataImage {
+                        visible: !!chapterRow.modelData.thumbnail
+                        width: chapterRow.modelData.thumbnail ? 112 : 0
+                        height: 63
+                        source: chapterRow.modelData.thumbnail || ""
+                        fit: DataImage.Cover
+                        radius: 0.375 * Ui.rem
+                        placeholderColor: Pal.chip_bg
                     }
-                    Text { text: chapterRow.modelData.timeText; textFormat: Text.PlainText; color: Pal.link; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Medium }
+                    Text {
+                        visible: !chapterRow.modelData.thumbnail
+                        width: chapterRow.modelData.thumbnail ? 0 : 28
+                        anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        text: chapterRow.current ? "\u25B6" : String(chapterRow.index + 1)
+                        textFormat: Text.PlainText
+                        color: chapterRow.current ? Pal.accent : Pal.text_secondary
+                        font.pixelSize: 0.875 * Ui.rem
+                    }
+                    Column {
+                        width: chapterRow.width - 1.5 * Ui.rem - (chapterRow.modelData.thumbnail ? 112 : 28) - 0.75 * Ui.rem
+                        spacing: 0.25 * Ui.rem
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            width: parent.width
+                            text: chapterRow.modelData.title
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: Pal.text
+                            font.pixelSize: 0.875 * Ui.rem
+                            font.weight: Font.DemiBold
+                        }
+                        Text { text: chapterRow.modelData.timeText; textFormat: Text.PlainText; color: Pal.link; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Medium }
+                    }
                 }
+                MouseArea { id: rowArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: chapters.page.seekAndShow(chapterRow.modelData.start) }
             }
-            MouseArea { id: rowArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: chapters.page.seekAndShow(chapterRow.modelData.start) }
         }
+        // Turns the list leaves over (at its ends) stop here instead of reaching the page.
         WheelHandler { onWheel: event => event.accepted = true }
     }
 }

@@ -142,8 +142,9 @@ WatchSidePanel {
                     font.pixelSize: 0.75 * Ui.rem
                 }
             }
-            WheelHandler { onWheel: event => { list.following = false; event.accepted = true } }
         }
+        // Turns the list leaves over (at its ends) stop here instead of reaching the page.
+        WheelHandler { onWheel: event => event.accepted = true }
         Text {
             objectName: "chat-empty"
             visible: list.count === 0

@@ -53,38 +53,45 @@ WatchSidePanel {
         }
     }
 
-    ListView {
-        id: list
-        objectName: "queue-list"
+    // Wheel turns over the list move the list only, never the page behind it.
+    Item {
+        objectName: "queue-wrap"
         width: parent.width
-        height: Math.min(400, contentHeight)
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        model: queuePanel.entries
-        delegate: Row {
-            id: entry
-            required property var modelData
-            required property int index
-            readonly property bool current: queuePanel.page && queuePanel.page.queueCurrent === index
-            width: ListView.view.width
-            spacing: 0.25 * Ui.rem
-            Text {
-                width: 1.25 * Ui.rem
-                anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignHCenter
-                text: entry.current ? "\u25B6" : String(entry.index + 1)
-                textFormat: Text.PlainText
-                color: Pal.text_secondary
-                font.pixelSize: 0.75 * Ui.rem
-            }
-            CompactVideoCard {
-                width: entry.width - 1.5 * Ui.rem
-                item: entry.modelData.item
-                highlighted: entry.current
-                overridesClick: true
-                onActivated: queuePanel.page.playQueueEntry(entry.index)
+        height: list.height
+        ListView {
+            id: list
+            objectName: "queue-list"
+            width: parent.width
+            height: Math.min(400, contentHeight)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: queuePanel.entries
+            delegate: Row {
+                id: entry
+                required property var modelData
+                required property int index
+                readonly property bool current: queuePanel.page && queuePanel.page.queueCurrent === index
+                width: ListView.view.width
+                spacing: 0.25 * Ui.rem
+                Text {
+                    width: 1.25 * Ui.rem
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    text: entry.current ? "\u25B6" : String(entry.index + 1)
+                    textFormat: Text.PlainText
+                    color: Pal.text_secondary
+                    font.pixelSize: 0.75 * Ui.rem
+                }
+                CompactVideoCard {
+                    width: entry.width - 1.5 * Ui.rem
+                    item: entry.modelData.item
+                    highlighted: entry.current
+                    overridesClick: true
+                    onActivated: queuePanel.page.playQueueEntry(entry.index)
+                }
             }
         }
+        // Turns the list leaves over (at its ends) stop here instead of reaching the page.
         WheelHandler { onWheel: event => event.accepted = true }
     }
 }
