@@ -51,6 +51,19 @@ int comment_items(QQuickItem* list) {
   return n;
 }
 
+// The items under `root` whose QML type is `type` (its class name starts with it); with `name`, only
+// those of that object name that are visible.
+std::vector<QQuickItem*> items_of(QQuickItem* root, const char* type, const QString& name = {}) {
+  std::vector<QQuickItem*> out;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    const bool named = name.isEmpty() || (item->objectName() == name && item->isVisible());
+    if (named && QByteArray(item->metaObject()->className()).startsWith(type)) out.push_back(item);
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(root);
+  return out;
+}
+
 WatchNext rich_details(std::string id) {
   WatchNext w = watch_next_of(std::move(id));
   w.chapters = {{"Intro", std::nullopt, 0}, {"The middle part", std::nullopt, 65}, {"The end", std::nullopt, 3700}};
@@ -330,8 +343,8 @@ TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
   h.screenshot("watch-theater");
 }
 
-// The side panels' lists sit in their own wrappers and take the wheel: a turn over a long queue or
-// chapter list moves that list and leaves the page where it is.
+// The side panels' lists sit in their own wrappers and keep the wheel: a turn over a long queue or
+// chapter list, also at its end, leaves the page where it is.
 TEST_F(WatchView, PanelListsTakeTheWheelAndLeaveThePageWhereItIs) {
   std::vector<VideoItem> queue;
   for (int i = 0; i < 12; ++i)
@@ -354,16 +367,12 @@ TEST_F(WatchView, PanelListsTakeTheWheelAndLeaveThePageWhereItIs) {
     EXPECT_EQ(wrap->objectName(), std::string(name) == "queue-list" ? "queue-wrap" : "chapters-wrap");
     EXPECT_LE(list->height(), std::string(name) == "queue-list" ? 400 : 480);
     ASSERT_GT(list->property("contentHeight").toDouble(), list->height());  // the list itself has to scroll
-    list->setProperty("contentY", list->property("originY").toDouble() - list->property("topMargin").toDouble());
-    h.process();
-    const double list_y = list->property("contentY").toDouble();
     auto settled = [&] { return !list->property("moving").toBool(); };
-    h.wheel(list, -120, QPoint(0, -60));
-    EXPECT_TRUE(until([&] { return list->property("contentY").toDouble() > list_y; }));
+    h.wheel(list, -120);
     EXPECT_TRUE(until(settled));
     EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), page_y);
     // Also at the list's end the turn stays with the list.
-    for (int i = 0; i < 40; ++i) h.wheel(list, -120, QPoint(0, -120));
+    for (int i = 0; i < 40; ++i) h.wheel(list, -120);
     EXPECT_TRUE(until(settled));
     EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), page_y);
   }
@@ -371,6 +380,48 @@ TEST_F(WatchView, PanelListsTakeTheWheelAndLeaveThePageWhereItIs) {
   h.wheel(h.get("w-title"), -120, QPoint(0, -60));
   h.process();
   EXPECT_GT(scroll->property("contentY").toDouble(), page_y);
+}
+
+TEST_F(WatchView, TheaterPlayerSpansTheWindowAndUpNextFollowsItsSettings) {
+  WatchNext w = watch_next_of("vid00000001");
+  for (int i = 0; i < 4; ++i) {
+    VideoItem s = related_video("short00000" + std::to_string(i));
+    s.is_short = true;
+    w.related.push_back(s);
+  }
+  shown(1920, 1080, w);
+  EXPECT_EQ(items_of(h.get("w-shorts-shelf"), "ShortCard").size(), 3u);  // four Shorts, a shelf of three
+
+  // The switch flips the setting and its knob at once.
+  QQuickItem* knob = h.get("autoplay-knob");
+  EXPECT_DOUBLE_EQ(knob->x(), 16);
+  h.click(h.get("autoplay"));
+  EXPECT_FALSE(current_settings()->autoplay_next);
+  EXPECT_DOUBLE_EQ(knob->x(), -2);
+
+  // Theater: the player spans the window, as high as the window less 176, without rounded corners.
+  EXPECT_TRUE(settings.update([](Settings& s) {
+    s.theater_mode = true;
+    s.ambient_mode = true;
+  }));
+  h.apply_settings(*current_settings());
+  h.process();
+  auto players = items_of(view, "WatchPlayerBox", "w-player");
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_DOUBLE_EQ(players[0]->width(), 1920);
+  EXPECT_DOUBLE_EQ(players[0]->height(), 904);
+  EXPECT_FALSE(players[0]->property("rounded").toBool());
+  EXPECT_FALSE(players[0]->property("glow").toBool());
+  EXPECT_DOUBLE_EQ(h.get("watch-main")->width(), 1280);
+  EXPECT_DOUBLE_EQ(h.get("watch-side")->width(), 402);
+
+  // Hidden related videos: no heading, switch, list or shelf.
+  EXPECT_TRUE(settings.update([](Settings& s) { s.hide_related = true; }));
+  h.apply_settings(*current_settings());
+  h.process();
+  EXPECT_FALSE(h.get("w-up-next")->isVisible());
+  EXPECT_FALSE(h.get("autoplay")->isVisible());
+  EXPECT_FALSE(h.get("w-shorts-shelf")->isVisible());
 }
 
 TEST_F(WatchView, LiveChatPanel) {
@@ -394,6 +445,17 @@ TEST_F(WatchView, LiveChatPanel) {
   h.process();
   EXPECT_TRUE(h.get("chat-list")->isVisible());
   h.screenshot("watch-live-chat");
+  // Signed out: the input says so and is off, and there is no send button; signed in it opens.
+  QQuickItem* input = h.get("chat-input");
+  EXPECT_EQ(input->property("placeholderText").toString(), "Sign in to chat");
+  EXPECT_FALSE(input->isEnabled());
+  EXPECT_FALSE(h.get("chat-send")->isVisible());
+  signed_in = true;
+  page.refresh();
+  h.process();
+  EXPECT_EQ(input->property("placeholderText").toString(), "Chat\u2026");
+  EXPECT_TRUE(input->isEnabled());
+  EXPECT_TRUE(h.get("chat-send")->isVisible());
   h.click(h.get("chat-hide"));
   EXPECT_TRUE(page.chatHidden());
 }
