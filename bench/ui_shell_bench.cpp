@@ -9,6 +9,7 @@
 // keeps freed memory in quarantine.
 
 #include "BenchFixtures.h"
+#include "BenchShell.h"
 
 #include "api/innertube/WatchNext.h"
 #include "model/JsonView.h"
@@ -38,7 +39,7 @@ struct RecordedWatchPage final : ShellPage {
   WatchNext data;
 };
 
-struct Host final : NavigationHost, FullscreenWindow {
+struct Host final : bench::QuietNavigationHost {
   std::vector<std::string> answers;
   size_t made = 0;
 
@@ -49,18 +50,6 @@ struct Host final : NavigationHost, FullscreenWindow {
     WatchNext next = doc ? read_watch_next(watch ? watch->video_id : "home", doc->root()) : WatchNext{};
     return std::make_shared<RecordedWatchPage>(std::move(next));
   }
-  std::optional<std::string> player_video_id() const override { return std::nullopt; }
-  double player_position() const override { return 0; }
-  void close_context_menu() override {}
-  void end_hover_preview() override {}
-  void schedule_image_cache_trim() override {}
-  void clear_player_slot() override {}
-  void focus_root() override {}
-  void set_window_title(const std::string&) override {}
-  void show_toast(const std::string&) override {}
-  void changed() override {}
-  void schedule_pending() override {}
-  void request_os_fullscreen(bool) override {}
 };
 
 long resident_kib() {

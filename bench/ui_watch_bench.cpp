@@ -20,6 +20,7 @@
 // tick the Player moves by seeking.
 
 #include "BenchFixtures.h"
+#include "BenchShell.h"
 #include "BenchUi.h"
 
 #include "api/innertube/Comments.h"
@@ -85,21 +86,20 @@ struct BenchStore {
   std::optional<ScopedStoreOverride> scope;
 };
 
-// What the shell's navigation needs of the window, with nothing behind it.
-struct QuietShell final : NavigationHost, FullscreenWindow {
+// What every benchmark here stands on: the application, the kit on a manual clock with the default
+// settings, and a store in a fresh folder.
+struct BenchKit {
+  BenchKit() { kit.apply_settings(std::make_shared<const Settings>(default_settings())); }
+  QGuiApplication& app = bench::ui_app("bench_ui_watch");
+  ManualClock clock;
+  ManualScheduler scheduler{clock};
+  UiKit kit{&scheduler};
+  BenchStore store{clock};
+};
+
+// The shell's navigation making the pages as the program does.
+struct QuietShell final : bench::QuietNavigationHost {
   PageRef make_page(const Route& r) override { return page_factory().make(r); }
-  std::optional<std::string> player_video_id() const override { return std::nullopt; }
-  double player_position() const override { return 0; }
-  void close_context_menu() override {}
-  void end_hover_preview() override {}
-  void schedule_image_cache_trim() override {}
-  void clear_player_slot() override {}
-  void focus_root() override {}
-  void set_window_title(const std::string&) override {}
-  void show_toast(const std::string&) override {}
-  void changed() override {}
-  void schedule_pending() override {}
-  void request_os_fullscreen(bool) override {}
 };
 
 // The one Player, without an engine: it opens videos, fails to start playing them and moves by
@@ -132,17 +132,13 @@ watch::WatchJobs quiet_jobs() {
 }
 
 void BM_WatchPageOpen(benchmark::State& state) {
-  bench::ui_app("bench_ui_watch");
-  ManualClock clock;
-  ManualScheduler scheduler{clock};
-  UiKit kit(&scheduler);
-  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-  BenchStore store(clock);
-  if (!store.store) {
+  BenchKit base;
+  if (!base.store.store) {
     state.SkipWithError("no store");
     return;
   }
-  QuietPlayer player(kit);
+  ManualScheduler& scheduler = base.scheduler;
+  QuietPlayer player(base.kit);
   QQmlEngine engine;
   prepare_engine(engine);
   const std::string answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
@@ -233,17 +229,13 @@ std::vector<Comment> bench_comments(size_t n) {
 }
 
 void BM_TimedCommentsTick(benchmark::State& state) {
-  bench::ui_app("bench_ui_watch");
-  ManualClock clock;
-  ManualScheduler scheduler{clock};
-  UiKit kit(&scheduler);
-  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-  BenchStore store(clock);
-  if (!store.store) {
+  BenchKit base;
+  if (!base.store.store) {
     state.SkipWithError("no store");
     return;
   }
-  QuietPlayer quiet(kit);
+  ManualScheduler& scheduler = base.scheduler;
+  QuietPlayer quiet(base.kit);
   PlayerEntity& player = quiet.entity;
   QQmlEngine engine;
   prepare_engine(engine);
@@ -371,19 +363,12 @@ struct ScrollRun {
 };
 
 void BM_CommentsScroll(benchmark::State& state) {
-  bench::ui_app("bench_ui_watch");
-  ManualClock clock;
-  ManualScheduler scheduler{clock};
-  UiKit kit(&scheduler);
-  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-  auto dir = std::filesystem::temp_directory_path() / ("kelvarin-comments-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto store = Store::open(dir / "kelvarin.db", clock);
-  if (!store) {
+  BenchKit base;
+  if (!base.store.store) {
     state.SkipWithError("no store");
     return;
   }
-  ScopedStoreOverride store_scope(**store);
+  ManualScheduler& scheduler = base.scheduler;
   QQmlEngine engine;
   prepare_engine(engine);
   const std::string next_answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
@@ -465,8 +450,6 @@ void BM_CommentsScroll(benchmark::State& state) {
   state.counters["step_ms_50"] = best_small * 1000;
   state.counters["step_ms_1000"] = best_large * 1000;
   state.counters["step_ratio"] = best_large / best_small;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_CommentsScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
 
