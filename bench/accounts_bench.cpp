@@ -10,6 +10,7 @@
 #include "api/accounts/TvFeeds.h"
 #include "api/web/SessionCheck.h"
 #include "api/web/SignedRequests.h"
+#include "model/JsonView.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"

@@ -5,10 +5,11 @@
 
 #include "BenchLibrary.h"
 
-#include "model/Items.h"
+#include "model/ItemsJson.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

@@ -19,6 +19,7 @@
 #include "../tests/support/SyncCounter.h"
 #include "BenchLibrary.h"
 #include "core/Clock.h"
+#include "model/ItemsJson.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"

@@ -19,7 +19,7 @@
 #include "app/WindowBounds.h"
 #include "core/Clock.h"
 #include "downloads/Release.h"
-#include "model/Items.h"
+#include "model/ItemsJson.h"
 #include "settings/SettingsJson.h"
 
 using namespace kelvarin;

@@ -4,6 +4,9 @@
 #include "api/accounts/TvFeeds.h"
 #include "api/web/SignedRequests.h"
 #include "api/web/WebSession.h"
+#include "model/JsonView.h"
+
+#include <nlohmann/json.hpp>
 
 namespace kelvarin::app {
 

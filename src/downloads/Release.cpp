@@ -1,5 +1,7 @@
 #include "downloads/Release.h"
 
+#include "model/JsonView.h"
+
 #include <fmt/format.h>
 
 namespace kelvarin {

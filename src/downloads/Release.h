@@ -5,7 +5,7 @@
 //
 // Thread safety: plain values and pure functions.
 
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <cstdint>
 #include <optional>

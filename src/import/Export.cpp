@@ -2,7 +2,7 @@
 
 #include "core/Endpoints.h"
 #include "core/Utf8.h"
-#include "model/Items.h"
+#include "model/ItemsJson.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/SettingsJson.h"

@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 #include "import/ImportFormats.h"
 #include "import/ImportWriter.h"
+#include "model/JsonView.h"
 #include "model/Unicode.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"

@@ -19,7 +19,7 @@
 
 #include "core/Result.h"
 #include "import/ImportSummary.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <filesystem>
 #include <future>

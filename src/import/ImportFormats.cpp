@@ -1,9 +1,11 @@
 #include "import/ImportFormats.h"
 
+#include "model/JsonView.h"
 #include "core/Endpoints.h"
 #include "core/Text.h"
 #include "core/Utf8.h"
 #include "model/Counts.h"
+#include "model/ItemsJson.h"
 #include "model/Unicode.h"
 
 #include <fmt/format.h>

@@ -12,7 +12,7 @@
 
 #include "model/Ids.h"
 #include "model/Items.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <cstdint>
 #include <functional>

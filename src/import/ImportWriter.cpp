@@ -1,6 +1,7 @@
 #include "import/ImportWriter.h"
 
 #include "core/Overloaded.h"
+#include "model/ItemsJson.h"
 #include "store/Store.h"
 
 #include <utility>

@@ -1,9 +1,12 @@
-#include "model/Items.h"
+#include "model/ItemsJson.h"
+
+#include "model/JsonView.h"
 
 #include <array>
 #include <bit>
 #include <bitset>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)

@@ -1,6 +1,7 @@
 // The subscriptions feed from the feed cache, and its refresh.
 #include "store/Feed.h"
 
+#include "model/ItemsJson.h"
 #include "store/Store.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The watch history and resume positions.
 #include "store/History.h"
 
+#include "model/ItemsJson.h"
 #include "store/HistoryList.h"
 #include "store/Store.h"
 

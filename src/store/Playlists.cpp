@@ -1,6 +1,7 @@
 // Local playlists with their videos, and saved YouTube playlists.
 #include "store/Playlists.h"
 
+#include "model/ItemsJson.h"
 #include "store/Store.h"
 
 namespace kelvarin {

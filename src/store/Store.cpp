@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Parallel.h"
+#include "model/ItemsJson.h"
 #include "platform/Platform.h"
 #include "store/Salvage.h"
 #include "store/Schema.h"

@@ -1,5 +1,6 @@
 // Copying the account's history, searches and subscriptions into a real local store.
 #include "AccountsTestSupport.h"
+#include "model/JsonView.h"
 #include "TvTestSupport.h"
 
 #include "api/accounts/AccountSync.h"

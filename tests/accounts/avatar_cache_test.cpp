@@ -3,6 +3,7 @@
 #include "AccountsTestSupport.h"
 
 #include "api/accounts/AvatarCache.h"
+#include "model/JsonView.h"
 #include "store/Subscriptions.h"
 
 #include <fmt/format.h>

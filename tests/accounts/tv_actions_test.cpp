@@ -1,6 +1,7 @@
 // Account actions through the TV client against a fake server: bodies, answers, playlist chunks,
 // history removal with its tokens, and live chat.
 #include "AccountsTestSupport.h"
+#include "model/JsonView.h"
 #include "TvTestSupport.h"
 
 #include "api/accounts/TvActions.h"

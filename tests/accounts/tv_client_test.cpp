@@ -3,6 +3,7 @@
 
 #include "api/accounts/TvClient.h"
 #include "api/accounts/TvTiles.h"
+#include "model/JsonView.h"
 
 namespace kelvarin::test {
 namespace {

@@ -1,6 +1,7 @@
 // Signed-in TV feeds against a fake TV client: the recorded TV pages, paging, playlists, the
 // history-removal tokens and the subscriptions feed's fallback.
 #include "AccountsTestSupport.h"
+#include "model/JsonView.h"
 #include "TvTestSupport.h"
 
 #include "api/accounts/TvFeeds.h"

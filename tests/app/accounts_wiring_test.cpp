@@ -2,6 +2,7 @@
 // stream resolution's signed-in yt-dlp retry.
 #include "../accounts/AccountsTestSupport.h"
 #include "../accounts/TvTestSupport.h"
+#include "model/JsonView.h"
 
 #include "api/innertube/SignedIn.h"
 #include "api/streams/StreamResolver.h"

@@ -5,6 +5,7 @@
 
 #include "core/Endpoints.h"
 #include "import/Export.h"
+#include "model/JsonView.h"
 #include "settings/SettingsJson.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "import/ImportFormats.h"
 
 #include "core/Endpoints.h"
+#include "model/JsonView.h"
 
 #include <gtest/gtest.h>
 

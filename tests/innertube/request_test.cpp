@@ -1,6 +1,7 @@
 // The anonymous request: what goes on the wire for every operation, checked at a fake web host.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "InnerTubeTestSupport.h"
 #include "api/innertube/Browse.h"

@@ -3,11 +3,13 @@
 #include "api/innertube/Shorts.h"
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "InnerTubeTestSupport.h"
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/SignedIn.h"
+#include "model/JsonView.h"
 
 namespace kelvarin {
 namespace {

@@ -5,11 +5,12 @@
 // - reading: a straightforward walk of the parsed document, member by member, as the readers were
 //   first written. The fast readers must give the same record, or the same error text.
 
-#include "model/Items.h"
+#include "model/ItemsJson.h"
 #include "model/JsonView.h"
 
 #include <array>
 #include <bitset>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

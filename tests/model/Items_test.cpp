@@ -1,6 +1,9 @@
-#include "model/Items.h"
+#include "model/ItemsJson.h"
+
+#include "model/JsonView.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -104,8 +107,9 @@ TEST(VideoItemJson, ReadRules) {
       {"key twice", replace(base, R"("id":"dQw4w9WgXcQ",)", R"("id":"a","id":"b",)"), "duplicate field `id`"},
       {"unknown members anywhere", replace(base, R"("title":"Title",)", R"("x":{"y":[1,2]},"title":"Title","z":1,)"),
        nullptr},
-      {"members in any order", R"({"is_upcoming":false,"is_short":false,"is_live":false,"thumbnail":"t",)"
-                               R"("channel_name":"c","title":"t","id":"i"})",
+      {"members in any order",
+       R"({"is_upcoming":false,"is_short":false,"is_live":false,"thumbnail":"t",)"
+       R"("channel_name":"c","title":"t","id":"i"})",
        nullptr},
       {"negative duration", replace(base, R"("duration_secs":null)", R"("duration_secs":-1)"), "duration_secs"},
       {"whole float duration", replace(base, R"("duration_secs":null)", R"("duration_secs":245.0)"), "duration_secs"},
@@ -164,9 +168,8 @@ TEST(PlaylistItemJson, WritesSevenKeysAndReadsBack) {
   p.title = "";
   p.first_video_id = "abc";
   const std::string text = write_playlist_item_json(p);
-  EXPECT_EQ(text,
-            R"({"id":"PLx","title":"","thumbnail":null,"channel_name":null,"channel_id":null,)"
-            R"("video_count_text":null,"first_video_id":"abc"})");
+  EXPECT_EQ(text, R"({"id":"PLx","title":"","thumbnail":null,"channel_name":null,"channel_id":null,)"
+                  R"("video_count_text":null,"first_video_id":"abc"})");
   auto back = parse_playlist_item_json(text);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, p);

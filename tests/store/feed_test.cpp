@@ -1,5 +1,6 @@
 #include "store/Feed.h"
 
+#include "model/ItemsJson.h"
 #include "StoreTestSupport.h"
 
 #include <condition_variable>

@@ -1,5 +1,6 @@
 #include "store/History.h"
 
+#include "model/ItemsJson.h"
 #include "StoreTestSupport.h"
 
 namespace kelvarin::test {

@@ -1,5 +1,6 @@
 #include "store/Playlists.h"
 
+#include "model/ItemsJson.h"
 #include "StoreTestSupport.h"
 
 #include <limits>

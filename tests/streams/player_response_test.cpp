@@ -3,6 +3,7 @@
 #include "api/streams/PlayerResponse.h"
 
 #include "Fixtures.h"
+#include "model/JsonView.h"
 
 #include <gtest/gtest.h>
 

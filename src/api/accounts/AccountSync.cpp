@@ -21,6 +21,7 @@
 #include "store/Subscriptions.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "api/accounts/TokenStore.h"
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "api/accounts/SecretRow.h"
 
+#include "model/JsonView.h"
 #include "platform/Platform.h"
 #include "store/Store.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 namespace kelvarin::auth {
 

@@ -8,6 +8,7 @@
 #include "model/JsonHelpers.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 // Threads: every action blocks (worker threads only); actions may overlap.
 
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <cstdint>
 #include <string>

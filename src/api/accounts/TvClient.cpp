@@ -7,6 +7,7 @@
 #include "store/Store.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace kelvarin::auth {
 

@@ -9,9 +9,9 @@
 // Threads: tv_innertube_post blocks (worker threads only); the rest may run anywhere.
 
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

@@ -12,6 +12,7 @@
 #include "model/Unicode.h"
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 namespace kelvarin::auth {

@@ -15,7 +15,7 @@
 #include "api/innertube/Playlist.h"
 #include "core/Result.h"
 #include "model/Items.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 #include "store/Feed.h"
 
 #include <cstdint>

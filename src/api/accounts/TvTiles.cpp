@@ -7,6 +7,7 @@
 #include "model/LockupParser.h"
 #include "model/RelativeTime.h"
 
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 namespace kelvarin::auth {

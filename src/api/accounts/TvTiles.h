@@ -6,7 +6,7 @@
 
 #include "core/Result.h"
 #include "model/Items.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <optional>
 #include <string>

@@ -20,7 +20,7 @@
 #include "core/Result.h"
 #include "model/ItemFilters.h"
 #include "model/Items.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 namespace kelvarin {
 

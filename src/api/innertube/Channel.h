@@ -13,7 +13,7 @@
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 namespace kelvarin {
 

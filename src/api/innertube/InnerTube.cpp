@@ -4,6 +4,8 @@
 #include "core/Endpoints.h"
 #include "settings/Settings.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelvarin {
 
 ContentLocale content_locale() {

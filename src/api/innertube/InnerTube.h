@@ -11,14 +11,14 @@
 // Threads: innertube_post blocks and must run on a worker thread; any number may post at once. Each
 // call reads the settings and the endpoints once, so a changed language applies from the next request.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 namespace kelvarin {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 namespace kelvarin {
 

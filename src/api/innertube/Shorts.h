@@ -15,7 +15,7 @@
 
 #include "core/Result.h"
 #include "model/Items.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 namespace kelvarin {
 

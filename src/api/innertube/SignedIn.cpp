@@ -1,6 +1,9 @@
 #include "api/innertube/SignedIn.h"
 
+#include "model/JsonView.h"
+
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 namespace kelvarin {
 

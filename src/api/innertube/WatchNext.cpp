@@ -1,6 +1,7 @@
 #include "api/innertube/WatchNext.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "api/innertube/InnerTube.h"
 #include "api/innertube/ReadHelpers.h"

@@ -9,7 +9,7 @@
 //
 // Threads: parse_watch_next blocks (worker threads only); read_watch_next is pure.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 namespace kelvarin {
 

@@ -6,7 +6,7 @@
 // before an older one.
 
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <string>
 #include <string_view>

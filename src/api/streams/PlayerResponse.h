@@ -5,7 +5,7 @@
 // Thread safety: pure functions; any thread.
 
 #include "api/streams/StreamSet.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <cstdint>
 #include <optional>

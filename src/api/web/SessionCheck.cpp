@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 

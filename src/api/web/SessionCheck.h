@@ -10,7 +10,7 @@
 
 #include "api/web/WebSession.h"
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <filesystem>
 #include <optional>

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace kelvarin::web {
 

@@ -17,7 +17,7 @@
 // blocks on the network. The request functions block (the reporting thread, or tests).
 
 #include "core/Result.h"
-#include "model/JsonView.h"
+#include "model/JsonFwd.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,6 +3,7 @@
 #include "ui/app/MenuRules.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace kelvarin::ui {
 namespace {

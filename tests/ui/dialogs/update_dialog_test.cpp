@@ -4,6 +4,7 @@
 #include "DialogsTestSupport.h"
 
 #include "Fixtures.h"
+#include "model/JsonView.h"
 #include "ui/app/dialogs/UpdateDialog.h"
 #include "ui/mod/BrandAssets.h"
 

@@ -3,10 +3,12 @@
 
 #include "HomeFakes.h"
 #include "TempDir.h"
+#include "model/ItemsJson.h"
 #include "store/Store.h"
 #include "ui/pages/home/HomeCache.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
 

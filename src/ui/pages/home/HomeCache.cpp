@@ -2,8 +2,11 @@
 
 #include "api/innertube/SignedIn.h"
 #include "model/Ids.h"
+#include "model/ItemsJson.h"
 #include "model/JsonView.h"
 #include "store/Store.h"
+
+#include <nlohmann/json.hpp>
 
 namespace kelvarin::ui::home {
 

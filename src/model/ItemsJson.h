@@ -1,0 +1,77 @@
+#pragma once
+// The stored JSON forms of the item records (model/Items.h): writers and readers.
+//
+// Stored form: one JSON object per record with every field as a member, in declaration order, an
+// absent optional written as null (a VideoItem always has 16 members, the others 7). Readers take
+// members in any order, skip names they do not know, read a missing or null optional as absent, and
+// fail on a missing or mistyped required field, on a key given twice, and on a number that is not a
+// plain integer where an integer is expected. An Item is stored as {"Video": {...}} (or "Channel",
+// "Playlist").
+//
+// Thread safety: every function is pure and may be called from any thread.
+
+#include "core/Result.h"
+#include "model/Items.h"
+#include "model/JsonFwd.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin {
+
+// ---- Writing (cannot fail; text that is not valid UTF-8 is written with U+FFFD in its place) ----
+
+// Compact JSON text, no white space between tokens, keys in declaration order, absent as null.
+std::string write_video_item_json(const VideoItem& video);
+std::string write_playlist_item_json(const PlaylistItem& playlist);
+// A JSON array of videos: "[" the objects separated by "," "]" (a channel's cached feed).
+std::string write_video_items_json(const std::vector<VideoItem>& videos);
+
+// The same members in the same order as a dynamic value.
+nlohmann::ordered_json video_item_to_value(const VideoItem& video);
+nlohmann::ordered_json channel_item_to_value(const ChannelItem& channel);
+nlohmann::ordered_json playlist_item_to_value(const PlaylistItem& playlist);
+// {"Video": {...}}, {"Channel": {...}} or {"Playlist": {...}}.
+nlohmann::ordered_json item_to_value(const Item& item);
+// An array of item objects (the Home page's cached first screen).
+nlohmann::ordered_json items_to_value(const std::vector<Item>& items);
+
+// ---- Reading from a parsed value (a whole document or nested in a larger one) ----
+//
+// Errors name the problem and the field: "missing field `title`", "duplicate field `id`",
+// "invalid type for field `duration_secs`: ...". No partial record is returned.
+
+Result<VideoItem> deserialize_video_item(JsonView value);
+Result<ChannelItem> deserialize_channel_item(JsonView value);
+Result<PlaylistItem> deserialize_playlist_item(JsonView value);
+// An object with exactly one member named after the variant, holding the record.
+Result<Item> deserialize_item(JsonView value);
+// Arrays, read element by element; one failing element fails the whole array.
+Result<std::vector<VideoItem>> deserialize_video_items(JsonView value);
+Result<std::vector<Item>> deserialize_items(JsonView value);
+
+// "Video", "Channel" or "Playlist"; any other name is an unknown-variant error listing the three.
+Result<ItemKind> parse_item_variant(std::string_view name);
+
+// ---- Reading from text: the whole text must be the one value, optionally surrounded by white space ----
+
+Result<VideoItem> parse_video_item_json(std::string_view text);
+// The same, reading into `out` in place (for a caller filling a long list, which then moves no
+// record). Whatever `out` held is replaced; on an error it holds no meaningful record. Same results and errors as
+// parse_video_item_json.
+Status parse_video_item_json_into(std::string_view text, VideoItem& out);
+Result<PlaylistItem> parse_playlist_item_json(std::string_view text);
+Result<std::vector<VideoItem>> parse_video_items_json(std::string_view text);
+Result<std::vector<Item>> parse_items_json(std::string_view text);
+
+// ---- Reading from a dynamic value built in memory (same rules) ----
+
+Result<VideoItem> video_item_from_value(const nlohmann::ordered_json& value);
+Result<ChannelItem> channel_item_from_value(const nlohmann::ordered_json& value);
+Result<PlaylistItem> playlist_item_from_value(const nlohmann::ordered_json& value);
+Result<Item> deserialize_item_value(const nlohmann::ordered_json& value);
+
+}  // namespace kelvarin
