@@ -1,9 +1,10 @@
 #pragma once
-// The Unicode rules that need ICU, over UTF-8 text: full lower-casing and the Alphabetic character
-// property. White space, trimming and code point stepping are in core/Text.h, included here.
+// The Unicode rules that need ICU, over UTF-8 text: full lower- and upper-casing, the first
+// user-perceived character (grapheme cluster) and the Alphabetic character property. White space,
+// trimming and code point stepping are in core/Text.h, included here.
 //
 // Invalid UTF-8 never fails: a bad sequence decodes as U+FFFD (neither space nor letter) and is
-// lower-cased to U+FFFD.
+// cased to U+FFFD.
 //
 // Thread safety: pure functions; any thread.
 
@@ -17,6 +18,12 @@ namespace kelvarin {
 
 // Full Unicode lower-casing, independent of any locale (a final Greek sigma becomes "ς").
 std::string unicode_lower(std::string_view text);
+// Full Unicode upper-casing, independent of any locale ("ß" becomes "SS").
+std::string unicode_upper(std::string_view text);
+
+// The first grapheme cluster of the text: a letter with its combining marks, an emoji with its skin
+// tone or joined parts, a flag's two regional indicators. Empty for an empty text.
+std::string first_grapheme(std::string_view text);
 
 bool is_unicode_alphabetic(char32_t c);
 

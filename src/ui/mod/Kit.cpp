@@ -1,6 +1,7 @@
 #include "ui/mod/Kit.h"
 
 #include "model/JsonHelpers.h"
+#include "ui/mod/AvatarInitial.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
@@ -15,11 +16,7 @@ namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
-QString avatar_initial(const QString& name) {
-  if (name.isEmpty()) return QStringLiteral("?");
-  const qsizetype n = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(n).toUpper();
-}
+QString Kit::initial(const QString& name) { return qs(avatar_initial(name.toStdString())); }
 
 QString Kit::avatarUrl(const QString& url) { return qs(resize_avatar_url(url.toStdString())); }
 

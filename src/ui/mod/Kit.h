@@ -6,14 +6,11 @@
 //   onClicked: Kit.openExternal(url)         text: Kit.friendlyError(page.errorText)
 //   textFormat: Text.MarkdownText; text: Kit.richText(model.description)
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::ui {
-
-// The first character of the name in upper case (full mapping: "ß" gives "SS"); "?" for none.
-QString avatar_initial(const QString& name);
 
 class Kit final : public QObject {
   Q_OBJECT
@@ -23,7 +20,8 @@ class Kit final : public QObject {
  public:
   using QObject::QObject;
 
-  Q_INVOKABLE static QString initial(const QString& name) { return avatar_initial(name); }
+  // The letter of an avatar without an image (AvatarInitial.h).
+  Q_INVOKABLE static QString initial(const QString& name);
   // The 240-pixel size of an avatar address (other addresses unchanged).
   Q_INVOKABLE static QString avatarUrl(const QString& url);
   // "brand/logo-{:06x}.svg" for the accent, or its nearest preset.

@@ -3,6 +3,7 @@
 
 #include "settings/SettingsHolder.h"
 #include "ui/app/shell/DownloadRows.h"
+#include "ui/mod/AvatarInitial.h"
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Kit.h"
@@ -28,8 +29,8 @@ TEST(FriendlyError, Sentences) {
       {"HTTP 418 for u", "YouTube rejected the request (HTTP 418)."},
       {"GET u: HTTP 503 for u", "YouTube had a problem (HTTP 503). Try again."},
       {"http +500 x", "YouTube had a problem (HTTP 500). Try again."},
-      {"HTTP 302 for u", "HTTP 302 for u"},                                  // below 400: falls through
-      {"http 12a went wrong", "http 12a went wrong"},                        // no status
+      {"HTTP 302 for u", "HTTP 302 for u"},            // below 400: falls through
+      {"http 12a went wrong", "http 12a went wrong"},  // no status
       {"HTTP 500 for u: operation timed out", "YouTube had a problem (HTTP 500). Try again."},
       {"GET u: Connection refused", "Couldn't reach YouTube. Check your connection."},
       {"Could not resolve host", "Couldn't reach YouTube. Check your connection."},
@@ -136,11 +137,41 @@ TEST(ContentFilter, GroupedCounts) {
   EXPECT_EQ(format_count_grouped(1000000), "1M");
 }
 
-TEST(Avatar, InitialIsTheFirstCharacterInUpperCase) {
-  EXPECT_EQ(avatar_initial(QStringLiteral("élan")), QStringLiteral("É"));
-  EXPECT_EQ(avatar_initial(QStringLiteral("ßtrasse")), QStringLiteral("SS"));
-  EXPECT_EQ(avatar_initial(QString()), QStringLiteral("?"));
-  EXPECT_EQ(avatar_initial(QString::fromUtf8("\xF0\x9D\x90\x80x")), QString::fromUtf8("\xF0\x9D\x90\x80"));
+// Regression: comment authors' avatars showed "@", the first character of their handles.
+TEST(Avatar, InitialIsTheFirstCharacterInUpperCaseAfterAHandlesAt) {
+  struct Case {
+    const char* name;
+    const char* initial;
+  };
+  const Case cases[] = {
+      {"élan", "É"},
+      {"ßtrasse", "SS"},  // the full upper-case mapping
+      {"", "?"},
+      {"\xF0\x9D\x90\x80x", "\xF0\x9D\x90\x80"},  // a letter outside the 16-bit range, whole
+      {"@abc", "A"},
+      {"@", "?"},
+      {"@@twice", "@"},  // only the handle's own "@" goes
+      {"abc@", "A"},
+      {"@ärger", "Ä"},
+      {"@\xC3\xA9"
+       "cole",
+       "\xC3\x89"},  // é as one code point
+      {"e\xCC\x81"
+       "cole",
+       "E\xCC\x81"},                                  // e + combining acute: the accent stays
+      {"@\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5"},  // 日本: one CJK character, three bytes
+      {"\xF0\x9F\x8E\xB8 fan", "\xF0\x9F\x8E\xB8"},   // 🎸
+      {"@\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},  // 👍🏽 with its tone
+      {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAAx", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},  // 🇩🇪: both halves
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 family",                     // 👨‍👩: joined emoji
+       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"},
+      {"\xFF"
+       "bad",
+       "\xEF\xBF\xBD"},  // a bad byte reads as one replacement character
+  };
+  for (const auto& c : cases) EXPECT_EQ(avatar_initial(c.name), c.initial) << c.name;
+  // The view reads it through the Kit singleton.
+  EXPECT_EQ(Kit::initial(QStringLiteral("@someone")), QStringLiteral("S"));
 }
 
 TEST(ListHelpers, ChannelTabsAndFilters) {
