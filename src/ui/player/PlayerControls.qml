@@ -128,31 +128,52 @@ Item {
                     width: root.bar.timeShrinks ? Math.min(implicitWidth, Math.max(0, left.width - x)) : implicitWidth
                 }
 
-                Rectangle {
-                    objectName: "c-chapter"
+                // The chapter takes what the group has left after the items before it: its name
+                // is cut with an ellipsis there, never running on under the right-hand buttons.
+                Item {
+                    id: chapterSlot
+                    readonly property real room: Math.max(0, left.width - x)
                     visible: !!root.bar.chapter
                     anchors.verticalCenter: parent.verticalCenter
-                    width: chapterRow.implicitWidth + Ui.rem
-                    height: chapterRow.implicitHeight + 0.5 * Ui.rem
-                    radius: 0.375 * Ui.rem
-                    color: chapterHover.hovered ? Qt.rgba(1, 1, 1, 0.15) : "transparent"
-                    Row {
-                        id: chapterRow
-                        anchors.centerIn: parent
-                        spacing: 0.25 * Ui.rem
-                        Text { text: "•"; color: "white"; font.pixelSize: 0.875 * Ui.rem }
-                        Text {
-                            text: root.bar.chapterTitle || ""
-                            textFormat: Text.PlainText
-                            color: "white"
-                            font.pixelSize: 0.875 * Ui.rem
-                            elide: Text.ElideRight
-                            width: Math.min(implicitWidth, 260)
+                    width: Math.min(room, chapter.x + chapter.width)
+                    height: chapter.height
+
+                    Rectangle {
+                        id: chapter
+                        objectName: "c-chapter"
+                        x: 0.5 * Ui.rem  // with the row's gap, 0.75 rem after the time
+                        width: chapterRow.width + Ui.rem
+                        height: chapterRow.implicitHeight + 0.5 * Ui.rem
+                        radius: 0.375 * Ui.rem
+                        color: chapterHover.hovered ? Qt.rgba(1, 1, 1, 0.15) : "transparent"
+                        Row {
+                            id: chapterRow
+                            anchors.centerIn: parent
+                            spacing: 0.25 * Ui.rem
+                            Text { id: chapterDot; text: "•"; color: "white"; font.pixelSize: 0.875 * Ui.rem }
+                            Text {
+                                objectName: "c-chapter-title"
+                                text: root.bar.chapterTitle || ""
+                                textFormat: Text.PlainText
+                                color: "white"
+                                font.pixelSize: 0.875 * Ui.rem
+                                elide: Text.ElideRight
+                                width: Math.max(0, Math.min(implicitWidth, 260,
+                                                            chapterSlot.room - chapter.x - Ui.rem - chapterDot.width
+                                                            - chapterIcon.width - 2 * chapterRow.spacing))
+                            }
+                            Icon {
+                                id: chapterIcon
+                                name: "chevron-right"
+                                width: Ui.rem
+                                height: Ui.rem
+                                color: "white"
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                         }
-                        Icon { name: "chevron-right"; width: Ui.rem; height: Ui.rem; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        HoverHandler { id: chapterHover; cursorShape: Qt.PointingHandCursor }
+                        MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-chapter") }
                     }
-                    HoverHandler { id: chapterHover; cursorShape: Qt.PointingHandCursor }
-                    MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-chapter") }
                 }
             }
 

@@ -326,6 +326,39 @@ TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
   EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
 }
 
+// Regression: at about 900 px the chapter's name ran on under the "Jump ahead" button.
+TEST_F(PlayerViewTest, TheChapterNameEndsBeforeTheButtonsOnTheRightAtEveryWidth) {
+  start();
+  play_until_frame();
+  const std::string title = "A chapter with a rather long name that goes on and on";
+  // A heat-map peak well ahead of the position gives the bar its "Jump ahead" button.
+  entity->player().set_chapters({{title, {}, 0}, {"Two", {}, 3}}, {{20, 5, 0.4f}, {40, 5, 1.0f}, {60, 5, 0.2f}});
+  set_paused(true);  // the controls stay
+  // Below 760 px of bar the buttons are compact; from 900 px the jump button has its label.
+  for (int width : {640, 900, 940, 1280}) {
+    SCOPED_TRACE(width);
+    root->setSize(QSizeF(width, width * 9 / 16));
+    h.window().resize(width, width * 9 / 16);
+    ASSERT_TRUE(h.run_until([&] {
+      h.grab();
+      return shown("c-chapter") && shown("c-jump") &&
+             model->bar().value("jumpLabel").toBool() == (h.get("seekbar")->width() >= 900);
+    }));
+    QQuickItem* name = h.get("c-chapter-title");
+    QQuickItem* jump = h.get("c-jump");
+    EXPECT_EQ(name->property("text").toString().toStdString(), title);
+    const double name_right = name->mapToScene(QPointF(name->width(), 0)).x();
+    EXPECT_LT(name_right, jump->mapToScene(QPointF(0, 0)).x());
+    EXPECT_GT(name->width(), 0);
+    // Cut where the room ends, else at its own limit of 260 px.
+    EXPECT_TRUE(name->property("truncated").toBool());
+    if (width == 1280) {
+      EXPECT_DOUBLE_EQ(name->width(), 260);
+    }
+    h.screenshot("player-chapter-" + std::to_string(width));
+  }
+}
+
 TEST_F(PlayerViewTest, HoldForDoubleSpeedRestoresTheSpeedWithoutPausing) {
   start();
   play_until_frame();
