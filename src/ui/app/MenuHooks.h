@@ -2,7 +2,9 @@
 // What the menus' entries (cards/Menus.h, the player view's "Open in external player", the watch
 // page's download menu) call beyond the store, the settings and the shell. The owners set theirs
 // when they exist (the download list, the external players); an unset hook leaves its entry
-// without effect, except `enqueue`, which falls back to the PlayerHandle's Player.
+// without effect, except `enqueue`, which falls back to the PlayerHandle's Player, and
+// `start_download`, whose entries go through request_download() and say that downloads are not
+// available.
 //
 // Thread safety: UI thread only.
 
@@ -23,5 +25,9 @@ struct MenuHooks {
   std::function<void(const std::string& video_id, double start)> open_in_external_player;
 };
 MenuHooks& menu_hooks();
+
+// A download entry picked (a card's menu, the watch page's download menu): hands the video to the
+// download list, or, while there is none, shows the toast "Downloads are not available yet".
+void request_download(const VideoItem& video, const std::optional<std::string>& format);
 
 }  // namespace kelvarin::ui

@@ -59,11 +59,7 @@ std::vector<ContextMenuItem> video_context_menu(const VideoItem& video) {
         break;
       case VideoAction::SaveToWatchLater: handler = [video] { save_to_watch_later(video); }; break;
       case VideoAction::SaveToPlaylist: handler = [video] { open_save_to_playlist(video); }; break;
-      case VideoAction::Download:
-        handler = [video] {
-          if (menu_hooks().start_download) menu_hooks().start_download(video, std::nullopt);
-        };
-        break;
+      case VideoAction::Download: handler = [video] { request_download(video, std::nullopt); }; break;
       case VideoAction::OpenInExternalPlayer:
         handler = [id = video.id] {
           if (menu_hooks().open_in_external_player) menu_hooks().open_in_external_player(id, 0);
@@ -132,9 +128,8 @@ ContextMenuItem unsubscribe_action(const std::string& channel_id, const std::str
 }
 
 ContextMenuItem download_entry_action(const VideoItem& video, const std::string& format, std::string label) {
-  return ContextMenuItem::make(std::move(label), format == "audio" ? "music" : "film", [video, format] {
-    if (menu_hooks().start_download) menu_hooks().start_download(video, format);
-  });
+  return ContextMenuItem::make(std::move(label), format == "audio" ? "music" : "film",
+                               [video, format] { request_download(video, format); });
 }
 
 // ---- Menus ----

@@ -4,7 +4,11 @@
 // override, the row's channel chip, channel and playlist cards and the subscribe button.
 #include "CardsFixture.h"
 
+#include "ui/app/MenuHooks.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kelvarin::ui {
 namespace {
@@ -109,6 +113,39 @@ TEST(CardClicks, TheOverflowButtonOpensTheVideoMenuWhereItWasAsked) {
     EXPECT_EQ(f.menu_labels().front(), "Open in new tab") << id;
   }
   EXPECT_EQ(f.route(), Route(route::Home{}));
+}
+
+// Regression: a card's "Download" entry did nothing while the program had no download list.
+TEST(CardClicks, TheDownloadEntrySaysSoWhileDownloadsAreNotAvailable) {
+  ClickFixture f;
+  ASSERT_TRUE(f.root);
+  menu_hooks() = {};
+  OpenMenu* menu = f.h.kit().menu();
+  // Any card's menu: the video card's and the row's.
+  for (const char* button : {"vm-videoAAAAAA", "vrm-rowAAAAAAAA"}) {
+    f.h.click(f.h.get(button));
+    ASSERT_TRUE(menu->isOpen()) << button;
+    const auto items = menu->items();
+    const auto download =
+        std::find_if(items.begin(), items.end(), [](const ContextMenuItem& i) { return i.label == "Download"; });
+    ASSERT_NE(download, items.end()) << button;
+    menu->close();
+    (*download->handler)();
+  }
+  EXPECT_EQ(f.toasts(),
+            (std::vector<std::string>{"Downloads are not available yet", "Downloads are not available yet"}));
+
+  // With the download list the entry hands it the video, as the download settings say.
+  std::vector<std::pair<std::string, std::optional<std::string>>> started;
+  menu_hooks().start_download = [&](const VideoItem& v, const std::optional<std::string>& format) {
+    started.emplace_back(v.id, format);
+  };
+  f.h.click(f.h.get("vm-videoAAAAAA"));
+  for (const auto& item : menu->items())
+    if (item.label == "Download") (*item.handler)();
+  menu_hooks() = {};
+  EXPECT_EQ(started, (std::vector<std::pair<std::string, std::optional<std::string>>>{{"videoAAAAAA", std::nullopt}}));
+  EXPECT_EQ(f.toasts().size(), 2u);
 }
 
 TEST(CardClicks, ShortsOpenWhereTheSettingSays) {

@@ -484,10 +484,7 @@ void WatchPage::openDownloadMenu(double x, double y) {
   VideoItem video = action_item();
   for (const auto& choice : download_choices()) {
     items.push_back(ContextMenuItem::make(std::string(choice.label), std::string(choice.icon),
-                                          [video, key = std::string(choice.key)] {
-                                            if (menu_hooks().start_download) menu_hooks().start_download(video, key);
-                                            else show_toast(kelvarin::tr("Downloads are not available yet"));
-                                          }));
+                                          [video, key = std::string(choice.key)] { request_download(video, key); }));
   }
   open_menu(x, y, std::move(items));
 }
