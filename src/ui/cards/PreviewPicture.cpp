@@ -9,7 +9,7 @@
 
 namespace kelvarin::ui {
 
-PreviewPicture::PreviewPicture(QQuickItem* parent) : QQuickPaintedItem(parent) {
+PreviewPicture::PreviewPicture(QQuickItem* parent) : PaintedItem(parent) {
   setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
 }

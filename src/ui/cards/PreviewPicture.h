@@ -14,11 +14,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include "ui/mod/PaintedItem.h"
 
 namespace kelvarin::ui {
 
-class PreviewPicture : public QQuickPaintedItem {
+class PreviewPicture : public PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(kelvarin::ui::FrameSource* source READ source WRITE setSource NOTIFY changed)

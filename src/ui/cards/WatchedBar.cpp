@@ -8,7 +8,7 @@
 
 namespace kelvarin::ui {
 
-WatchedBar::WatchedBar(QQuickItem* parent) : QQuickPaintedItem(parent) {
+WatchedBar::WatchedBar(QQuickItem* parent) : PaintedItem(parent) {
   setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
 }

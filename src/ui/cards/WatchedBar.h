@@ -10,11 +10,11 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QQuickPaintedItem>
+#include "ui/mod/PaintedItem.h"
 
 namespace kelvarin::ui {
 
-class WatchedBar : public QQuickPaintedItem {
+class WatchedBar : public PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(double fraction READ fraction WRITE setFraction NOTIFY changed)

@@ -30,7 +30,7 @@ FitRects fit_rects(QSizeF image, QRectF box, DataImage::Fit fit) {
   return {QRectF(QPointF(0, 0), image), QRectF(at, drawn)};
 }
 
-DataImage::DataImage(QQuickItem* parent) : QQuickPaintedItem(parent), m_view_id(g_next_view++) {
+DataImage::DataImage(QQuickItem* parent) : PaintedItem(parent), m_view_id(g_next_view++) {
   setAntialiasing(true);
   m_animation.setSingleShot(true);
   connect(&m_animation, &QTimer::timeout, this, [this] {
@@ -143,7 +143,7 @@ void DataImage::schedule_next_frame() {
 }
 
 void DataImage::itemChange(ItemChange change, const ItemChangeData& value) {
-  QQuickPaintedItem::itemChange(change, value);
+  PaintedItem::itemChange(change, value);
   if (change == ItemVisibleHasChanged) {
     if (value.boolValue) {
       if (!m_source.isEmpty()) reload();  // stamps the entry as drawn

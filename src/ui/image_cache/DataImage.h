@@ -15,13 +15,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QTimer>
+#include "ui/mod/PaintedItem.h"
 
 namespace kelvarin::ui {
 
-class DataImage : public QQuickPaintedItem {
+class DataImage : public PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)

@@ -81,7 +81,7 @@ QByteArray tinted_svg(const QString& asset_path, const QColor& color) {
   return svg;
 }
 
-SvgIcon::SvgIcon(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+SvgIcon::SvgIcon(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
 SvgIcon::~SvgIcon() = default;
 

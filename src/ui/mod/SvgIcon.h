@@ -8,12 +8,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "ui/mod/PaintedItem.h"
 #include <QString>
 
 namespace kelvarin::ui {
 
-class SvgIcon : public QQuickPaintedItem {
+class SvgIcon : public PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)

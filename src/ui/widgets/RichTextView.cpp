@@ -50,7 +50,7 @@ QVariant RichDocument::loadResource(int type, const QUrl& name) {
 
 // ---- RichTextView ----
 
-RichTextView::RichTextView(QQuickItem* parent) : QQuickPaintedItem(parent), m_doc(empty_document()) {
+RichTextView::RichTextView(QQuickItem* parent) : PaintedItem(parent), m_doc(empty_document()) {
   setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
   setAcceptHoverEvents(true);
   setAntialiasing(true);
@@ -62,7 +62,7 @@ RichTextView::~RichTextView() { qDeleteAll(m_loaders); }
 // While a view is being made, its text and style are only kept: componentComplete() builds the
 // document once they are all known.
 void RichTextView::componentComplete() {
-  QQuickPaintedItem::componentComplete();
+  PaintedItem::componentComplete();
   rebuild();
 }
 
@@ -202,7 +202,7 @@ void RichTextView::relayout() {
 }
 
 void RichTextView::geometryChange(const QRectF& now, const QRectF& before) {
-  QQuickPaintedItem::geometryChange(now, before);
+  PaintedItem::geometryChange(now, before);
   if (now.width() != before.width()) relayout();
 }
 

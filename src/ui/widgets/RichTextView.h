@@ -20,11 +20,11 @@
 #include <QFont>
 #include <QHash>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QSet>
 #include <QString>
 #include <QTextDocument>
 #include <QVariantList>
+#include "ui/mod/PaintedItem.h"
 
 #include <memory>
 #include <vector>
@@ -51,7 +51,7 @@ class RichDocument final : public QTextDocument {
   int m_refused = 0;
 };
 
-class RichTextView : public QQuickPaintedItem {
+class RichTextView : public PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)

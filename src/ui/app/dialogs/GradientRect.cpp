@@ -9,7 +9,7 @@
 
 namespace kelvarin::ui {
 
-GradientRect::GradientRect(QQuickItem* parent) : QQuickPaintedItem(parent) {
+GradientRect::GradientRect(QQuickItem* parent) : PaintedItem(parent) {
   setAntialiasing(true);
   connect(this, &GradientRect::changed, this, [this] { update(); });
 }

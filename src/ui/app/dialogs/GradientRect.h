@@ -9,12 +9,12 @@
 
 #include <QColor>
 #include <QLinearGradient>
-#include <QQuickPaintedItem>
+#include "ui/mod/PaintedItem.h"
 #include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::ui {
 
-class GradientRect : public QQuickPaintedItem {
+class GradientRect : public PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(qreal angle READ angle WRITE setAngle NOTIFY changed)

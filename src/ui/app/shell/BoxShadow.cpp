@@ -51,7 +51,7 @@ void box_blur(std::vector<float>& px, int w, int h, int r, bool horizontal) {
 
 }  // namespace
 
-BoxShadow::BoxShadow(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+BoxShadow::BoxShadow(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
 void BoxShadow::setPreset(Preset p) {
   if (p == m_preset) return;

@@ -8,11 +8,11 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "ui/mod/PaintedItem.h"
 
 namespace kelvarin::shell {
 
-class BoxShadow : public QQuickPaintedItem {
+class BoxShadow : public ui::PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(Preset preset READ preset WRITE setPreset NOTIFY presetChanged)

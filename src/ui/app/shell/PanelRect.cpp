@@ -32,7 +32,7 @@ QPainterPath rounded(const QRectF& r, qreal tl, qreal tr, qreal br, qreal bl) {
 
 }  // namespace
 
-PanelRect::PanelRect(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+PanelRect::PanelRect(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
 void PanelRect::paint(QPainter* painter) {
   painter->setRenderHint(QPainter::Antialiasing);

@@ -5,11 +5,11 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include <QQuickPaintedItem>
+#include "ui/mod/PaintedItem.h"
 
 namespace kelvarin::shell {
 
-class PanelRect : public QQuickPaintedItem {
+class PanelRect : public ui::PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY changed)
