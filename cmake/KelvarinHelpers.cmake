@@ -46,8 +46,10 @@ function(kelvarin_tests dir)
   add_executable(${target} ${sources})
   if(ARG_UI)
     target_link_libraries(${target} PRIVATE kelvarin_uitest ${ARG_LIBS} GTest::gmock)
+    kelvarin_precompile(${target} uitests)
   else()
     target_link_libraries(${target} PRIVATE kelvarin_testsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    kelvarin_precompile(${target} tests)
   endif()
   kelvarin_warnings(${target})
   gtest_discover_tests(${target}
@@ -64,4 +66,32 @@ function(kelvarin_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE "KELVARIN_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
   kelvarin_warnings(${name})
+endfunction()
+
+# Precompiled headers (GCC builds with KELVARIN_PCH): the heavy third-party headers that nearly every file of a kind
+# includes. The first target of a kind compiles them once; every other target of that kind reuses its precompiled
+# header, so a build compiles each kind once. GCC takes a precompiled header only from a compile with the same
+# options and definitions that matter to it (CMake adds -Winvalid-pch, so with -Werror a mismatch fails the build
+# instead of going slow). The libraries below the interface have none: most of their files are small, and loading a
+# precompiled header costs more than parsing what they include.
+set(KELVARIN_PCH_STD <algorithm> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <string>
+    <string_view> <utility> <vector> <fmt/format.h>)
+set(KELVARIN_PCH_QT <QObject> <QString> <QVariant> <QPointer> <QAbstractListModel> <QColor> <QImage> <QGuiApplication>
+    <QQmlEngine> <QtQml/qqmlregistration.h> <QQuickItem> <QQuickPaintedItem> <QQuickWindow>)
+set(KELVARIN_PCH_HEADERS_tests ${KELVARIN_PCH_STD} <gtest/gtest.h>)
+set(KELVARIN_PCH_HEADERS_ui ${KELVARIN_PCH_STD} ${KELVARIN_PCH_QT})
+set(KELVARIN_PCH_HEADERS_uitests ${KELVARIN_PCH_STD} ${KELVARIN_PCH_QT} <QTest> <gtest/gtest.h>)
+
+# kelvarin_precompile(<target> <kind>): kind is tests, ui or uitests.
+function(kelvarin_precompile target kind)
+  if(NOT KELVARIN_PCH)
+    return()
+  endif()
+  get_property(donor GLOBAL PROPERTY "KELVARIN_PCH_DONOR_${kind}")
+  if(donor)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  else()
+    set_property(GLOBAL PROPERTY "KELVARIN_PCH_DONOR_${kind}" ${target})
+    target_precompile_headers(${target} PRIVATE ${KELVARIN_PCH_HEADERS_${kind}})
+  endif()
 endfunction()
