@@ -17,6 +17,61 @@
 
 namespace kelvarin::test {
 
+// The one message handler behind every live BindingLoopWatch; the handler it replaced still
+// prints every message.
+struct BindingLoopSink {
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<BindingLoopWatch*>& watches() {
+    static std::vector<BindingLoopWatch*> w;
+    return w;
+  }
+  static QtMessageHandler& previous() {
+    static QtMessageHandler p = nullptr;
+    return p;
+  }
+
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    QtMessageHandler next = nullptr;
+    {
+      std::lock_guard lock(mutex());
+      if (message.contains(QLatin1String("Binding loop detected"))) {
+        for (BindingLoopWatch* watch : watches()) {
+          std::lock_guard own(watch->m_mutex);
+          watch->m_loops.push_back(message.toStdString());
+        }
+      }
+      next = previous();
+    }
+    if (next) next(type, context, message);
+  }
+
+  static void add(BindingLoopWatch* watch) {
+    std::lock_guard lock(mutex());
+    if (watches().empty()) previous() = qInstallMessageHandler(&handle);
+    watches().push_back(watch);
+  }
+  static void remove(BindingLoopWatch* watch) {
+    std::lock_guard lock(mutex());
+    std::erase(watches(), watch);
+    if (watches().empty()) {
+      qInstallMessageHandler(previous());
+      previous() = nullptr;
+    }
+  }
+};
+
+BindingLoopWatch::BindingLoopWatch() { BindingLoopSink::add(this); }
+
+BindingLoopWatch::~BindingLoopWatch() { BindingLoopSink::remove(this); }
+
+std::vector<std::string> BindingLoopWatch::loops() const {
+  std::lock_guard lock(m_mutex);
+  return m_loops;
+}
+
 UiHarness::UiHarness() {
   m_kit = std::make_unique<ui::UiKit>(&m_scheduler);
   m_kit->apply_settings(std::make_shared<const Settings>(default_settings()));

@@ -36,9 +36,31 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace kelvarin::test {
+
+// The binding-loop warnings Qt prints while the watch lives, from any engine, window or thread (the
+// messages still reach the log). A view whose bindings loop lays itself out more than once per change
+// and may settle on a wrong size, so view tests fail on them:
+//   EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
+class BindingLoopWatch {
+ public:
+  BindingLoopWatch();
+  ~BindingLoopWatch();
+  BindingLoopWatch(const BindingLoopWatch&) = delete;
+  BindingLoopWatch& operator=(const BindingLoopWatch&) = delete;
+
+  // The warnings so far, as printed ("<file>:<line>:<column>: QML <type>: Binding loop detected ...").
+  std::vector<std::string> loops() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_loops;
+  friend struct BindingLoopSink;
+};
 
 class UiHarness {
  public:
@@ -93,10 +115,14 @@ class UiHarness {
 
   static std::string screens_dir();
 
+  // The binding-loop warnings since the harness was made (BindingLoopWatch).
+  std::vector<std::string> binding_loops() const { return m_binding_loops.loops(); }
+
  private:
   QQuickItem* create(QQmlComponent& component, const QVariantMap& properties);
   QQuickItem* place(QObject* created, QQmlComponent& component);
 
+  BindingLoopWatch m_binding_loops;  // first: it sees the harness's whole life
   ManualClock m_clock;
   ui::ManualScheduler m_scheduler{m_clock};
   std::unique_ptr<ui::UiKit> m_kit;

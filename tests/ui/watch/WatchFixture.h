@@ -170,6 +170,7 @@ class WatchFixture : public ::testing::Test {
     pages.clear();
     h.run_until([] { return false; }, std::chrono::milliseconds(50));
     ui::PlayerEntity::install_handle(nullptr);
+    EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
   }
 
   ui::watch::WatchJobs jobs() {

@@ -168,6 +168,44 @@ TEST_F(WatchView, ALongCommentListKeepsOnlyTheRowsNearTheViewAndScrollsAsOnePage
   EXPECT_TRUE(until([&] { return main->mapToItem(list, {0, 0}).y() == main_y; }));
 }
 
+// Regression: scrolling a wide page whose side column reaches below its comments looped the footer's
+// height binding (the list moves the footer as it learns the rows' heights, the footer's height
+// followed its place at once, and the list moved the footer again within that change).
+TEST_F(WatchView, AWidePageScrollsThroughCommentsOfUnlikeHeightsWithoutABindingLoop) {
+  WatchNext w = rich_details("vid00000001");
+  for (int i = 0; i < 40; ++i) w.related.push_back(related_video("side" + std::to_string(i)));
+  auto& page = shown(1400, 900, w);
+  CommentsPage first;
+  for (int i = 0; i < 24; ++i) {
+    const std::string text = i % 3 == 0 ? std::string(40 * (1 + i % 7), 'x') + " " + std::string(300, 'y') : "Nice";
+    first.comments.push_back(test::comment_of("c" + std::to_string(i), "@author" + std::to_string(i), text));
+  }
+  first.continuation = "more-1";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  QQuickItem* list = h.get("watch-scroll");
+  ASSERT_TRUE(until([&] { return list->property("count").toInt() == 24 && comment_items(list) > 0; }));
+  const double origin = list->property("originY").toDouble();
+  auto at_end = [&] {
+    return list->property("contentY").toDouble() - list->property("originY").toDouble() >=
+           list->property("contentHeight").toDouble() - list->height() - 1;
+  };
+  // Down by touchpad turns (applied at once) to the end, where the next page's spinner shows, and back.
+  QQuickItem* over = list;  // its middle lies in the main column
+  for (int step = 0; step < 600 && !at_end(); ++step) h.wheel(over, -120, QPoint(0, -120));
+  EXPECT_TRUE(at_end());
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  // The page reaches down past the end of the side column, the longer one.
+  QQuickItem* side = h.get("watch-side");
+  const double side_end = side->mapToItem(list, QPointF(0, side->height())).y();
+  EXPECT_LE(side_end, list->height());
+  EXPECT_GT(side_end, list->height() - 6 * 16 - 40);
+  h.screenshot("watch-side-column-end");
+  for (int step = 0; step < 600 && list->property("contentY").toDouble() > origin; ++step)
+    h.wheel(over, 120, QPoint(0, 120));
+  // The fixture fails the test on any binding-loop warning.
+}
+
 TEST_F(WatchView, ReplyThreadsHangFromTheirParentsAvatars) {
   auto& page = shown(1100, 1000, rich_details("vid00000001"));
   auto first = comments_page({"c1", "c2", "c3"});

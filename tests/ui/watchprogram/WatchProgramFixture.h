@@ -104,6 +104,7 @@ class WatchProgramFixture : public ::testing::Test {
   ~WatchProgramFixture() override {
     if (auto* player = ui::PlayerEntity::handle()) h.run_until([&] { return !player->loading(); });
     session.reset();
+    EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
   }
 
   // The window of the program, listening for later starts like the program's first start.

@@ -165,10 +165,15 @@ Item {
             readonly property bool loadingMore: root.page !== null && root.page.commentsLoadingMore
             readonly property real mainBottom: loadingMore ? moreSpinner.y + moreSpinner.height : 0
             // Wide: down to the end of the longer column; narrow: the side column below the comments.
-            height: (root.sizes.wide
+            readonly property real wantedHeight: (root.sizes.wide
                      ? Math.max(mainBottom, (list.headerItem ? list.headerItem.y + list.headerItem.sideSlot.y : 0)
                                             + side.height - y)
                      : footSlot.y + side.height) + 6 * Ui.rem
+            // The list places its footer while it lays out, and places it again when the footer's
+            // height changes; so the height follows the place after the layout is done, not inside it.
+            function fit() { height = wantedHeight }
+            onWantedHeightChanged: Qt.callLater(fit)
+            Component.onCompleted: fit()
 
             Spinner {
                 id: moreSpinner
