@@ -4,10 +4,12 @@
 #include "WatchFixture.h"
 
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/UiApp.h"
 #include "ui/widgets/PageScroller.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickItem>
 
 #include <functional>
@@ -496,6 +498,64 @@ TEST_F(WatchView, LiveChatPanel) {
   EXPECT_TRUE(h.get("chat-send")->isVisible());
   h.click(h.get("chat-hide"));
   EXPECT_TRUE(page.chatHidden());
+}
+
+TEST_F(WatchView, TheFirstFrameShowsTheDetailsAndTheRelatedVideosFollowInTheNextTurnsInPlace) {
+  WatchNext w = watch_next_of("vid00000001");
+  for (int i = 0; i < 8; ++i) w.related.push_back(related_video("rel" + std::to_string(100000000 + i)));
+  auto& page = open(w.id);
+  next.answer(w.id, w);
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  // A shown window, then the view made in it with no turn of the event loop until its first frame.
+  QQuickItem* place = h.load_qml("import QtQuick\nItem { width: 1400; height: 900 }");
+  ASSERT_TRUE(place);
+  QQmlComponent component(&h.engine(), ui::module_url("WatchPage"));
+  std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
+      component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}})));
+  ASSERT_TRUE(view) << component.errorString().toStdString();
+  view->setParentItem(place);
+  view->setSize(place->size());
+
+  // Each frame as it is drawn: the related cards in it, the title and where the page stands.
+  auto cards = [&] { return int(items_of(view.get(), "CompactVideoCard").size()); };
+  struct Frame {
+    int cards = 0;
+    QQuickItem* title = nullptr;
+    double title_y = 0, content_y = 0;  // the list's position from its top
+  };
+  std::vector<Frame> frames;
+  QQuickItem* list = h.get("watch-scroll");
+  auto connection = QObject::connect(
+      &h.window(), &QQuickWindow::afterAnimating, view.get(),
+      [&] {
+        QQuickItem* title = h.find("w-title");
+        frames.push_back({cards(), title, title ? title->mapToScene({0, 0}).y() : 0,
+                          list->property("contentY").toDouble() - list->property("originY").toDouble()});
+      },
+      Qt::DirectConnection);
+  h.window().grabWindow();
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_TRUE(frames[0].title);
+  EXPECT_EQ(frames[0].title->property("text").toString(), "Title of vid00000001");
+  EXPECT_EQ(frames[0].cards, 0);
+  EXPECT_FALSE(h.find("w-up-next"));
+
+  // All ten come within a few turns, beside the details, and nothing the first frame drew moved.
+  int turns = 0;
+  for (; turns < 20 && cards() < 10; ++turns) QCoreApplication::processEvents();
+  EXPECT_EQ(cards(), 10);
+  EXPECT_LE(turns, 6);
+  EXPECT_TRUE(h.get("w-comments"));
+  h.window().grabWindow();
+  EXPECT_EQ(frames.back().cards, 10);
+  EXPECT_EQ(frames.back().title, frames[0].title);
+  EXPECT_DOUBLE_EQ(frames.back().title_y, frames[0].title_y);
+  EXPECT_DOUBLE_EQ(frames.back().content_y, frames[0].content_y);
+  QQuickItem* first = h.get("cr-nextvid0000");
+  EXPECT_GT(first->mapToScene({0, 0}).x(), frames[0].title->mapToScene({0, 0}).x() + 500);
+  EXPECT_LT(first->mapToScene({0, 0}).y(), 200);
+  h.screenshot("watch-filled-in");
+  QObject::disconnect(connection);
 }
 
 }  // namespace

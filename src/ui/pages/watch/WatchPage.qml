@@ -28,6 +28,31 @@ Item {
         readonly property real sideX: wide ? mainX + mainWidth + gap : mainX
     }
 
+    // The first frame with the details draws the player, the details and the comments' head; the
+    // side column beside them (the related videos and the panels) is made from the turn of the
+    // event loop after that frame, in places that leave what the first frame shows where it is.
+    // So the page answers at once and fills in without a jump.
+    property bool filled: false
+    // The page's end is checked once the frame after the filling has laid it out.
+    property bool endCheckDue: false
+    function fill() {
+        filled = true
+        endCheckDue = true
+    }
+    Connections {
+        target: (!root.filled && root.page !== null && root.page.detailsStatus === 1) || root.endCheckDue
+                ? root.Window.window : null
+        // During a frame: what it leads to is done after it.
+        function onAfterAnimating() {
+            if (!root.filled) {
+                Qt.callLater(root.fill)
+            } else {
+                root.endCheckDue = false
+                Qt.callLater(list.askForMore)
+            }
+        }
+    }
+
     onVisibleChanged: if (page) page.setShown(visible)
     Component.onCompleted: if (page) page.setShown(visible)
 
@@ -65,7 +90,8 @@ Item {
         }
         readonly property bool nearEnd: nearEndNow()
         // Asked after the change that calls it has settled (a load changes the page's length).
-        function askForMore() { if (root.page && nearEndNow()) root.page.nearEnd() }
+        // Not before the page is filled in: the related videos beside the details make it longer.
+        function askForMore() { if (root.filled && root.page && nearEndNow()) root.page.nearEnd() }
         onNearEndChanged: if (nearEnd) Qt.callLater(askForMore)
         // An answer that leaves the page near its end asks for the next page once it is laid out
         // (the length of the page before the layout is the old one).
@@ -211,22 +237,22 @@ Item {
         topPadding: root.theater ? 0.75 * Ui.rem : 0
         Loader {
             width: parent.width
-            active: root.page !== null && root.page.chaptersPanelOpen
+            active: root.filled && root.page !== null && root.page.chaptersPanelOpen
             sourceComponent: WatchChaptersPanel { page: root.page }
         }
         Loader {
             width: parent.width
-            active: root.page !== null && root.page.hasChat
+            active: root.filled && root.page !== null && root.page.hasChat
             sourceComponent: WatchChatPanel { page: root.page }
         }
         Loader {
             width: parent.width
-            active: PlayerHandle !== null && PlayerHandle.queueLength >= 2
+            active: root.filled && PlayerHandle !== null && PlayerHandle.queueLength >= 2
             sourceComponent: WatchQueuePanel { page: root.page }
         }
         Loader {
             width: parent.width
-            active: root.page !== null && root.page.detailsStatus === 1
+            active: root.filled && root.page !== null && root.page.detailsStatus === 1
             sourceComponent: WatchUpNext { page: root.page; viewport: list }
         }
     }

@@ -73,8 +73,19 @@ Column {
     // until then a row's height keeps its place.
     property Item viewport: null
     readonly property real rowHeight: 94 + 0.5 * Ui.rem
+    // The rows first made are made a few in each turn of the event loop, so that no turn holds the
+    // page for long; rows of a further page are made as they come near.
+    readonly property int rowsPerTurn: 4
+    property real rowsAllowed: 0
+    function allowMoreRows() {
+        rowsAllowed += rowsPerTurn
+        if (rowsAllowed < related.count) Qt.callLater(allowMoreRows)
+        else rowsAllowed = Infinity
+    }
+    Component.onCompleted: allowMoreRows()
 
     Repeater {
+        id: related
         model: upNext.shown ? upNext.page.relatedRows : []
         delegate: Item {
             id: relatedSlot
@@ -104,7 +115,7 @@ Column {
                 id: relatedRow
                 readonly property var modelData: relatedSlot.modelData
                 width: parent.width
-                active: relatedSlot.wanted
+                active: relatedSlot.wanted && relatedSlot.index < upNext.rowsAllowed
                 sourceComponent: modelData.kind === "playlist" ? playlistRow : videoRow
             }
             Component {
@@ -158,7 +169,7 @@ Column {
 
     Column {
         objectName: "w-shorts-shelf"
-        readonly property var shorts: upNext.shown ? upNext.page.relatedShorts : []
+        readonly property var shorts: upNext.shown && upNext.rowsAllowed >= related.count ? upNext.page.relatedShorts : []
         visible: shorts.length > 0
         width: parent.width
         spacing: 0.5 * Ui.rem
