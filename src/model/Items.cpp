@@ -6,6 +6,7 @@
 #include <bit>
 #include <bitset>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
@@ -608,10 +609,14 @@ bool read_stored_video_text(std::string_view text, VideoItem& v) {
 constexpr size_t kShortestStoredVideo = 297;
 
 // A stored array of videos ("[", the objects separated by ",", "]") read whole by StoredForm.
+// Videos are added after those `out` holds; on false the ones added may be left there.
 bool read_stored_videos_text(std::string_view text, std::vector<VideoItem>& out) {
   StoredForm f(text);
   if (!f.literal("[")) return false;
-  out.reserve(text.size() / kShortestStoredVideo + 1);
+  // A list of its own gets room for as many as the text can hold; one filled from many texts, which
+  // has room for the usual count, grows only when a video does not fit.
+  const size_t most = text.size() / kShortestStoredVideo + 1;
+  if (out.empty() && out.capacity() < most) out.reserve(most);
   if (!f.literal("]")) {
     do {
       if (!read_stored_video(f, out.emplace_back())) return false;
@@ -891,6 +896,15 @@ Result<std::vector<VideoItem>> parse_video_items_json(std::string_view text) {
   std::vector<VideoItem> videos;
   if (read_stored_videos_text(text, videos)) return videos;
   return parse_text_with(text, [](JsonView v) { return deserialize_video_items(v); });
+}
+
+Status append_video_items_json(std::string_view text, std::vector<VideoItem>& out) {
+  const size_t before = out.size();
+  if (read_stored_videos_text(text, out)) return {};
+  out.erase(out.begin() + static_cast<ptrdiff_t>(before), out.end());
+  KEL_TRY(auto videos, parse_text_with(text, [](JsonView v) { return deserialize_video_items(v); }));
+  out.insert(out.end(), std::make_move_iterator(videos.begin()), std::make_move_iterator(videos.end()));
+  return {};
 }
 
 Result<std::vector<Item>> parse_items_json(std::string_view text) {

@@ -65,6 +65,9 @@ Result<VideoItem> parse_video_item_json(std::string_view text);
 Status parse_video_item_json_into(std::string_view text, VideoItem& out);
 Result<PlaylistItem> parse_playlist_item_json(std::string_view text);
 Result<std::vector<VideoItem>> parse_video_items_json(std::string_view text);
+// The same videos added after those `out` holds (a list filled from many texts); on an error `out`
+// holds what it held before. Same results and errors as parse_video_items_json.
+Status append_video_items_json(std::string_view text, std::vector<VideoItem>& out);
 Result<std::vector<Item>> parse_items_json(std::string_view text);
 
 // ---- Reading from a dynamic value built in memory (same rules) ----

@@ -2,6 +2,7 @@
 #include "store/Feed.h"
 
 #include "model/ItemsJson.h"
+#include "store/Reorder.h"
 #include "store/Store.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 namespace kelvarin {
 
 namespace {
+
+// A channel's uploads page holds this many videos, which is what a cached list usually has.
+constexpr size_t kVideosPerChannelPage = 30;
 
 // The places of `count` videos newest first (a missing time counting as 0, equal times in their
 // given order), each id only at the first of its places in that order. The videos, read through
@@ -71,11 +75,7 @@ std::vector<uint32_t> newest_first_places(size_t count, const VideoAt& video_at)
 }  // namespace
 
 void sort_feed_newest_first(std::vector<VideoItem>& videos) {
-  const auto places = newest_first_places(videos.size(), [&](size_t i) -> const VideoItem& { return videos[i]; });
-  std::vector<VideoItem> sorted;
-  sorted.reserve(places.size());
-  for (uint32_t p : places) sorted.push_back(std::move(videos[p]));
-  videos = std::move(sorted);
+  reorder_in_place(videos, newest_first_places(videos.size(), [&](size_t i) -> const VideoItem& { return videos[i]; }));
 }
 
 std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<SubscriptionRecord> subscriptions,
@@ -90,16 +90,10 @@ std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<
 // Feed cache
 
 std::optional<FeedCacheEntry> StoreBatch::get_feed_cache(std::string_view channel_id) {
-  auto st = m_db.prepare("SELECT json, fetched_at FROM feed_cache WHERE channel_id=?1");
-  if (!st || !st->bind(1, channel_id)) return std::nullopt;
-  auto row = st->step();
-  if (!row || !*row) return std::nullopt;
-  std::string_view json;
   FeedCacheEntry entry;
-  if (!st->read_row(json, entry.fetched_at)) return std::nullopt;
-  auto videos = parse_video_items_json(json);
-  if (!videos) return std::nullopt;
-  entry.videos = std::move(videos).value();
+  auto fetched_at = append_feed_cache(channel_id, entry.videos);
+  if (!fetched_at) return std::nullopt;
+  entry.fetched_at = *fetched_at;
   return entry;
 }
 
@@ -146,12 +140,32 @@ std::optional<FeedCacheEntry> Store::get_feed_cache(std::string_view channel_id)
   return FeedCacheEntry{std::move(videos).value(), row->fetched_at};
 }
 
+std::optional<int64_t> StoreBatch::append_feed_cache(std::string_view channel_id, std::vector<VideoItem>& videos) {
+  auto st = m_db.prepare("SELECT json, fetched_at FROM feed_cache WHERE channel_id=?1");
+  if (!st || !st->bind(1, channel_id)) return std::nullopt;
+  auto row = st->step();
+  if (!row || !*row) return std::nullopt;
+  std::string_view json;
+  int64_t fetched_at = 0;
+  if (!st->read_row(json, fetched_at) || !append_video_items_json(json, videos)) return std::nullopt;
+  return fetched_at;
+}
+
 std::vector<std::optional<FeedCacheEntry>> Store::get_feed_caches(const std::vector<SubscriptionRecord>& channels) {
   std::vector<std::optional<FeedCacheEntry>> out;
   out.reserve(channels.size());
   // One short hold of the lock per channel, the list read in place: no copy of its text is made.
   for (const auto& c : channels) out.push_back(locked([&](StoreBatch& b) { return b.get_feed_cache(c.channel_id); }));
   return out;
+}
+
+std::vector<std::optional<int64_t>> Store::append_feed_caches(const std::vector<SubscriptionRecord>& channels,
+                                                              std::vector<VideoItem>& videos) {
+  std::vector<std::optional<int64_t>> fetched;
+  fetched.reserve(channels.size());
+  for (const auto& c : channels)
+    fetched.push_back(locked([&](StoreBatch& b) { return b.append_feed_cache(c.channel_id, videos); }));
+  return fetched;
 }
 
 Status Store::put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
@@ -171,22 +185,16 @@ Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
   CachedFeed feed;
   KEL_TRY(auto subscriptions, store.list_subscriptions());
   if (filter && filter->empty()) return feed;
-  // Each channel's list stays where it was read; the merged feed takes every video it keeps once.
-  std::vector<std::vector<VideoItem>> lists;
-  size_t total = 0;
-  for (auto& entry : store.get_feed_caches(filter_subscriptions_by_channel_ids(std::move(subscriptions), filter))) {
-    if (!entry) continue;
-    total += entry->videos.size();
-    lists.push_back(std::move(entry->videos));
-    if (!feed.oldest_fetched_at || *feed.oldest_fetched_at > entry->fetched_at) feed.oldest_fetched_at = entry->fetched_at;
-  }
-  std::vector<VideoItem*> all;
-  all.reserve(total);
-  for (auto& list : lists)
-    for (auto& v : list) all.push_back(&v);
-  const auto places = newest_first_places(all.size(), [&](size_t i) -> const VideoItem& { return *all[i]; });
-  feed.items.reserve(places.size());
-  for (uint32_t p : places) feed.items.push_back(std::move(*all[p]));
+  const auto channels = filter_subscriptions_by_channel_ids(std::move(subscriptions), filter);
+  // Every channel's list is read into one list of videos, which is then put in order in place: each
+  // video is made once where it was read and moved about once.
+  std::vector<VideoItem> videos;
+  videos.reserve(channels.size() * kVideosPerChannelPage);
+  for (const auto& fetched_at : store.append_feed_caches(channels, videos))
+    if (fetched_at && (!feed.oldest_fetched_at || *feed.oldest_fetched_at > *fetched_at))
+      feed.oldest_fetched_at = fetched_at;
+  reorder_in_place(videos, newest_first_places(videos.size(), [&](size_t i) -> const VideoItem& { return videos[i]; }));
+  feed.items = std::move(videos);
   return feed;
 }
 

@@ -3,6 +3,7 @@
 
 #include "model/ItemsJson.h"
 #include "store/HistoryList.h"
+#include "store/Reorder.h"
 #include "store/Store.h"
 
 #include <unicode/casemap.h>
@@ -259,22 +260,7 @@ Result<std::vector<HistoryEntry>> scan_history_entries(sqlite::Connection& db, c
   KEL_TRY(bool reversed, scan_history_rows(db, q, Take{out}));
   std::vector<uint32_t> order =
       newest_first_order(out.size(), reversed, kNoLimit, [&](size_t i) { return out[i].watched_at; });
-  // Permuted in place, so each entry moves about once and no second list of entries is made.
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (order[i] == i) continue;
-    HistoryEntry held = std::move(out[i]);
-    size_t at = i;
-    for (;;) {
-      const size_t from = order[at];
-      order[at] = static_cast<uint32_t>(at);
-      if (from == i) {
-        out[at] = std::move(held);
-        break;
-      }
-      out[at] = std::move(out[from]);
-      at = from;
-    }
-  }
+  if (!order.empty()) reorder_in_place(out, std::move(order));
   if (out.size() > limit) out.resize(static_cast<size_t>(limit));
   return out;
 }

@@ -109,6 +109,34 @@ TEST_F(FeedTest, CacheKeepsAListAndRefusesTextThatDoesNotRead) {
     }
   }
   EXPECT_TRUE(all[0].has_value() && all[3].has_value());
+
+  // The same channels added to one list after what it holds, with a list that stops reading after
+  // its first video and one that only the general reader reads: each adds what it reads alone.
+  {
+    auto c = raw();
+    auto st = c.prepare("INSERT OR REPLACE INTO feed_cache VALUES (?1, ?2, 7)");
+    ASSERT_TRUE(st.ok() && st->bind(1, "tail").ok() && st->bind(2, "[" + good + "] x").ok() && st->run().ok());
+    auto spaced = c.prepare("INSERT OR REPLACE INTO feed_cache VALUES (?1, ?2, 8)");
+    ASSERT_TRUE(spaced.ok() && spaced->bind(1, "spaced").ok() &&
+                spaced->bind(2, " [ " + good + " ,\n" + good + "]").ok() && spaced->run().ok());
+  }
+  for (const char* id : {"tail", "spaced"}) channels.push_back(SubscriptionRecord{id, "", {}});
+  std::vector<VideoItem> added = {video("held")};
+  std::vector<VideoItem> expected = added;
+  const auto fetched = db->append_feed_caches(channels, added);
+  ASSERT_EQ(fetched.size(), channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    SCOPED_TRACE(channels[i].channel_id);
+    auto alone = db->get_feed_cache(channels[i].channel_id);
+    ASSERT_EQ(fetched[i].has_value(), alone.has_value());
+    if (!alone) continue;
+    EXPECT_EQ(*fetched[i], alone->fetched_at);
+    expected.insert(expected.end(), alone->videos.begin(), alone->videos.end());
+  }
+  EXPECT_FALSE(fetched[5].has_value());
+  ASSERT_TRUE(fetched[6].has_value());
+  EXPECT_EQ(*fetched[6], 8);
+  EXPECT_EQ(added, expected);
 }
 
 TEST_F(FeedTest, CachedFeedMergesTheSelectedChannels) {
