@@ -438,6 +438,13 @@ auto parse_text_with(std::string_view text, Reader&& reader) -> decltype(reader(
 class StoredForm {
  public:
   explicit StoredForm(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+  // Reading into views: a text with escapes is decoded onto the end of `scratch`, which is given
+  // room for the whole text first, so no view into it moves.
+  StoredForm(std::string_view text, std::string& scratch) : StoredForm(text) {
+    scratch.clear();
+    if (scratch.capacity() < text.size()) scratch.reserve(text.size());
+    m_scratch = &scratch;
+  }
 
   // A fixed piece of text, such as a key with its quotes and punctuation.
   template <size_t N>
@@ -448,15 +455,23 @@ class StoredForm {
     return true;
   }
 
-  bool text(std::string& out) { return string_into(out); }
+  bool text(std::string& out) {
+    std::string_view view;
+    out.clear();
+    if (!string_view_into(view, out)) return false;
+    if (view.data() != out.data()) out.assign(view);
+    return true;
+  }
+  bool text(std::string_view& out) { return string_view_into(out, *m_scratch); }
 
-  bool opt_text(std::optional<std::string>& out) {
+  template <typename Text>
+  bool opt_text(std::optional<Text>& out) {
     if (literal("null")) {
       out.reset();
       return true;
     }
     if (!out) out.emplace();
-    return string_into(*out);
+    return text(*out);
   }
 
   bool flag(bool& out) {
@@ -495,18 +510,20 @@ class StoredForm {
 
  private:
   // A string whose escapes are the short ones or \u00 with an ASCII character, as the writers
-  // write them, and that holds no raw control byte nor ill-formed UTF-8; its text replaces `out`.
-  bool string_into(std::string& out) {
+  // write them, and that holds no raw control byte nor ill-formed UTF-8. Its text is `view`: the
+  // bytes themselves when it has no escape, otherwise decoded onto the end of `decoded`.
+  bool string_view_into(std::string_view& view, std::string& decoded) {
     if (m_p == m_end || *m_p != '"') return false;
     const char* const start = ++m_p;
     bool non_ascii = skip_plain();
     if (m_p != m_end && *m_p == '"') {  // no escape: the text is the bytes
       if (non_ascii && !simdjson::validate_utf8(start, static_cast<size_t>(m_p - start))) return false;
-      out.assign(start, static_cast<size_t>(m_p - start));
+      view = std::string_view(start, static_cast<size_t>(m_p - start));
       ++m_p;
       return true;
     }
-    out.clear();
+    const size_t first = decoded.size();
+    std::string& out = decoded;
     const char* run = start;
     for (;;) {
       if (m_p == m_end) return false;
@@ -543,6 +560,7 @@ class StoredForm {
     if (non_ascii && !simdjson::validate_utf8(start, static_cast<size_t>(m_p - start))) return false;
     out.append(run, static_cast<size_t>(m_p - run));
     ++m_p;
+    view = std::string_view(out).substr(first);
     return true;
   }
 
@@ -582,9 +600,12 @@ class StoredForm {
 
   const char* m_p;
   const char* m_end;
+  std::string* m_scratch = nullptr;
 };
 
-bool read_stored_video(StoredForm& f, VideoItem& v) {
+// Into a VideoItem or a VideoItemView, whose members have the same names.
+template <typename Video>
+bool read_stored_video(StoredForm& f, Video& v) {
   return f.literal("{\"id\":") && f.text(v.id) && f.literal(",\"title\":") && f.text(v.title) &&
          f.literal(",\"channel_name\":") && f.text(v.channel_name) && f.literal(",\"channel_id\":") &&
          f.opt_text(v.channel_id) && f.literal(",\"channel_avatar\":") && f.opt_text(v.channel_avatar) &&
@@ -874,6 +895,11 @@ Result<std::vector<VideoItem>> deserialize_video_items(JsonView value) {
 
 Result<std::vector<Item>> deserialize_items(JsonView value) {
   return read_array<Item>(value, "items", [](JsonView e) { return deserialize_item(e); });
+}
+
+bool read_stored_video_view(std::string_view text, VideoItemView& out, std::string& scratch) {
+  StoredForm f(text, scratch);
+  return read_stored_video(f, out) && f.at_end();
 }
 
 Status parse_video_item_json_into(std::string_view text, VideoItem& out) {

@@ -63,6 +63,51 @@ Result<VideoItem> parse_video_item_json(std::string_view text);
 // record). Whatever `out` held is replaced; on an error it holds no meaningful record. Same results and errors as
 // parse_video_item_json.
 Status parse_video_item_json_into(std::string_view text, VideoItem& out);
+// A video's fields with its texts as views into storage held elsewhere (a text it was read from).
+struct VideoItemView {
+  std::string_view id;
+  std::string_view title;
+  std::string_view channel_name;
+  std::optional<std::string_view> channel_id;
+  std::optional<std::string_view> channel_avatar;
+  std::string_view thumbnail;
+  std::optional<std::string_view> compact_thumbnail;
+  std::optional<std::string_view> duration_text;
+  std::optional<uint64_t> duration_secs;
+  std::optional<std::string_view> views_text;
+  std::optional<std::string_view> published_text;
+  std::optional<int64_t> published_ts;
+  std::optional<std::string_view> description_snippet;
+  bool is_live = false;
+  bool is_short = false;
+  bool is_upcoming = false;
+
+  VideoItemView() = default;
+  explicit VideoItemView(const VideoItem& v)
+      : id(v.id),
+        title(v.title),
+        channel_name(v.channel_name),
+        channel_id(v.channel_id),
+        channel_avatar(v.channel_avatar),
+        thumbnail(v.thumbnail),
+        compact_thumbnail(v.compact_thumbnail),
+        duration_text(v.duration_text),
+        duration_secs(v.duration_secs),
+        views_text(v.views_text),
+        published_text(v.published_text),
+        published_ts(v.published_ts),
+        description_snippet(v.description_snippet),
+        is_live(v.is_live),
+        is_short(v.is_short),
+        is_upcoming(v.is_upcoming) {}
+};
+
+// A text in the form write_video_item_json() writes read into views, with no copy of the fields
+// that hold no escape: those are views into `text`, the others into `scratch` (both must outlive
+// the views; `scratch` is reused). False, with `out` meaningless, for a text in any other form: the
+// general reader (parse_video_item_json_into) then reads it or words its error; a text read here
+// gives the values that reader gives.
+bool read_stored_video_view(std::string_view text, VideoItemView& out, std::string& scratch);
 Result<PlaylistItem> parse_playlist_item_json(std::string_view text);
 Result<std::vector<VideoItem>> parse_video_items_json(std::string_view text);
 // The same videos added after those `out` holds (a list filled from many texts); on an error `out`

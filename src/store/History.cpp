@@ -161,8 +161,10 @@ Result<std::vector<HistoryEntry>> recent_history(sqlite::Connection& db, uint64_
   return out;
 }
 
-bool title_or_channel_has(const VideoItem& video, const std::string& lowered_query) {
-  return lower_case_full(video.title).find(lowered_query) != std::string::npos ||
+// Whether a video's title or channel name has the lowered query; any video when there is none.
+template <typename Video>
+bool matches(const Video& video, const std::string& lowered_query) {
+  return lowered_query.empty() || lower_case_full(video.title).find(lowered_query) != std::string::npos ||
          lower_case_full(video.channel_name).find(lowered_query) != std::string::npos;
 }
 
@@ -178,10 +180,10 @@ bool newest_rows_last(sqlite::Connection& db) {
   return row && *row && st->read(0, later) && later != 0;
 }
 
-// Reads every history row that reads (and matches the lowered query, when there is one) into one
-// video, handed to `take(video, watched_at, progress, duration)`, after `take.start(rows)` with the
-// rows counted (0 when unknown or searching). Rows come in row-id order, or its reverse when the newest rows were
-// written last, which leaves the fewest entries to move into order; returns whether they were reversed.
+// Hands every history row to `take(json, watched_at, progress, duration)`, which keeps the ones that
+// read (and match the query), after `take.start(rows)` with the rows counted (0 when unknown or
+// searching). Rows come in row-id order, or its reverse when the newest rows were written last,
+// which leaves the fewest entries to move into order; returns whether they were reversed.
 template <typename Take>
 Result<bool> scan_history_rows(sqlite::Connection& db, const std::string& q, Take take) {
   size_t expected = 0;
@@ -195,18 +197,13 @@ Result<bool> scan_history_rows(sqlite::Connection& db, const std::string& q, Tak
   KEL_TRY(auto st, db.prepare(reversed ? "SELECT json, watched_at, progress, duration FROM history ORDER BY rowid DESC"
                                        : "SELECT json, watched_at, progress, duration FROM history ORDER BY rowid")
                        .context("list history"));
-  // Each row is read into the same video, whose strings keep their capacity from row to row.
-  VideoItem video;
   for (;;) {
     auto row = st.step();
     if (!row || !*row) break;
     std::string_view json;
     int64_t watched_at = 0;
     double progress = 0, duration = 0;
-    if (!st.read_row(json, watched_at, progress, duration) || !parse_video_item_json_into(json, video) ||
-        (!q.empty() && !title_or_channel_has(video, q)))
-      continue;
-    take(video, watched_at, progress, duration);
+    if (st.read_row(json, watched_at, progress, duration)) take(json, watched_at, progress, duration);
   }
   return reversed;
 }
@@ -233,13 +230,23 @@ std::vector<uint32_t> newest_first_order(size_t n, bool reversed, uint64_t limit
 Result<HistoryList> scan_history(sqlite::Connection& db, const std::string& q, uint64_t limit) {
   struct Take {
     HistoryList& out;
+    const std::string& q;
+    // A stored text's fields are copied once, from the row into the list; a text in another form
+    // is read whole into `video`. Both keep their capacity from row to row.
+    VideoItemView view;
+    std::string scratch;
+    VideoItem video;
     void start(size_t expected) { out.reserve(expected, expected * kTextBytesPerEntry); }
-    void operator()(const VideoItem& v, int64_t at, double progress, double duration) {
-      out.push_back(v, at, progress, duration);
+    void operator()(std::string_view json, int64_t at, double progress, double duration) {
+      if (read_stored_video_view(json, view, scratch)) {
+        if (matches(view, q)) out.push_back(view, at, progress, duration);
+      } else if (parse_video_item_json_into(json, video) && matches(video, q)) {
+        out.push_back(video, at, progress, duration);
+      }
     }
   };
   HistoryList out;
-  KEL_TRY(bool reversed, scan_history_rows(db, q, Take{out}));
+  KEL_TRY(bool reversed, scan_history_rows(db, q, Take{out, q, {}, {}, {}}));
   // Only the small row records move; the texts stay where they were read.
   auto order = newest_first_order(out.size(), reversed, limit, [&](size_t i) { return out.watched_at(i); });
   if (!order.empty()) out.reorder(order);
@@ -251,13 +258,16 @@ Result<HistoryList> scan_history(sqlite::Connection& db, const std::string& q, u
 Result<std::vector<HistoryEntry>> scan_history_entries(sqlite::Connection& db, const std::string& q, uint64_t limit) {
   struct Take {
     std::vector<HistoryEntry>& out;
+    const std::string& q;
+    VideoItem video;  // each row is read into it, its strings keeping their capacity from row to row
     void start(size_t expected) { out.reserve(expected); }
-    void operator()(const VideoItem& v, int64_t at, double progress, double duration) {
-      out.push_back(HistoryEntry{v, at, progress, duration});
+    void operator()(std::string_view json, int64_t at, double progress, double duration) {
+      if (parse_video_item_json_into(json, video) && matches(video, q))
+        out.push_back(HistoryEntry{video, at, progress, duration});
     }
   };
   std::vector<HistoryEntry> out;
-  KEL_TRY(bool reversed, scan_history_rows(db, q, Take{out}));
+  KEL_TRY(bool reversed, scan_history_rows(db, q, Take{out, q, {}}));
   std::vector<uint32_t> order =
       newest_first_order(out.size(), reversed, kNoLimit, [&](size_t i) { return out[i].watched_at; });
   if (!order.empty()) reorder_in_place(out, std::move(order));

@@ -12,6 +12,8 @@
 
 namespace kelvarin {
 
+struct VideoItemView;
+
 class HistoryList {
  public:
   size_t size() const { return m_rows.size(); }
@@ -33,6 +35,7 @@ class HistoryList {
   // Building: entries are added in any order, then put in order once.
   void reserve(size_t entries, size_t text_bytes);
   void push_back(const VideoItem& video, int64_t watched_at, double progress, double duration);
+  void push_back(const VideoItemView& video, int64_t watched_at, double progress, double duration);
   // Entry k becomes the entry at order[k]; `order` names each entry once, or fewer to drop the rest.
   void reorder(const std::vector<uint32_t>& order);
   void truncate(size_t n);
@@ -57,15 +60,23 @@ class HistoryList {
 
   // An entry's texts in the buffer: a flags byte, one length byte per text (kAbsentByte for an
   // optional text that is not there, kLongByte for a length written in full after the numbers),
-  // the numbers that are there, the full lengths, then the texts back to back.
+  // the numbers that are there, where its channel's texts are when it shares them (kSharedChannel),
+  // the full lengths, then the texts back to back. An entry whose channel name, id and avatar are
+  // those of an earlier entry leaves them out and points at that entry's.
   static constexpr uint8_t kAbsentByte = 254;
   static constexpr uint8_t kLongByte = 255;
   struct Layout {
     uint8_t flags;
     uint64_t duration_secs;
     int64_t published_ts;
-    uint32_t lengths[kTextCount];  // kAbsent for a text that is not there
-    const char* texts;             // the first text
+    uint32_t lengths[kTextCount];    // kAbsent for a text that is not there
+    const char* starts[kTextCount];  // where each text is
+  };
+  // The channels seen while entries are added: where each one's texts are, found by their hash.
+  struct ChannelSlot {
+    uint64_t hash = 0;
+    uint64_t at = UINT64_MAX;  // the channel name's place in m_text; UINT64_MAX for a free slot
+    uint32_t lengths[3] = {};  // of the name, the id and the avatar; kAbsent for one not there
   };
   struct Row {
     uint64_t at;  // where the entry starts in m_text
@@ -74,11 +85,38 @@ class HistoryList {
     double duration;
   };
 
+  // The texts' bytes: written once, never zeroed first, and grown with realloc, which moves a
+  // large block's pages instead of copying them.
+  class Bytes {
+   public:
+    Bytes() = default;
+    Bytes(const Bytes& other);
+    Bytes& operator=(const Bytes& other);
+    Bytes(Bytes&& other) noexcept;
+    Bytes& operator=(Bytes&& other) noexcept;
+    ~Bytes();
+    const char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    void reserve(size_t n);
+    // The place of n more bytes at the end, for the caller to write.
+    char* extend(size_t n);
+
+   private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+  };
+
   Layout layout(size_t i) const;
   std::string_view text(size_t i, Text which) const;
+  // The slot of the channel with these texts (present or not), free when it is not in the table;
+  // none when the table is full.
+  ChannelSlot* channel_slot(uint64_t hash, const std::string_view* texts, const bool* present);
 
   std::vector<Row> m_rows;
-  std::string m_text;
+  Bytes m_text;
+  std::vector<ChannelSlot> m_channels;
+  size_t m_channel_count = 0;
 };
 
 }  // namespace kelvarin

@@ -82,6 +82,49 @@ TEST(HistoryList, KeepsEveryFieldOfEveryShapeOfVideo) {
   }
 }
 
+TEST(HistoryList, EntriesOfTheSameChannelShareItsTextsAndReadBackExactly) {
+  // Channels that differ only in an absent or empty id, an avatar, an empty or a long name, each
+  // seen several times among the others; then put in another order.
+  std::vector<VideoItem> channels;
+  channels.push_back(full_video());
+  {
+    VideoItem v = full_video();
+    v.channel_id = "";
+    channels.push_back(v);
+    v.channel_id.reset();
+    channels.push_back(v);
+    v.channel_avatar = "https://yt3.ggpht.com/b=s88";
+    channels.push_back(v);
+    v.channel_name = "";
+    v.channel_avatar.reset();
+    channels.push_back(v);
+    v.channel_name = std::string(300, 'n');
+    channels.push_back(v);
+  }
+  std::vector<VideoItem> videos;
+  HistoryList list;
+  for (int i = 0; i < 40; ++i) {
+    VideoItem v = channels[static_cast<size_t>(i * 7) % channels.size()];
+    v.id = "v" + std::to_string(i);
+    v.title = std::string(static_cast<size_t>(i), 't');
+    videos.push_back(v);
+    list.push_back(v, i, i, i);
+  }
+  for (size_t i = 0; i < videos.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list.video(i), videos[i]);
+    EXPECT_EQ(list.channel_name(i), videos[i].channel_name);
+  }
+  std::vector<uint32_t> order;
+  for (uint32_t i = 0; i < videos.size(); ++i) order.push_back(static_cast<uint32_t>(videos.size()) - 1 - i);
+  list.reorder(order);
+  const HistoryList copy = list;
+  for (size_t k = 0; k < videos.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(copy.video(k), videos[order[k]]);
+  }
+}
+
 TEST(HistoryList, ReorderAndTruncateMoveWholeEntries) {
   HistoryList list;
   for (int i = 0; i < 4; ++i) {

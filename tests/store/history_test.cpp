@@ -68,6 +68,54 @@ TEST_F(HistoryTest, UnreadableRowIsNotListedButHasProgress) {
   EXPECT_EQ(map->at("broken"), (WatchProgress{30, 60}));
 }
 
+TEST_F(HistoryTest, WholeListsReadEveryStoredFormOfAVideo) {
+  // The whole compact list reads texts with escapes in place and leaves every other form to the
+  // general reader; listed() checks it against the separate entries.
+  open();
+  VideoItem escaped = video("escaped", "a \"quoted\" \\ title\nwith\ta \x01 control", "Chan\"nel");
+  escaped.channel_id = "UC\\id";
+  escaped.description_snippet = "Обзор \"" + std::string(300, '"') + "\" end";
+  escaped.views_text = "";
+  VideoItem plain = video("plain", "Plain title", "Plain channel");
+  plain.duration_secs = 754;
+  std::string spaced = write_video_item_json(video("spaced", "Spaced out"));
+  spaced.insert(1, " \n ");
+  std::string reordered = write_video_item_json(video("reordered", "Keys moved"));
+  reordered.replace(reordered.find("\"id\":\"reordered\","), 17, "");
+  reordered.insert(reordered.size() - 1, ",\"id\":\"reordered\"");
+  const std::string unicode_escape = R"({"id":"accent","title":"caf\u00e9","channel_name":"","channel_id":null,)"
+                                     R"("channel_avatar":null,"thumbnail":"t","compact_thumbnail":null,)"
+                                     R"("duration_text":null,"duration_secs":null,"views_text":null,)"
+                                     R"("published_text":null,"published_ts":null,"description_snippet":null,)"
+                                     R"("is_live":false,"is_short":false,"is_upcoming":false})";
+  std::string bad_utf8 = write_video_item_json(video("bad-utf8", "bad X byte"));
+  bad_utf8[bad_utf8.find(" X ") + 1] = '\xC3';  // a lone lead byte, which neither reader takes
+  const std::pair<const char*, std::string> rows[] = {
+      {"escaped", write_video_item_json(escaped)},
+      {"plain", write_video_item_json(plain)},
+      {"spaced", spaced},
+      {"reordered", reordered},
+      {"accent", unicode_escape},
+      {"bad-utf8", bad_utf8},
+      {"cut", write_video_item_json(plain).substr(0, 40)},
+  };
+  int64_t at = 100;
+  for (const auto& [id, json] : rows) {
+    auto c = raw();
+    auto st = c.prepare("INSERT INTO history(video_id, json, watched_at) VALUES (?1, ?2, ?3)");
+    ASSERT_TRUE(st.ok() && st->bind(1, id).ok() && st->bind(2, json).ok() && st->bind(3, at--).ok() && st->run().ok());
+  }
+  EXPECT_EQ(listed(""), (std::vector<std::string>{"escaped", "plain", "spaced", "reordered", "accent"}));
+  EXPECT_EQ(listed("QUOTED"), std::vector<std::string>{"escaped"});
+  EXPECT_EQ(listed("chan\"nel"), std::vector<std::string>{"escaped"});
+  EXPECT_EQ(listed("CAFÉ"), std::vector<std::string>{"accent"});
+  EXPECT_EQ(listed("out"), std::vector<std::string>{"spaced"});
+  auto compact = db->history_list("", kNoLimit);
+  ASSERT_TRUE(compact.ok() && compact->size() == 5u);
+  EXPECT_EQ(compact->video(0), escaped);
+  EXPECT_EQ(compact->video(1), plain);
+}
+
 TEST_F(HistoryTest, ShortAndLongListsAgreeOnOrderTiesAndSkippedRows) {
   // Short lists without a query read only the rows they return; long ones read the whole table.
   open();
