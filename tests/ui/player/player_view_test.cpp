@@ -307,12 +307,15 @@ TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
   click_shown("q-240");
   EXPECT_EQ(entity->max_height(), 240);
   EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
+  // The quality change reloads the file: the rest goes on once the engine has it, however long that
+  // takes on a busy machine, not while the reload may still be on its way.
+  ASSERT_TRUE(h.run_until([&] { return !entity->loading() && entity->player().engine_text("pause") == "yes"; }, 30s));
+  EXPECT_TRUE(entity->paused());
 
   // A click on the video with the menu open only closes it.
   h.advance(1s);
   click_shown("c-settings");
   click_shown("m-c");
-  // The quality change reloaded the file; its caption tracks come back with the engine's next report.
   ASSERT_TRUE(h.run_until([&] { return shown("cap-0"); }));
   h.screenshot("player-menu-captions");
   h.click_at(h.get("click-layer"), QPointF(100, 100));
