@@ -8,6 +8,10 @@
 // "fps_ratio" = reference / view, at most 1.2) and the UI thread's time per drawn frame at most 1.2
 // times the reference's (counter "ui_ratio"); in the mini player the engine renders at the displayed
 // size (counter "render_matches_display" 1).
+//
+// The pointer rests outside the window while a view plays, unless the fourth argument is 1: then it
+// rests where the platform put it (the offscreen platform starts it at 10, 10, inside the window),
+// so the mini player shows its hover overlay and Qt repeats the hover on every frame.
 
 #include "settings/SettingsHolder.h"
 #include "ui/mod/UiApp.h"
@@ -22,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -89,7 +94,8 @@ struct Run {
 
 // Draws the component in a window of that size while the clip plays: 3.5 s to settle (the view's
 // controls hide after 3 s), then 3 s measured.
-Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& player) {
+Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& player, bool pointer_over) {
+  static const QPoint platform_pointer = QCursor::pos();
   QQmlComponent component(&engine);
   component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
   auto* root = qobject_cast<QQuickItem*>(component.create());
@@ -99,6 +105,8 @@ Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& pl
   window.resize(size);
   root->setParentItem(window.contentItem());
   root->setSize(size);
+  // Before the window shows, so that it opens under the pointer or away from it.
+  QCursor::setPos(pointer_over ? platform_pointer : window.geometry().bottomRight() + QPoint(50, 50));
   window.show();
   int frames = 0;
   QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
@@ -123,11 +131,12 @@ const QString kBare = QStringLiteral(
     "import QtQuick\nimport Kelvarin\nRectangle { color: \"black\"\n"
     "  VideoFrameItem { anchors.fill: parent; source: PlayerHandle } }");
 
-// Arguments: the clip's width and height, and 1 for the mini player.
+// Arguments: the clip's width and height, 1 for the mini player, and 1 for the pointer over it.
 void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   bench::ui_app("bench_ui_player_view");
   const int w = int(state.range(0)), h = int(state.range(1));
   const bool mini = state.range(2) != 0;
+  const bool pointer_over = state.range(3) != 0;
   const std::string file = clip(w, h);
   if (file.empty()) {
     state.SkipWithError("ffmpeg could not make the clip");
@@ -172,8 +181,8 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   Run view, bare;
   int runs = 0;
   for (auto _ : state) {
-    Run v = measure(engine, kView.arg(mini ? "true" : "false"), size, player);
-    Run b = measure(engine, kBare, size, player);
+    Run v = measure(engine, kView.arg(mini ? "true" : "false"), size, player, pointer_over);
+    Run b = measure(engine, kBare, size, player, pointer_over);
     view.fps += v.fps;
     view.ui_per_frame += v.ui_per_frame;
     view.frame = v.frame;
@@ -198,10 +207,12 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   PlayerEntity::install_handle(nullptr);
 }
 BENCHMARK(BM_PlayerViewAgainstBareItem)
-    ->Args({1920, 1080, 0})
-    ->Args({1280, 720, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 0, 0})
+    ->Args({1280, 720, 0, 0})
+    ->Args({1920, 1080, 1, 0})
+    ->Args({1280, 720, 1, 0})
+    ->Args({1920, 1080, 1, 1})
+    ->Args({1280, 720, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
