@@ -500,6 +500,33 @@ TEST_F(WatchView, LiveChatPanel) {
   EXPECT_TRUE(page.chatHidden());
 }
 
+TEST_F(WatchView, APageAtItsTopStaysThereWhileItsHeaderChangesOverLaidOutComments) {
+  // Regression: the list keeps its rows in place when the header above them changes height, so a
+  // page at its top moved under the view as the comments' head or the description grew.
+  auto& page = shown(1280, 900, rich_details("vid00000001"));
+  comments.answer("comments-vid00000001", comments_page({"c1", "c2", "c3"}));
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  QQuickItem* list = h.get("watch-scroll");
+  ASSERT_TRUE(until([&] { return comment_items(list) == 3; }));
+  auto from_top = [&] { return list->property("contentY").toDouble() - list->property("originY").toDouble(); };
+  auto title_y = [&] { return h.get("w-title")->mapToScene({0, 0}).y(); };
+  h.grab();
+  EXPECT_DOUBLE_EQ(from_top(), 0);
+  const double top_title = title_y();
+
+  // Longer, then shorter again.
+  h.click(h.get("desc"));
+  ASSERT_TRUE(page.descriptionExpanded());
+  h.grab();
+  EXPECT_DOUBLE_EQ(from_top(), 0);
+  EXPECT_DOUBLE_EQ(title_y(), top_title);
+  page.toggleDescription();
+  ASSERT_FALSE(page.descriptionExpanded());
+  h.grab();
+  EXPECT_DOUBLE_EQ(from_top(), 0);
+  EXPECT_DOUBLE_EQ(title_y(), top_title);
+}
+
 TEST_F(WatchView, TheFirstFrameShowsTheDetailsAndTheRelatedVideosFollowInTheNextTurnsInPlace) {
   WatchNext w = watch_next_of("vid00000001");
   for (int i = 0; i < 8; ++i) w.related.push_back(related_video("rel" + std::to_string(100000000 + i)));

@@ -96,6 +96,12 @@ Item {
         // An answer that leaves the page near its end asks for the next page once it is laid out
         // (the length of the page before the layout is the old one).
         onContentHeightChanged: Qt.callLater(askForMore)
+        // The list keeps its rows in place when the header above them changes height, so the
+        // header's top moves: a page at its top (the details and the comments' head arriving over
+        // rows already laid out) stays at its top.
+        property bool atTop: true
+        onContentYChanged: atTop = contentY - originY < 1
+        onOriginYChanged: if (atTop && contentY !== originY) contentY = originY
 
         header: Item {
             id: head
