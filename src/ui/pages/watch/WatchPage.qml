@@ -28,10 +28,10 @@ Item {
         readonly property real sideX: wide ? mainX + mainWidth + gap : mainX
     }
 
-    // The first frame with the details draws the player, the details and the comments' head; the
-    // side column beside them (the related videos and the panels) is made from the turn of the
-    // event loop after that frame, in places that leave what the first frame shows where it is.
-    // So the page answers at once and fills in without a jump.
+    // The first frame with the details draws the player and the details; what lies below and
+    // beside them (the comments' head, the side column with the related videos and the panels) is
+    // made from the turn of the event loop after that frame, in places that leave what the first
+    // frame shows where it is. So the page answers at once and fills in without a jump.
     property bool filled: false
     // The page's end is checked once the frame after the filling has laid it out.
     property bool endCheckDue: false
@@ -158,7 +158,12 @@ Item {
                     active: root.page !== null && root.page.detailsStatus === 1
                     sourceComponent: Column {
                         WatchDetails { page: root.page; width: parent.width }
-                        WatchComments { page: root.page; width: parent.width }
+                        Loader {
+                            width: parent.width
+                            visible: AppSettings.hide_comments !== true
+                            active: root.filled
+                            sourceComponent: WatchComments { page: root.page }
+                        }
                     }
                 }
             }
