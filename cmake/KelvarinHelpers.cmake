@@ -51,6 +51,9 @@ function(kelvarin_tests dir)
     target_link_libraries(${target} PRIVATE kelvarin_testsupport ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     kelvarin_precompile(${target} tests)
   endif()
+  # A test file is mostly assertions, one long function per test, and optimising them is most of its compile time;
+  # the code under test (the libraries) keeps the build's optimisation.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   kelvarin_warnings(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
