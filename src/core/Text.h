@@ -22,8 +22,9 @@ namespace kelvarin {
 // Space, tab, line feed, vertical tab, form feed, carriage return.
 constexpr bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// ASCII letters lower-cased, every other byte unchanged.
+// ASCII letters lower-cased (or upper-cased), every other byte unchanged.
 std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
 
 // Equal when ASCII letters are compared without case; every other byte must match exactly.
 bool ascii_iequals(std::string_view a, std::string_view b);
