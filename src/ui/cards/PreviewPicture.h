@@ -14,7 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 
 namespace kelvarin::ui {
 

@@ -10,7 +10,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 
 namespace kelvarin::ui {
 

@@ -17,7 +17,7 @@
 #include <QImage>
 #include <QString>
 #include <QTimer>
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 
 namespace kelvarin::ui {
 

@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 #include <QString>
 
 namespace kelvarin::ui {

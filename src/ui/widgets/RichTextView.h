@@ -24,7 +24,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <QVariantList>
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 
 #include <memory>
 #include <vector>

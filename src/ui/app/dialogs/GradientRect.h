@@ -9,7 +9,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 #include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::ui {

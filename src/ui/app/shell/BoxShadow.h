@@ -8,7 +8,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QImage>
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 
 namespace kelvarin::shell {
 

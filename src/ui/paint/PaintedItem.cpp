@@ -1,4 +1,4 @@
-#include "ui/mod/PaintedItem.h"
+#include "ui/paint/PaintedItem.h"
 
 #include <QSGNode>
 
