@@ -89,14 +89,6 @@ std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<
 // ---------------------------------------------------------------------------------------------
 // Feed cache
 
-std::optional<FeedCacheEntry> StoreBatch::get_feed_cache(std::string_view channel_id) {
-  FeedCacheEntry entry;
-  auto fetched_at = append_feed_cache(channel_id, entry.videos);
-  if (!fetched_at) return std::nullopt;
-  entry.fetched_at = *fetched_at;
-  return entry;
-}
-
 namespace {
 
 Status put_json(sqlite::Connection& db, const Clock& clock, std::string_view channel_id, std::string_view json) {
@@ -149,14 +141,6 @@ std::optional<int64_t> StoreBatch::append_feed_cache(std::string_view channel_id
   int64_t fetched_at = 0;
   if (!st->read_row(json, fetched_at) || !append_video_items_json(json, videos)) return std::nullopt;
   return fetched_at;
-}
-
-std::vector<std::optional<FeedCacheEntry>> Store::get_feed_caches(const std::vector<SubscriptionRecord>& channels) {
-  std::vector<std::optional<FeedCacheEntry>> out;
-  out.reserve(channels.size());
-  // One short hold of the lock per channel, the list read in place: no copy of its text is made.
-  for (const auto& c : channels) out.push_back(locked([&](StoreBatch& b) { return b.get_feed_cache(c.channel_id); }));
-  return out;
 }
 
 std::vector<std::optional<int64_t>> Store::append_feed_caches(const std::vector<SubscriptionRecord>& channels,

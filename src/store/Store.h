@@ -109,7 +109,6 @@ class StoreBatch {
   Status clear_search_history();
 
   // Feed cache.
-  std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
   // The channel's cached videos added to `videos`, and its fetch time; none, adding nothing, when
   // nothing is cached or the stored list does not read.
   std::optional<int64_t> append_feed_cache(std::string_view channel_id, std::vector<VideoItem>& videos);
@@ -250,11 +249,10 @@ class Store {
 
   // The channel's cached videos; none when nothing is cached or the stored list does not read.
   std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
-  // The cached videos of each channel, in the channels' order, as get_feed_cache() gives them.
-  std::vector<std::optional<FeedCacheEntry>> get_feed_caches(const std::vector<SubscriptionRecord>& channels);
-  // The same videos added to `videos`, channel after channel, each channel's list read in place under
-  // a short hold of the lock; returns each channel's fetch time, none for a channel whose list is
-  // missing or does not read (which adds nothing).
+  // The cached videos of each channel (as get_feed_cache() gives them) added to `videos`, channel
+  // after channel in the channels' order, each channel's list read in place under a short hold of
+  // the lock; returns each channel's fetch time, none for a channel whose list is missing or does
+  // not read (which adds nothing).
   std::vector<std::optional<int64_t>> append_feed_caches(const std::vector<SubscriptionRecord>& channels,
                                                          std::vector<VideoItem>& videos);
   // Replaces the channel's cached videos, fetched now. The JSON is built before the lock is taken.

@@ -1,7 +1,7 @@
 #include "store/Feed.h"
 
-#include "model/ItemsJson.h"
 #include "StoreTestSupport.h"
+#include "model/ItemsJson.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -97,18 +97,6 @@ TEST_F(FeedTest, CacheKeepsAListAndRefusesTextThatDoesNotRead) {
   // Several channels at once: each as it reads alone, in the order asked, a channel asked twice twice.
   std::vector<SubscriptionRecord> channels;
   for (const char* id : {"UC2", "never", "bad", "UC1", "UC2"}) channels.push_back(SubscriptionRecord{id, "", {}});
-  auto all = db->get_feed_caches(channels);
-  ASSERT_EQ(all.size(), channels.size());
-  for (size_t i = 0; i < channels.size(); ++i) {
-    SCOPED_TRACE(channels[i].channel_id);
-    auto alone = db->get_feed_cache(channels[i].channel_id);
-    ASSERT_EQ(all[i].has_value(), alone.has_value());
-    if (alone) {
-      EXPECT_EQ(all[i]->videos, alone->videos);
-      EXPECT_EQ(all[i]->fetched_at, alone->fetched_at);
-    }
-  }
-  EXPECT_TRUE(all[0].has_value() && all[3].has_value());
 
   // The same channels added to one list after what it holds, with a list that stops reading after
   // its first video and one that only the general reader reads: each adds what it reads alone.
@@ -133,6 +121,7 @@ TEST_F(FeedTest, CacheKeepsAListAndRefusesTextThatDoesNotRead) {
     EXPECT_EQ(*fetched[i], alone->fetched_at);
     expected.insert(expected.end(), alone->videos.begin(), alone->videos.end());
   }
+  EXPECT_TRUE(fetched[0].has_value() && fetched[3].has_value());
   EXPECT_FALSE(fetched[5].has_value());
   ASSERT_TRUE(fetched[6].has_value());
   EXPECT_EQ(*fetched[6], 8);
