@@ -6,6 +6,7 @@
 #include "api/streams/StreamResolver.h"
 #include "api/web/WebSession.h"
 #include "app/AccountsWiring.h"
+#include "downloads/ToolLocation.h"
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
 #include "store/DataDir.h"
@@ -22,14 +23,14 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
 
   KEL_TRY(s->m_store, Store::open(s->m_data_dir / "kelvarin.db", *s->m_clock, std::move(options.store)));
   // Loaded now, before anything reads them: no first read ever waits for the file or the store.
-  s->m_settings =
-      SettingsHolder::load({s->settings_file(), std::make_shared<StoreSettingsRow>(*s->m_store)});
+  s->m_settings = SettingsHolder::load({s->settings_file(), std::make_shared<StoreSettingsRow>(*s->m_store)});
   s->m_settings_scope.emplace(*s->m_settings);
   s->m_store_scope.emplace(*s->m_store);
 
   s->m_accounts_context = std::make_unique<auth::ScopedAccountsContext>(*s->m_clock, s->m_data_dir);
   s->m_signed_in_scope = std::make_unique<ScopedSignedInServices>(accounts_signed_in_services());
   web::remove_leftover_signin_files(s->m_data_dir);
+  s->m_tools = std::make_unique<ScopedToolLocator>(program_tool_places(s->m_data_dir));
 
   s->m_progress = std::make_unique<HistoryProgressWriter>(*s->m_store);
   s->m_progress_scope.emplace(*s->m_progress);

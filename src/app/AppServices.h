@@ -3,8 +3,9 @@
 //
 // AppServices::start() resolves the data folder, opens the store (checking and, if need be,
 // rebuilding the database), loads the settings from settings.json and the store's row at once, and
-// builds what depends on them: the history-progress writer, the stream resolver with its signed-in
-// retry, the stream proxy service, and the sign-ins' functions for the InnerTube jobs. It installs
+// builds what depends on them: the yt-dlp and FFmpeg lookups over the data folder, the
+// history-progress writer, the stream resolver with its signed-in retry, the stream proxy service,
+// and the sign-ins' functions for the InnerTube jobs. It installs
 // each as the process's own for the lifetime of the object, so the modules' free-function facades
 // (current_settings(), store(), the store's list functions, save_playback_progress(),
 // resolve_streams(), proxied_hls_url(), ...) reach exactly these objects. Modules whose state needs
@@ -15,8 +16,8 @@
 // Who gets it: main() builds the one AppServices and keeps it until the process ends. Everything
 // built after it takes a reference, `AppServices&`, handed down from there: a UI view model is given
 // the reference by whoever creates it (the shell, a page), keeps it as a member and reads what it
-// needs through it (settings().current(), store(), streams(), ...). A view model never builds services of its own and never reaches for a
-// second root. Tests build one over a TempDir, or install the single pieces they need.
+// needs through it (settings().current(), store(), streams(), ...). A view model never builds services of its own and
+// never reaches for a second root. Tests build one over a TempDir, or install the single pieces they need.
 //
 // Threads: start() runs on the main thread before any window exists (the database check and a
 // salvage run there). The accessors may be called from any thread; the objects they return document
@@ -36,6 +37,7 @@ namespace kelvarin {
 
 class HistoryProgressWriter;
 class HttpAgent;
+class ScopedToolLocator;
 class SettingsHolder;
 class ScopedSignedInServices;
 class StreamResolver;
@@ -101,6 +103,7 @@ class AppServices {
   std::optional<ScopedInstall<Store>> m_store_scope;
   std::unique_ptr<auth::ScopedAccountsContext> m_accounts_context;
   std::unique_ptr<ScopedSignedInServices> m_signed_in_scope;
+  std::unique_ptr<ScopedToolLocator> m_tools;
   std::unique_ptr<HistoryProgressWriter> m_progress;
   std::optional<ScopedInstall<HistoryProgressWriter>> m_progress_scope;
   std::unique_ptr<StreamResolver> m_streams;

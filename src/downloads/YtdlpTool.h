@@ -1,17 +1,13 @@
 #pragma once
-// Finding the yt-dlp program and reading its failures.
+// Reading yt-dlp's failures. Finding the program: downloads/ToolLocation.h.
 //
 // Thread safety: any thread.
 
-#include <filesystem>
-#include <optional>
+#include "downloads/ToolLocation.h"
+
 #include <string_view>
 
 namespace kelvarin {
-
-// A usable yt-dlp: the ytdlp_path setting when it names an existing file, else "yt-dlp" on the
-// PATH; none when neither exists.
-std::optional<std::filesystem::path> find_ytdlp();
 
 // Whether a failure text suggests running once more with other player clients: it mentions
 // "not available", "unavailable", "requested format" or "reloaded" (any letter case) and not

@@ -40,18 +40,27 @@ std::optional<fs::path> find_program_on_path(std::string_view name) {
   const std::optional<std::string> path = environment_variable("PATH");
   if (!path) return std::nullopt;
   const char separator = kWindows ? ';' : ':';
-  const std::string file = std::string(name) + (kWindows ? ".exe" : "");
+  fs::path file = path_from_utf8(name);
+  if (kWindows && !file.has_extension()) file += ".exe";
   std::string_view rest = *path;
   for (;;) {
     const size_t cut = rest.find(separator);
-    const std::string_view dir = rest.substr(0, cut);
-    if (!dir.empty()) {
-      fs::path candidate = fs::path(std::u8string(dir.begin(), dir.end())) / file;
+    std::string_view dir = rest.substr(0, cut);
+    if (kWindows && dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
+    // Only absolute folders: an empty entry, "." or any other relative one names the current
+    // folder, where whoever controls it could plant a program of that name.
+    const fs::path folder = path_from_utf8(dir);
+    if (!dir.empty() && folder.is_absolute()) {
+      fs::path candidate = folder / file;
       if (is_executable_file(candidate)) return candidate;
     }
     if (cut == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(cut + 1);
   }
+}
+
+bool is_bare_program_name(const fs::path& program) {
+  return !program.empty() && !program.has_parent_path() && !program.has_root_path();
 }
 
 }  // namespace kelvarin::platform

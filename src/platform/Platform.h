@@ -56,9 +56,15 @@ std::optional<std::string> environment_variable(const std::string& name);
 // Whether the path names a regular file this user may run (Windows: any regular file).
 bool is_executable_file(const fs::path& path);
 
-// The first file called `name` ("<name>.exe" on Windows) that can be run, in the order of the
-// folders in PATH; none without PATH or a match.
+// The first file called `name` that can be run, in the order of the folders in PATH; none without
+// PATH or a match. On Windows a name without an extension is looked for as "<name>.exe" and quoted
+// PATH entries are read without their quotes. Only absolute folders are searched: empty entries,
+// "." and other relative ones (the current folder) are passed over on every system. spawn_process
+// finds bare program names with it.
 std::optional<fs::path> find_program_on_path(std::string_view name);
+
+// Whether the program is a bare name ("yt-dlp") rather than a path: no folder and no root in it.
+bool is_bare_program_name(const fs::path& program);
 
 // Creates the file and opens it for binary writing; null (errno EEXIST) when it exists already, so
 // nothing already there is ever overwritten.
@@ -162,7 +168,7 @@ class PipeEnd {
 enum class ChildPipe { Read, Write };
 
 struct SpawnOptions {
-  fs::path program;               // a path, or a bare name looked up in PATH
+  fs::path program;               // a path, or a bare name found by find_program_on_path
   std::vector<std::string> args;  // the arguments after the program name, passed unchanged
   std::optional<fs::path> working_dir;
   std::vector<std::pair<std::string, std::string>> env;  // set in the child on top of ours

@@ -47,6 +47,50 @@ TEST(ProgramLookup, TheFirstRunnableFileInPathOrderWins) {
   EXPECT_TRUE(platform::is_executable_file(dir / "c" / "tool"));
 }
 
+// A program planted in the current folder ran when PATH had an empty, "." or other relative entry:
+// the search and the start of a bare name take absolute folders only.
+TEST(ProgramLookup, TheCurrentFolderIsNeverSearched) {
+  test::TempDir dir;
+  make_file(dir / "tool", true);  // planted where the program runs
+  make_file(dir / "sub" / "tool", true);
+  make_file(dir / "real" / "tool", true);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  const std::string real = (dir / "real").string();
+  const struct {
+    std::string path;
+    std::optional<fs::path> found;
+  } cases[] = {
+      {":" + real, dir / "real" / "tool"},  // empty entry first
+      {real + ":", dir / "real" / "tool"},  // empty entry last
+      {".:" + real, dir / "real" / "tool"},
+      {"./:" + real, dir / "real" / "tool"},
+      {"sub:" + real, dir / "real" / "tool"},  // relative
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"::", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("PATH=" + c.path);
+    test::ScopedEnv env("PATH", c.path);
+    EXPECT_EQ(platform::find_program_on_path("tool"), c.found);
+    auto started = platform::spawn_process({.program = "tool"});
+    EXPECT_EQ(started.ok(), c.found.has_value());
+    if (!started.ok()) EXPECT_EQ(started.error().to_string(), "start tool: No such file or directory");
+    else EXPECT_EQ((*started)->wait(), 0);
+  }
+  fs::current_path(previous);
+}
+
+TEST(ProgramLookup, BareNames) {
+  EXPECT_TRUE(platform::is_bare_program_name("yt-dlp"));
+  EXPECT_TRUE(platform::is_bare_program_name("ffmpeg.exe"));
+  EXPECT_FALSE(platform::is_bare_program_name("./yt-dlp"));
+  EXPECT_FALSE(platform::is_bare_program_name("bin/yt-dlp"));
+  EXPECT_FALSE(platform::is_bare_program_name("/usr/bin/yt-dlp"));
+  EXPECT_FALSE(platform::is_bare_program_name(""));
+}
+
 TEST(NewFile, IsCreatedOnlyWhenNothingIsThere) {
   test::TempDir dir;
   std::FILE* file = platform::create_new_file(dir / "out.bin");

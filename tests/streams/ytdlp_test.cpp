@@ -302,31 +302,6 @@ TEST_F(YtdlpRunTest, StopsARunThatTakesTooLong) {
   EXPECT_NE(::kill(shell, 0), 0);
 }
 
-TEST(YtdlpTool, FindsTheConfiguredProgramElseThePath) {
-  TempDir dir;
-  fs::path own = dir.write("my-yt-dlp", "#!/bin/sh\n");
-  fs::permissions(own, fs::perms::owner_all);
-  Settings s;
-  s.ytdlp_path = " " + own.string() + " ";
-  {
-    WithSettings w(s);
-    EXPECT_EQ(find_ytdlp(), own);
-  }
-  s.ytdlp_path = (dir / "missing").string();
-  WithSettings w(s);
-  fs::path bin = dir.path() / "bin";
-  fs::create_directories(bin);
-  fs::path on_path = bin / "yt-dlp";
-  std::ofstream(on_path) << "#!/bin/sh\n";
-  fs::permissions(on_path, fs::perms::owner_all);
-  std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (dir.path().string() + ":" + bin.string()).c_str(), 1);
-  EXPECT_EQ(find_ytdlp(), on_path);
-  ::setenv("PATH", dir.path().c_str(), 1);
-  EXPECT_EQ(find_ytdlp(), std::nullopt);
-  ::setenv("PATH", old.c_str(), 1);
-}
-
 // The Debian yt-dlp reads our command line: every option we pass is known to it. With
 // "--dump-user-agent" last it parses everything, prints its agent and stops before any network use.
 TEST(RealYtdlp, AcceptsOurCommandLine) {

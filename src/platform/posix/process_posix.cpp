@@ -424,8 +424,16 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
     env = envp.data();
   }
 
+  // A bare name is found on PATH by our own rule (absolute folders only), never by posix_spawnp's,
+  // which takes an empty entry for the current folder.
+  fs::path file = options.program;
+  if (is_bare_program_name(file)) {
+    auto found = find_program_on_path(program);
+    if (!found) return fail(Error(std::strerror(ENOENT)));
+    file = std::move(*found);
+  }
   pid_t pid = -1;
-  rc = ::posix_spawnp(&pid, program.c_str(), actions.get(), attr.get(), argv.data(), env);
+  rc = ::posix_spawn(&pid, file.c_str(), actions.get(), attr.get(), argv.data(), env);
   if (rc != 0) return fail(Error(std::strerror(rc)));
 
   // The child holds its own copies now.

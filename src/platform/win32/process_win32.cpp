@@ -67,40 +67,11 @@ bool iequals(std::wstring_view a, std::wstring_view b) {
                                                         static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool has_extension(const fs::path& p) { return p.has_extension(); }
-
 // Batch files run through cmd.exe, which reads the command line by rules of its own that no
 // quoting of ours can make safe.
 bool is_batch(const fs::path& p) {
   auto ext = p.extension().wstring();
   return iequals(ext, L".bat") || iequals(ext, L".cmd");
-}
-
-// Finds a bare program name on PATH, as a POSIX exec does. Never the current folder: that is
-// how a planted program gets run.
-std::optional<fs::path> search_path(const fs::path& name) {
-  DWORD n = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
-  if (n == 0) return std::nullopt;
-  std::wstring path(n, L'\0');
-  n = ::GetEnvironmentVariableW(L"PATH", path.data(), n);
-  path.resize(n);
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(L';', start);
-    if (end == std::wstring::npos) end = path.size();
-    std::wstring dir = path.substr(start, end - start);
-    start = end + 1;
-    if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') dir = dir.substr(1, dir.size() - 2);
-    if (dir.empty()) continue;
-    std::error_code ec;
-    fs::path candidate = fs::path(dir) / name;
-    if (fs::is_regular_file(candidate, ec)) return candidate;
-    if (!has_extension(name)) {
-      candidate += L".exe";
-      if (fs::is_regular_file(candidate, ec)) return candidate;
-    }
-  }
-  return std::nullopt;
 }
 
 // The environment block for CreateProcessW: ours with the overrides applied, sorted by name
@@ -298,8 +269,8 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   // Resolve the program to one file, so the system's own search (which tries the current folder
   // first) never picks a different one.
   fs::path program = options.program;
-  if (!program.has_parent_path()) {
-    auto found = search_path(program);
+  if (is_bare_program_name(program)) {
+    auto found = find_program_on_path(program_text);
     if (!found) return fail(win::win_error("find program", ERROR_FILE_NOT_FOUND).root());
     program = *found;
   } else if (program.is_relative() && options.working_dir) {
