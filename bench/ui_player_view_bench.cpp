@@ -14,7 +14,9 @@
 // so the mini player shows its hover overlay and Qt repeats the hover on every frame.
 
 #include "settings/SettingsHolder.h"
+#include "ui/app/WatchSession.h"
 #include "ui/mod/UiApp.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerViewModel.h"
@@ -147,6 +149,10 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   kit.apply_settings(std::make_shared<const Settings>(default_settings()));
   QQmlEngine engine;
   prepare_engine(engine);
+  WatchSession watch;
+  UiContext context;
+  context.set_watch(&watch);
+  context.attach(engine);
   test::JoinedWorker worker;
   player::PlayerServices services = test::quiet_player_services(kit.executor(), worker);
   services.engine_factory = test::quiet_engine_factory();

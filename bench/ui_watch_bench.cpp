@@ -31,8 +31,10 @@
 #include "ui/app/Navigation.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/ScreenLayout.h"
+#include "ui/app/WatchSession.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/UiApp.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/WatchPage.h"
@@ -89,12 +91,22 @@ struct BenchStore {
 // What every benchmark here stands on: the application, the kit on a manual clock with the default
 // settings, and a store in a fresh folder.
 struct BenchKit {
-  BenchKit() { kit.apply_settings(std::make_shared<const Settings>(default_settings())); }
+  BenchKit() {
+    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    context.set_watch(&watch);
+  }
+  // The engine's views read this kit's context.
+  void attach(QQmlEngine& engine) {
+    prepare_engine(engine);
+    context.attach(engine);
+  }
   QGuiApplication& app = bench::ui_app("bench_ui_watch");
   ManualClock clock;
   ManualScheduler scheduler{clock};
   UiKit kit{&scheduler};
   BenchStore store{clock};
+  WatchSession watch;
+  UiContext context;
 };
 
 // The shell's navigation making the pages as the program does.
@@ -140,7 +152,7 @@ void BM_WatchPageOpen(benchmark::State& state) {
   ManualScheduler& scheduler = base.scheduler;
   QuietPlayer player(base.kit);
   QQmlEngine engine;
-  prepare_engine(engine);
+  base.attach(engine);
   const std::string answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string id = "ud9d5cMDP_0";
 
@@ -148,7 +160,7 @@ void BM_WatchPageOpen(benchmark::State& state) {
   watch::WatchJobs jobs = quiet_jobs();
   jobs.watch_next = [&](std::string video, std::optional<std::string>) { return read_recorded(answer, video); };
   page_factory().add(RouteKind::Watch, [&](const Route& r) -> std::unique_ptr<PageObject> {
-    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), jobs);
+    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), base.watch, jobs);
   });
 
   // The shell's page place.
@@ -238,7 +250,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
   QuietPlayer quiet(base.kit);
   PlayerEntity& player = quiet.entity;
   QQmlEngine engine;
-  prepare_engine(engine);
+  base.attach(engine);
 
   const std::vector<Comment> comments = bench_comments(400);
   watch::WatchJobs jobs = quiet_jobs();
@@ -254,7 +266,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
     page.comments = comments;
     return page;
   };
-  watch::WatchPage page(route::Watch{"benchAAAAAA", std::nullopt, std::nullopt}, &player, jobs);
+  watch::WatchPage page(route::Watch{"benchAAAAAA", std::nullopt, std::nullopt}, &player, base.watch, jobs);
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));
   std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
       component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}})));
@@ -370,7 +382,7 @@ void BM_CommentsScroll(benchmark::State& state) {
   }
   ManualScheduler& scheduler = base.scheduler;
   QQmlEngine engine;
-  prepare_engine(engine);
+  base.attach(engine);
   const std::string next_answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string comments_answer = bench::read_fixture("innertube/comments/comments-top-pinned-2026-01.json");
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));
@@ -393,7 +405,7 @@ void BM_CommentsScroll(benchmark::State& state) {
     QQuickWindow window;
     window.resize(1400, 900);
     window.show();
-    watch::WatchPage page(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt}, nullptr, jobs);
+    watch::WatchPage page(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt}, nullptr, base.watch, jobs);
     auto* view = qobject_cast<QQuickItem*>(
         component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}}));
     if (!view) return false;

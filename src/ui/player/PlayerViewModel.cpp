@@ -9,8 +9,10 @@
 #include "ui/app/Links.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
+#include "ui/app/WatchSession.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PipWindow.h"
 #include "ui/player/PlayerEntity.h"
@@ -36,16 +38,6 @@ QString rgb_text(uint32_t rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb))
 
 }  // namespace
 
-std::atomic<bool>& chapters_panel_open() {
-  static std::atomic<bool> open{false};
-  return open;
-}
-
-std::optional<VideoItem>& autoplay_next_video() {
-  static std::optional<VideoItem> next;
-  return next;
-}
-
 PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {
   m_hide_at = now() + 3s;
   m_g.menu_closed_at = now() - 5s;
@@ -56,6 +48,13 @@ PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {
 }
 
 PlayerViewModel::~PlayerViewModel() { QObject::disconnect(m_connection); }
+
+void PlayerViewModel::classBegin() {
+  m_session = &UiContext::of(this).watch();
+  // The Next button follows the video the watch page chose to come next.
+  connect(m_session, &WatchSession::nextVideoChanged, this, &PlayerViewModel::notify);
+  notify();
+}
 
 void PlayerViewModel::set_clock(const Clock* clock) { g_clock = clock; }
 
@@ -209,7 +208,7 @@ QVariantMap PlayerViewModel::compute_bar() const {
   in.audio_only = p.audio_only();
   in.volume = p.volume();
   auto qpos = p.queue_position();
-  in.has_next = (qpos && *qpos + 1 < p.queue().size()) || autoplay_next_video().has_value();
+  in.has_next = (qpos && *qpos + 1 < p.queue().size()) || (m_session && m_session->next_video());
   in.captions_available = p.stream() && !p.stream()->caption_tracks.empty();
   in.captions_on = p.caption_track().has_value();
   in.live = p.stream() && p.stream()->is_live;
@@ -703,7 +702,7 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
   } else if (id == "c-mute") {
     p.toggle_mute();
   } else if (id == "c-next") {
-    player::play_next(p, autoplay_next_video(), [](const player::WatchRoute& r) {
+    player::play_next(p, m_session ? m_session->next_video() : std::nullopt, [](const player::WatchRoute& r) {
       navigate_to(route::Watch{r.video_id, r.playlist_id, r.start});
     });
   } else if (id == "mini-next") {
@@ -721,11 +720,7 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
   } else if (id == "mini-close") {
     p.stop();
   } else if (id == "c-chapter") {
-    auto& open = chapters_panel_open();
-    bool was = open.load();
-    while (!open.compare_exchange_weak(was, !was)) {
-    }
-    refresh_pages();
+    if (m_session) m_session->toggle_chapters_panel();
   } else if (id == "c-jump") {
     if (auto target = view::jump_ahead_target(p.heatmap(), p.position())) p.seek(*target);
     showControls();

@@ -20,11 +20,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,15 +32,11 @@
 namespace kelvarin::ui {
 
 class PlayerEntity;
+class WatchSession;
 
-// Whether the watch page shows its chapters panel (the chapter label of the control bar flips it).
-std::atomic<bool>& chapters_panel_open();
-// The video the watch page would play next (none at start); the control bar's next button plays it
-// when the queue has no next entry.
-std::optional<VideoItem>& autoplay_next_video();
-
-class PlayerViewModel : public QObject {
+class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   Q_PROPERTY(bool mini READ mini WRITE set_mini NOTIFY changed)
   Q_PROPERTY(bool inPip READ in_pip WRITE set_in_pip NOTIFY changed)
@@ -69,8 +65,11 @@ class PlayerViewModel : public QObject {
   Q_PROPERTY(QVariantMap sbPrompt READ sb_prompt NOTIFY changed)
 
  public:
+  // QML makes it (PlayerView.qml); the watch session comes from the engine's context.
   explicit PlayerViewModel(QObject* parent = nullptr);
   ~PlayerViewModel() override;
+  void classBegin() override;
+  void componentComplete() override {}
 
   // The clock of every view's time guards (tests: a ManualClock); null for the system's.
   static void set_clock(const Clock* clock);
@@ -177,6 +176,7 @@ class PlayerViewModel : public QObject {
   void show_player_menu(qreal x, qreal y);
   view::MenuInputs menu_inputs() const;
 
+  WatchSession* m_session = nullptr;
   bool m_mini = false;
   bool m_in_pip = false;
   QPointer<PlayerEntity> m_attached;

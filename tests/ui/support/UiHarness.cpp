@@ -77,6 +77,8 @@ UiHarness::UiHarness() {
   m_kit->apply_settings(std::make_shared<const Settings>(default_settings()));
   m_engine = std::make_unique<QQmlEngine>();
   ui::prepare_engine(*m_engine);
+  m_context.set_watch(&m_watch);
+  m_context.attach(*m_engine);
   m_window = std::make_unique<QQuickWindow>();
   m_window->setColor(Qt::transparent);
 }

@@ -22,7 +22,9 @@
 //   ScopedSettings first when the code under test also calls current_settings()).
 
 #include "settings/Settings.h"
+#include "ui/app/WatchSession.h"
 #include "ui/mod/Scheduler.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 #include <QPointF>
@@ -72,6 +74,9 @@ class UiHarness {
   QQmlEngine& engine() { return *m_engine; }
   QQuickWindow& window() { return *m_window; }
   ui::UiKit& kit() { return *m_kit; }
+  // The context the engine's views read (a test sets the parts its views use) and its watch session.
+  ui::UiContext& context() { return m_context; }
+  ui::WatchSession& watch_session() { return m_watch; }
   ManualClock& clock() { return m_clock; }
   ui::ManualScheduler& scheduler() { return m_scheduler; }
 
@@ -127,6 +132,8 @@ class UiHarness {
   ui::ManualScheduler m_scheduler{m_clock};
   std::unique_ptr<ui::UiKit> m_kit;
   std::unique_ptr<QQmlEngine> m_engine;
+  ui::WatchSession m_watch;
+  ui::UiContext m_context;
   std::unique_ptr<QQuickWindow> m_window;
   QQuickItem* m_root = nullptr;
 };

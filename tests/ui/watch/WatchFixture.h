@@ -200,7 +200,7 @@ class WatchFixture : public ::testing::Test {
   // A new page for the route, kept by the test; returns once its details request went out.
   ui::watch::WatchPage& open(ui::route::Watch route) {
     size_t before = next.count();
-    pages.push_back(std::make_unique<ui::watch::WatchPage>(route, entity.get(), jobs()));
+    pages.push_back(std::make_unique<ui::watch::WatchPage>(route, entity.get(), h.watch_session(), jobs()));
     EXPECT_TRUE(h.run_until([&] { return next.count() > before; }));
     return *pages.back();
   }

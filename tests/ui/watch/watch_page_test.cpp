@@ -101,8 +101,8 @@ TEST_F(WatchPageTest, DetailsFillThePageThePlayerTheHistoryAndTheNextVideo) {
   EXPECT_EQ(page.queueTitle(), "The list");
 
   // The next video skips the Short; its streams are resolved 8 s later.
-  ASSERT_TRUE(autoplay_next());
-  EXPECT_EQ(autoplay_next()->id, "nextvid0000");
+  ASSERT_TRUE(h.watch_session().next_video());
+  EXPECT_EQ(h.watch_session().next_video()->id, "nextvid0000");
   h.advance(7900ms);
   EXPECT_TRUE(prefetched.empty());
   h.advance(200ms);
@@ -130,7 +130,7 @@ TEST_F(WatchPageTest, FailedDetailsShowTheErrorAndStartNothingElse) {
   page.nearEnd();
   h.process();
   EXPECT_EQ(related.count(), 0u);
-  EXPECT_FALSE(autoplay_next());
+  EXPECT_FALSE(h.watch_session().next_video());
 }
 
 TEST_F(WatchPageTest, ALateAnswerOfAnotherVideoDoesNotChooseWhatFollows) {
@@ -142,8 +142,8 @@ TEST_F(WatchPageTest, ALateAnswerOfAnotherVideoDoesNotChooseWhatFollows) {
   ASSERT_TRUE(until([&] { return b.details_status() == DetailsStatus::Loaded; }));
   next.answer("aaaaaaaaaa1", watch_next_of("aaaaaaaaaa1"));
   ASSERT_TRUE(until([&] { return a.details_status() == DetailsStatus::Loaded; }));
-  ASSERT_TRUE(autoplay_next());
-  EXPECT_EQ(autoplay_next()->id, "nextbbbbbbb");
+  ASSERT_TRUE(h.watch_session().next_video());
+  EXPECT_EQ(h.watch_session().next_video()->id, "nextbbbbbbb");
   EXPECT_EQ(player().video()->title, "Title of bbbbbbbbbb2");  // the Player keeps B's details
   h.advance(9s);
   EXPECT_TRUE(until([&] {
@@ -192,7 +192,7 @@ TEST_F(WatchPageTest, TheNextVideoWaitsUntilPlaybackIsStillOverAndFollowsTheSwit
   auto& other = open("cccccccccc3");
   next.answer("cccccccccc3", watch_next_of("cccccccccc3"));
   ASSERT_TRUE(until([&] { return other.details_status() == DetailsStatus::Loaded; }));
-  EXPECT_TRUE(autoplay_next());
+  EXPECT_TRUE(h.watch_session().next_video());
   uint64_t toasts = h.kit().toasts()->list().next_id();
   play_loaded(2);
   play_to_end();

@@ -11,6 +11,7 @@
 #include "ui/app/Links.h"
 #include "ui/app/PlayerBindings.h"
 #include "ui/app/ShellStart.h"
+#include "ui/app/WatchSession.h"
 #include "ui/app/dialogs/LibraryDialogs.h"
 #include "ui/app/dialogs/SaveToPlaylist.h"
 #include "ui/app/dialogs/ShellDialogs.h"
@@ -355,7 +356,9 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   }
   if (!m_player) {
     if (PlayerEntity* entity = PlayerEntity::handle()) {
-      m_own_player = std::make_unique<PlayerBindings>(entity->player());
+      PlayerBindings::Hooks hooks;
+      if (WatchSession* watch = m_deps.watch) hooks.autoplay_next = [watch] { return watch->next_video(); };
+      m_own_player = std::make_unique<PlayerBindings>(entity->player(), std::move(hooks));
       m_player = m_own_player.get();
       connect(entity, &PlayerEntity::changed, this, [this] { player_changed(); });
     }

@@ -64,6 +64,7 @@ class SaveToPlaylist;
 class ShellDialogs;
 class ShellPort;
 class TaskContext;
+class WatchSession;
 
 // The store, settings and account calls the shell makes. Each defaults to the program's own; tests
 // replace single members.
@@ -111,6 +112,9 @@ class AppShell final : public QObject {
     TaskContext* tasks = nullptr;
     // The one player; none: the installed PlayerHandle's Player, if any, else no video ever plays.
     PlayerControl* player = nullptr;
+    // What the watch page shares with the player (the video Shift+N opens when the queue has no
+    // next entry); required with the installed Player.
+    WatchSession* watch = nullptr;
     ShellHooks hooks;
     ShellServices services = ShellServices::program();
     // Replaces the program's page factory (tests).

@@ -64,6 +64,8 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   session->m_hand_off = std::move(start.hand_off);
 
   UiKit& kit = UiKit::instance();
+  session->m_context.set_watch(&session->m_watch);
+  session->m_context.attach(engine);
   session->m_preview =
       std::make_unique<PreviewEntity>(player::default_preview_services(kit.executor(), kit.scheduler(), [] {
         const PlayerEntity* p = PlayerEntity::handle();
@@ -93,12 +95,13 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
                                                                redraw_all_windows();
                                                              }});
   // The pages of the program's routes, before the shell builds its first page.
-  watch::register_watch_page();
+  watch::register_watch_page(session->m_watch);
   add_home_pages(page_factory());
 
   InterfaceSession* self = session.get();
   AppShell::Deps deps;
   deps.tasks = session->m_tasks.get();
+  deps.watch = &session->m_watch;
   deps.hooks.end_hover_preview = [self] { self->m_preview->endHover(); };
   deps.hooks.clear_player_slot = [] { PlayerSlot::instance().clear(); };
   deps.hooks.pip_open = [] {

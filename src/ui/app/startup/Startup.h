@@ -15,6 +15,8 @@
 #include "app/SingleInstance.h"
 #include "app/Upkeep.h"
 #include "core/Result.h"
+#include "ui/app/WatchSession.h"
+#include "ui/mod/UiContext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -81,6 +83,8 @@ class InterfaceSession final : public QObject {
   void quit_if_only_pip_left();
 
   // Declared before the window, so the window's views go first.
+  WatchSession m_watch;
+  UiContext m_context;
   std::shared_ptr<player::WatchProgressMap> m_progress;
   std::unique_ptr<PreviewEntity> m_preview;
   std::unique_ptr<PlayerEntity> m_player;

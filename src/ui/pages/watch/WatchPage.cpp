@@ -41,14 +41,6 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.s
 QString q(const std::string& s) { return q(std::string_view(s)); }
 QString q(const std::optional<std::string>& s) { return s ? q(std::string_view(*s)) : QString(); }
 
-std::atomic<bool> g_chapters_panel_open{false};
-
-// Every live watch page, in creation order; the end of playback picks one of them.
-std::vector<QPointer<WatchPage>>& live_pages() {
-  static std::vector<QPointer<WatchPage>> pages;
-  return pages;
-}
-
 // Rating requests are sent one at a time per video, whichever page asked.
 std::map<std::string, RatingSender>& rating_senders() {
   static std::map<std::string, RatingSender> senders;
@@ -128,13 +120,6 @@ void send_rating_request(std::function<Status(std::string, std::string)> job, st
 
 }  // namespace
 
-std::optional<VideoItem>& autoplay_next() {
-  static std::optional<VideoItem> next;
-  return next;
-}
-bool chapters_panel_open() { return g_chapters_panel_open.load(); }
-void set_chapters_panel_open(bool open) { g_chapters_panel_open.store(open); }
-
 WatchJobs WatchJobs::program() {
   WatchJobs j;
   j.watch_next = watch_next_job;
@@ -151,22 +136,25 @@ WatchJobs WatchJobs::program() {
   return j;
 }
 
-void register_watch_page() {
-  page_factory().add(RouteKind::Watch, [](const Route& r) -> std::unique_ptr<PageObject> {
-    return std::make_unique<WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), WatchJobs::program());
+void register_watch_page(WatchSession& session) {
+  page_factory().add(RouteKind::Watch, [&session](const Route& r) -> std::unique_ptr<PageObject> {
+    return std::make_unique<WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), session,
+                                       WatchJobs::program());
   });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchJobs jobs, QObject* parent)
+WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchSession& session, WatchJobs jobs,
+                     QObject* parent)
     : PageObject("WatchPage", parent),
       m_video_id(route.video_id),
       m_playlist_id(route.list),
       m_player(player),
+      m_session(session),
       m_jobs(std::move(jobs)) {
-  live_pages().push_back(this);
+  m_session.add_page(*this);
   m_comment_model = new CommentRowsModel(this);
   connect(this, &WatchPage::commentsChanged, this, &WatchPage::queue_comment_model_update);
   m_local_queue = read_local_queue(m_playlist_id);
@@ -180,16 +168,14 @@ WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchJobs 
                       &WatchPage::queueChanged, &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged,
                       &WatchPage::commentsChanged, &WatchPage::chatChanged})
     connect(this, redraw, this, &WatchPage::count_render);
-  autoplay_next().reset();
-  set_chapters_panel_open(false);
+  m_session.set_next_video(std::nullopt);
+  m_session.set_chapters_panel_open(false);
+  connect(&m_session, &WatchSession::chaptersPanelChanged, this, &WatchPage::chaptersChanged);
   m_rating_at_open = load_local_rating(m_video_id);
   start_loads();
 }
 
-WatchPage::~WatchPage() {
-  auto& pages = live_pages();
-  std::erase_if(pages, [this](const QPointer<WatchPage>& p) { return !p || p == this; });
-}
+WatchPage::~WatchPage() { m_session.remove_page(*this); }
 
 bool WatchPage::fullscreen() const {
   auto* shell = AppShell::instance();
@@ -220,18 +206,13 @@ void WatchPage::on_player_event(int event) {
   // pages of other videos (other tabs, the back stack) stay where they are.
   auto* p = player();
   if (!p || !p->video() || p->video()->id != m_video_id) return;
-  WatchPage* chosen = nullptr;
-  for (const auto& page : live_pages()) {
-    if (!page || page->m_video_id != m_video_id || page->m_player != m_player) continue;
-    if (!chosen || (page->m_shown && !chosen->m_shown)) chosen = page;
-  }
-  if (chosen == this) play_next();
+  if (m_session.page_for_end_of(m_video_id) == this) play_next();
 }
 
 void WatchPage::play_next() {
   auto settings = current_settings();
   std::optional<VideoItem> candidate;
-  if (autoplay_next() && settings->autoplay_next) candidate = autoplay_next();
+  if (m_session.next_video() && settings->autoplay_next) candidate = m_session.next_video();
   auto* p = player();
   bool loop = p && p->loop_video();
   if (!candidate && !loop && settings->exit_fullscreen_at_end) {
@@ -315,7 +296,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
       UiKit::instance().scheduler().post_after(
           8s, [job = m_jobs.prefetch_streams, id = candidate->id] { std::thread([job, id] { job(id); }).detach(); });
     }
-    autoplay_next() = std::move(candidate);
+    m_session.set_next_video(std::move(candidate));
   }
   std::optional<std::string> comments_token = w.comments_continuation;
   m_details = std::move(w);
@@ -584,7 +565,7 @@ void WatchPage::clearQueue() {
 
 bool WatchPage::chaptersPanelOpen() const {
   auto* p = player();
-  return chapters_panel_open() && p && p->chapters().size() >= 2 && !current_settings()->hide_chapters;
+  return m_session.chapters_panel_open() && p && p->chapters().size() >= 2 && !current_settings()->hide_chapters;
 }
 
 QVariantList WatchPage::playerChapters() const {
@@ -613,17 +594,11 @@ void WatchPage::setChaptersPanelShown(bool shown) {
 }
 
 void WatchPage::openChaptersPanel() {
-  set_chapters_panel_open(true);
+  m_session.set_chapters_panel_open(true);
   emit scrollToTopRequested();
-  emit chaptersChanged();
-  refresh_pages();
 }
 
-void WatchPage::closeChaptersPanel() {
-  set_chapters_panel_open(false);
-  emit chaptersChanged();
-  refresh_pages();
-}
+void WatchPage::closeChaptersPanel() { m_session.set_chapters_panel_open(false); }
 
 void WatchPage::start_chapter_tick() {
   if (m_chapter_task) return;

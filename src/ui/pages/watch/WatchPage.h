@@ -21,6 +21,7 @@
 #include "model/Items.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
+#include "ui/app/WatchSession.h"
 #include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
@@ -61,14 +62,8 @@ struct WatchJobs {
   static WatchJobs program();
 };
 
-// The video the end of playback goes on to, set by the latest details answer of the playing video.
-std::optional<VideoItem>& autoplay_next();
-// True while the chapters panel is wanted; every new watch page clears it.
-bool chapters_panel_open();
-void set_chapters_panel_open(bool open);
-
 // Adds the watch page to the program's page factory.
-void register_watch_page();
+void register_watch_page(WatchSession& session);
 
 enum class DetailsStatus { Loading = 0, Loaded = 1, Failed = 2 };
 enum class CommentsStatus { Absent = 0, Loading = 1, Loaded = 2, Failed = 3 };
@@ -82,7 +77,7 @@ struct RepliesState {
   uint64_t request = 0;  // the request whose answer this entry waits for (0: none in flight)
 };
 
-class WatchPage final : public PageObject {
+class WatchPage final : public PageObject, public WatchSession::Page {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
@@ -145,8 +140,15 @@ class WatchPage final : public PageObject {
   Q_PROPERTY(int chatScrollRequests READ chatScrollRequests NOTIFY chatChanged)
 
  public:
-  WatchPage(const route::Watch& route, PlayerEntity* player, WatchJobs jobs, QObject* parent = nullptr);
+  // `session`: what the page shares with the player views (the next video, the chapters panel);
+  // it must outlive the page.
+  WatchPage(const route::Watch& route, PlayerEntity* player, WatchSession& session, WatchJobs jobs,
+            QObject* parent = nullptr);
   ~WatchPage() override;
+
+  // WatchSession::Page
+  const std::string& watched_video_id() const override { return m_video_id; }
+  bool page_shown() const override { return m_shown; }
 
   // ---- state for tests and the view ----
   const std::string& video_id() const { return m_video_id; }
@@ -321,6 +323,7 @@ class WatchPage final : public PageObject {
   std::optional<std::string> m_playlist_id;
   std::optional<LocalQueue> m_local_queue;
   QPointer<PlayerEntity> m_player;
+  WatchSession& m_session;
   WatchJobs m_jobs;
   bool m_shown = true;
 
