@@ -21,6 +21,7 @@
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerViewModel.h"
 
+#include "../tests/player/FileServer.h"
 #include "../tests/player/QuietServices.h"
 
 #include "BenchUi.h"
@@ -51,7 +52,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A looping test picture of that size, made once per run.
+// A looping test picture of that size, made once per run, and its address on a loopback server.
 std::string clip(int w, int h) {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / fmt::format("kelvarin-bench-view-{}", ::getpid());
@@ -72,7 +73,8 @@ std::string clip(int w, int h) {
     auto out = platform::run_process(opt, std::chrono::seconds(300));
     if (!out.ok() || out->exit_code != 0) return {};
   }
-  return path.string();
+  static test::FileServer server(dir);
+  return server.url(path);
 }
 
 double thread_cpu_seconds() {

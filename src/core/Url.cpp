@@ -72,6 +72,18 @@ size_t http_scheme_length(std::string_view url) {
   return 0;
 }
 
+bool is_plain_http_url(std::string_view url) {
+  const size_t scheme = http_scheme_length(url);
+  if (scheme == 0 || scheme == url.size()) return false;
+  if (std::string_view("/?#\\:@").find(url[scheme]) != std::string_view::npos) return false;
+  if (!is_valid_utf8(url)) return false;
+  for (size_t i = 0; i < url.size();) {
+    const char32_t c = next_code_point(url, i);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  }
+  return true;
+}
+
 std::string_view url_without_query(std::string_view url) {
   auto end = url.find_first_of("?#");
   return end == std::string_view::npos ? url : url.substr(0, end);

@@ -24,6 +24,12 @@ std::string url_decode(std::string_view text);
 // text starts otherwise.
 size_t http_scheme_length(std::string_view url);
 
+// Whether a text from outside may be handed to the player engine or a program as an address:
+// "http://" or "https://" (scheme in any ASCII case), a host before the first "/", "?" or "#",
+// well-formed UTF-8 and no control character anywhere (U+0000-U+001F, U+007F-U+009F). Anything
+// else (local files, the engine's own schemes, a host-less "http:///etc") is refused.
+bool is_plain_http_url(std::string_view url);
+
 // The URL without its query and fragment, for naming a request in an error text when the query may
 // carry a secret (a private user id, a key).
 std::string_view url_without_query(std::string_view url);

@@ -1,6 +1,8 @@
 #include "core/Url.h"
 #include "core/Utf8.h"
 
+#include "HostileAddresses.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,11 +17,11 @@ struct Case {
 
 TEST(UrlEncode, KeepsOnlyUnreservedCharacters) {
   const Case cases[] = {
-      {"a b", "a%20b"},                  // a space is never "+"
+      {"a b", "a%20b"},  // a space is never "+"
       {"1+1", "1%2B1"},
       {"a/b?c=d&e#f", "a%2Fb%3Fc%3Dd%26e%23f"},
-      {"\xC3\xBC", "%C3%BC"},            // one escape per UTF-8 byte, upper-case digits
-      {"\n", "%0A"},                     // two digits, leading zero kept
+      {"\xC3\xBC", "%C3%BC"},  // one escape per UTF-8 byte, upper-case digits
+      {"\n", "%0A"},           // two digits, leading zero kept
       {"AZaz09-._~", "AZaz09-._~"},
       {std::string("\0\xFF", 2), "%00%FF"},
       {"", ""},
@@ -33,13 +35,13 @@ TEST(UrlEncode, KeepsOnlyUnreservedCharacters) {
 TEST(UrlDecode, EscapesPlusAndBadInput) {
   const Case cases[] = {
       {"a%20b+c", "a b c"},
-      {"%c3%bc%C3%BC", "\xC3\xBC\xC3\xBC"},                  // either case
-      {"100%", "100%"},                                      // "%" at the end stays
-      {"%4", "%4"},                                          // one digit only
-      {"%zz%2", "%zz%2"},                                    // not hexadecimal
-      {"%%41", "%A"},                                        // the first "%" is copied, the second decodes
-      {"%FF", "\xEF\xBF\xBD"},                               // a lone byte that is not UTF-8
-      {"%E2%82", "\xEF\xBF\xBD"},                            // a cut sequence is one U+FFFD
+      {"%c3%bc%C3%BC", "\xC3\xBC\xC3\xBC"},  // either case
+      {"100%", "100%"},                      // "%" at the end stays
+      {"%4", "%4"},                          // one digit only
+      {"%zz%2", "%zz%2"},                    // not hexadecimal
+      {"%%41", "%A"},                        // the first "%" is copied, the second decodes
+      {"%FF", "\xEF\xBF\xBD"},               // a lone byte that is not UTF-8
+      {"%E2%82", "\xEF\xBF\xBD"},            // a cut sequence is one U+FFFD
       {"a%00b", std::string("a\0b", 3)},
       {"https%3A%2F%2Fx.test%2F%3Fq%3D1", "https://x.test/?q=1"},
   };
@@ -50,7 +52,8 @@ TEST(UrlDecode, EscapesPlusAndBadInput) {
 }
 
 TEST(UrlDecode, RoundTripsEncodedText) {
-  const std::string texts[] = {"AC/DC: Live? 100% + more", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xF0\x9F\x8E\xB5"};
+  const std::string texts[] = {"AC/DC: Live? 100% + more",
+                               "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xF0\x9F\x8E\xB5"};
   for (const auto& t : texts) EXPECT_EQ(url_decode(url_encode(t)), t);
 }
 
@@ -62,13 +65,20 @@ TEST(UrlWithoutQuery, DropsQueryAndFragment) {
 
 TEST(HttpSchemeLength, MatchesOnlyHttpAndHttpsInAnyCase) {
   const std::pair<const char*, size_t> cases[] = {
-      {"http://x", 7}, {"HTTPS://x", 8}, {"hTtP://", 7}, {"https:/x", 0}, {"httpx://x", 0},
+      {"http://x", 7}, {"HTTPS://x", 8}, {"hTtP://", 7},   {"https:/x", 0}, {"httpx://x", 0},
       {"http:", 0},    {"file:///x", 0}, {" http://x", 0}, {"", 0},
   };
   for (const auto& [url, length] : cases) {
     SCOPED_TRACE(url);
     EXPECT_EQ(http_scheme_length(url), length);
   }
+}
+
+TEST(PlainHttpUrl, OnlyHttpAddressesWithAHostAndNoControlCharacters) {
+  for (std::string_view ok : {"http://x", "HTTPS://r1.googlevideo.com/videoplayback?a=1&b=%0A",
+                              "http://127.0.0.1:8080/token/h/1?max=720", "https://host/ä ö path", "https://[::1]/x"})
+    EXPECT_TRUE(is_plain_http_url(ok)) << ok;
+  for (std::string_view bad : test::kHostileAddresses) EXPECT_FALSE(is_plain_http_url(bad)) << bad;
 }
 
 TEST(Utf8, ValidityFollowsRfc3629) {
@@ -79,13 +89,13 @@ TEST(Utf8, ValidityFollowsRfc3629) {
   const V cases[] = {
       {"plain", true},
       {"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x8E\xB5", true},
-      {"\xF4\x8F\xBF\xBF", true},    // U+10FFFF
-      {"\xC0\xAF", false},           // overlong "/"
-      {"\xE0\x80\xAF", false},       // overlong
-      {"\xED\xA0\x80", false},       // a surrogate
-      {"\xF4\x90\x80\x80", false},   // above U+10FFFF
-      {"\xE2\x82", false},           // cut at the end
-      {"\x80", false},               // a lone continuation byte
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xE2\x82", false},          // cut at the end
+      {"\x80", false},              // a lone continuation byte
       {"\xFE", false},
   };
   for (const auto& c : cases) {
@@ -96,25 +106,39 @@ TEST(Utf8, ValidityFollowsRfc3629) {
 
 TEST(Utf8, LossyReplacesEachMaximalBadSubsequence) {
   const Case cases[] = {
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                          // a cut 3-byte sequence: one mark
-      {"\xF0\x9F\x8E", "\xEF\xBF\xBD"},                              // cut at the end
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                      // C0 is never a lead: two marks
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},      // surrogate: three marks
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xE2\x82"
+       "A",
+       "\xEF\xBF\xBD"
+       "A"},                                                     // a cut 3-byte sequence: one mark
+      {"\xF0\x9F\x8E", "\xEF\xBF\xBD"},                          // cut at the end
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // C0 is never a lead: two marks
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: three marks
       {"ok \xC3\xBC", "ok \xC3\xBC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
     EXPECT_EQ(utf8_lossy(c.in), c.out);
   }
-  EXPECT_EQ(utf8_lossy("a\xFF\xFE" "b", "?"), "a??b");
+  EXPECT_EQ(utf8_lossy("a\xFF\xFE"
+                       "b",
+                       "?"),
+            "a??b");
 }
 
 TEST(Utf8, PrefixCountsCodePoints) {
-  const std::string text = "\xC3\xBC" "ab\xF0\x9F\x8E\xB5" "c";
+  const std::string text =
+      "\xC3\xBC"
+      "ab\xF0\x9F\x8E\xB5"
+      "c";
   EXPECT_EQ(utf8_prefix(text, 0), "");
   EXPECT_EQ(utf8_prefix(text, 1), "\xC3\xBC");
-  EXPECT_EQ(utf8_prefix(text, 4), "\xC3\xBC" "ab\xF0\x9F\x8E\xB5");
+  EXPECT_EQ(utf8_prefix(text, 4),
+            "\xC3\xBC"
+            "ab\xF0\x9F\x8E\xB5");
   EXPECT_EQ(utf8_prefix(text, 99), text);
 }
 

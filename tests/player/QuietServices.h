@@ -65,15 +65,15 @@ inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker
 }
 
 // The streams of a 6-second video `id` titled "Clip" whose one muxed format, also its one quality
-// tier, is the local file at `path`.
-inline StreamSet clip_streams(const std::string& id, const std::string& path, uint32_t width, uint32_t height) {
+// tier, is at `url` (an http address: the engine opens nothing else).
+inline StreamSet clip_streams(const std::string& id, const std::string& url, uint32_t width, uint32_t height) {
   StreamSet set;
   set.video_id = id;
   set.title = "Clip";
   set.length_seconds = 6;
   set.source = "innertube";
   StreamFormat muxed;
-  muxed.url = path;
+  muxed.url = url;
   muxed.width = width;
   muxed.height = height;
   set.muxed_formats = {muxed};

@@ -21,7 +21,7 @@ class PlayerOverMpv : public ::testing::Test {
     PlayerServices s = test::quiet_player_services(m_log.ui, m_worker);
     s.engine_factory = test::quiet_engine_factory();
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
-      return test::clip_streams(id, test::test_media().clip.string(), 320, 240);
+      return test::clip_streams(id, test::served_media_url(test::test_media().clip), 320, 240);
     };
     m_player = std::make_unique<Player>(std::move(s));
   }

@@ -20,18 +20,19 @@ TEST(EngineSetup, ProxyRule) {
   struct Case {
     const char* proxy;
     bool passed;
-  } cases[] = {{"http://p:1", true},  {"  HTTPS://user:pw@p:1", true}, {"socks5://p:1", false},
-               {"", false},           {"   ", false},                  {"httpx://p", false},
-               {"\thttp://p\n", true}};
+  } cases[] = {
+      {"http://p:1", true}, {"  HTTPS://user:pw@p:1", true}, {"socks5://p:1", false}, {"", false}, {"   ", false},
+      {"httpx://p", false}, {"\thttp://p\n", true}};
   for (const auto& c : cases) EXPECT_EQ(mpv_proxy_option(c.proxy), c.passed) << c.proxy;
 }
 
 TEST(EngineSetup, MainOptions) {
   Settings s = default_settings();
   auto base = main_engine_options(s, std::nullopt);
-  ASSERT_EQ(base.size(), 33u);
+  ASSERT_EQ(base.size(), 36u);
   EXPECT_EQ(base.front(), (std::pair<std::string, std::string>{"vo", "libmpv"}));
-  EXPECT_EQ(base.back(), (std::pair<std::string, std::string>{"framedrop", "vo"}));
+  EXPECT_EQ(base[32], (std::pair<std::string, std::string>{"framedrop", "vo"}));
+  EXPECT_EQ(EngineOptions(base.end() - 3, base.end()), restricted_loading_options());
   EXPECT_EQ(option(base, "hwdec"), "auto-copy");
   EXPECT_EQ(option(base, "volume"), "80");
 
@@ -39,27 +40,28 @@ TEST(EngineSetup, MainOptions) {
   s.volume = 72.5;
   s.proxy = "  HTTPS://user:secret@proxy:8080";
   auto all = main_engine_options(s, std::string("/tmp/mpv.log"));
-  ASSERT_EQ(all.size(), 35u);
+  ASSERT_EQ(all.size(), 38u);
   EXPECT_EQ(option(all, "hwdec"), "no");
   EXPECT_EQ(option(all, "volume"), "73");
   // The proxy as written, set before the log file opens.
-  EXPECT_EQ(all[33], (std::pair<std::string, std::string>{"http-proxy", "  HTTPS://user:secret@proxy:8080"}));
-  EXPECT_EQ(all[34], (std::pair<std::string, std::string>{"log-file", "/tmp/mpv.log"}));
+  EXPECT_EQ(all[36], (std::pair<std::string, std::string>{"http-proxy", "  HTTPS://user:secret@proxy:8080"}));
+  EXPECT_EQ(all[37], (std::pair<std::string, std::string>{"log-file", "/tmp/mpv.log"}));
 
   s.proxy = "socks5://proxy:1080";
-  EXPECT_EQ(main_engine_options(s, std::nullopt).size(), 33u);
+  EXPECT_EQ(main_engine_options(s, std::nullopt).size(), 36u);
 }
 
 TEST(EngineSetup, PreviewOptions) {
   Settings s = default_settings();
   s.proxy = "socks5://p:1";
   auto o = preview_engine_options(s);
-  ASSERT_EQ(o.size(), 20u);
+  ASSERT_EQ(o.size(), 23u);
   EXPECT_EQ(o[2], (std::pair<std::string, std::string>{"mute", "yes"}));
   EXPECT_EQ(o[15], (std::pair<std::string, std::string>{"hls-bitrate", "min"}));
+  EXPECT_EQ(EngineOptions(o.end() - 3, o.end()), restricted_loading_options());
   s.proxy = "HTTP://p:1";
   o = preview_engine_options(s);
-  ASSERT_EQ(o.size(), 21u);
+  ASSERT_EQ(o.size(), 24u);
   EXPECT_EQ(o.back(), (std::pair<std::string, std::string>{"http-proxy", "HTTP://p:1"}));
 }
 
@@ -74,16 +76,21 @@ TEST(EngineSetup, Colours) {
 TEST(EngineSetup, CaptionLook) {
   Settings s = default_settings();
   auto boxed = caption_style_properties(s);
-  PropertyList want_boxed = {{"sub-font-size", "40"},   {"sub-font", "Segoe UI"},         {"sub-bold", "no"},
-                             {"sub-margin-y", "40"},    {"sub-color", "#FFFFFFFF"},       {"sub-border-style", "background-box"},
-                             {"sub-back-color", "#BF000000"}, {"sub-border-size", "2"}, {"sub-shadow-offset", "0"}};
+  PropertyList want_boxed = {
+      {"sub-font-size", "40"},         {"sub-font", "Segoe UI"},   {"sub-bold", "no"},
+      {"sub-margin-y", "40"},          {"sub-color", "#FFFFFFFF"}, {"sub-border-style", "background-box"},
+      {"sub-back-color", "#BF000000"}, {"sub-border-size", "2"},   {"sub-shadow-offset", "0"}};
   EXPECT_EQ(boxed, want_boxed);
 
   struct Case {
     const char* edge;
     const char* border;
     const char* shadow;
-  } edges[] = {{"none", "0", "0"}, {"shadow", "0", "2"}, {"outline", "2.5", "0"}, {"outline-shadow", "2.5", "1"}, {"x", "2.5", "1"}};
+  } edges[] = {{"none", "0", "0"},
+               {"shadow", "0", "2"},
+               {"outline", "2.5", "0"},
+               {"outline-shadow", "2.5", "1"},
+               {"x", "2.5", "1"}};
   s.caption_background = false;
   for (const auto& e : edges) {
     s.caption_edge = e.edge;
@@ -97,7 +104,11 @@ TEST(EngineSetup, CaptionLook) {
   struct Font {
     const char* setting;
     const char* font;
-  } fonts[] = {{"mono", "Consolas"}, {"casual", "Comic Sans MS"}, {"serif", "Georgia"}, {"Mono", "Segoe UI"}, {"sans", "Segoe UI"}};
+  } fonts[] = {{"mono", "Consolas"},
+               {"casual", "Comic Sans MS"},
+               {"serif", "Georgia"},
+               {"Mono", "Segoe UI"},
+               {"sans", "Segoe UI"}};
   for (const auto& f : fonts) {
     s.caption_font = f.setting;
     EXPECT_EQ(caption_style_properties(s)[1].second, f.font);

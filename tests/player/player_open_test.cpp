@@ -1,6 +1,9 @@
 // Opening, loading and closing videos in the Player over a fake engine: the engine made once with
 // the main options, the resume rule, the loads and their generation, the stream address and
 // per-file options of a load, the one automatic re-resolution, and events of an earlier file.
+#include "player/controller/EngineSetup.h"
+
+#include "HostileAddresses.h"
 #include "PlayerHarness.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +38,7 @@ TEST(PlayerOpen, OpeningCreatesTheEngineOnceAndLoadsTheStream) {
   h.open(test_video("vid00000001"));
   ASSERT_EQ(h.engines.made.size(), 1u);
   auto& e = h.engine();
-  EXPECT_EQ(e.options.size(), 33u);
+  EXPECT_EQ(e.options, main_engine_options(default_settings(), std::nullopt));
   EXPECT_EQ(e.options.front().first, "vo");
   EXPECT_EQ(h.history_records, std::vector<std::string>{"vid00000001"});
   EXPECT_EQ(test::describe_all(h.reports), std::vector<std::string>{"Start vid00000001 600"});
@@ -212,6 +215,49 @@ TEST(PlayerOpen, StreamAddressAndOptionsOfALoad) {
     EXPECT_EQ(load[1], *c.url);
     EXPECT_EQ(load[3], c.options);
     EXPECT_EQ(h.engine().strings["vid"], c.audio_only ? "no" : "auto");
+  }
+}
+
+// Regression: a set's addresses reached the engine as they were; "file:///etc/hostname" as the
+// playlist made it open a local file and an "av://lavfi:..." one wrote into a file.
+TEST(PlayerOpen, AHostileAddressIsRefusedWithNoPlayableStream) {
+  Settings s = default_settings();
+  s.captions_enabled = true;
+  s.captions_lang = "en";
+  for (std::string_view hostile : test::kHostileAddresses) {
+    const std::string bad(hostile);
+    SCOPED_TRACE(bad);
+    StreamSet live = test_stream();
+    live.is_live = true;
+    live.hls_manifest_url = bad;
+    StreamSet hls = live;
+    hls.is_live = false;
+    hls.is_hls = true;
+    StreamSet video = test_stream();
+    video.video_formats[0].url = bad;
+    StreamSet audio = test_stream();
+    audio.audio_formats[0].url = bad;
+    StreamSet muxed;
+    muxed.muxed_formats = {test_stream().video_formats[0]};
+    muxed.muxed_formats[0].url = bad;
+    for (const StreamSet& set : {live, hls, video, audio, muxed}) {
+      PlayerHarness h(s);
+      h.streams["vid00000001"] = set;
+      h.player->play_video(test_video("vid00000001"));
+      h.run();
+      EXPECT_EQ(h.player->error(), "No playable stream found");
+      EXPECT_FALSE(h.player->loading());
+      EXPECT_TRUE(h.engine().commands_named("loadfile").empty());
+    }
+
+    // A caption track with such an address is never added; the video plays without it.
+    StreamSet captions = test_stream();
+    captions.caption_tracks[0].url = bad;
+    PlayerHarness h(s);
+    h.open(test_video("vid00000001"), std::nullopt, captions);
+    EXPECT_FALSE(h.player->error());
+    EXPECT_TRUE(h.engine().commands_named("sub-add").empty());
+    EXPECT_EQ(h.engine().strings["sid"], "no");
   }
 }
 

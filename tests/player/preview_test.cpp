@@ -3,9 +3,12 @@
 // loadfile form libmpv 0.35 takes, frames only for the current target and file, and the seek bar.
 #include "player/preview/Preview.h"
 
+#include "player/controller/EngineSetup.h"
+
 #include "settings/SettingsHolder.h"
 
 #include "FakeEngine.h"
+#include "HostileAddresses.h"
 #include "PlayerHarness.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +25,11 @@ struct PreviewHarness {
     p.worker = &worker;
     p.timer = &timer;
     p.engine_factory = engines.factory();
-    p.addresses = {[](const std::string& url, uint32_t max, const std::optional<std::string>&) {
-                     return "proxy/h/" + url + "?max=" + std::to_string(max);
-                   },
-                   [](const std::string& url, std::optional<uint64_t>, const std::string&) { return "proxy/s/" + url; }};
+    p.addresses = {
+        [](const std::string& url, uint32_t max, const std::optional<std::string>&) {
+          return "http://proxy/h/" + url + "?max=" + std::to_string(max);
+        },
+        [](const std::string& url, std::optional<uint64_t>, const std::string&) { return "http://proxy/s/" + url; }};
     p.resolve_streams = [this](const std::string& id) -> Result<StreamSet> {
       resolved.push_back(id);
       if (!streams.count(id)) return Error("nothing for " + id);
@@ -86,11 +90,12 @@ TEST(Preview, OnlyTheCardThePointerStaysOnIsResolvedAndPlayed) {
   EXPECT_EQ(h.resolved, std::vector<std::string>{"vidCCCCCCCC"});
   ASSERT_EQ(h.engines.made.size(), 1u);
   auto& e = h.engine();
-  EXPECT_EQ(e.options.size(), 20u);
+  EXPECT_EQ(e.options, preview_engine_options(default_settings()));
   EXPECT_EQ(e.render_size, (std::pair<uint32_t, uint32_t>{640, 360}));
   // The form with an index is refused by libmpv 0.35; the preview falls back to the older one.
-  EXPECT_EQ(e.commands_named("loadfile").back(),
-            (std::vector<std::string>{"loadfile", "proxy/s/https://r1.googlevideo.com/v", "replace", "pause=no"}));
+  EXPECT_EQ(
+      e.commands_named("loadfile").back(),
+      (std::vector<std::string>{"loadfile", "http://proxy/s/https://r1.googlevideo.com/v", "replace", "pause=no"}));
   EXPECT_TRUE(e.refuses_loadfile_index.load());
 }
 
@@ -243,6 +248,29 @@ TEST(Preview, NothingPlayableOrNoEngineShowsNothing) {
   EXPECT_TRUE(h.preview->has_engine());
 }
 
+// Regression: resting the pointer on a thumbnail loaded whatever address the answer named, a local
+// file or an engine scheme that writes one included.
+TEST(Preview, AHostileAddressIsNeverLoaded) {
+  PreviewHarness h;
+  for (std::string_view hostile : test::kHostileAddresses) {
+    StreamSet live;
+    live.is_live = true;
+    live.hls_manifest_url = std::string(hostile);
+    StreamSet video = test::test_stream();
+    video.video_formats[0].url = std::string(hostile);
+    StreamSet muxed;
+    muxed.muxed_formats = video.video_formats;
+    for (const StreamSet& set : {live, video, muxed}) {
+      h.streams["vidAAAAAAAA"] = set;
+      h.preview->on_card_hover("vidAAAAAAAA", true);
+      h.wait(650ms);
+      h.preview->on_card_hover("vidAAAAAAAA", false);
+    }
+  }
+  EXPECT_TRUE(h.engines.made.empty());
+  EXPECT_EQ(h.resolved.size(), 3 * std::size(test::kHostileAddresses));
+}
+
 TEST(Preview, SeekBarFractions) {
   PreviewHarness h;
   h.preview->seek_fraction(0.5);  // no engine: nothing
@@ -255,7 +283,8 @@ TEST(Preview, SeekBarFractions) {
   struct Case {
     double fraction, position;
     const char* sent;
-  } cases[] = {{1.0, 79.5, "79.50"}, {2.0, 79.5, "79.50"}, {-1, 0, "0.00"}, {0.25, 20, "20.00"}, {0.123456, 9.87648, "9.88"}};
+  } cases[] = {
+      {1.0, 79.5, "79.50"}, {2.0, 79.5, "79.50"}, {-1, 0, "0.00"}, {0.25, 20, "20.00"}, {0.123456, 9.87648, "9.88"}};
   for (const auto& c : cases) {
     h.preview->seek_fraction(c.fraction);
     EXPECT_DOUBLE_EQ(h.preview->position(), c.position);

@@ -2,6 +2,7 @@
 // relay, pass-through, playlists and the request-head limits.
 #include "player/proxy/StreamProxy.h"
 
+#include "HostileAddresses.h"
 #include "RawClient.h"
 #include "TestUpstream.h"
 
@@ -605,6 +606,11 @@ TEST(ProxyService, HandsAddressesBackWhenTheProxyCannotStart) {
   EXPECT_EQ(service.proxied_hls_url("https://x.example/m.m3u8", 720, "A"), "https://x.example/m.m3u8");
   std::string cdn = "https://rr1---sn-x.googlevideo.com/videoplayback?id=1";
   EXPECT_EQ(service.proxy_stream_url(cdn, 10, "video/mp4"), cdn);
+  // Regression: without the proxy every address came back as it was, a local file included.
+  for (std::string_view bad : test::kHostileAddresses) {
+    EXPECT_EQ(service.proxied_hls_url(std::string(bad), 720, std::nullopt), std::nullopt) << bad;
+    EXPECT_EQ(service.proxy_stream_url(std::string(bad), 10, "video/mp4"), std::nullopt) << bad;
+  }
 }
 
 TEST(ProxyService, ProxiesOnlyVideoCdnStreams) {
@@ -619,6 +625,12 @@ TEST(ProxyService, ProxiesOnlyVideoCdnStreams) {
   EXPECT_EQ(service.proxied_hls_url("https://m.example/x.m3u8", 1080, std::nullopt), proxy->base() + "/h/2?max=1080");
   EXPECT_EQ(proxy->registry().lookup(1)->kind, "video/webm");
   EXPECT_EQ(proxy->registry().lookup(2)->kind, kKindHls);
+  // Regression: an address off the video CDN came back as it was, whatever its scheme.
+  for (std::string_view bad : test::kHostileAddresses) {
+    EXPECT_EQ(service.proxied_hls_url(std::string(bad), 720, std::nullopt), std::nullopt) << bad;
+    EXPECT_EQ(service.proxy_stream_url(std::string(bad), 10, "video/mp4"), std::nullopt) << bad;
+  }
+  EXPECT_EQ(proxy->registry().size(), 2u);
   EXPECT_EQ(proxy->base().rfind(fmt::format("http://127.0.0.1:{}/", proxy->port()), 0), 0u);
   EXPECT_EQ(service.start(), proxy);
 }

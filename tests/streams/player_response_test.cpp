@@ -81,15 +81,21 @@ TEST(PlayerResponseFixtures, ReadsTheRecordedDetails) {
     std::optional<size_t> default_caption;
     uint32_t storyboard_frames;  // 0: none
   } cases[] = {
-      {"player-visionos-cclicensed-2026-06.json", "M4gD1WSo5mA", 721, 12916, false, true, 5, 3, 0, 2, std::nullopt, 0, 146},
+      {"player-visionos-cclicensed-2026-06.json", "M4gD1WSo5mA", 721, 12916, false, true, 5, 3, 0, 2, std::nullopt, 0,
+       146},
       {"player-ios-cclicensed-2024-11.json", "M4gD1WSo5mA", 721, 11535, false, true, 4, 4, 0, 2, std::nullopt, 0, 146},
-      {"player-android-reel-cclicensed-2026-06.json", "M4gD1WSo5mA", 721, 12916, false, false, 0, 0, 1, 2, std::nullopt, 0, 146},
-      {"player-visionos-live-2026-06.json", "X4VbdwhkE10", 0, 754262, true, true, 12, 2, 0, 0, std::nullopt, std::nullopt, 0},
-      {"player-visionos-unplayable-2026-06.json", "it3OtbTxQk0", 145, 46409, false, false, 0, 0, 0, 0, std::nullopt, std::nullopt, 0},
-      {"player-web-ciphered-2024-10.json", "iuevw6218F0", 283, 14324584, false, false, 0, 0, 0, 0, std::nullopt, std::nullopt, 143},
+      {"player-android-reel-cclicensed-2026-06.json", "M4gD1WSo5mA", 721, 12916, false, false, 0, 0, 1, 2, std::nullopt,
+       0, 146},
+      {"player-visionos-live-2026-06.json", "X4VbdwhkE10", 0, 754262, true, true, 12, 2, 0, 0, std::nullopt,
+       std::nullopt, 0},
+      {"player-visionos-unplayable-2026-06.json", "it3OtbTxQk0", 145, 46409, false, false, 0, 0, 0, 0, std::nullopt,
+       std::nullopt, 0},
+      {"player-web-ciphered-2024-10.json", "iuevw6218F0", 283, 14324584, false, false, 0, 0, 0, 0, std::nullopt,
+       std::nullopt, 143},
       // Cipher-less audio objects without url still tell the original language (ru.4).
       {"player-web-sabr-only-2025-11-10.json", "9Umm2MAKsMc", 3537, 31834, false, false, 0, 0, 1, 1, "ru", 0, 355},
-      {"player-tv-embedded-2024-07.json", "rwcfPqbAx-0", 10, 238304, false, false, 3, 5, 1, 0, std::nullopt, std::nullopt, 100},
+      {"player-tv-embedded-2024-07.json", "rwcfPqbAx-0", 10, 238304, false, false, 3, 5, 1, 0, std::nullopt,
+       std::nullopt, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -170,18 +176,18 @@ TEST(PlayerResponse, ReadsDetailsLeniently) {
 TEST(PlayerResponse, ReadsFormatObjects) {
   Synthetic p(R"({"streamingData":{
     "adaptiveFormats":[
-      {"url":"a","mimeType":"audio/webm; codecs=\"opus\"","bitrate":64000,"itag":251,
+      {"url":"https://a","mimeType":"audio/webm; codecs=\"opus\"","bitrate":64000,"itag":251,
        "audioTrack":{"displayName":"English","audioIsDefault":false},"contentLength":"123"},
       {"signatureCipher":"s=x&url=y","mimeType":"audio/mp4"},
-      {"url":"b","mimeType":"audio/mp4","bitrate":128000,"contentLength":"12x"},
-      {"url":"v30","mimeType":"video/mp4","height":1080,"fps":30,"bitrate":9000000,"width":1920.5},
-      {"url":"v60","mimeType":"video/mp4","height":1080,"fps":60,"bitrate":100,"itag":-3},
-      {"url":"same1","mimeType":"video/mp4","height":720,"fps":30,"bitrate":5},
-      {"url":"same2","mimeType":"video/mp4","height":720,"fps":30,"bitrate":5}],
-    "formats":[{"url":"m","mimeType":"video/mp4; codecs=\"avc1.42001E, mp4a.40.2\""}]}})");
+      {"url":"https://b","mimeType":"audio/mp4","bitrate":128000,"contentLength":"12x"},
+      {"url":"https://v30","mimeType":"video/mp4","height":1080,"fps":30,"bitrate":9000000,"width":1920.5},
+      {"url":"https://v60","mimeType":"video/mp4","height":1080,"fps":60,"bitrate":100,"itag":-3},
+      {"url":"https://same1","mimeType":"video/mp4","height":720,"fps":30,"bitrate":5},
+      {"url":"https://same2","mimeType":"video/mp4","height":720,"fps":30,"bitrate":5}],
+    "formats":[{"url":"https://m","mimeType":"video/mp4; codecs=\"avc1.42001E, mp4a.40.2\""}]}})");
   const StreamSet& s = p.set;
   ASSERT_EQ(s.audio_formats.size(), 2u);
-  EXPECT_EQ(s.audio_formats[0].url, "b");  // 128 kbit/s first
+  EXPECT_EQ(s.audio_formats[0].url, "https://b");  // 128 kbit/s first
   const StreamFormat& opus = s.audio_formats[1];
   EXPECT_EQ(opus.mime_type, "audio/webm");
   EXPECT_EQ(opus.codecs, "opus");
@@ -196,7 +202,7 @@ TEST(PlayerResponse, ReadsFormatObjects) {
 
   std::vector<std::string> order;
   for (const auto& f : s.video_formats) order.push_back(f.url);
-  EXPECT_EQ(order, (std::vector<std::string>{"v60", "v30", "same1", "same2"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"https://v60", "https://v30", "https://same1", "https://same2"}));
   EXPECT_EQ(s.video_formats[1].width, 0u);  // a fraction is no integer
   EXPECT_EQ(s.video_formats[0].itag, 0u);   // nor is a negative number
   ASSERT_EQ(s.muxed_formats.size(), 1u);
@@ -276,8 +282,9 @@ TEST(PlayerResponse, ReadsTheStoryboardsLastLevel) {
   auto with = [](const std::string& spec) {
     return R"({"storyboards":{"playerStoryboardSpecRenderer":{"spec":")" + spec + R"("}}})";
   };
-  Synthetic three(with("https://i/sb/$L/$N.jpg?x=1|48#27#100#10#10#0#default#s0|80#45#50#10#10#2000#M$M#s1|"
-                       "160#90#25#5#5#4000#M$M#s2"));
+  Synthetic three(
+      with("https://i/sb/$L/$N.jpg?x=1|48#27#100#10#10#0#default#s0|80#45#50#10#10#2000#M$M#s1|"
+           "160#90#25#5#5#4000#M$M#s2"));
   ASSERT_TRUE(three.set.storyboard);
   EXPECT_EQ(three.set.storyboard->url_template, "https://i/sb/2/M$M.jpg?x=1&sigh=s2");
   EXPECT_EQ(three.set.storyboard->frame_count, 25u);
@@ -290,8 +297,8 @@ TEST(PlayerResponse, ReadsTheStoryboardsLastLevel) {
 TEST(StreamLabels, QualityTiersCodecsAndAudioLabels) {
   struct Tier {
     uint32_t w, h, tier;
-  } tiers[] = {{1920, 1080, 1080}, {1080, 1920, 1080}, {0, 800, 720}, {0, 192, 144}, {2560, 1080, 1440},
-               {1920, 800, 1080},  {426, 240, 240},   {0, 0, 144},   {7680, 4320, 4320}, {0, 100000, 4320}};
+  } tiers[] = {{1920, 1080, 1080}, {1080, 1920, 1080}, {0, 800, 720}, {0, 192, 144},      {2560, 1080, 1440},
+               {1920, 800, 1080},  {426, 240, 240},    {0, 0, 144},   {7680, 4320, 4320}, {0, 100000, 4320}};
   for (const auto& t : tiers) {
     SCOPED_TRACE(testing::Message() << t.w << "x" << t.h);
     EXPECT_EQ(nearest_quality_tier(t.w, t.h), t.tier);
@@ -325,7 +332,8 @@ TEST(StreamSet, SortsFormatsStablyIntoTheCanonicalOrder) {
     f.bitrate = br;
     return f;
   };
-  s.video_formats = {v("a", 720, 30, 1), v("b", 1080, 30, 9), v("c", 1080, 60, 1), v("d", 1080, 30, 9), v("e", 1080, 30, 10)};
+  s.video_formats = {v("a", 720, 30, 1), v("b", 1080, 30, 9), v("c", 1080, 60, 1), v("d", 1080, 30, 9),
+                     v("e", 1080, 30, 10)};
   s.audio_formats = {v("lo", 0, 0, 64'000), v("hi", 0, 0, 128'000), v("lo2", 0, 0, 64'000)};
   sort_stream_formats(s);
   std::string order;

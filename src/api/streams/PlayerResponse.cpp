@@ -1,16 +1,16 @@
 #include "api/streams/PlayerResponse.h"
 
-#include "core/Text.h"
-#include "model/Unicode.h"
 #include "core/Decimal.h"
+#include "core/Text.h"
+#include "core/Url.h"
 #include "model/JsonHelpers.h"
+#include "model/Unicode.h"
 
 #include <array>
 #include <cstdlib>
 #include <vector>
 
 namespace kelvarin {
-
 
 namespace {
 
@@ -48,8 +48,8 @@ std::optional<std::string> original_from_formats(JsonView streaming) {
         }
         if (!language) continue;
       }
-      bool original = xtags.find("acont=original") != std::string_view::npos || is_original_audio_label(name) ||
-                      id.ends_with(".4");
+      bool original =
+          xtags.find("acont=original") != std::string_view::npos || is_original_audio_label(name) || id.ends_with(".4");
       if (original) return language;
       if (is_default && !dubbed && !fallback) fallback = language;
     }
@@ -112,7 +112,8 @@ std::optional<std::string_view> dot_field(std::string_view text, size_t i) {
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty()) return;
-  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
+    s.replace(pos, from.size(), to);
 }
 
 std::optional<Storyboard> parse_storyboard(JsonView answer) {
@@ -160,7 +161,7 @@ std::optional<Storyboard> parse_storyboard(JsonView answer) {
 
 std::optional<StreamFormat> parse_format(JsonView format) {
   auto url = format["url"].string();
-  if (!url) return std::nullopt;
+  if (!url || !is_plain_http_url(*url)) return std::nullopt;
   StreamFormat f;
   f.url = std::string(*url);
   std::string_view mime = format["mimeType"].string().value_or("");
@@ -200,7 +201,8 @@ StreamSet parse_player_response(JsonView answer) {
   if (auto views = details["viewCount"].string()) set.view_count = parse_u64(*views);
   set.description = std::string(details["shortDescription"].string().value_or(""));
   set.is_live = details["isLive"].boolean().value_or(false);
-  if (auto hls = streaming["hlsManifestUrl"].string()) set.hls_manifest_url = std::string(*hls);
+  if (auto hls = streaming["hlsManifestUrl"].string(); hls && is_plain_http_url(*hls))
+    set.hls_manifest_url = std::string(*hls);
 
   for (JsonView e : streaming["adaptiveFormats"].elements()) {
     if (auto f = parse_format(e)) (f->is_audio ? set.audio_formats : set.video_formats).push_back(std::move(*f));
@@ -214,7 +216,7 @@ StreamSet parse_player_response(JsonView answer) {
 
   for (JsonView t : captions["captionTracks"].elements()) {
     auto base = t["baseUrl"].string();
-    if (!base) continue;
+    if (!base || !is_plain_http_url(*base)) continue;
     CaptionTrack track;
     track.language = std::string(t["languageCode"].string().value_or(""));
     track.name = text_of(t["name"]);

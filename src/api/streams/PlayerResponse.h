@@ -17,9 +17,12 @@ namespace kelvarin {
 // The set described by a player answer: details, direct formats, captions, original-audio language,
 // default caption track and storyboard, formats in canonical order. `source` is left empty and
 // `is_hls` false for the caller to set. Never fails: missing or ill-typed members give defaults.
+// Only plain http(s) addresses are kept (core/Url.h): a format, playlist or caption track with any
+// other address is left out, as if the answer did not have it.
 StreamSet parse_player_response(JsonView answer);
 
-// One format object; none when it has no string `url` (cipher-only formats). `is_muxed` stays false.
+// One format object; none when it has no string `url` (cipher-only formats) or one that is not a plain
+// http(s) address. `is_muxed` stays false.
 std::optional<StreamFormat> parse_format(JsonView format);
 
 // The language label of an audio track id or language code: trimmed, every trailing "-orig"

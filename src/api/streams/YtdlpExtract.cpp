@@ -2,9 +2,10 @@
 
 #include "api/http/ProxyConfig.h"
 #include "api/streams/PlayerResponse.h"
-#include "core/Text.h"
 #include "core/Decimal.h"
 #include "core/Endpoints.h"
+#include "core/Text.h"
+#include "core/Url.h"
 #include "core/Utf8.h"
 #include "downloads/YtdlpTool.h"
 #include "model/JsonView.h"
@@ -89,7 +90,8 @@ std::optional<CaptionTrack> caption_from(std::string_view key, JsonView list, bo
     CaptionTrack t;
     t.language = std::string(key);
     t.name = std::string(e["name"].string().value_or(key));
-    t.url = std::string(e["url"].string().value_or(""));
+    // A track keeps its place without an address it may load (the player never adds it then).
+    if (auto url = e["url"].string(); url && is_plain_http_url(*url)) t.url = std::string(*url);
     t.is_auto = is_auto;
     return t;
   }
@@ -142,13 +144,13 @@ Result<StreamSet> parse_ytdlp_json(std::string_view json, const std::string& vid
 
   for (JsonView f : root["formats"].elements()) {
     auto url = f["url"].string();
-    if (!url) continue;
+    if (!url || !is_plain_http_url(*url)) continue;
     std::string_view protocol = string_or(f, "protocol", "");
     std::string_view vcodec = string_or(f, "vcodec", "none");
     std::string_view acodec = string_or(f, "acodec", "none");
     if (protocol.find("m3u8") != std::string_view::npos) {
-      if (!set.hls_manifest_url)
-        set.hls_manifest_url = std::string(f["manifest_url"].string().value_or(*url));
+      std::string_view manifest = f["manifest_url"].string().value_or(*url);
+      if (!set.hls_manifest_url && is_plain_http_url(manifest)) set.hls_manifest_url = std::string(manifest);
       continue;
     }
     if (protocol != "http" && protocol != "https") continue;

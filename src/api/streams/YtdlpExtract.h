@@ -27,10 +27,12 @@ struct YtdlpOptions {
 };
 
 // The arguments of a run (after the program name), in order.
-std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std::optional<std::filesystem::path>& cookies,
-                                         bool second_run);
+std::vector<std::string> ytdlp_arguments(const std::string& video_id,
+                                         const std::optional<std::filesystem::path>& cookies, bool second_run);
 
-// The set described by yt-dlp's -J output; fails only when the text is not JSON.
+// The set described by yt-dlp's -J output; fails only when the text is not JSON. Formats and
+// playlists whose address is not a plain http(s) one (core/Url.h) are left out; a caption track
+// with such an address keeps an empty one.
 Result<StreamSet> parse_ytdlp_json(std::string_view json, const std::string& video_id);
 
 // Runs yt-dlp for the video, signed in with the cookie file when given.

@@ -19,6 +19,15 @@ bool mpv_proxy_option(std::string_view proxy) {
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
+const EngineOptions& restricted_loading_options() {
+  static const EngineOptions options = {
+      {"load-scripts", "no"},
+      {"load-unsafe-playlists", "no"},
+      {"demuxer-lavf-o", "protocol_whitelist=[http,https,tls,tcp,crypto,httpproxy]"},
+  };
+  return options;
+}
+
 EngineOptions main_engine_options(const Settings& s, const std::optional<std::string>& log_file) {
   EngineOptions o = {
       {"vo", "libmpv"},
@@ -55,6 +64,7 @@ EngineOptions main_engine_options(const Settings& s, const std::optional<std::st
       {"video-sync", "audio"},
       {"framedrop", "vo"},
   };
+  o.insert(o.end(), restricted_loading_options().begin(), restricted_loading_options().end());
   if (mpv_proxy_option(s.proxy)) o.emplace_back("http-proxy", s.proxy);
   if (log_file) o.emplace_back("log-file", *log_file);
   return o;
@@ -68,14 +78,28 @@ std::optional<std::string> engine_log_file_from_environment() {
 
 EngineOptions preview_engine_options(const Settings& s) {
   EngineOptions o = {
-      {"vo", "libmpv"},       {"hwdec", "no"},          {"mute", "yes"},
-      {"aid", "no"},          {"sid", "no"},            {"keep-open", "yes"},
-      {"idle", "yes"},        {"ytdl", "no"},           {"terminal", "no"},
-      {"input-default-bindings", "no"}, {"osc", "no"},  {"osd-level", "0"},
-      {"cache", "yes"},       {"demuxer-max-bytes", "24MiB"}, {"network-timeout", "15"},
-      {"hls-bitrate", "min"}, {"user-agent", kEngineUserAgent}, {"zimg-fast", "yes"},
-      {"sws-scaler", "fast-bilinear"}, {"framedrop", "vo"},
+      {"vo", "libmpv"},
+      {"hwdec", "no"},
+      {"mute", "yes"},
+      {"aid", "no"},
+      {"sid", "no"},
+      {"keep-open", "yes"},
+      {"idle", "yes"},
+      {"ytdl", "no"},
+      {"terminal", "no"},
+      {"input-default-bindings", "no"},
+      {"osc", "no"},
+      {"osd-level", "0"},
+      {"cache", "yes"},
+      {"demuxer-max-bytes", "24MiB"},
+      {"network-timeout", "15"},
+      {"hls-bitrate", "min"},
+      {"user-agent", kEngineUserAgent},
+      {"zimg-fast", "yes"},
+      {"sws-scaler", "fast-bilinear"},
+      {"framedrop", "vo"},
   };
+  o.insert(o.end(), restricted_loading_options().begin(), restricted_loading_options().end());
   if (mpv_proxy_option(s.proxy)) o.emplace_back("http-proxy", s.proxy);
   return o;
 }

@@ -24,7 +24,14 @@ inline constexpr const char* kEngineUserAgent =
 // or "https://" (the engines cannot use other schemes).
 bool mpv_proxy_option(std::string_view proxy);
 
-// The main engine's options in the order they are applied. A proxy (which may carry a password)
+// What a loaded file may open, for both engines: no scripts, no unsafe playlist entries, and the
+// demuxer's own nested opens (HLS segments and keys, references inside a container) only over
+// http(s), never a local file or another protocol. The address loaded itself is checked before
+// (StreamAddress.h); these hold for whatever that address then refers to.
+const EngineOptions& restricted_loading_options();
+
+// The main engine's options in the order they are applied, the restricted loading ones last before
+// the proxy. A proxy (which may carry a password)
 // comes before the log file, so the engine has it before it starts writing its log.
 EngineOptions main_engine_options(const Settings& settings, const std::optional<std::string>& log_file);
 

@@ -1,5 +1,6 @@
 #include "player/controller/Player.h"
 
+#include "core/Url.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "player/controller/Captions.h"
@@ -458,7 +459,7 @@ void Player::apply_tracks() {
   if (!m_engine || !m_stream) return;
   (void)m_engine->command({"sub-remove"});
   const auto& tracks = m_stream->caption_tracks;
-  if (m_caption_track && *m_caption_track < tracks.size()) {
+  if (m_caption_track && *m_caption_track < tracks.size() && is_plain_http_url(tracks[*m_caption_track].url)) {
     const auto& t = tracks[*m_caption_track];
     (void)m_engine->command({"sub-add", t.url, "select", t.name, t.language});
   } else {

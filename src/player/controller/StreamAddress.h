@@ -3,6 +3,10 @@
 // proxy, a live playlist as it is, or the chosen video and audio formats joined into one EDL
 // address; and the per-file options of a load. Also the preview's cheaper choice.
 //
+// Every address of a set came from outside, so each one is checked before it is used: only plain
+// http(s) addresses (core/Url.h) reach the engine, alone or as the parts of the EDL join made here;
+// a choice that would need any other address gives none ("No playable stream found").
+//
 // Thread safety: pure apart from the address functions, which register streams with the proxy.
 
 #include "api/streams/StreamSet.h"
@@ -15,10 +19,15 @@
 
 namespace kelvarin::player {
 
-// How stream addresses reach the engine: the local proxy's forms of a playlist and of a stream.
+// How stream addresses reach the engine: the local proxy's forms of a playlist and of a stream (the
+// address itself where it is not proxied); none when the address is refused.
 struct StreamAddresses {
-  std::function<std::string(const std::string& url, uint32_t max_height, const std::optional<std::string>& audio)> hls;
-  std::function<std::string(const std::string& url, std::optional<uint64_t> length, const std::string& mime)> stream;
+  std::function<std::optional<std::string>(const std::string& url, uint32_t max_height,
+                                           const std::optional<std::string>& audio)>
+      hls;
+  std::function<std::optional<std::string>(const std::string& url, std::optional<uint64_t> length,
+                                           const std::string& mime)>
+      stream;
 };
 
 // Through the process's stream proxy.
@@ -32,7 +41,7 @@ std::string plain_decimal(double value);
 std::string length_prefixed(const std::string& text);
 
 // The video and audio streams (each through the proxy where it applies) as one EDL address, or
-// the one that is given alone; none without either.
+// the one that is given alone; none without either or when an address is refused.
 std::optional<std::string> edl_join_url(const StreamFormat* video, const StreamFormat* audio,
                                         const StreamAddresses& addresses);
 
@@ -47,8 +56,8 @@ std::optional<std::string> preview_stream_url(const StreamSet& set, const Format
 
 struct LoadOptions {
   double speed = 1;
-  bool hls_vod = false;          // an HLS set that is not live: a short stream analysis
-  std::optional<double> start;   // only above 0 is written
+  bool hls_vod = false;         // an HLS set that is not live: a short stream analysis
+  std::optional<double> start;  // only above 0 is written
   bool paused = false;
   std::optional<std::string> title;
 };

@@ -3,12 +3,12 @@
 #include "core/Decimal.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "core/Utf8.h"
 #include "core/Url.h"
+#include "core/Utf8.h"
 #include "platform/Platform.h"
 #include "platform/Socket.h"
-#include "settings/Settings.h"
 #include "player/proxy/HlsRewrite.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>
@@ -21,7 +21,6 @@
 
 namespace kelvarin::proxy {
 
-
 namespace {
 
 constexpr std::string_view k403 = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -33,7 +32,8 @@ constexpr size_t kMaxPlaylist = 16u << 20;
 
 std::string answer_416(uint64_t total) {
   return fmt::format(
-      "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */{}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+      "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */{}\r\nContent-Length: 0\r\nConnection: "
+      "close\r\n\r\n",
       total);
 }
 
@@ -171,9 +171,7 @@ ProxySettings default_settings() {
 // Start and stop
 
 StreamProxy::StreamProxy(ProxyOptions options)
-    : m_options(std::move(options)),
-      m_registry(m_options.registry_limit, m_options.registry_keep),
-      m_agents([this] {
+    : m_options(std::move(options)), m_registry(m_options.registry_limit, m_options.registry_keep), m_agents([this] {
         ProxySettings s = settings();
         AgentConfig c;
         c.proxy = s.proxy;
@@ -399,9 +397,10 @@ Status StreamProxy::serve_hls(TcpSocket& socket, const std::string& url, uint32_
     return make_proxy_url(*absolute, playlist);
   };
   std::string answer = rewrite_hls_playlist(*body, max, audio, s.codec_pref, make_url);
-  KEL_TRY_STATUS(socket.send_all(fmt::format(
-      "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
-      answer.size())));
+  KEL_TRY_STATUS(
+      socket.send_all(fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\nContent-Length: "
+                                  "{}\r\nConnection: close\r\n\r\n",
+                                  answer.size())));
   if (head_only) return ok_status();
   return socket.send_all(answer);
 }
@@ -418,9 +417,9 @@ Status StreamProxy::serve_pass_through(TcpSocket& socket, const std::string& url
     cb.on_head = [&](const UpstreamHead& h) {
       if (h.status >= 400) return false;
       accepted = true;
-      std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nConnection: close\r\n", h.status,
-                                    h.status == 206 ? "Partial Content" : "OK",
-                                    h.content_type.value_or("application/octet-stream"));
+      std::string out =
+          fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nConnection: close\r\n", h.status,
+                      h.status == 206 ? "Partial Content" : "OK", h.content_type.value_or("application/octet-stream"));
       if (h.content_length) out += fmt::format("Content-Length: {}\r\n", *h.content_length);
       if (h.content_range) out += fmt::format("Content-Range: {}\r\n", *h.content_range);
       out += "\r\n";
@@ -485,18 +484,19 @@ Status StreamProxy::serve_stream(TcpSocket& socket, uint64_t id, const std::opti
   if (!start) {
     if (total == 0) return socket.send_all(answer_416(total));
     last = total - 1;
-    KEL_TRY_STATUS(socket.send_all(fmt::format(
-        "HTTP/1.1 200 OK\r\nContent-Type: {}\r\nAccept-Ranges: bytes\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
-        target->kind, total)));
+    KEL_TRY_STATUS(
+        socket.send_all(fmt::format("HTTP/1.1 200 OK\r\nContent-Type: {}\r\nAccept-Ranges: bytes\r\nContent-Length: "
+                                    "{}\r\nConnection: close\r\n\r\n",
+                                    target->kind, total)));
   } else {
     first = *start;
     // A start at or past the end, or an end before the start, cannot be served.
     if (first >= total || (end && *end < first)) return socket.send_all(answer_416(total));
     last = end && *end < total - 1 ? *end : total - 1;
-    KEL_TRY_STATUS(socket.send_all(fmt::format(
-        "HTTP/1.1 206 Partial Content\r\nContent-Type: {}\r\nAccept-Ranges: bytes\r\nContent-Range: bytes "
-        "{}-{}/{}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
-        target->kind, first, last, total, last - first + 1)));
+    KEL_TRY_STATUS(socket.send_all(
+        fmt::format("HTTP/1.1 206 Partial Content\r\nContent-Type: {}\r\nAccept-Ranges: bytes\r\nContent-Range: bytes "
+                    "{}-{}/{}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n",
+                    target->kind, first, last, total, last - first + 1)));
   }
   if (head_only) return ok_status();
   relay_windows(socket, target->url, first, last);
@@ -590,8 +590,7 @@ class ClientWriter {
     std::unique_lock lock(m_mutex);
     while (true) {
       m_cv.wait(lock, [this] { return !m_full.empty() || m_done || filling_has_data(); });
-      if (m_full.empty() && !m_done)
-        m_cv.wait_for(lock, kGather, [this] { return !m_full.empty() || m_done; });
+      if (m_full.empty() && !m_done) m_cv.wait_for(lock, kGather, [this] { return !m_full.empty() || m_done; });
       if (m_full.empty()) {
         if (filling_has_data()) {
           m_full.push_back(*m_filling);  // take the partly filled buffer
@@ -650,8 +649,8 @@ void StreamProxy::relay_windows(TcpSocket& socket, const std::string& url, uint6
           if (h.content_range) {
             std::string_view cr = *h.content_range;
             if (cr.starts_with("bytes ")) {
-              auto begin = parse_u64(cr.substr(6, cr.find('-') == std::string_view::npos ? std::string_view::npos
-                                                                                           : cr.find('-') - 6));
+              auto begin = parse_u64(
+                  cr.substr(6, cr.find('-') == std::string_view::npos ? std::string_view::npos : cr.find('-') - 6));
               if (begin && *begin != position) return false;
             }
           }
@@ -704,13 +703,16 @@ StreamProxy* ProxyService::start() {
   return m_proxy.get();
 }
 
-std::string ProxyService::proxied_hls_url(const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
+std::optional<std::string> ProxyService::proxied_hls_url(const std::string& url, uint32_t max,
+                                                         const std::optional<std::string>& audio) {
+  if (!is_plain_http_url(url)) return std::nullopt;
   StreamProxy* proxy = start();
   return proxy ? proxy->hls_url(url, max, audio) : url;
 }
 
-std::string ProxyService::proxy_stream_url(const std::string& url, std::optional<uint64_t> length,
-                                           const std::string& mime) {
+std::optional<std::string> ProxyService::proxy_stream_url(const std::string& url, std::optional<uint64_t> length,
+                                                          const std::string& mime) {
+  if (!is_plain_http_url(url)) return std::nullopt;
   if (url.find(kVideoCdnDomain) == std::string::npos) return url;
   StreamProxy* proxy = start();
   return proxy ? proxy->stream_url(url, length, mime) : url;
@@ -730,11 +732,13 @@ ProxyService& stream_proxy_service() {
 
 void start_stream_proxy() { stream_proxy_service().start(); }
 
-std::string proxied_hls_url(const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
+std::optional<std::string> proxied_hls_url(const std::string& url, uint32_t max,
+                                           const std::optional<std::string>& audio) {
   return stream_proxy_service().proxied_hls_url(url, max, audio);
 }
 
-std::string proxy_stream_url(const std::string& url, std::optional<uint64_t> length, const std::string& mime) {
+std::optional<std::string> proxy_stream_url(const std::string& url, std::optional<uint64_t> length,
+                                            const std::string& mime) {
   return stream_proxy_service().proxy_stream_url(url, length, mime);
 }
 

@@ -37,7 +37,7 @@ using platform::TcpSocket;
 
 // The settings the proxy reads, taken afresh for every upstream request and master playlist.
 struct ProxySettings {
-  std::string proxy;               // the proxy setting as written
+  std::string proxy;  // the proxy setting as written
   bool ipv4_only = true;
   std::string codec_pref = "vp9";  // "av1", "vp9" or "h264", compared byte for byte
 };
@@ -130,16 +130,20 @@ class StreamProxy {
 };
 
 // The proxy of this process: started on first use and then kept until the process ends, or absent
-// for good when its start failed (then the address functions hand their input back).
+// for good when its start failed (then the address functions hand their input back). The address
+// functions take only plain http(s) addresses (core/Url.h) and give none for anything else, so an
+// address from an answer never reaches a player unchecked, with or without the proxy.
 class ProxyService {
  public:
   explicit ProxyService(ProxyOptions options = {}) : m_options(std::move(options)) {}
   // Starts the proxy once; concurrent first callers wait. Null when the proxy is absent.
   StreamProxy* start();
   // The proxy address of an HLS playlist, or the input when the proxy is absent.
-  std::string proxied_hls_url(const std::string& url, uint32_t max, const std::optional<std::string>& audio);
+  std::optional<std::string> proxied_hls_url(const std::string& url, uint32_t max,
+                                             const std::optional<std::string>& audio);
   // The proxy address of a stream on the video CDN, or the input for other hosts or without proxy.
-  std::string proxy_stream_url(const std::string& url, std::optional<uint64_t> length, const std::string& mime);
+  std::optional<std::string> proxy_stream_url(const std::string& url, std::optional<uint64_t> length,
+                                              const std::string& mime);
 
  private:
   ProxyOptions m_options;
@@ -157,8 +161,10 @@ ProxyService& stream_proxy_service();
 
 // The process-wide proxy's entry points (see ProxyService).
 void start_stream_proxy();
-std::string proxied_hls_url(const std::string& url, uint32_t max, const std::optional<std::string>& audio);
-std::string proxy_stream_url(const std::string& url, std::optional<uint64_t> length, const std::string& mime);
+std::optional<std::string> proxied_hls_url(const std::string& url, uint32_t max,
+                                           const std::optional<std::string>& audio);
+std::optional<std::string> proxy_stream_url(const std::string& url, std::optional<uint64_t> length,
+                                            const std::string& mime);
 
 // The video CDN's domain: only addresses containing it are proxied by proxy_stream_url.
 inline constexpr const char* kVideoCdnDomain = "googlevideo.com";

@@ -55,7 +55,7 @@ player::PlayerServices services_for(Executor& ui, Worker& worker, Clip clip,
   s.engine_factory = test::quiet_engine_factory();
   s.resolve_streams = [clip, fail](const std::string& id) -> Result<StreamSet> {
     if (fail && fail->load()) return Error("Sign in to confirm you're not a bot");
-    StreamSet set = test::clip_streams(id, clip.path, clip.width, clip.height);
+    StreamSet set = test::clip_streams(id, test::served_media_url(clip.path), clip.width, clip.height);
     set.caption_tracks = {CaptionTrack{"en", "English", "https://127.0.0.1:1/none.vtt", true}};
     return set;
   };

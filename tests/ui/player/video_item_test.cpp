@@ -25,7 +25,7 @@ Result<StreamSet> clip_streams(const std::string& id) {
   set.title = "Clip";
   set.length_seconds = 6;
   StreamFormat muxed;
-  muxed.url = test::test_media().clip.string();
+  muxed.url = test::served_media_url(test::test_media().clip);
   muxed.width = 320;
   muxed.height = 240;
   set.muxed_formats = {muxed};
