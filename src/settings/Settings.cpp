@@ -415,9 +415,14 @@ const SponsorBlockCategory* find_sponsorblock_category(std::string_view key) {
 Settings default_settings() {
   Settings s;
   for (const auto& c : kSponsorBlockCategories) s.sb_actions.emplace(std::string(c.key), std::string(c.default_action));
-  s.sponsorblock_server = endpoints()->sponsorblock;
+  s.sponsorblock_server = Endpoints().sponsorblock;
   s.download_dir = default_download_dir();
   return s;
+}
+
+std::string sponsorblock_server_of(const Settings& s) {
+  if (s.sponsorblock_server == Endpoints().sponsorblock) return endpoints()->sponsorblock;
+  return s.sponsorblock_server;
 }
 
 std::optional<size_t> settings_field_index(std::string_view name) {

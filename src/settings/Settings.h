@@ -175,9 +175,14 @@ inline constexpr size_t kSettingsFieldCount = 90;
 // Whole records
 
 // The defaults: the member initialisers above, plus sb_actions from kSponsorBlockCategories, the public
-// SponsorBlock server from endpoints(), and download_dir = the user's Downloads folder joined with
-// "Kelvarin" (empty when that folder cannot be found).
+// SponsorBlock server, and download_dir = the user's Downloads folder joined with "Kelvarin" (empty
+// when that folder cannot be found). The server is the public one whatever endpoints() holds: hosts
+// replaced for a process (KELVARIN_ENDPOINTS, tests) must never reach the saved settings.
 Settings default_settings();
+
+// The SponsorBlock server that requests go to: the user's own, or for the public one the process's
+// SponsorBlock host (endpoints(), which KELVARIN_ENDPOINTS and tests replace).
+std::string sponsorblock_server_of(const Settings& s);
 
 // A deep copy (Settings is a value type; this names the operation the update routine uses).
 inline Settings clone_settings(const Settings& s) { return s; }

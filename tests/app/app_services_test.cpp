@@ -77,6 +77,41 @@ TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
   EXPECT_EQ(endpoints()->web_origin, Endpoints().web_origin);
 }
 
+// The endpoints switch used to be saved into the settings: with it set, the SponsorBlock server
+// written to settings.json was that run's origin, and it stayed after every later start.
+TEST(AppServices, HostsReplacedForOneRunAreNeverSaved) {
+  test::TempDir dir;
+  const std::string origin = "http://127.0.0.1:9";
+  auto start = [&](std::optional<Endpoints> hosts) {
+    app::AppOptions options;
+    options.data_dir = dir.path();
+    options.endpoints = std::move(hosts);
+    return app::AppServices::start(std::move(options)).value();
+  };
+  {
+    auto services = start(endpoints_at(origin));
+    EXPECT_EQ(sponsorblock_server_of(*current_settings()), origin) << "requests of this run go to its origin";
+    set_accent_color(0xAB47BC);  // any change saves the whole record
+  }
+  {
+    auto services = start(std::nullopt);
+    EXPECT_EQ(current_settings()->sponsorblock_server, "https://sponsor.ajay.app");
+    EXPECT_EQ(sponsorblock_server_of(*current_settings()), "https://sponsor.ajay.app");
+    EXPECT_NE(
+        services->store().read_settings_row().value_or("").find(R"("sponsorblock_server":"https://sponsor.ajay.app")"),
+        std::string::npos);
+  }
+  const std::string file = test::read_text(dir / "settings.json");
+  EXPECT_NE(file.find(R"("sponsorblock_server": "https://sponsor.ajay.app")"), std::string::npos) << file;
+  EXPECT_EQ(file.find(origin), std::string::npos) << file;
+
+  // A server of the user's own is used as it is, switch or not.
+  Settings own = default_settings();
+  own.sponsorblock_server = "https://sb.example.org";
+  ScopedEndpoints hosts(endpoints_at(origin));
+  EXPECT_EQ(sponsorblock_server_of(own), "https://sb.example.org");
+}
+
 TEST(AppServices, AStoreThatCannotOpenFailsTheStart) {
   test::TempDir dir;
   app::AppOptions options;

@@ -30,7 +30,7 @@ std::vector<SkipSegment> skip_segments_job(std::string video_id, std::shared_ptr
   for (const auto& [category, action] : settings->sb_actions) {
     if (action != "off") categories.push_back(category);
   }
-  auto segments = fetch_skip_segments(video_id, settings->sponsorblock_server, categories);
+  auto segments = fetch_skip_segments(video_id, sponsorblock_server_of(*settings), categories);
   if (!segments.ok()) return {};
   return std::move(*segments);
 }

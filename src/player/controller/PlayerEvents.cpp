@@ -260,14 +260,14 @@ void Player::evaluate_segments(double p) {
 void Player::auto_skip(const SkipSegment& segment, const Settings& settings) {
   if (!m_skipped_segments.insert(segment.uuid).second) return;
   seek(segment.end);
-  m_services.report_segment_viewed(settings.sponsorblock_server, segment.uuid);
+  m_services.report_segment_viewed(sponsorblock_server_of(settings), segment.uuid);
   if (!settings.sb_notify || !m_services.toasts) return;
 
   std::vector<ToastAction> actions;
   actions.push_back({std::string(tr("Unskip")), seek_later(segment.start)});
   if (!settings.sb_user_id.empty()) {
     std::weak_ptr<Player*> weak = m_self;
-    auto vote = [weak, server = settings.sponsorblock_server, uuid = segment.uuid,
+    auto vote = [weak, server = sponsorblock_server_of(settings), uuid = segment.uuid,
                  user = settings.sb_user_id](uint8_t type) {
       return [weak, server, uuid, user, type] {
         auto self = weak.lock();
