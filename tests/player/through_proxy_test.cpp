@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -197,10 +198,12 @@ TEST_F(ThroughProxy, PlaysSeeksChangesQualityShowsCaptionsAndGoesOnThroughTheQue
   ASSERT_TRUE(run_until([&] { return p.frame() && !p.loading(); }));
   EXPECT_FALSE(p.error());
 
-  // The last entry's end is the end.
+  // The last entry's end is the end: one Ended, though not always the last event. Frames of the
+  // file's last moments may still be drawn after it under load, and one may change the ambient colour.
   p.seek(5.8);
-  ASSERT_TRUE(run_until([&] { return !m_events.empty() && m_events.back() == PlayerEvent::Ended; }));
+  ASSERT_TRUE(run_until([&] { return std::count(m_events.begin(), m_events.end(), PlayerEvent::Ended) == 1; }));
   EXPECT_TRUE(p.ended());
+  EXPECT_EQ(p.queue_position(), 1u);
 }
 
 TEST_F(ThroughProxy, SponsorBlockSkipsMutesAndVotesAgainstTheServer) {
