@@ -27,9 +27,15 @@ class WatchProgressMap {
     if (it == m_entries.end()) return std::nullopt;
     return it->second;
   }
-  // Replaces every entry (the history's rows at start-up).
+  // Replaces every entry (the history's rows after the account's history was copied in).
   void replace_all(ProgressMap entries) {
     m_entries = std::move(entries);
+    ++m_revision;
+  }
+  // Adds the entries of videos it holds none for: the history's rows read at start-up, while the
+  // Player may already have set a newer one for the video it opened.
+  void add_missing(ProgressMap entries) {
+    for (auto& [id, progress] : entries) m_entries.try_emplace(id, progress);
     ++m_revision;
   }
   // Grows with every change, so views can tell whether to look again.

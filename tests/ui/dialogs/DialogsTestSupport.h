@@ -81,6 +81,7 @@ class FakeContext final : public ui::TaskContext {
   std::string friendly_error_text(std::string_view message) override { return ui::friendly_error_text(message); }
   void refresh_all_windows() override { ++refreshes; }
   void replace_watch_progress(ProgressMap map) override { progress = std::move(map); }
+  void add_watch_progress(ProgressMap map) override { added_progress = std::move(map); }
 
   // Runs what reaches the UI thread until at most `running` jobs are out (a browser that waits for
   // the user stays out) and nothing is due now: real time for the jobs' threads, while the virtual
@@ -126,6 +127,7 @@ class FakeContext final : public ui::TaskContext {
   std::vector<std::string> clipboard;
   int refreshes = 0;
   std::optional<ProgressMap> progress;
+  std::optional<ProgressMap> added_progress;  // what add_watch_progress was given last
 
  private:
   ManualClock& m_clock;

@@ -4,6 +4,7 @@
 #include "ui/app/startup/MainWindow.h"
 #include "ui/app/startup/Startup.h"
 #include "ui/app/startup/Theme.h"
+#include "ui/cards/CardServices.h"
 
 #include "TempDir.h"
 #include "UiHarness.h"
@@ -137,6 +138,43 @@ TEST_F(MainWindowTest, BoundsGoThroughTheStoreAndComeBack) {
   EXPECT_TRUE(h.run_until([&] { return again->window()->windowStates().testFlag(Qt::WindowMaximized); }));
   again->window()->showNormal();
   EXPECT_TRUE(h.run_until([&] { return again->window()->geometry() == QRect(40, 30, 760, 500); }));
+}
+
+// The watched parts of earlier runs were lost at every restart: the positions were read from the
+// store only after a signed-in history copy, so a signed-out user's cards showed nothing watched.
+TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
+  const test::TempDir data;
+  auto video = [](const char* id) {
+    VideoItem v;
+    v.id = id;
+    v.title = id;
+    return v;
+  };
+  auto positions = [] {
+    const auto& map = CardServices::instance().watch_progress();
+    return map ? map->size() : size_t(0);
+  };
+  {
+    // The earlier run: two videos watched in part, written as the Player's writer writes them.
+    auto earlier = std::move(Store::open(data / "kelvarin.db", clock).value());
+    ScopedStoreOverride scope{*earlier};
+    auto first = open();
+    ASSERT_TRUE(first);
+    h.process();
+    EXPECT_EQ(positions(), 0u);
+    for (const char* id : {"aaaaaaaaaaa", "bbbbbbbbbbb"}) ASSERT_TRUE(earlier->record_history(video(id)));
+    ASSERT_TRUE(earlier->update_history_progress("aaaaaaaaaaa", 42, 100));
+    ASSERT_TRUE(earlier->update_history_progress("bbbbbbbbbbb", 7, 300));
+  }
+  auto again = std::move(Store::open(data / "kelvarin.db", clock).value());
+  ScopedStoreOverride scope{*again};
+  auto second = open();
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(h.run_until([&] { return positions() == 2; })) << "signed out, nothing synchronised";
+  const auto a = CardServices::instance().watch_progress()->get("aaaaaaaaaaa");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->progress, 42);
+  EXPECT_EQ(a->duration, 100);
 }
 
 TEST_F(MainWindowTest, WindowBearsTheIconOfItsAccentPreset) {

@@ -87,13 +87,20 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   perf_mark("player init");
 
   // The root view's state, then the window with the root view inside.
-  session->m_tasks =
-      std::make_unique<AppTaskContext>(AppTaskContext::Hooks{[] { redraw_all_windows(); },
-                                                             [progress = session->m_progress](ProgressMap map) {
-                                                               progress->replace_all(std::move(map));
-                                                               CardServices::instance().watch_progress_changed();
-                                                               redraw_all_windows();
-                                                             }});
+  auto progress_changed = [] {
+    CardServices::instance().watch_progress_changed();
+    redraw_all_windows();
+  };
+  session->m_tasks = std::make_unique<AppTaskContext>(
+      AppTaskContext::Hooks{[] { redraw_all_windows(); },
+                            [progress = session->m_progress, progress_changed](ProgressMap map) {
+                              progress->replace_all(std::move(map));
+                              progress_changed();
+                            },
+                            [progress = session->m_progress, progress_changed](ProgressMap map) {
+                              progress->add_missing(std::move(map));
+                              progress_changed();
+                            }});
   // The pages of the program's routes, before the shell builds its first page.
   watch::register_watch_page(session->m_watch);
   add_home_pages(page_factory());

@@ -21,6 +21,12 @@ constexpr std::string_view kSyncedAtKey = "subs_synced_at";
 }  // namespace
 
 void start_account_tasks(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
+  // The positions of earlier runs, whoever is signed in: the cards draw their watched parts.
+  run_job(
+      cx, [] { return load_progress_map(); },
+      [&cx](ProgressMap map) {
+        if (!map.empty()) cx.add_watch_progress(std::move(map));
+      });
   if (!auth::device_signed_in()) return;
   reload_watch_progress(cx);
   if (subscription_sync_due(kv_get(kSyncedAtKey), list_subscriptions().empty(), cx.clock().unix_seconds()))

@@ -19,8 +19,9 @@
 
 namespace kelvarin::ui {
 
-// At start-up: when a device account is signed in, reloads the resume positions and starts the
-// synchronisation when it is due (subscription_sync_due of ShellStart.h).
+// At start-up: the resume positions of earlier runs read from the store; then, when a device
+// account is signed in, reloads them after the account's history and starts the synchronisation
+// when it is due (subscription_sync_due of ShellStart.h).
 void start_account_tasks(TaskContext& cx, std::weak_ptr<ShellPort> shell);
 
 void subscription_sync_task(TaskContext& cx, std::weak_ptr<ShellPort> shell);

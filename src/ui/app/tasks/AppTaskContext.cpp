@@ -43,4 +43,9 @@ void AppTaskContext::replace_watch_progress(ProgressMap map) {
   refresh_all_windows();
 }
 
+void AppTaskContext::add_watch_progress(ProgressMap map) {
+  if (m_hooks.add_watch_progress) m_hooks.add_watch_progress(std::move(map));
+  refresh_all_windows();
+}
+
 }  // namespace kelvarin::ui

@@ -18,6 +18,7 @@ class AppTaskContext final : public TaskContext {
   struct Hooks {
     std::function<void()> refresh_all_windows;
     std::function<void(ProgressMap)> replace_watch_progress;
+    std::function<void(ProgressMap)> add_watch_progress;
   };
   explicit AppTaskContext(Hooks hooks);
   ~AppTaskContext() override;
@@ -33,6 +34,7 @@ class AppTaskContext final : public TaskContext {
   std::string friendly_error_text(std::string_view message) override;
   void refresh_all_windows() override;
   void replace_watch_progress(ProgressMap map) override;
+  void add_watch_progress(ProgressMap map) override;
 
  private:
   class KitTimer;

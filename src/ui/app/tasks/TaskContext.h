@@ -51,6 +51,8 @@ class TaskContext {
   virtual void refresh_all_windows() = 0;
   // Replaces the resume positions the cards and pages show, then draws every window again.
   virtual void replace_watch_progress(ProgressMap map) = 0;
+  // Adds the resume positions of videos that have none yet, then draws every window again.
+  virtual void add_watch_progress(ProgressMap map) = 0;
 };
 
 // Runs `job` on the context's worker and `then` with its value on the UI thread.
