@@ -14,7 +14,7 @@ trap 'rm -rf "$out"' EXIT
 inc="$out/include"
 mkdir -p "$inc/openssl"
 for h in fmt nlohmann unicode mpv; do ln -s "/usr/include/$h" "$inc/$h"; done
-for h in simdjson.h sqlite3.h sqlite3ext.h zlib.h zconf.h; do ln -s "/usr/include/$h" "$inc/$h"; done
+for h in simdjson.h sqlite3.h sqlite3ext.h zlib.h zconf.h archive.h archive_entry.h; do ln -s "/usr/include/$h" "$inc/$h"; done
 ln -s /usr/include/x86_64-linux-gnu/curl "$inc/curl"
 # OpenSSL's headers, with the build configuration of a 64-bit Windows (LLP64) target.
 for h in /usr/include/openssl/*.h; do ln -s "$h" "$inc/openssl/"; done

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache git
-  libsqlite3-dev libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libssl-dev libfmt-dev libicu-dev zlib1g-dev libdbus-1-dev
+  libsqlite3-dev libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libssl-dev libfmt-dev libicu-dev zlib1g-dev libdbus-1-dev libarchive-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-qpa-plugins qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window

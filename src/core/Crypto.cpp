@@ -4,6 +4,12 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <vector>
 
 namespace kelvarin {
 
@@ -35,6 +41,30 @@ Sha256Digest sha256(std::string_view bytes) {
   Sha256Digest out{};
   SHA256(bytes_of(bytes), bytes.size(), out.data());
   return out;
+}
+
+Result<std::string> sha256_file(const std::filesystem::path& file) {
+  auto u8 = file.u8string();
+  const std::string name(reinterpret_cast<const char*>(u8.data()), u8.size());
+  auto failed = [&](int err) { return Error("read " + name, Error(std::generic_category().message(err ? err : EIO))); };
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return failed(errno);
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    return Error("read " + name, Error("no SHA-256"));
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize n = in.gcount();
+    if (n > 0) EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n));
+    if (in.eof()) break;
+    if (!in) return failed(errno);
+  }
+  Sha256Digest out{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(ctx.get(), out.data(), &length);
+  return hex_encode(out);
 }
 
 std::string hex_encode(std::string_view bytes) {

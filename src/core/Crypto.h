@@ -1,10 +1,13 @@
 #pragma once
 // Digests and byte encodings shared by every layer, over OpenSSL's libcrypto.
 //
-// Thread safety: pure functions; call from any thread.
+// Thread safety: pure functions (sha256_file reads a file); call from any thread.
+
+#include "core/Result.h"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,11 @@ std::string hex_encode(const std::array<uint8_t, N>& digest) {
 }
 inline std::string sha1_hex(std::string_view bytes) { return hex_encode(sha1(bytes)); }
 inline std::string sha256_hex(std::string_view bytes) { return hex_encode(sha256(bytes)); }
+
+// The SHA-256 digest of a file's bytes as 64 lowercase hexadecimal digits, read through one 256 KiB
+// buffer (never the whole file at once); "read {path}: {cause}" when the file cannot be read.
+// Blocks on the file.
+Result<std::string> sha256_file(const std::filesystem::path& file);
 
 // Whether two secrets are equal, in a time that depends only on their lengths (never on where
 // they first differ). Texts of different lengths are unequal.

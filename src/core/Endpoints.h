@@ -14,17 +14,18 @@
 namespace kelvarin {
 
 struct Endpoints {
-  std::string web_origin = "https://www.youtube.com";           // watch/channel pages, InnerTube, RSS, OAuth
-  std::string thumbnails = "https://i.ytimg.com";                // video thumbnails
-  std::string avatars = "https://yt3.ggpht.com";                 // channel avatars
-  std::string sponsorblock = "https://sponsor.ajay.app";         // default SponsorBlock server
-  std::string dearrow_api = "https://sponsor.ajay.app";          // DeArrow branding
+  std::string web_origin = "https://www.youtube.com";     // watch/channel pages, InnerTube, RSS, OAuth
+  std::string thumbnails = "https://i.ytimg.com";         // video thumbnails
+  std::string avatars = "https://yt3.ggpht.com";          // channel avatars
+  std::string sponsorblock = "https://sponsor.ajay.app";  // default SponsorBlock server
+  std::string dearrow_api = "https://sponsor.ajay.app";   // DeArrow branding
   std::string dearrow_thumbnails = "https://dearrow-thumb.ajay.app";
   std::string dislikes = "https://returnyoutubedislikeapi.com";  // Return YouTube Dislike
   std::string suggestions = "https://suggestqueries-clients6.youtube.com";
   std::string suggestions_fallback = "https://suggestqueries.google.com";  // asked when the first has none
-  std::string annotations = "https://storage.googleapis.com";    // annotations archive storage
-  std::string github_api = "https://api.github.com";             // releases of the program and its tools
+  std::string annotations = "https://storage.googleapis.com";              // annotations archive storage
+  std::string github_api = "https://api.github.com";                       // releases of the program and its tools
+  std::string github_web = "https://github.com";                           // release pages and release files
 };
 
 namespace detail {
@@ -65,7 +66,7 @@ class ScopedEndpoints {
 inline Endpoints endpoints_at(const std::string& origin) {
   Endpoints e;
   e.web_origin = e.thumbnails = e.avatars = e.sponsorblock = e.dearrow_api = e.dearrow_thumbnails = e.dislikes =
-      e.suggestions = e.suggestions_fallback = e.annotations = e.github_api = origin;
+      e.suggestions = e.suggestions_fallback = e.annotations = e.github_api = e.github_web = origin;
   return e;
 }
 

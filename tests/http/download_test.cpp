@@ -57,7 +57,10 @@ TEST(DownloadWithProgress, ReportsEveryChunkAgainstTheAnnouncedSize) {
   std::vector<Report> reports;
   std::atomic<bool> cancel{false};
   Status st = http_download_with_progress(
-      server.origin() + "/video.mp4", sink, [&](float f, const std::string& t) { reports.push_back({f, t}); },
+      server.origin() + "/video.mp4", sink,
+      [&](float f, const std::string& t) {
+        reports.push_back({f, t});
+      },
       cancel);
   ASSERT_TRUE(st.ok()) << st.error().to_string();
   EXPECT_EQ(sink.bytes(), body);
@@ -78,8 +81,12 @@ TEST(Downloads, WithoutContentLengthEachMemberFallsBackItsOwnWay) {
   StringSink a;
   std::vector<Report> reports;
   std::atomic<bool> cancel{false};
-  ASSERT_TRUE(http_download_with_progress(url, a, [&](float f, const std::string& t) { reports.push_back({f, t}); },
-                                          cancel)
+  ASSERT_TRUE(http_download_with_progress(
+                  url, a,
+                  [&](float f, const std::string& t) {
+                    reports.push_back({f, t});
+                  },
+                  cancel)
                   .ok());
   ASSERT_EQ(reports.size(), 3u);
   for (const auto& r : reports) EXPECT_EQ(r.fraction, 0.0f);
@@ -95,14 +102,14 @@ TEST(Downloads, WithoutContentLengthEachMemberFallsBackItsOwnWay) {
   }
 
   // The tools' percentage is left alone without a size, and stops at 100 with a small one.
-  std::atomic<uint32_t> percent{77};
+  std::atomic<int32_t> percent{77};
   StringSink c;
   ASSERT_TRUE(http_download_tool(url, c, &percent).ok());
-  EXPECT_EQ(percent.load(), 77u);
+  EXPECT_EQ(percent.load(), 77);
   ASSERT_TRUE(http_download_tool(url, c, &percent, total * 4).ok());
-  EXPECT_EQ(percent.load(), 25u);
+  EXPECT_EQ(percent.load(), 25);
   ASSERT_TRUE(http_download_tool(url, c, &percent, 1000).ok());
-  EXPECT_EQ(percent.load(), 100u);
+  EXPECT_EQ(percent.load(), 100);
   ASSERT_TRUE(http_download_tool(url, c, nullptr, total).ok());
   EXPECT_EQ(c.bytes().size(), 4 * total);
 }
@@ -114,12 +121,12 @@ TEST(Downloads, ErrorStatusWritesNothing) {
   Status st = http_download_with_progress(server.origin() + "/gone", sink, {}, cancel);
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().to_string(), "HTTP 404");
-  std::atomic<uint32_t> percent{0};
+  std::atomic<int32_t> percent{0};
   Status tool = http_download_tool(server.origin() + "/gone", sink, &percent, 10);
   ASSERT_FALSE(tool.ok());
   EXPECT_EQ(tool.error().to_string(), "HTTP 404");
   EXPECT_TRUE(sink.bytes().empty());
-  EXPECT_EQ(percent.load(), 0u);
+  EXPECT_EQ(percent.load(), 0);
 }
 
 TEST(Downloads, RedirectToAnotherSchemeIsRefused) {
@@ -128,6 +135,31 @@ TEST(Downloads, RedirectToAnotherSchemeIsRefused) {
   std::atomic<bool> cancel{false};
   EXPECT_FALSE(http_download_with_progress(server.origin() + "/r", sink, {}, cancel).ok());
   EXPECT_TRUE(sink.bytes().empty());
+}
+
+// A tool or installer download followed a redirect to a plain http address, which anyone on the way
+// may answer: those two follow https only, the download list's downloads any http(s).
+TEST(Downloads, ToolAndInstallerDownloadsFollowHttpsOnly) {
+  std::string origin;
+  ScriptedServer server([&](const RawRequest& r) {
+    if (r.target == "/moved") return http_reply(302, "", {"Location: " + origin + "/file"});
+    return http_reply(200, "the file");
+  });
+  origin = server.origin();
+  std::atomic<bool> cancel{false};
+  StringSink followed;
+  ASSERT_TRUE(http_download_with_progress(origin + "/moved", followed, {}, cancel).ok());
+  EXPECT_EQ(followed.bytes(), "the file");
+
+  StringSink tool, update;
+  SharedDownloadFraction fraction;
+  EXPECT_FALSE(http_download_tool(origin + "/moved", tool, nullptr).ok());
+  EXPECT_FALSE(http_download_update(origin + "/moved", update, 0, fraction).ok());
+  EXPECT_EQ(tool.bytes(), "");
+  EXPECT_EQ(update.bytes(), "");
+  // Without a redirect the same server serves them (tests reach their fake servers over http).
+  ASSERT_TRUE(http_download_tool(origin + "/file", tool, nullptr).ok());
+  EXPECT_EQ(tool.bytes(), "the file");
 }
 
 TEST(DownloadCancel, StopsAfterTheChunkInFlight) {
@@ -211,9 +243,8 @@ TEST(DownloadFile, AppearsOnlyWhenCommitted) {
   test::TempDir dir;
   const fs::path target = dir.write("video.mp4", "old");  // replaced only by a complete download
   const std::string body = pattern(kChunk + 5);
-  ScriptedServer server([&](const RawRequest& r) {
-    return r.target == "/ok" ? http_reply(200, body) : http_reply(500, "");
-  });
+  ScriptedServer server(
+      [&](const RawRequest& r) { return r.target == "/ok" ? http_reply(200, body) : http_reply(500, ""); });
   std::atomic<bool> cancel{false};
   {
     auto file = DownloadFile::create(target);
@@ -242,10 +273,19 @@ TEST(ContentLength, OnlyPlainDigitsCount) {
     std::optional<uint64_t> n;
   };
   const Case cases[] = {
-      {"1234", 1234},   {"+1234", 1234}, {"0", 0},          {"18446744073709551615", UINT64_MAX},
-      {"18446744073709551616", std::nullopt},                {"-5", std::nullopt},  {"+", std::nullopt},
-      {"", std::nullopt}, {"1e3", std::nullopt},             {"10.0", std::nullopt}, {"10 ", std::nullopt},
-      {" 10", std::nullopt}, {"0x10", std::nullopt},
+      {"1234", 1234},
+      {"+1234", 1234},
+      {"0", 0},
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709551616", std::nullopt},
+      {"-5", std::nullopt},
+      {"+", std::nullopt},
+      {"", std::nullopt},
+      {"1e3", std::nullopt},
+      {"10.0", std::nullopt},
+      {"10 ", std::nullopt},
+      {" 10", std::nullopt},
+      {"0x10", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -266,7 +306,8 @@ TEST(SanitizeFilename, MakesTitlesSafeWindowsNames) {
       {"tab\there", "tab_here"},
       {"a\\b*c\"d<e>f|g", "a_b_c_d_e_f_g"},
       {"bell\x07 del\x7F c1\xC2\x85 nbsp\xC2\xA0", "bell_ del_ c1_ nbsp\xC2\xA0"},
-      {"\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0 \xF0\x9F\x8E\xB5 v1.2", "\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0 \xF0\x9F\x8E\xB5 v1.2"},
+      {"\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0 \xF0\x9F\x8E\xB5 v1.2",
+       "\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0 \xF0\x9F\x8E\xB5 v1.2"},
       {".", "_"},
       {"..", "__"},
       {"title. ", "title__"},

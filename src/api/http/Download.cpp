@@ -33,6 +33,38 @@ Error io_error(std::string_view what, const fs::path& path, int err) {
 
 }  // namespace
 
+Result<std::unique_ptr<FileSink>> FileSink::create(const fs::path& file) {
+#ifdef _WIN32
+  std::FILE* f = _wfopen(file.c_str(), L"wb");
+#else
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+#endif
+  if (!f) return io_error("create", file, errno);
+  return std::unique_ptr<FileSink>(new FileSink(file, f));
+}
+
+FileSink::~FileSink() {
+  if (m_file) std::fclose(m_file);
+}
+
+Status FileSink::write(std::string_view bytes) {
+  if (!m_file) return Error::format("write {}: the file is closed", path_text(m_path));
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+    return io_error("write", m_path, errno);
+  return {};
+}
+
+Status FileSink::close() {
+  if (!m_file) return {};
+  const bool flushed = std::fflush(m_file) == 0;
+  int err = errno;
+  const bool closed = std::fclose(m_file) == 0;
+  if (!closed && flushed) err = errno;
+  m_file = nullptr;
+  if (!flushed || !closed) return io_error("write", m_path, err);
+  return {};
+}
+
 DownloadFile::DownloadFile(fs::path target, fs::path temporary, std::FILE* file)
     : m_target(std::move(target)), m_temporary(std::move(temporary)), m_file(file) {}
 
@@ -64,8 +96,7 @@ void DownloadFile::discard() {
 Status DownloadFile::write(std::string_view bytes) {
   if (!m_file) return Error::format("write {}: the file is closed", path_text(m_temporary));
   if (bytes.empty()) return {};
-  if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
-    return io_error("write", m_temporary, errno);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) return io_error("write", m_temporary, errno);
   return {};
 }
 
@@ -128,10 +159,10 @@ Status http_download_update(std::string_view url, ByteSink& sink, uint64_t fallb
     std::lock_guard lock(progress.mutex);
     progress.fraction = fraction;
   };
-  return http_shared_agent()->download(url, sink, on_chunk);
+  return http_shared_agent()->download(url, sink, on_chunk, nullptr, Redirects::HttpsOnly);
 }
 
-Status http_download_tool(std::string_view url, ByteSink& sink, std::atomic<uint32_t>* percent,
+Status http_download_tool(std::string_view url, ByteSink& sink, std::atomic<int32_t>* percent,
                           std::optional<uint64_t> fallback_size) {
   auto on_chunk = [&](uint64_t received, std::optional<uint64_t> total) {
     if (!percent) return;
@@ -139,9 +170,9 @@ Status http_download_tool(std::string_view url, ByteSink& sink, std::atomic<uint
     if (!size || *size == 0) return;
     // received * 100 cannot overflow for any real file; the division keeps it exact.
     uint64_t value = received >= *size ? 100 : received * 100 / *size;
-    percent->store(static_cast<uint32_t>(std::min<uint64_t>(value, 100)));
+    percent->store(static_cast<int32_t>(std::min<uint64_t>(value, 100)));
   };
-  return http_shared_agent()->download(url, sink, on_chunk);
+  return http_shared_agent()->download(url, sink, on_chunk, nullptr, Redirects::HttpsOnly);
 }
 
 // ---------------------------------------------------------------------------------------------

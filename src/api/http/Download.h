@@ -48,6 +48,24 @@ class StringSink final : public ByteSink {
   std::string m_bytes;
 };
 
+// A file created for a download's bytes, or emptied when it exists. close() flushes and closes it
+// and reports what went wrong; dropped unclosed, it is closed without a report.
+class FileSink final : public ByteSink {
+ public:
+  static Result<std::unique_ptr<FileSink>> create(const std::filesystem::path& file);
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  Status write(std::string_view bytes) override;
+  Status close();
+
+ private:
+  FileSink(std::filesystem::path path, std::FILE* file) : m_path(std::move(path)), m_file(file) {}
+  std::filesystem::path m_path;
+  std::FILE* m_file;
+};
+
 // A file written beside its target under a temporary name ("<target>.<random>.part") and moved onto
 // the target by commit(). Dropped without commit(), it removes the temporary file and leaves the
 // target as it was.
@@ -99,12 +117,14 @@ Status http_download_with_progress(std::string_view url, ByteSink& sink, const D
                                    const std::atomic<bool>& cancel);
 
 // The installer download: the fraction of the announced size, else of `fallback_size`, at most 1.
+// Redirects are followed only to https addresses (a release file moves to its storage host).
 Status http_download_update(std::string_view url, ByteSink& sink, uint64_t fallback_size,
                             SharedDownloadFraction& progress);
 
 // The tool download: when `percent` is given and a total is known (the announced size, else
 // `fallback_size`) and not 0, stores min(received * 100 / total, 100) after every chunk.
-Status http_download_tool(std::string_view url, ByteSink& sink, std::atomic<uint32_t>* percent,
+// Redirects are followed only to https addresses.
+Status http_download_tool(std::string_view url, ByteSink& sink, std::atomic<int32_t>* percent,
                           std::optional<uint64_t> fallback_size = std::nullopt);
 
 // A "content-length" value: digits only with an optional leading "+", fitting 64 bits. Anything else

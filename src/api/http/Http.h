@@ -83,6 +83,9 @@ struct JsonStatus {
 
 class ByteSink;
 
+// Where a redirect may send a download: any http(s) address, or https addresses only.
+enum class Redirects { HttpOrHttps, HttpsOnly };
+
 // Called by a download after every chunk it wrote: the bytes written so far and the total size when
 // the response announced a valid "content-length".
 using DownloadChunkObserver = std::function<void(uint64_t received, std::optional<uint64_t> total)>;
@@ -122,16 +125,17 @@ class HttpAgent {
                                  UrlInErrors naming = UrlInErrors::Full) const;
   // POST as above, then the body as get_json_status reads it; no status is an error.
   Result<JsonStatus> post_json_status(std::string_view url, nlohmann::ordered_json body,
-                                      const HttpHeaders& headers = {},
-                                      UrlInErrors naming = UrlInErrors::Full) const;
+                                      const HttpHeaders& headers = {}, UrlInErrors naming = UrlInErrors::Full) const;
 
   // GET streamed into `sink` in chunks of 256 KiB, without a size limit and without the overall
   // deadline: the connect and stall time-outs apply instead. Status 400 or above fails with
   // "HTTP {}" before anything is written. `on_chunk` runs on this thread after every chunk written.
   // When `cancel` is given it is looked at after every chunk and while waiting for data; once set the
   // download fails with "cancelled". Other failures are the client's or the sink's error as it stands.
+  // With Redirects::HttpsOnly a redirect to anything but https fails the download before it is
+  // followed.
   Status download(std::string_view url, ByteSink& sink, const DownloadChunkObserver& on_chunk,
-                  const std::atomic<bool>* cancel = nullptr) const;
+                  const std::atomic<bool>* cancel = nullptr, Redirects redirects = Redirects::HttpOrHttps) const;
 
   struct Impl;
 
@@ -166,8 +170,8 @@ Result<std::string> http_get_bytes(std::string_view url, const HttpHeaders& head
 Result<std::string> http_get_text(std::string_view url, UrlInErrors naming = UrlInErrors::Full);
 Result<JsonDocument> http_get_json(std::string_view url, UrlInErrors naming = UrlInErrors::Full);
 Result<JsonStatus> http_get_json_status(std::string_view url, UrlInErrors naming = UrlInErrors::Full);
-Result<JsonDocument> http_post_json(std::string_view url, nlohmann::ordered_json body,
-                                    const HttpHeaders& headers = {}, UrlInErrors naming = UrlInErrors::Full);
+Result<JsonDocument> http_post_json(std::string_view url, nlohmann::ordered_json body, const HttpHeaders& headers = {},
+                                    UrlInErrors naming = UrlInErrors::Full);
 Result<JsonStatus> http_post_json_status(std::string_view url, nlohmann::ordered_json body,
                                          const HttpHeaders& headers = {}, UrlInErrors naming = UrlInErrors::Full);
 

@@ -328,6 +328,7 @@ struct Request {
   const HttpHeaders* headers = nullptr;
   std::string_view body;  // POST only
   bool download = false;
+  Redirects redirects = Redirects::HttpOrHttps;
 };
 
 struct Outcome {
@@ -414,6 +415,7 @@ struct HttpAgent::Impl {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, message.data());
     set_shared_transport_options(easy, kHttpUserAgent.data(), config.ipv4_only);
+    if (request.redirects == Redirects::HttpsOnly) curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every coding libcurl can decode
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -581,13 +583,14 @@ Result<JsonStatus> HttpAgent::post_json_status(std::string_view url, nlohmann::o
 }
 
 Status HttpAgent::download(std::string_view url, ByteSink& sink, const DownloadChunkObserver& on_chunk,
-                           const std::atomic<bool>* cancel) const {
+                           const std::atomic<bool>* cancel, Redirects redirects) const {
   Exchange ex;
   ex.sink = &sink;
   ex.on_chunk = &on_chunk;
   ex.cancel = cancel;
   Request request{Method::Get, url};
   request.download = true;
+  request.redirects = redirects;
   Outcome out = m_impl->perform(request, ex);
   if (!out.ok) return std::move(*out.error);
   if (!ex.flush_chunk()) return std::move(*ex.abort);

@@ -247,7 +247,8 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
 
 TEST_F(DialogViewsTest, UpdateDialogStates) {
   auto doc = JsonDocument::parse(read_fixture("github/releases-list.json"));
-  ReleaseInfo release = *read_release_info(doc->root()[size_t{1}]);
+  ReleaseInfo release = *read_release_info(doc->root()[size_t{1}], kReleaseRepository, true);
+  release.html_url = releases_page_url(kReleaseRepository) + "/tag/v0.8.0";  // on the test's web host
   updates.set(UpdateAvailable{release});
   dialogs.open(ui::UpdateDialog{});
   show();

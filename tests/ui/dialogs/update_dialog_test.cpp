@@ -15,10 +15,12 @@ using ui::DialogKind;
 
 std::vector<ReleaseInfo> recorded_releases() {
   static const std::string text = read_fixture("github/releases-list.json");
+  // The recorded addresses are GitHub's own, whatever hosts the test points at.
+  ScopedEndpoints github{Endpoints{}};
   auto doc = JsonDocument::parse(text);
   std::vector<ReleaseInfo> out;
   for (JsonView r : doc->root().elements())
-    if (auto info = read_release_info(r)) out.push_back(std::move(*info));
+    if (auto info = read_release_info(r, kReleaseRepository, true)) out.push_back(std::move(*info));
   return out;
 }
 
@@ -62,17 +64,47 @@ TEST(UpdateRelease, InstallerNameAndAddressRules) {
       {"C:setup.exe", prefix + "setup.exe", false},
       {"setup.exe", "https://github.com/kelvarin-app/kelvarin-evil/releases/download/v1/setup.exe", false},
       {"setup.exe", "http://github.com/kelvarin-app/kelvarin/releases/download/v1/setup.exe", false},
+      // The prefix alone once let these through to another repository's files.
+      {"setup.exe", prefix + "../../../../evil/x/releases/download/v1/setup.exe", false},
+      {"setup.exe", prefix + "%2e%2E/%2E%2e/setup.exe", false},
+      {"setup.exe", prefix + "..%2fsetup.exe", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + (" at " + c.url));
     nlohmann::json release{{"tag_name", "v1"}, {"assets", {{{"name", c.name}, {"browser_download_url", c.url}}}}};
     auto doc = JsonDocument::parse(release.dump());
-    auto info = read_release_info(doc->root());
+    auto info = read_release_info(doc->root(), kReleaseRepository, true);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->setup_asset.has_value(), c.taken);
+    // Only where a setup program can run.
+    EXPECT_FALSE(read_release_info(doc->root(), kReleaseRepository, false)->setup_asset);
   }
   auto not_a_release = JsonDocument::parse(R"([{"tag_name": 7}, "v1"])");
   for (JsonView r : not_a_release->root().elements()) EXPECT_FALSE(read_release_info(r));
+}
+
+// A release's html_url went to the browser whatever it named: only a page under the program's own
+// releases opens, anything else opens the releases page.
+TEST(UpdateRelease, OnlyPagesOfTheProgramsReleasesOpen) {
+  const std::string releases = "https://github.com/kelvarin-app/kelvarin/releases";
+  const struct {
+    std::string html_url;
+    std::string opened;
+  } cases[] = {
+      {releases + "/tag/v0.8.0", releases + "/tag/v0.8.0"},
+      {"", releases},
+      {releases, releases},
+      {"https://evil.example/kelvarin-app/kelvarin/releases/tag/v0.8.0", releases},
+      {"https://github.com/kelvarin-app/kelvarin-evil/releases/tag/v1", releases},
+      {"https://github.com/kelvarin-app/kelvarin/releases/../../../evil", releases},
+      {"https://github.com/kelvarin-app/kelvarin/releases/%2e%2e/%2e%2e/evil", releases},
+      {"javascript:alert(1)", releases},
+  };
+  for (const auto& c : cases) {
+    ReleaseInfo r;
+    r.html_url = c.html_url;
+    EXPECT_EQ(release_page_to_open(r), c.opened) << c.html_url;
+  }
 }
 
 TEST(UpdateNotes, DownloadSectionsLeftOut) {
@@ -174,6 +206,7 @@ class UpdateDialogTest : public DialogsTest {
   ReleaseInfo release(bool with_installer) {
     ReleaseInfo r = recorded_releases()[1];
     if (!with_installer) r.setup_asset.reset();
+    r.html_url = releases_page_url(kReleaseRepository) + "/tag/v0.8.0";  // on the test's web host
     return r;
   }
 };
@@ -215,7 +248,7 @@ TEST_F(UpdateDialogTest, SkipLaterAndInstall) {
   EXPECT_FALSE(ui::installs_in_place(status, release(false)));
   ui::start_update_install(status, dialogs, cx);
   EXPECT_EQ(dialogs.kind(), DialogKind::None);
-  EXPECT_EQ(cx.opened, (std::vector<std::string>{"https://github.com/kelvarin-app/kelvarin/releases/tag/v0.8.0"}));
+  EXPECT_EQ(cx.opened, (std::vector<std::string>{release(false).html_url}));
 }
 
 }  // namespace

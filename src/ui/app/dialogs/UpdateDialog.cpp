@@ -149,7 +149,8 @@ void install_update(UpdateStatus& status, TaskContext& cx) {
     status.installer()(release);
     return;
   }
-  (void)cx.open_external_url(release.html_url);
+  // Only a page of the program's own releases: the answer's address could name any site.
+  (void)cx.open_external_url(release_page_to_open(release));
 }
 
 }  // namespace kelvarin::ui
