@@ -9,6 +9,7 @@
 // the page was made). Measure with a release build: a sanitizer build keeps freed memory in
 // quarantine.
 
+#include "BenchContext.h"
 #include "BenchFixtures.h"
 #include "BenchUi.h"
 #include "api/innertube/Browse.h"
@@ -22,6 +23,7 @@
 #include "core/Endpoints.h"
 #include "platform/Platform.h"
 #include "store/Store.h"
+#include "ui/app/startup/Wiring.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
@@ -195,9 +197,10 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
       kit.apply_settings(std::make_shared<const Settings>(default_settings()));
       QQmlEngine engine;
       prepare_engine(engine);
+      bench::BenchContext context(kit, engine);
       QQuickWindow window;
       std::atomic<bool> tried{true};
-      home::HomeServices services = home::home_services(kit.executor());
+      home::HomeServices services = home_services(context.ui);
       services.cache.tried = &tried;
       const std::string origin = server.origin();
       services.build_feed = [origin](int64_t) {
@@ -212,7 +215,7 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
         }
         return Result<ItemPage>(std::move(page));
       };
-      HomePage page(2, std::move(services));
+      HomePage page(2, context.ui, std::move(services));
       QQmlComponent component(&engine, module_url("HomePage"));
       auto* item = qobject_cast<QQuickItem*>(
           component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}}));

@@ -14,9 +14,7 @@
 // so the mini player shows its hover overlay and Qt repeats the hover on every frame.
 
 #include "settings/SettingsHolder.h"
-#include "ui/app/WatchSession.h"
 #include "ui/mod/UiApp.h"
-#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerViewModel.h"
@@ -24,6 +22,7 @@
 #include "../tests/player/FileServer.h"
 #include "../tests/player/QuietServices.h"
 
+#include "BenchContext.h"
 #include "BenchUi.h"
 
 #include <benchmark/benchmark.h>
@@ -151,10 +150,7 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   kit.apply_settings(std::make_shared<const Settings>(default_settings()));
   QQmlEngine engine;
   prepare_engine(engine);
-  WatchSession watch;
-  UiContext context;
-  context.set_watch(&watch);
-  context.attach(engine);
+  bench::BenchContext context(kit, engine);
   test::JoinedWorker worker;
   player::PlayerServices services = test::quiet_player_services(kit.executor(), worker);
   services.engine_factory = test::quiet_engine_factory();

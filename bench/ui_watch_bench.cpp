@@ -19,6 +19,7 @@
 // (no video plays) and the scroll has no Player, so only the page's own work is counted; in the
 // tick the Player moves by seeking.
 
+#include "BenchContext.h"
 #include "BenchFixtures.h"
 #include "BenchShell.h"
 #include "BenchUi.h"
@@ -91,27 +92,26 @@ struct BenchStore {
 // What every benchmark here stands on: the application, the kit on a manual clock with the default
 // settings, and a store in a fresh folder.
 struct BenchKit {
-  BenchKit() {
-    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-    context.set_watch(&watch);
-  }
+  BenchKit() { kit.apply_settings(std::make_shared<const Settings>(default_settings())); }
   // The engine's views read this kit's context.
-  void attach(QQmlEngine& engine) {
+  UiContext& attach(QQmlEngine& engine) {
     prepare_engine(engine);
-    context.attach(engine);
+    context.emplace(kit, engine);
+    return context->ui;
   }
   QGuiApplication& app = bench::ui_app("bench_ui_watch");
   ManualClock clock;
   ManualScheduler scheduler{clock};
   UiKit kit{&scheduler};
   BenchStore store{clock};
-  WatchSession watch;
-  UiContext context;
+  std::optional<bench::BenchContext> context;
 };
 
 // The shell's navigation making the pages as the program does.
 struct QuietShell final : bench::QuietNavigationHost {
-  PageRef make_page(const Route& r) override { return page_factory().make(r); }
+  explicit QuietShell(const PageFactory& pages) : pages(pages) {}
+  PageRef make_page(const Route& r) override { return pages.make(r); }
+  const PageFactory& pages;
 };
 
 // The one Player, without an engine: it opens videos, fails to start playing them and moves by
@@ -152,15 +152,17 @@ void BM_WatchPageOpen(benchmark::State& state) {
   ManualScheduler& scheduler = base.scheduler;
   QuietPlayer player(base.kit);
   QQmlEngine engine;
-  base.attach(engine);
+  UiContext& ui = base.attach(engine);
+  ui.set_player(&player.entity);
   const std::string answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string id = "ud9d5cMDP_0";
 
   // The page factory's Watch pages, their details read from the recorded answer.
   watch::WatchJobs jobs = quiet_jobs();
   jobs.watch_next = [&](std::string video, std::optional<std::string>) { return read_recorded(answer, video); };
-  page_factory().add(RouteKind::Watch, [&](const Route& r) -> std::unique_ptr<PageObject> {
-    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), base.watch, jobs);
+  PageFactory pages;
+  pages.add(RouteKind::Watch, [&](const Route& r) -> std::unique_ptr<PageObject> {
+    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), ui, jobs);
   });
 
   // The shell's page place.
@@ -182,7 +184,7 @@ void BM_WatchPageOpen(benchmark::State& state) {
     }
     host->setParentItem(window.contentItem());
     host->setSize(window.size());
-    QuietShell shell;
+    QuietShell shell(pages);
     ScreenLayout layout(shell, [] {});
     auto nav = std::make_unique<Navigation>(shell, layout, route::Home{});
     QCoreApplication::processEvents();
@@ -250,7 +252,8 @@ void BM_TimedCommentsTick(benchmark::State& state) {
   QuietPlayer quiet(base.kit);
   PlayerEntity& player = quiet.entity;
   QQmlEngine engine;
-  base.attach(engine);
+  UiContext& ui = base.attach(engine);
+  ui.set_player(&player);
 
   const std::vector<Comment> comments = bench_comments(400);
   watch::WatchJobs jobs = quiet_jobs();
@@ -266,7 +269,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
     page.comments = comments;
     return page;
   };
-  watch::WatchPage page(route::Watch{"benchAAAAAA", std::nullopt, std::nullopt}, &player, base.watch, jobs);
+  watch::WatchPage page(route::Watch{"benchAAAAAA", std::nullopt, std::nullopt}, ui, jobs);
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));
   std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
       component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}})));
@@ -381,8 +384,10 @@ void BM_CommentsScroll(benchmark::State& state) {
     return;
   }
   ManualScheduler& scheduler = base.scheduler;
+  QuietPlayer player(base.kit);
   QQmlEngine engine;
-  base.attach(engine);
+  UiContext& ui = base.attach(engine);
+  ui.set_player(&player.entity);
   const std::string next_answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string comments_answer = bench::read_fixture("innertube/comments/comments-top-pinned-2026-01.json");
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));
@@ -405,7 +410,7 @@ void BM_CommentsScroll(benchmark::State& state) {
     QQuickWindow window;
     window.resize(1400, 900);
     window.show();
-    watch::WatchPage page(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt}, nullptr, base.watch, jobs);
+    watch::WatchPage page(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt}, ui, jobs);
     auto* view = qobject_cast<QQuickItem*>(
         component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}}));
     if (!view) return false;

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   auto hand_off = app::become_primary(services.data_dir());
   perf_mark("links");
 
-  const int code = ui::run_interface(argc, argv, {link, std::move(hand_off), platform::system_prefers_dark()});
+  const int code =
+      ui::run_interface(argc, argv, services, {link, std::move(hand_off), platform::system_prefers_dark()});
   // The database file alone then holds the whole library: a copy of it is a full backup.
   if (auto folded = services.store().checkpoint(); !folded) log_warning("store", folded.error().to_string());
   return code;

@@ -38,9 +38,4 @@ PageRef PageFactory::make(const Route& route) const {
   return share_page(std::make_unique<UnavailablePage>(route));
 }
 
-PageFactory& page_factory() {
-  static PageFactory factory;
-  return factory;
-}
-
 }  // namespace kelvarin::ui

@@ -7,11 +7,12 @@
 // shared handles: the current page, a tab and stack entries may hold the same page, and the page
 // (with its drawn item, scroll position and all) lives until the last of them lets go.
 //
-// The page factory builds the page of a route by its kind. A page kind adds itself once at start-up:
+// The page factory builds the page of a route by its kind. The interface session makes the
+// program's and adds one builder per page kind (register_pages, ui/app/startup/Wiring.h):
 //
-//   page_factory().add(RouteKind::Home, [](const Route& r) { return std::make_unique<HomePage>(r); });
+//   pages.add(RouteKind::Home, [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, ...); });
 //
-// Until then its routes show the "not available yet" page.
+// A route whose kind has no builder shows the "not available yet" page.
 //
 // Thread safety: UI thread only.
 
@@ -95,8 +96,5 @@ class PageFactory {
  private:
   std::array<PageBuilder, kRouteKindCount> m_builders;
 };
-
-// The program's page factory.
-PageFactory& page_factory();
 
 }  // namespace kelvarin::ui

@@ -29,6 +29,8 @@ class ShellEvents final : public QObject {
  Q_SIGNALS:
   // Shared data changed: views that read lists from the library read them again.
   void refreshed();
+  // The player's screen layout changed (fullscreen, window fill).
+  void layoutChanged();
 };
 
 // The shell's side of the calls below; the free functions reach the installed one.

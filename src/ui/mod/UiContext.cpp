@@ -1,6 +1,7 @@
 #include "ui/mod/UiContext.h"
 
 #include "core/Log.h"
+#include "ui/mod/UiKit.h"
 
 #include <fmt/format.h>
 
@@ -44,6 +45,12 @@ UiContext& UiContext::of(QQmlEngine* engine) {
 }
 
 UiContext& UiContext::of(const QObject* qml_object) { return of(qmlEngine(qml_object)); }
+
+Executor& UiContext::executor() const { return kit().executor(); }
+Scheduler& UiContext::scheduler() const { return kit().scheduler(); }
+Toasts& UiContext::toasts() const { return *kit().toasts(); }
+OpenMenu& UiContext::menu() const { return *kit().menu(); }
+ImageCache& UiContext::images() const { return *kit().images(); }
 
 void UiContext::missing(const char* name) {
   log_error("ui", fmt::format("the interface context has no {}", name));

@@ -1,9 +1,6 @@
 #include "ui/player/PlayerEntity.h"
 
 #include "i18n/I18n.h"
-#include "ui/app/ShellActions.h"
-#include "ui/mod/Toasts.h"
-#include "ui/mod/UiKit.h"
 
 #include <QQmlEngine>
 
@@ -23,13 +20,6 @@ PlayerEntity::PlayerEntity(player::PlayerServices services, QObject* parent)
 
 PlayerEntity::~PlayerEntity() {
   if (g_handle == this) g_handle = nullptr;
-}
-
-player::PlayerServices PlayerEntity::app_services(UiKit& kit, std::shared_ptr<player::WatchProgressMap> progress) {
-  player::PlayerServices s = player::default_player_services(kit.executor(), kit.toasts(), std::move(progress));
-  // A queue that goes on to its next entry takes the watch page along.
-  s.replace_watch_video = [](const std::string& id) { ui::replace_watch_video(id); };
-  return s;
 }
 
 PlayerEntity* PlayerEntity::handle() { return g_handle; }

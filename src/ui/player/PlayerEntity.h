@@ -13,10 +13,10 @@
 #include "player/controller/Player.h"
 #include "ui/player/FrameSource.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -24,8 +24,6 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace kelvarin::ui {
-
-class UiKit;
 
 class PlayerEntity final : public FrameSource {
   Q_OBJECT
@@ -65,9 +63,6 @@ class PlayerEntity final : public FrameSource {
  public:
   explicit PlayerEntity(player::PlayerServices services, QObject* parent = nullptr);
   ~PlayerEntity() override;
-
-  // The services of the running program over the kit's executor and toasts.
-  static player::PlayerServices app_services(UiKit& kit, std::shared_ptr<player::WatchProgressMap> progress);
 
   // The PlayerHandle: installed once after the entity is made; null before.
   static PlayerEntity* handle();

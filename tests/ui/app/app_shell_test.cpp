@@ -31,6 +31,8 @@ struct ShellFixture {
     AppShell::Deps deps;
     deps.player = &player;
     deps.tasks = tasks;
+    deps.pages = &pages;
+    deps.ui = &h.context();
     deps.services.match_search_history = [this](std::string_view prefix, int64_t) {
       std::vector<std::string> out;
       for (const auto& q : history)
@@ -71,6 +73,7 @@ struct ShellFixture {
   std::optional<ScopedSettings> settings_scope;
   test::UiHarness h;
   fakes::FakePlayer player;
+  PageFactory pages;
   std::vector<std::string> history;
   std::vector<std::string> added;
   std::mutex mutex;

@@ -42,7 +42,11 @@ struct CardsFixture {
   CardsFixture() {
     settings_scope.emplace(settings);
     h.apply_settings(settings);
-    shell = std::make_unique<AppShell>("", AppShell::Deps{});
+    AppShell::Deps deps;
+    deps.pages = &pages;
+    deps.ui = &h.context();
+    deps.services.settings = [] { return current_settings(); };
+    shell = std::make_unique<AppShell>("", std::move(deps));
     CardServices::instance().attach_watch_progress(progress);
     CardServices::instance().reload_subscriptions();
     h.set_context("cards", &list);
@@ -76,7 +80,8 @@ struct CardsFixture {
   ScopedStoreOverride store_scope{*db};
   Settings settings = default_settings();
   std::optional<ScopedSettings> settings_scope;
-  CardList list;  // outlives the views
+  PageFactory pages;  // none: every route shows the "not available" page
+  CardList list;      // outlives the views
   std::shared_ptr<player::WatchProgressMap> progress = std::make_shared<player::WatchProgressMap>();
   test::UiHarness h;
   std::unique_ptr<AppShell> shell;

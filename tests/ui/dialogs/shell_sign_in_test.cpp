@@ -22,13 +22,19 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   UiHarness h;
   std::atomic<int> progress_reloads{0};
   ui::AppTaskContext tasks({{}, [&](ProgressMap) { ++progress_reloads; }});
+  ui::PageFactory pages;
   ui::AppShell::Deps deps;
   deps.tasks = &tasks;
+  deps.pages = &pages;
+  deps.ui = &h.context();
   auto shell = std::make_unique<ui::AppShell>("", std::move(deps));
 
   server.on("POST", "/o/oauth2/device/code",
-            json({{"device_code", "d"}, {"user_code", "WXYZ-1234"}, {"verification_url", "https://www.google.com/device"},
-                  {"interval", 3}, {"expires_in", 1800}}));
+            json({{"device_code", "d"},
+                  {"user_code", "WXYZ-1234"},
+                  {"verification_url", "https://www.google.com/device"},
+                  {"interval", 3},
+                  {"expires_in", 1800}}));
   server.on("POST", "/o/oauth2/token", json({{"access_token", "at"}, {"refresh_token", "rt"}, {"expires_in", 3600}}));
   server.on("POST", "/youtubei/v1/account/accounts_list", json({{"accountName", {{"simpleText", "Jane Doe"}}}}));
   server.on("POST", "/youtubei/v1/browse", [](const FakeRequest& r) {
@@ -36,8 +42,8 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
     return json(tv_page({}));
   });
 
-  ASSERT_TRUE(h.load("ShellRoot", {{"width", 1100}, {"height", 720},
-                                   {"dialogLayerSource", ui::module_url("DialogLayer")}}));
+  ASSERT_TRUE(
+      h.load("ShellRoot", {{"width", 1100}, {"height", 720}, {"dialogLayerSource", ui::module_url("DialogLayer")}}));
   shell->attach_window(&h.window());
   shell->start_device_sign_in();
   ASSERT_TRUE(h.run_until([&] {

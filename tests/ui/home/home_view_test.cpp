@@ -13,6 +13,7 @@
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "ui/app/startup/Wiring.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/image_cache/DataImage.h"
@@ -89,10 +90,10 @@ struct HomeView : ::testing::Test {
   }
 
   std::unique_ptr<HomePage> make(int64_t category) {
-    home::HomeServices services = home::home_services(kit().executor());
+    home::HomeServices services = home_services(h.context());
     services.worker = &worker;
     services.cache.tried = &cache_tried;
-    return std::make_unique<HomePage>(category, std::move(services));
+    return std::make_unique<HomePage>(category, h.context(), std::move(services));
   }
   UiKit& kit() { return h.kit(); }
 
@@ -231,12 +232,12 @@ TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {
 TEST_F(HomeView, Screenshots) {
   // Loading: a feed that never answers.
   {
-    home::HomeServices services = home::home_services(kit().executor());
+    home::HomeServices services = home_services(h.context());
     static ManualWorker never;
     services.worker = &never;
     services.cache.tried = &cache_tried;
     cache_tried = true;
-    HomePage page(0, std::move(services));
+    HomePage page(0, h.context(), std::move(services));
     show(page);
     EXPECT_TRUE(shown("home-loading"));
     h.screenshot("home-loading");

@@ -9,7 +9,7 @@
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
-#include "api/accounts/AccountsContext.h"
+#include "app/AppServices.h"
 #include "core/Endpoints.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
@@ -34,7 +34,7 @@ class ProgramWindow : public ::testing::Test {
   ProgramWindow() {
     server.on("GET", "/complete/search",
               test::FakeResponse{200, test::read_fixture("innertube/suggestions/suggestqueries-hello-2026-01.json")});
-    auto started = InterfaceSession::start(h.engine(), {}, nullptr);
+    auto started = InterfaceSession::start(h.engine(), h.kit(), *services, {}, nullptr);
     EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error().to_string());
     if (started) session = std::move(started).value();
     if (session) {
@@ -61,11 +61,8 @@ class ProgramWindow : public ::testing::Test {
   ScopedEndpoints hosts{endpoints_at(server.origin())};
   test::TempDir dir;
   ManualClock clock;
-  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*store};
-  SettingsHolder settings{default_settings()};
-  ScopedSettingsHolder settings_scope{settings};
-  auth::ScopedAccountsContext accounts{clock, dir.path()};
+  std::unique_ptr<app::AppServices> services = test::start_app_services(dir.path(), clock);
+  Store* store = &services->store();
   test::UiHarness h;
   std::unique_ptr<InterfaceSession> session;
 };

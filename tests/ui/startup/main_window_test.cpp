@@ -8,6 +8,7 @@
 
 #include "TempDir.h"
 #include "UiHarness.h"
+#include "app/AppServices.h"
 #include "core/Clock.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
@@ -28,16 +29,16 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
-    EXPECT_TRUE(settings.update([](Settings& s) {
+    EXPECT_TRUE(services->settings().update([](Settings& s) {
       s.theme = "dark";
       s.accent = 0xFF0033;
     }));
   }
 
-  void change(const std::function<void(Settings&)>& edit) { EXPECT_TRUE(settings.update(edit)); }
+  void change(const std::function<void(Settings&)>& edit) { EXPECT_TRUE(services->settings().update(edit)); }
 
   std::unique_ptr<InterfaceSession> open(InterfaceStart start = {}) {
-    auto session = InterfaceSession::start(h.engine(), std::move(start), nullptr);
+    auto session = InterfaceSession::start(h.engine(), h.kit(), *services, std::move(start), nullptr);
     EXPECT_TRUE(session.ok()) << (session.ok() ? "" : session.error().to_string());
     if (!session) return nullptr;
     EXPECT_TRUE(h.run_until([&] { return (*session)->window()->isExposed(); }));
@@ -51,10 +52,8 @@ class MainWindowTest : public ::testing::Test {
 
   test::TempDir dir;
   ManualClock clock;
-  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*store};
-  SettingsHolder settings{default_settings()};
-  ScopedSettingsHolder settings_scope{settings};
+  std::unique_ptr<app::AppServices> services = test::start_app_services(dir.path(), clock);
+  Store* store = &services->store();
   test::UiHarness h;
 };
 

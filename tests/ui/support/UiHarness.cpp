@@ -1,5 +1,7 @@
 #include "UiHarness.h"
 
+#include "app/AppServices.h"
+#include "ui/cards/CardServices.h"
 #include "ui/mod/UiApp.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +79,10 @@ UiHarness::UiHarness() {
   m_kit->apply_settings(std::make_shared<const Settings>(default_settings()));
   m_engine = std::make_unique<QQmlEngine>();
   ui::prepare_engine(*m_engine);
+  m_context.set_kit(m_kit.get());
   m_context.set_watch(&m_watch);
+  m_context.set_cards(&ui::CardServices::instance());
+  m_context.set_shell(&m_shell);
   m_context.attach(*m_engine);
   m_window = std::make_unique<QQuickWindow>();
   m_window->setColor(Qt::transparent);
@@ -253,6 +258,16 @@ QImage save_screenshot(QQuickWindow& window, const std::string& name) {
   const QString path = QString::fromStdString(UiHarness::screens_dir() + "/" + name + ".png");
   EXPECT_TRUE(image.save(path)) << "could not save " << path.toStdString();
   return image;
+}
+
+std::unique_ptr<app::AppServices> start_app_services(const std::filesystem::path& data_dir, const Clock& clock) {
+  std::filesystem::create_directories(data_dir);
+  app::AppOptions options;
+  options.data_dir = data_dir;
+  options.clock = &clock;
+  auto started = app::AppServices::start(std::move(options));
+  EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error().to_string());
+  return started ? std::move(started).value() : nullptr;
 }
 
 }  // namespace kelvarin::test

@@ -21,6 +21,7 @@
 //   Settings: h.apply_settings(s) publishes a snapshot to Pal/Ui/AppSettings (install a
 //   ScopedSettings first when the code under test also calls current_settings()).
 
+#include "FakeShell.h"
 #include "settings/Settings.h"
 #include "ui/app/WatchSession.h"
 #include "ui/mod/Scheduler.h"
@@ -36,11 +37,16 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace kelvarin::app {
+class AppServices;
+}
 
 namespace kelvarin::test {
 
@@ -74,9 +80,12 @@ class UiHarness {
   QQmlEngine& engine() { return *m_engine; }
   QQuickWindow& window() { return *m_window; }
   ui::UiKit& kit() { return *m_kit; }
-  // The context the engine's views read (a test sets the parts its views use) and its watch session.
+  // The context the engine's views read: the kit, a watch session, the cards' shared state and a
+  // recording shell; a test sets the further parts its objects use (store, settings, player, ...)
+  // and may replace the shell with a real one.
   ui::UiContext& context() { return m_context; }
   ui::WatchSession& watch_session() { return m_watch; }
+  FakeShellActions& shell_actions() { return m_shell; }
   ManualClock& clock() { return m_clock; }
   ui::ManualScheduler& scheduler() { return m_scheduler; }
 
@@ -133,10 +142,15 @@ class UiHarness {
   std::unique_ptr<ui::UiKit> m_kit;
   std::unique_ptr<QQmlEngine> m_engine;
   ui::WatchSession m_watch;
+  FakeShellActions m_shell;
   ui::UiContext m_context;
   std::unique_ptr<QQuickWindow> m_window;
   QQuickItem* m_root = nullptr;
 };
+
+// The program's services over a data folder, as main() starts them (tests of the interface session);
+// fails the test and returns null when they do not start.
+std::unique_ptr<app::AppServices> start_app_services(const std::filesystem::path& data_dir, const Clock& clock);
 
 // Items of any window found by objectName: `Any` takes the first item with the name, `Visible` the
 // first that is visible itself (pages left on a stack keep items of the same name, hidden).

@@ -159,6 +159,9 @@ class WatchFixture : public ::testing::Test {
     s.replace_watch_video = [this](const std::string& id) { replaced.push_back(id); };
     entity = std::make_unique<ui::PlayerEntity>(std::move(s));
     ui::PlayerEntity::install_handle(entity.get());
+    h.context().set_player(entity.get());
+    h.context().set_store(db.get());
+    h.context().set_settings(&settings);
   }
   ~WatchFixture() override {
     next.answer_all([] { return Result<WatchNext>(Error("test over")); });
@@ -200,7 +203,7 @@ class WatchFixture : public ::testing::Test {
   // A new page for the route, kept by the test; returns once its details request went out.
   ui::watch::WatchPage& open(ui::route::Watch route) {
     size_t before = next.count();
-    pages.push_back(std::make_unique<ui::watch::WatchPage>(route, entity.get(), h.watch_session(), jobs()));
+    pages.push_back(std::make_unique<ui::watch::WatchPage>(route, h.context(), jobs()));
     EXPECT_TRUE(h.run_until([&] { return next.count() > before; }));
     return *pages.back();
   }

@@ -16,12 +16,13 @@ class WatchSessionTest : public test::WatchFixture {
  protected:
   WatchSessionTest() {
     pages.add(RouteKind::Watch, [this](const Route& r) -> std::unique_ptr<PageObject> {
-      return std::make_unique<WatchPage>(std::get<route::Watch>(r), entity.get(), h.watch_session(), jobs());
+      return std::make_unique<WatchPage>(std::get<route::Watch>(r), h.context(), jobs());
     });
     AppShell::Deps deps;
     deps.watch = &h.watch_session();
     deps.pages = &pages;
     deps.services.settings = [] { return current_settings(); };
+    deps.ui = &h.context();
     shell = std::make_unique<AppShell>("https://www.youtube.com/watch?v=vid00000001", std::move(deps));
     h.load("ShellRoot", {{"width", 1400}, {"height", 900}});
     shell->attach_window(&h.window());

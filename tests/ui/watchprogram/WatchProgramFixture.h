@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "api/innertube/Comments.h"
 #include "api/innertube/WatchNext.h"
+#include "app/AppServices.h"
 #include "app/SingleInstance.h"
 #include "core/Endpoints.h"
 #include "model/JsonView.h"
@@ -99,7 +100,7 @@ class WatchProgramFixture : public ::testing::Test {
     server.on("POST", "/youtubei/v1/visitor_id", FakeResponse{200, "{}"});
     server.fallback([](const FakeRequest&) { return FakeResponse{404, "{}"}; });
     // The end of a video stays the end: no related video opens by itself.
-    EXPECT_TRUE(settings.update([](Settings& s) { s.autoplay_next = false; }));
+    EXPECT_TRUE(services->settings().update([](Settings& s) { s.autoplay_next = false; }));
   }
   ~WatchProgramFixture() override {
     if (auto* player = ui::PlayerEntity::handle()) h.run_until([&] { return !player->loading(); });
@@ -113,7 +114,7 @@ class WatchProgramFixture : public ::testing::Test {
     s.link = std::move(link);
     s.hand_off = app::become_primary(data_dir());
     ASSERT_TRUE(s.hand_off);
-    auto started = ui::InterfaceSession::start(h.engine(), std::move(s), nullptr);
+    auto started = ui::InterfaceSession::start(h.engine(), h.kit(), *services, std::move(s), nullptr);
     ASSERT_TRUE(started.ok()) << (started.ok() ? "" : started.error().to_string());
     session = std::move(started).value();
     ASSERT_TRUE(h.run_until([&] { return session->window()->isExposed(); }));
@@ -249,13 +250,10 @@ class WatchProgramFixture : public ::testing::Test {
   ScopedEndpoints hosts{endpoints_at(server.origin())};
   TempDir dir;
   ManualClock clock;
-  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*store};
-  // The Player's progress saves go to this test's store and are written before it closes.
-  HistoryProgressWriter progress_writer{*store};
-  ScopedInstall<HistoryProgressWriter> progress_scope{progress_writer};
-  SettingsHolder settings{default_settings()};
-  ScopedSettingsHolder settings_scope{settings};
+  // The program's services in the data folder: the Player's progress saves go to its store and are
+  // written before it closes.
+  std::unique_ptr<app::AppServices> services = start_app_services(data_dir(), clock);
+  Store* store = &services->store();
   UiHarness h;
   std::unique_ptr<ui::InterfaceSession> session;
 

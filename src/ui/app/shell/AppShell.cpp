@@ -6,7 +6,6 @@
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "store/Playlists.h"
-#include "store/SearchHistory.h"
 #include "store/Subscriptions.h"
 #include "ui/app/Links.h"
 #include "ui/app/PlayerBindings.h"
@@ -27,6 +26,7 @@
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/widgets/PageScroller.h"
@@ -99,32 +99,13 @@ bool ctrl_held() { return QGuiApplication::keyboardModifiers().testFlag(Qt::Cont
 
 }  // namespace
 
-ShellServices ShellServices::program() {
-  ShellServices s;
-  s.match_search_history = [](std::string_view prefix, int64_t limit) {
-    return kelvarin::match_search_history(prefix, limit);
-  };
-  // The store logs a failed write; the box has nothing to show for it.
-  s.add_search_history = [](std::string_view q) { (void)kelvarin::add_search_history(q); };
-  s.remove_search_history = [](std::string_view q) { (void)kelvarin::remove_search_history(q); };
-  s.settings = [] { return current_settings(); };
-  s.toggle_theater_mode = [] { kelvarin::toggle_theater_mode(); };
-  s.save_volume = [](double v) { set_volume_setting(v); };
-  s.clear_device_sign_in = [] { auth::clear_auth_tokens(); };
-  s.disconnect_browser_session = [] { web::disconnect_web_session(); };
-  s.show_in_file_manager = [](const std::filesystem::path& file) { return platform::show_in_file_manager(file); };
-  return s;
-}
-
 // The shell's side of the plain rules' ports and of the view model's host.
 struct AppShell::Bridge {
   struct Nav final : NavigationHost, FullscreenWindow {
     explicit Nav(AppShell& shell) : s(shell) {}
     AppShell& s;
 
-    PageRef make_page(const Route& route) override {
-      return s.m_deps.pages ? s.m_deps.pages->make(route) : page_factory().make(route);
-    }
+    PageRef make_page(const Route& route) override { return s.m_deps.pages->make(route); }
     std::optional<std::string> player_video_id() const override { return s.player().current_video_id(); }
     double player_position() const override { return s.player().position(); }
     void close_context_menu() override {
@@ -344,9 +325,17 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     std::fputs("AppShell: a second shell was made while one is alive\n", stderr);
     std::abort();
   }
+  if (!m_deps.pages) {
+    std::fputs("AppShell: made without its pages\n", stderr);
+    std::abort();
+  }
   g_shell = this;
   m_actions = std::make_unique<Actions>(*this);
   m_actions_installed = std::make_unique<ScopedInstall<ShellActions>>(*m_actions);
+  if (m_deps.ui) {
+    m_shell_before = m_deps.ui->shell_if_any();
+    m_deps.ui->set_shell(m_actions.get());
+  }
   connect(this, &AppShell::refreshed, &m_events, &ShellEvents::refreshed);
   if (!m_hooks.schedule_image_cache_trim) m_hooks.schedule_image_cache_trim = [] { schedule_image_cache_trim(); };
   if (!m_hooks.scroll_page) {
@@ -367,6 +356,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   m_port = std::make_shared<Port>(*this);
   m_layout = std::make_unique<ScreenLayout>(m_bridge->nav, [this] {
     Q_EMIT layoutChanged();
+    Q_EMIT m_events.layoutChanged();
     changed();
   });
 
@@ -399,6 +389,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
 AppShell::~AppShell() {
   g_shell = nullptr;
   m_actions_installed.reset();
+  if (m_deps.ui) m_deps.ui->set_shell(m_shell_before);
   m_port.reset();  // tasks still running find no shell
   m_view_model.reset();
   m_keys.reset();
@@ -421,6 +412,8 @@ AppShell* AppShell::create(QQmlEngine*, QJSEngine*) {
 }
 
 shell::ShellViewHost& AppShell::view_host() { return m_bridge->view; }
+
+ShellActions& AppShell::actions() { return *m_actions; }
 
 PlayerControl& AppShell::player() {
   static NoPlayer none;

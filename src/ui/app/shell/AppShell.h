@@ -64,10 +64,10 @@ class SaveToPlaylist;
 class ShellDialogs;
 class ShellPort;
 class TaskContext;
+class UiContext;
 class WatchSession;
 
-// The store, settings and account calls the shell makes. Each defaults to the program's own; tests
-// replace single members.
+// The store, settings and account calls the shell makes; tests set the members they need.
 struct ShellServices {
   std::function<std::vector<std::string>(std::string_view prefix, int64_t limit)> match_search_history;
   std::function<void(std::string_view query)> add_search_history;
@@ -79,8 +79,6 @@ struct ShellServices {
   std::function<void()> disconnect_browser_session;
   // Blocks; runs on a worker.
   std::function<Status(const std::filesystem::path& file)> show_in_file_manager;
-
-  static ShellServices program();
 };
 
 // What other parts of the window provide the shell. Unset members do nothing, except the image
@@ -116,9 +114,13 @@ class AppShell final : public QObject {
     // next entry); required with the installed Player.
     WatchSession* watch = nullptr;
     ShellHooks hooks;
-    ShellServices services = ShellServices::program();
-    // Replaces the program's page factory (tests).
+    // Unset members do nothing (the program's: shell_services(), ui/app/startup/Wiring.h).
+    ShellServices services;
+    // The pages of the routes (required; the program's: register_pages(), ui/app/startup/Wiring.h).
     const PageFactory* pages = nullptr;
+    // The context the pages are made with: the shell is its `shell()` from before the first page
+    // until the shell goes.
+    UiContext* ui = nullptr;
     // For the shell's view model: the downloader's list and the window-geometry save of the close
     // button. The view model is made when the interface kit exists.
     std::shared_ptr<shell::DownloadListPort> downloads;
@@ -162,6 +164,8 @@ class AppShell final : public QObject {
   LibraryDialogs* library_dialogs() const { return m_library_dialogs.get(); }
   // What the tasks hold of the shell (weakly).
   std::shared_ptr<ShellPort> shell_port() const { return m_port; }
+  // The shell as the rooms below it see it (pages, cards, the player views).
+  ShellActions& actions();
 
   // A link from outside (a second start of the program): opens its route; false when it names none.
   bool open_link(std::string_view text);
@@ -231,6 +235,7 @@ class AppShell final : public QObject {
   ShellEvents m_events;
   std::unique_ptr<Actions> m_actions;
   std::unique_ptr<ScopedInstall<ShellActions>> m_actions_installed;
+  ShellActions* m_shell_before = nullptr;  // the context's shell before this one
   ShellHooks m_hooks;
   ShellServices m_services;
   PlayerControl* m_player = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/app/startup/Startup.h"
 
+#include "app/AppServices.h"
 #include "core/Log.h"
 #include "core/Perf.h"
 #include "platform/Platform.h"
@@ -13,14 +14,13 @@
 #include "ui/app/shell/WindowBoundsSaver.h"
 #include "ui/app/startup/MainWindow.h"
 #include "ui/app/startup/Theme.h"
+#include "ui/app/startup/Wiring.h"
 #include "ui/app/tasks/AppTaskContext.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
-#include "ui/pages/home/HomePage.h"
-#include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/player/PreviewEntity.h"
@@ -56,21 +56,23 @@ bool counts_as_open(const QWindow* window) {
 
 }  // namespace
 
-Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& engine, InterfaceStart start,
+Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& engine, UiKit& kit,
+                                                                  app::AppServices& services, InterfaceStart start,
                                                                   std::unique_ptr<app::Upkeep> upkeep) {
   std::unique_ptr<InterfaceSession> session(new InterfaceSession());
   session->m_quit = [] { QGuiApplication::quit(); };
   session->m_upkeep = std::move(upkeep);
   session->m_hand_off = std::move(start.hand_off);
 
-  UiKit& kit = UiKit::instance();
-  session->m_context.set_watch(&session->m_watch);
-  session->m_context.attach(engine);
-  session->m_preview =
-      std::make_unique<PreviewEntity>(player::default_preview_services(kit.executor(), kit.scheduler(), [] {
-        const PlayerEntity* p = PlayerEntity::handle();
-        return p && p->has_video() && !p->paused() && !p->ended();
-      }));
+  UiContext& ui = session->m_context;
+  ui.set_store(&services.store());
+  ui.set_settings(&services.settings());
+  ui.set_kit(&kit);
+  ui.set_watch(&session->m_watch);
+  ui.set_cards(&CardServices::instance());
+  ui.attach(engine);
+  session->m_preview = std::make_unique<PreviewEntity>(preview_services(ui));
+  ui.set_preview(session->m_preview.get());
   PreviewEntity::install_handle(session->m_preview.get());
   CardServices::instance().preview_installed();
   perf_mark("preview init");
@@ -80,7 +82,8 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   apply_theme(nullptr);
 
   session->m_progress = std::make_shared<player::WatchProgressMap>();
-  session->m_player = std::make_unique<PlayerEntity>(PlayerEntity::app_services(kit, session->m_progress));
+  session->m_player = std::make_unique<PlayerEntity>(player_services(ui, session->m_progress));
+  ui.set_player(session->m_player.get());
   PlayerEntity::install_handle(session->m_player.get());
   // The cards draw the watched part of every video from the positions the Player keeps.
   CardServices::instance().attach_watch_progress(session->m_progress, session->m_player.get());
@@ -102,13 +105,15 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
                               progress_changed();
                             }});
   // The pages of the program's routes, before the shell builds its first page.
-  watch::register_watch_page(session->m_watch);
-  add_home_pages(page_factory());
+  register_pages(session->m_pages, ui);
 
   InterfaceSession* self = session.get();
   AppShell::Deps deps;
   deps.tasks = session->m_tasks.get();
   deps.watch = &session->m_watch;
+  deps.pages = &session->m_pages;
+  deps.ui = &ui;
+  deps.services = shell_services(services);
   deps.hooks.end_hover_preview = [self] { self->m_preview->endHover(); };
   deps.hooks.clear_player_slot = [] { PlayerSlot::instance().clear(); };
   deps.hooks.pip_open = [] {
@@ -215,13 +220,13 @@ void sync_shortcut_icon() {
   if (g_session) g_session->sync_shortcut_icon();
 }
 
-int run_interface(int& argc, char** argv, InterfaceStart start) {
+int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceStart start) {
   UiApp ui(argc, argv);  // the application, the kit and the interface language
   // The application's identifier: the desktop matches the window to the kelvarin.desktop launcher.
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvarin"));
   perf_mark("qt running");
   perf_mark("kit init");
-  auto session = InterfaceSession::start(ui.engine(), std::move(start),
+  auto session = InterfaceSession::start(ui.engine(), ui.kit(), services, std::move(start),
                                          std::make_unique<app::Upkeep>(app::platform_upkeep_actions()));
   if (!session) {
     write_log(LogLevel::Error, "startup", "failed to open window: {}", session.error().to_string());

@@ -1,13 +1,13 @@
 #pragma once
-// The interface's start, once main() has brought up the store and the settings and decided that this
-// process is the primary instance. In order: the interface application with its kit and the
-// interface language, the idle hover preview, the palette (dark first, then the configured theme),
-// the Player (installed as PlayerHandle, like the preview as PreviewHandle), the root view's state
-// (AppShell, which reads the link of the command line itself), the main window at its
-// restored bounds with the theme applied for it, the window icon of the accent preset, the desktop
-// upkeep (link registration, shortcut icons) on its worker, the hand-off of links from later starts,
-// and the rule that ends the program, after the Player's last save, when no window but the
-// picture-in-picture one is left.
+// The interface's start, once main() has brought up the program's services (AppServices) and decided
+// that this process is the primary instance. In order: the interface application with its kit and
+// the interface language, the interface context (ui/mod/UiContext.h) over the services and the kit,
+// the idle hover preview, the palette (dark first, then the configured theme), the Player, the
+// pages of the routes (ui/app/startup/Wiring.h), the root view's state (AppShell, which reads the
+// link of the command line itself), the main window at its restored bounds with the theme applied
+// for it, the window icon of the accent preset, the desktop upkeep (link registration, shortcut
+// icons) on its worker, the hand-off of links from later starts, and the rule that ends the program,
+// after the Player's last save, when no window but the picture-in-picture one is left.
 // Timing marks go to the error stream under KELVARIN_PERF (core/Perf.h).
 //
 // Thread safety: UI thread only.
@@ -15,6 +15,7 @@
 #include "app/SingleInstance.h"
 #include "app/Upkeep.h"
 #include "core/Result.h"
+#include "ui/app/PageObject.h"
 #include "ui/app/WatchSession.h"
 #include "ui/mod/UiContext.h"
 
@@ -27,6 +28,10 @@
 #include <string>
 
 class QQmlEngine;
+
+namespace kelvarin::app {
+class AppServices;
+}
 
 namespace kelvarin::player {
 class WatchProgressMap;
@@ -43,6 +48,7 @@ class AppTaskContext;
 class DesktopAppearance;
 class PlayerEntity;
 class PreviewEntity;
+class UiKit;
 
 struct InterfaceStart {
   std::string link;                             // the first command-line argument, or empty
@@ -50,8 +56,9 @@ struct InterfaceStart {
   bool desktop_dark = false;                    // the desktop's preference, read before the interface
 };
 
-// Creates the interface application and runs it until it quits; the process's exit status.
-int run_interface(int& argc, char** argv, InterfaceStart start);
+// Creates the interface application over the program's services and runs it until it quits; the
+// process's exit status.
+int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceStart start);
 
 // The main window and what lives with it. run_interface() makes one; tests make their own in the
 // harness's engine.
@@ -59,10 +66,14 @@ class InterfaceSession final : public QObject {
   Q_OBJECT
 
  public:
-  // Opens the main window in `engine` (whose kit is alive) and starts the rest. Fails with the
-  // toolkit's message when the window cannot be opened.
-  static Result<std::unique_ptr<InterfaceSession>> start(QQmlEngine& engine, InterfaceStart start,
-                                                         std::unique_ptr<app::Upkeep> upkeep);
+  // Opens the main window in `engine` (with `kit` alive) over `services` and starts the rest; the
+  // services and the kit must outlive the session. Fails with the toolkit's message when the window
+  // cannot be opened.
+  static Result<std::unique_ptr<InterfaceSession>> start(QQmlEngine& engine, UiKit& kit, app::AppServices& services,
+                                                         InterfaceStart start, std::unique_ptr<app::Upkeep> upkeep);
+
+  // What the session hands down (tests read the parts it made).
+  UiContext& context() { return m_context; }
   ~InterfaceSession() override;
 
   QQuickWindow* window() const { return m_window.get(); }
@@ -85,6 +96,7 @@ class InterfaceSession final : public QObject {
   // Declared before the window, so the window's views go first.
   WatchSession m_watch;
   UiContext m_context;
+  PageFactory m_pages;
   std::shared_ptr<player::WatchProgressMap> m_progress;
   std::unique_ptr<PreviewEntity> m_preview;
   std::unique_ptr<PlayerEntity> m_player;

@@ -1,7 +1,5 @@
 #include "ui/pages/home/HomeModel.h"
 
-#include "api/innertube/Jobs.h"
-#include "core/Perf.h"
 #include "ui/pages/home/HomeFeed.h"
 
 #include <utility>
@@ -14,17 +12,6 @@ namespace {
 constexpr double kKeepCachedScroll = 40;
 
 }  // namespace
-
-HomeServices home_services(Executor& executor) {
-  HomeServices s;
-  s.worker = &thread_worker();
-  s.executor = &executor;
-  s.build_feed = [](int64_t category) { return build_home_feed(category); };
-  s.next_page = [](std::string token) { return browse_feed_job(0, std::move(token)).result; };
-  s.cache = home_cache_store();
-  s.mark = [](std::string_view label) { perf_mark(label); };
-  return s;
-}
 
 HomeModel::HomeModel(int64_t category, HomeServices services, std::function<void()> redraw,
                      std::function<void()> reset_list, std::function<double()> scroll_y)

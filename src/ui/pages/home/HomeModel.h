@@ -53,10 +53,6 @@ struct HomeServices {
   std::function<void(std::string_view label)> mark;
 };
 
-// The program's services: a fresh thread per job, the given executor, build_home_feed,
-// browse_feed_job, the cache row and perf_mark.
-HomeServices home_services(Executor& executor);
-
 // What the rows of a draw changed: nothing; or rows from `first` on, of which those below
 // min(old, new) are to be measured again (all of them when `remeasure_all`).
 struct RowsChange {

@@ -7,7 +7,7 @@
 #include "ui/cards/CardServices.h"
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
-#include "ui/mod/UiKit.h"
+#include "ui/mod/UiContext.h"
 #include "ui/pages/home/HomeFeed.h"
 
 #include <QMetaObject>
@@ -88,7 +88,11 @@ QHash<int, QByteArray> HomeRows::roleNames() const {
 
 // ---- page ----
 
-HomePage::HomePage(int64_t category, home::HomeServices services, QObject* parent) : PageObject("HomePage", parent) {
+HomePage::HomePage(const Route& route, UiContext& ui, home::HomeServices services, QObject* parent)
+    : HomePage(route_category(route), ui, std::move(services), parent) {}
+
+HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent)
+    : PageObject("HomePage", parent), m_cards(ui.cards()) {
   m_model = std::make_unique<home::HomeModel>(
       category, std::move(services), [this] { schedule_draw(); },
       [this] {
@@ -97,17 +101,13 @@ HomePage::HomePage(int64_t category, home::HomeServices services, QObject* paren
       },
       [this] { return m_scroll_y; });
   update_chips();
-  CardServices& cards = CardServices::instance();
-  connect(&cards, &CardServices::displayChanged, this, [this] {
+  connect(&m_cards, &CardServices::displayChanged, this, [this] {
     update_chips();
     schedule_draw();
   });
-  connect(&cards, &CardServices::progressChanged, this, [this] { schedule_draw(); });
+  connect(&m_cards, &CardServices::progressChanged, this, [this] { schedule_draw(); });
   draw();
 }
-
-HomePage::HomePage(const Route& route)
-    : HomePage(route_category(route), home::home_services(UiKit::instance().executor())) {}
 
 HomePage::~HomePage() = default;
 
@@ -164,7 +164,7 @@ void HomePage::schedule_draw() {
 
 void HomePage::draw() {
   m_draw_pending = false;
-  const std::shared_ptr<const Settings> settings = CardServices::instance().settings();
+  const std::shared_ptr<const Settings> settings = m_cards.settings();
   const float width = home::layout_width(static_cast<float>(m_width));
   const GridLayout grid = grid_columns(width, home::kMinCardWidth, m_rem, settings->grid_columns);
   home::RowLayout layout;
@@ -172,8 +172,8 @@ void HomePage::draw() {
   layout.shelf_capacity = home::shelf_capacity(width, m_rem);
   layout.rem = m_rem;
   layout.row_spacing = density_spacing(settings->density);
-  const home::WatchedTest watched = [](std::string_view id) {
-    return CardServices::instance().progress(std::string(id)).has_value();
+  const home::WatchedTest watched = [this](std::string_view id) {
+    return m_cards.progress(std::string(id)).has_value();
   };
   const home::RowsChange change = m_model->update_rows(*settings, watched, layout, grid.card_width);
   if (grid.card_width != m_card_width || grid.columns != m_columns) {
@@ -195,7 +195,7 @@ void HomePage::update_chips() {
   QVariantList chips;
   chips.push_back(chip("chip-all", first_chip_label(), home::kHomeCategory, current));
   chips.push_back(chip("chip-recent", kelvarin::tr("Recently uploaded"), home::kRecentCategory, current));
-  if (!CardServices::instance().settings()->hide_explore) {
+  if (!m_cards.settings()->hide_explore) {
     for (size_t n = 0; n < home::kExploreCategories.size(); ++n)
       chips.push_back(chip(QStringLiteral("chip-%1").arg(n), kelvarin::tr(home::kExploreCategories[n].label),
                            static_cast<int64_t>(n) + 1, current));
@@ -203,14 +203,6 @@ void HomePage::update_chips() {
   if (chips == m_chips) return;
   m_chips = std::move(chips);
   Q_EMIT chipsChanged();
-}
-
-void add_home_pages(PageFactory& factory) {
-  const PageBuilder build = [](const Route& route) -> std::unique_ptr<PageObject> {
-    return std::make_unique<HomePage>(route);
-  };
-  factory.add(RouteKind::Home, build);
-  factory.add(RouteKind::Explore, build);
 }
 
 }  // namespace kelvarin::ui

@@ -23,6 +23,9 @@
 
 namespace kelvarin::ui {
 
+class CardServices;
+class UiContext;
+
 // The Home list's rows. Roles: `kind` (0 grid row, 1 Shorts shelf, 2 loading row), `gap` (px below
 // the row), `items` (the row's cardItems), `first` (the index of its first entry in the feed).
 class HomeRows : public QAbstractListModel {
@@ -67,10 +70,11 @@ class HomePage : public PageObject {
   enum State { Loading = 0, Items = 1, Error = 2 };
   Q_ENUM(State)
 
+  // The page of a Home or Explore route. `ui`: the cards' shared state (watched parts, the
+  // published settings); it must outlive the page.
+  HomePage(const Route& route, UiContext& ui, home::HomeServices services, QObject* parent = nullptr);
   // category: 0 Home, n + 1 Explore category n, -1 "Recently uploaded".
-  HomePage(int64_t category, home::HomeServices services, QObject* parent = nullptr);
-  // The page of a Home or Explore route with the program's services.
-  explicit HomePage(const Route& route);
+  HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent = nullptr);
   ~HomePage() override;
 
   int state() const;
@@ -104,6 +108,7 @@ class HomePage : public PageObject {
   void draw();
   void update_chips();
 
+  CardServices& m_cards;
   std::unique_ptr<home::HomeModel> m_model;
   HomeRows m_rows;
   QVariantList m_chips;
@@ -116,8 +121,5 @@ class HomePage : public PageObject {
   double m_content_height = 0;
   double m_viewport_height = 0;
 };
-
-// Adds the Home and Explore pages to the factory.
-void add_home_pages(PageFactory& factory);
 
 }  // namespace kelvarin::ui

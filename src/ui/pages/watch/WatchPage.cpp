@@ -13,7 +13,6 @@
 #include "store/History.h"
 #include "store/Subscriptions.h"
 #include "ui/app/ShellActions.h"
-#include "ui/app/shell/AppShell.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
@@ -21,6 +20,7 @@
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/widgets/PageScroller.h"
@@ -120,50 +120,26 @@ void send_rating_request(std::function<Status(std::string, std::string)> job, st
 
 }  // namespace
 
-WatchJobs WatchJobs::program() {
-  WatchJobs j;
-  j.watch_next = watch_next_job;
-  j.related_page = next_continuation_job;
-  j.comments = comments_job;
-  j.live_chat = live_chat_job;
-  j.votes = dislike_votes_job;
-  j.rate = auth::job_tv_rate_video;
-  j.send_chat = auth::job_send_live_chat;
-  j.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
-  j.record_history = [](const VideoItem& v) { (void)kelvarin::record_history(v); };  // a failure is logged
-  j.navigate = [](const Route& r) { navigate_to(r); };
-  j.signed_in = [] { return auth::device_signed_in(); };
-  return j;
-}
-
-void register_watch_page(WatchSession& session) {
-  page_factory().add(RouteKind::Watch, [&session](const Route& r) -> std::unique_ptr<PageObject> {
-    return std::make_unique<WatchPage>(std::get<route::Watch>(r), PlayerEntity::handle(), session,
-                                       WatchJobs::program());
-  });
-}
-
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchSession& session, WatchJobs jobs,
-                     QObject* parent)
+WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, QObject* parent)
     : PageObject("WatchPage", parent),
       m_video_id(route.video_id),
       m_playlist_id(route.list),
-      m_player(player),
-      m_session(session),
+      m_player(ui.player()),
+      m_session(ui.watch()),
+      m_shell(ui.shell()),
+      m_scheduler(ui.scheduler()),
       m_jobs(std::move(jobs)) {
   m_session.add_page(*this);
   m_comment_model = new CommentRowsModel(this);
   connect(this, &WatchPage::commentsChanged, this, &WatchPage::queue_comment_model_update);
   m_local_queue = read_local_queue(m_playlist_id);
-  if (auto* p = this->player()) {
-    open_in_player(*p, m_video_id, m_local_queue, route.start);
-    connect(m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
-    connect(m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
-  }
-  if (auto* shell = AppShell::instance()) connect(shell, &AppShell::layoutChanged, this, &WatchPage::fullscreenChanged);
+  open_in_player(m_player.player(), m_video_id, m_local_queue, route.start);
+  connect(&m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
+  connect(&m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
+  connect(&m_shell.events(), &ShellEvents::layoutChanged, this, &WatchPage::fullscreenChanged);
   for (auto redraw : {&WatchPage::fullscreenChanged, &WatchPage::detailsChanged, &WatchPage::ratingChanged,
                       &WatchPage::queueChanged, &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged,
                       &WatchPage::commentsChanged, &WatchPage::chatChanged})
@@ -177,12 +153,9 @@ WatchPage::WatchPage(const route::Watch& route, PlayerEntity* player, WatchSessi
 
 WatchPage::~WatchPage() { m_session.remove_page(*this); }
 
-bool WatchPage::fullscreen() const {
-  auto* shell = AppShell::instance();
-  return shell && shell->fullscreen();
-}
+bool WatchPage::fullscreen() const { return m_shell.fullscreen(); }
 
-kelvarin::player::Player* WatchPage::player() const { return m_player ? &m_player->player() : nullptr; }
+kelvarin::player::Player* WatchPage::player() const { return &m_player.player(); }
 
 void WatchPage::start_loads() {
   if (current_settings()->ryd && m_jobs.votes)
@@ -216,12 +189,12 @@ void WatchPage::play_next() {
   auto* p = player();
   bool loop = p && p->loop_video();
   if (!candidate && !loop && settings->exit_fullscreen_at_end) {
-    if (auto* shell = AppShell::instance(); shell && shell->fullscreen()) exit_fullscreen();
+    if (m_shell.fullscreen()) m_shell.exit_fullscreen();
   }
   if (!candidate || !settings->autoplay_next) return;
   show_toast_owned(tr_fmt("Up next: {0}", candidate->title));
   QPointer<WatchPage> self(this);
-  UiKit::instance().scheduler().post_after(1500ms, [self, id = candidate->id] {
+  m_scheduler.post_after(1500ms, [self, id = candidate->id] {
     if (!self) return;
     auto* p = self->player();
     if (!p || !p->ended()) return;
@@ -293,7 +266,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
     auto settings = current_settings();
     auto candidate = up_next_candidate(w.related, *settings);
     if (candidate && settings->autoplay_next && m_jobs.prefetch_streams) {
-      UiKit::instance().scheduler().post_after(
+      m_scheduler.post_after(
           8s, [job = m_jobs.prefetch_streams, id = candidate->id] { std::thread([job, id] { job(id); }).detach(); });
     }
     m_session.set_next_video(std::move(candidate));
@@ -327,14 +300,14 @@ void WatchPage::nearEnd() {
     m_comments_loading = true;
     emit commentsChanged();
     QPointer<WatchPage> self(this);
-    UiKit::instance().executor().post([self, token = *m_comments.continuation] {
+    m_scheduler.post([self, token = *m_comments.continuation] {
       if (self) self->load_comments(token, true);
     });
   }
   if (m_details_status == DetailsStatus::Loaded && m_details->related_continuation && !m_related_loading) {
     m_related_loading = true;
     QPointer<WatchPage> self(this);
-    UiKit::instance().executor().post([self] {
+    m_scheduler.post([self] {
       if (self) self->loadMoreRelated();
     });
   }
@@ -609,7 +582,7 @@ void WatchPage::start_chapter_tick() {
 // Every 500 ms while its loop is the current one: the chapter or the timed comments tick.
 void WatchPage::tick_later(uint64_t task) {
   QPointer<WatchPage> self(this);
-  UiKit::instance().scheduler().post_after(500ms, [self, task] {
+  m_scheduler.post_after(500ms, [self, task] {
     if (!self) return;
     if (task == self->m_chapter_task) {
       self->check_chapter();
@@ -969,7 +942,7 @@ void WatchPage::apply_chat_batch(uint64_t generation, std::string continuation, 
   refresh();
   if (!goes_on) return;
   QPointer<WatchPage> self(this);
-  UiKit::instance().scheduler().post_after(std::chrono::milliseconds(delay), [self, generation, continuation] {
+  m_scheduler.post_after(std::chrono::milliseconds(delay), [self, generation, continuation] {
     if (self) self->run_chat_poll(generation, continuation);
   });
 }

@@ -42,10 +42,13 @@
 namespace kelvarin::ui {
 
 class PlayerEntity;
+class Scheduler;
+class ShellActions;
+class UiContext;
 
 namespace watch {
 
-// The page's outside work; each runs on a worker thread. Defaults are the program's own.
+// The page's outside work; each runs on a worker thread (the program's: watch_jobs(), ui/app/startup/Wiring.h).
 struct WatchJobs {
   std::function<Result<WatchNext>(std::string video_id, std::optional<std::string> playlist_id)> watch_next;
   std::function<Result<ItemPage>(std::string token)> related_page;
@@ -58,12 +61,7 @@ struct WatchJobs {
   std::function<void(const VideoItem&)> record_history;
   std::function<void(const Route&)> navigate;
   std::function<bool()> signed_in;
-
-  static WatchJobs program();
 };
-
-// Adds the watch page to the program's page factory.
-void register_watch_page(WatchSession& session);
 
 enum class DetailsStatus { Loading = 0, Loaded = 1, Failed = 2 };
 enum class CommentsStatus { Absent = 0, Loading = 1, Loaded = 2, Failed = 3 };
@@ -140,10 +138,10 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(int chatScrollRequests READ chatScrollRequests NOTIFY chatChanged)
 
  public:
-  // `session`: what the page shares with the player views (the next video, the chapters panel);
-  // it must outlive the page.
-  WatchPage(const route::Watch& route, PlayerEntity* player, WatchSession& session, WatchJobs jobs,
-            QObject* parent = nullptr);
+  // From `ui`: the Player, the watch session (what the page shares with the player views: the
+  // next video, the chapters panel), the shell (its layout, leaving fullscreen) and the UI thread's
+  // scheduler; the context must outlive the page.
+  WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, QObject* parent = nullptr);
   ~WatchPage() override;
 
   // WatchSession::Page
@@ -322,8 +320,10 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   std::string m_video_id;
   std::optional<std::string> m_playlist_id;
   std::optional<LocalQueue> m_local_queue;
-  QPointer<PlayerEntity> m_player;
+  PlayerEntity& m_player;
   WatchSession& m_session;
+  ShellActions& m_shell;
+  Scheduler& m_scheduler;
   WatchJobs m_jobs;
   bool m_shown = true;
 

@@ -1,0 +1,58 @@
+#pragma once
+// The interface's parts bound to the running program: what the interface session builds its context
+// from, and the pages of the program's routes. Every function here joins one part of the interface
+// to the program's real services; the parts themselves take what they need in their constructors,
+// and tests give them fakes instead.
+//
+// Adding a page: its folder under ui/pages/, and one line in register_pages() (Wiring.cpp):
+//
+//   pages.add(RouteKind::Search, [&ui](const Route& r) {
+//     return std::make_unique<SearchPage>(std::get<route::Search>(r), ui, search_jobs(ui));
+//   });
+//
+// with the page's outside work (the jobs a test replaces) bound beside it in this file.
+//
+// Thread safety: UI thread only.
+
+#include "player/controller/Player.h"
+#include "player/preview/Preview.h"
+#include "ui/app/shell/AppShell.h"
+#include "ui/pages/home/HomeModel.h"
+#include "ui/pages/watch/WatchPage.h"
+
+#include <memory>
+
+namespace kelvarin::app {
+class AppServices;
+}
+
+namespace kelvarin::player {
+class WatchProgressMap;
+}
+
+namespace kelvarin::ui {
+
+class PageFactory;
+class UiContext;
+class UiKit;
+
+// The Player's services: the program's engine, streams, history and reports, results on the kit's
+// executor, toasts in the kit's list; a queue that moves on takes the watch page along (the shell
+// of `ui`, reached when it happens).
+player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress);
+
+// The hover preview's services; `ui`'s Player decides whether a video plays meanwhile.
+player::PreviewServices preview_services(UiContext& ui);
+
+// The store, settings and account calls of the shell.
+ShellServices shell_services(app::AppServices& services);
+
+// The pages' outside work.
+watch::WatchJobs watch_jobs(UiContext& ui);
+home::HomeServices home_services(UiContext& ui);
+
+// Every page of the program's routes, one line each; routes without a line show the "not available
+// yet" page.
+void register_pages(PageFactory& pages, UiContext& ui);
+
+}  // namespace kelvarin::ui
