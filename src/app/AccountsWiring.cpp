@@ -2,8 +2,10 @@
 
 #include "api/accounts/TokenStore.h"
 #include "api/accounts/TvFeeds.h"
+#include "api/streams/YtdlpExtract.h"
 #include "api/web/SignedRequests.h"
 #include "api/web/WebSession.h"
+#include "downloads/ToolLocation.h"
 #include "model/JsonView.h"
 
 #include <nlohmann/json.hpp>
@@ -28,6 +30,11 @@ SignedInServices accounts_signed_in_services() {
 
 StreamBackends program_stream_backends() {
   StreamBackends backends = default_stream_backends();
+  backends.ytdlp = [](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
+    YtdlpOptions options;
+    options.find = [] { return find_ytdlp(); };
+    return ytdlp_extract(id, cookies, options);
+  };
   // The resolver runs yt-dlp with the file and deletes it afterwards.
   backends.write_cookie_file = []() -> std::optional<std::filesystem::path> {
     auto file = web::write_ytdlp_cookie_file();

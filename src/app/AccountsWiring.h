@@ -15,8 +15,8 @@ namespace kelvarin::app {
 // The InnerTube jobs' signed-in functions over the browser session and the device sign-in.
 SignedInServices accounts_signed_in_services();
 
-// The program's stream backends with the signed-in retry: the resolver gets a fresh cookie file of
-// the browser session (and deletes it after the run) and asks whether the device is signed in.
+// The program's stream backends with the program's yt-dlp lookup and the signed-in retry: the resolver gets a fresh
+// cookie file of the browser session (and deletes it after the run) and asks whether the device is signed in.
 StreamBackends program_stream_backends();
 
 }  // namespace kelvarin::app

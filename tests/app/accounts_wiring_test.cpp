@@ -7,6 +7,7 @@
 #include "api/innertube/SignedIn.h"
 #include "api/streams/StreamResolver.h"
 #include "app/AccountsWiring.h"
+#include "downloads/ToolLocation.h"
 
 namespace kelvarin::test {
 namespace {
@@ -62,6 +63,21 @@ TEST_F(AccountsWiringTest, StreamResolutionGetsTheCookieFileAndOwnsIt) {
   EXPECT_NE(read_text(*file).find("\tSAPISID\tsapisid-value/A\n"), std::string::npos);
   std::filesystem::remove(*file);
   EXPECT_TRUE(backends.device_signed_in());
+}
+
+// Regression: stream resolution ran yt-dlp only through the download folder's lookup; the program's
+// backends must hand it the lookup, which honours the ytdlp_path setting.
+TEST_F(AccountsWiringTest, StreamResolutionRunsTheYtdlpTheLookupFinds) {
+  auto script = dir.write(
+      "stand-in-yt-dlp", "#!/bin/sh\necho '{\"id\":\"abcdefghijk\",\"title\":\"From the stand-in\",\"formats\":[]}'\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  Settings s;
+  s.ytdlp_path = script.string();
+  use_settings(s);
+  ScopedToolLocator tools(ToolPlaces{dir.path(), std::nullopt});
+  auto set = app::program_stream_backends().ytdlp("abcdefghijk", std::nullopt);
+  ASSERT_TRUE(set.ok()) << set.error().to_string();
+  EXPECT_EQ(set->title, "From the stand-in");
 }
 
 }  // namespace

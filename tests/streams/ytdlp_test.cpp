@@ -2,7 +2,6 @@
 // prints recorded output and failure lines; plus the real Debian yt-dlp accepting our options.
 #include "api/streams/YtdlpExtract.h"
 
-#include "downloads/YtdlpTool.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 

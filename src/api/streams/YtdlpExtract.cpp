@@ -7,7 +7,6 @@
 #include "core/Text.h"
 #include "core/Url.h"
 #include "core/Utf8.h"
-#include "downloads/YtdlpTool.h"
 #include "model/JsonView.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
@@ -230,11 +229,20 @@ std::string failure_text(const std::string& err) {
 
 }  // namespace
 
+bool classify_ytdlp_error(std::string_view text) {
+  std::string lower = ascii_lower(text);
+  if (lower.find("cancelled") != std::string::npos) return false;
+  for (const char* marker : {"not available", "unavailable", "requested format", "reloaded"})
+    if (lower.find(marker) != std::string::npos) return true;
+  return false;
+}
+
 Result<StreamSet> ytdlp_extract(const std::string& video_id, const std::optional<fs::path>& cookies,
                                 const YtdlpOptions& options) {
   if (!is_valid_video_id(video_id)) return Error::format("invalid video id \"{}\"", video_id);
-  auto find = options.find ? options.find : [] { return find_ytdlp(); };
-  auto program = find();
+  const auto& find = options.find;
+  std::optional<fs::path> program;
+  if (find) program = find();
   if (!program) return Error("yt-dlp not found (install it or set its path in Settings)");
 
   RunOutcome first = run_ytdlp(*program, ytdlp_arguments(video_id, cookies, false), options.time_limit);

@@ -20,7 +20,8 @@
 namespace kelvarin {
 
 struct YtdlpOptions {
-  // Finds the program before each run; find_ytdlp when not set.
+  // Finds the program before each run (the composition root passes the program's yt-dlp lookup);
+  // without one there is no yt-dlp.
   std::function<std::optional<std::filesystem::path>()> find;
   // A run that takes longer is killed with everything it started.
   std::chrono::milliseconds time_limit{120'000};
@@ -34,6 +35,11 @@ std::vector<std::string> ytdlp_arguments(const std::string& video_id,
 // playlists whose address is not a plain http(s) one (core/Url.h) are left out; a caption track
 // with such an address keeps an empty one.
 Result<StreamSet> parse_ytdlp_json(std::string_view json, const std::string& video_id);
+
+// Whether a failure text suggests running once more with other player clients: it mentions
+// "not available", "unavailable", "requested format" or "reloaded" (any letter case) and not
+// "cancelled". The download worker asks the same of its failed downloads.
+bool classify_ytdlp_error(std::string_view text);
 
 // Runs yt-dlp for the video, signed in with the cookie file when given.
 Result<StreamSet> ytdlp_extract(const std::string& video_id, const std::optional<std::filesystem::path>& cookies,
