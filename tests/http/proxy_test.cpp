@@ -24,8 +24,8 @@ using test::ScriptedServer;
 class ScopedEnvironment {
  public:
   explicit ScopedEnvironment(const std::map<std::string, std::optional<std::string>>& values) {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                             "no_proxy", "NO_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
       set(name, std::nullopt);
     for (const auto& [name, value] : values) set(name, value);
   }
@@ -88,13 +88,49 @@ TEST(ProxySetting, ParsesTrimmedAddresses) {
   }
 }
 
+TEST(ProxySetting, ChildProgramsGetCredentialsOnlyThroughTheEnvironment) {
+  // Regression: a proxy's user name and password went on yt-dlp's command line, which every user
+  // of the computer can read.
+  const struct Case {
+    const char* setting;
+    std::optional<std::string> argument;
+    std::string environment;  // the value of every proxy variable, "" for none
+  } cases[] = {
+      {"", std::nullopt, ""},
+      {" socks5://127.0.0.1:9050 ", " socks5://127.0.0.1:9050 ", ""},
+      {"proxy.lan:3128", "proxy.lan:3128", ""},
+      {" http://user:hunter2@proxy.lan:3128 ", std::nullopt, "http://user:hunter2@proxy.lan:3128/"},
+      {"socks5h://user@proxy.lan", std::nullopt, "socks5h://user@proxy.lan:1080/"},
+      {"ftp://user:hunter2@proxy.lan:21", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const ChildProcessProxy p = child_process_proxy(c.setting);
+    EXPECT_EQ(p.argument, c.argument);
+    if (c.environment.empty()) {
+      EXPECT_TRUE(p.environment.empty());
+      continue;
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, value] : p.environment) {
+      names.push_back(name);
+      EXPECT_EQ(value, c.environment) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ALL_PROXY", "HTTPS_PROXY", "HTTP_PROXY", "all_proxy", "https_proxy",
+                                               "http_proxy"}));
+  }
+}
+
 TEST(ProxySetting, ThatDoesNotParseFailsEveryRequestWithoutShowingThePassword) {
   // Bug: a setting that did not parse was dropped silently and traffic went around the proxy.
   ScriptedServer target([](const RawRequest&) { return http_reply(200, "direct"); });
   const std::string settings[] = {
-      "ftp://user:hunter2@proxy.lan:21",   "http://user:hunter2@proxy.lan:99999",
-      "http://user:hunter2@:8080",         "user:hunter2@proxy lan:8080",
-      "http://user:hunter2@proxy.lan:x1",  "http://user:hunter2@proxy.lan:8080/path",
+      "ftp://user:hunter2@proxy.lan:21",
+      "http://user:hunter2@proxy.lan:99999",
+      "http://user:hunter2@:8080",
+      "user:hunter2@proxy lan:8080",
+      "http://user:hunter2@proxy.lan:x1",
+      "http://user:hunter2@proxy.lan:8080/path",
       " http://user:hunter2@proxy.lan:8080?x",
   };
   for (const auto& setting : settings) {

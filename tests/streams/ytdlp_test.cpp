@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <filesystem>
 #include <thread>
 
 namespace kelvarin {
@@ -47,13 +47,13 @@ TEST(YtdlpArguments, FollowTheSettingsAndTheRun) {
   s.ipv4_only = true;
   WithSettings w(s);
   EXPECT_EQ(ytdlp_arguments("abcdefghijk", fs::path("/tmp/c o o k.txt"), true),
-            (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", "--cookies", "/tmp/c o o k.txt", "--proxy",
-                                      " socks5://127.0.0.1:9050 ", "--force-ipv4", watch, "--extractor-args",
+            (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", "--cookies", "/tmp/c o o k.txt",
+                                      "--proxy", " socks5://127.0.0.1:9050 ", "--force-ipv4", watch, "--extractor-args",
                                       "youtube:player_client=ios;formats=missing_pot"}));
 }
 
-TEST(YtdlpArguments, LeaveOutAProxyThatIsNoAddress) {
-  for (const char* proxy : {"--exec rm -rf ~", "ftp://host:21", "http://", "::::"}) {
+TEST(YtdlpArguments, LeaveOutAProxyThatIsNoAddressOrHoldsCredentials) {
+  for (const char* proxy : {"--exec rm -rf ~", "ftp://host:21", "http://", "::::", "http://u:hunter2@proxy:3128"}) {
     SCOPED_TRACE(proxy);
     Settings s = plain_settings();
     s.proxy = proxy;
@@ -66,8 +66,8 @@ TEST(YtdlpArguments, LeaveOutAProxyThatIsNoAddress) {
 
 TEST(VideoIds, OnlyElevenSafeCharacters) {
   for (const char* ok : {"dQw4w9WgXcQ", "a-b_c-d_e-f", "00000000000"}) EXPECT_TRUE(is_valid_video_id(ok)) << ok;
-  for (const char* bad : {"", "dQw4w9WgXc", "dQw4w9WgXcQQ", "--exec=x123", "dQw4w9 gXcQ", "dQw4w9WgXc\n", "dQw4w9WgX%Q",
-                          "dQw4w9WgXcé"})
+  for (const char* bad :
+       {"", "dQw4w9WgXc", "dQw4w9WgXcQQ", "--exec=x123", "dQw4w9 gXcQ", "dQw4w9WgXc\n", "dQw4w9WgX%Q", "dQw4w9WgXcé"})
     EXPECT_FALSE(is_valid_video_id(bad)) << bad;
 }
 
@@ -200,10 +200,16 @@ class YtdlpRunTest : public ::testing::Test {
   void SetUp() override { m_json = m_dir.write("out.json", kJson); }
 
   void script(const std::string& first_run, const std::string& second_run = "exit 1") {
-    m_program = m_dir.write("yt-dlp", "#!/bin/sh\n"
-                                      "printf '%s\\n' \"$@\" >> '" + (m_dir / "args.log").string() + "'\n"
-                                      "echo --- >> '" + (m_dir / "args.log").string() + "'\n"
-                                      "case \"$*\" in *--extractor-args*) " + second_run + ";; esac\n" + first_run + "\n");
+    m_program = m_dir.write("yt-dlp",
+                            "#!/bin/sh\n"
+                            "printf '%s\\n' \"$@\" >> '" +
+                                (m_dir / "args.log").string() +
+                                "'\n"
+                                "echo --- >> '" +
+                                (m_dir / "args.log").string() +
+                                "'\n"
+                                "case \"$*\" in *--extractor-args*) " +
+                                second_run + ";; esac\n" + first_run + "\n");
     fs::permissions(m_program, fs::perms::owner_all);
   }
 

@@ -83,15 +83,14 @@ Result<std::optional<ProxyAddress>> parse_proxy_setting(std::string_view setting
     scheme = "http";
     url = "http://" + std::string(text);
   }
-  static constexpr std::array<std::string_view, 6> kSchemes = {"http", "https", "socks4", "socks4a", "socks5",
-                                                               "socks5h"};
+  static constexpr std::array<std::string_view, 6> kSchemes = {"http",    "https",  "socks4",
+                                                               "socks4a", "socks5", "socks5h"};
   if (std::find(kSchemes.begin(), kSchemes.end(), scheme) == kSchemes.end())
     return invalid_setting("the scheme must be http, https, socks4, socks4a, socks5 or socks5h");
 
   std::unique_ptr<CURLU, UrlFree> handle(curl_url());
   if (!handle) return Error("out of memory");
-  if (CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
-      rc != CURLUE_OK)
+  if (CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME); rc != CURLUE_OK)
     return invalid_setting(curl_url_strerror(rc));
 
   auto get = [&](CURLUPart part) -> std::optional<std::string> {
@@ -119,7 +118,22 @@ Result<std::optional<ProxyAddress>> parse_proxy_setting(std::string_view setting
   }
   address.url = get(CURLUPART_URL).value_or("");
   if (address.url.empty()) return invalid_setting("it cannot be written back as an address");
+  address.has_credentials = get(CURLUPART_USER).has_value();
   return std::optional<ProxyAddress>(std::move(address));
+}
+
+ChildProcessProxy child_process_proxy(std::string_view setting) {
+  ChildProcessProxy out;
+  auto parsed = parse_proxy_setting(setting);
+  if (!parsed.ok() || !parsed->has_value()) return out;
+  const ProxyAddress& address = **parsed;
+  if (!address.has_credentials) {
+    out.argument = std::string(setting);
+    return out;
+  }
+  for (const char* name : {"ALL_PROXY", "HTTPS_PROXY", "HTTP_PROXY", "all_proxy", "https_proxy", "http_proxy"})
+    out.environment.emplace_back(name, address.url);
+  return out;
 }
 
 EnvironmentProxies EnvironmentProxies::from_environment() {

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvarin {
 
@@ -25,12 +27,24 @@ struct ProxyAddress {
   int port = 0;        // the scheme's usual port when the setting names none
   // The address as libcurl takes it, credentials included (they stay percent-encoded as written).
   std::string url;
+  bool has_credentials = false;  // a user name (and maybe a password) is part of it
 };
 
 // Parses the proxy setting after trimming white space from both ends. A blank setting gives nothing:
 // the environment's proxies apply. A text without "scheme://" is an HTTP proxy. A setting that does not
 // parse fails with a message that names the setting but not its text.
 Result<std::optional<ProxyAddress>> parse_proxy_setting(std::string_view setting);
+
+// How a program we start (yt-dlp) is told to use the proxy setting. A proxy without a user name or
+// password goes on its command line as the setting holds it (`argument`, after "--proxy"); one with
+// credentials only into its environment (ALL_PROXY, HTTPS_PROXY and HTTP_PROXY, also in lower case),
+// so that they never show in the system's list of processes. Nothing for a blank setting or one
+// that is no proxy address.
+struct ChildProcessProxy {
+  std::optional<std::string> argument;
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+ChildProcessProxy child_process_proxy(std::string_view setting);
 
 // The proxies of the environment, read once when an agent is built.
 struct EnvironmentProxies {

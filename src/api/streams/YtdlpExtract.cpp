@@ -20,11 +20,6 @@ namespace kelvarin {
 
 namespace fs = std::filesystem;
 
-static bool is_proxy_address(const std::string& setting) {
-  auto parsed = parse_proxy_setting(setting);
-  return parsed.ok() && parsed->has_value();
-}
-
 std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std::optional<fs::path>& cookies,
                                          bool second_run) {
   std::vector<std::string> args = {"-J", "--no-warnings", "--no-playlist"};
@@ -33,8 +28,9 @@ std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std:
     auto u8 = cookies->u8string();
     args.emplace_back(u8.begin(), u8.end());
   }
-  // Only a real proxy address goes on the command line, and always as one argument.
-  if (auto proxy = configured_proxy(); proxy && is_proxy_address(*proxy)) {
+  // Only a real proxy address without credentials goes on the command line, as one argument; one
+  // with credentials goes into the environment (see run_ytdlp).
+  if (auto proxy = child_process_proxy(configured_proxy().value_or("")).argument) {
     args.emplace_back("--proxy");
     args.push_back(*proxy);
   }
@@ -196,6 +192,7 @@ RunOutcome run_ytdlp(const fs::path& program, std::vector<std::string> args, std
   platform::SpawnOptions options;
   options.program = program;
   options.args = std::move(args);
+  options.env = child_process_proxy(configured_proxy().value_or("")).environment;
   platform::ProcessOutput out;
   auto proc = platform::spawn_process(
       options, [&](std::string_view c) { out.out.append(c); }, [&](std::string_view c) { out.err.append(c); });
