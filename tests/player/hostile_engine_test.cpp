@@ -8,15 +8,12 @@
 #include "settings/SettingsHolder.h"
 
 #include "EngineHarness.h"
+#include "FolderWatch.h"
 #include "Media.h"
 #include "QuietServices.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -25,36 +22,6 @@ namespace kelvarin::player {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every open, read, write or new file in a folder, as inotify reports them.
-class FolderWatch {
- public:
-  explicit FolderWatch(const fs::path& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    EXPECT_GE(m_fd, 0);
-    EXPECT_GE(inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CREATE), 0);
-  }
-  ~FolderWatch() { ::close(m_fd); }
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
-
-  // The names of the files touched since the last call.
-  std::vector<std::string> touched() {
-    std::vector<std::string> names;
-    alignas(inotify_event) char buf[8192];
-    for (;;) {
-      ssize_t n = ::read(m_fd, buf, sizeof buf);
-      if (n <= 0) return names;
-      for (char* p = buf; p < buf + n;) {
-        auto* e = reinterpret_cast<inotify_event*>(p);
-        names.emplace_back(e->len ? e->name : "");
-        p += sizeof(inotify_event) + e->len;
-      }
-    }
-  }
-
- private:
-  int m_fd;
-};
 
 std::string read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -88,7 +55,7 @@ TEST(HostileOverMpv, NoAddressFromAnAnswerOpensOrWritesALocalFile) {
   StreamSet next;
   s.resolve_streams = [&](const std::string&) -> Result<StreamSet> { return next; };
   Player player(std::move(s));
-  FolderWatch watch(dir.path());
+  test::FolderWatch watch(dir.path());
 
   VideoItem video;
   video.id = "vidAAAAAAAA";
@@ -149,7 +116,7 @@ TEST(HostileOverMpv, APlaylistFromTheNetworkOpensNothingLocal) {
   ASSERT_TRUE(load_file(*mpv, server.url(served.path() / "hls" / "media.m3u8"), "pause=no", 1).ok());
   ASSERT_TRUE(log.wait_for([&] { return log.count<FileLoaded>() == 1; }));
 
-  FolderWatch watch(local.path() / "hls");
+  test::FolderWatch watch(local.path() / "hls");
   auto failed_loads = [&] {
     size_t n = 0;
     for (const auto& e : log.events)

@@ -95,7 +95,9 @@ class WatchProgramFixture : public ::testing::Test {
     }
     server.on("POST", "/youtubei/v1/next", [this](const FakeRequest& r) { return next_answer(r); });
     server.on("POST", "/youtubei/v1/player", [this](const FakeRequest& r) {
-      return FakeResponse{200, player_answer(nlohmann::json::parse(r.body).value("videoId", "")).dump()};
+      nlohmann::json answer = player_answer(nlohmann::json::parse(r.body).value("videoId", ""));
+      if (spoil_player_answer) spoil_player_answer(answer);
+      return FakeResponse{200, answer.dump()};
     });
     server.on("POST", "/youtubei/v1/visitor_id", FakeResponse{200, "{}"});
     server.fallback([](const FakeRequest&) { return FakeResponse{404, "{}"}; });
@@ -245,6 +247,8 @@ class WatchProgramFixture : public ::testing::Test {
     return answer;
   }
 
+  // Changes every player answer before it is sent (set before start()).
+  std::function<void(nlohmann::json&)> spoil_player_answer;
   TestUpstream media;
   FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};

@@ -2,8 +2,11 @@
 // watch link handed over by a later start opens the watch page through the page factory; the video
 // plays through the stream proxy; the recorded details, related videos, chapters and comments show,
 // with the other comment order, a reply thread and the next page; a playlist's queue goes on to its
-// next video at the end; a live chat polls at the server's pace until it ends.
+// next video at the end; a live chat polls at the server's pace until it ends; a player answer whose
+// addresses name local files opens none of them.
 #include "WatchProgramFixture.h"
+
+#include "FolderWatch.h"
 
 #include "api/innertube/Comments.h"
 #include "model/JsonView.h"
@@ -261,6 +264,33 @@ TEST_F(WatchProgram, ALiveChatPollsAtTheServersPaceUntilItEnds) {
   h.advance(30s);
   h.process();
   EXPECT_EQ(polls(), 2u);
+}
+
+// Regression: a player answer's addresses went to the engine as they were: "file://..." made it
+// open a local file and an "av://lavfi:..." playlist truncated a file and wrote into it.
+TEST_F(WatchProgram, AnAnswerThatNamesLocalFilesOpensNoneOfThem) {
+  const std::filesystem::path local = dir / "local";
+  std::filesystem::create_directories(local);
+  {
+    std::ofstream(local / "video.mp4", std::ios::binary) << test::short_clip().video;
+    std::ofstream(local / "victim") << "untouched\n";
+  }
+  const std::string lavfi = "av://lavfi:sine=duration=1,ametadata=mode=print:file=" + (local / "victim").string();
+  spoil_player_answer = [&](nlohmann::json& answer) {
+    auto& streaming = answer["streamingData"];
+    streaming["hlsManifestUrl"] = lavfi;
+    for (auto& f : streaming["adaptiveFormats"]) f["url"] = "file://" + (local / "video.mp4").string();
+    streaming["formats"] = {{{"itag", 18}, {"url", lavfi}, {"mimeType", "video/mp4; codecs=\"avc1, mp4a\""}}};
+  };
+  test::FolderWatch watch(local);
+  start();
+  hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
+  ASSERT_TRUE(page_of("ud9d5cMDP_0"));
+  ASSERT_TRUE(h.run_until([&] { return player().error().has_value(); }, 60s));
+  EXPECT_FALSE(player().frame());
+  EXPECT_EQ(watch.touched(), std::vector<std::string>{});
+  EXPECT_EQ(test::read_file_bytes(local / "victim"), "untouched\n");
+  screenshot("watch-program-hostile-addresses");
 }
 
 }  // namespace
