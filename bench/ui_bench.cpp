@@ -4,10 +4,14 @@
 // format) at least 0.8 times the throughput of a bare QImageReader loop over the same files (counter
 // "ratio"); the image cache after 1,000 distinct thumbnails with a navigation every 100 stays under
 // its 320 MiB ceiling (counter "of_ceiling" below 1, also without any navigation); one smooth-scroll
-// animation step a negligible part of a 60 Hz frame (counter "of_frame").
+// animation step a negligible part of a 60 Hz frame (counter "of_frame"); twelve large images
+// (small files that decode to tens of megabytes each) through the eight image workers raise the
+// resident memory by less than the decoders' budget plus the results they hand back (counter
+// "of_budget" below 1).
 
 #include "ui/image_cache/ImageCacheCore.h"
 #include "ui/image_cache/ImageDecode.h"
+#include "ui/image_cache/ImageWorkers.h"
 #include "ui/widgets/SmoothScroll.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +21,12 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvarin::ui {
@@ -96,6 +104,51 @@ void BM_CacheMemoryThousandThumbnails(benchmark::State& state) {
   state.counters["of_ceiling"] = static_cast<double>(peak) / static_cast<double>(kHardCeiling);
 }
 BENCHMARK(BM_CacheMemoryThousandThumbnails)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory in KiB: "VmRSS:" now or "VmHWM:", the peak since the last reset.
+long status_kb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+  return 0;
+}
+
+void BM_LargeImagesWithinTheDecodeBudget(benchmark::State& state) {
+  // One-colour PNGs of 4000 x 4000: a few kilobytes each, 61 MiB once decoded.
+  std::vector<std::string> images;
+  for (int i = 0; i < 12; ++i) {
+    QImage img(4000, 4000, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv(i * 30, 200, 200));
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    images.push_back(out.toStdString());
+  }
+  double worst = 0, peak_mib = 0;
+  for (auto _ : state) {
+    ImageWorkers pool(8, [&](const std::string& url) { return decode_image_bytes(images[std::stoul(url)]); });
+    auto alive = std::make_shared<const char>(0);
+    std::atomic<int> answered{0};
+    std::vector<RenderImagePtr> results(images.size());
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = status_kb("VmRSS:");
+    for (size_t i = 0; i < images.size(); ++i)
+      (void)pool.submit({std::to_string(i), alive, [&, i](Result<RenderImagePtr> r) {
+                           if (r.ok()) results[i] = *r;
+                           ++answered;
+                         }});
+    while (answered < static_cast<int>(images.size())) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    uint64_t kept = 0;
+    for (const auto& r : results) kept += r ? r->bytes() : 0;
+    const double grown = double(status_kb("VmHWM:") - before) * 1024;
+    worst = std::max(worst, grown / double(DecodeBudget::shared().capacity() + kept));
+    peak_mib = std::max(peak_mib, grown / (1 << 20));
+  }
+  state.counters["of_budget"] = worst;
+  state.counters["peak_mib"] = peak_mib;
+}
+BENCHMARK(BM_LargeImagesWithinTheDecodeBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 struct BenchTarget : ScrollTarget {
   double y = 0;

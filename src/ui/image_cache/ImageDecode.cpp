@@ -26,6 +26,43 @@ void set_allocation_limit(int mb) {
   std::call_once(once, [mb] { QImageReader::setAllocationLimit(mb); });
 }
 
+// The canvas a GIF or extended WebP header declares (its logical screen, which frames are composed
+// on), or an empty size; Qt's readers report the first frame's size instead.
+QSize declared_canvas(const std::string& b, Kind kind) {
+  auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(b[i])); };
+  if (kind == Kind::Gif && b.size() >= 10) return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+  if (kind == Kind::Webp && b.size() >= 30 && b.compare(12, 4, "VP8X") == 0)
+    return {1 + (byte(24) | byte(25) << 8 | byte(26) << 16), 1 + (byte(27) | byte(28) << 8 | byte(29) << 16)};
+  return {};
+}
+
+uint64_t pixels_of(QSize size) {
+  return static_cast<uint64_t>(std::max(size.width(), 0)) * static_cast<uint64_t>(std::max(size.height(), 0));
+}
+
+// A reader over bytes that outlive it, for one format or (none) the one the content shows.
+class BytesReader {
+ public:
+  BytesReader(const std::string& bytes, const char* format)
+      : m_data(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))), m_buffer(&m_data) {
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    if (format) m_reader.setFormat(format);
+  }
+  QImageReader& operator*() { return m_reader; }
+  QImageReader* operator->() { return &m_reader; }
+
+ private:
+  QByteArray m_data;
+  QBuffer m_buffer;
+  QImageReader m_reader;
+};
+
+// What decoding may hold besides its result, in decoded canvases of 4 bytes a pixel, as measured on
+// Qt's readers: the image and one converted or scaled copy; WebP composes every frame on a canvas of
+// its own and hands out a copy of it.
+uint64_t working_canvases(Kind kind) { return kind == Kind::Webp ? 4 : 2; }
+
 // Opaque images stay RGB32 (the same BGRA bytes with alpha 255); others become premultiplied ARGB32.
 QImage to_bgra(QImage image) {
   if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
@@ -33,13 +70,15 @@ QImage to_bgra(QImage image) {
   return image;
 }
 
-Result<RenderImagePtr> decode_still(const std::string& bytes, const DecodeLimits& limits) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);  // the format comes from the content
-  QImage image = reader.read();
-  if (image.isNull()) return Error(reader.errorString().toStdString());
+Result<RenderImagePtr> decode_still(const std::string& bytes, Kind kind, QSize declared, const DecodeLimits& limits,
+                                    DecodeBudget& budget) {
+  const auto [tw, th] = still_target_size(declared.width(), declared.height(), limits);
+  const uint64_t cost = working_canvases(kind) * 4 * pixels_of(declared) + 4 * pixels_of(QSize(tw, th));
+  auto hold = budget.reserve(cost);
+  if (!hold) return Error::format("image too large to decode: {} × {}", declared.width(), declared.height());
+  BytesReader reader(bytes, nullptr);  // the format comes from the content
+  QImage image = reader->read();
+  if (image.isNull()) return Error(reader->errorString().toStdString());
   const auto [w, h] = still_target_size(image.width(), image.height(), limits);
   if (w != image.width() || h != image.height())
     image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -49,18 +88,18 @@ Result<RenderImagePtr> decode_still(const std::string& bytes, const DecodeLimits
 }
 
 // The animated path; none means "decode it as a still image instead".
-std::shared_ptr<RenderImage> decode_animation(const std::string& bytes, Kind kind, const DecodeLimits& limits) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, kind == Kind::Gif ? "gif" : "webp");
-  if (!reader.canRead() || !reader.supportsAnimation()) return nullptr;
-  const int count = std::min(reader.imageCount(), limits.max_frames);
+std::shared_ptr<RenderImage> decode_animation(const std::string& bytes, Kind kind, const DecodeLimits& limits,
+                                              DecodeBudget& budget) {
+  BytesReader reader(bytes, kind == Kind::Gif ? "gif" : "webp");
+  if (!reader->canRead() || !reader->supportsAnimation()) return nullptr;
+  const int count = std::min(reader->imageCount(), limits.max_frames);
   if (count < 2) return nullptr;
-  const QSize canvas = reader.size();
-  const uint64_t canvas_bytes = 4ull * static_cast<uint64_t>(std::max(canvas.width(), 0)) *
-                                static_cast<uint64_t>(std::max(canvas.height(), 0));
+  const QSize canvas = reader->size();
+  const uint64_t canvas_bytes = 4 * pixels_of(canvas);
   if (kind == Kind::Gif && canvas_bytes > limits.gif_memory_limit) return nullptr;
+  const uint64_t box = static_cast<uint64_t>(limits.animated_box);
+  auto hold = budget.reserve(4 * canvas_bytes + limits.animation_budget + 4 * box * box);
+  if (!hold) return nullptr;
 
   const int step = count > limits.halve_above ? 2 : 1;
   const int kept = (count + step - 1) / step;
@@ -69,19 +108,19 @@ std::shared_ptr<RenderImage> decode_animation(const std::string& bytes, Kind kin
   float scale = 1.0f;
   uint64_t held = 0;
   for (int i = 0; i < count; ++i) {
-    QImage frame = reader.read();
+    QImage frame = reader->read();
     if (frame.isNull()) return nullptr;
     const uint64_t frame_bytes = 4ull * static_cast<uint64_t>(frame.width()) * static_cast<uint64_t>(frame.height());
     if (held + frame_bytes > limits.held_frames_limit) return nullptr;
     if (i == 0) {
       const float w = frame.width() > 0 ? static_cast<float>(frame.width()) : 1.0f;
       const float h = frame.height() > 0 ? static_cast<float>(frame.height()) : 1.0f;
-      const float box = static_cast<float>(limits.animated_box);
-      scale = std::min({box / w, box / h,
-                        std::sqrt(static_cast<float>(limits.animation_budget) / (4.0f * w * h * static_cast<float>(kept))),
-                        1.0f});
+      const float edge = static_cast<float>(limits.animated_box);
+      scale = std::min(
+          {edge / w, edge / h,
+           std::sqrt(static_cast<float>(limits.animation_budget) / (4.0f * w * h * static_cast<float>(kept))), 1.0f});
     }
-    const int delay = reader.nextImageDelay();
+    const int delay = reader->nextImageDelay();
     if (i % step != 0) continue;  // dropped at once
     uint32_t num = delay <= 10 ? 100u : static_cast<uint32_t>(delay);
     num *= static_cast<uint32_t>(step);
@@ -116,12 +155,62 @@ std::pair<int, int> still_target_size(int w, int h, const DecodeLimits& limits) 
   return {nw, nh};
 }
 
-Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const DecodeLimits& limits) {
+DecodeBudget::Hold::~Hold() {
+  if (m_budget) m_budget->release(m_bytes);
+}
+
+std::optional<DecodeBudget::Hold> DecodeBudget::reserve(uint64_t bytes) {
+  if (bytes > m_capacity) return std::nullopt;
+  std::unique_lock lock(m_mutex);
+  const uint64_t ticket = m_next_ticket++;
+  m_freed.wait(lock, [&] { return m_serving == ticket && m_held + bytes <= m_capacity; });
+  ++m_serving;
+  m_held += bytes;
+  m_peak = std::max(m_peak, m_held);
+  m_freed.notify_all();  // the next in line may fit too
+  return Hold(this, bytes);
+}
+
+void DecodeBudget::release(uint64_t bytes) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_held -= bytes;
+  }
+  m_freed.notify_all();
+}
+
+uint64_t DecodeBudget::peak() const {
+  std::lock_guard lock(m_mutex);
+  return m_peak;
+}
+
+size_t DecodeBudget::waiting() const {
+  std::lock_guard lock(m_mutex);
+  return static_cast<size_t>(m_next_ticket - m_serving);
+}
+
+DecodeBudget& DecodeBudget::shared() {
+  static DecodeBudget* budget = new DecodeBudget(256ull << 20);
+  return *budget;
+}
+
+Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const DecodeLimits& limits, DecodeBudget& budget) {
   set_allocation_limit(limits.allocation_limit_mb);
   const Kind kind = sniff(bytes);
-  if (kind != Kind::Other)
-    if (auto animated = decode_animation(bytes, kind, limits)) return RenderImagePtr(std::move(animated));
-  return decode_still(bytes, limits);
+  // The size the header declares, read before anything is decoded.
+  QSize declared;
+  {
+    BytesReader header(bytes, nullptr);
+    if (!header->canRead()) return Error(header->errorString().toStdString());
+    declared = header->size().expandedTo(declared_canvas(bytes, kind));
+  }
+  if (declared.width() <= 0 || declared.height() <= 0) return Error("image without a size");
+  if (declared.width() > limits.max_side || declared.height() > limits.max_side ||
+      pixels_of(declared) > limits.max_pixels)
+    return Error::format("image too large: {} × {}", declared.width(), declared.height());
+  if (kind != Kind::Other && pixels_of(declared) <= limits.max_animated_pixels)
+    if (auto animated = decode_animation(bytes, kind, limits, budget)) return RenderImagePtr(std::move(animated));
+  return decode_still(bytes, kind, declared, limits, budget);
 }
 
 Result<RenderImagePtr> decode_thumbnail(std::string_view url) {

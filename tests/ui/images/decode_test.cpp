@@ -1,5 +1,6 @@
 // Decoding limits on real files made with ffmpeg and Qt, and hostile inputs: oversized headers,
-// truncated data, long animations. Nothing may exceed the limits or crash.
+// truncated data, long animations. Nothing may exceed the limits or crash, and the decoders keep
+// within their shared memory budget.
 #include "TempDir.h"
 #include "ui/image_cache/ImageDecode.h"
 #include "ui/image_cache/ImageWorkers.h"
@@ -9,11 +10,14 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace kelvarin::ui {
 namespace {
@@ -66,7 +70,10 @@ TEST_F(Decode, StillImagesFitTwelveEightyBySevenTwenty) {
   struct Case {
     int w, h, ew, eh;
   };
-  const Case cases[] = {{1280, 720, 1280, 720}, {1281, 720, 1280, 719}, {2560, 1440, 1280, 720}, {3000, 500, 1280, 213},
+  const Case cases[] = {{1280, 720, 1280, 720},
+                        {1281, 720, 1280, 719},
+                        {2560, 1440, 1280, 720},
+                        {3000, 500, 1280, 213},
                         {120, 90, 120, 90}};
   for (const auto& c : cases) {
     auto r = decode_image_bytes(still(c.w, c.h, "JPG"));
@@ -191,6 +198,141 @@ TEST_F(Decode, HostileInputs) {
   ASSERT_FALSE(junk.ok());
   EXPECT_FALSE(junk.error().to_string().empty());
   EXPECT_FALSE(decode_image_bytes("").ok());
+}
+
+// An animated WebP of 64 × 64 made by ffmpeg whose canvas now declares w × h.
+std::string webp_with_canvas(const std::string& webp, int w, int h) {
+  std::string out = webp;
+  auto put24 = [&](size_t at, int v) {
+    for (int i = 0; i < 3; ++i) out[at + i] = static_cast<char>(((v - 1) >> (8 * i)) & 0xFF);
+  };
+  EXPECT_EQ(out.compare(12, 4, "VP8X"), 0);
+  put24(24, w);
+  put24(27, h);
+  return out;
+}
+
+// A PNG of 8 × 8 whose header now declares w × h (its checksum made right again).
+std::string png_declaring(std::string png, uint32_t w, uint32_t h) {
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  };
+  put32(16, w);
+  put32(20, h);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= static_cast<unsigned char>(png[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  put32(29, crc ^ 0xFFFFFFFFu);
+  return png;
+}
+
+// Regression: the declared size was trusted, so twelve 7 KB animated WebP thumbnails with a huge
+// canvas took the program's memory to 5 GB. Such images are refused from their header, before
+// anything is decoded or any memory reserved; an animation too large to play shows its first frame.
+TEST_F(Decode, DeclaredSizesAreCheckedBeforeAnythingIsDecoded) {
+  const std::string webp = animation("small.webp", 64, 64, 3, 10, "-c:v libwebp_anim -loop 0");
+  std::string gif_canvas = gif(8, 8, 3);
+  for (int i : {6, 8}) {
+    gif_canvas[i] = static_cast<char>(60000 & 0xFF);
+    gif_canvas[i + 1] = static_cast<char>(60000 >> 8);
+  }
+  const std::string png = still(8, 8, "PNG");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } refused[] = {
+      {"webp canvas 16383 x 16383", webp_with_canvas(webp, 16383, 16383)},
+      {"webp canvas 5000 x 4000", webp_with_canvas(webp, 5000, 4000)},
+      {"gif canvas 60000 x 60000", gif_canvas},
+      {"png 60000 x 60000", png_declaring(png, 60000, 60000)},
+      {"png 5000 x 4000", png_declaring(png, 5000, 4000)},
+      {"png 20000 x 10", png_declaring(png, 20000, 10)},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    DecodeBudget budget(256ull << 20);
+    auto r = decode_image_bytes(c.bytes, {}, budget);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().to_string().find("too large"), std::string::npos) << r.error().to_string();
+    EXPECT_EQ(budget.peak(), 0u);
+  }
+
+  // Within the bounds but too large to play: the first frame, as a still.
+  DecodeBudget budget(256ull << 20);
+  auto big = decode_image_bytes(webp_with_canvas(webp, 3000, 2000), {}, budget);
+  ASSERT_TRUE(big.ok()) << big.error().to_string();
+  EXPECT_EQ((*big)->frames.size(), 1u);
+  EXPECT_EQ((*big)->width(), 1080);
+  EXPECT_EQ((*big)->height(), 720);
+  EXPECT_GE(budget.peak(), 4ull * 3000 * 2000);
+}
+
+// Regression: eight workers decoded at once whatever came, so a set of large images took memory
+// to gigabytes. All of them now decode within one budget, and one that needs more than the whole
+// budget is refused.
+TEST_F(Decode, TheImageWorkersDecodeWithinOneBudget) {
+  const std::vector<std::string> images = {
+      still(3000, 3000, "PNG"),
+      animation("large.webp", 1800, 1800, 4, 10, "-c:v libwebp_anim -loop 0"),
+      still(3000, 2000, "JPG"),
+      gif(1500, 1500, 3),
+  };
+  DecodeBudget budget(160ull << 20);
+  std::vector<uint64_t> costs;
+  for (const auto& image : images) {
+    DecodeBudget alone(1ull << 40);
+    ASSERT_TRUE(decode_image_bytes(image, {}, alone).ok());
+    costs.push_back(alone.peak());
+  }
+  ASSERT_GT(*std::max_element(costs.begin(), costs.end()) * 3, budget.capacity());  // three would not fit
+
+  std::atomic<int> decoded{0}, answered{0};
+  ImageWorkers pool(8, [&](const std::string& url) {
+    auto r = decode_image_bytes(images[std::stoul(url) % images.size()], {}, budget);
+    decoded += r.ok();
+    return r;
+  });
+  auto alive = std::make_shared<const char>(0);
+  for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(pool.submit({std::to_string(i), alive, [&](Result<RenderImagePtr>) { ++answered; }}).ok());
+  for (int i = 0; i < 60000 && answered < 12; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(answered.load(), 12);
+  EXPECT_EQ(decoded.load(), 12);
+  EXPECT_LE(budget.peak(), budget.capacity());
+  EXPECT_GE(budget.peak(), *std::max_element(costs.begin(), costs.end()));
+
+  DecodeBudget small(4ull << 20);
+  auto refused = decode_image_bytes(images[0], {}, small);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().to_string(), "image too large to decode: 3000 × 3000");
+}
+
+TEST(DecodeBudget, ReservationsWaitTheirTurnInOrderAndGiveBack) {
+  DecodeBudget budget(100);
+  EXPECT_FALSE(budget.reserve(101));
+  std::optional<DecodeBudget::Hold> first = budget.reserve(60);
+  ASSERT_TRUE(first);
+  std::vector<int> order;
+  std::mutex order_mutex;
+  auto taker = [&](uint64_t bytes, int name) {
+    return std::thread([&, bytes, name] {
+      auto hold = budget.reserve(bytes);
+      std::lock_guard lock(order_mutex);
+      order.push_back(name);
+    });
+  };
+  std::thread big = taker(70, 1);  // waits for the first to go
+  while (budget.waiting() < 1) std::this_thread::yield();
+  std::thread small = taker(10, 2);  // would fit now, but waits behind the big one
+  while (budget.waiting() < 2) std::this_thread::yield();
+  first.reset();
+  big.join();
+  small.join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_LE(budget.peak(), 80u);     // the big and the small one together at most
+  EXPECT_TRUE(budget.reserve(100));  // everything came back
 }
 
 TEST(ImageWorkers, ARequestWhoseAskerLeftIsNeverFetched) {
