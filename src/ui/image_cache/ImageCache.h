@@ -3,7 +3,8 @@
 // the builders' and cards' images) is loaded through it, by DataImage items. Only http and https
 // addresses (scheme compared without regard to case) are fetched, by the image workers; any other
 // address fails at once and its item shows its fallback (local files, UNC paths and other schemes are
-// never opened for data). The bookkeeping and trim rules are those of ImageCacheCore.h.
+// never opened for data), and only raster formats are decoded (ImageDecode.h): an SVG answer fails
+// the same way. The bookkeeping and trim rules are those of ImageCacheCore.h.
 //
 // schedule_image_cache_trim() starts a navigation: the trim runs 1.5 s later, and `trimmed` is
 // emitted when it removed anything (the shell refreshes its pages then). With KELVARIN_IMAGE_STATS

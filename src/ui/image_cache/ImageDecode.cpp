@@ -13,12 +13,37 @@ namespace kelvarin::ui {
 
 namespace {
 
-enum class Kind { Gif, Webp, Other };
+// The raster formats images come in, told by their leading bytes; anything else (SVG, which may
+// name local files, and every other format Qt has a reader for) is never decoded.
+enum class Kind { Jpeg, Png, Gif, Webp, Avif, Unknown };
 
 Kind sniff(const std::string& b) {
+  if (b.size() >= 3 && b.compare(0, 3, "\xFF\xD8\xFF") == 0) return Kind::Jpeg;
+  if (b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return Kind::Png;
   if (b.size() >= 6 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0)) return Kind::Gif;
   if (b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "WEBP") == 0) return Kind::Webp;
-  return Kind::Other;
+  if (b.size() >= 12 && b.compare(4, 4, "ftyp") == 0 && (b.compare(8, 4, "avif") == 0 || b.compare(8, 4, "avis") == 0))
+    return Kind::Avif;
+  return Kind::Unknown;
+}
+
+const char* format_of(Kind kind) {
+  switch (kind) {
+    case Kind::Jpeg: return "jpeg";
+    case Kind::Png: return "png";
+    case Kind::Gif: return "gif";
+    case Kind::Webp: return "webp";
+    case Kind::Avif: return "avif";
+    case Kind::Unknown: break;
+  }
+  return nullptr;
+}
+
+// Whether this Qt has a reader for the format (AVIF comes with an optional plugin).
+bool can_decode(Kind kind) {
+  static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+  const char* format = format_of(kind);
+  return format && formats.contains(QByteArray(format));
 }
 
 void set_allocation_limit(int mb) {
@@ -40,14 +65,15 @@ uint64_t pixels_of(QSize size) {
   return static_cast<uint64_t>(std::max(size.width(), 0)) * static_cast<uint64_t>(std::max(size.height(), 0));
 }
 
-// A reader over bytes that outlive it, for one format or (none) the one the content shows.
+// A reader of one format over bytes that outlive it; it never turns to another format's reader.
 class BytesReader {
  public:
-  BytesReader(const std::string& bytes, const char* format)
+  BytesReader(const std::string& bytes, Kind kind)
       : m_data(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))), m_buffer(&m_data) {
     m_buffer.open(QIODevice::ReadOnly);
     m_reader.setDevice(&m_buffer);
-    if (format) m_reader.setFormat(format);
+    m_reader.setFormat(format_of(kind));
+    m_reader.setAutoDetectImageFormat(false);
   }
   QImageReader& operator*() { return m_reader; }
   QImageReader* operator->() { return &m_reader; }
@@ -76,7 +102,7 @@ Result<RenderImagePtr> decode_still(const std::string& bytes, Kind kind, QSize d
   const uint64_t cost = working_canvases(kind) * 4 * pixels_of(declared) + 4 * pixels_of(QSize(tw, th));
   auto hold = budget.reserve(cost);
   if (!hold) return Error::format("image too large to decode: {} × {}", declared.width(), declared.height());
-  BytesReader reader(bytes, nullptr);  // the format comes from the content
+  BytesReader reader(bytes, kind);
   QImage image = reader->read();
   if (image.isNull()) return Error(reader->errorString().toStdString());
   const auto [w, h] = still_target_size(image.width(), image.height(), limits);
@@ -90,7 +116,7 @@ Result<RenderImagePtr> decode_still(const std::string& bytes, Kind kind, QSize d
 // The animated path; none means "decode it as a still image instead".
 std::shared_ptr<RenderImage> decode_animation(const std::string& bytes, Kind kind, const DecodeLimits& limits,
                                               DecodeBudget& budget) {
-  BytesReader reader(bytes, kind == Kind::Gif ? "gif" : "webp");
+  BytesReader reader(bytes, kind);
   if (!reader->canRead() || !reader->supportsAnimation()) return nullptr;
   const int count = std::min(reader->imageCount(), limits.max_frames);
   if (count < 2) return nullptr;
@@ -197,10 +223,11 @@ DecodeBudget& DecodeBudget::shared() {
 Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const DecodeLimits& limits, DecodeBudget& budget) {
   set_allocation_limit(limits.allocation_limit_mb);
   const Kind kind = sniff(bytes);
+  if (!can_decode(kind)) return Error("unsupported image format");
   // The size the header declares, read before anything is decoded.
   QSize declared;
   {
-    BytesReader header(bytes, nullptr);
+    BytesReader header(bytes, kind);
     if (!header->canRead()) return Error(header->errorString().toStdString());
     declared = header->size().expandedTo(declared_canvas(bytes, kind));
   }
@@ -208,7 +235,7 @@ Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const Decode
   if (declared.width() > limits.max_side || declared.height() > limits.max_side ||
       pixels_of(declared) > limits.max_pixels)
     return Error::format("image too large: {} × {}", declared.width(), declared.height());
-  if (kind != Kind::Other && pixels_of(declared) <= limits.max_animated_pixels)
+  if ((kind == Kind::Gif || kind == Kind::Webp) && pixels_of(declared) <= limits.max_animated_pixels)
     if (auto animated = decode_animation(bytes, kind, limits, budget)) return RenderImagePtr(std::move(animated));
   return decode_still(bytes, kind, declared, limits, budget);
 }

@@ -8,6 +8,10 @@
 // (QImage::Format_ARGB32_Premultiplied, or Format_RGB32 for opaque images, whose alpha byte is 255)
 // with their display delay.
 //
+// Only the raster formats images come in are decoded, told by their leading bytes: JPEG, PNG, GIF,
+// WebP and, where Qt has its reader, AVIF. Anything else, SVG above all (it may draw local files or
+// wait on a named pipe it names), fails with "unsupported image format" unread.
+//
 // Before anything is decoded, the size the image declares is checked: more than 16 megapixels (or a
 // side above 16384) is refused, and an animation whose canvas has more than 4 megapixels is shown as
 // its still first image. What the decoding may then hold (from that size, the format's own working
@@ -110,8 +114,8 @@ class DecodeBudget {
   uint64_t m_serving = 0;
 };
 
-// Decodes fetched bytes (the still path for anything that is not an animated GIF or WebP), within
-// the budget.
+// Decodes fetched bytes (the still path for anything that is not an animated GIF or WebP; a GIF or
+// WebP shown as a still decodes its first frame alone), within the budget.
 Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const DecodeLimits& limits = {},
                                           DecodeBudget& budget = DecodeBudget::shared());
 

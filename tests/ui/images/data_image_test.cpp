@@ -1,5 +1,6 @@
 // The DataImage item over the real cache, workers and HTTP layer, against a fake image host.
 #include "FakeServer.h"
+#include "TempDir.h"
 #include "UiHarness.h"
 
 #include "ui/image_cache/DataImage.h"
@@ -9,6 +10,10 @@
 
 #include <QBuffer>
 #include <QImage>
+
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace kelvarin::ui {
 namespace {
@@ -55,7 +60,8 @@ Rectangle {
   auto* cover = qobject_cast<DataImage*>(h.get("cover"));
   auto* failed = qobject_cast<DataImage*>(h.get("failed"));
   ASSERT_TRUE(cover && failed);
-  ASSERT_TRUE(h.run_until([&] { return cover->status() == DataImage::Ready && failed->status() == DataImage::Failed; }));
+  ASSERT_TRUE(
+      h.run_until([&] { return cover->status() == DataImage::Ready && failed->status() == DataImage::Failed; }));
   EXPECT_EQ(cover->imageSize(), QSize(320, 180));
   EXPECT_NE(failed->errorText().indexOf(QStringLiteral("HTTP 404")), -1);
   EXPECT_EQ(server.requests_to("/vi/a/hq.png").size(), 1u);  // two items, one fetch
@@ -83,6 +89,52 @@ DataImage { width: 10; height: 10; source: "file:///etc/hostname" })"));
   h.process();
   EXPECT_EQ(item->status(), DataImage::Failed);
   EXPECT_TRUE(server.requests().empty());
+}
+
+// Regression: an SVG answer was decoded, drawing local pictures it named; one naming a named pipe
+// blocked every image worker, so no image loaded for the rest of the run.
+TEST_F(DataImageTest, AnSvgAnswerFailsAndNoWorkerBlocks) {
+  test::TempDir dir;
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  server.on("GET", "/pipe.svg",
+            test::FakeResponse{200,
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                               "width=\"64\" height=\"64\"><image width=\"64\" height=\"64\" xlink:href=\"file://" +
+                                   fifo.string() + "\"/></svg>",
+                               "image/svg+xml"});
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+Rectangle {
+    property string base
+    width: 200; height: 20; color: "white"
+    Row {
+        Repeater {
+            model: 10
+            DataImage { objectName: "svg" + index; source: base + "/pipe.svg?n=" + index; width: 20; height: 20
+                        fallbackColor: "#5C6BC0" }
+        }
+    }
+})"),
+                                {{QStringLiteral("base"), QString::fromStdString(server.origin())}});
+  ASSERT_TRUE(root);
+  std::vector<DataImage*> svgs;
+  for (int i = 0; i < 10; ++i) svgs.push_back(qobject_cast<DataImage*>(h.get(QStringLiteral("svg%1").arg(i))));
+  ASSERT_TRUE(h.run_until([&] {
+    return std::all_of(svgs.begin(), svgs.end(), [](DataImage* d) { return d && d->status() == DataImage::Failed; });
+  }));
+  EXPECT_EQ(svgs[0]->errorText(), QStringLiteral("unsupported image format"));
+  EXPECT_EQ(h.screenshot("image-svg-fallback").pixelColor(10, 10), QColor(0x5C, 0x6B, 0xC0));
+
+  // Every worker is free for the next image.
+  auto* next =
+      qobject_cast<DataImage*>(h.load_qml(QStringLiteral("import QtQuick\nimport Kelvarin\n"
+                                                         "DataImage { width: 10; height: 10 }")));
+  ASSERT_TRUE(next);
+  next->setSource(url("/vi/a/hq.png"));
+  ASSERT_TRUE(h.run_until([&] { return next->status() == DataImage::Ready; }));
 }
 
 TEST_F(DataImageTest, DrawsAVideoFrameInsteadOfItsSource) {

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -307,6 +309,49 @@ TEST_F(Decode, TheImageWorkersDecodeWithinOneBudget) {
   auto refused = decode_image_bytes(images[0], {}, small);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().to_string(), "image too large to decode: 3000 × 3000");
+}
+
+// Regression: the format was guessed from the content by any reader Qt has, so a remote SVG drew a
+// local picture it named, and one naming a named pipe blocked the workers for good. Only raster
+// formats are decoded; everything else fails unread.
+TEST_F(Decode, OnlyRasterFormatsAreDecoded) {
+  const auto local_png = *s_dir / "local.png";
+  ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(QString::fromStdString(local_png.string())));
+  const auto fifo = *s_dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto svg_image = [](const std::filesystem::path& target) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"64\" "
+           "height=\"64\"><image width=\"64\" height=\"64\" xlink:href=\"file://" +
+           target.string() + "\"/></svg>";
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } refused[] = {
+      {"svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\"><rect width=\"64\" "
+       "height=\"64\" fill=\"red\"/></svg>"},
+      {"svg drawing a local picture", svg_image(local_png)},
+      {"svg naming a named pipe", svg_image(fifo)},
+      {"svg with an xml prolog", "<?xml version=\"1.0\"?>" + svg_image(local_png)},
+      {"bmp", still(16, 16, "BMP")},
+      {"tiff", still(16, 16, "TIFF")},
+      {"ico", still(16, 16, "ICO")},
+      {"ppm", still(16, 16, "PPM")},
+      {"xpm", still(16, 16, "XPM")},
+      {"tga", animation("still.tga", 16, 16, 1, 1, "")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    DecodeBudget budget(1 << 20);
+    auto r = decode_image_bytes(c.bytes, {}, budget);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().to_string(), "unsupported image format");
+    EXPECT_EQ(budget.peak(), 0u);
+  }
+  for (const char* format : {"JPG", "PNG", "WEBP"})
+    EXPECT_TRUE(decode_image_bytes(still(16, 16, format)).ok()) << format;
+  EXPECT_TRUE(decode_image_bytes(gif(16, 16, 1)).ok());
 }
 
 TEST(DecodeBudget, ReservationsWaitTheirTurnInOrderAndGiveBack) {
