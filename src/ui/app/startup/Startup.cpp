@@ -9,6 +9,7 @@
 #include "settings/AccentPresets.h"
 #include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
+#include "ui/app/dialogs/UpdateFlow.h"
 #include "ui/app/shell/AppShell.h"
 #include "ui/app/shell/DownloadRows.h"
 #include "ui/app/shell/WindowBoundsSaver.h"
@@ -124,6 +125,12 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   deps.downloads = std::make_shared<shell::EmptyDownloadList>();
   deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
   session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
+  // The update check (6 s from now when the setting asks for it) opens its dialog in the shell.
+  UpdateFlow::Hooks updates = UpdateFlow::program_hooks(services.data_dir());
+  updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
+  updates.quit = [self] { self->m_quit(); };
+  session->m_updates = std::make_unique<UpdateFlow>(*session->m_tasks, update_status(), std::move(updates));
+  session->m_updates->schedule_check();
   perf_mark("app shell");
 
   KEL_TRY(session->m_window, open_main_window(engine, restore_window_geometry()));
@@ -166,6 +173,7 @@ InterfaceSession::~InterfaceSession() {
   if (m_hand_off) m_hand_off->close();
   m_bounds_saver.reset();
   m_window.reset();
+  m_updates.reset();
   m_shell.reset();
   if (CardServices::instance().watch_progress() == m_progress) CardServices::instance().attach_watch_progress(nullptr);
   if (PlayerEntity::handle() == m_player.get()) PlayerEntity::install_handle(nullptr);

@@ -49,6 +49,7 @@ class DesktopAppearance;
 class PlayerEntity;
 class PreviewEntity;
 class UiKit;
+class UpdateFlow;
 
 struct InterfaceStart {
   std::string link;                             // the first command-line argument, or empty
@@ -102,6 +103,7 @@ class InterfaceSession final : public QObject {
   std::unique_ptr<PlayerEntity> m_player;
   std::unique_ptr<AppTaskContext> m_tasks;
   std::unique_ptr<AppShell> m_shell;
+  std::unique_ptr<UpdateFlow> m_updates;
   std::unique_ptr<QQuickWindow> m_window;
   std::unique_ptr<shell::WindowBoundsSaver> m_bounds_saver;
   std::unique_ptr<DesktopAppearance> m_appearance;
