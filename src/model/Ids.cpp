@@ -35,6 +35,13 @@ std::string watch_url(std::string_view origin, std::string_view video_id) {
   return url;
 }
 
+std::string playlist_url(std::string_view origin, std::string_view playlist_id) {
+  std::string url(origin);
+  url += "/playlist?list=";
+  url += url_encode(playlist_id);
+  return url;
+}
+
 std::string channel_url(std::string_view origin, std::string_view channel_id) {
   std::string url(origin);
   url += "/channel/";

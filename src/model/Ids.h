@@ -45,6 +45,9 @@ std::string watch_url(std::string_view origin, std::string_view video_id);
 // "<origin>/channel/<id>", the id percent-encoded.
 std::string channel_url(std::string_view origin, std::string_view channel_id);
 
+// "<origin>/playlist?list=<id>", the id percent-encoded.
+std::string playlist_url(std::string_view origin, std::string_view playlist_id);
+
 // A still of the video from the thumbnail host: "<origin>/vi/<id>/<name>.jpg", the id
 // percent-encoded ("mqdefault", "hqdefault", "oar2" for the portrait still of a Short).
 std::string video_still_url(std::string_view thumbnail_origin, std::string_view video_id, std::string_view name);

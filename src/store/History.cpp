@@ -275,6 +275,58 @@ Result<std::vector<HistoryEntry>> scan_history_entries(sqlite::Connection& db, c
   return out;
 }
 
+// Reads rows of one statement (rowid, json, watched_at, progress, duration) into the page until it
+// holds `limit` entries; true when the statement ran out first.
+bool read_page_rows(sqlite::Statement& st, const std::string& q, uint64_t limit, HistoryPage& page,
+                    int64_t& last_rowid) {
+  HistoryEntry e;  // each row is read into it, its strings keeping their capacity from row to row
+  while (page.entries.size() < limit) {
+    auto row = st.step();
+    if (!row || !*row) return true;
+    int64_t rowid = 0;
+    std::string_view json;
+    if (!st.read_row(rowid, json, e.watched_at, e.progress, e.duration)) continue;
+    if (!parse_video_item_json_into(json, e.video) || !matches(e.video, q)) continue;
+    last_rowid = rowid;
+    page.entries.push_back(e);
+  }
+  return false;
+}
+
+// A page through the time index: first the rows as old as the cursor and written after it, then the
+// older ones, each in the index's order. Without the index the same statements sort on their own.
+Result<HistoryPage> history_page_rows(sqlite::Connection& db, const std::string& q,
+                                      const std::optional<HistoryCursor>& after, uint64_t limit) {
+  constexpr std::string_view kColumns = "SELECT rowid, json, watched_at, progress, duration FROM history ";
+  bool indexed = false;
+  if (auto st = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name='history_watched_at'")) {
+    auto row = st->step();
+    indexed = row && *row;
+  }
+  auto prepare = [&](std::string_view where) -> Result<sqlite::Statement> {
+    const std::string order = std::string(where) + " ORDER BY watched_at DESC, rowid";
+    return db.prepare(std::string(kColumns) + (indexed ? "INDEXED BY history_watched_at " : "") + order)
+        .context("history page");
+  };
+  HistoryPage page;
+  int64_t last_rowid = after ? after->rowid : 0;
+  int64_t last_time = after ? after->watched_at : 0;
+  bool ran_out = true;
+  if (after) {
+    KEL_TRY(auto same, prepare("WHERE watched_at = ?1 AND rowid > ?2"));
+    KEL_TRY_STATUS(same.bind_all(after->watched_at, after->rowid).context("history page"));
+    ran_out = read_page_rows(same, q, limit, page, last_rowid);
+  }
+  if (ran_out && page.entries.size() < limit) {
+    KEL_TRY(auto older, prepare(after ? "WHERE watched_at < ?1" : ""));
+    if (after) KEL_TRY_STATUS(older.bind(1, after->watched_at).context("history page"));
+    ran_out = read_page_rows(older, q, limit, page, last_rowid);
+  }
+  if (!page.entries.empty()) last_time = page.entries.back().watched_at;
+  if (!ran_out) page.next = HistoryCursor{last_time, last_rowid};
+  return page;
+}
+
 }  // namespace
 
 Result<std::vector<HistoryEntry>> StoreBatch::list_history(std::string_view query, uint64_t limit) {
@@ -345,6 +397,13 @@ Result<HistoryList> Store::history_list(std::string_view query, uint64_t limit) 
   if (limit == 0) return HistoryList{};
   const std::string q = lower_case_full(query);
   return locked([&](StoreBatch& b) { return scan_history(b.connection(), q, limit); });
+}
+
+Result<HistoryPage> Store::history_page(std::string_view query, const std::optional<HistoryCursor>& after,
+                                        uint64_t limit) {
+  if (limit == 0) return HistoryPage{{}, after};
+  const std::string q = lower_case_full(query);
+  return locked([&](StoreBatch& b) { return history_page_rows(b.connection(), q, after, limit); });
 }
 
 Status Store::record_history(const VideoItem& video) {

@@ -46,6 +46,22 @@ struct HistoryEntry {
   bool operator==(const HistoryEntry&) const = default;
 };
 
+// Where a page of the history ends: the last entry's watch time and row. The next page starts with
+// the entry after it (older, or as old and written later).
+struct HistoryCursor {
+  int64_t watched_at = 0;
+  int64_t rowid = 0;
+
+  bool operator==(const HistoryCursor&) const = default;
+};
+
+// One page of the watch history, newest first, and where the next one starts: none when the page
+// reached the end of the history (it may then hold fewer entries than asked for).
+struct HistoryPage {
+  std::vector<HistoryEntry> entries;
+  std::optional<HistoryCursor> next;
+};
+
 // Where a video of the history can be resumed.
 struct WatchProgress {
   double progress = 0;
@@ -62,7 +78,7 @@ using ProgressMap = std::unordered_map<std::string, WatchProgress>;
 struct PlaylistSummary {
   int64_t id = 0;
   std::string name;
-  bool is_protected = false;             // "Watch later" and "Favorites"
+  bool is_protected = false;  // "Watch later" and "Favorites"
   int64_t item_count = 0;
   std::optional<std::string> thumbnail;  // of the first video, when it reads
 

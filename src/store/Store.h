@@ -264,6 +264,11 @@ class Store {
   // The same entries in one compact list, for long lists: every entry is read whole, but its video
   // is made only when asked for.
   Result<HistoryList> history_list(std::string_view query, uint64_t limit);
+  // The `limit` entries after `after` (from the newest when none), newest first, equal times in row
+  // order, as list_history() orders them; a non-empty query keeps the same entries it does. Reads
+  // through the history's time index only the rows up to the page's end, so a page costs the same
+  // at any depth of a long history (a search reads on until it has `limit` matches).
+  Result<HistoryPage> history_page(std::string_view query, const std::optional<HistoryCursor>& after, uint64_t limit);
   // Records that the video was opened now, keeping an existing entry's progress and duration.
   Status record_history(const VideoItem& video);
   Status remove_history_entry(std::string_view video_id);

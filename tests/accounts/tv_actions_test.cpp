@@ -1,8 +1,8 @@
 // Account actions through the TV client against a fake server: bodies, answers, playlist chunks,
 // history removal with its tokens, and live chat.
 #include "AccountsTestSupport.h"
-#include "model/JsonView.h"
 #include "TvTestSupport.h"
+#include "model/JsonView.h"
 
 #include "api/accounts/TvActions.h"
 #include "api/accounts/TvFeeds.h"
@@ -74,7 +74,9 @@ TEST_F(TvActionsTest, AddToPlaylistJudgesTheStatus) {
 TEST_F(TvActionsTest, RemovalGoesInChunksOfFifty) {
   std::vector<std::string> ids;
   for (int i = 0; i < 120; ++i) ids.push_back("v" + std::to_string(i));
-  ASSERT_TRUE(auth::job_tv_remove_from_playlist("PLx", ids).ok());
+  auto all = auth::job_tv_remove_from_playlist("PLx", ids);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all.removed, ids);
   ASSERT_EQ(bodies.size(), 3u);
   EXPECT_EQ(bodies[0].second["actions"].size(), 50u);
   EXPECT_EQ(bodies[1].second["actions"].size(), 50u);
@@ -84,11 +86,16 @@ TEST_F(TvActionsTest, RemovalGoesInChunksOfFifty) {
   EXPECT_EQ(bodies[2].second["actions"][19]["removedVideoId"], "v119");
 
   bodies.clear();
-  next = [this](const FakeRequest&) { return json({{"status", bodies.size() == 2 ? "STATUS_FAILED" : "STATUS_SUCCEEDED"}}); };
+  next = [this](const FakeRequest&) {
+    return json({{"status", bodies.size() == 2 ? "STATUS_FAILED" : "STATUS_SUCCEEDED"}});
+  };
   auto failed = auth::tv_remove_from_playlist("PLx", ids);
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().to_string(), "edit_playlist: STATUS_FAILED");
+  EXPECT_EQ(failed.error->to_string(), "edit_playlist: STATUS_FAILED");
   EXPECT_EQ(bodies.size(), 2u) << "the third chunk is not sent";
+  // Regression: a failing second chunk was reported as if nothing had been removed.
+  EXPECT_EQ(failed.removed, std::vector<std::string>(ids.begin(), ids.begin() + 50))
+      << "the first chunk's fifty went through";
 
   bodies.clear();
   EXPECT_TRUE(auth::tv_remove_from_playlist("PLx", {}).ok());
@@ -139,7 +146,8 @@ TEST_F(TvActionsTest, LiveChatAnswers) {
   };
   const Case cases[] = {
       {{{"actions", Json::array()}}, nullptr},
-      {{{"actions", {{{"liveChatRestrictedParticipationRenderer", {{"message", {{"runs", {{{"text", "Slow mode is on"}}}}}}}}}}}},
+      {{{"actions",
+         {{{"liveChatRestrictedParticipationRenderer", {{"message", {{"runs", {{{"text", "Slow mode is on"}}}}}}}}}}}},
        "Slow mode is on"},
       {{{"errorMessage", Json::object()}}, "YouTube did not accept the message"},
       {{{"errorMessage", {{"simpleText", "Chat is disabled"}}}}, "Chat is disabled"},

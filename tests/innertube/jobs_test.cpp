@@ -167,9 +167,7 @@ TEST_F(Jobs, PlaylistPagesChooseBetweenTheWebAndTheSignedInTvClient) {
     ScopedSignedInServices installed(sign_in.services());
     server.clear_requests();
     switch (c.web) {
-      case Web::Videos:
-        answer_with_fixture("browse", "innertube/browse/playlist-2024-11.json");
-        break;
+      case Web::Videos: answer_with_fixture("browse", "innertube/browse/playlist-2024-11.json"); break;
       case Web::Empty:
         answer("browse", test::read_fixture("innertube/browse/playlist-unavailable-2026-01.json"));
         break;
@@ -190,10 +188,12 @@ TEST_F(Jobs, PlaylistPagesChooseBetweenTheWebAndTheSignedInTvClient) {
           ASSERT_TRUE(result.ok());
           EXPECT_NE(result->playlist.title, "from TV");
           EXPECT_EQ(result->videos.empty(), c.web == Web::Empty);
+          EXPECT_FALSE(result->via_account);
           break;
         case Sent::Tv:
           ASSERT_TRUE(result.ok());
           EXPECT_EQ(result->playlist.title, "from TV");
+          EXPECT_TRUE(result->via_account) << "its next pages go through the TV client too";
           break;
         case Sent::WebError:
           ASSERT_FALSE(result.ok());

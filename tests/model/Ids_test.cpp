@@ -37,8 +37,11 @@ TEST(Ids, AddressesEncodeTheId) {
   EXPECT_EQ(video_still_url("https://i.ytimg.com", "dQw4w9WgXcQ", "hqdefault"),
             "https://i.ytimg.com/vi/dQw4w9WgXcQ/hqdefault.jpg");
   // An id that was not checked stays inside its path segment or query value.
-  EXPECT_EQ(video_still_url("https://i.ytimg.com", "../../x?y", "oar2"), "https://i.ytimg.com/vi/..%2F..%2Fx%3Fy/oar2.jpg");
+  EXPECT_EQ(video_still_url("https://i.ytimg.com", "../../x?y", "oar2"),
+            "https://i.ytimg.com/vi/..%2F..%2Fx%3Fy/oar2.jpg");
   EXPECT_EQ(watch_url("https://www.youtube.com", "a&b=c"), "https://www.youtube.com/watch?v=a%26b%3Dc");
+  EXPECT_EQ(playlist_url("https://www.youtube.com", "PLx_1-y"), "https://www.youtube.com/playlist?list=PLx_1-y");
+  EXPECT_EQ(playlist_url("https://www.youtube.com", "WL&v=x"), "https://www.youtube.com/playlist?list=WL%26v%3Dx");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "store/History.h"
 
-#include "model/ItemsJson.h"
 #include "StoreTestSupport.h"
+#include "model/ItemsJson.h"
 
 namespace kelvarin::test {
 namespace {
@@ -163,6 +163,49 @@ TEST_F(HistoryTest, PagesAreTheWholeListsStartWithOrWithoutTheTimeIndex) {
   open();
   EXPECT_EQ(one("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='history_watched_at'"), "1");
   pages_are_prefixes();
+}
+
+// The page read: its pages, one after another, are the whole list (ties, unreadable rows and rows
+// filed out of time order included), with a search too, with and without the time index.
+TEST_F(HistoryTest, PagesFromACursorMakeTheWholeList) {
+  open();
+  auto json = [](const std::string& id, const std::string& title) { return write_video_item_json(video(id, title)); };
+  std::string values;
+  for (int row = 0; row < 120; ++row) {
+    const std::string id = fmt::format("v{}", row);
+    values += fmt::format("{}('{}', '{}', {})", row ? "," : "", id,
+                          row % 17 == 3 ? std::string("x") : json(id, row % 3 ? "plain" : "Music mix"),
+                          (row * 7919) % 120 / 10);
+  }
+  exec("INSERT INTO history(video_id, json, watched_at) VALUES " + values);
+  auto paged = [&](std::string_view query, uint64_t size) {
+    std::vector<std::string> ids;
+    std::optional<HistoryCursor> after;
+    for (int pages = 0; pages < 200; ++pages) {
+      auto page = db->history_page(query, after, size);
+      EXPECT_TRUE(page.ok());
+      if (!page) break;
+      EXPECT_LE(page->entries.size(), size);
+      for (const auto& e : page->entries) ids.push_back(e.video.id);
+      if (!page->next) break;
+      EXPECT_EQ(page->entries.size(), size) << "a page that is not the last one is full";
+      after = page->next;
+    }
+    return ids;
+  };
+  auto check = [&] {
+    for (const char* query : {"", "MUSIC"})
+      for (uint64_t size : {1, 7, 10, 11, 100, 500}) {
+        SCOPED_TRACE(fmt::format("query '{}', pages of {}", query, size));
+        EXPECT_EQ(paged(query, size), listed(query));
+      }
+  };
+  check();
+  exec("DROP INDEX history_watched_at");
+  check();
+  auto empty = db->history_page("", std::nullopt, 0);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty->entries.empty());
 }
 
 TEST_F(HistoryTest, OpeningAgainKeepsTheResumePosition) {

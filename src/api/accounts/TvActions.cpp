@@ -66,10 +66,12 @@ Status tv_add_to_playlist(std::string_view playlist_id, std::string_view video_i
   return judge_edit_playlist(answer.root());
 }
 
-Status tv_remove_from_playlist(std::string_view playlist_id, const std::vector<std::string>& video_ids) {
+PlaylistRemoval tv_remove_from_playlist(std::string_view playlist_id, const std::vector<std::string>& video_ids) {
+  PlaylistRemoval out;
   for (size_t start = 0; start < video_ids.size(); start += kRemoveChunk) {
+    const size_t end = std::min(video_ids.size(), start + kRemoveChunk);
     nlohmann::ordered_json actions = nlohmann::ordered_json::array();
-    for (size_t i = start; i < std::min(video_ids.size(), start + kRemoveChunk); ++i) {
+    for (size_t i = start; i < end; ++i) {
       nlohmann::ordered_json action;
       action["action"] = "ACTION_REMOVE_VIDEO_BY_VIDEO_ID";
       action["removedVideoId"] = video_ids[i];
@@ -78,10 +80,16 @@ Status tv_remove_from_playlist(std::string_view playlist_id, const std::vector<s
     nlohmann::ordered_json body;
     body["playlistId"] = playlist_id;
     body["actions"] = std::move(actions);
-    KEL_TRY(auto answer, tv_innertube_post("browse/edit_playlist", std::move(body)));
-    KEL_TRY_STATUS(judge_edit_playlist(answer.root()));
+    auto answer = tv_innertube_post("browse/edit_playlist", std::move(body));
+    Status judged = answer ? judge_edit_playlist(answer->root()) : Status(answer.error());
+    if (!judged) {
+      out.error = judged.error();
+      return out;
+    }
+    out.removed.insert(out.removed.end(), video_ids.begin() + static_cast<ptrdiff_t>(start),
+                       video_ids.begin() + static_cast<ptrdiff_t>(end));
   }
-  return {};
+  return out;
 }
 
 Status remove_from_watch_history(std::string_view video_id) {
@@ -139,7 +147,7 @@ Status job_tv_set_subscription(std::string channel_id, bool follow) { return tv_
 Status job_tv_add_to_playlist(std::string playlist_id, std::string video_id) {
   return tv_add_to_playlist(playlist_id, video_id);
 }
-Status job_tv_remove_from_playlist(std::string playlist_id, std::vector<std::string> video_ids) {
+PlaylistRemoval job_tv_remove_from_playlist(std::string playlist_id, std::vector<std::string> video_ids) {
   return tv_remove_from_playlist(playlist_id, video_ids);
 }
 Status job_remove_from_watch_history(std::string video_id) { return remove_from_watch_history(video_id); }

@@ -8,6 +8,7 @@
 #include "model/JsonFwd.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,17 @@ namespace kelvarin::auth {
 Status tv_rate_video(std::string_view video_id, std::string_view action);
 Status tv_set_subscription(std::string_view channel_id, bool follow);
 Status tv_add_to_playlist(std::string_view playlist_id, std::string_view video_id);
-// In chunks of at most 50 ids; the first failing chunk ends it (earlier chunks stay applied).
-Status tv_remove_from_playlist(std::string_view playlist_id, const std::vector<std::string>& video_ids);
+// What a removal from a playlist did: the ids of the chunks the account took, in order, and the
+// error of the chunk that failed (none when every chunk went through).
+struct PlaylistRemoval {
+  std::vector<std::string> removed;
+  std::optional<Error> error;
+
+  bool ok() const { return !error; }
+};
+// In chunks of at most 50 ids; the first failing chunk ends it (earlier chunks stay applied and are
+// listed as removed).
+PlaylistRemoval tv_remove_from_playlist(std::string_view playlist_id, const std::vector<std::string>& video_ids);
 // Needs the video's token from a history page of this run: "reload your history and try again".
 Status remove_from_watch_history(std::string_view video_id);
 Status send_live_chat_message(std::string_view channel_id, std::string_view video_id, std::string_view text);
@@ -41,7 +51,7 @@ std::string live_chat_params(std::string_view channel_id, std::string_view video
 Status job_tv_rate_video(std::string video_id, std::string action);
 Status job_tv_set_subscription(std::string channel_id, bool follow);
 Status job_tv_add_to_playlist(std::string playlist_id, std::string video_id);
-Status job_tv_remove_from_playlist(std::string playlist_id, std::vector<std::string> video_ids);
+PlaylistRemoval job_tv_remove_from_playlist(std::string playlist_id, std::vector<std::string> video_ids);
 Status job_remove_from_watch_history(std::string video_id);
 Status job_send_live_chat(std::string channel_id, std::string video_id, std::string text);
 

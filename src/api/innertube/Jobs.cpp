@@ -89,7 +89,12 @@ Result<PlaylistInfo> playlist_page_job(std::string playlist_id) {
   const bool signed_in = services->device_signed_in();
   const bool own_list = playlist_id == "WL" || playlist_id == "LL";
 
-  if (signed_in && (own_list || playlist_id.starts_with("LL"))) return services->tv_browse_playlist(playlist_id);
+  auto through_account = [&]() -> Result<PlaylistInfo> {
+    KEL_TRY(PlaylistInfo info, services->tv_browse_playlist(playlist_id));
+    info.via_account = true;
+    return info;
+  };
+  if (signed_in && (own_list || playlist_id.starts_with("LL"))) return through_account();
 
   Result<PlaylistInfo> web = fetch_playlist_page(playlist_id);
   if (web.ok() && (!signed_in || !web->videos.empty())) return web;
@@ -97,7 +102,7 @@ Result<PlaylistInfo> playlist_page_job(std::string playlist_id) {
   // web page's own.
   if (!signed_in && !own_list) return web;
 
-  Result<PlaylistInfo> tv = services->tv_browse_playlist(playlist_id);
+  Result<PlaylistInfo> tv = through_account();
   if (tv.ok()) return tv;
   if (web.ok()) return web;
   return tv;

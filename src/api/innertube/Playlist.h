@@ -22,6 +22,8 @@ struct PlaylistInfo {
   std::optional<std::string> description;
   std::vector<VideoItem> videos;  // the first page, in answer order
   std::optional<std::string> continuation;
+  // Read through the signed-in TV client (playlist_page_job), whose token its next pages then need.
+  bool via_account = false;
 };
 
 // Reads the browse answer of the playlist `playlist_id`; ages are counted back from the clock.

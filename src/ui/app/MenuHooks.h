@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvarin::ui {
 
@@ -29,5 +30,9 @@ MenuHooks& menu_hooks();
 // A download entry picked (a card's menu, the watch page's download menu): hands the video to the
 // download list, or, while there is none, shows the toast "Downloads are not available yet".
 void request_download(const VideoItem& video, const std::optional<std::string>& format);
+// "Download all" of a list: each video as the download settings say, with the toast "Downloading
+// {0} videos" for more than one; nothing for none; one "Downloads are not available yet" while
+// there is no download list.
+void request_downloads(const std::vector<VideoItem>& videos);
 
 }  // namespace kelvarin::ui

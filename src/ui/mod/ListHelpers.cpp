@@ -22,7 +22,7 @@ std::vector<VideoItem> history_rows_into_videos(std::vector<HistoryEntry> rows) 
 }
 
 std::vector<ChannelTab> collect_channel_items(std::vector<ChannelTab> tabs, const Settings& settings) {
-  static constexpr std::array<std::string_view, 9> kShown = {"videos", "shorts", "streams", "shows", "courses",
+  static constexpr std::array<std::string_view, 9> kShown = {"videos",   "shorts",   "streams",  "shows",    "courses",
                                                              "featured", "podcasts", "releases", "playlists"};
   std::erase_if(tabs, [&](const ChannelTab& t) {
     if (settings.hide_shorts && t.key == "shorts") return true;
@@ -80,21 +80,35 @@ std::vector<VideoItem> matching_history_entries(const std::vector<VideoItem>& vi
 }
 
 std::vector<std::pair<size_t, VideoItem>> matching_playlist_entries(std::vector<VideoItem> videos,
-                                                                     std::string_view query) {
+                                                                    std::string_view query) {
   std::vector<std::pair<size_t, VideoItem>> out;
   for (size_t i = 0; i < videos.size(); ++i)
     if (history_entry_matches(query, videos[i])) out.emplace_back(i, std::move(videos[i]));
   return out;
 }
 
+namespace {
+
+// Sorts the entries stably by their names lower-cased, each name lower-cased once.
+template <typename Name>
+void sort_by_lowered(std::vector<std::pair<size_t, VideoItem>>& entries, Name name) {
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(unicode_lower(name(entries[i].second)), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<size_t, VideoItem>> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+  entries = std::move(sorted);
+}
+
+}  // namespace
+
 void sort_playlist_entries(std::vector<std::pair<size_t, VideoItem>>& entries, int mode) {
   using Entry = std::pair<size_t, VideoItem>;
+  if (entries.size() < 2) return;
   switch (mode) {
-    case 1:
-      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return cmp_names_case_insensitive(a.second.title, b.second.title);
-      });
-      break;
+    case 1: sort_by_lowered(entries, [](const VideoItem& v) -> const std::string& { return v.title; }); break;
     case 2:
       std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.second.duration_secs.value_or(0) > b.second.duration_secs.value_or(0);
@@ -107,13 +121,8 @@ void sort_playlist_entries(std::vector<std::pair<size_t, VideoItem>>& entries, i
       });
       break;
     }
-    case 4:
-      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return cmp_names_case_insensitive(a.second.channel_name, b.second.channel_name);
-      });
-      break;
-    default:
-      break;
+    case 4: sort_by_lowered(entries, [](const VideoItem& v) -> const std::string& { return v.channel_name; }); break;
+    default: break;
   }
 }
 

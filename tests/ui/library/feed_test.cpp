@@ -1,0 +1,249 @@
+// The subscriptions feed page: its rules as tables (which rows show, day groups, the status text,
+// whether opening refreshes), and its model over a real library file with a fake refresh: profiles,
+// paging, the refresh's progress and result, and a refresh that ends after another profile was
+// chosen.
+#include "LibraryFixture.h"
+
+#include "ui/pages/subscriptions/FeedModel.h"
+
+namespace kelvarin::ui::feed {
+namespace {
+
+using test::lib_video;
+using test::video_ids;
+
+VideoItem kind_video(const std::string& id, bool is_short, bool live, bool upcoming, const char* channel = "UC1") {
+  VideoItem v = lib_video(id);
+  v.is_short = is_short;
+  v.is_live = live;
+  v.is_upcoming = upcoming;
+  v.channel_id = channel;
+  return v;
+}
+
+TEST(FeedRules, WhichRowsShow) {
+  const std::vector<VideoItem> rows = {kind_video("plain", false, false, false),
+                                       kind_video("short", true, false, false),
+                                       kind_video("live", false, true, false),
+                                       kind_video("soon", false, false, true),
+                                       kind_video("blocked", false, false, false, "UCbad"),
+                                       kind_video("seen", false, false, false)};
+  Settings s = default_settings();
+  s.blocked_channels.push_back({"UCbad", "Bad"});
+  const auto watched = [](const std::string& id) { return id == "seen"; };
+  auto shown = [&](FeedKind kind) {
+    std::vector<std::string> out;
+    for (size_t i : filter_feed_rows(rows, s, watched, kind)) out.push_back(rows[i].id);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(shown(FeedKind::All), (V{"plain", "short", "live", "soon", "seen"}));
+  EXPECT_EQ(shown(FeedKind::Videos), (V{"plain", "soon", "seen"})) << "upcoming that is not live stays";
+  EXPECT_EQ(shown(FeedKind::Shorts), (V{"short"}));
+  EXPECT_EQ(shown(FeedKind::Live), (V{"live", "soon"}));
+  s.hide_watched_in_feed = true;
+  EXPECT_EQ(shown(FeedKind::All), (V{"plain", "short", "live", "soon"}))
+      << "a watched video goes, whatever its position";
+  EXPECT_EQ(filter_feed_rows(rows, s, {}, FeedKind::All).size(), 5u) << "without watch positions nothing is watched";
+  s.hide_shorts = true;
+  EXPECT_TRUE(shown(FeedKind::Shorts).empty());
+  EXPECT_EQ(kind_tabs(true).size(), 3u);
+  EXPECT_EQ(kind_tabs(false)[2].second, "Shorts");
+}
+
+TEST(FeedRules, DayGroupsStatusAndTheRefreshOnOpening) {
+  const int64_t now = 1'800'000'000;
+  struct Group {
+    std::optional<int64_t> published;
+    std::string_view label;
+  };
+  const Group groups[] = {
+      {now - 86'399, "Today"},         {now - 86'400, "Yesterday"},  {now + 5'000, "Today"},
+      {now - 172'799, "Yesterday"},    {now - 172'800, "This week"}, {now - 604'800, "This month"},
+      {now - 2'591'999, "This month"}, {now - 2'592'000, "Older"},   {std::nullopt, "Older"},
+  };
+  for (const auto& g : groups) EXPECT_EQ(day_group(g.published, now), g.label) << g.published.value_or(-1);
+
+  ManualClock clock{now};
+  EXPECT_EQ(status_text(now - 120, false, 0, 0, clock), "Updated 2 minutes ago");
+  EXPECT_EQ(status_text(now - 120, true, 0, 40, clock), "Refreshing 0/40…") << "no time while it runs";
+  EXPECT_EQ(status_text(std::nullopt, true, 3, 10, clock), "Refreshing 3/10…");
+  EXPECT_EQ(status_text(std::nullopt, true, 0, 0, clock), "Refreshing…");
+  EXPECT_EQ(status_text(std::nullopt, false, 0, 0, clock), "");
+
+  struct Open {
+    bool signed_in;
+    std::optional<int64_t> fetched;
+    bool followed;
+    bool refresh;
+  };
+  const Open opens[] = {
+      {true, now, false, true},          {false, now - 1800, true, false},  {false, now - 1801, true, true},
+      {false, now + 60, true, false},    {false, std::nullopt, true, true}, {false, std::nullopt, false, false},
+      {false, now - 9000, false, false},
+  };
+  for (const auto& o : opens)
+    EXPECT_EQ(refresh_on_open(o.signed_in, o.fetched, now, o.followed), o.refresh)
+        << o.signed_in << " " << o.fetched.value_or(-1) << " " << o.followed;
+
+  EXPECT_EQ(refresh_plan(true, std::nullopt, 40).use_account, true);
+  EXPECT_EQ(refresh_plan(true, std::nullopt, 40).total, 0u);
+  EXPECT_EQ(refresh_plan(true, std::vector<std::string>{"UC1"}, 40).use_account, false)
+      << "a profile refreshes locally";
+  EXPECT_EQ(refresh_plan(false, std::vector<std::string>{"UC1"}, 40).total, 40u) << "of all followed channels at first";
+}
+
+struct FeedModelTest : ::testing::Test, test::LibraryFixture {
+  std::unique_ptr<FeedModel> model;
+  // The refresh waits here until the test lets it answer.
+  std::vector<std::function<void()>> answers;
+
+  void follow(const std::string& channel, int videos, int64_t newest) {
+    ASSERT_TRUE(store->upsert_subscription(channel, "Name " + channel, std::nullopt));
+    std::vector<VideoItem> list;
+    for (int i = 0; i < videos; ++i) {
+      VideoItem v = lib_video(channel + "-" + std::to_string(i));
+      v.channel_id = channel;
+      v.published_ts = newest - i * 3600;
+      list.push_back(v);
+    }
+    ASSERT_TRUE(store->put_feed_cache(channel, list));
+  }
+  void open(std::optional<library::LibraryServices> s = std::nullopt) {
+    model = std::make_unique<FeedModel>(s ? *s : services(), [] {});
+    settle();
+  }
+  std::vector<int> kinds() const {
+    std::vector<int> out;
+    for (const auto& r : model->rows()) out.push_back(r.kind);
+    return out;
+  }
+  size_t cards() const {
+    size_t n = 0;
+    for (const auto& r : model->rows()) n += r.items.size();
+    return n;
+  }
+};
+
+TEST_F(FeedModelTest, TheCachedFeedByProfileInDayGroupsAndPages) {
+  const int64_t now = clock.unix_seconds();
+  follow("UCa", 100, now - 60);
+  follow("UCb", 30, now - 30);
+  const int64_t music = store->create_profile("Music", 0x3EA6FF).value();
+  ASSERT_TRUE(store->set_profile_channel(music, "UCb", true));
+  open();
+  EXPECT_FALSE(model->refreshing()) << "a cache written now is fresh";
+  EXPECT_EQ(model->feed().size(), 130u);
+  EXPECT_EQ(model->feed().front().id, "UCb-0") << "newest first";
+  model->set_columns(4, 6);
+  // 60 cards drawn, in groups, then a spinner: more are kept.
+  EXPECT_EQ(cards(), 60u);
+  EXPECT_EQ(kinds().front(), kGroupRow);
+  EXPECT_EQ(model->rows().front().text, "Today");
+  EXPECT_EQ(kinds().back(), kSpinnerRow);
+  model->list_moved({5000, 800, 0});
+  EXPECT_EQ(cards(), 60u) << "far from the end";
+  model->list_moved({5000, 800, 4000});
+  EXPECT_EQ(cards(), 120u);
+  model->list_moved({5000, 800, 4000});
+  EXPECT_EQ(cards(), 130u);
+  EXPECT_NE(kinds().back(), kSpinnerRow);
+  EXPECT_EQ(model->visible_limit(), 180u);
+  model->list_moved({5000, 800, 4000});
+  EXPECT_EQ(model->visible_limit(), 180u) << "no further than the rows";
+
+  model->select_profile(music);
+  settle();
+  EXPECT_EQ(model->feed().size(), 30u);
+  EXPECT_EQ(model->visible_limit(), 180u) << "a profile keeps the limit";
+  // A profile deleted meanwhile: the feed of all channels on the next read.
+  ASSERT_TRUE(store->delete_profile(music));
+  settle();
+  EXPECT_EQ(model->feed().size(), 130u);
+}
+
+TEST_F(FeedModelTest, ARefreshShowsItsProgressAndItsResult) {
+  const int64_t now = clock.unix_seconds();
+  for (int c = 0; c < 40; ++c) follow("UC" + std::to_string(c), 1, now - 10'000);
+  clock.advance(std::chrono::seconds(1801));  // the cache is stale now
+  std::shared_ptr<FeedRefreshProgress> seen;
+  int refreshes = 0;
+  auto s = services();
+  s.refresh_feed = [&](ProfileFilter filter, std::shared_ptr<FeedRefreshProgress> progress, bool account) {
+    ++refreshes;
+    EXPECT_FALSE(filter);
+    EXPECT_FALSE(account);
+    seen = progress;
+    return Result<FeedRefreshResult>(FeedRefreshResult{{lib_video("fresh")}, 3});
+  };
+  model = std::make_unique<FeedModel>(s, [] {});
+  // The first read, then the refresh it starts; its job waits on the worker.
+  worker.run_pending();
+  ui.run_pending();
+  EXPECT_TRUE(model->refreshing());
+  EXPECT_EQ(model->status(), "Refreshing 0/40…");
+  model->start_refresh();  // a second press while it runs
+  model->progress()->done.store(7);
+  ui.advance(std::chrono::milliseconds(250));
+  EXPECT_EQ(model->status(), "Refreshing 7/40…");
+  settle();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(seen, model->progress()) << "the workers write the page's own progress";
+  EXPECT_FALSE(model->refreshing());
+  EXPECT_EQ(video_ids(model->feed()), std::vector<std::string>{"fresh"});
+  EXPECT_EQ(model->fetched_at(), clock.unix_seconds());
+  EXPECT_EQ(model->status(), "Updated just now");
+  EXPECT_EQ(shell->toasts, std::vector<std::string>{"3 channels could not be refreshed"});
+}
+
+// Regression: a refresh's result replaced the rows with the profile it was started for, after
+// another profile had been chosen.
+TEST_F(FeedModelTest, ARefreshEndingAfterAnotherProfileWasChosenShowsThatProfile) {
+  const int64_t now = clock.unix_seconds();
+  follow("UCa", 3, now - 100);
+  follow("UCb", 2, now - 200);
+  const int64_t only_b = store->create_profile("B", 0x3EA6FF).value();
+  ASSERT_TRUE(store->set_profile_channel(only_b, "UCb", true));
+  signed_in = true;
+  auto s = services();
+  bool used_account = false;
+  s.refresh_feed = [&](ProfileFilter, std::shared_ptr<FeedRefreshProgress>, bool account) {
+    used_account = account;
+    return Result<FeedRefreshResult>(FeedRefreshResult{{lib_video("account-1"), lib_video("account-2")}, 0});
+  };
+  model = std::make_unique<FeedModel>(s, [] {});
+  worker.run_pending();  // the first read
+  ui.run_pending();      // applied: signed in, so the refresh starts
+  ASSERT_TRUE(model->refreshing());
+  EXPECT_EQ(model->status(), "Refreshing…") << "the account's feed has no count";
+  model->select_profile(only_b);
+  settle();
+  EXPECT_TRUE(used_account);
+  EXPECT_FALSE(model->refreshing());
+  EXPECT_EQ(video_ids(model->feed()), (std::vector<std::string>{"UCb-0", "UCb-1"})) << "the chosen profile's rows";
+  EXPECT_EQ(model->fetched_at(), clock.unix_seconds()) << "with the refresh's time";
+}
+
+TEST_F(FeedModelTest, NoFollowedChannelsSignedOutIsTheEmptyState) {
+  open();
+  EXPECT_TRUE(model->empty_state());
+  EXPECT_FALSE(model->refreshing()) << "nothing to refresh";
+  signed_in = true;
+  EXPECT_FALSE(model->empty_state()) << "signed in, the whole page shows";
+  // A channel followed elsewhere shows on the open page.
+  signed_in = false;
+  follow("UCnew", 1, clock.unix_seconds());
+  settle();
+  EXPECT_FALSE(model->empty_state());
+  EXPECT_EQ(model->channels().size(), 1u);
+  EXPECT_EQ(model->feed().size(), 1u);
+  model->set_kind(FeedKind::Shorts);
+  EXPECT_TRUE(model->no_videos());
+
+  model->toggle_hide_watched();
+  settle();
+  EXPECT_TRUE(settings.current()->hide_watched_in_feed);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui::feed

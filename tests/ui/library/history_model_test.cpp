@@ -1,0 +1,247 @@
+// The History page's model over a real library file: a long history read in pages as the list nears
+// its end, searched, changed elsewhere, entries removed and the history cleared after the
+// confirmation; the account's history page by page with its removals; the past searches.
+#include "LibraryFixture.h"
+
+#include "store/History.h"
+#include "ui/pages/history/HistoryModel.h"
+
+#include <fmt/format.h>
+
+namespace kelvarin::ui::history {
+namespace {
+
+using library::LibraryRow;
+using test::lib_video;
+
+struct HistoryModelTest : ::testing::Test, test::LibraryFixture {
+  int changes = 0;
+  std::unique_ptr<HistoryModel> model;
+
+  void open() {
+    model = std::make_unique<HistoryModel>(services(), [this] { ++changes; });
+    settle();
+  }
+  // `n` entries one minute apart, the first one newest, in one batch.
+  void record(int n, int first = 0) {
+    ASSERT_TRUE(store->batch([&](StoreBatch& b) -> Status {
+      for (int i = n - 1; i >= 0; --i) {
+        clock.advance(std::chrono::seconds(60));
+        KEL_TRY_STATUS(b.record_history(lib_video(fmt::format("v{}", first + i),
+                                                  i % 10 == 0 ? fmt::format("Music night {}", i) : "A talk",
+                                                  i % 7 == 0 ? "The MUSIC channel" : "Talks")));
+      }
+      return Status();
+    }));
+  }
+  std::vector<std::string> video_rows() const {
+    std::vector<std::string> out;
+    for (const LibraryRow& r : model->rows())
+      if (r.kind == kVideoRow) out.push_back(r.key);
+    return out;
+  }
+  // The list scrolled to its end (content taller than the view).
+  void scroll_to_end() {
+    model->list_moved({10'000, 800, 9'200});
+    settle();
+  }
+  void fits_in_view() {
+    model->list_moved({400, 800, 0});
+    settle();
+  }
+};
+
+TEST_F(HistoryModelTest, ALongHistoryPagesInAndStopsAtItsEnd) {
+  record(50'000);
+  open();
+  EXPECT_EQ(model->local_entries().size(), 100u);
+  EXPECT_EQ(model->local_entries().front().video.id, "v0") << "newest first";
+  EXPECT_TRUE(model->local_has_more());
+  model->list_moved({10'000, 800, 0});  // far from the end
+  settle();
+  EXPECT_EQ(model->local_entries().size(), 100u);
+  scroll_to_end();
+  scroll_to_end();
+  EXPECT_EQ(model->local_entries().size(), 300u);
+  EXPECT_EQ(model->local_entries()[299].video.id, "v299");
+  // The rows: one heading for each day and a row per entry under it.
+  const auto rows = model->rows();
+  ASSERT_EQ(rows.front().kind, kDayRow);
+  EXPECT_EQ(rows.front().text, day_label(model->local_entries().front().watched_at));
+  EXPECT_EQ(video_rows().size(), 300u);
+
+  // A search reads from the top as far as the list had been read.
+  model->set_query("MUSIC");
+  settle();
+  for (const auto& e : model->local_entries())
+    EXPECT_TRUE(e.video.title.starts_with("Music") || e.video.channel_name == "The MUSIC channel") << e.video.id;
+  EXPECT_EQ(model->local_entries().size(), 300u);
+  model->set_query("nothing like it");
+  settle();
+  EXPECT_TRUE(model->local_entries().empty());
+  EXPECT_EQ(model->status(), (HistoryStatus{HistoryStatus::Kind::Block, "history", "No matches", "", false}));
+  model->set_query("");
+  settle();
+}
+
+TEST_F(HistoryModelTest, AShortListReadsOnlyOnce) {
+  record(30);
+  open();
+  EXPECT_EQ(model->local_entries().size(), 30u);
+  EXPECT_FALSE(model->local_has_more());
+  // Regression: a list shorter than its view raised its limit by 100 on every frame, and read again.
+  for (int frame = 0; frame < 5; ++frame) {
+    model->list_moved({400, 800, 0});
+    EXPECT_EQ(worker.pending(), 0u) << "frame " << frame;
+  }
+}
+
+TEST_F(HistoryModelTest, ChangesElsewhereShowAndActionsChangeTheStore) {
+  record(3);
+  open();
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"v0", "v1", "v2"}));
+  // A video watched while the page is open, through the store alone.
+  clock.advance(std::chrono::seconds(60));
+  ASSERT_TRUE(store->record_history(lib_video("fresh")));
+  settle();
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"fresh", "v0", "v1", "v2"}));
+
+  watched.insert("v1");
+  model->remove_local("v1");
+  settle();
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"fresh", "v0", "v2"}));
+  EXPECT_FALSE(store->history_progress("v1").has_value()) << "the row is gone from the file";
+  EXPECT_FALSE(watched.contains("v1")) << "and its resume position";
+
+  watched.insert("v0");
+  model->ask_clear_history();
+  EXPECT_EQ(dialog_title(), "Clear watch history?");
+  EXPECT_EQ(dialog_message(), "All watch history on this device and resume positions will be deleted.");
+  shell->dialog.reset();  // cancelled
+  settle();
+  EXPECT_EQ(store->list_history("", kNoLimit)->size(), 3u);
+  model->ask_clear_history();
+  confirm();
+  settle();
+  EXPECT_TRUE(store->list_history("", kNoLimit)->empty());
+  EXPECT_TRUE(watched.empty());
+  EXPECT_EQ(model->status(),
+            (HistoryStatus{HistoryStatus::Kind::Block, "history", "Your watch history is empty", "", false}));
+
+  EXPECT_TRUE(model->history_enabled());
+  model->toggle_history_enabled();
+  settle();
+  EXPECT_FALSE(settings.current()->history_enabled);
+  EXPECT_FALSE(model->history_enabled());
+}
+
+TEST_F(HistoryModelTest, PastSearchesAreFilteredRemovedAndCleared) {
+  for (const char* q : {"lofi MUSIC", "news", "Music theory"}) {
+    clock.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(store->add_search_history(q));
+  }
+  open();
+  model->set_view(HistoryView::Searches);
+  auto texts = [&] {
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (const auto& r : model->rows()) out.emplace_back(r.text, r.number);
+    return out;
+  };
+  EXPECT_EQ(texts(),
+            (std::vector<std::pair<std::string, int64_t>>{{"Music theory", 0}, {"news", 1}, {"lofi MUSIC", 2}}));
+  model->set_query("music");
+  EXPECT_EQ(texts(), (std::vector<std::pair<std::string, int64_t>>{{"Music theory", 0}, {"lofi MUSIC", 1}}))
+      << "places count in the shown list";
+  model->remove_search("Music theory");
+  settle();
+  EXPECT_EQ(texts(), (std::vector<std::pair<std::string, int64_t>>{{"lofi MUSIC", 0}}));
+  model->set_query("zzz");
+  EXPECT_EQ(model->status().title, "No matches");
+  EXPECT_EQ(model->status().detail, "Searches made in this app show here");
+  model->open_search("news");
+  ASSERT_EQ(shell->routes.size(), 1u);
+  EXPECT_EQ(shell->routes[0], Route(route::Search{"news"}));
+
+  model->clear_search_history();
+  settle();
+  EXPECT_TRUE(store->match_search_history("", 10)->empty());
+  model->clear_search_history();  // nothing left: the toast still says it is done
+  settle();
+  EXPECT_EQ(shell->toasts, (std::vector<std::string>{"Search history cleared", "Search history cleared"}));
+  model->set_query("");
+  EXPECT_EQ(model->status().title, "No searches yet");
+}
+
+TEST_F(HistoryModelTest, TheAccountHistoryPagesAndGivesBackAFailedRemoval) {
+  signed_in = true;
+  std::vector<Result<auth::VideoPage>> pages;
+  pages.push_back(auth::VideoPage{{lib_video("a"), lib_video("b"), lib_video("c"), lib_video("d"), lib_video("e")},
+                                  std::string("t1")});
+  pages.push_back(auth::VideoPage{{lib_video("e"), lib_video("f")}, std::string("t2")});
+  pages.push_back(Result<auth::VideoPage>(Error("HTTP 500")));
+  std::vector<std::string> tokens;
+  auto s = services();
+  s.account_history = [&] { return pages[0]; };
+  s.account_history_more = [&](std::string token) {
+    tokens.push_back(token);
+    return pages[tokens.size()];
+  };
+  Status removal = Status(Error("reload your history and try again"));
+  s.remove_from_account_history = [&](std::string) { return removal; };
+  ASSERT_TRUE(store->record_history(lib_video("c")));
+  model = std::make_unique<HistoryModel>(s, [this] { ++changes; });
+  EXPECT_EQ(model->view(), HistoryView::YouTube);
+  EXPECT_EQ(model->status().kind, HistoryStatus::Kind::Loading) << "until the first page arrives";
+  EXPECT_EQ(shell->watch_progress_reloads, 1);
+  settle();
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_TRUE(model->status().trailing_loading) << "a continuation: more to come";
+
+  fits_in_view();
+  EXPECT_EQ(tokens, std::vector<std::string>{"t1"});
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"})) << "the repeated e is left out";
+  fits_in_view();
+  EXPECT_EQ(tokens, (std::vector<std::string>{"t1", "t2"}));
+  EXPECT_FALSE(model->status().trailing_loading) << "a failed page ends the list";
+  fits_in_view();
+  EXPECT_EQ(tokens.size(), 2u) << "and asks for nothing more";
+
+  watched.insert("c");
+  model->remove_account("c");
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"a", "b", "d", "e", "f"})) << "at once";
+  settle();
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"})) << "back in its place";
+  EXPECT_EQ(shell->toasts.back(), "Couldn't remove it from YouTube: friendly: reload your history and try again");
+  EXPECT_FALSE(store->history_progress("c").has_value()) << "the local entry stays removed";
+  EXPECT_FALSE(watched.contains("c"));
+
+  removal = Status();
+  model->remove_account("a");
+  settle();
+  EXPECT_EQ(video_rows(), (std::vector<std::string>{"b", "c", "d", "e", "f"}));
+  EXPECT_EQ(shell->toasts.back(), "Removed from watch history");
+
+  model->set_query("zz");
+  EXPECT_EQ(model->status().title, "No matches");
+  model->set_view(HistoryView::Device);
+  EXPECT_EQ(model->query(), "zz") << "the search stays with the other view";
+}
+
+TEST_F(HistoryModelTest, AFailedFirstAccountPageShowsItsWholeError) {
+  signed_in = true;
+  auto s = services();
+  s.account_history = [] { return Result<auth::VideoPage>(Error("POST /browse", Error("HTTP 401"))); };
+  model = std::make_unique<HistoryModel>(s, [this] { ++changes; });
+  settle();
+  EXPECT_EQ(model->status(), (HistoryStatus{HistoryStatus::Kind::Block, "cloud-off",
+                                            "Could not load your YouTube history", "POST /browse: HTTP 401", false}));
+  // Signed out at the opening, the YouTube view asks to sign in.
+  signed_in = false;
+  open();
+  EXPECT_EQ(model->view(), HistoryView::Device);
+  model->set_view(HistoryView::YouTube);
+  EXPECT_EQ(model->status().title, "Sign in to see your YouTube watch history");
+}
+
+}  // namespace
+}  // namespace kelvarin::ui::history
