@@ -66,7 +66,8 @@ struct LibraryFixture {
   ui::ManualScheduler ui{clock};
   bool signed_in = false;
   std::set<std::string> watched;
-  std::shared_ptr<ShellRecord> shell = std::make_shared<ShellRecord>();
+  // The jobs and dialog actions hold the record by its address: a dialog kept in it holds them.
+  std::unique_ptr<ShellRecord> shell = std::make_unique<ShellRecord>();
 
   // The program's services with the fixture's parts; the account jobs fail until a test sets them.
   ui::library::LibraryServices services() {
@@ -80,7 +81,7 @@ struct LibraryFixture {
     s.watched = [this](const std::string& id) { return watched.contains(id); };
     s.forget_progress = [this](const std::string& id) { watched.erase(id); };
     s.forget_all_progress = [this] { watched.clear(); };
-    s.reload_watch_progress = [shell = shell] { ++shell->watch_progress_reloads; };
+    s.reload_watch_progress = [shell = shell.get()] { ++shell->watch_progress_reloads; };
     s.account_history = [] { return Result<auth::VideoPage>(Error("not signed in")); };
     s.account_history_more = [](std::string) { return Result<auth::VideoPage>(Error("not signed in")); };
     s.remove_from_account_history = [](std::string) { return Status(Error("not signed in")); };
@@ -93,15 +94,17 @@ struct LibraryFixture {
     s.refresh_feed = [](ProfileFilter, std::shared_ptr<FeedRefreshProgress>, bool) {
       return Result<FeedRefreshResult>(FeedRefreshResult{});
     };
-    s.mirror_subscription = [shell = shell](std::string id, bool follow) { shell->mirrored.emplace_back(id, follow); };
-    s.navigate = [shell = shell](const ui::Route& r) { shell->routes.push_back(r); };
-    s.toast = [shell = shell](std::string m) { shell->toasts.push_back(std::move(m)); };
-    s.open_dialog = [shell = shell](ui::AppDialog d) { shell->dialog = std::move(d); };
-    s.request_device_sign_in = [shell = shell] { ++shell->sign_ins; };
-    s.copy_link = [shell = shell](std::string link) { shell->copied.push_back(std::move(link)); };
+    s.mirror_subscription = [shell = shell.get()](std::string id, bool follow) {
+      shell->mirrored.emplace_back(id, follow);
+    };
+    s.navigate = [shell = shell.get()](const ui::Route& r) { shell->routes.push_back(r); };
+    s.toast = [shell = shell.get()](std::string m) { shell->toasts.push_back(std::move(m)); };
+    s.open_dialog = [shell = shell.get()](ui::AppDialog d) { shell->dialog = std::move(d); };
+    s.request_device_sign_in = [shell = shell.get()] { ++shell->sign_ins; };
+    s.copy_link = [shell = shell.get()](std::string link) { shell->copied.push_back(std::move(link)); };
     s.friendly_error = [](std::string_view text) { return "friendly: " + std::string(text); };
-    s.download = [shell = shell](std::vector<VideoItem> v) { shell->downloads.push_back(std::move(v)); };
-    s.play = [shell = shell](std::vector<VideoItem> v, size_t position, std::optional<std::string> list) {
+    s.download = [shell = shell.get()](std::vector<VideoItem> v) { shell->downloads.push_back(std::move(v)); };
+    s.play = [shell = shell.get()](std::vector<VideoItem> v, size_t position, std::optional<std::string> list) {
       shell->plays.push_back({std::move(v), position, std::move(list)});
     };
     return s;

@@ -1,0 +1,87 @@
+#pragma once
+// The History page: the page object the page factory makes for the History route, drawn by
+// HistoryPage.qml. Its state and work are the plain HistoryModel's; this object publishes them: the
+// view chips, the list's rows (day headings and videos, or past searches) as a model that changes
+// only where it differs, what the list area shows instead (loading, an empty or error block), and
+// the side panel's pause switch. The view reports the list's geometry; the page asks for more near
+// its end.
+//
+//   HistoryPage.qml:  ListView { model: page.rows; onContentYChanged: page.listMoved(...) }
+//
+// Thread safety: UI thread only.
+
+#include "ui/app/PageObject.h"
+#include "ui/pages/history/HistoryModel.h"
+#include "ui/pages/library/DrawLater.h"
+#include "ui/pages/library/LibraryRows.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+namespace kelvarin::ui::history {
+
+class HistoryPage : public PageObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the page factory")
+  Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+  Q_PROPERTY(int view READ view NOTIFY changed)
+  Q_PROPERTY(kelvarin::ui::library::LibraryRows* rows READ rows CONSTANT)
+  // 0 the rows, 1 a loading placeholder, 2 the status block.
+  Q_PROPERTY(int statusKind READ statusKind NOTIFY changed)
+  Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY changed)
+  Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
+  Q_PROPERTY(QString statusDetail READ statusDetail NOTIFY changed)
+  Q_PROPERTY(bool trailingLoading READ trailingLoading NOTIFY changed)
+  Q_PROPERTY(QString query READ query NOTIFY changed)
+  Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY changed)
+
+ public:
+  HistoryPage(library::LibraryServices services, QObject* parent = nullptr);
+  ~HistoryPage() override;
+
+  QVariantList chips() const;
+  int view() const { return static_cast<int>(m_model->view()); }
+  library::LibraryRows* rows() { return &m_rows; }
+  int statusKind() const { return static_cast<int>(m_status.kind); }
+  QString statusIcon() const { return QString::fromStdString(m_status.icon); }
+  QString statusTitle() const { return QString::fromStdString(m_status.title); }
+  QString statusDetail() const { return QString::fromStdString(m_status.detail); }
+  bool trailingLoading() const { return m_status.trailing_loading; }
+  QString query() const { return QString::fromStdString(m_model->query()); }
+  bool historyEnabled() const { return m_model->history_enabled(); }
+  HistoryModel& model() { return *m_model; }
+
+  Q_INVOKABLE void setQuery(const QString& text);
+  Q_INVOKABLE void selectView(int view);
+  // The list's content height, viewport height and scroll position (px from its top).
+  Q_INVOKABLE void listMoved(double contentHeight, double height, double scrollY);
+  Q_INVOKABLE void removeLocal(const QString& videoId);
+  Q_INVOKABLE void removeAccount(const QString& videoId);
+  Q_INVOKABLE void removeSearch(const QString& text);
+  Q_INVOKABLE void openSearch(const QString& text);
+  Q_INVOKABLE void clearHistory();
+  Q_INVOKABLE void toggleHistory();
+  Q_INVOKABLE void clearSearches();
+
+  void refresh() override;
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  void draw();
+
+  library::LibraryRows m_rows;
+  HistoryStatus m_status;
+  library::DrawLater m_draw{this, [this] { draw(); }};
+  std::unique_ptr<HistoryModel> m_model;
+};
+
+// Adds the page of the History route to the factory, over the program's services.
+void add_history_page(PageFactory& factory);
+
+}  // namespace kelvarin::ui::history

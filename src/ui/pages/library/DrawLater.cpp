@@ -1,0 +1,19 @@
+#include "ui/pages/library/DrawLater.h"
+
+#include <QMetaObject>
+
+namespace kelvarin::ui::library {
+
+void DrawLater::request() {
+  if (m_pending || !m_owner) return;
+  m_pending = true;
+  QMetaObject::invokeMethod(
+      m_owner,
+      [this] {
+        m_pending = false;
+        m_draw();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace kelvarin::ui::library

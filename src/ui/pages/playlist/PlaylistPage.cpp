@@ -1,0 +1,101 @@
+#include "ui/pages/playlist/PlaylistPage.h"
+
+#include "i18n/I18n.h"
+#include "recommend/Recommend.h"
+
+namespace kelvarin::ui::playlist {
+
+namespace {
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+PlaylistPage::PlaylistPage(PlaylistSource source, library::LibraryServices services, QObject* parent)
+    : PageObject("PlaylistPage", parent), m_friendly(services.friendly_error) {
+  m_model = std::make_unique<PlaylistModel>(std::move(source), std::move(services), [this] { m_draw.request(); });
+  draw();
+}
+
+PlaylistPage::~PlaylistPage() = default;
+
+QString PlaylistPage::title() const { return qs(m_model->shown_title()); }
+
+QString PlaylistPage::owner() const {
+  const auto& owner = m_model->owner();
+  if (!owner) return {};
+  return isLocal() ? qs(kelvarin::tr(owner->name)) : qs(owner->name);
+}
+
+bool PlaylistPage::ownerOpens() const { return !isLocal() && m_model->owner() && m_model->owner()->channel_id; }
+QString PlaylistPage::countLine() const { return qs(m_model->count_line()); }
+QString PlaylistPage::description() const { return qs(m_model->description().value_or("")); }
+QString PlaylistPage::cover() const { return qs(m_model->cover().value_or("")); }
+
+QString PlaylistPage::errorText() const {
+  if (m_model->content().kind != PlaylistContent::Kind::Failed || !m_friendly) return {};
+  return qs(m_friendly(m_model->content().error));
+}
+
+bool PlaylistPage::empty() const {
+  return m_model->content().kind == PlaylistContent::Kind::Loaded && m_model->content().videos.empty();
+}
+
+QVariantList PlaylistPage::sortChips() const {
+  QVariantList out;
+  for (const auto& [sort, label] : kSortChips)
+    out.push_back(QVariantMap{{"id", QStringLiteral("pl-sort-%1").arg(static_cast<int>(sort))},
+                              {"label", qs(kelvarin::tr(label))},
+                              {"value", static_cast<int>(sort)},
+                              {"selected", sort == m_model->sort()}});
+  return out;
+}
+
+void PlaylistPage::setSearch(const QString& text) { m_model->set_search(text.toStdString()); }
+void PlaylistPage::setSort(int sort) {
+  if (sort >= 0 && sort <= 4) m_model->set_sort(static_cast<PlaylistSort>(sort));
+}
+void PlaylistPage::listMoved(double contentHeight, double height, double scrollY) {
+  if (m_draw.pending()) return;
+  m_model->list_moved({contentHeight, height, scrollY});
+}
+void PlaylistPage::moveUp(int position) { m_model->move_up(static_cast<size_t>(position)); }
+void PlaylistPage::moveDown(int position) { m_model->move_down(static_cast<size_t>(position)); }
+void PlaylistPage::removeAt(int position) { m_model->remove(static_cast<size_t>(position)); }
+void PlaylistPage::playAt(int position) { m_model->play_row(static_cast<size_t>(position)); }
+void PlaylistPage::playAll(bool shuffle) {
+  m_model->play_all(shuffle, [](uint64_t n) { return thread_random_below(n); });
+}
+void PlaylistPage::openOwner() { m_model->open_owner(); }
+void PlaylistPage::downloadAll() { m_model->download_all(); }
+void PlaylistPage::share() { m_model->copy_link(); }
+void PlaylistPage::toggleSaved() { m_model->toggle_saved(); }
+void PlaylistPage::rename() { m_model->ask_rename(); }
+void PlaylistPage::deletePlaylist() { m_model->ask_delete(); }
+void PlaylistPage::removeWatched() { m_model->remove_watched(); }
+
+void PlaylistPage::refresh() {
+  m_draw.request();
+  PageObject::refresh();
+}
+
+void PlaylistPage::draw() {
+  std::vector<library::LibraryRow> rows;
+  for (auto& [position, video] : m_model->entries()) {
+    std::string id = video.id;
+    rows.push_back(library::LibraryRow{0, std::move(id), {}, {Item(std::move(video))}, static_cast<int64_t>(position)});
+  }
+  m_rows.set_rows(std::move(rows));
+  Q_EMIT changed();
+}
+
+void add_playlist_pages(PageFactory& factory) {
+  factory.add(RouteKind::LocalPlaylist, [](const Route& r) -> std::unique_ptr<PageObject> {
+    return std::make_unique<PlaylistPage>(LocalSource{std::get<route::LocalPlaylist>(r).id},
+                                          library::LibraryServices::program());
+  });
+  factory.add(RouteKind::Playlist, [](const Route& r) -> std::unique_ptr<PageObject> {
+    return std::make_unique<PlaylistPage>(YouTubeSource{std::get<route::Playlist>(r).id},
+                                          library::LibraryServices::program());
+  });
+}
+
+}  // namespace kelvarin::ui::playlist

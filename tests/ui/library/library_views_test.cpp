@@ -1,0 +1,341 @@
+// The library pages in a window over a real library file: the history of 50,000 entries paging in
+// as its list scrolls, searched, an entry removed and the whole history cleared after the
+// confirmation; the playlist page's rows and buttons; the feed, channels and library pages; and
+// screenshots of every page, empty and filled, in both themes.
+#include "LibraryFixture.h"
+#include "UiHarness.h"
+
+#include "store/History.h"
+#include "ui/pages/channels/ChannelsPage.h"
+#include "ui/pages/history/HistoryPage.h"
+#include "ui/pages/library/LibraryPage.h"
+#include "ui/pages/playlist/PlaylistPage.h"
+#include "ui/pages/subscriptions/FeedPage.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <fmt/format.h>
+
+namespace kelvarin::ui {
+namespace {
+
+using test::lib_video;
+
+struct LibraryViews : ::testing::Test, test::LibraryFixture {
+  // The cards read the process's store and settings.
+  ScopedStoreOverride store_scope{*store};
+  ScopedSettingsHolder settings_scope{settings};
+  test::UiHarness h;
+
+  library::LibraryServices view_services() {
+    library::LibraryServices s = services();
+    s.ui = &h.scheduler();
+    return s;
+  }
+  // Runs the worker's jobs and the window's events until `done`, or fails after many rounds.
+  bool until(const std::function<bool()>& done) {
+    for (int round = 0; round < 400; ++round) {
+      worker.run_pending();
+      h.process();
+      if (done()) return true;
+    }
+    return false;
+  }
+  void drain() {
+    for (int round = 0; round < 20; ++round) {
+      worker.run_pending();
+      h.process();
+    }
+  }
+  // The page's component on the window's background, as the shell shows it.
+  QQuickItem* show(const char* component, QObject* page, int width = 1280, int height = 800) {
+    // By its file: the page's C++ type carries the same name.
+    const QString qml =
+        QStringLiteral(
+            "import QtQuick\nimport Kelvarin\nRectangle { id: bg; property QtObject page; color: Pal.bg\n"
+            "Loader { anchors.fill: parent; source: \"qrc:/qt/qml/Kelvarin/%1.qml\"\n"
+            "onLoaded: item.page = bg.page } }")
+            .arg(component);
+    return h.load_qml(qml, {{"page", QVariant::fromValue(page)}, {"width", width}, {"height", height}});
+  }
+  bool shown(const QString& name) {
+    QQuickItem* item = find_drawn(h, h.window(), name, test::Find::Visible);
+    return item && item->isVisible() && item->width() > 0;
+  }
+  void type(const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(&h.window(), *c);
+  }
+  // Shows the page in each theme and saves `<name>-light` and `<name>-dark`.
+  void screenshots(const std::string& name) {
+    for (const char* theme : {"light", "dark"}) {
+      Settings s = *settings.current();
+      s.theme = theme;
+      h.apply_settings(s);
+      drain();
+      h.screenshot(name + "-" + theme);
+    }
+  }
+  void record_history(int n) {
+    ASSERT_TRUE(store->batch([&](StoreBatch& b) -> Status {
+      for (int i = n - 1; i >= 0; --i) {
+        clock.advance(std::chrono::seconds(90));
+        VideoItem v = lib_video(fmt::format("v{:06}", i), i % 10 == 0 ? fmt::format("Music night {}", i)
+                                                                      : fmt::format("A long talk about things {}", i));
+        v.duration_text = "12:34";
+        v.views_text = "1.2K views";
+        KEL_TRY_STATUS(b.record_history(v));
+      }
+      return Status();
+    }));
+  }
+};
+
+TEST_F(LibraryViews, AHistoryOfFiftyThousandEntriesPagesSearchesRemovesAndClears) {
+  record_history(50'000);
+  for (const char* q : {"lofi beats", "how to bake bread"}) ASSERT_TRUE(store->add_search_history(q));
+  history::HistoryPage page(view_services());
+  show("HistoryPage", &page);
+  ASSERT_TRUE(until([&] { return page.rows()->count() > 0; }));
+  EXPECT_EQ(page.model().local_entries().size(), 100u);
+  EXPECT_TRUE(shown("ht-Watched"));
+  EXPECT_TRUE(shown("hx-v000000"));
+  screenshots("history-filled");
+
+  // Scrolled to its end, the list reads the next 100 entries, and again.
+  auto* list = qobject_cast<QQuickItem*>(h.get("hist-scroll"));
+  for (size_t expected : {200u, 300u}) {
+    ASSERT_TRUE(until([&] {
+      QMetaObject::invokeMethod(list, "positionViewAtEnd");
+      return page.model().local_entries().size() == expected;
+    })) << expected;
+  }
+
+  // A search through the box filters the entries.
+  QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+  drain();
+  QQuickItem* input = h.get("h-query-input");
+  h.click(input);
+  ASSERT_TRUE(input->hasActiveFocus());
+  type("MUSIC NIGHT 12");
+  ASSERT_TRUE(until([&] { return page.query() == "MUSIC NIGHT 12" && page.model().local_entries().size() < 300; }));
+  for (const auto& e : page.model().local_entries()) EXPECT_NE(e.video.title.find("Music night 12"), std::string::npos);
+  EXPECT_TRUE(shown("hx-v000120"));
+  h.screenshot("history-search");
+
+  h.click(h.get("hx-v000120"));
+  ASSERT_TRUE(until([&] { return !store->history_progress("v000120").has_value(); }));
+  // The list's rows lose it (a delegate the list keeps for reuse may still carry its name).
+  ASSERT_TRUE(until([&] {
+    for (const auto& r : page.rows()->rows())
+      if (r.key == "v000120") return false;
+    return true;
+  }));
+  EXPECT_EQ(store->list_history("", kNoLimit)->size(), 49'999u);
+
+  h.click(h.get("h-clear"));
+  ASSERT_TRUE(shell->dialog.has_value());
+  EXPECT_EQ(dialog_title(), "Clear watch history?");
+  confirm();
+  ASSERT_TRUE(until([&] { return page.statusTitle() == "No matches"; }));
+  EXPECT_TRUE(store->list_history("", kNoLimit)->empty());
+
+  // The searches view: the rows by their place in the shown list.
+  h.click(h.get("ht-Searches"));
+  ASSERT_TRUE(until([&] { return page.statusTitle() == "No matches"; }));
+  h.click(input);
+  QTest::keyClick(&h.window(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&h.window(), Qt::Key_Backspace);
+  ASSERT_TRUE(until([&] { return shown("sh-1"); }));
+  h.click(h.get("shx-0"));
+  ASSERT_TRUE(until([&] { return store->match_search_history("", 10)->size() == 1; }));
+  h.click(h.get("sh-0"));
+  ASSERT_FALSE(shell->routes.empty());
+  EXPECT_EQ(shell->routes.back(), Route(route::Search{"lofi beats"}));
+}
+
+TEST_F(LibraryViews, TheHistoryEmptyAndPaused) {
+  ASSERT_TRUE(settings.update([](Settings& s) { s.history_enabled = false; }));
+  history::HistoryPage page(view_services());
+  show("HistoryPage", &page);
+  ASSERT_TRUE(until([&] { return page.statusTitle() == "Your watch history is empty"; }));
+  EXPECT_TRUE(shown("hist-status"));
+  screenshots("history-empty");
+  h.click(h.get("h-pause"));
+  ASSERT_TRUE(until([&] { return page.historyEnabled(); }));
+}
+
+TEST_F(LibraryViews, APlaylistsRowsAndButtons) {
+  const int64_t id = store->create_playlist("Road trip").value();
+  for (int i = 0; i < 8; ++i) {
+    VideoItem v = lib_video(fmt::format("p{}", i), fmt::format("Stop number {} on the way", 8 - i),
+                            i % 2 ? "Travel channel" : "Maps", 300 + i * 45);
+    v.duration_text = "5:00";
+    ASSERT_TRUE(store->add_to_playlist(id, v));
+  }
+  playlist::PlaylistPage page(playlist::LocalSource{id}, view_services());
+  show("PlaylistPage", &page);
+  ASSERT_TRUE(until([&] { return page.rows()->count() == 8; }));
+  EXPECT_TRUE(shown("pl-rename"));
+  EXPECT_TRUE(shown("pl-del"));
+  EXPECT_FALSE(shown("pl-save"));
+  EXPECT_FALSE(shown("pl-rm-watched"));
+  EXPECT_TRUE(shown("rm-7"));
+  EXPECT_EQ(page.countLine(), "8 videos, 1 h 1 min");
+  screenshots("playlist-filled");
+
+  // Sorted by title, the last of the playlist comes first and keeps its number and buttons.
+  h.click(h.get("pl-sort-1"));
+  ASSERT_TRUE(until([&] { return !page.rows()->rows().empty() && page.rows()->rows().front().number == 7; }));
+  h.click(h.get("dn-7"));  // the last one: nothing moves
+  h.click(h.get("up-7"));
+  ASSERT_TRUE(until([&] { return store->list_playlist_items(id)->at(6).id == "p7"; }));
+  h.click(h.get("pl-play"));
+  ASSERT_EQ(shell->plays.size(), 1u);
+  EXPECT_EQ(shell->plays[0].position, 0u);
+
+  h.click(h.get("pl-search-input"));
+  type("nothing like it");
+  ASSERT_TRUE(until([&] { return page.noMatch(); }));
+  EXPECT_TRUE(shown("pl-no-match"));
+  EXPECT_TRUE(shown("pl-sort-0")) << "the toolbar stays";
+}
+
+TEST_F(LibraryViews, EmptyAndProtectedPlaylists) {
+  playlist::PlaylistPage later(playlist::LocalSource{1}, view_services());
+  show("PlaylistPage", &later);
+  ASSERT_TRUE(until([&] { return later.empty(); }));
+  EXPECT_EQ(later.title(), "Watch later");
+  EXPECT_TRUE(shown("pl-empty"));
+  EXPECT_TRUE(shown("pl-rm-watched"));
+  EXPECT_FALSE(shown("pl-rename"));
+  EXPECT_FALSE(shown("pl-sort-0")) << "no toolbar without videos";
+  EXPECT_EQ(later.countLine(), "0 videos");
+  screenshots("playlist-empty");
+}
+
+TEST_F(LibraryViews, TheFeedInGroupsAndItsEmptyState) {
+  {
+    feed::FeedPage page(view_services());
+    show("FeedPage", &page);
+    ASSERT_TRUE(until([&] { return page.emptyState(); }));
+    EXPECT_TRUE(shown("go-signin"));
+    EXPECT_TRUE(shown("go-import"));
+    EXPECT_FALSE(shown("refresh"));
+    screenshots("feed-empty");
+    h.click(h.get("go-signin"));
+    EXPECT_EQ(shell->sign_ins, 1);
+    h.load_qml("import QtQuick\nItem {}");
+  }
+  const int64_t now = clock.unix_seconds();
+  for (int c = 0; c < 4; ++c) {
+    const std::string channel = fmt::format("UCchannel{}", c);
+    ASSERT_TRUE(store->upsert_subscription(channel, fmt::format("Channel {}", c), std::nullopt));
+    std::vector<VideoItem> videos;
+    for (int i = 0; i < 10; ++i) {
+      VideoItem v = lib_video(fmt::format("c{}v{}", c, i), fmt::format("Upload {} of channel {}", i, c),
+                              fmt::format("Channel {}", c));
+      v.channel_id = channel;
+      v.published_ts = now - (c * 10 + i) * 40'000;
+      v.duration_text = "10:00";
+      videos.push_back(v);
+    }
+    ASSERT_TRUE(store->put_feed_cache(channel, videos));
+  }
+  ASSERT_TRUE(store->create_profile("Music", 0x3EA6FF).ok());
+  feed::FeedPage page(view_services());
+  show("FeedPage", &page);
+  ASSERT_TRUE(until([&] { return page.rows()->count() > 0; }));
+  EXPECT_TRUE(shown("pf-all"));
+  EXPECT_TRUE(shown("k-Shorts"));
+  EXPECT_TRUE(shown("feed-group-Today"));
+  EXPECT_TRUE(shown("feed-status"));
+  EXPECT_EQ(page.status(), "Updated just now");
+  screenshots("feed-filled");
+  h.click(h.get("k-Shorts"));
+  ASSERT_TRUE(until([&] { return page.noVideos(); }));
+  EXPECT_TRUE(shown("feed-no-videos"));
+  h.click(h.get("manage"));
+  EXPECT_EQ(shell->routes.back(), Route(route::Channels{}));
+}
+
+TEST_F(LibraryViews, TheChannelsAndTheirProfiles) {
+  {
+    channels::ChannelsPage page(view_services());
+    show("ChannelsPage", &page);
+    ASSERT_TRUE(until([&] { return page.model().ready(); }));
+    EXPECT_EQ(page.title(), "Subscriptions (0)");
+    EXPECT_TRUE(shown("mp-none"));
+    EXPECT_TRUE(shown("mp-new"));
+    EXPECT_FALSE(shown("mp-del"));
+    screenshots("channels-empty");
+    h.load_qml("import QtQuick\nItem {}");
+  }
+  for (const char* name : {"Abba", "Lab Notes", "Science Daily", "Zed Music"})
+    ASSERT_TRUE(store->upsert_subscription(std::string("UC") + name[0], name, std::nullopt));
+  const int64_t music = store->create_profile("Music", 0x3EA6FF).value();
+  ASSERT_TRUE(store->set_profile_channel(music, "UCZ", true));
+  channels::ChannelsPage page(view_services());
+  show("ChannelsPage", &page);
+  ASSERT_TRUE(until([&] { return page.rows()->count() == 4; }));
+  EXPECT_EQ(page.title(), "Subscriptions (4)");
+  h.click(h.get(QStringLiteral("mp-%1").arg(music)));
+  ASSERT_TRUE(until([&] { return shown("mpt-UCZ"); }));
+  EXPECT_TRUE(shown("mp-del"));
+  screenshots("channels-filled");
+  h.click(h.get("mpt-UCA"));
+  ASSERT_TRUE(until([&] { return store->list_profiles()->front().channels.size() == 2; }));
+  h.click(h.get("chans-filter-input"));
+  type("ab");
+  ASSERT_TRUE(until([&] { return page.rows()->count() == 2; }));  // Abba, Lab Notes
+  EXPECT_EQ(page.title(), "Subscriptions (4)");
+  h.click(h.get("mc-UCA"));
+  EXPECT_EQ(shell->routes.back(), Route(route::Channel{"UCA"}));
+}
+
+TEST_F(LibraryViews, TheLibraryOverview) {
+  {
+    library::LibraryPage page(view_services());
+    show("LibraryPage", &page);
+    ASSERT_TRUE(until([&] { return page.model().ready(); }));
+    EXPECT_FALSE(shown("lib-history"));
+    EXPECT_FALSE(shown("lib-saved"));
+    EXPECT_TRUE(shown("lp-1"));
+    EXPECT_TRUE(shown("lp-new"));
+    screenshots("library-empty");
+    h.load_qml("import QtQuick\nItem {}");
+  }
+  record_history(20);
+  ASSERT_TRUE(store->create_playlist("Road trip").ok());
+  PlaylistItem saved;
+  saved.id = "PLsaved";
+  saved.title = "A saved playlist";
+  saved.channel_name = "Someone";
+  saved.video_count_text = "12 videos";
+  ASSERT_TRUE(store->set_playlist_saved(saved, true));
+  signed_in = true;
+  auto s = view_services();
+  s.account_playlists = [] {
+    PlaylistItem p;
+    p.id = "PLaccount";
+    p.title = "Account mix";
+    p.video_count_text = "30 videos";
+    return Result<std::vector<PlaylistItem>>(std::vector<PlaylistItem>{p});
+  };
+  library::LibraryPage page(s);
+  show("LibraryPage", &page, 1280, 1500);
+  ASSERT_TRUE(until([&] { return page.model().ready() && page.accountState() == 1; }));
+  EXPECT_EQ(page.shelf()->count(), 6);
+  EXPECT_TRUE(shown("lib-hist"));
+  EXPECT_TRUE(shown("lp-3"));
+  EXPECT_TRUE(shown("pc-PLsaved"));
+  EXPECT_TRUE(shown("pc-PLaccount"));
+  screenshots("library-filled");
+  h.click(h.get("lp-new"));
+  EXPECT_EQ(dialog_title(), "New playlist");
+  h.click(h.get("lib-hist"));
+  EXPECT_EQ(shell->routes.back(), Route(route::History{}));
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
