@@ -16,6 +16,17 @@ Navigation::Navigation(NavigationHost& host, ScreenLayout& layout, Route start)
 
 std::string Navigation::window_title(const Route& route) { return route_title(route) + " - Kelvarin"; }
 
+std::string Navigation::caption_of(const Route& route, const ShellPage* page) {
+  std::string caption = page ? page->caption() : std::string();
+  return caption.empty() ? route_title(route) : caption;
+}
+
+void Navigation::page_caption_changed(const ShellPage& page) {
+  if (m_page.get() != &page) return;
+  show_title();
+  m_host.changed();
+}
+
 void Navigation::set_drawer_open(bool open) {
   if (m_drawer_open == open) return;
   m_drawer_open = open;
@@ -45,7 +56,7 @@ bool Navigation::needs_fresh_watch_page(const Route& route) const {
   return !playing || *playing != watch->video_id;
 }
 
-void Navigation::show_title() { m_host.set_window_title(window_title(m_route)); }
+void Navigation::show_title() { m_host.set_window_title(caption_of(m_route, m_page.get()) + " - Kelvarin"); }
 
 void Navigation::navigate(const Route& route) {
   if (!is_valid_route(route)) return;

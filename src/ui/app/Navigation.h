@@ -31,6 +31,9 @@ class ShellPage {
   virtual std::string_view kind() const = 0;
   // Shared data changed: draw again.
   virtual void refresh() {}
+  // The page's own caption for its tab and the window title, when it knows a better one than its
+  // route's (a local playlist's name); empty for the route's.
+  virtual std::string caption() const { return {}; }
   // The Shorts page's step to the previous (-1) or next (+1) short. Returns whether this page is the
   // Shorts page (which takes the key whether or not it moved).
   virtual bool shorts_step(int direction) {
@@ -123,8 +126,13 @@ class Navigation {
   // Asks those pages and the shell to draw again.
   void refresh_pages();
 
+  // The page's caption changed: the window title follows while it is the current page.
+  void page_caption_changed(const ShellPage& page);
+
   // "{title} - Kelvarin".
   static std::string window_title(const Route& route);
+  // The caption of a route shown by a page: the page's own, else the route's.
+  static std::string caption_of(const Route& route, const ShellPage* page);
 
  private:
   void leave_menus();

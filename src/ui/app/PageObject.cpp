@@ -1,5 +1,7 @@
 #include "ui/app/PageObject.h"
 
+#include "ui/app/ShellActions.h"
+
 #include "i18n/I18n.h"
 
 namespace kelvarin::ui {
@@ -7,6 +9,12 @@ namespace kelvarin::ui {
 PageObject::PageObject(std::string kind, QObject* parent) : QObject(parent), m_kind(std::move(kind)) {}
 
 void PageObject::refresh() { Q_EMIT refreshRequested(); }
+
+void PageObject::set_caption(std::string caption) {
+  if (caption == m_caption) return;
+  m_caption = std::move(caption);
+  page_caption_changed(*this);
+}
 
 UnavailablePage::UnavailablePage(const Route& route)
     : PageObject("UnavailablePage"), m_title(QString::fromStdString(route_title(route))) {}

@@ -46,6 +46,7 @@ class PageObject : public QObject, public ShellPage {
   QString kindName() const { return QString::fromStdString(m_kind); }
   // Emits refreshRequested; the page's view draws again from the shared data.
   void refresh() override;
+  std::string caption() const override { return m_caption; }
 
   // The page's drawn item, made once by the page host and kept with the page.
   QQuickItem* view() const { return m_view; }
@@ -54,8 +55,14 @@ class PageObject : public QObject, public ShellPage {
  Q_SIGNALS:
   void refreshRequested();
 
+ protected:
+  // The caption the page shows in its tab and the window title (empty: its route's); the shell
+  // follows a change.
+  void set_caption(std::string caption);
+
  private:
   std::string m_kind;
+  std::string m_caption;
   QPointer<QQuickItem> m_view;
 };
 

@@ -33,6 +33,10 @@ void refresh_pages() {
   with_shell([](ShellActions& s) { s.refresh_pages(); });
 }
 
+void page_caption_changed(const ShellPage& page) {
+  with_shell([&](ShellActions& s) { s.page_caption_changed(page); });
+}
+
 bool open_link(std::string_view text) {
   ShellActions* shell = ShellActions::current();
   return shell && shell->open_link(text);

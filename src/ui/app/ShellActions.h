@@ -8,6 +8,7 @@
 
 #include "model/Items.h"
 #include "ui/app/DialogHost.h"
+#include "ui/app/Navigation.h"
 #include "ui/app/Route.h"
 
 #include <QObject>
@@ -61,6 +62,8 @@ class ShellActions {
   virtual void sign_out() = 0;
   virtual void show_in_folder(const std::filesystem::path& file) = 0;
   virtual void reload_watch_progress() = 0;
+  // A page's own caption changed (ShellPage::caption).
+  virtual void page_caption_changed(const ShellPage& page) { (void)page; }
 };
 
 // Shows the route's page; with Ctrl held (a Ctrl+click) it opens in a background tab instead.
@@ -71,6 +74,8 @@ void open_route_in_new_tab(const Route& route, bool activate);
 void replace_watch_video(std::string video_id);
 // Shared data changed: the active tab's pages and the shell draw again.
 void refresh_pages();
+// The page's own caption changed: its tab and, while it is shown, the window title follow.
+void page_caption_changed(const ShellPage& page);
 
 // A link from outside the program (the hand-off of a second start): opens its page. False when the
 // text names no page (the window is still brought forward by the caller).

@@ -317,6 +317,7 @@ class AppShell::Actions final : public ShellActions {
   void sign_out() override { s.sign_out(); }
   void show_in_folder(const std::filesystem::path& file) override { s.show_in_folder(file); }
   void reload_watch_progress() override { s.reload_watch_progress(); }
+  void page_caption_changed(const ShellPage& page) override { s.navigation().page_caption_changed(page); }
 };
 
 AppShell::AppShell(std::string_view first_argument, Deps deps)

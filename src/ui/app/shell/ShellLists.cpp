@@ -35,7 +35,10 @@ void TabStripModel::reload(const std::vector<SubscriptionRecord>& followed,
     const bool active = i == m_navigation.active_tab();
     // The active tab shows the live route; the others the route they last showed.
     const ui::Route& r = active ? m_navigation.route() : tabs[i].route;
-    rows.push_back({tabs[i].id, tab_caption(r, followed, playing), std::string(tab_icon(r)), active});
+    const ui::ShellPage* page = active ? m_navigation.page().get() : tabs[i].page.get();
+    std::string caption = page ? page->caption() : std::string();
+    if (caption.empty()) caption = tab_caption(r, followed, playing);
+    rows.push_back({tabs[i].id, std::move(caption), std::string(tab_icon(r)), active});
   }
   beginResetModel();
   m_rows = std::move(rows);

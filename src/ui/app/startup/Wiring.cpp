@@ -2,6 +2,7 @@
 
 #include "api/accounts/TokenStore.h"
 #include "api/accounts/TvActions.h"
+#include "api/accounts/TvFeeds.h"
 #include "api/innertube/Jobs.h"
 #include "api/services/ServiceJobs.h"
 #include "api/streams/StreamResolver.h"
@@ -11,15 +12,25 @@
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/ShellActions.h"
+#include "ui/cards/CardServices.h"
+#include "ui/cards/Subscribe.h"
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/OpenMenu.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/mod/Worker.h"
+#include "ui/pages/channels/ChannelsPage.h"
+#include "ui/pages/history/HistoryPage.h"
 #include "ui/pages/home/HomeCache.h"
 #include "ui/pages/home/HomeFeed.h"
 #include "ui/pages/home/HomePage.h"
+#include "ui/pages/library/LibraryPage.h"
+#include "ui/pages/playlist/PlaylistPage.h"
+#include "ui/pages/subscriptions/FeedPage.h"
 #include "ui/player/PlayerEntity.h"
 
 namespace kelvarin::ui {
@@ -86,6 +97,64 @@ home::HomeServices home_services(UiContext& ui) {
   return s;
 }
 
+library::LibraryServices library_services(UiContext& ui) {
+  library::LibraryServices s;
+  s.worker = &thread_worker();
+  s.ui = &ui.scheduler();
+  s.store = &ui.store();
+  s.settings = &ui.settings();
+  s.signed_in = [] { return auth::device_signed_in(); };
+
+  CardServices& cards = ui.cards();
+  s.watched = [&cards](const std::string& id) { return cards.progress(id).has_value(); };
+  s.forget_progress = [&cards](const std::string& id) {
+    if (!cards.watch_progress()) return;
+    cards.watch_progress()->remove(id);
+    cards.watch_progress_changed();
+  };
+  s.forget_all_progress = [&cards] {
+    if (!cards.watch_progress()) return;
+    cards.watch_progress()->replace_all({});
+    cards.watch_progress_changed();
+  };
+  s.set_subscribed = [&cards](const std::string& id, bool followed) { cards.set_subscribed(id, followed); };
+  s.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
+
+  s.account_history = [] { return auth::job_tv_history_feed(); };
+  s.account_history_more = [](std::string token) { return auth::job_tv_browse_continuation(std::move(token)); };
+  s.remove_from_account_history = [](std::string id) { return auth::job_remove_from_watch_history(std::move(id)); };
+  s.account_playlists = [] { return auth::job_tv_account_playlists(); };
+  s.playlist_page = [](std::string id) { return playlist_page_job(std::move(id)); };
+  s.playlist_more = [](std::string token, bool via_account) {
+    return auth::job_playlist_continuation(std::move(token), via_account);
+  };
+  s.remove_from_account_playlist = [](std::string id, std::vector<std::string> videos) {
+    return auth::job_tv_remove_from_playlist(std::move(id), std::move(videos));
+  };
+  s.refresh_feed = [](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool account) {
+    return auth::job_tv_subscriptions_feed(std::move(channels), std::move(progress), account);
+  };
+  s.mirror_subscription = [](std::string id, bool follow) { toggle_subscription(std::move(id), follow); };
+
+  s.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
+  s.toast = [&ui](std::string message) { ui.toasts().show_toast(std::move(message), {}); };
+  s.open_dialog = [&ui](AppDialog dialog) { ui.shell().open_dialog(std::move(dialog)); };
+  s.open_menu = [&ui](double x, double y, std::vector<ContextMenuItem> items) {
+    ui.menu().open(x, y, std::move(items));
+  };
+  s.request_device_sign_in = [&ui] { ui.shell().request_device_sign_in(); };
+  s.copy_link = [](std::string link) { copy_link_to_clipboard(link); };
+  s.friendly_error = [](std::string_view text) { return friendly_error_text(text); };
+  s.download = [](std::vector<VideoItem> videos) { request_downloads(videos); };
+  s.play = [&ui](std::vector<VideoItem> videos, size_t position, std::optional<std::string> list_id) {
+    if (position >= videos.size()) return;
+    const std::string id = videos[position].id;
+    ui.player().player().replace_queue(std::move(videos), position);
+    ui.shell().navigate_to(route::Watch{id, std::move(list_id), std::nullopt});
+  };
+  return s;
+}
+
 void register_pages(PageFactory& pages, UiContext& ui) {
   const PageBuilder home = [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, home_services(ui)); };
   pages.add(RouteKind::Home, home);
@@ -93,6 +162,22 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Watch, [&ui](const Route& r) {
     return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), ui, watch_jobs(ui));
   });
+  pages.add(RouteKind::History,
+            [&ui](const Route&) { return std::make_unique<history::HistoryPage>(library_services(ui)); });
+  pages.add(RouteKind::Playlists,
+            [&ui](const Route&) { return std::make_unique<library::LibraryPage>(library_services(ui)); });
+  pages.add(RouteKind::LocalPlaylist, [&ui](const Route& r) {
+    return std::make_unique<playlist::PlaylistPage>(playlist::LocalSource{std::get<route::LocalPlaylist>(r).id},
+                                                    library_services(ui));
+  });
+  pages.add(RouteKind::Playlist, [&ui](const Route& r) {
+    return std::make_unique<playlist::PlaylistPage>(playlist::YouTubeSource{std::get<route::Playlist>(r).id},
+                                                    library_services(ui));
+  });
+  pages.add(RouteKind::Subscriptions,
+            [&ui](const Route&) { return std::make_unique<feed::FeedPage>(library_services(ui)); });
+  pages.add(RouteKind::Channels,
+            [&ui](const Route&) { return std::make_unique<channels::ChannelsPage>(library_services(ui)); });
 }
 
 }  // namespace kelvarin::ui

@@ -18,6 +18,7 @@
 #include "player/preview/Preview.h"
 #include "ui/app/shell/AppShell.h"
 #include "ui/pages/home/HomeModel.h"
+#include "ui/pages/library/LibraryServices.h"
 #include "ui/pages/watch/WatchPage.h"
 
 #include <memory>
@@ -50,6 +51,8 @@ ShellServices shell_services(app::AppServices& services);
 // The pages' outside work.
 watch::WatchJobs watch_jobs(UiContext& ui);
 home::HomeServices home_services(UiContext& ui);
+// The library pages' (History, Playlists, a playlist, Subscriptions, Channels).
+library::LibraryServices library_services(UiContext& ui);
 
 // Every page of the program's routes, one line each; routes without a line show the "not available
 // yet" page.

@@ -46,10 +46,4 @@ void ChannelsPage::draw() {
   Q_EMIT changed();
 }
 
-void add_channels_page(PageFactory& factory) {
-  factory.add(RouteKind::Channels, [](const Route&) -> std::unique_ptr<PageObject> {
-    return std::make_unique<ChannelsPage>(library::LibraryServices::program());
-  });
-}
-
 }  // namespace kelvarin::ui::channels

@@ -63,7 +63,4 @@ class ChannelsPage : public PageObject {
   std::unique_ptr<ChannelsModel> m_model;
 };
 
-// Adds the page of the Channels route to the factory, over the program's services.
-void add_channels_page(PageFactory& factory);
-
 }  // namespace kelvarin::ui::channels

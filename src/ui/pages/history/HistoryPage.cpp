@@ -52,10 +52,4 @@ void HistoryPage::draw() {
   Q_EMIT changed();
 }
 
-void add_history_page(PageFactory& factory) {
-  factory.add(RouteKind::History, [](const Route&) -> std::unique_ptr<PageObject> {
-    return std::make_unique<HistoryPage>(library::LibraryServices::program());
-  });
-}
-
 }  // namespace kelvarin::ui::history

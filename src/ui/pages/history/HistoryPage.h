@@ -81,7 +81,4 @@ class HistoryPage : public PageObject {
   std::unique_ptr<HistoryModel> m_model;
 };
 
-// Adds the page of the History route to the factory, over the program's services.
-void add_history_page(PageFactory& factory);
-
 }  // namespace kelvarin::ui::history

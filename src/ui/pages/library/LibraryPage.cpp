@@ -87,10 +87,4 @@ void LibraryPage::draw() {
   Q_EMIT changed();
 }
 
-void add_library_page(PageFactory& factory) {
-  factory.add(RouteKind::Playlists, [](const Route&) -> std::unique_ptr<PageObject> {
-    return std::make_unique<LibraryPage>(LibraryServices::program());
-  });
-}
-
 }  // namespace kelvarin::ui::library

@@ -75,7 +75,4 @@ class LibraryPage : public PageObject {
   std::unique_ptr<LibraryModel> m_model;
 };
 
-// Adds the page of the Playlists route to the factory, over the program's services.
-void add_library_page(PageFactory& factory);
-
 }  // namespace kelvarin::ui::library

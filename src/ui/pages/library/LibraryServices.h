@@ -9,7 +9,7 @@
 //   on their own, so a video watched, a playlist edited or a channel followed elsewhere shows on the
 //   open page.
 // - The shell's side (navigation, dialogs, toasts, the player's queue, downloads) is a set of calls
-//   that the program fills with the shell's actions.
+//   that the program binds to its interface context (ui/app/startup/Wiring.h, library_services).
 //
 // Thread safety: the struct is handed to pages on the interface thread; the jobs (the members that
 // say so) run on worker threads and touch nothing but their arguments and the store.
@@ -94,10 +94,6 @@ struct LibraryServices {
   // Makes the videos the player's queue, at `position`, and opens the Watch page of that video with
   // the list id ("local:<n>" for a local playlist; none for a shuffled one).
   std::function<void(std::vector<VideoItem> videos, size_t position, std::optional<std::string> list_id)> play;
-
-  // The program's own: the kit's executor and a thread per job, the installed store and settings,
-  // the account's jobs and the shell's actions.
-  static LibraryServices program();
 
   // Runs `job` on the worker and `apply` with its value on the interface thread while `life` lives;
   // `on_fault` instead when the job ended without a value ("worker thread panicked").

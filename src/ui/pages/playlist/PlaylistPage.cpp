@@ -84,18 +84,11 @@ void PlaylistPage::draw() {
     rows.push_back(library::LibraryRow{0, std::move(id), {}, {Item(std::move(video))}, static_cast<int64_t>(position)});
   }
   m_rows.set_rows(std::move(rows));
+  // The tab and the window show the playlist's name once it is known ("Watch later", a user's own).
+  const bool named =
+      isLocal() ? m_model->content().kind == PlaylistContent::Kind::Loaded : m_model->record().has_value();
+  set_caption(named ? m_model->shown_title() : std::string());
   Q_EMIT changed();
-}
-
-void add_playlist_pages(PageFactory& factory) {
-  factory.add(RouteKind::LocalPlaylist, [](const Route& r) -> std::unique_ptr<PageObject> {
-    return std::make_unique<PlaylistPage>(LocalSource{std::get<route::LocalPlaylist>(r).id},
-                                          library::LibraryServices::program());
-  });
-  factory.add(RouteKind::Playlist, [](const Route& r) -> std::unique_ptr<PageObject> {
-    return std::make_unique<PlaylistPage>(YouTubeSource{std::get<route::Playlist>(r).id},
-                                          library::LibraryServices::program());
-  });
 }
 
 }  // namespace kelvarin::ui::playlist

@@ -99,7 +99,4 @@ class PlaylistPage : public PageObject {
   std::function<std::string(std::string_view)> m_friendly;
 };
 
-// Adds the page of the local and YouTube playlists' routes to the factory, over the program's services.
-void add_playlist_pages(PageFactory& factory);
-
 }  // namespace kelvarin::ui::playlist

@@ -178,15 +178,19 @@ void FeedModel::set_columns(size_t columns, size_t short_columns) {
   m_changed();
 }
 
-std::vector<LibraryRow> FeedModel::rows() const {
+FeedModel::FeedView FeedModel::view() const {
   const std::vector<size_t> kept = filter_feed_rows(m_rows, *m_s.current_settings(), m_s.watched, m_kind);
   const size_t shown = std::min(kept.size(), m_visible_limit);
-  std::vector<LibraryRow> out;
+  FeedView out;
+  out.kept = kept.size();
+  out.content_spinner = kept.empty() && m_refreshing;
+  out.no_videos = kept.empty() && m_ready && !m_refreshing;
+  std::vector<LibraryRow>& rows = out.rows;
   if (m_kind == FeedKind::Shorts) {
     for (size_t i = 0; i < shown; i += m_short_columns) {
       LibraryRow row{kShortsRow};
       for (size_t k = i; k < std::min(shown, i + m_short_columns); ++k) row.items.emplace_back(m_rows[kept[k]]);
-      out.push_back(std::move(row));
+      rows.push_back(std::move(row));
     }
     return out;
   }
@@ -194,7 +198,7 @@ std::vector<LibraryRow> FeedModel::rows() const {
   std::string_view label;
   LibraryRow cards{kCardsRow};
   auto flush = [&] {
-    if (!cards.items.empty()) out.push_back(std::move(cards));
+    if (!cards.items.empty()) rows.push_back(std::move(cards));
     cards = LibraryRow{kCardsRow};
   };
   for (size_t k = 0; k < shown; ++k) {
@@ -203,22 +207,14 @@ std::vector<LibraryRow> FeedModel::rows() const {
     if (group != label || k == 0) {
       flush();
       label = group;
-      out.push_back(LibraryRow{kGroupRow, {}, std::string(group)});
+      rows.push_back(LibraryRow{kGroupRow, {}, std::string(group)});
     }
     cards.items.emplace_back(v);
     if (cards.items.size() == m_columns) flush();
   }
   flush();
-  if (kept.size() > shown) out.push_back(LibraryRow{kSpinnerRow});
+  if (kept.size() > shown) rows.push_back(LibraryRow{kSpinnerRow});
   return out;
-}
-
-bool FeedModel::content_spinner() const {
-  return m_refreshing && filter_feed_rows(m_rows, *m_s.current_settings(), m_s.watched, m_kind).empty();
-}
-
-bool FeedModel::no_videos() const {
-  return m_ready && !m_refreshing && filter_feed_rows(m_rows, *m_s.current_settings(), m_s.watched, m_kind).empty();
 }
 
 }  // namespace kelvarin::ui::feed

@@ -67,10 +67,18 @@ class FeedModel {
   // Cards per row of the video grid and of the Shorts grid.
   void set_columns(size_t columns, size_t short_columns);
 
-  // What the list shows: its rows, or, with none kept, a spinner while refreshing, else "No videos".
-  std::vector<library::LibraryRow> rows() const;
-  bool content_spinner() const;
-  bool no_videos() const;
+  // What the list shows: its rows, and how many uploads the filters keep; with none kept, a spinner
+  // while a refresh runs, else "No videos". One pass over the feed.
+  struct FeedView {
+    std::vector<library::LibraryRow> rows;
+    size_t kept = 0;
+    bool content_spinner = false;
+    bool no_videos = false;
+  };
+  FeedView view() const;
+  std::vector<library::LibraryRow> rows() const { return view().rows; }
+  bool content_spinner() const { return view().content_spinner; }
+  bool no_videos() const { return view().no_videos; }
 
  private:
   void read_lists();

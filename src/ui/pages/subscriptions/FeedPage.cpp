@@ -74,14 +74,11 @@ void FeedPage::draw() {
   m_card_width = videos.card_width;
   m_short_card_width = shorts.card_width;
   m_model->set_columns(videos.columns, shorts.columns);
-  m_rows.set_rows(m_model->rows());
+  FeedModel::FeedView view = m_model->view();
+  m_content_spinner = view.content_spinner;
+  m_no_videos = view.no_videos;
+  m_rows.set_rows(std::move(view.rows));
   Q_EMIT changed();
-}
-
-void add_feed_page(PageFactory& factory) {
-  factory.add(RouteKind::Subscriptions, [](const Route&) -> std::unique_ptr<PageObject> {
-    return std::make_unique<FeedPage>(library::LibraryServices::program());
-  });
 }
 
 }  // namespace kelvarin::ui::feed

@@ -45,8 +45,8 @@ class FeedPage : public PageObject {
   QVariantList kindChips() const;
   QString status() const { return QString::fromStdString(m_model->status()); }
   bool hideWatched() const { return m_model->hide_watched(); }
-  bool contentSpinner() const { return m_model->content_spinner(); }
-  bool noVideos() const { return m_model->no_videos(); }
+  bool contentSpinner() const { return m_content_spinner; }
+  bool noVideos() const { return m_no_videos; }
   double cardWidth() const { return m_card_width; }
   double shortCardWidth() const { return m_short_card_width; }
   library::LibraryRows* rows() { return &m_rows; }
@@ -79,9 +79,8 @@ class FeedPage : public PageObject {
   double m_rem = 16;
   double m_card_width = 300;
   double m_short_card_width = 200;
+  bool m_content_spinner = false;
+  bool m_no_videos = false;
 };
-
-// Adds the page of the Subscriptions route to the factory, over the program's services.
-void add_feed_page(PageFactory& factory);
 
 }  // namespace kelvarin::ui::feed
