@@ -7,10 +7,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <cctype>
 #include <sstream>
 
 namespace kelvarin {
@@ -18,8 +18,8 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-constexpr AppLanguage kCatalogLanguages[] = {AppLanguage::Az, AppLanguage::De, AppLanguage::Fr, AppLanguage::Ja,
-                                             AppLanguage::Kk, AppLanguage::Ru, AppLanguage::Tr, AppLanguage::Uk,
+constexpr AppLanguage kCatalogLanguages[] = {AppLanguage::Az,   AppLanguage::De,  AppLanguage::Fr, AppLanguage::Ja,
+                                             AppLanguage::Kk,   AppLanguage::Ru,  AppLanguage::Tr, AppLanguage::Uk,
                                              AppLanguage::ZhCN, AppLanguage::ZhTW};
 
 // Every member in file order, repeats included.
@@ -64,7 +64,7 @@ std::vector<std::string> placeholders(std::string_view text) { return scan(text)
 
 TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   Pairs reference = members(embedded_catalog_text(AppLanguage::De));
-  ASSERT_EQ(reference.size(), 807u);
+  ASSERT_EQ(reference.size(), 809u);
   EXPECT_EQ(reference[0].first, "Settings");
   EXPECT_EQ(reference[1].first, "Home");
   EXPECT_EQ(reference[2].first, "Shorts");
@@ -88,9 +88,16 @@ TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   }
   std::sort(several.begin(), several.end());
   std::vector<std::string> expected_several = {
-      "{0}{1}%, {2}, {3} left", "{0}, via {1}", "{0} dropped of {1}", "{0} / {1} s", "{0} MB, {1}",
-      "{0}, format {1}", "Saving to {0}. Engine {1}", "{0} h {1} min",
-      "{0} subscriptions, {1} history entries, {2} playlists, stored in {3}", "Refreshing {0}/{1}…",
+      "{0}{1}%, {2}, {3} left",
+      "{0}, via {1}",
+      "{0} dropped of {1}",
+      "{0} / {1} s",
+      "{0} MB, {1}",
+      "{0}, format {1}",
+      "Saving to {0}. Engine {1}",
+      "{0} h {1} min",
+      "{0} subscriptions, {1} history entries, {2} playlists, stored in {3}",
+      "Refreshing {0}/{1}…",
       "Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)"};
   std::sort(expected_several.begin(), expected_several.end());
   EXPECT_EQ(several, expected_several);
@@ -136,8 +143,7 @@ TEST(Catalogs, EmbeddedTextsAreTheResourceFiles) {
   if (root == nullptr) GTEST_SKIP() << "KELVARIN_SOURCE_DIR is not set (run through ctest)";
   for (AppLanguage l : kCatalogLanguages) {
     SCOPED_TRACE(language_code(l));
-    std::ifstream in(std::filesystem::path(root) / "resources" / "i18n" /
-                         fmt::format("{}.json", language_code(l)),
+    std::ifstream in(std::filesystem::path(root) / "resources" / "i18n" / fmt::format("{}.json", language_code(l)),
                      std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

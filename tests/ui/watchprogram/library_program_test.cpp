@@ -1,0 +1,119 @@
+// The library pages in the real program's window (see WatchProgramFixture.h): the sidebar's
+// library entries open their pages, a local playlist edited with the page's buttons and the rename
+// prompt keeps its edits across a restart of the interface, and the protected playlists carry
+// their own names in the window's title.
+#include "WatchProgramFixture.h"
+
+#include "ui/mod/Worker.h"
+
+#include "store/Playlists.h"
+#include "ui/pages/library/LibraryPage.h"
+#include "ui/pages/playlist/PlaylistPage.h"
+
+namespace kelvarin::ui {
+namespace {
+
+std::vector<std::string> video_ids(const std::vector<VideoItem>& videos) {
+  std::vector<std::string> out;
+  for (const auto& v : videos) out.push_back(v.id);
+  return out;
+}
+
+class LibraryProgram : public test::WatchProgramFixture {
+ protected:
+  playlist::PlaylistPage* playlist_page() {
+    auto* shell = AppShell::instance();
+    return shell ? qobject_cast<playlist::PlaylistPage*>(page_object(shell->navigation().page())) : nullptr;
+  }
+  // The ids of the playlist's rows as the open page shows them.
+  std::vector<std::string> shown_ids() {
+    std::vector<std::string> out;
+    if (auto* page = playlist_page())
+      for (const auto& r : page->rows()->rows()) out.push_back(r.key);
+    return out;
+  }
+  void type(const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(&window(), *c);
+    h.process();
+  }
+  std::string window_title() { return window().title().toStdString(); }
+  // The pointer leaves the page and the cards' jobs (stream prefetches a hover started) end, before
+  // the program's services go.
+  void settle_cards() {
+    QTest::mouseMove(&window(), QPoint(window().width() - 5, window().height() - 5));
+    h.process();
+    ASSERT_TRUE(h.run_until([] { return card_lane().running() == 0; }));
+  }
+  void TearDown() override {
+    if (session) settle_cards();
+  }
+};
+
+TEST_F(LibraryProgram, APlaylistsEditsLastAcrossARestart) {
+  const int64_t id = store->create_playlist("Road trip").value();
+  for (const char* v : {"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3", "dddddddddd4"}) {
+    VideoItem video;
+    video.id = v;
+    video.title = std::string("Stop ") + v;
+    video.channel_name = "Maps";
+    ASSERT_TRUE(store->add_to_playlist(id, video));
+  }
+  start();
+  click("s-pl");
+  ASSERT_TRUE(h.run_until([&] { return item(QStringLiteral("lp-%1").arg(id)) != nullptr; }));
+  EXPECT_EQ(window_title(), "Playlists - Kelvarin");
+  click(QStringLiteral("lp-%1").arg(id));
+  ASSERT_TRUE(h.run_until([&] { return shown_ids().size() == 4; }));
+  EXPECT_EQ(window_title(), "Road trip - Kelvarin");
+
+  click("dn-0");
+  ASSERT_TRUE(h.run_until([&] { return shown_ids().front() == "bbbbbbbbbb2"; }));
+  click("rm-3");
+  ASSERT_TRUE(h.run_until([&] { return shown_ids().size() == 3; }));
+  click("pl-rename");
+  ASSERT_TRUE(h.run_until([&] { return item("dlg-input") != nullptr; }));
+  type("Holidays");
+  QTest::keyClick(&window(), Qt::Key_Return);
+  ASSERT_TRUE(h.run_until([&] { return text_of("pl-title") == "Holidays"; }));
+  EXPECT_EQ(window_title(), "Holidays - Kelvarin");
+  screenshot("library-program-playlist");
+
+  // The program ends; the built program starts over the same data folder (opening, checking and
+  // folding the library file) and ends; the library file then holds the edits.
+  settle_cards();
+  session.reset();
+  services.reset();
+  // This process is no program any more: the built one must not hand itself over to it.
+  std::filesystem::remove(data_dir() / "instance");
+  {
+    RunningProgram again(dir, {}, {{"KELVARIN_ENDPOINTS", server.origin()}});
+    ASSERT_TRUE(again.shows("ms  first frame\n")) << again.err();
+  }
+  services = test::start_app_services(data_dir(), clock);
+  store = &services->store();
+  EXPECT_EQ(video_ids(store->list_playlist_items(id).value()),
+            (std::vector<std::string>{"bbbbbbbbbb2", "aaaaaaaaaa1", "cccccccccc3"}));
+  bool renamed = false;
+  const std::vector<PlaylistSummary> lists = store->list_playlists().value();
+  for (const auto& p : lists) renamed = renamed || (p.id == id && p.name == "Holidays");
+  EXPECT_TRUE(renamed);
+}
+
+TEST_F(LibraryProgram, TheLibraryEntriesOpenTheirPagesWithTheirOwnNames) {
+  start();
+  for (const auto& [entry, title] :
+       std::vector<std::pair<const char*, const char*>>{{"s-hist", "History - Kelvarin"},
+                                                        {"s-subs", "Subscriptions - Kelvarin"},
+                                                        {"s-lp-1", "Watch later - Kelvarin"},
+                                                        {"s-lp-2", "Favorites - Kelvarin"},
+                                                        {"s-pl", "Playlists - Kelvarin"}}) {
+    SCOPED_TRACE(entry);
+    click(entry);
+    ASSERT_TRUE(h.run_until([&] { return window_title() == title; })) << window_title();
+    EXPECT_EQ(item("page-unavailable"), nullptr);
+  }
+  EXPECT_NE(item("page-library"), nullptr);
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
