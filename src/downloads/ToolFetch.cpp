@@ -257,19 +257,23 @@ Status fetch_ffmpeg() {
   const fs::path archive = work / platform::path_from_utf8(kFfmpeg.asset);
   KEL_TRY_STATUS(resolve_tool_asset(kFfmpeg, archive, &ffmpeg_fetch_progress()));
   ffmpeg_fetch_progress().store(kToolUnpacking);
-  KEL_TRY_STATUS(unpack_archive(archive, work).context("could not unpack FFmpeg"));
+  // Beside the archive, never over it.
+  const fs::path unpacked = work / "unpacked";
+  fs::create_directories(unpacked, ec);
+  if (ec) return fs_error("create", unpacked, ec);
+  KEL_TRY_STATUS(unpack_archive(archive, unpacked).context("could not unpack FFmpeg"));
 
   // The first top-level folder whose "bin" holds the program.
   const std::string program = tool_file_name("ffmpeg");
   std::optional<fs::path> bin;
-  for (fs::directory_iterator it(work, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(unpacked, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path candidate = it->path() / "bin";
     if (fs::is_regular_file(candidate / program, ec)) {
       bin = candidate;
       break;
     }
   }
-  if (ec) return fs_error("list", work, ec);
+  if (ec) return fs_error("list", unpacked, ec);
   if (!bin) return Error::format("{} not found in the archive", program);
 
   // The player is not needed: the downloads only join and convert.

@@ -11,9 +11,10 @@
 //
 // Nothing half-done is ever used: yt-dlp is downloaded beside itself ("<name>.part") and renamed
 // over the old one once checked; FFmpeg is unpacked in the work folder "ffmpeg-download" (in
-// process, refusing absolute paths, ".." members and links that leave the folder) and its "bin"
-// folder then takes the place of the "ffmpeg" folder by renames, the old one kept until the new
-// one is in place. A failed fetch leaves the previous tool as it was.
+// process, refusing absolute paths, ".." members and links that leave the folder; the folder stays
+// after a failure until the next fetch empties it), and the build's "bin" folder then takes the
+// place of the "ffmpeg" folder by renames, the old one kept until the new one is in place. A failed
+// fetch leaves the previous tool as it was.
 //
 // The error messages are English texts that the interface shows inside its own translated
 // sentence ("yt-dlp download failed: {0}").

@@ -16,6 +16,9 @@ namespace {
 
 const ToolAsset kAsset{"yt-dlp/yt-dlp", "latest", "yt-dlp.exe"};
 
+// The download address was tested against its prefix byte for byte, so ".../releases/download/../../
+// other/..." passed: an address must lie under its repository's release files with a plain path, and
+// the digest must be a whole SHA-256 one, or nothing is downloaded.
 TEST(ToolAssetCheck, EveryFieldOfTheReleaseAnswer) {
   const std::string prefix = "https://github.com/yt-dlp/yt-dlp/releases/download/2026.03.01/";
   const std::string hex(64, 'a');

@@ -1,17 +1,15 @@
 // Finding yt-dlp and FFmpeg over stand-in programs in temporary folders: the candidates' order, the
 // answer kept per setting, FFmpeg's files and its one PATH probe, the time limit on every probe, the
 // settings page's jobs and the numbered detection.
+#include "EndedProcess.h"
 #include "ToolTestSupport.h"
 
 #include "core/Text.h"
 #include "platform/Platform.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace kelvarin::test {
@@ -153,14 +151,7 @@ TEST_F(ToolsTest, AHangingProbeIsEndedAtItsLimit) {
   const fs::path pids = dir / "pids";
   write_script(bin / "yt-dlp", "/bin/sleep 1000 &\necho $$ $! > '" + pids.string() + "'\nwait");
   EXPECT_EQ(locator().find_ytdlp(), std::nullopt);
-  std::istringstream in(read_text(pids));
-  int shell = 0, child = 0;
-  in >> shell >> child;
-  ASSERT_GT(child, 0);
-  for (int i = 0; i < 200 && (::kill(child, 0) == 0 || ::kill(shell, 0) == 0); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_NE(::kill(shell, 0), 0);
-  EXPECT_NE(::kill(child, 0), 0);
+  EXPECT_TRUE(script_and_child_ended(pids));
 
   EXPECT_EQ(read_ytdlp_version(), std::nullopt);
   EXPECT_EQ(run_ytdlp_update(), std::nullopt);

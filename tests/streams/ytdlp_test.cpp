@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 
+#include "EndedProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -296,15 +297,8 @@ TEST_F(YtdlpRunTest, StopsARunThatTakesTooLong) {
   auto s = run();
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().to_string(), "yt-dlp did not finish within 0.5 s and was stopped");
-  std::istringstream in(test::read_text(pids));
-  int shell = 0, child = 0;
-  in >> shell >> child;
-  ASSERT_GT(child, 0);
-  // The program and what it started are gone (a bounded wait for the system to reap them).
-  for (int i = 0; i < 200 && (::kill(child, 0) == 0 || ::kill(shell, 0) == 0); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_NE(::kill(child, 0), 0);
-  EXPECT_NE(::kill(shell, 0), 0);
+  // The program and what it started are gone.
+  EXPECT_TRUE(test::script_and_child_ended(pids));
 }
 
 // The Debian yt-dlp reads our command line: every option we pass is known to it. With
