@@ -4,7 +4,9 @@
 // (KELVARIN_PERF); loopback traffic kept away from any configured proxy; the program's services (the
 // data folder, the store, checked and, if need be, rebuilt, the settings and the sign-ins, clearing
 // the cookie files and sign-in browser profiles a crashed run left behind). A start whose link the running instance
-// accepts ends there. Otherwise this process becomes the primary instance and runs the interface.
+// accepts ends there, and so does one whose running instance lives but does not answer, or whose link
+// is too long to hand over. Otherwise this process becomes the primary instance and runs the
+// interface.
 #include "app/AppServices.h"
 #include "app/EarlyStart.h"
 #include "app/SingleInstance.h"
@@ -55,7 +57,20 @@ int main(int argc, char** argv) {
   perf_mark("display");
 
   const std::string link = app::link_argument(platform::program_arguments(argc, argv));
-  if (!environment("KELVARIN_RELAUNCHED") && app::try_hand_off(services.data_dir(), link)) return 0;
+  if (!environment("KELVARIN_RELAUNCHED")) {
+    switch (app::try_hand_off(services.data_dir(), link)) {
+      case app::HandOff::Handed: return 0;
+      case app::HandOff::NoPrimary: break;
+      case app::HandOff::TooLong:
+        log_error("startup",
+                  fmt::format("the link is longer than the running Kelvarin takes ({} bytes) and was not opened",
+                              app::kMaxRequestLine));
+        return 1;
+      case app::HandOff::Unanswered:
+        log_error("startup", "Kelvarin is already running but does not answer; this start ends without a window");
+        return 1;
+    }
+  }
   auto hand_off = app::become_primary(services.data_dir());
   perf_mark("links");
 

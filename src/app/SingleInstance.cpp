@@ -130,7 +130,9 @@ void run_listener(std::unique_ptr<platform::TcpListener> listener, std::string t
 
     if (accepting && (*ready)[0]) {
       auto accepted = listener->accept();  // an accept error drops that connection only
-      if (accepted) pending.push_back({std::move(accepted).value(), {}, Clock::now() + limits.deadline});
+      // Another user's connection is closed at once: it takes no room from this user's starts.
+      if (accepted && platform::peer_is_this_user(*accepted) != false)
+        pending.push_back({std::move(accepted).value(), {}, Clock::now() + limits.deadline});
     }
   }
 }
@@ -174,17 +176,18 @@ std::optional<std::string> accept_request_line(std::string_view line, std::strin
   return std::string(link);
 }
 
-bool try_hand_off(const fs::path& data_dir, std::string_view link, HandOffTimes times) {
-  auto text = platform::read_file(instance_file(data_dir), 4096);
-  if (!text || !is_valid_utf8(*text)) return false;
-  auto record = parse_instance_record(*text);
-  if (!record) return false;
-  if (record->pid && !platform::process_alive(*record->pid)) return false;
+namespace {
 
-  auto socket = platform::TcpSocket::connect_ipv4(std::string(kLoopback), record->port, times.connect);
-  if (!socket) return false;
-  if (record->pid) platform::allow_set_foreground(*record->pid);
-  if (!socket->send_all(hand_off_request(record->token, link))) return false;
+enum class Attempt { Accepted, Refused, Failed };
+
+// One request to the primary: accepted ("ok"), refused (nothing listens on the port) or failed.
+Attempt send_request(uint16_t port, std::optional<uint32_t> pid, const std::string& request,
+                     const HandOffTimes& times) {
+  bool refused = false;
+  auto socket = platform::TcpSocket::connect_ipv4(std::string(kLoopback), port, times.connect, &refused);
+  if (!socket) return refused ? Attempt::Refused : Attempt::Failed;
+  if (pid) platform::allow_set_foreground(*pid);
+  if (!socket->send_all(request)) return Attempt::Failed;
 
   // One line of reply, each read waiting at most `times.reply`.
   std::string reply;
@@ -195,7 +198,39 @@ bool try_hand_off(const fs::path& data_dir, std::string_view link, HandOffTimes 
     reply.append(buf, *got);
   }
   if (size_t lf = reply.find('\n'); lf != std::string::npos) reply.resize(lf + 1);
-  return is_valid_utf8(reply) && trim_unicode(reply) == "ok";
+  return is_valid_utf8(reply) && trim_unicode(reply) == "ok" ? Attempt::Accepted : Attempt::Failed;
+}
+
+}  // namespace
+
+HandOff try_hand_off(const fs::path& data_dir, std::string_view link, HandOffTimes times) {
+  const fs::path file = instance_file(data_dir);
+  // Only the owner's own record counts: the folder may be shared, the file planted by someone else.
+  if (!platform::is_private_file(file)) return HandOff::NoPrimary;
+  auto text = platform::read_file(file, 4096);
+  if (!text || !is_valid_utf8(*text)) return HandOff::NoPrimary;
+  auto record = parse_instance_record(*text);
+  if (!record) return HandOff::NoPrimary;
+  if (record->pid && !platform::process_alive(*record->pid)) return HandOff::NoPrimary;
+
+  std::string request = hand_off_request(record->token, link);
+  const bool too_long = request.size() > kMaxRequestLine;
+  if (too_long) {
+    if (!record->pid) return HandOff::NoPrimary;    // no primary known to refuse it for
+    request = hand_off_request(record->token, "");  // only brings the window forward
+  }
+  const auto give_up = Clock::now() + times.patience;
+  for (;;) {
+    switch (send_request(record->port, record->pid, request, times)) {
+      case Attempt::Accepted: return too_long ? HandOff::TooLong : HandOff::Handed;
+      case Attempt::Refused: return HandOff::NoPrimary;  // nothing listens there: a stale record
+      case Attempt::Failed: break;
+    }
+    // Without a process id nothing says a primary lives: one try, as before.
+    if (!record->pid) return HandOff::NoPrimary;
+    if (Clock::now() >= give_up) return too_long ? HandOff::TooLong : HandOff::Unanswered;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 bool HandOffQueue::push(std::string link) {

@@ -2,12 +2,19 @@
 // One running instance per user. The first start (the primary) listens on a loopback TCP port and
 // records port, process id and a random token in the data folder's `instance` file (owner-only). A
 // later start reads the file, sends its link to the primary as one line, "KELVARIN <token> <link>",
-// and ends once the primary answers "ok". Whatever goes wrong, the later start simply becomes a
-// primary itself; nothing here ever stops a start or prints anything.
+// and ends once the primary answers "ok".
 //
-// The primary serves several connections at once on one thread; each may send at most one line of
-// 8 KiB and has 2 seconds in all to do it, so a client that trickles bytes or never ends its line
-// cannot hold the listener or grow its memory. Accepted links wait in a HandOffQueue until the
+// A later start becomes a primary itself only when there is no live primary: no record (or one that
+// is not the owner's own file), a recorded process that has ended, or nothing listening on the
+// recorded port. While the recorded process lives, a start that cannot hand over keeps trying for a
+// few seconds and then ends without a window of its own, so nobody can make a start open a second
+// primary (and leave a stale record behind) by keeping the listener busy. A link too long for one
+// request line is refused before anything is sent; the primary is only brought to the front.
+//
+// The primary serves several connections of this user at once on one thread; each may send at most
+// one line of 8 KiB and has 2 seconds in all to do it, so a client that trickles bytes or never ends
+// its line cannot hold the listener or grow its memory. Connections of other users are closed as
+// soon as they are accepted and take no room. Accepted links wait in a HandOffQueue until the
 // interface attaches to it.
 //
 // Thread safety: try_hand_off() and become_primary() run on the start-up thread; the listener has a
@@ -39,6 +46,9 @@ struct InstanceRecord {
 std::optional<InstanceRecord> parse_instance_record(std::string_view text);
 std::string format_instance_record(uint16_t port, uint32_t pid, std::string_view token);
 
+// The longest request line the primary takes, its line feed included.
+inline constexpr size_t kMaxRequestLine = 8 * 1024;
+
 // The request line for a link: line feeds inside it become spaces.
 std::string hand_off_request(std::string_view token, std::string_view link);
 
@@ -50,11 +60,19 @@ std::optional<std::string> accept_request_line(std::string_view line, std::strin
 struct HandOffTimes {
   std::chrono::milliseconds connect{400};
   std::chrono::milliseconds reply{1500};
+  // How long a start keeps trying while the recorded primary lives.
+  std::chrono::milliseconds patience{6000};
 };
 
-// Client side. True when the primary recorded in `data_dir`/instance accepted the link: this process
-// should end now.
-bool try_hand_off(const std::filesystem::path& data_dir, std::string_view link, HandOffTimes times = {});
+enum class HandOff {
+  Handed,      // the primary took the link: this start ends now
+  NoPrimary,   // no live primary: this start becomes the primary
+  Unanswered,  // the recorded primary lives but did not take the link: this start ends, no window
+  TooLong,     // the link does not fit a request line: refused, the primary brought to the front
+};
+
+// Client side: hands the link to the primary recorded in `data_dir`/instance.
+HandOff try_hand_off(const std::filesystem::path& data_dir, std::string_view link, HandOffTimes times = {});
 
 // Links from the listener thread to the interface. Links pushed before attach() wait; afterwards
 // each is posted to the executor and handed to the handler there.
@@ -77,7 +95,7 @@ class HandOffQueue {
 };
 
 struct ListenerLimits {
-  size_t max_line = 8 * 1024;                // bytes of one request line, its line feed included
+  size_t max_line = kMaxRequestLine;         // bytes of one request line, its line feed included
   std::chrono::milliseconds deadline{2000};  // per connection, from accept to the end of its line
   size_t max_connections = 16;               // served at once; more wait in the system's backlog
 };

@@ -96,6 +96,11 @@ Status create_private_dir(const fs::path& dir);
 // Restricts an existing file to its owner (0600 on POSIX; nothing on Windows).
 Status make_private_file(const fs::path& file);
 
+// Whether the path is a regular file (not a link) of this user that nobody else may read or write
+// (owner and mode 0600 or stricter on POSIX; any regular file on Windows, where the per-user
+// profile's permissions stand).
+bool is_private_file(const fs::path& file);
+
 // Whether users other than the owner may create or remove files in the folder (its group or
 // others write bit on POSIX; false on Windows, where the per-user profile's permissions stand).
 bool others_may_write(const fs::path& dir);

@@ -1,13 +1,17 @@
 #include "platform/Socket.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <iphlpapi.h>
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -111,7 +115,16 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
   return *this;
 }
 
-Result<TcpSocket> TcpSocket::connect_ipv4(const std::string& host, uint16_t port, std::chrono::milliseconds timeout) {
+Result<TcpSocket> TcpSocket::connect_ipv4(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
+                                          bool* refused) {
+  auto refusal = [&](int code) {
+#ifdef _WIN32
+    if (refused && code == WSAECONNREFUSED) *refused = true;
+#else
+    if (refused && code == ECONNREFUSED) *refused = true;
+#endif
+    return Error("connect: " + error_text(code));
+  };
   if (!ensure_winsock()) return Error("socket: winsock unavailable");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -122,7 +135,11 @@ Result<TcpSocket> TcpSocket::connect_ipv4(const std::string& host, uint16_t port
   // Connect without blocking, then wait for the outcome at most `timeout`.
   set_nonblocking(socket.m_handle, true);
   if (::connect(sock(socket.m_handle), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    if (!connect_in_progress()) return Error("connect: " + last_error());
+#ifdef _WIN32
+    if (!connect_in_progress()) return refusal(WSAGetLastError());
+#else
+    if (!connect_in_progress()) return refusal(errno);
+#endif
     int r = poll_one(socket.m_handle, POLLOUT, clamp_ms(timeout));
     if (r == 0) return Error("connect: timed out");
     if (r < 0) return Error("connect: " + last_error());
@@ -133,7 +150,7 @@ Result<TcpSocket> TcpSocket::connect_ipv4(const std::string& host, uint16_t port
     socklen_t len = sizeof err;
 #endif
     ::getsockopt(sock(socket.m_handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-    if (err != 0) return Error("connect: " + error_text(err));
+    if (err != 0) return refusal(err);
   }
   set_nonblocking(socket.m_handle, false);
   return socket;
@@ -183,6 +200,85 @@ void TcpSocket::close() {
     close_native(m_handle);
     m_handle = kInvalid;
   }
+}
+
+namespace {
+
+// The IPv4 ports of a connected socket: its own and its peer's.
+std::optional<std::pair<uint16_t, uint16_t>> socket_ports(intptr_t h) {
+  sockaddr_in self{}, peer{};
+#ifdef _WIN32
+  int self_len = sizeof self, peer_len = sizeof peer;
+#else
+  socklen_t self_len = sizeof self, peer_len = sizeof peer;
+#endif
+  if (::getsockname(sock(h), reinterpret_cast<sockaddr*>(&self), &self_len) != 0 ||
+      ::getpeername(sock(h), reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0 || self.sin_family != AF_INET ||
+      peer.sin_family != AF_INET)
+    return std::nullopt;
+  return std::make_pair(ntohs(self.sin_port), ntohs(peer.sin_port));
+}
+
+#ifdef _WIN32
+// Whether the process runs as this process's user; false when it cannot be asked.
+bool process_of_this_user(DWORD pid) {
+  auto user_of = [](HANDLE process, std::vector<unsigned char>& buffer) -> PSID {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) return nullptr;
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    buffer.resize(size);
+    const bool ok = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+    ::CloseHandle(token);
+    return ok ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid : nullptr;
+  };
+  HANDLE other = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!other) return false;
+  std::vector<unsigned char> mine_buffer, other_buffer;
+  PSID mine = user_of(::GetCurrentProcess(), mine_buffer);
+  PSID theirs = user_of(other, other_buffer);
+  ::CloseHandle(other);
+  return mine && theirs && ::EqualSid(mine, theirs);
+}
+#endif
+
+}  // namespace
+
+std::optional<bool> peer_is_this_user(const TcpSocket& connection) {
+  const auto ports = socket_ports(connection.native());
+  if (!ports) return std::nullopt;
+  const auto [own_port, peer_port] = *ports;
+#ifdef _WIN32
+  ULONG size = 0;
+  ::GetExtendedTcpTable(nullptr, &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
+  std::vector<unsigned char> buffer(size + 4096);
+  size = static_cast<ULONG>(buffer.size());
+  if (::GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_CONNECTIONS, 0) != NO_ERROR)
+    return std::nullopt;
+  const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
+  for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+    const MIB_TCPROW_OWNER_PID& row = table->table[i];
+    if (ntohs(static_cast<u_short>(row.dwLocalPort)) == peer_port &&
+        ntohs(static_cast<u_short>(row.dwRemotePort)) == own_port)
+      return process_of_this_user(row.dwOwningPid);
+  }
+  return std::nullopt;
+#else
+  // "sl local_address rem_address st tx:rx tr:when retrnsmt uid ...", addresses as hex "ADDR:PORT".
+  std::FILE* table = std::fopen("/proc/net/tcp", "re");
+  if (!table) return std::nullopt;
+  std::optional<bool> answer;
+  char line[512];
+  while (!answer && std::fgets(line, sizeof line, table)) {
+    unsigned local_addr = 0, local_port = 0, remote_addr = 0, remote_port = 0, state = 0, uid = 0;
+    if (std::sscanf(line, " %*u: %x:%x %x:%x %x %*x:%*x %*x:%*x %*x %u", &local_addr, &local_port, &remote_addr,
+                    &remote_port, &state, &uid) != 6)
+      continue;
+    if (local_port == peer_port && remote_port == own_port) answer = uid == ::geteuid();
+  }
+  std::fclose(table);
+  return answer;
+#endif
 }
 
 Result<std::unique_ptr<TcpListener>> TcpListener::bind_ipv4(const std::string& host) {

@@ -33,8 +33,10 @@ class TcpSocket {
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 
-  // Connects to an IPv4 address given in dotted form, giving up after `timeout`.
-  static Result<TcpSocket> connect_ipv4(const std::string& host, uint16_t port, std::chrono::milliseconds timeout);
+  // Connects to an IPv4 address given in dotted form, giving up after `timeout`. When the other side
+  // refused the connection (nothing listens there), `refused` is set.
+  static Result<TcpSocket> connect_ipv4(const std::string& host, uint16_t port, std::chrono::milliseconds timeout,
+                                        bool* refused = nullptr);
 
   bool valid() const { return m_handle != kInvalid; }
   intptr_t native() const { return m_handle; }
@@ -51,6 +53,11 @@ class TcpSocket {
  private:
   intptr_t m_handle = kInvalid;
 };
+
+// Whether the other end of a connection over the loopback interface is a process of this user:
+// true or false, or none when the system cannot tell. Linux reads the kernel's socket table
+// (/proc/net/tcp), Windows the owner of the peer's process from the system's TCP table.
+std::optional<bool> peer_is_this_user(const TcpSocket& connection);
 
 // A listening socket bound to host:0 (the system picks the port).
 class TcpListener {

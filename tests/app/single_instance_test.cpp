@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 
 #include "EndedProcess.h"
+#include "ForeignFlood.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
 #include "platform/Socket.h"
@@ -82,10 +83,10 @@ TEST(InstanceRequest, LineFeedsInsideTheLinkBecomeSpaces) {
   EXPECT_EQ(hand_off_request("t", ""), "KELVARIN t \n");
 }
 
-class HandOff : public ::testing::Test {
+class InstanceHandOff : public ::testing::Test {
  protected:
   // The listener thread outlives the test; nothing may reach the executor after it.
-  ~HandOff() override {
+  ~InstanceHandOff() override {
     if (queue) queue->close();
   }
 
@@ -134,7 +135,7 @@ class HandOff : public ::testing::Test {
   std::vector<std::string> links;
 };
 
-TEST_F(HandOff, SecondStartHandsItsLinkToThePrimary) {
+TEST_F(InstanceHandOff, SecondStartHandsItsLinkToThePrimary) {
   start_primary();
   struct stat st {};
   ASSERT_EQ(::stat((dir / "instance").c_str(), &st), 0);
@@ -144,43 +145,44 @@ TEST_F(HandOff, SecondStartHandsItsLinkToThePrimary) {
   EXPECT_EQ(rec.token.size(), 64u);
   EXPECT_EQ(rec.token.find_first_not_of("0123456789abcdef"), std::string::npos);
 
-  EXPECT_TRUE(try_hand_off(dir.path(), "kelvarin://watch?v=dQw4w9WgXcQ"));
-  EXPECT_TRUE(try_hand_off(dir.path(), ""));
-  EXPECT_TRUE(try_hand_off(dir.path(), "line\nfeeds"));
+  EXPECT_EQ(try_hand_off(dir.path(), "kelvarin://watch?v=dQw4w9WgXcQ"), HandOff::Handed);
+  EXPECT_EQ(try_hand_off(dir.path(), ""), HandOff::Handed);
+  EXPECT_EQ(try_hand_off(dir.path(), "line\nfeeds"), HandOff::Handed);
   EXPECT_EQ(received(), (std::vector<std::string>{"kelvarin://watch?v=dQw4w9WgXcQ", "", "line feeds"}));
 }
 
-TEST_F(HandOff, LinksThatArriveBeforeTheInterfaceWaitForIt) {
+TEST_F(InstanceHandOff, LinksThatArriveBeforeTheInterfaceWaitForIt) {
   queue = become_primary(dir.path());
   ASSERT_TRUE(queue);
-  EXPECT_TRUE(try_hand_off(dir.path(), "first"));
-  EXPECT_TRUE(try_hand_off(dir.path(), "second"));
+  EXPECT_EQ(try_hand_off(dir.path(), "first"), HandOff::Handed);
+  EXPECT_EQ(try_hand_off(dir.path(), "second"), HandOff::Handed);
   queue->attach(executor, [this](std::string link) { links.push_back(std::move(link)); });
   EXPECT_EQ(received(), (std::vector<std::string>{"first", "second"}));
 }
 
-TEST_F(HandOff, ClosedReceiverStopsTheListenerAfterOneMoreAnswer) {
+TEST_F(InstanceHandOff, ClosedReceiverStopsTheListenerAfterOneMoreAnswer) {
   start_primary();
   queue->close();
-  EXPECT_TRUE(try_hand_off(dir.path(), "answered, then the listener ends"));
-  EXPECT_FALSE(try_hand_off(dir.path(), "nobody listens"));
+  EXPECT_EQ(try_hand_off(dir.path(), "answered, then the listener ends"), HandOff::Handed);
+  EXPECT_EQ(try_hand_off(dir.path(), "nobody listens"), HandOff::NoPrimary);
   EXPECT_TRUE(received().empty());
 }
 
-TEST_F(HandOff, WrongOrMissingTokenIsRefusedWithoutAnswer) {
+TEST_F(InstanceHandOff, WrongOrMissingTokenIsRefusedWithoutAnswer) {
   start_primary();
   auto rec = record();
   std::string wrong = rec.token;
   wrong[10] = wrong[10] == '0' ? '1' : '0';
   ASSERT_TRUE(platform::write_file_atomic(dir / "instance", format_instance_record(rec.port, *rec.pid, wrong)));
-  EXPECT_FALSE(try_hand_off(dir.path(), "wrong token"));
-  // A record with only the port: tried without a liveness check, with an empty token.
+  // The recorded primary lives: no second primary, however long it keeps refusing.
+  EXPECT_EQ(try_hand_off(dir.path(), "wrong token", HandOffTimes{400ms, 1500ms, 600ms}), HandOff::Unanswered);
+  // A record with only the port: tried once without a liveness check, with an empty token.
   ASSERT_TRUE(platform::write_file_atomic(dir / "instance", std::to_string(rec.port)));
-  EXPECT_FALSE(try_hand_off(dir.path(), "no token"));
+  EXPECT_EQ(try_hand_off(dir.path(), "no token"), HandOff::NoPrimary);
   EXPECT_TRUE(received().empty());
 }
 
-TEST_F(HandOff, OverlongLineIsRefusedAndTheListenerStaysUsable) {
+TEST_F(InstanceHandOff, OverlongLineIsRefusedAndTheListenerStaysUsable) {
   start_primary();
   auto socket = connect();
   (void)socket.send_all("KELVARIN " + std::string(1 << 20, 'x'));  // the primary may hang up midway
@@ -193,13 +195,13 @@ TEST_F(HandOff, OverlongLineIsRefusedAndTheListenerStaysUsable) {
     ASSERT_TRUE(s.send_all(head + std::string(total - head.size() - 1, 'y') + "\n"));
     EXPECT_EQ(read_to_close(s), std::string(total == 8192 ? "ok\n" : "")) << total;
   }
-  EXPECT_TRUE(try_hand_off(dir.path(), "after the long lines"));
+  EXPECT_EQ(try_hand_off(dir.path(), "after the long lines"), HandOff::Handed);
   auto got = received();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got.back(), "after the long lines");
 }
 
-TEST_F(HandOff, TricklingClientIsDroppedAtItsDeadlineWithoutBlockingOthers) {
+TEST_F(InstanceHandOff, TricklingClientIsDroppedAtItsDeadlineWithoutBlockingOthers) {
   start_primary();
   auto trickler = connect();
   std::atomic<bool> closed{false};
@@ -212,15 +214,15 @@ TEST_F(HandOff, TricklingClientIsDroppedAtItsDeadlineWithoutBlockingOthers) {
     }
   });
   // While it trickles, other starts are served at once.
-  EXPECT_TRUE(try_hand_off(dir.path(), "served beside the trickler"));
+  EXPECT_EQ(try_hand_off(dir.path(), "served beside the trickler"), HandOff::Handed);
   EXPECT_EQ(read_to_close(trickler), std::string());  // closed at the deadline, unanswered
   closed = true;
   drip.join();
-  EXPECT_TRUE(try_hand_off(dir.path(), "after the trickler"));
+  EXPECT_EQ(try_hand_off(dir.path(), "after the trickler"), HandOff::Handed);
   EXPECT_EQ(received(), (std::vector<std::string>{"served beside the trickler", "after the trickler"}));
 }
 
-TEST_F(HandOff, ManySilentClientsCannotStarveTheListener) {
+TEST_F(InstanceHandOff, ManySilentClientsCannotStarveTheListener) {
   ListenerLimits limits;
   limits.max_connections = 4;
   limits.deadline = 500ms;
@@ -228,19 +230,19 @@ TEST_F(HandOff, ManySilentClientsCannotStarveTheListener) {
   std::vector<TcpSocket> silent;
   for (int i = 0; i < 8; ++i) silent.push_back(connect());
   // Queued behind the silent ones, the hand-off still gets through once their time is up.
-  EXPECT_TRUE(try_hand_off(dir.path(), "eventually", HandOffTimes{2s, 5s}));
+  EXPECT_EQ(try_hand_off(dir.path(), "eventually", HandOffTimes{2s, 5s}), HandOff::Handed);
   EXPECT_EQ(received(), std::vector<std::string>{"eventually"});
 }
 
-TEST_F(HandOff, RecordOfADeadProcessOrMissingFileMakesAPrimary) {
-  EXPECT_FALSE(try_hand_off(dir.path(), "no file yet"));
+TEST_F(InstanceHandOff, RecordOfADeadProcessOrMissingFileMakesAPrimary) {
+  EXPECT_EQ(try_hand_off(dir.path(), "no file yet"), HandOff::NoPrimary);
   // A listener that would answer anything, recorded under a process that has ended.
   auto listener = platform::TcpListener::bind_ipv4("127.0.0.1");
   ASSERT_TRUE(listener.ok());
   const uint32_t dead = test::ended_process_id();
   ASSERT_NE(dead, 0u);
   ASSERT_TRUE(platform::write_file_atomic(dir / "instance", format_instance_record((*listener)->port(), dead, "t")));
-  EXPECT_FALSE(try_hand_off(dir.path(), "stale"));
+  EXPECT_EQ(try_hand_off(dir.path(), "stale"), HandOff::NoPrimary);
   // No connection was even tried.
   auto waiting = platform::wait_readable(std::vector<intptr_t>{(*listener)->native()}, 0ms);
   ASSERT_TRUE(waiting.ok());
@@ -248,7 +250,56 @@ TEST_F(HandOff, RecordOfADeadProcessOrMissingFileMakesAPrimary) {
 
   start_primary();
   EXPECT_EQ(record().pid, platform::current_pid());
-  EXPECT_TRUE(try_hand_off(dir.path(), "new primary"));
+  EXPECT_EQ(try_hand_off(dir.path(), "new primary"), HandOff::Handed);
+}
+
+// Regression: 300 silent connections made a normal second start give up and open a second primary,
+// and the stale record it left made every later start do the same. Another user's connections are
+// closed as they come and take no room.
+TEST_F(InstanceHandOff, AnotherUsersFloodDoesNotKeepTheOwnerOut) {
+  start_primary();
+  test::ForeignFlood flood(record().port, 300);
+  if (!flood.started()) GTEST_SKIP() << "needs root to connect as another user";
+  EXPECT_EQ(try_hand_off(dir.path(), "through the flood", HandOffTimes{400ms, 1500ms, 0ms}), HandOff::Handed);
+  EXPECT_EQ(received(), std::vector<std::string>{"through the flood"});
+}
+
+// Regression: a start that could not hand over while the primary lived became a second primary and
+// overwrote the record; a link over 8 KiB did the same.
+TEST_F(InstanceHandOff, WhileThePrimaryLivesNoStartReplacesIt) {
+  // A listener that takes connections and never answers, recorded for this (live) process.
+  auto mute = platform::TcpListener::bind_ipv4("127.0.0.1");
+  ASSERT_TRUE(mute.ok());
+  ASSERT_TRUE(platform::write_file_atomic(dir / "instance",
+                                          format_instance_record((*mute)->port(), platform::current_pid(), "t")));
+  EXPECT_EQ(try_hand_off(dir.path(), "unanswered", HandOffTimes{400ms, 300ms, 1s}), HandOff::Unanswered);
+  // Nothing listens on the recorded port any more: the record is stale.
+  const uint16_t gone = (*mute)->port();
+  mute->reset();
+  ASSERT_TRUE(
+      platform::write_file_atomic(dir / "instance", format_instance_record(gone, platform::current_pid(), "t")));
+  EXPECT_EQ(try_hand_off(dir.path(), "stale port"), HandOff::NoPrimary);
+
+  // A link that does not fit a request line is refused; the primary only comes to the front.
+  start_primary();
+  const std::string head = hand_off_request(record().token, "");
+  const std::string fits(kMaxRequestLine - head.size(), 'y');
+  EXPECT_EQ(try_hand_off(dir.path(), fits), HandOff::Handed);
+  EXPECT_EQ(try_hand_off(dir.path(), fits + "y"), HandOff::TooLong);
+  EXPECT_EQ(received(), (std::vector<std::string>{fits, ""}));
+}
+
+TEST_F(InstanceHandOff, OnlyTheOwnersOwnRecordIsTrusted) {
+  // A listener that would answer anything, in a record others may read and change.
+  auto listener = platform::TcpListener::bind_ipv4("127.0.0.1");
+  ASSERT_TRUE(listener.ok());
+  ASSERT_TRUE(platform::write_file_atomic(dir / "instance",
+                                          format_instance_record((*listener)->port(), platform::current_pid(), "t")));
+  ASSERT_EQ(::chmod((dir / "instance").c_str(), 0644), 0);
+  EXPECT_EQ(try_hand_off(dir.path(), "planted"), HandOff::NoPrimary);
+  auto waiting = platform::wait_readable(std::vector<intptr_t>{(*listener)->native()}, 0ms);
+  ASSERT_TRUE(waiting.ok());
+  EXPECT_FALSE((*waiting)[0]) << "the start connected to a record it should not trust";
 }
 
 }  // namespace

@@ -100,6 +100,12 @@ Status make_private_file(const fs::path& file) {
   return {};
 }
 
+bool is_private_file(const fs::path& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 bool others_may_write(const fs::path& dir) {
   struct stat st {};
   return ::stat(dir.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;

@@ -189,6 +189,12 @@ Status create_private_dir(const fs::path& dir) {
   return {};
 }
 
+bool is_private_file(const fs::path& file) {
+  const DWORD attributes = ::GetFileAttributesW(file.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
 bool others_may_write(const fs::path&) { return false; }
 
 Status make_private_file(const fs::path& file) {

@@ -1,7 +1,9 @@
 // Two real processes of the built program, offscreen, over one temporary data folder: a later start
 // hands its link to the running one and ends; the running one refuses bad requests and stays usable;
-// a record left by a dead process makes a new primary.
+// a record left by a dead process makes a new primary; neither another user's flood of connections
+// nor a link too long to hand over makes a later start open a second window.
 #include "EndedProcess.h"
+#include "ForeignFlood.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "app/SingleInstance.h"
@@ -115,6 +117,25 @@ TEST(Program, RecordOfADeadProcessMakesTheNewStartPrimary) {
   auto waiting = platform::wait_readable(std::vector<intptr_t>{(*listener)->native()}, 0ms);
   ASSERT_TRUE(waiting.ok());
   EXPECT_FALSE((*waiting)[0]) << "the new start tried the dead instance's port";
+}
+
+// Regression: a link over 8 KiB, or 300 silent connections, made a normal later start open a
+// second primary window, and the record it left made every later start do the same.
+TEST(Program, ALongLinkOrAnotherUsersFloodOpensNoSecondWindow) {
+  test::TempDir dir;
+  RunningProgram primary(dir);
+  ASSERT_TRUE(primary.shows("ms  first frame\n")) << primary.err();
+
+  // Refused: the running window only comes to the front.
+  EXPECT_EQ(second_start(dir, {"kelvarin://search?q=" + std::string(9000, 'x')}), 1);
+  EXPECT_TRUE(primary.shows("ms  hand-off \n")) << primary.err();
+  EXPECT_EQ(instance_record(dir).pid, primary.pid());
+
+  test::ForeignFlood flood(instance_record(dir).port, 300);
+  if (!flood.started()) GTEST_SKIP() << "needs root to connect as another user";
+  EXPECT_EQ(second_start(dir, {"kelvarin://search?q=through"}), 0);
+  EXPECT_TRUE(primary.shows("ms  hand-off kelvarin://search?q=through\n")) << primary.err();
+  EXPECT_EQ(instance_record(dir).pid, primary.pid());
 }
 
 }  // namespace
