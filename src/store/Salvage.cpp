@@ -7,6 +7,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -308,12 +309,30 @@ Result<Connection> Salvager::run(Connection damaged) {
 
 }  // namespace
 
+namespace {
+
+// Whether the system's error code of a failed file operation says the disk (or the quota) is full.
+bool is_out_of_space(int code) {
+#ifdef _WIN32
+  return code == 112 || code == 39;  // ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
+#else
+  return code == ENOSPC || code == EDQUOT;
+#endif
+}
+
+}  // namespace
+
 CheckOutcome check_database(Connection& db) {
-  auto classify = [](int code) {
+  auto classify = [&](int code) {
     switch (sqlite::primary_code(code)) {
+      case SQLITE_FULL: return CheckOutcome::DiskFull;
+      case SQLITE_IOERR: {
+        // Making room for the shared-memory index or the log on a full disk fails as an I/O error.
+        if (is_out_of_space(sqlite3_system_errno(db.handle()))) return CheckOutcome::DiskFull;
+        return CheckOutcome::Damaged;
+      }
       case SQLITE_CORRUPT:
-      case SQLITE_NOTADB:
-      case SQLITE_IOERR: return CheckOutcome::Damaged;
+      case SQLITE_NOTADB: return CheckOutcome::Damaged;
       case SQLITE_READONLY:
       case SQLITE_CANTOPEN:  // the write-ahead log's files cannot be made beside it
       case SQLITE_PERM: return CheckOutcome::ReadOnly;
@@ -454,6 +473,12 @@ fs::path database_to_open(const fs::path& path, const SalvageHooks& hooks) {
   return path;
 }
 
+Error disk_full(const fs::path& path) {
+  return Error("open db", Error(fmt::format("{} cannot be opened: the disk is full; free some space and start "
+                                            "again (the library is kept as it is)",
+                                            sqlite::path_utf8(path))));
+}
+
 }  // namespace
 
 Result<Connection> open_checked_database(const fs::path& path, const Clock& clock, const SalvageHooks& hooks) {
@@ -473,6 +498,7 @@ Result<Connection> open_checked_database(const fs::path& path, const Clock& cloc
     case CheckOutcome::ReadOnly:
       return Error("open db", Error(fmt::format("{} cannot be written: the data folder or the file is read-only",
                                                 sqlite::path_utf8(db->path()))));
+    case CheckOutcome::DiskFull: return disk_full(db->path());
     case CheckOutcome::Damaged: break;
   }
   hooks.report("kelvarin: the database failed its check, rebuilding it");

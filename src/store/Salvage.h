@@ -26,6 +26,7 @@ enum class CheckOutcome {
                // without a sign of damage: it is used as it is
   Damaged,     // damage reported (a problem report, CORRUPT, NOTADB or IOERR)
   ReadOnly,    // the file or its folder cannot be written (READONLY, CANTOPEN, PERM)
+  DiskFull,    // the disk is full (FULL, or an I/O error for want of space): nothing says it is damaged
 };
 
 // Runs the quick integrity check, asked to stop at its first problem.
@@ -45,8 +46,9 @@ std::optional<std::string> mismatched_table(sqlite::Connection& db);
 // nothing is lost.
 // When `path` is missing but an earlier session's "<path>.rebuild" is there (that session could
 // not rename it), the rebuild file is moved to `path` first, or used where it is when it is in use
-// elsewhere or cannot be moved. Fails when the file cannot be opened at all, or cannot be written
-// because it or its folder is read-only ("open db").
+// elsewhere or cannot be moved. Fails when the file cannot be opened at all, cannot be written
+// because it or its folder is read-only, or the disk is full ("open db: ... the disk is full"); the
+// file is then left as it is.
 Result<sqlite::Connection> open_checked_database(const std::filesystem::path& path, const Clock& clock,
                                                  const SalvageHooks& hooks);
 

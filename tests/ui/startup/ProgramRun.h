@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -59,6 +61,13 @@ class RunningProgram {
     return m_err;
   }
   uint32_t pid() const { return m_process ? m_process->pid() : 0; }
+  // Sends the signal and waits for the end (60 s at most): the exit code, negative for a signal that
+  // ended it; none when it still runs.
+  std::optional<int> end_by(int signal) {
+    if (!m_process) return std::nullopt;
+    ::kill(static_cast<pid_t>(m_process->pid()), signal);
+    return m_process->wait_for(std::chrono::seconds(60));
+  }
 
  private:
   std::mutex m_mutex;

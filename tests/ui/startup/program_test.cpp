@@ -1,16 +1,23 @@
 // Two real processes of the built program, offscreen, over one temporary data folder: a later start
 // hands its link to the running one and ends; the running one refuses bad requests and stays usable;
 // a record left by a dead process makes a new primary; neither another user's flood of connections
-// nor a link too long to hand over makes a later start open a second window.
+// nor a link too long to hand over makes a later start open a second window; SIGTERM and SIGINT
+// end the program as closing its window does; a full disk at start is said as such and leaves the
+// database as it was.
+#include "DeadPort.h"
 #include "EndedProcess.h"
 #include "ForeignFlood.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "app/SingleInstance.h"
+#include "core/Clock.h"
+#include "model/Items.h"
 #include "platform/Platform.h"
 #include "platform/Socket.h"
+#include "store/Store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -136,6 +143,72 @@ TEST(Program, ALongLinkOrAnotherUsersFloodOpensNoSecondWindow) {
   EXPECT_EQ(second_start(dir, {"kelvarin://search?q=through"}), 0);
   EXPECT_TRUE(primary.shows("ms  hand-off kelvarin://search?q=through\n")) << primary.err();
   EXPECT_EQ(instance_record(dir).pid, primary.pid());
+}
+
+// Regression: SIGTERM (what logging out sends) ended the program at once, so kelvarin.db alone
+// lacked the rows still in its write-ahead log. Both signals now close the window, and the log is
+// folded into the database file.
+TEST(Program, SigtermAndSigintEndItAsClosingTheWindowDoes) {
+  test::DeadPort nowhere;
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    test::TempDir dir;
+    // Opening a video writes its history row (the streams themselves fail, nothing answers).
+    RunningProgram program(dir, {"https://www.youtube.com/watch?v=dQw4w9WgXcQ"},
+                           {{"KELVARIN_ENDPOINTS", nowhere.origin()}});
+    ASSERT_TRUE(program.shows("ms  first frame\n")) << program.err();
+    ASSERT_TRUE(program.shows("ms  route Watch(dQw4w9WgXcQ)\n")) << program.err();
+    EXPECT_EQ(program.end_by(signal), 0) << program.err();
+    std::error_code ec;
+    EXPECT_EQ(fs::exists(dir / "data/kelvarin.db-wal", ec) ? fs::file_size(dir / "data/kelvarin.db-wal", ec) : 0, 0u);
+    // The history row is in the database file itself.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "data/kelvarin.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM history WHERE video_id = 'dQw4w9WgXcQ'", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+}
+
+// Regression: with the disk full at start, a healthy database was reported damaged, a rebuild was
+// tried and the program ended without a word. The program runs in a mount namespace of its own with
+// its data folder on a full tmpfs (root only: skipped elsewhere).
+TEST(Program, AFullDiskAtStartIsSaidAndTheDatabaseKept) {
+  if (::geteuid() != 0 || !platform::find_program_on_path("unshare")) GTEST_SKIP() << "needs root and unshare";
+  test::TempDir dir;
+  {
+    ManualClock clock;
+    auto store = Store::open(dir / "kelvarin.db", clock);
+    ASSERT_TRUE(store.ok());
+    VideoItem v;
+    v.id = "aaaaaaaaaaa";
+    v.title = "Kept";
+    ASSERT_TRUE((*store)->record_history(v));
+  }  // closed: the file alone holds the row
+  fs::create_directories(dir / "full");
+  const std::string script =
+      "mount -t tmpfs -o size=2m tmpfs \"$FULL\" && mkdir -m 700 \"$FULL/data\" &&"
+      " cp \"$SOURCE\" \"$FULL/data/kelvarin.db\" && { dd if=/dev/zero of=\"$FULL/fill\" bs=4k 2>/dev/null; true; } &&"
+      " KELVARIN_DATA_DIR=\"$FULL/data\" \"$PROGRAM\"; echo \"exit $?\";"
+      " cmp -s \"$SOURCE\" \"$FULL/data/kelvarin.db\" && echo \"database unchanged\"; ls \"$FULL/data\"";
+  platform::SpawnOptions opts;
+  opts.program = "unshare";
+  opts.args = {"--mount", "sh", "-c", script};
+  opts.env = program_env(
+      dir,
+      {{"FULL", (dir / "full").string()}, {"SOURCE", (dir / "kelvarin.db").string()}, {"PROGRAM", KELVARIN_PROGRAM}});
+  auto run = platform::run_process(opts, std::chrono::seconds(60));
+  ASSERT_TRUE(run.ok()) << run.error().to_string();
+  EXPECT_NE(run->out.find("exit 1\n"), std::string::npos) << run->out << run->err;
+  EXPECT_NE(run->err.find("disk is full"), std::string::npos) << run->err;
+  EXPECT_EQ(run->err.find("rebuild"), std::string::npos) << run->err;
+  EXPECT_NE(run->out.find("database unchanged\n"), std::string::npos) << run->out;
+  EXPECT_EQ(run->out.find("damaged"), std::string::npos) << run->out;  // no damaged copy beside it
+  EXPECT_EQ(run->err.find("first frame"), std::string::npos) << "the program opened a window on a full disk";
 }
 
 }  // namespace

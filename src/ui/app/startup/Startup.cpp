@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Perf.h"
 #include "platform/Platform.h"
+#include "platform/Termination.h"
 #include "player/controller/WatchProgressMap.h"
 #include "player/preview/Preview.h"
 #include "settings/AccentPresets.h"
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QTimer>
+#include <QWindow>
 
 #include <fmt/format.h>
 
@@ -240,6 +242,16 @@ int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceS
     write_log(LogLevel::Error, "startup", "failed to open window: {}", session.error().to_string());
     return 1;
   }
+  // SIGTERM (what logging out sends) and Ctrl+C leave as closing the windows does: the playing
+  // video's place is saved and the store folds its log into kelvarin.db afterwards.
+  platform::TerminationWatch termination([] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          for (QWindow* window : QGuiApplication::topLevelWindows()) window->close();
+        },
+        Qt::QueuedConnection);
+  });
   return ui.exec();
 }
 
