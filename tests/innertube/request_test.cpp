@@ -122,7 +122,8 @@ TEST_F(InnerTubeRequest, EveryOperationSendsItsMembersInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server.clear_requests();
-    answer(c.endpoint, R"({"endpoint":{"browseEndpoint":{"browseId":"UCx"}}})");
+    answer(c.endpoint,
+           R"({"endpoint":{"browseEndpoint":{"browseId":"UCx"}},"contents":{"twoColumnWatchNextResults":{}}})");
     EXPECT_TRUE(c.call());
     auto request = only_post_to(c.endpoint);
     EXPECT_EQ(request.query, "prettyPrint=false");

@@ -181,6 +181,26 @@ TEST(WatchNextReading, AnAnswerWithoutWatchResultsStillGivesTheWholeAnswerFinds)
   EXPECT_EQ(next.live_chat, std::make_pair(std::string("ggEMCAQY"), std::string("ggEMCAEY")));
 }
 
+using WatchNextAnswers = test::FakeYouTube;
+
+// Regression: an answer without contents, or with them of the wrong type, gave blank details and no
+// error; the page now shows its error for it.
+TEST_F(WatchNextAnswers, AnAnswerWithoutItsWatchResultsIsAnError) {
+  for (const char* body : {R"({})", R"({"contents":"x"})", R"({"contents":{"twoColumnWatchNextResults":[1]}})",
+                           R"({"contents":{"twoColumnWatchNextResults":"x"}})", R"({"contents":[{}]})", R"([1,2])",
+                           R"({"responseContext":{},"onResponseReceivedEndpoints":[]})"}) {
+    SCOPED_TRACE(body);
+    answer("next", body);
+    auto next = parse_watch_next("abcdefghijk");
+    ASSERT_FALSE(next.ok());
+    EXPECT_EQ(next.error().to_string(), "the answer holds no details of the video");
+  }
+  answer_with_fixture("next", "innertube/next/next-video-chapters-2024-11.json");
+  auto recorded = parse_watch_next("ud9d5cMDP_0");
+  ASSERT_TRUE(recorded.ok()) << recorded.error().to_string();
+  EXPECT_FALSE(recorded->title.empty());
+}
+
 // A key is taken from the first object, walking down from the top, that has it as its own member:
 // an outer object's own member wins over a deeper one that comes earlier in the text.
 TEST(WatchNextReading, AnOuterOwnMemberWinsOverAnEarlierDeeperOne) {
@@ -418,15 +438,15 @@ TEST(WatchNextHeatmap, OnlyTheFirstHeatMapEntityCounts) {
 // into the heat map the watch page draws.
 TEST(WatchNextHeatmap, OnlyDecimalTextsAreNumbers) {
   const std::vector<std::pair<std::string, double>> cases = {
-      {"nan", 0},   {"NaN", 0},   {"inf", 0},    {"-inf", 0},     {"infinity", 0}, {"+nan", 0}, {"0x10", 0},
-      {" 15", 0},   {"", 0},      {"-", 0},      {"+-1", 0},      {"1e999", 0},    {"15", 15},  {"-15", -15},
-      {"+15", 15},  {".5", 0.5},  {"-.5", -0.5}, {"2.5e3", 2500},
+      {"nan", 0},  {"NaN", 0},   {"inf", 0},  {"-inf", 0}, {"infinity", 0}, {"+nan", 0},
+      {"0x10", 0}, {" 15", 0},   {"", 0},     {"-", 0},    {"+-1", 0},      {"1e999", 0},
+      {"15", 15},  {"-15", -15}, {"+15", 15}, {".5", 0.5}, {"-.5", -0.5},   {"2.5e3", 2500},
   };
   for (const auto& [text, seconds] : cases) {
     SCOPED_TRACE(text);
     WatchNext next = read(R"({"macroMarkersListEntity":{"markersList":{"markerType":"MARKER_TYPE_HEATMAP","markers":[
-      {"startMillis":")" + text + R"(","durationMillis":")" + text + R"(","intensityScoreNormalized":")" + text +
-                          R"("}]}}})");
+      {"startMillis":")" + text +
+                          R"(","durationMillis":")" + text + R"(","intensityScoreNormalized":")" + text + R"("}]}}})");
     ASSERT_EQ(next.heatmap.size(), 1u);
     EXPECT_EQ(next.heatmap[0].start, seconds / 1000);
     EXPECT_EQ(next.heatmap[0].duration, seconds / 1000);

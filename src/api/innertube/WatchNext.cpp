@@ -85,10 +85,8 @@ class WatchScanner {
         if (key == "contents") return Where::Contents;
         if (key == "engagementPanels") return Where::Panels;
         return Where::Elsewhere;
-      case Where::Contents:
-        return key == "twoColumnWatchNextResults" ? Where::Results : Where::Elsewhere;
-      default:
-        return where;
+      case Where::Contents: return key == "twoColumnWatchNextResults" ? Where::Results : Where::Elsewhere;
+      default: return where;
     }
   }
 
@@ -158,19 +156,22 @@ class WatchScanner {
           }
           break;
         case 24:
-          if (where == Where::Results && detail::key_equals(key, "videoPrimaryInfoRenderer")) m_primary.offer(at, member.value);
+          if (where == Where::Results && detail::key_equals(key, "videoPrimaryInfoRenderer"))
+            m_primary.offer(at, member.value);
           break;
         case 26:
-          if (where == Where::Results && detail::key_equals(key, "videoSecondaryInfoRenderer")) m_secondary.offer(at, member.value);
+          if (where == Where::Results && detail::key_equals(key, "videoSecondaryInfoRenderer"))
+            m_secondary.offer(at, member.value);
           break;
         case 32:
-          if (where == Where::Results && detail::key_equals(key, "commentsEntryPointHeaderRenderer")) m_header.offer(at, member.value);
+          if (where == Where::Results && detail::key_equals(key, "commentsEntryPointHeaderRenderer"))
+            m_header.offer(at, member.value);
           break;
         case 25:
-          if (where == Where::Panels && detail::key_equals(key, "sortFilterSubMenuRenderer")) m_menu.offer(at, member.value);
+          if (where == Where::Panels && detail::key_equals(key, "sortFilterSubMenuRenderer"))
+            m_menu.offer(at, member.value);
           break;
-        default:
-          break;
+        default: break;
       }
       ad = ad || detail::is_ad_marker(key, member.value);
       if (container) {
@@ -513,6 +514,10 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer, const Cloc
 
 Result<WatchNext> parse_watch_next(std::string_view video_id, std::optional<std::string_view> playlist_id) {
   KEL_TRY(JsonDocument answer, innertube_post("next", watch_next_body(video_id, playlist_id)));
+  // Without its watch results (none, or not an object) the answer holds nothing of the video: an
+  // error, rather than a page of blank details.
+  if (!answer.root().at_pointer("/contents/twoColumnWatchNextResults").is_object())
+    return Error("the answer holds no details of the video");
   return read_watch_next(video_id, answer.root());
 }
 
