@@ -144,8 +144,12 @@ std::string rich_text_runs(std::string_view t) {
     switch (link.kind) {
       case TextLink::Kind::Url:
         md += '<';
-        for (char c : shown)
-          if (c != ' ' && c != '<' && c != '>') md += c;
+        for (char c : shown) {
+          if (c == ' ' || c == '<' || c == '>') continue;
+          // A backslash would escape the closing bracket and leave the markup as text.
+          if (c == '\\') md += "%5C";
+          else md += c;
+        }
         md += '>';
         break;
       case TextLink::Kind::Time: {

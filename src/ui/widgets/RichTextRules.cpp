@@ -78,7 +78,11 @@ RichMarkup rich_description_markup(std::string_view text, const std::vector<Cust
     out.markup = rich_text_runs(text);
     return out;
   }
+  // The placeholders' own characters in the text itself are not the program's: they become U+FFFD,
+  // so that the text cannot forge an image tag (inside a link, say).
   std::string w(text);
+  replace_all(w, "\uE000", "\uFFFD");
+  replace_all(w, "\uE001", "\uFFFD");
   for (size_t i = 0; i < shown.size(); ++i) replace_all(w, shown[i].first->shortcut, placeholder(i));
   out.markup = rich_text_runs(w);
   for (size_t i = 0; i < shown.size(); ++i) {

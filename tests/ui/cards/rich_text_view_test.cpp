@@ -153,6 +153,24 @@ TEST(RichTextView, TheTextCannotAddLinksMarkupOrImages) {
   }
 }
 
+// Regression: a link ending in a backslash escaped its own closing bracket and the description
+// showed raw markup; the emoji placeholders' characters in the text itself were replaced too, so a
+// text could put image tags inside a link.
+TEST(RichTextView, ABackslashOrForgedPlaceholdersStayText) {
+  RichFixture f;
+  RichTextView* view = f.load("see https://x.example/a\\ and more");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(anchors(view->document()), std::vector<std::string>{"https://x.example/a%5C"});
+  EXPECT_EQ(view->document().toPlainText(), QStringLiteral("see https://x.example/a\\ and more"));
+
+  const QVariantList emoji = {QVariantMap{{"shortcut", ":e:"}, {"image", "https://yt3.ggpht.com/e.png"}}};
+  view = f.load("one :e: then \uE0000\uE001 and https://x.example/\uE0000\uE001/b", emoji);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(images(view->document()), 1);  // the real one only
+  ASSERT_EQ(anchors(view->document()).size(), 1u);
+  EXPECT_EQ(anchors(view->document())[0].find("<img"), std::string::npos) << anchors(view->document())[0];
+}
+
 std::string png(int size, QColor c) {
   QImage img(size, size, QImage::Format_ARGB32);
   img.fill(c);

@@ -68,6 +68,7 @@ TEST(Linkify, Markup) {
   EXPECT_EQ(rich_text_runs("see https://x.io/a_b"), "see [https\\:\\/\\/x\\.io\\/a\\_b](<https://x.io/a_b>)");
   EXPECT_EQ(rich_text_runs("a*b\r\nc\nd"), "a\\*b  \nc  \nd");
   EXPECT_EQ(rich_text_runs("é [x]"), "é \\[x\\]");
+  EXPECT_EQ(rich_text_runs("https://x.io/a\\"), "[https\\:\\/\\/x\\.io\\/a\\\\](<https://x.io/a%5C>)");
 }
 
 // linkify and the markup ran on every render of every comment.
