@@ -127,6 +127,21 @@ TEST_F(WatchView, WideAndNarrowLayoutsWithDetailsAndComments) {
   h.screenshot("watch-narrow");
 }
 
+// Regression: a long channel name pushed the Subscribe button out of the page.
+TEST_F(WatchView, ALongChannelNameLeavesTheSubscribeButtonInView) {
+  WatchNext w = watch_next_of("vid00000001");
+  w.channel_name = "A channel whose name goes on " + std::string(300, 'W') + " and on";
+  w.subscribers_text = std::string(300, '9') + " subscribers";
+  shown(1000, 900, w);
+  QQuickItem* details = h.get("w-details");
+  QQuickItem* sub = h.get("w-sub");
+  ASSERT_TRUE(details && sub);
+  EXPECT_TRUE(sub->isVisible());
+  EXPECT_GT(sub->width(), 0);
+  EXPECT_LE(sub->mapToScene({sub->width(), 0}).x(), details->mapToScene({details->width(), 0}).x() + 0.5);
+  h.screenshot("watch-long-channel-name");
+}
+
 TEST_F(WatchView, ALongCommentListKeepsOnlyTheRowsNearTheViewAndScrollsAsOnePage) {
   auto& page = shown(1280, 900, rich_details("vid00000001"));
   std::vector<std::string> ids;

@@ -38,18 +38,27 @@ Column {
                     size: 40
                 }
                 Column {
+                    id: channelText
+                    // What the avatar and the Subscribe button leave of the row: a longer name is cut.
+                    readonly property real room: Math.max(0, details.width - 40 - 1.5 * Ui.rem - subscribe.width)
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        width: Math.min(implicitWidth, channelText.room)
                         text: details.page ? details.page.channelName : ""
                         textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                         color: Pal.text
                         font.pixelSize: Ui.rem
                         font.weight: Font.DemiBold
                     }
                     Text {
+                        width: Math.min(implicitWidth, channelText.room)
                         visible: text.length > 0
                         text: details.page ? details.page.subscribersText : ""
                         textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                         color: Pal.text_secondary
                         font.pixelSize: 0.75 * Ui.rem
                     }
@@ -58,6 +67,7 @@ Column {
                 TapHandler { onTapped: details.page.openChannel() }
             }
             SubscribeButton {
+                id: subscribe
                 objectName: "w-sub"
                 anchors.verticalCenter: parent.verticalCenter
                 subscribed: details.page !== null && details.page.subscribed
