@@ -67,6 +67,32 @@ std::string map_case(std::string_view text, CaseMap map) {
 
 bool is_unicode_alphabetic(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 
+std::string bidi_isolated(std::string_view text) {
+  bool directional = false;
+  for (size_t i = 0; i < text.size() && !directional;) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    switch (u_charDirection(static_cast<UChar32>(next_code_point(text, i)))) {
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+      case U_LEFT_TO_RIGHT_EMBEDDING:
+      case U_LEFT_TO_RIGHT_OVERRIDE:
+      case U_RIGHT_TO_LEFT_EMBEDDING:
+      case U_RIGHT_TO_LEFT_OVERRIDE:
+      case U_POP_DIRECTIONAL_FORMAT:
+      case U_LEFT_TO_RIGHT_ISOLATE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE:
+      case U_POP_DIRECTIONAL_ISOLATE: directional = true; break;
+      default: break;
+    }
+  }
+  if (!directional) return std::string(text);
+  return "\u2068" + std::string(text) + "\u2069";
+}
+
 std::string unicode_lower(std::string_view text) {
   if (is_ascii(text)) return ascii_lower(text);
   return map_case(text, u_strToLower);

@@ -27,4 +27,10 @@ std::string first_grapheme(std::string_view text);
 
 bool is_unicode_alphabetic(char32_t c);
 
+// The text between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE when it holds a right-to-left
+// character or any directional formatting character, so that outside text set into a sentence of
+// ours keeps its direction to itself (an override inside it ends at the isolate's end); any other
+// text as it is.
+std::string bidi_isolated(std::string_view text);
+
 }  // namespace kelvarin

@@ -1,14 +1,13 @@
 #include "ui/mod/ErrorText.h"
 
-#include "model/Unicode.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
+#include "model/Unicode.h"
 #include "platform/Platform.h"
 #include "ui/mod/Toasts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-
 
 #include <algorithm>
 
@@ -74,11 +73,12 @@ std::string friendly_error_text(std::string_view text) {
   std::string_view line = text.substr(0, text.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   line = strip_error_prefix(trim_unicode(line));
-  // At most 160 characters (code points), then an ellipsis.
+  // At most 160 characters (code points), then an ellipsis; isolated, so that an override in it
+  // cannot turn the sentence it goes into.
   size_t i = 0;
   for (int count = 0; i < line.size() && count < 160; ++count) next_code_point(line, i);
-  if (i >= line.size()) return std::string(line);
-  return std::string(line.substr(0, i)) + "\u2026";
+  if (i >= line.size()) return bidi_isolated(line);
+  return bidi_isolated(std::string(line.substr(0, i)) + "\u2026");
 }
 
 void copy_link_to_clipboard(std::string_view text) {

@@ -3,7 +3,7 @@
 // buttons and rich text. friendly_error_text() maps the usual failures (HTTP statuses, no
 // connection, private, members-only, not yet started, ended) to an interface text and otherwise
 // shows the first line of the error, without the names of the client identities that led it, at
-// most 160 characters.
+// most 160 characters, bidi-isolated when it holds right-to-left or directional characters.
 //
 // Thread safety: friendly_error_text and strip_error_prefix are pure; the link helpers run on the UI
 // thread.

@@ -57,6 +57,21 @@ TEST(FriendlyError, Sentences) {
   }
 }
 
+// Regression: a right-to-left override in an error's reason turned the rest of the sentence it was
+// shown in; outside text with directional characters is isolated.
+TEST(FriendlyError, AnOutsideReasonKeepsItsDirectionToItself) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain reason", "plain reason"},
+      {"Video \u202Edesrever\u202C ok", "\u2068Video \u202Edesrever\u202C ok\u2069"},
+      {"no end \u202E", "\u2068no end \u202E\u2069"},
+      {"\u05D0\u05D1 reason", "\u2068\u05D0\u05D1 reason\u2069"},
+      {"accents \u00E9\u00E8 stay", "accents \u00E9\u00E8 stay"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(friendly_error_text(in), out) << in;
+  const std::string cut = friendly_error_text("\u202E" + std::string(200, 'x'));
+  EXPECT_TRUE(cut.starts_with("\u2068\u202E") && cut.ends_with("\u2026\u2069")) << cut;
+}
+
 TEST(FriendlyError, SentencesAreTranslatedButTheFirstLineIsNot) {
   Settings s = default_settings();
   s.app_language = AppLanguage::De;
