@@ -127,6 +127,7 @@ struct PlayerHarness {
     s.screenshot_base = [this]() { return screenshot_base; };
     s.replace_watch_video = [this](const std::string& id) { replaced_watch.push_back(id); };
     s.engine_log_file = [] { return std::optional<std::string>(); };
+    s.timer = &timer;
     player = std::make_unique<player::Player>(std::move(s));
     player->set_notify([this] { ++notifies; });
     player->set_event_listener([this](player::PlayerEvent e) { events.push_back(e); });
@@ -181,6 +182,7 @@ struct PlayerHarness {
   SettingsHolder holder;
   ScopedSettingsHolder scope;
   ManualClock clock;
+  ManualTimer timer{clock};  // the open time limit's
   ManualExecutor ui;
   ManualWorker worker;
   FakeEngineFactory engines;

@@ -11,6 +11,7 @@
 namespace kelvarin::player {
 namespace {
 
+using namespace std::chrono_literals;
 using test::PlayerHarness;
 using test::test_stream;
 using test::test_video;
@@ -259,6 +260,35 @@ TEST(PlayerOpen, AHostileAddressIsRefusedWithNoPlayableStream) {
     EXPECT_TRUE(h.engine().commands_named("sub-add").empty());
     EXPECT_EQ(h.engine().strings["sid"], "no");
   }
+}
+
+// Regression: a playlist of endless segments, or a stream that stalls before its first picture,
+// left the player loading for ever with no error.
+TEST(PlayerOpen, ALoadThatDoesNotStartInTimeEndsInAnError) {
+  PlayerHarness h;
+  h.open(test_video("vid00000001"));  // the file loaded, nothing played yet
+  h.timer.advance(29'999ms);
+  h.ui.run_pending();
+  EXPECT_FALSE(h.player->error());
+  h.timer.advance(1ms);
+  h.ui.run_pending();
+  EXPECT_EQ(h.player->error(), "The video did not start in time");
+  EXPECT_FALSE(h.player->loading());
+  EXPECT_EQ(h.engine().commands.back(), std::vector<std::string>{"stop"});
+
+  // A load that has started playing is left alone, and the limit of an earlier load does not
+  // reach a later one.
+  PlayerHarness started;
+  started.open(test_video("vid00000001"));
+  started.send(PlaybackRestart{1});
+  started.timer.advance(10s);
+  started.player->set_quality(480);  // a new load with a limit of its own
+  started.timer.advance(25s);
+  started.ui.run_pending();
+  EXPECT_FALSE(started.player->error());
+  started.timer.advance(5s);
+  started.ui.run_pending();
+  EXPECT_EQ(started.player->error(), "The video did not start in time");
 }
 
 TEST(PlayerOpen, APausedReloadKeepsItsPlaceAndATitleKeepsItsCommas) {

@@ -77,6 +77,7 @@ void Player::reset_load_tracking() {
   m_load_token = 0;
   m_load_entry.reset();
   m_file_loaded = false;
+  m_started = false;
 }
 
 bool Player::ensure_engine() {
@@ -223,10 +224,27 @@ void Player::load_stream(std::optional<double> start, bool keep_pause) {
   m_load_token = m_next_load_token++;
   m_load_entry.reset();
   m_file_loaded = false;
+  m_started = false;
   if (auto sent = load_file(*m_engine, *url, per_file_options(options), m_load_token); !sent.ok()) {
     m_loading = false;
     m_error = sent.error().to_string();
+  } else if (m_services.timer) {
+    std::weak_ptr<Player*> weak = m_self;
+    m_services.timer->post_after(m_services.open_limit, [weak, token = m_load_token] {
+      if (auto self = weak.lock()) (*self)->open_time_passed(token);
+    });
   }
+  notify();
+}
+
+void Player::open_time_passed(uint64_t token) {
+  if (token != m_load_token || m_started || m_error) return;
+  Update u(*this);
+  if (m_engine) (void)m_engine->command({"stop"});
+  reset_load_tracking();
+  m_loading = false;
+  m_buffering = false;
+  m_error = std::string(tr("The video did not start in time"));
   notify();
 }
 

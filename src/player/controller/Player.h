@@ -104,6 +104,11 @@ struct PlayerServices {
   std::function<std::optional<std::filesystem::path>()> screenshot_base;  // the Pictures folder
   std::function<void(const std::string& video_id)> replace_watch_video;
   std::function<std::optional<std::string>()> engine_log_file;
+  // Where the open time limit waits (the UI thread's timer); without one there is no limit.
+  Timer* timer = nullptr;
+  // A load that has not started playing within this time ends with "The video did not start in
+  // time" (a playlist of endless segments, a stream that stalls before its first picture).
+  std::chrono::milliseconds open_limit{30'000};
 };
 
 // The program's own services (the process-wide store, resolver, proxy, reporters), posting to `ui`.
@@ -275,6 +280,8 @@ class Player {
   void close_current();
   void clear_frames();
   void reset_load_tracking();
+  // The open time limit of the load with this token has passed.
+  void open_time_passed(uint64_t token);
   bool is_current_entry(int64_t entry) const { return m_load_entry && *m_load_entry == entry; }
 
   // Runs the job on the worker and applies its value inside an update, unless the Player is gone.
@@ -327,6 +334,7 @@ class Player {
   uint64_t m_load_token = 0;
   std::optional<int64_t> m_load_entry;
   bool m_file_loaded = false;
+  bool m_started = false;  // the entry has played (its first playback restart)
 
   std::optional<VideoItem> m_video;
   std::vector<VideoItem> m_queue;

@@ -31,6 +31,7 @@ void Player::on_engine_events(std::vector<EngineEvent> batch) {
     } else if (auto* restart = std::get_if<PlaybackRestart>(&event)) {
       if (!is_current_entry(restart->entry)) continue;
       m_seeking = false;
+      m_started = true;
       notify();
     } else if (auto* end = std::get_if<EndFile>(&event)) {
       if (!is_current_entry(end->entry)) continue;

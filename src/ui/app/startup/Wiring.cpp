@@ -37,6 +37,7 @@ namespace kelvarin::ui {
 
 player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress) {
   player::PlayerServices s = player::default_player_services(ui.executor(), &ui.toasts(), std::move(progress));
+  s.timer = &ui.scheduler();
   s.replace_watch_video = [&ui](const std::string& id) { ui.shell().replace_watch_video(id); };
   return s;
 }
