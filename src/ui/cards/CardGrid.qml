@@ -12,6 +12,9 @@ import Kelvarin
 //
 //   CardGrid { anchors.fill: parent; list: page.items; minCardWidth: 260; pageKey: "home-scroll"
 //              header: Chips { … }; onAtEndChanged: if (atEnd) page.loadMore() }
+//
+// `columnWidth` narrows the cards' column, centred in the grid (a header and footer place themselves
+// at `columnX`), while the grid itself, its wheel area and its scrollbar keep the whole width.
 Item {
     id: root
     property CardList list
@@ -20,8 +23,11 @@ Item {
     property string pageKey
     property alias header: view.header
     property alias footer: view.footer
+    property real columnWidth: width
+    // Where the column starts: a header or footer of a narrowed grid sets its x to this.
+    readonly property real columnX: Math.max(0, (width - columnWidth) / 2)
     readonly property alias view: view
-    readonly property var layout: Cards.gridLayout(width, minCardWidth, Ui.rem, AppSettings.grid_columns || 0)
+    readonly property var layout: Cards.gridLayout(columnWidth, minCardWidth, Ui.rem, AppSettings.grid_columns || 0)
     readonly property int columns: layout.columns
     readonly property real cardWidth: layout.cardWidth
     readonly property real rowSpacing: Cards.densitySpacing(AppSettings.density || "")
@@ -84,6 +90,7 @@ Item {
             id: row
             required property var items
             required property int first
+            x: root.columnX
             spacing: Ui.rem
             Repeater {
                 model: row.items

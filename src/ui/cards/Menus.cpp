@@ -1,6 +1,7 @@
 #include "ui/cards/Menus.h"
 
 #include "i18n/I18n.h"
+#include "model/Ids.h"
 #include "settings/Settings.h"
 #include "store/History.h"
 #include "store/Playlists.h"
@@ -38,6 +39,11 @@ void remove_from_history(const std::string& video_id) {
   if (const auto& map = cards.watch_progress()) map->remove(video_id);
   cards.watch_progress_changed();
   refresh_pages();
+}
+
+// The views read the kit's published settings: a change made here shows from their next drawing.
+void publish_settings() {
+  if (UiKit::exists()) UiKit::instance().apply_settings(current_settings());
 }
 
 }  // namespace
@@ -86,9 +92,14 @@ std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id,
   const bool blocked = std::any_of(settings->blocked_channels.begin(), settings->blocked_channels.end(),
                                    [&](const BlockedChannel& b) { return b.channel_id == channel_id; });
   const bool has_speed = get_channel_speed(channel_id).has_value();
+  // The address is offered only for an id of the id alphabet (model/Ids.h builds it with the id as
+  // one percent-encoded path segment of the fixed web origin).
+  const bool has_address = is_id_text(channel_id);
   const std::string address = youtube_channel_address(channel_id);
   std::vector<ContextMenuItem> items;
   for (const auto& row : channel_menu_rows(blocked, has_speed)) {
+    const bool link = row.action == ChannelAction::CopyLink || row.action == ChannelAction::OpenOnYoutube;
+    if (link && !has_address) continue;
     std::function<void()> handler;
     switch (row.action) {
       case ChannelAction::CopyLink: handler = [address] { copy_link_to_clipboard(address); }; break;
@@ -96,12 +107,14 @@ std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id,
       case ChannelAction::Unblock:
         handler = [channel_id] {
           unblock_channel(channel_id);
+          publish_settings();
           refresh_pages();
         };
         break;
       case ChannelAction::Block:
         handler = [channel_id, channel_name] {
           block_channel(channel_id, channel_name);
+          publish_settings();
           refresh_pages();
         };
         break;

@@ -313,5 +313,18 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   EXPECT_EQ(f.toasts().back(), "Unsubscribed from Menu Channel");
 }
 
+TEST(ChannelMenuActions, AChannelIdOutsideTheIdAlphabetGetsNoAddress) {
+  // Regression: the channel menu built its address from any id, so an id holding "/", "?" or "@"
+  // became a copied or opened link that pointed elsewhere.
+  CardsFixture f;
+  for (const std::string id : {"UC/../watch", "UCx?list=PL1", "@evil.com", ""}) {
+    SCOPED_TRACE(id);
+    const auto items = channel_context_menu(id, "Name");
+    EXPECT_FALSE(entry(items, "Copy channel link"));
+    EXPECT_FALSE(entry(items, "Open on YouTube"));
+    EXPECT_TRUE(entry(items, "Block channel (hide everywhere)"));
+  }
+}
+
 }  // namespace
 }  // namespace kelvarin::ui

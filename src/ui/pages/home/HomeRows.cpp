@@ -83,9 +83,4 @@ size_t first_changed_row(const std::vector<HomeFeedRow>& before, const std::vect
   return common;
 }
 
-bool near_list_end(double content_height, double viewport_height, double scroll_y) {
-  if (content_height > viewport_height) return content_height - viewport_height - scroll_y <= kLoadMoreDistance;
-  return viewport_height > 0;
-}
-
 }  // namespace kelvarin::ui::home

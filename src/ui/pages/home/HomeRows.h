@@ -9,6 +9,7 @@
 
 #include "model/Items.h"
 #include "settings/Settings.h"
+#include "ui/cards/ListPaging.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,6 @@ struct HomeFeedRow {
 inline constexpr size_t kFirstGroupEntries = 12;
 inline constexpr float kMinCardWidth = 300;
 inline constexpr float kShortCardWidth = 200;
-inline constexpr double kLoadMoreDistance = 900;
 
 // How many Shorts the shelf holds at a width: floor((width + rem) / (200 + rem)), 1 to 8.
 size_t shelf_capacity(float width, float rem);
@@ -57,8 +57,7 @@ std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const S
 // the other's beginning).
 size_t first_changed_row(const std::vector<HomeFeedRow>& before, const std::vector<HomeFeedRow>& after);
 
-// The list is near its end: content taller than the viewport scrolled to within 900 px of its end,
-// or content that fits in a viewport taller than 0.
-bool near_list_end(double content_height, double viewport_height, double scroll_y);
+// The near-end rule of every paged list (ListPaging.h).
+using ui::near_list_end;
 
 }  // namespace kelvarin::ui::home

@@ -1,0 +1,216 @@
+#include "ui/pages/channel/ChannelPage.h"
+
+#include "i18n/I18n.h"
+#include "settings/Settings.h"
+#include "store/Subscriptions.h"
+#include "ui/cards/CardRules.h"
+#include "ui/cards/CardServices.h"
+#include "ui/cards/Menus.h"
+#include "ui/mod/ErrorText.h"
+#include "ui/mod/UiKit.h"
+#include "ui/pages/channel/ChannelRules.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace kelvarin::ui {
+
+namespace {
+
+using HKind = channel::ChannelHeader::Kind;
+using CKind = channel::ChannelContent::Kind;
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+ChannelPageServices channel_page_services() {
+  ChannelPageServices s;
+  s.jobs = channel::channel_jobs(UiKit::instance().executor());
+  s.cards = &CardServices::instance();
+  s.channel_speed = [](const std::string& id) { return get_channel_speed(id); };
+  s.menu_items = [](const std::string& id, const std::string& name) { return channel_context_menu(id, name); };
+  s.open_menu = [](double x, double y, std::vector<ContextMenuItem> items) { open_menu(x, y, std::move(items)); };
+  return s;
+}
+
+ChannelPage::ChannelPage(std::string channel_id, ChannelPageServices services, QObject* parent)
+    : PageObject("ChannelPage", parent), m_services(std::move(services)) {
+  connect(m_services.cards, &CardServices::displayChanged, this, [this] { schedule_draw(); });
+  m_model =
+      std::make_unique<channel::ChannelModel>(std::move(channel_id), m_services.jobs, [this] { schedule_draw(); });
+  draw();
+}
+
+ChannelPage::~ChannelPage() = default;
+
+int ChannelPage::headerState() const {
+  switch (m_model->header().kind) {
+    case HKind::Loading: return Loading;
+    case HKind::Loaded: return Loaded;
+    case HKind::Error: return Error;
+  }
+  return Loading;
+}
+
+QString ChannelPage::headerError() const {
+  if (m_model->header().kind != HKind::Error) return {};
+  return QString::fromStdString(friendly_error_text(m_model->header().error));
+}
+
+QString ChannelPage::name() const { return QString::fromStdString(m_model->header().channel.name); }
+
+QString ChannelPage::avatar() const { return QString::fromStdString(m_model->header().channel.avatar.value_or("")); }
+
+QString ChannelPage::metaLine() const { return QString::fromStdString(channel_meta_line(m_model->header().channel)); }
+
+QString ChannelPage::banner() const { return QString::fromStdString(m_model->header().banner.value_or("")); }
+
+QString ChannelPage::aboutText() const { return m_about ? QString::fromStdString(*m_about) : QString(); }
+
+QString ChannelPage::aboutPreview() const {
+  return m_about_preview ? QString::fromStdString(*m_about_preview) : QString();
+}
+
+QString ChannelPage::speedLabel() const {
+  return m_speed ? QString::fromStdString(channel::speed_label(*m_speed)) : QString();
+}
+
+int ChannelPage::contentState() const {
+  switch (m_model->content().kind) {
+    case CKind::Loading: return Loading;
+    case CKind::Items: return Loaded;
+    case CKind::Error: return Error;
+  }
+  return Loading;
+}
+
+QString ChannelPage::contentError() const {
+  if (m_model->content().kind != CKind::Error) return {};
+  return QString::fromStdString(friendly_error_text(m_model->content().error));
+}
+
+bool ChannelPage::listEmpty() const { return m_model->content().kind == CKind::Items && m_items.count() == 0; }
+
+bool ChannelPage::shortsLayout() const {
+  return channel::shorts_layout(m_model->current_key(), m_model->search_query().has_value());
+}
+
+bool ChannelPage::showChannel() const {
+  return channel::cards_show_channel(m_model->current_key(), m_model->search_query().has_value());
+}
+
+double ChannelPage::minCardWidth() const { return channel::min_card_width(shortsLayout()); }
+
+double ChannelPage::bannerHeight() const { return channel::banner_height(static_cast<float>(m_column_width)); }
+
+void ChannelPage::selectTab(int index) {
+  if (index >= 0) m_model->select_tab(static_cast<size_t>(index));
+}
+
+void ChannelPage::submitSearch(const QString& text) { m_model->submit_search(text.toStdString()); }
+
+void ChannelPage::toggleAbout() {
+  m_model->toggle_about();
+  Q_EMIT headerChanged();
+}
+
+void ChannelPage::openMenu(double x, double y) {
+  if (m_model->header().kind != HKind::Loaded) return;
+  std::vector<ContextMenuItem> items = m_services.menu_items(m_model->channel_id(), m_model->header().channel.name);
+  for (ContextMenuItem& item : items) {
+    item.handler = std::make_shared<std::function<void()>>([run = item.handler, page = QPointer<ChannelPage>(this)] {
+      (*run)();
+      if (page) page->schedule_draw();
+    });
+  }
+  m_services.open_menu(x, y, std::move(items));
+}
+
+void ChannelPage::setLayout(double width) {
+  const double column =
+      std::min<double>(channel::channel_column_width(static_cast<float>(width)), std::max(width, 1.0));
+  if (column == m_column_width) return;
+  m_column_width = column;
+  Q_EMIT layoutChanged();
+}
+
+void ChannelPage::viewportMoved(double contentHeight, double height, double scrollY) {
+  m_content_height = contentHeight;
+  m_viewport_height = height;
+  m_scroll_y = scrollY;
+  if (m_draw_pending) return;  // the draw to come runs the check with these values
+  m_model->check_load_more(contentHeight, height, scrollY);
+}
+
+void ChannelPage::refresh() {
+  schedule_draw();
+  PageObject::refresh();
+}
+
+void ChannelPage::schedule_draw() {
+  if (m_draw_pending) return;
+  m_draw_pending = true;
+  QMetaObject::invokeMethod(
+      this, [this] { draw(); }, Qt::QueuedConnection);
+}
+
+void ChannelPage::draw() {
+  m_draw_pending = false;
+  const std::shared_ptr<const Settings> settings = m_services.cards->settings();
+  const channel::ChannelHeader& header = m_model->header();
+
+  m_about.reset();
+  m_about_preview.reset();
+  QVariantList tabs;
+  if (header.kind == HKind::Loaded) {
+    ChannelItem followed = header.channel;
+    followed.id = m_model->channel_id();
+    m_follow.setItem(CardItem(Item(std::move(followed))));
+    m_about = channel::about_text(header.channel.description);
+    if (m_about) m_about_preview = channel::about_preview(*m_about);
+    const bool searching = m_model->search_query().has_value();
+    for (size_t i = 0; i < header.tabs.size(); ++i)
+      tabs.push_back(QVariantMap{{"id", QStringLiteral("ct-%1").arg(i)},
+                                 {"label", qs(kelvarin::tr(header.tabs[i].title))},
+                                 {"selected", !searching && i == m_model->selected_tab()}});
+  }
+  m_tabs = std::move(tabs);
+  m_speed = m_services.channel_speed ? m_services.channel_speed(m_model->channel_id()) : std::nullopt;
+
+  // The grid keeps its drawn rows while a next page is appended to the same list.
+  const bool new_list = m_model->generation() != m_drawn_generation;
+  if (new_list) {
+    m_drawn_generation = m_model->generation();
+    m_scroll_y = 0;
+    Q_EMIT listReset();
+  }
+  std::vector<Item> entries;
+  if (m_model->content().kind == CKind::Items)
+    entries = channel::channel_grid_items(m_model->content().items, *settings, shortsLayout());
+  const std::vector<Item>& shown = m_items.items();
+  const bool appended =
+      !new_list && entries.size() >= shown.size() && std::equal(shown.begin(), shown.end(), entries.begin());
+  const bool changed = !appended || entries.size() != shown.size();
+  if (appended) {
+    m_items.append_items(
+        std::vector<Item>(std::make_move_iterator(entries.begin() + static_cast<ptrdiff_t>(shown.size())),
+                          std::make_move_iterator(entries.end())));
+  } else {
+    m_items.set_items(std::move(entries));
+  }
+  Q_EMIT headerChanged();
+  Q_EMIT contentChanged();
+  // Changed entries report their new geometry once laid out; unchanged ones are checked here.
+  if (!changed) m_model->check_load_more(m_content_height, m_viewport_height, m_scroll_y);
+}
+
+void add_channel_page(PageFactory& factory) {
+  factory.add(RouteKind::Channel, [](const Route& route) -> std::unique_ptr<PageObject> {
+    return std::make_unique<ChannelPage>(std::get<route::Channel>(route).id, channel_page_services());
+  });
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,300 @@
+// The Search page in a window against a fake InnerTube server answering with recorded search
+// answers: the results in order with their Shorts shelf, the next page at the end, a filter that
+// changes the request and shows as chosen, the failure and empty states; and screenshots of its
+// states, widths and both themes.
+
+#include "UiHarness.h"
+
+#include "../home/HomeFakes.h"
+#include "FakeServer.h"
+#include "Fixtures.h"
+#include "TempDir.h"
+#include "api/innertube/Browse.h"
+#include "core/Endpoints.h"
+#include "model/JsonView.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/cards/CardItem.h"
+#include "ui/cards/CardServices.h"
+#include "ui/pages/search/SearchPage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QQuickItem>
+
+#include <atomic>
+
+namespace kelvarin::ui {
+namespace {
+
+const char* const kFirstPage = "innertube/search/search-all-test-2026-01.json";
+const char* const kNextPage = "innertube/search/search-page2-cirque-du-soleil-2026-01.json";
+const char* const kChannels = "innertube/search/search-channels-test-2026-01.json";
+
+ItemPage recorded_page(const char* fixture) {
+  auto doc = JsonDocument::parse(test::read_fixture(fixture));
+  EXPECT_TRUE(doc.ok()) << fixture;
+  return doc.ok() ? read_item_page(doc->root()) : ItemPage{};
+}
+
+// The element names of the rows the page would draw for a recorded answer, in order.
+std::vector<std::string> expected_row_names(const std::vector<Item>& items, const Settings& settings) {
+  std::vector<std::string> out;
+  for (const auto& row : search::build_search_rows(items, settings, false)) {
+    const Item& first = items[row.entries.empty() ? 0 : row.entries.front()];
+    switch (row.kind) {
+      case search::RowKind::Video: out.push_back("vr-" + as_video(first)->id); break;
+      case search::RowKind::Channel: out.push_back("ch-" + std::get<ChannelItem>(first).id); break;
+      case search::RowKind::Playlist: out.push_back("pr-" + std::get<PlaylistItem>(first).id); break;
+      case search::RowKind::Shelf: out.push_back("search-shorts"); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+struct SearchView : ::testing::Test {
+  test::FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  test::TempDir dir;
+  ManualClock clock{1'800'000'000};
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  ScopedStoreOverride store_scope{*store};
+  SettingsHolder settings{default_settings()};
+  ScopedSettingsHolder settings_scope{settings};
+  test::UiHarness h;
+  test::CountingWorker worker;
+  std::atomic<int> status{200};
+  std::atomic<bool> empty{false};
+  std::atomic<bool> last_page{false};  // next pages come empty, without a further token
+
+  SearchView() {
+    server.on("POST", "/youtubei/v1/search", [this](const test::FakeRequest& r) {
+      if (status != 200) return test::FakeResponse{status.load(), R"({"error":{"code":503}})"};
+      if (empty) return test::FakeResponse{200, "{}"};
+      const auto body = nlohmann::json::parse(r.body);
+      if (body.contains("continuation"))
+        return test::FakeResponse{200, last_page ? "{}" : test::read_fixture(kNextPage)};
+      SearchFilters channels;
+      channels.kind = 2;
+      const bool wants_channels = body.value("params", "") == encode_search_filters(channels).value_or("");
+      return test::FakeResponse{200, test::read_fixture(wants_channels ? kChannels : kFirstPage)};
+    });
+  }
+  ~SearchView() override { worker.wait_idle(); }
+
+  std::unique_ptr<SearchPage> make(std::string query = "test") {
+    SearchPageServices services = search_page_services();
+    services.jobs.worker = &worker;
+    return std::make_unique<SearchPage>(std::move(query), std::move(services));
+  }
+  // The page on the window's background, as the shell shows it.
+  QQuickItem* show(SearchPage& page, int width = 1280, int height = 800) {
+    return h.load_qml(R"(
+import QtQuick
+import Kelvarin
+Rectangle {
+    property QtObject page
+    color: Pal.bg
+    Loader { id: view; anchors.fill: parent }
+    Component.onCompleted: view.setSource("SearchPage.qml", {page: page})
+})",
+                      {{"page", QVariant::fromValue<QObject*>(&page)}, {"width", width}, {"height", height}});
+  }
+  bool shown(const QString& name) {
+    h.process();
+    QQuickItem* i = h.find(name);
+    return i && i->isVisible() && i->width() > 0;
+  }
+  // The element names of the rows the page holds, in order.
+  static std::vector<std::string> row_names(SearchPage& page) {
+    std::vector<std::string> out;
+    SearchRows* rows = page.rows();
+    for (int r = 0; r < rows->rowCount(); ++r) {
+      const int kind = rows->data(rows->index(r), SearchRows::KindRole).toInt();
+      const QVariantList items = rows->data(rows->index(r), SearchRows::ItemsRole).toList();
+      if (kind == 3) out.push_back("search-shorts");
+      else if (kind <= 2 && !items.isEmpty()) {
+        const CardItem item = items.front().value<CardItem>();
+        out.push_back(std::string(kind == 0 ? "vr-" : kind == 1 ? "ch-" : "pr-") + item.id().toStdString());
+      }
+    }
+    return out;
+  }
+  // Clicks an item once the page has settled where it is drawn (a panel just opened is placed at the
+  // next frame).
+  void click(const QString& name) {
+    h.grab();
+    h.process();
+    h.grab();
+    h.click(h.get(name));
+  }
+  std::vector<test::FakeRequest> all_searches() { return server.requests_to("/youtubei/v1/search"); }
+  // The first-page searches (not the next pages).
+  std::vector<test::FakeRequest> searches() {
+    std::vector<test::FakeRequest> out;
+    for (auto& r : all_searches())
+      if (!nlohmann::json::parse(r.body).contains("continuation")) out.push_back(std::move(r));
+    return out;
+  }
+  void use_theme(const std::string& theme) {
+    Settings s = default_settings();
+    s.theme = theme;
+    h.apply_settings(s);
+  }
+};
+
+TEST_F(SearchView, ShowsTheRecordedResultsWithTheirShelfAndLoadsTheNextPageAtTheEnd) {
+  auto page = make("test");
+  show(*page, 1280, 800);
+  ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Loaded; }));
+  const ItemPage first = recorded_page(kFirstPage);
+  const std::vector<std::string> expected = expected_row_names(first.items, default_settings());
+  ASSERT_GT(expected.size(), 10u);
+  ASSERT_TRUE(h.run_until([&] { return row_names(*page) == expected; }));
+  EXPECT_NE(std::find(expected.begin(), expected.end(), "search-shorts"), expected.end());
+  EXPECT_TRUE(shown(QString::fromStdString(expected.front())));
+  ASSERT_EQ(all_searches().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(all_searches()[0].body).value("query", ""), "test");
+  EXPECT_FALSE(nlohmann::json::parse(all_searches()[0].body).contains("params"));
+
+  // At the end of the list the next page is asked for with the answer's token and appended below;
+  // the shelf moves down with it.
+  auto* list = qobject_cast<QQuickItem*>(h.get("search-scroll"));
+  ASSERT_TRUE(h.run_until([&] {
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    return all_searches().size() == 2;
+  }));
+  ASSERT_TRUE(first.continuation);
+  EXPECT_EQ(nlohmann::json::parse(all_searches()[1].body).value("continuation", ""), *first.continuation);
+  const ItemPage next = recorded_page(kNextPage);
+  ASSERT_TRUE(h.run_until([&] { return row_names(*page).size() > expected.size(); }));
+  std::vector<Item> both = first.items;
+  both.insert(both.end(), next.items.begin(), next.items.end());
+  EXPECT_EQ(row_names(*page), expected_row_names(both, default_settings()));
+}
+
+TEST_F(SearchView, AFilterChangesTheRequestAndShowsAsChosen) {
+  auto page = make("test");
+  show(*page, 1280, 900);
+  ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Loaded; }));
+  EXPECT_FALSE(shown("search-filters"));
+  click("filters");
+  ASSERT_TRUE(shown("search-filters"));
+  EXPECT_EQ(page->filtersLabel(), "Filters");
+
+  click("f-Type-2");
+  ASSERT_TRUE(h.run_until([&] { return searches().size() == 2 && page->state() == SearchPage::Loaded; }));
+  SearchFilters channels;
+  channels.kind = 2;
+  EXPECT_EQ(nlohmann::json::parse(searches()[1].body).value("params", ""), encode_search_filters(channels));
+  EXPECT_EQ(page->filtersLabel(), "Filters (active)");
+  EXPECT_TRUE(h.get("t-Channels")->property("selected").toBool());
+  EXPECT_FALSE(h.get("t-All")->property("selected").toBool());
+  EXPECT_EQ(h.get("f-Type-2")->property("font").value<QFont>().weight(), QFont::Bold);
+  const std::vector<std::string> rows = row_names(*page);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().rfind("ch-", 0), 0u) << rows.front();
+  EXPECT_TRUE(h.run_until([&] { return shown(QString::fromStdString(rows.front())); }));
+  // The panel opened in view, under the tabs.
+  EXPECT_GT(h.get("search-filters")->mapToScene({0, 0}).y(), h.get("t-All")->mapToScene({0, 0}).y());
+  h.screenshot("search-filters-open-dark");
+  use_theme("light");
+  h.screenshot("search-filters-open-light");
+
+  // The chosen option again clears the type: "All" is the tab again, and the panel stays open.
+  click("f-Type-2");
+  ASSERT_TRUE(h.run_until([&] { return searches().size() == 3; }));
+  EXPECT_FALSE(nlohmann::json::parse(searches()[2].body).contains("params"));
+  EXPECT_TRUE(h.get("t-All")->property("selected").toBool());
+  EXPECT_EQ(page->filtersLabel(), "Filters");
+  // A feature and a sort order; closing the panel keeps them.
+  click("feat-4K");
+  click("f-Sort by-2");
+  click("filters");
+  EXPECT_FALSE(shown("search-filters"));
+  EXPECT_EQ(page->model().filters().four_k, 1);
+  EXPECT_EQ(page->model().filters().sort, 2);
+  EXPECT_EQ(page->filtersLabel(), "Filters (active)");
+  ASSERT_TRUE(h.run_until([&] { return searches().size() == 5; }));
+  // Only the latest search is shown: the tab searches again too.
+  click("t-Channels");
+  ASSERT_TRUE(h.run_until([&] { return searches().size() == 6 && page->state() == SearchPage::Loaded; }));
+  EXPECT_EQ(page->model().filters().kind, 2);
+}
+
+TEST_F(SearchView, FailureAndEmptyResults) {
+  for (const std::string theme : {"dark", "light"}) {
+    use_theme(theme);
+    status = 503;
+    empty = false;
+    {
+      auto page = make("test");
+      show(*page);
+      ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Error; }));
+      EXPECT_TRUE(shown("search-error"));
+      EXPECT_FALSE(page->errorText().isEmpty());
+      EXPECT_EQ(page->rows()->rowCount(), 0);
+      h.screenshot("search-error-" + theme);
+      h.load_qml("import QtQuick\nItem {}");
+    }
+    status = 200;
+    empty = true;
+    {
+      auto page = make("nothing at all");
+      show(*page);
+      ASSERT_TRUE(h.run_until([&] { return shown("search-empty"); }));
+      EXPECT_EQ(page->state(), SearchPage::Loaded);
+      h.screenshot("search-empty-" + theme);
+      h.load_qml("import QtQuick\nItem {}");
+    }
+  }
+}
+
+TEST_F(SearchView, Screenshots) {
+  // Loading: a search that is never answered.
+  {
+    ManualWorker never;
+    SearchPageServices services = search_page_services();
+    services.jobs.worker = &never;
+    SearchPage page("test", std::move(services));
+    show(page);
+    EXPECT_TRUE(shown("search-loading"));
+    h.screenshot("search-loading");
+    h.load_qml("import QtQuick\nItem {}");
+  }
+  // Widths at which the cards' grids hold 1, 3 and 6 columns: rows keep their thumbnails at 240 px
+  // in a narrow column and 360 px from 900 px on.
+  for (const std::string theme : {"dark", "light"}) {
+    use_theme(theme);
+    for (auto [width, columns, thumbnail] :
+         {std::tuple{520, 1, 240.0}, std::tuple{1100, 3, 360.0}, std::tuple{1900, 6, 360.0}}) {
+      auto page = make("test");
+      show(*page, width, 1000);
+      ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Loaded && page->rows()->rowCount() > 0; }));
+      h.process();
+      EXPECT_EQ(page->thumbnailWidth(), thumbnail);
+      h.screenshot("search-" + theme + "-columns-" + std::to_string(columns));
+      if (columns == 3) {
+        // The Shorts shelf after the rows, once the last page is in.
+        auto* list = qobject_cast<QQuickItem*>(h.get("search-scroll"));
+        last_page = true;
+        ASSERT_TRUE(h.run_until([&] {
+          QMetaObject::invokeMethod(list, "positionViewAtEnd");
+          return !page->model().continuation() && !page->model().loading_more();
+        }));
+        for (int i = 0; i < page->rows()->rowCount(); ++i)
+          if (page->rows()->row(static_cast<size_t>(i)).kind == search::RowKind::Shelf)
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));  // ListView.Beginning
+        EXPECT_TRUE(shown("search-shorts"));
+        h.screenshot("search-" + theme + "-shorts-shelf");
+        last_page = false;
+      }
+      h.load_qml("import QtQuick\nItem {}");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvarin::ui
