@@ -15,6 +15,7 @@
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
+#include "ui/app/startup/Wiring.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
@@ -66,6 +67,8 @@ struct ChannelView : ::testing::Test {
   std::atomic<bool> empty_tab{false};
 
   ChannelView() {
+    h.context().set_store(store.get());
+    h.context().set_settings(&settings);
     server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& r) {
       const auto body = nlohmann::json::parse(r.body);
       const std::string params = body.value("params", "");
@@ -86,9 +89,9 @@ struct ChannelView : ::testing::Test {
   ~ChannelView() override { worker.wait_idle(); }
 
   std::unique_ptr<ChannelPage> make(std::string id = kChannelId) {
-    ChannelPageServices services = channel_page_services();
-    services.jobs.worker = &worker;
-    return std::make_unique<ChannelPage>(std::move(id), std::move(services));
+    channel::ChannelJobs jobs = channel_jobs(h.context());
+    jobs.worker = &worker;
+    return std::make_unique<ChannelPage>(route::Channel{std::move(id)}, h.context(), std::move(jobs));
   }
   // The page on the window's background, as the shell shows it.
   QQuickItem* show(ChannelPage& page, int width = 1280, int height = 900) {
@@ -279,7 +282,7 @@ TEST_F(ChannelView, TheMenuForgetsTheSpeedAndBlocksTheChannel) {
 TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {
   // Regression: "Block channel" saved the block, but the Home page drew from the settings it was
   // last given and kept the channel's cards until a restart.
-  home::HomeServices services = home::home_services(h.kit().executor());
+  home::HomeServices services = home_services(h.context());
   services.worker = &worker;
   std::atomic<bool> tried{true};
   services.cache.tried = &tried;
@@ -292,7 +295,7 @@ TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {
     }
     return Result<ItemPage>(std::move(page));
   };
-  HomePage home(2, std::move(services));
+  HomePage home(2, h.context(), std::move(services));
   h.load("HomePage", {{"page", QVariant::fromValue<QObject*>(&home)}, {"width", 1280}, {"height", 800}});
   auto shown_ids = [&] {
     std::vector<std::string> out;

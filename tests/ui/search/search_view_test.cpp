@@ -14,6 +14,7 @@
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "ui/app/startup/Wiring.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/pages/search/SearchPage.h"
@@ -85,9 +86,9 @@ struct SearchView : ::testing::Test {
   ~SearchView() override { worker.wait_idle(); }
 
   std::unique_ptr<SearchPage> make(std::string query = "test") {
-    SearchPageServices services = search_page_services();
-    services.jobs.worker = &worker;
-    return std::make_unique<SearchPage>(std::move(query), std::move(services));
+    search::SearchJobs jobs = search_jobs(h.context());
+    jobs.worker = &worker;
+    return std::make_unique<SearchPage>(route::Search{std::move(query)}, h.context(), std::move(jobs));
   }
   // The page on the window's background, as the shell shows it.
   QQuickItem* show(SearchPage& page, int width = 1280, int height = 800) {
@@ -256,9 +257,9 @@ TEST_F(SearchView, Screenshots) {
   // Loading: a search that is never answered.
   {
     ManualWorker never;
-    SearchPageServices services = search_page_services();
-    services.jobs.worker = &never;
-    SearchPage page("test", std::move(services));
+    search::SearchJobs jobs = search_jobs(h.context());
+    jobs.worker = &never;
+    SearchPage page(route::Search{"test"}, h.context(), std::move(jobs));
     show(page);
     EXPECT_TRUE(shown("search-loading"));
     h.screenshot("search-loading");

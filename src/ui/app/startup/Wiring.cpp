@@ -23,6 +23,7 @@
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/mod/Worker.h"
+#include "ui/pages/channel/ChannelPage.h"
 #include "ui/pages/channels/ChannelsPage.h"
 #include "ui/pages/history/HistoryPage.h"
 #include "ui/pages/home/HomeCache.h"
@@ -30,6 +31,7 @@
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/library/LibraryPage.h"
 #include "ui/pages/playlist/PlaylistPage.h"
+#include "ui/pages/search/SearchPage.h"
 #include "ui/pages/subscriptions/FeedPage.h"
 #include "ui/player/PlayerEntity.h"
 
@@ -156,6 +158,36 @@ library::LibraryServices library_services(UiContext& ui) {
   return s;
 }
 
+search::SearchJobs search_jobs(UiContext& ui) {
+  search::SearchJobs j;
+  j.worker = &thread_worker();
+  j.executor = &ui.executor();
+  j.search = [](std::string query, SearchFilters filters) { return search_job(0, std::move(query), filters).result; };
+  j.next_page = [](std::string token) { return search_continuation_job(0, std::move(token)).result; };
+  return j;
+}
+
+channel::ChannelJobs channel_jobs(UiContext& ui) {
+  channel::ChannelJobs j;
+  j.worker = &thread_worker();
+  j.executor = &ui.executor();
+  j.first_page = [](std::string id) { return channel_videos_job(0, std::move(id)).result; };
+  j.tab = [](std::string id, std::optional<std::string> params) {
+    return channel_page_job(0, std::move(id), std::move(params)).result;
+  };
+  j.search = [](std::string id, std::string query) {
+    return channel_search_job(0, std::move(id), std::move(query)).result;
+  };
+  j.next_page = [](std::string token) { return browse_continuation_job(0, std::move(token)).result; };
+  Store& store = ui.store();
+  j.is_subscribed = [&store](const std::string& id) { return store.is_subscribed(id); };
+  // A failed write is logged; the page shows the channel all the same.
+  j.update_subscription = [&store](const ChannelItem& c) { (void)store.upsert_subscription(c.id, c.name, c.avatar); };
+  SettingsHolder& settings = ui.settings();
+  j.settings = [&settings] { return settings.current(); };
+  return j;
+}
+
 void register_pages(PageFactory& pages, UiContext& ui) {
   const PageBuilder home = [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, home_services(ui)); };
   pages.add(RouteKind::Home, home);
@@ -179,6 +211,12 @@ void register_pages(PageFactory& pages, UiContext& ui) {
             [&ui](const Route&) { return std::make_unique<feed::FeedPage>(library_services(ui)); });
   pages.add(RouteKind::Channels,
             [&ui](const Route&) { return std::make_unique<channels::ChannelsPage>(library_services(ui)); });
+  pages.add(RouteKind::Search, [&ui](const Route& r) {
+    return std::make_unique<SearchPage>(std::get<route::Search>(r), ui, search_jobs(ui));
+  });
+  pages.add(RouteKind::Channel, [&ui](const Route& r) {
+    return std::make_unique<ChannelPage>(std::get<route::Channel>(r), ui, channel_jobs(ui));
+  });
 }
 
 }  // namespace kelvarin::ui

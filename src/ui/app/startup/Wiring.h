@@ -17,8 +17,10 @@
 #include "player/controller/Player.h"
 #include "player/preview/Preview.h"
 #include "ui/app/shell/AppShell.h"
+#include "ui/pages/channel/ChannelModel.h"
 #include "ui/pages/home/HomeModel.h"
 #include "ui/pages/library/LibraryServices.h"
+#include "ui/pages/search/SearchModel.h"
 #include "ui/pages/watch/WatchPage.h"
 
 #include <memory>
@@ -53,6 +55,8 @@ watch::WatchJobs watch_jobs(UiContext& ui);
 home::HomeServices home_services(UiContext& ui);
 // The library pages' (History, Playlists, a playlist, Subscriptions, Channels).
 library::LibraryServices library_services(UiContext& ui);
+search::SearchJobs search_jobs(UiContext& ui);
+channel::ChannelJobs channel_jobs(UiContext& ui);
 
 // Every page of the program's routes, one line each; routes without a line show the "not available
 // yet" page.

@@ -1,32 +1,12 @@
 #include "ui/pages/channel/ChannelModel.h"
 
-#include "api/innertube/Jobs.h"
 #include "core/Text.h"
-#include "store/Subscriptions.h"
 #include "ui/mod/ListHelpers.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace kelvarin::ui::channel {
-
-ChannelJobs channel_jobs(Executor& executor) {
-  ChannelJobs j;
-  j.worker = &thread_worker();
-  j.executor = &executor;
-  j.first_page = [](std::string id) { return channel_videos_job(0, std::move(id)).result; };
-  j.tab = [](std::string id, std::optional<std::string> params) {
-    return channel_page_job(0, std::move(id), std::move(params)).result;
-  };
-  j.search = [](std::string id, std::string query) {
-    return channel_search_job(0, std::move(id), std::move(query)).result;
-  };
-  j.next_page = [](std::string token) { return browse_continuation_job(0, std::move(token)).result; };
-  j.is_subscribed = [](const std::string& id) { return kelvarin::is_subscribed(id); };
-  j.update_subscription = [](const ChannelItem& c) { (void)upsert_subscription(c.id, c.name, c.avatar); };
-  j.settings = [] { return current_settings(); };
-  return j;
-}
 
 ChannelModel::ChannelModel(std::string channel_id, ChannelJobs jobs, std::function<void()> redraw)
     : m_channel_id(std::move(channel_id)), m_jobs(std::move(jobs)), m_redraw(std::move(redraw)) {

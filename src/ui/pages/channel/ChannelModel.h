@@ -49,6 +49,7 @@ struct ChannelContent {
   std::string error;        // with Error
 };
 
+// The page's outside work (the program's: ui/app/startup/Wiring.h).
 struct ChannelJobs {
   Worker* worker = nullptr;
   Executor* executor = nullptr;
@@ -65,10 +66,6 @@ struct ChannelJobs {
   // The settings snapshot the tabs are chosen under (hide_shorts).
   std::function<std::shared_ptr<const Settings>()> settings;
 };
-
-// The program's jobs: a fresh thread each, the given executor, the InnerTube channel jobs, the
-// store's subscriptions and the current settings.
-ChannelJobs channel_jobs(Executor& executor);
 
 class ChannelModel {
  public:

@@ -2,12 +2,12 @@
 
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
-#include "store/Subscriptions.h"
+#include "store/Store.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
 #include "ui/mod/ErrorText.h"
-#include "ui/mod/UiKit.h"
+#include "ui/mod/UiContext.h"
 #include "ui/pages/channel/ChannelRules.h"
 
 #include <QMetaObject>
@@ -26,21 +26,10 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 
 }  // namespace
 
-ChannelPageServices channel_page_services() {
-  ChannelPageServices s;
-  s.jobs = channel::channel_jobs(UiKit::instance().executor());
-  s.cards = &CardServices::instance();
-  s.channel_speed = [](const std::string& id) { return get_channel_speed(id); };
-  s.menu_items = [](const std::string& id, const std::string& name) { return channel_context_menu(id, name); };
-  s.open_menu = [](double x, double y, std::vector<ContextMenuItem> items) { open_menu(x, y, std::move(items)); };
-  return s;
-}
-
-ChannelPage::ChannelPage(std::string channel_id, ChannelPageServices services, QObject* parent)
-    : PageObject("ChannelPage", parent), m_services(std::move(services)) {
-  connect(m_services.cards, &CardServices::displayChanged, this, [this] { schedule_draw(); });
-  m_model =
-      std::make_unique<channel::ChannelModel>(std::move(channel_id), m_services.jobs, [this] { schedule_draw(); });
+ChannelPage::ChannelPage(const route::Channel& route, UiContext& ui, channel::ChannelJobs jobs, QObject* parent)
+    : PageObject("ChannelPage", parent), m_cards(ui.cards()), m_store(ui.store()), m_menu(ui.menu()) {
+  connect(&m_cards, &CardServices::displayChanged, this, [this] { schedule_draw(); });
+  m_model = std::make_unique<channel::ChannelModel>(route.id, std::move(jobs), [this] { schedule_draw(); });
   draw();
 }
 
@@ -119,14 +108,14 @@ void ChannelPage::toggleAbout() {
 
 void ChannelPage::openMenu(double x, double y) {
   if (m_model->header().kind != HKind::Loaded) return;
-  std::vector<ContextMenuItem> items = m_services.menu_items(m_model->channel_id(), m_model->header().channel.name);
+  std::vector<ContextMenuItem> items = channel_context_menu(m_model->channel_id(), m_model->header().channel.name);
   for (ContextMenuItem& item : items) {
     item.handler = std::make_shared<std::function<void()>>([run = item.handler, page = QPointer<ChannelPage>(this)] {
       (*run)();
       if (page) page->schedule_draw();
     });
   }
-  m_services.open_menu(x, y, std::move(items));
+  m_menu.open(x, y, std::move(items));
 }
 
 void ChannelPage::setLayout(double width) {
@@ -159,7 +148,7 @@ void ChannelPage::schedule_draw() {
 
 void ChannelPage::draw() {
   m_draw_pending = false;
-  const std::shared_ptr<const Settings> settings = m_services.cards->settings();
+  const std::shared_ptr<const Settings> settings = m_cards.settings();
   const channel::ChannelHeader& header = m_model->header();
 
   m_about.reset();
@@ -178,7 +167,7 @@ void ChannelPage::draw() {
                                  {"selected", !searching && i == m_model->selected_tab()}});
   }
   m_tabs = std::move(tabs);
-  m_speed = m_services.channel_speed ? m_services.channel_speed(m_model->channel_id()) : std::nullopt;
+  m_speed = m_store.get_channel_speed(m_model->channel_id());
 
   // The grid keeps its drawn rows while a next page is appended to the same list.
   const bool new_list = m_model->generation() != m_drawn_generation;
@@ -205,12 +194,6 @@ void ChannelPage::draw() {
   Q_EMIT contentChanged();
   // Changed entries report their new geometry once laid out; unchanged ones are checked here.
   if (!changed) m_model->check_load_more(m_content_height, m_viewport_height, m_scroll_y);
-}
-
-void add_channel_page(PageFactory& factory) {
-  factory.add(RouteKind::Channel, [](const Route& route) -> std::unique_ptr<PageObject> {
-    return std::make_unique<ChannelPage>(std::get<route::Channel>(route).id, channel_page_services());
-  });
 }
 
 }  // namespace kelvarin::ui

@@ -27,23 +27,14 @@
 #include <memory>
 #include <optional>
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui {
 
 class CardServices;
-
-// What the page uses besides its jobs: the cards' services (the settings snapshot the view shows,
-// display changes that make it draw again), the channel's remembered speed, and the opener of its
-// menu.
-struct ChannelPageServices {
-  channel::ChannelJobs jobs;
-  CardServices* cards = nullptr;
-  std::function<std::optional<double>(const std::string& channel_id)> channel_speed;
-  // The entries of the channel's menu (id, name), and the opener of a menu at a window position.
-  std::function<std::vector<ContextMenuItem>(const std::string& channel_id, const std::string& name)> menu_items;
-  std::function<void(double x, double y, std::vector<ContextMenuItem> items)> open_menu;
-};
-// The program's.
-ChannelPageServices channel_page_services();
+class UiContext;
 
 class ChannelPage : public PageObject {
   Q_OBJECT
@@ -78,7 +69,9 @@ class ChannelPage : public PageObject {
   enum State { Loading = 0, Loaded = 1, Error = 2 };
   Q_ENUM(State)
 
-  ChannelPage(std::string channel_id, ChannelPageServices services, QObject* parent = nullptr);
+  // `ui`: the cards' shared state (the published settings, display changes), the store (the
+  // channel's remembered speed) and the open menu; it must outlive the page.
+  ChannelPage(const route::Channel& route, UiContext& ui, channel::ChannelJobs jobs, QObject* parent = nullptr);
   ~ChannelPage() override;
 
   int headerState() const;
@@ -130,7 +123,9 @@ class ChannelPage : public PageObject {
   void schedule_draw();
   void draw();
 
-  ChannelPageServices m_services;
+  CardServices& m_cards;
+  Store& m_store;
+  OpenMenu& m_menu;
   std::unique_ptr<channel::ChannelModel> m_model;
   CardList m_items;
   ChannelCardModel m_follow;
@@ -145,8 +140,5 @@ class ChannelPage : public PageObject {
   double m_content_height = 0;
   double m_viewport_height = 0;
 };
-
-// Adds the Channel page to the factory.
-void add_channel_page(PageFactory& factory);
 
 }  // namespace kelvarin::ui

@@ -1,7 +1,5 @@
 #include "ui/pages/search/SearchModel.h"
 
-#include "api/innertube/Jobs.h"
-
 #include <unordered_set>
 #include <utility>
 
@@ -27,15 +25,6 @@ auto* field_of(Filters& f, FilterField field) {
 }
 
 }  // namespace
-
-SearchJobs search_jobs(Executor& executor) {
-  SearchJobs j;
-  j.worker = &thread_worker();
-  j.executor = &executor;
-  j.search = [](std::string query, SearchFilters filters) { return search_job(0, std::move(query), filters).result; };
-  j.next_page = [](std::string token) { return search_continuation_job(0, std::move(token)).result; };
-  return j;
-}
 
 uint8_t filter_value(const SearchFilters& filters, FilterField field) { return *field_of(filters, field); }
 

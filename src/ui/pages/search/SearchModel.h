@@ -36,16 +36,13 @@ struct SearchResults {
   std::string error;        // with Error: the error's own message
 };
 
+// The page's outside work (the program's: ui/app/startup/Wiring.h).
 struct SearchJobs {
   Worker* worker = nullptr;
   Executor* executor = nullptr;
   std::function<Result<ItemPage>(std::string query, SearchFilters filters)> search;
   std::function<Result<ItemPage>(std::string token)> next_page;
 };
-
-// The program's jobs: a fresh thread each, the given executor, the InnerTube search and its
-// continuation.
-SearchJobs search_jobs(Executor& executor);
 
 // The ten filter fields, in the record's order.
 enum class FilterField { Sort, UploadDate, Kind, Duration, Hd, Subtitles, CreativeCommons, Live, FourK, Hdr };

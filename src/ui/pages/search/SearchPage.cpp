@@ -5,7 +5,7 @@
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/ErrorText.h"
-#include "ui/mod/UiKit.h"
+#include "ui/mod/UiContext.h"
 
 #include <QMetaObject>
 
@@ -105,17 +105,13 @@ QHash<int, QByteArray> SearchRows::roleNames() const { return {{KindRole, "kind"
 
 // ---- page ----
 
-SearchPageServices search_page_services() {
-  return SearchPageServices{search::search_jobs(UiKit::instance().executor()), &CardServices::instance()};
-}
-
-SearchPage::SearchPage(std::string query, SearchPageServices services, QObject* parent)
-    : PageObject("SearchPage", parent), m_services(std::move(services)) {
-  connect(m_services.cards, &CardServices::displayChanged, this, [this] {
+SearchPage::SearchPage(const route::Search& route, UiContext& ui, search::SearchJobs jobs, QObject* parent)
+    : PageObject("SearchPage", parent), m_cards(ui.cards()) {
+  connect(&m_cards, &CardServices::displayChanged, this, [this] {
     update_filters();
     schedule_draw();
   });
-  m_model = std::make_unique<search::SearchModel>(std::move(query), m_services.jobs, [this] { schedule_draw(); });
+  m_model = std::make_unique<search::SearchModel>(route.query, std::move(jobs), [this] { schedule_draw(); });
   update_filters();
   draw();
 }
@@ -212,7 +208,7 @@ void SearchPage::draw() {
   }
   std::vector<search::SearchRow> rows;
   if (results.kind == search::SearchResults::Kind::Loaded)
-    rows = search::build_search_rows(results.items, *m_services.cards->settings(), m_model->loading_more());
+    rows = search::build_search_rows(results.items, *m_cards.settings(), m_model->loading_more());
   const bool changed = m_rows.apply(std::move(rows), results.items, reset);
   Q_EMIT resultsChanged();
   // Changed rows report their new geometry once laid out; unchanged ones are checked here.
@@ -237,12 +233,6 @@ void SearchPage::update_filters() {
   m_tabs = std::move(tabs);
   m_groups = std::move(groups);
   Q_EMIT filtersChanged();
-}
-
-void add_search_page(PageFactory& factory) {
-  factory.add(RouteKind::Search, [](const Route& route) -> std::unique_ptr<PageObject> {
-    return std::make_unique<SearchPage>(std::get<route::Search>(route).query, search_page_services());
-  });
 }
 
 }  // namespace kelvarin::ui

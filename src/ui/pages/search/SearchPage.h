@@ -30,6 +30,7 @@ struct Settings;
 namespace kelvarin::ui {
 
 class CardServices;
+class UiContext;
 
 // The result list's rows. Roles: `kind` (0 video, 1 channel, 2 playlist, 3 Shorts shelf, 4 "No results
 // found", 5 loading), `items` (the row's cardItems).
@@ -62,15 +63,6 @@ class SearchRows : public QAbstractListModel {
   std::vector<Row> m_rows;
 };
 
-// What the page uses: its jobs, and the cards' services, whose settings snapshot the view shows and
-// whose display changes make it draw again.
-struct SearchPageServices {
-  search::SearchJobs jobs;
-  CardServices* cards = nullptr;
-};
-// The program's.
-SearchPageServices search_page_services();
-
 class SearchPage : public PageObject {
   Q_OBJECT
   QML_ELEMENT
@@ -90,7 +82,9 @@ class SearchPage : public PageObject {
   enum State { Loading = 0, Loaded = 1, Error = 2 };
   Q_ENUM(State)
 
-  SearchPage(std::string query, SearchPageServices services, QObject* parent = nullptr);
+  // `ui`: the cards' shared state (the published settings the rows are chosen under, display
+  // changes); it must outlive the page.
+  SearchPage(const route::Search& route, UiContext& ui, search::SearchJobs jobs, QObject* parent = nullptr);
   ~SearchPage() override;
 
   QString query() const;
@@ -130,7 +124,7 @@ class SearchPage : public PageObject {
   void draw();
   void update_filters();
 
-  SearchPageServices m_services;
+  CardServices& m_cards;
   std::unique_ptr<search::SearchModel> m_model;
   SearchRows m_rows;
   QVariantList m_tabs;
@@ -143,8 +137,5 @@ class SearchPage : public PageObject {
   double m_content_height = 0;
   double m_viewport_height = 0;
 };
-
-// Adds the Search page to the factory.
-void add_search_page(PageFactory& factory);
 
 }  // namespace kelvarin::ui
