@@ -5,6 +5,8 @@
 
 #include "UiHarness.h"
 
+#include "PageViews.h"
+
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
@@ -93,32 +95,12 @@ struct ChannelView : ::testing::Test {
     jobs.worker = &worker;
     return std::make_unique<ChannelPage>(route::Channel{std::move(id)}, h.context(), std::move(jobs));
   }
-  // The page on the window's background, as the shell shows it.
   QQuickItem* show(ChannelPage& page, int width = 1280, int height = 900) {
-    return h.load_qml(R"(
-import QtQuick
-import Kelvarin
-Rectangle {
-    property QtObject page
-    color: Pal.bg
-    Loader { id: view; anchors.fill: parent }
-    Component.onCompleted: view.setSource("ChannelPage.qml", {page: page})
-})",
-                      {{"page", QVariant::fromValue<QObject*>(&page)}, {"width", width}, {"height", height}});
+    return test::show_page(h, "ChannelPage", &page, width, height);
   }
-  bool shown(const QString& name) {
-    h.process();
-    QQuickItem* i = h.find(name);
-    return i && i->isVisible() && i->width() > 0;
-  }
+  bool shown(const QString& name) { return test::shown(h, name); }
   QString text(const QString& name) { return h.get(name)->property("text").toString(); }
-  // Clicks an item once the page has settled where it is drawn.
-  void click(const QString& name) {
-    h.grab();
-    h.process();
-    h.grab();
-    h.click(h.get(name));
-  }
+  void click(const QString& name) { test::click_settled(h, name); }
   // The page's first-page browses (a channel avatar lookup of the cards' followed channels is not
   // one), and its next pages.
   std::vector<nlohmann::json> browses(bool next_pages = false) {
@@ -134,11 +116,6 @@ Rectangle {
     show(*page, width, height);
     EXPECT_TRUE(h.run_until([&] { return page->headerState() == ChannelPage::Loaded && page->items()->count() > 0; }));
     return page;
-  }
-  void use_theme(const std::string& theme) {
-    Settings s = default_settings();
-    s.theme = theme;
-    h.apply_settings(s);
   }
   std::vector<std::string> menu_labels() {
     std::vector<std::string> out;
@@ -321,7 +298,7 @@ TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {
 
 TEST_F(ChannelView, FailureAndEmptyStatesAndScreenshots) {
   for (const std::string theme : {"dark", "light"}) {
-    use_theme(theme);
+    test::use_theme(h, theme);
     first_status = 404;
     {
       auto page = make();

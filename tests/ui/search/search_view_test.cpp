@@ -5,6 +5,8 @@
 
 #include "UiHarness.h"
 
+#include "PageViews.h"
+
 #include "../home/HomeFakes.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
@@ -90,24 +92,10 @@ struct SearchView : ::testing::Test {
     jobs.worker = &worker;
     return std::make_unique<SearchPage>(route::Search{std::move(query)}, h.context(), std::move(jobs));
   }
-  // The page on the window's background, as the shell shows it.
   QQuickItem* show(SearchPage& page, int width = 1280, int height = 800) {
-    return h.load_qml(R"(
-import QtQuick
-import Kelvarin
-Rectangle {
-    property QtObject page
-    color: Pal.bg
-    Loader { id: view; anchors.fill: parent }
-    Component.onCompleted: view.setSource("SearchPage.qml", {page: page})
-})",
-                      {{"page", QVariant::fromValue<QObject*>(&page)}, {"width", width}, {"height", height}});
+    return test::show_page(h, "SearchPage", &page, width, height);
   }
-  bool shown(const QString& name) {
-    h.process();
-    QQuickItem* i = h.find(name);
-    return i && i->isVisible() && i->width() > 0;
-  }
+  bool shown(const QString& name) { return test::shown(h, name); }
   // The element names of the rows the page holds, in order.
   static std::vector<std::string> row_names(SearchPage& page) {
     std::vector<std::string> out;
@@ -123,14 +111,7 @@ Rectangle {
     }
     return out;
   }
-  // Clicks an item once the page has settled where it is drawn (a panel just opened is placed at the
-  // next frame).
-  void click(const QString& name) {
-    h.grab();
-    h.process();
-    h.grab();
-    h.click(h.get(name));
-  }
+  void click(const QString& name) { test::click_settled(h, name); }
   std::vector<test::FakeRequest> all_searches() { return server.requests_to("/youtubei/v1/search"); }
   // The first-page searches (not the next pages).
   std::vector<test::FakeRequest> searches() {
@@ -138,11 +119,6 @@ Rectangle {
     for (auto& r : all_searches())
       if (!nlohmann::json::parse(r.body).contains("continuation")) out.push_back(std::move(r));
     return out;
-  }
-  void use_theme(const std::string& theme) {
-    Settings s = default_settings();
-    s.theme = theme;
-    h.apply_settings(s);
   }
 };
 
@@ -201,7 +177,7 @@ TEST_F(SearchView, AFilterChangesTheRequestAndShowsAsChosen) {
   // The panel opened in view, under the tabs.
   EXPECT_GT(h.get("search-filters")->mapToScene({0, 0}).y(), h.get("t-All")->mapToScene({0, 0}).y());
   h.screenshot("search-filters-open-dark");
-  use_theme("light");
+  test::use_theme(h, "light");
   h.screenshot("search-filters-open-light");
 
   // The chosen option again clears the type: "All" is the tab again, and the panel stays open.
@@ -227,7 +203,7 @@ TEST_F(SearchView, AFilterChangesTheRequestAndShowsAsChosen) {
 
 TEST_F(SearchView, FailureAndEmptyResults) {
   for (const std::string theme : {"dark", "light"}) {
-    use_theme(theme);
+    test::use_theme(h, theme);
     status = 503;
     empty = false;
     {
@@ -268,7 +244,7 @@ TEST_F(SearchView, Screenshots) {
   // Widths at which the cards' grids hold 1, 3 and 6 columns: rows keep their thumbnails at 240 px
   // in a narrow column and 360 px from 900 px on.
   for (const std::string theme : {"dark", "light"}) {
-    use_theme(theme);
+    test::use_theme(h, theme);
     for (auto [width, columns, thumbnail] :
          {std::tuple{520, 1, 240.0}, std::tuple{1100, 3, 360.0}, std::tuple{1900, 6, 360.0}}) {
       auto page = make("test");

@@ -1,0 +1,349 @@
+// The Search and Channel pages' costs, each against a reference measured in the same run.
+//
+// Targets:
+// - a search answer's way from its text to the result rows (parse, apply, rows built, the row model
+//   filled) at most 3 times the parse of the same recorded answer alone (counter "ratio"); the same
+//   way until the rows are drawn on screen in a window is reported beside it ("screen_ratio").
+// - the first frame of the Search page holding 200 results at most 2 times that of a list of plain
+//   rectangles with the same texts (counter "first_frame_ratio").
+// - the first frame of the Channel page on a tab of 300 videos at most 2 times that of the same grid
+//   of plain rectangles with the same texts (counter "first_frame_ratio").
+// Offscreen windows drawn by Qt Quick's software renderer, 1280 × 800; images are left out (the
+// image cache has its own benchmark). Frame counters are the best of the timed runs. Measure with a
+// release build: the sanitizers slow the interface down more than the parse.
+
+#include "BenchContext.h"
+#include "BenchFixtures.h"
+#include "BenchUi.h"
+
+#include "TempDir.h"
+#include "api/innertube/Browse.h"
+#include "core/Clock.h"
+#include "model/JsonView.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/mod/Scheduler.h"
+#include "ui/mod/UiApp.h"
+#include "ui/pages/channel/ChannelPage.h"
+#include "ui/pages/search/SearchPage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvarin::ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// A worker that runs its job at once, on the caller's thread.
+class InlineWorker final : public Worker {
+ public:
+  void run(std::function<void()> job) override { job(); }
+};
+
+// The recorded videos of an answer, repeated with ids of their own until there are `count`, without
+// images.
+std::vector<Item> recorded_videos(const char* fixture, size_t count) {
+  auto doc = JsonDocument::parse(bench::read_fixture(fixture));
+  std::vector<VideoItem> recorded;
+  if (doc)
+    for (const Item& item : read_item_page(doc->root()).items)
+      if (const auto* v = std::get_if<VideoItem>(&item); v && !v->is_short) recorded.push_back(*v);
+  std::vector<Item> out;
+  for (size_t i = 0; !recorded.empty() && out.size() < count; ++i) {
+    VideoItem v = recorded[i % recorded.size()];
+    v.id = std::to_string(10000000000 + i).substr(0, 11);
+    v.thumbnail.clear();
+    v.channel_avatar.reset();
+    out.emplace_back(std::move(v));
+  }
+  return out;
+}
+
+QVariantList plain_entries(const std::vector<Item>& items) {
+  QVariantList out;
+  for (const Item& item : items) {
+    const VideoItem& v = std::get<VideoItem>(item);
+    out.push_back(
+        QVariantMap{{"title", QString::fromStdString(v.title)},
+                    {"channel", QString::fromStdString(v.channel_name)},
+                    {"meta", QString::fromStdString(v.views_text.value_or("") + ", " + v.published_text.value_or(""))},
+                    {"snippet", QString::fromStdString(v.description_snippet.value_or(""))},
+                    {"duration", QString::fromStdString(v.duration_text.value_or(""))}});
+  }
+  return out;
+}
+
+// The pages' views fill the window; `page` is set before they are built.
+const char* kSearchView = R"(
+import QtQuick
+import Kelvarin
+Item { anchors.fill: parent; Loader { anchors.fill: parent; Component.onCompleted: setSource("SearchPage.qml", {page: benchPage}) } }
+)";
+const char* kChannelView = R"(
+import QtQuick
+import Kelvarin
+Item { anchors.fill: parent; Loader { anchors.fill: parent; Component.onCompleted: setSource("ChannelPage.qml", {page: benchPage}) } }
+)";
+
+// The same rows as the Search page's (a 360 × 202 thumbnail and the row's four texts) of plain
+// rectangles and texts, in a list of the same column.
+const char* kPlainRows = R"(
+import QtQuick
+import Kelvarin
+ListView {
+    id: view
+    anchors.fill: parent
+    readonly property var entries: plainEntries
+    readonly property real columnWidth: Math.min(1280, width - 3 * Ui.rem)
+    topMargin: Ui.rem
+    spacing: Ui.rem
+    model: entries.length
+    delegate: Row {
+        required property int index
+        readonly property var card: view.entries[index]
+        x: (view.width - view.columnWidth) / 2
+        width: view.columnWidth
+        spacing: Ui.rem
+        Rectangle { width: 360; height: 202; radius: 12; color: Pal.surface
+            Text { anchors.right: parent.right; anchors.bottom: parent.bottom; text: card.duration; color: "white" } }
+        Column {
+            width: parent.width - 360 - parent.spacing
+            spacing: 0.25 * Ui.rem
+            Text { width: parent.width; text: card.title; color: Pal.text; font.pixelSize: 1.125 * Ui.rem
+                   wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+            Text { text: card.meta; color: Pal.text_secondary; font.pixelSize: 0.75 * Ui.rem }
+            Text { text: card.channel; color: Pal.text_secondary; font.pixelSize: 0.75 * Ui.rem }
+            Text { width: parent.width; text: card.snippet; color: Pal.text_secondary; font.pixelSize: 0.75 * Ui.rem
+                   wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+        }
+    }
+}
+)";
+
+// The Channel page's grid (its columns, card widths and row spacing) of plain rectangles with the
+// cards' texts.
+const char* kPlainGrid = R"(
+import QtQuick
+import Kelvarin
+ListView {
+    id: view
+    anchors.fill: parent
+    readonly property real columnWidth: Math.min(1284, width - 3 * Ui.rem)
+    readonly property var layout: Cards.gridLayout(columnWidth, 280, Ui.rem, 0)
+    readonly property var entries: plainEntries
+    spacing: Cards.densitySpacing("")
+    model: Math.ceil(entries.length / layout.columns)
+    delegate: Row {
+        required property int index
+        x: (view.width - view.columnWidth) / 2
+        spacing: Ui.rem
+        Repeater {
+            model: Math.min(view.layout.columns, view.entries.length - index * view.layout.columns)
+            delegate: Column {
+                required property int index
+                readonly property var card: view.entries[parent.index * view.layout.columns + index]
+                width: view.layout.cardWidth
+                spacing: 0.75 * Ui.rem
+                Rectangle { width: parent.width; height: parent.width * 0.5625; radius: 12; color: Pal.surface
+                    Text { anchors.right: parent.right; anchors.bottom: parent.bottom; text: card.duration; color: "white" } }
+                Text { width: parent.width; text: card.title; color: Pal.text; wrapMode: Text.Wrap; maximumLineCount: 2
+                       elide: Text.ElideRight; font.pixelSize: Ui.rem; font.weight: Font.DemiBold }
+                Text { text: card.meta; color: Pal.text_secondary; font.pixelSize: 0.875 * Ui.rem }
+            }
+        }
+    }
+}
+)";
+
+// Seconds from creating the view in a fresh 1280 × 800 window to its first drawn frame.
+double first_frame(QQmlEngine& engine, const char* qml) {
+  QQuickWindow window;
+  window.resize(1280, 800);
+  window.show();
+  QCoreApplication::processEvents();
+  const auto t0 = Clock::now();
+  QQmlComponent component(&engine);
+  component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
+  auto* root = qobject_cast<QQuickItem*>(component.create());
+  if (!root) {
+    fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    return 0;
+  }
+  root->setParentItem(window.contentItem());
+  root->setSize(window.size());
+  benchmark::DoNotOptimize(window.grabWindow());
+  const double seconds = seconds_since(t0);
+  delete root;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return seconds;
+}
+
+// The kit, an engine with its context and a store, as the pages are built in the program.
+struct Interface {
+  QGuiApplication& app = bench::ui_app("bench_ui_browse");
+  ManualClock clock;
+  ManualScheduler scheduler{clock};
+  UiKit kit{&scheduler};
+  QQmlEngine engine;
+  std::unique_ptr<bench::BenchContext> context;
+  test::TempDir dir;
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  SettingsHolder settings{default_settings()};
+
+  Interface() {
+    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    prepare_engine(engine);
+    context = std::make_unique<bench::BenchContext>(kit, engine);
+    context->ui.set_store(store.get());
+    context->ui.set_settings(&settings);
+  }
+};
+
+// The page's view against the plain reference, both over the page's entries: a first run of each
+// compiles and caches its components, then the best timed run of each counts.
+void compare_first_frames(benchmark::State& state, Interface& ui, QObject* page, const std::vector<Item>& entries,
+                          const char* view, const char* reference) {
+  ui.engine.rootContext()->setContextProperty("benchPage", page);
+  ui.engine.rootContext()->setContextProperty("plainEntries", plain_entries(entries));
+  first_frame(ui.engine, view);
+  first_frame(ui.engine, reference);
+  double ours = 1e9, plain = 1e9;
+  for (auto _ : state) {
+    ours = std::min(ours, first_frame(ui.engine, view));
+    plain = std::min(plain, first_frame(ui.engine, reference));
+  }
+  state.counters["first_frame_ms"] = 1000 * ours;
+  state.counters["first_frame_ratio"] = ours / plain;
+}
+
+void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
+  const std::string answer = bench::read_fixture("innertube/search/search-all-test-2026-01.json");
+  if (answer.empty()) {
+    state.SkipWithError("fixture missing");
+    return;
+  }
+  Interface ui;
+  InlineWorker worker;
+  search::SearchJobs jobs;
+  jobs.worker = &worker;
+  jobs.executor = &ui.kit.executor();
+  jobs.search = [](std::string, SearchFilters) { return Result<ItemPage>(Error("waiting")); };
+  jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
+  SearchPage page(route::Search{"test"}, ui.context->ui, jobs);
+  ui.engine.rootContext()->setContextProperty("benchPage", &page);
+  QQuickWindow window;
+  window.resize(1280, 800);
+  window.show();
+  QQmlComponent component(&ui.engine);
+  component.setData(kSearchView, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
+  auto* view = qobject_cast<QQuickItem*>(component.create());
+  if (!view) {
+    state.SkipWithError(component.errorString().toStdString().c_str());
+    return;
+  }
+  view->setParentItem(window.contentItem());
+  view->setSize(window.size());
+  QCoreApplication::processEvents();
+  double parse = 0, rows = 0, screen = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    {
+      auto doc = JsonDocument::parse(answer);
+      benchmark::DoNotOptimize(read_item_page(doc->root()));
+    }
+    parse += seconds_since(t0);
+
+    page.model().search();  // a new search waits for its answer
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(window.grabWindow());
+    t0 = Clock::now();
+    auto doc = JsonDocument::parse(answer);
+    page.model().apply_first(read_item_page(doc->root()), page.model().generation());
+    QCoreApplication::processEvents();  // the page's draw: rows built, the row model filled, the rows made
+    for (int r = 0; r < page.rows()->rowCount(); ++r)
+      benchmark::DoNotOptimize(page.rows()->data(page.rows()->index(r), SearchRows::ItemsRole));
+    rows += seconds_since(t0);
+    benchmark::DoNotOptimize(window.grabWindow());  // and on screen
+    screen += seconds_since(t0);
+  }
+  state.counters["parse_ms"] = 1000 * parse / static_cast<double>(state.iterations());
+  state.counters["ratio"] = rows / parse;
+  state.counters["screen_ratio"] = screen / parse;
+  delete view;
+}
+BENCHMARK(BM_SearchAnswerToRowsAgainstParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_SearchFirstFrameOf200Results(benchmark::State& state) {
+  const std::vector<Item> results = recorded_videos("innertube/search/search-all-test-2026-01.json", 200);
+  if (results.size() < 200) {
+    state.SkipWithError("the recorded search answer gave no videos");
+    return;
+  }
+  Interface ui;
+  InlineWorker worker;
+  search::SearchJobs jobs;
+  jobs.worker = &worker;
+  jobs.executor = &ui.kit.executor();
+  jobs.search = [&](std::string, SearchFilters) { return Result<ItemPage>(ItemPage{results, std::nullopt}); };
+  jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
+  SearchPage page(route::Search{"test"}, ui.context->ui, jobs);
+  // The answer applied, then drawn into rows.
+  for (int i = 0; i < 10 && page.rows()->rowCount() == 0; ++i) QCoreApplication::processEvents();
+  compare_first_frames(state, ui, &page, results, kSearchView, kPlainRows);
+  state.counters["rows"] = page.rows()->rowCount();
+}
+BENCHMARK(BM_SearchFirstFrameOf200Results)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ChannelFirstFrameOf300VideoTab(benchmark::State& state) {
+  const std::vector<Item> videos = recorded_videos("innertube/browse/channel-home-kurzgesagt-2026-01.json", 300);
+  if (videos.size() < 300) {
+    state.SkipWithError("the recorded channel answer gave no videos");
+    return;
+  }
+  Interface ui;
+  InlineWorker worker;
+  channel::ChannelJobs jobs;
+  jobs.worker = &worker;
+  jobs.executor = &ui.kit.executor();
+  jobs.first_page = [&](std::string id) {
+    ChannelInfo info;
+    info.channel.id = id;
+    info.channel.name = "A channel";
+    info.channel.handle = "@achannel";
+    info.channel.subscribers_text = "1.2m subscribers";
+    info.tabs = {ChannelTab{"Home", "featured", "F", false}, ChannelTab{"Videos", "videos", "V", true},
+                 ChannelTab{"Shorts", "shorts", "S", false}, ChannelTab{"Playlists", "playlists", "P", false}};
+    info.page.items = videos;
+    return Result<ChannelInfo>(std::move(info));
+  };
+  jobs.is_subscribed = [](const std::string&) { return false; };
+  jobs.update_subscription = [](const ChannelItem&) {};
+  jobs.settings = [] { return std::make_shared<const Settings>(default_settings()); };
+  ChannelPage page(route::Channel{"UCbenchchannel0000000000"}, ui.context->ui, jobs);
+  // The first load applied, then drawn into the grid's list.
+  for (int i = 0; i < 10 && page.items()->count() == 0; ++i) QCoreApplication::processEvents();
+  compare_first_frames(state, ui, &page, videos, kChannelView, kPlainGrid);
+  state.counters["entries"] = page.items()->count();
+}
+BENCHMARK(BM_ChannelFirstFrameOf300VideoTab)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+}  // namespace kelvarin::ui
