@@ -5,9 +5,10 @@
 //   filled) at most 3 times the parse of the same recorded answer alone (counter "ratio"); the same
 //   way until the rows are drawn on screen in a window is reported beside it ("screen_ratio").
 // - the first frame of the Search page holding 200 results at most 2 times that of a list of plain
-//   rectangles with the same texts (counter "first_frame_ratio").
+//   rectangles with the same texts (its tabs' texts above it) (counter "first_frame_ratio").
 // - the first frame of the Channel page on a tab of 300 videos at most 2 times that of the same grid
-//   of plain rectangles with the same texts (counter "first_frame_ratio").
+//   of plain rectangles with the same texts (the header's texts above it) (counter
+//   "first_frame_ratio").
 // Offscreen windows drawn by Qt Quick's software renderer, 1280 × 800; images are left out (the
 // image cache has its own benchmark). Frame counters are the best of the timed runs. Measure with a
 // release build: the sanitizers slow the interface down more than the parse.
@@ -104,7 +105,8 @@ Item { anchors.fill: parent; Loader { anchors.fill: parent; Component.onComplete
 )";
 
 // The same rows as the Search page's (a 360 × 202 thumbnail and the row's four texts) of plain
-// rectangles and texts, in a list of the same column.
+// rectangles and texts, in a list of the same column, under a row of the tabs' and the Filters
+// button's texts.
 const char* kPlainRows = R"(
 import QtQuick
 import Kelvarin
@@ -115,6 +117,19 @@ ListView {
     readonly property real columnWidth: Math.min(1280, width - 3 * Ui.rem)
     topMargin: Ui.rem
     spacing: Ui.rem
+    header: Row {
+        x: (view.width - view.columnWidth) / 2
+        height: 3 * Ui.rem
+        spacing: 0.5 * Ui.rem
+        Repeater {
+            model: ["All", "Videos", "Channels", "Playlists", "Movies", "Filters"]
+            delegate: Rectangle {
+                required property string modelData
+                width: label.implicitWidth + 1.5 * Ui.rem; height: 2 * Ui.rem; radius: 8; color: Pal.chip_bg
+                Text { id: label; anchors.centerIn: parent; text: parent.modelData; color: Pal.text }
+            }
+        }
+    }
     model: entries.length
     delegate: Row {
         required property int index
@@ -139,7 +154,8 @@ ListView {
 )";
 
 // The Channel page's grid (its columns, card widths and row spacing) of plain rectangles with the
-// cards' texts.
+// cards' texts, under the header's texts (name, meta line, about text, buttons, tabs) beside a
+// circle in place of the avatar.
 const char* kPlainGrid = R"(
 import QtQuick
 import Kelvarin
@@ -150,6 +166,35 @@ ListView {
     readonly property var layout: Cards.gridLayout(columnWidth, 280, Ui.rem, 0)
     readonly property var entries: plainEntries
     spacing: Cards.densitySpacing("")
+    header: Column {
+        x: (view.width - view.columnWidth) / 2
+        width: view.columnWidth
+        spacing: Ui.rem
+        bottomPadding: Ui.rem
+        Row {
+            spacing: 1.5 * Ui.rem
+            Rectangle { width: 160; height: 160; radius: 80; color: Pal.hover }
+            Column {
+                spacing: 0.5 * Ui.rem
+                Text { text: "A channel"; color: Pal.text; font.pixelSize: 1.875 * Ui.rem; font.weight: Font.Bold }
+                Text { text: "@achannel • 1.2m subscribers"; color: Pal.text_secondary }
+                Row {
+                    spacing: 0.5 * Ui.rem
+                    Rectangle { width: 6 * Ui.rem; height: 2.25 * Ui.rem; radius: height / 2; color: Pal.chip_active_bg
+                        Text { anchors.centerIn: parent; text: "Subscribe"; color: Pal.chip_active_text } }
+                    Rectangle { width: 2.25 * Ui.rem; height: 2.25 * Ui.rem; radius: height / 2; color: Pal.chip_bg }
+                }
+            }
+        }
+        Row {
+            spacing: 1.5 * Ui.rem
+            Repeater {
+                model: ["Home", "Videos", "Shorts", "Playlists", "Search channel"]
+                delegate: Text { required property string modelData; text: modelData; color: Pal.text_secondary
+                                 font.pixelSize: Ui.rem }
+            }
+        }
+    }
     model: Math.ceil(entries.length / layout.columns)
     delegate: Row {
         required property int index
@@ -206,6 +251,8 @@ struct Interface {
   std::unique_ptr<bench::BenchContext> context;
   test::TempDir dir;
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  // The cards still read the followed channels through the process's store.
+  ScopedStoreOverride store_scope{*store};
   SettingsHolder settings{default_settings()};
 
   Interface() {
@@ -214,6 +261,13 @@ struct Interface {
     context = std::make_unique<bench::BenchContext>(kit, engine);
     context->ui.set_store(store.get());
     context->ui.set_settings(&settings);
+  }
+  // Runs the kit's tasks (job results) and Qt's events (the pages' draws) until `done`.
+  void settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 20 && !done(); ++i) {
+      scheduler.run_pending();
+      QCoreApplication::processEvents();
+    }
   }
 };
 
@@ -305,8 +359,7 @@ void BM_SearchFirstFrameOf200Results(benchmark::State& state) {
   jobs.search = [&](std::string, SearchFilters) { return Result<ItemPage>(ItemPage{results, std::nullopt}); };
   jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
   SearchPage page(route::Search{"test"}, ui.context->ui, jobs);
-  // The answer applied, then drawn into rows.
-  for (int i = 0; i < 10 && page.rows()->rowCount() == 0; ++i) QCoreApplication::processEvents();
+  ui.settle([&] { return page.rows()->rowCount() > 0; });  // the answer applied, then drawn into rows
   compare_first_frames(state, ui, &page, results, kSearchView, kPlainRows);
   state.counters["rows"] = page.rows()->rowCount();
 }
@@ -338,8 +391,7 @@ void BM_ChannelFirstFrameOf300VideoTab(benchmark::State& state) {
   jobs.update_subscription = [](const ChannelItem&) {};
   jobs.settings = [] { return std::make_shared<const Settings>(default_settings()); };
   ChannelPage page(route::Channel{"UCbenchchannel0000000000"}, ui.context->ui, jobs);
-  // The first load applied, then drawn into the grid's list.
-  for (int i = 0; i < 10 && page.items()->count() == 0; ++i) QCoreApplication::processEvents();
+  ui.settle([&] { return page.items()->count() > 0; });  // the first load applied, then drawn into the grid
   compare_first_frames(state, ui, &page, videos, kChannelView, kPlainGrid);
   state.counters["entries"] = page.items()->count();
 }
