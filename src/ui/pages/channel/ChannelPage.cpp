@@ -118,9 +118,9 @@ void ChannelPage::openMenu(double x, double y) {
   m_menu.open(x, y, std::move(items));
 }
 
-void ChannelPage::setLayout(double width) {
+void ChannelPage::setLayout(double width, double rem) {
   const double column =
-      std::min<double>(channel::channel_column_width(static_cast<float>(width)), std::max(width, 1.0));
+      std::max(1.0, std::min<double>(channel::channel_column_width(static_cast<float>(width)), width - 3 * rem));
   if (column == m_column_width) return;
   m_column_width = column;
   Q_EMIT layoutChanged();

@@ -105,8 +105,9 @@ class ChannelPage : public PageObject {
   Q_INVOKABLE void toggleAbout();
   // The menu button, at a window position. The page draws again after the picked entry ran.
   Q_INVOKABLE void openMenu(double x, double y);
-  // The width the page's content may take.
-  Q_INVOKABLE void setLayout(double width);
+  // The page's width and the rem size: the column is the rules' width for it, within the page's
+  // side margins (1.5 rem each).
+  Q_INVOKABLE void setLayout(double width, double rem);
   // The list's content height, viewport height and scroll position (px from its top).
   Q_INVOKABLE void viewportMoved(double contentHeight, double height, double scrollY);
 

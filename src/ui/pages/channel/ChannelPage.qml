@@ -12,12 +12,15 @@ Item {
     objectName: "page-channel"
     property QtObject page: null
 
-    readonly property real sideMargin: 1.5 * Ui.rem
     readonly property int headerState: page ? page.headerState : 0
 
-    function relayout() { if (page) page.setLayout(width - 2 * sideMargin) }
+    function relayout() { if (page) page.setLayout(width, Ui.rem) }
     onWidthChanged: relayout()
     Component.onCompleted: relayout()
+    Connections {
+        target: Ui
+        function onRemChanged() { root.relayout() }
+    }
 
     Spinner {
         objectName: "ch-loading"

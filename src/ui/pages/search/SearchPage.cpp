@@ -167,14 +167,13 @@ void SearchPage::toggleFilters() {
 }
 
 void SearchPage::setLayout(double width, double rem) {
-  (void)rem;
-  if (width == m_width) return;
-  m_width = width;
-  const double column = std::min<double>(search::search_column_width(static_cast<float>(width)), std::max(width, 1.0));
-  if (column != m_column_width) {
-    m_column_width = column;
-    Q_EMIT layoutChanged();
-  }
+  const float column = search::search_column_width(static_cast<float>(width));
+  const double drawn = std::max(1.0, std::min<double>(column, width - 3 * rem));
+  const double thumbnail = search::row_thumbnail_width(column);
+  if (drawn == m_column_width && thumbnail == m_thumbnail_width) return;
+  m_column_width = drawn;
+  m_thumbnail_width = thumbnail;
+  Q_EMIT layoutChanged();
 }
 
 void SearchPage::viewportMoved(double contentHeight, double height, double scrollY) {

@@ -97,7 +97,7 @@ class SearchPage : public PageObject {
   QVariantList filterGroups() const { return m_groups; }
   SearchRows* rows() { return &m_rows; }
   double columnWidth() const { return m_column_width; }
-  double thumbnailWidth() const { return search::row_thumbnail_width(static_cast<float>(m_column_width)); }
+  double thumbnailWidth() const { return m_thumbnail_width; }
   search::SearchModel& model() { return *m_model; }
 
   // A tab: the type it stands for, searched again even when it is the one shown.
@@ -105,7 +105,8 @@ class SearchPage : public PageObject {
   // A filter option of a group (its index in filterGroups) or a feature, by its element name.
   Q_INVOKABLE void chooseOption(const QString& elementId);
   Q_INVOKABLE void toggleFilters();
-  // The width the page's content may take and the rem size.
+  // The page's width and the rem size: the column is the rules' width for it, within the page's
+  // side margins (1.5 rem each).
   Q_INVOKABLE void setLayout(double width, double rem);
   // The list's content height, viewport height and scroll position (px from its top).
   Q_INVOKABLE void viewportMoved(double contentHeight, double height, double scrollY);
@@ -131,8 +132,8 @@ class SearchPage : public PageObject {
   QVariantList m_groups;
   uint64_t m_drawn_generation = 0;
   bool m_draw_pending = false;
-  double m_width = 0;
   double m_column_width = search::search_column_width(0);
+  double m_thumbnail_width = search::row_thumbnail_width(search::search_column_width(0));
   double m_scroll_y = 0;
   double m_content_height = 0;
   double m_viewport_height = 0;

@@ -16,7 +16,7 @@ Item {
     readonly property real columnWidth: page ? page.columnWidth : 1000
     readonly property real columnX: Math.max(sideMargin, (width - columnWidth) / 2)
 
-    function relayout() { if (page) page.setLayout(width - 2 * sideMargin, Ui.rem) }
+    function relayout() { if (page) page.setLayout(width, Ui.rem) }
     onWidthChanged: relayout()
     Component.onCompleted: relayout()
     Connections {
