@@ -3,7 +3,8 @@
 // Targets:
 // - a search answer's way from its text to the result rows (parse, apply, rows built, the row model
 //   filled) at most 3 times the parse of the same recorded answer alone (counter "ratio"); the same
-//   way until the rows are drawn on screen in a window is reported beside it ("screen_ratio").
+//   way until the rows are drawn on screen in a window is reported beside it ("screen_ratio"). Both
+//   in the UI thread's processor time, so other work on the machine does not count.
 // - the first frame of the Search page holding 200 results at most 2 times that of a list of plain
 //   rectangles with the same texts (its tabs' texts above it) (counter "first_frame_ratio").
 // - the first frame of the Channel page on a tab of 300 videos at most 2 times that of the same grid
@@ -41,6 +42,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +54,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The calling thread's processor time in seconds: what the UI thread spends, whatever else the
+// machine runs meanwhile (the answer's way and its parse both run on this thread).
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // A worker that runs its job at once, on the caller's thread.
 class InlineWorker final : public Worker {
@@ -318,25 +328,25 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
   QCoreApplication::processEvents();
   double parse = 0, rows = 0, screen = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    double t0 = thread_seconds();
     {
       auto doc = JsonDocument::parse(answer);
       benchmark::DoNotOptimize(read_item_page(doc->root()));
     }
-    parse += seconds_since(t0);
+    parse += (thread_seconds() - t0);
 
     page.model().search();  // a new search waits for its answer
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(window.grabWindow());
-    t0 = Clock::now();
+    t0 = thread_seconds();
     auto doc = JsonDocument::parse(answer);
     page.model().apply_first(read_item_page(doc->root()), page.model().generation());
     QCoreApplication::processEvents();  // the page's draw: rows built, the row model filled, the rows made
     for (int r = 0; r < page.rows()->rowCount(); ++r)
       benchmark::DoNotOptimize(page.rows()->data(page.rows()->index(r), SearchRows::ItemsRole));
-    rows += seconds_since(t0);
+    rows += (thread_seconds() - t0);
     benchmark::DoNotOptimize(window.grabWindow());  // and on screen
-    screen += seconds_since(t0);
+    screen += (thread_seconds() - t0);
   }
   state.counters["parse_ms"] = 1000 * parse / static_cast<double>(state.iterations());
   state.counters["ratio"] = rows / parse;
