@@ -3,8 +3,9 @@
 // Targets:
 // - a search answer's way from its text to the result rows (parse, apply, rows built, the row model
 //   filled) at most 3 times the parse of the same recorded answer alone (counter "ratio"); the same
-//   way until the rows are drawn on screen in a window is reported beside it ("screen_ratio"). Both
-//   in the UI thread's processor time, so other work on the machine does not count.
+//   way until the rows are made and drawn in a window (a whole software-rendered frame) is reported
+//   beside it ("screen_ratio"). Both in the UI thread's processor time, so other work on the machine
+//   does not count.
 // - the first frame of the Search page holding 200 results at most 2 times that of a list of plain
 //   rectangles with the same texts (its tabs' texts above it) (counter "first_frame_ratio").
 // - the first frame of the Channel page on a tab of 300 videos at most 2 times that of the same grid
@@ -311,6 +312,8 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
   jobs.executor = &ui.kit.executor();
   jobs.search = [](std::string, SearchFilters) { return Result<ItemPage>(Error("waiting")); };
   jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
+  // One page alone (its rows), one shown in a window (its rows on screen).
+  SearchPage alone(route::Search{"test"}, ui.context->ui, jobs);
   SearchPage page(route::Search{"test"}, ui.context->ui, jobs);
   ui.engine.rootContext()->setContextProperty("benchPage", &page);
   QQuickWindow window;
@@ -326,6 +329,14 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
   view->setParentItem(window.contentItem());
   view->setSize(window.size());
   QCoreApplication::processEvents();
+  // The answer's way: parsed, applied, drawn by the page (rows built, the row model filled).
+  auto arrive = [&](SearchPage& p) {
+    auto doc = JsonDocument::parse(answer);
+    p.model().apply_first(read_item_page(doc->root()), p.model().generation());
+    QCoreApplication::processEvents();
+    for (int r = 0; r < p.rows()->rowCount(); ++r)
+      benchmark::DoNotOptimize(p.rows()->data(p.rows()->index(r), SearchRows::ItemsRole));
+  };
   double parse = 0, rows = 0, screen = 0;
   for (auto _ : state) {
     double t0 = thread_seconds();
@@ -333,20 +344,21 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
       auto doc = JsonDocument::parse(answer);
       benchmark::DoNotOptimize(read_item_page(doc->root()));
     }
-    parse += (thread_seconds() - t0);
+    parse += thread_seconds() - t0;
 
-    page.model().search();  // a new search waits for its answer
+    alone.model().search();  // a new search waits for its answer
+    QCoreApplication::processEvents();
+    t0 = thread_seconds();
+    arrive(alone);
+    rows += thread_seconds() - t0;
+
+    page.model().search();
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(window.grabWindow());
     t0 = thread_seconds();
-    auto doc = JsonDocument::parse(answer);
-    page.model().apply_first(read_item_page(doc->root()), page.model().generation());
-    QCoreApplication::processEvents();  // the page's draw: rows built, the row model filled, the rows made
-    for (int r = 0; r < page.rows()->rowCount(); ++r)
-      benchmark::DoNotOptimize(page.rows()->data(page.rows()->index(r), SearchRows::ItemsRole));
-    rows += (thread_seconds() - t0);
-    benchmark::DoNotOptimize(window.grabWindow());  // and on screen
-    screen += (thread_seconds() - t0);
+    arrive(page);
+    benchmark::DoNotOptimize(window.grabWindow());  // the rows made and drawn
+    screen += thread_seconds() - t0;
   }
   state.counters["parse_ms"] = 1000 * parse / static_cast<double>(state.iterations());
   state.counters["ratio"] = rows / parse;
