@@ -339,15 +339,14 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
   };
   double parse = 0, rows = 0, screen = 0;
   for (auto _ : state) {
+    alone.model().search();  // a new search waits for its answer
+    QCoreApplication::processEvents();
     double t0 = thread_seconds();
     {
       auto doc = JsonDocument::parse(answer);
       benchmark::DoNotOptimize(read_item_page(doc->root()));
     }
     parse += thread_seconds() - t0;
-
-    alone.model().search();  // a new search waits for its answer
-    QCoreApplication::processEvents();
     t0 = thread_seconds();
     arrive(alone);
     rows += thread_seconds() - t0;
