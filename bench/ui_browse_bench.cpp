@@ -344,9 +344,10 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
     double t0 = thread_seconds();
     {
       auto doc = JsonDocument::parse(answer);
-      benchmark::DoNotOptimize(read_item_page(doc->root()));
+      ItemPage parsed = read_item_page(doc->root());
+      parse += thread_seconds() - t0;  // what is freed afterwards is not the parse's
+      benchmark::DoNotOptimize(parsed);
     }
-    parse += thread_seconds() - t0;
     t0 = thread_seconds();
     arrive(alone);
     rows += thread_seconds() - t0;
@@ -360,6 +361,7 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
     screen += thread_seconds() - t0;
   }
   state.counters["parse_ms"] = 1000 * parse / static_cast<double>(state.iterations());
+  state.counters["rows"] = alone.rows()->rowCount();
   state.counters["ratio"] = rows / parse;
   state.counters["screen_ratio"] = screen / parse;
   delete view;
