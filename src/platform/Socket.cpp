@@ -15,6 +15,9 @@
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -219,6 +222,46 @@ std::optional<std::pair<uint16_t, uint16_t>> socket_ports(intptr_t h) {
   return std::make_pair(ntohs(self.sin_port), ntohs(peer.sin_port));
 }
 
+#ifndef _WIN32
+// The owner of the loopback TCP socket from `port` to `peer_port`, asked of the kernel's socket
+// diagnostics for that one socket (what `ss` uses); none when the kernel does not answer.
+std::optional<uint32_t> loopback_socket_owner(uint16_t port, uint16_t peer_port) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return std::nullopt;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.request.sdiag_family = AF_INET;
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  message.request.id.idiag_sport = htons(port);
+  message.request.id.idiag_dport = htons(peer_port);
+  message.request.id.idiag_src[0] = htonl(INADDR_LOOPBACK);
+  message.request.id.idiag_dst[0] = htonl(INADDR_LOOPBACK);
+  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  std::optional<uint32_t> owner;
+  if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) ==
+          static_cast<ssize_t>(sizeof message) &&
+      poll_one(fd, POLLIN, 500) == 1) {
+    alignas(nlmsghdr) char answer[8192];
+    const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+    if (n >= static_cast<ssize_t>(sizeof(nlmsghdr)) && NLMSG_OK(header, static_cast<unsigned>(n)) &&
+        header->nlmsg_type == SOCK_DIAG_BY_FAMILY && header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
+      owner = reinterpret_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_uid;
+  }
+  ::close(fd);
+  return owner;
+}
+#endif
+
 #ifdef _WIN32
 // Whether the process runs as this process's user; false when it cannot be asked.
 bool process_of_this_user(DWORD pid) {
@@ -264,7 +307,9 @@ std::optional<bool> peer_is_this_user(const TcpSocket& connection) {
   }
   return std::nullopt;
 #else
-  // "sl local_address rem_address st tx:rx tr:when retrnsmt uid ...", addresses as hex "ADDR:PORT".
+  if (auto uid = loopback_socket_owner(peer_port, own_port)) return *uid == ::geteuid();
+  // Without the kernel's socket diagnostics: its table, "sl local_address rem_address st tx:rx
+  // tr:when retrnsmt uid ...", addresses as hex "ADDR:PORT".
   std::FILE* table = std::fopen("/proc/net/tcp", "re");
   if (!table) return std::nullopt;
   std::optional<bool> answer;

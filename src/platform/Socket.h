@@ -55,8 +55,9 @@ class TcpSocket {
 };
 
 // Whether the other end of a connection over the loopback interface is a process of this user:
-// true or false, or none when the system cannot tell. Linux reads the kernel's socket table
-// (/proc/net/tcp), Windows the owner of the peer's process from the system's TCP table.
+// true or false, or none when the system cannot tell. Linux asks the kernel's socket diagnostics
+// for the peer's socket (its table, /proc/net/tcp, where that does not answer), Windows the owner
+// of the peer's process from the system's TCP table.
 std::optional<bool> peer_is_this_user(const TcpSocket& connection);
 
 // A listening socket bound to host:0 (the system picks the port).

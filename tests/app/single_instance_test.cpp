@@ -260,7 +260,7 @@ TEST_F(InstanceHandOff, AnotherUsersFloodDoesNotKeepTheOwnerOut) {
   start_primary();
   test::ForeignFlood flood(record().port, 300);
   if (!flood.started()) GTEST_SKIP() << "needs root to connect as another user";
-  EXPECT_EQ(try_hand_off(dir.path(), "through the flood", HandOffTimes{400ms, 1500ms, 0ms}), HandOff::Handed);
+  EXPECT_EQ(try_hand_off(dir.path(), "through the flood"), HandOff::Handed);
   EXPECT_EQ(received(), std::vector<std::string>{"through the flood"});
 }
 
