@@ -51,6 +51,11 @@ TEST_F(WatchPageTest, OpeningSetsUpTheQueueByWhereTheVideoIs) {
   EXPECT_EQ(player().queue().size(), 4u);
   EXPECT_EQ(player().queue_position(), std::optional<size_t>(3));
 
+  // Regression: a playlist holding a video twice, played from its second place, moved to the first.
+  player().replace_queue({related_video("r0000000001"), related_video("s0000000002"), related_video("r0000000001")}, 2);
+  open(route::Watch{"r0000000001", std::string("PLtwice"), std::nullopt});
+  EXPECT_EQ(player().queue_position(), std::optional<size_t>(2));
+
   // A local playlist without the video: its items, no position.
   open(route::Watch{"dddddddddd4", local, std::nullopt});
   EXPECT_EQ(ids_of(player().queue()), (std::vector<std::string>{"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"}));

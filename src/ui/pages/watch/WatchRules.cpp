@@ -77,7 +77,11 @@ void open_in_player(player::Player& player, const std::string& video_id, const s
     return;
   }
   const auto& queue = player.queue();
-  auto in_queue = std::find_if(queue.begin(), queue.end(), [&](const VideoItem& v) { return v.id == video_id; });
+  // The queue's own place first: a playlist that holds the video twice plays the entry asked for.
+  const std::optional<size_t> at = player.queue_position();
+  auto in_queue = at && *at < queue.size() && queue[*at].id == video_id
+                      ? queue.begin() + static_cast<std::ptrdiff_t>(*at)
+                      : std::find_if(queue.begin(), queue.end(), [&](const VideoItem& v) { return v.id == video_id; });
   if (in_queue != queue.end()) {
     player.set_queue_position(size_t(in_queue - queue.begin()));
   } else if (!local) {
