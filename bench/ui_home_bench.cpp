@@ -254,13 +254,4 @@ BENCHMARK(BM_ScrollThousandItemsWithThumbnails)->Unit(benchmark::kSecond)->Itera
 }  // namespace kelvarin::ui
 
 // The window needs the application object before the benchmarks run.
-int main(int argc, char** argv) {
-  kelvarin::platform::return_large_blocks_to_system();  // as the program's start does
-  kelvarin::bench::use_offscreen_software_rendering();
-  QGuiApplication app(argc, argv);
-  QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }

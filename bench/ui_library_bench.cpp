@@ -3,7 +3,8 @@
 // Targets: the History page over 500,000 stored entries, from its making to its first frame with
 // rows, at most 3 times the store's page read of the same 100 entries plus one frame of an empty
 // window (counter "ratio" at most 3), and each next page of 100, from the list's end to the frame
-// that shows it, within one 60 Hz frame (counters "next_of_frame" and "worst_of_frame" below 1); the
+// that shows it, within one 60 Hz frame (counters "next_of_frame" and "worst_of_frame" below 1;
+// the first opening of the process, which also loads the page's QML types, is "cold_ms"); the
 // subscriptions feed page over 5,000 followed channels to its first frame within 1.5 times the
 // merged feed's read alone ("ratio" at most 1.5); a local playlist of 5,000 entries searched and
 // sorted each way, each change drawn into the page's rows within one frame ("of_frame" below 1,
@@ -127,6 +128,15 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
   Window w(store);
   double reference = 0, opening = 0, next_total = 0, next_worst = 0;
   int next_pages = 0;
+  // The first opening of the process also loads the page's QML types: timed apart ("cold_ms").
+  double cold = 0;
+  {
+    const auto t0 = Clock::now();
+    history::HistoryPage page(w.services());
+    std::unique_ptr<QQuickItem> item(w.show("HistoryPage", &page));
+    w.frame_when([&] { return page.rows()->count() >= 100; });
+    cold = seconds_since(t0);
+  }
   for (auto _ : state) {
     // The reference: the store's read of the page's first 100 entries, and one frame of the empty
     // window.
@@ -148,10 +158,10 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
 
     QQuickItem* list = find(item, "hist-scroll");
     for (int p = 0; list && p < 5; ++p) {
-      const size_t before = page.model().local_entries().size();
+      const int before = page.rows()->count();
       t0 = Clock::now();
       QMetaObject::invokeMethod(list, "positionViewAtEnd");
-      w.frame_when([&] { return page.model().local_entries().size() > before && page.rows()->count() > 0; });
+      w.frame_when([&] { return page.rows()->count() > before; });  // the next 100 drawn
       const double took = seconds_since(t0);
       next_total += took;
       next_worst = std::max(next_worst, took);
@@ -163,6 +173,7 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
   state.counters["reference_ms"] = reference / n * 1000;
   state.counters["opening_ms"] = opening / n * 1000;
   state.counters["ratio"] = opening / reference;
+  state.counters["cold_ms"] = cold * 1000;
   state.counters["next_of_frame"] = next_total / std::max(1, next_pages) / kFrame;
   state.counters["worst_of_frame"] = next_worst / kFrame;
 }
@@ -186,6 +197,11 @@ void BM_FeedPageAt5000Channels(benchmark::State& state) {
   Store& store = *feed_store().store;
   Window w(store);
   double reference = 0, opening = 0;
+  {
+    feed::FeedPage page(w.services());  // the page's QML types loaded, as for the history
+    std::unique_ptr<QQuickItem> item(w.show("FeedPage", &page));
+    w.frame_when([&] { return page.rows()->count() > 0; });
+  }
   for (auto _ : state) {
     auto t0 = Clock::now();
     auto feed = load_cached_feed(store, std::nullopt);
@@ -255,13 +271,4 @@ BENCHMARK(BM_PlaylistOf5000SearchedAndSorted)->Unit(benchmark::kMillisecond)->It
 }  // namespace
 }  // namespace kelvarin::ui
 
-int main(int argc, char** argv) {
-  kelvarin::platform::return_large_blocks_to_system();  // as the program's start does
-  kelvarin::bench::use_offscreen_software_rendering();
-  QGuiApplication app(argc, argv);
-  QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }

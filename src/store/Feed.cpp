@@ -166,8 +166,12 @@ Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>&
 // The merged feed
 
 Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
-  CachedFeed feed;
   KEL_TRY(auto subscriptions, store.list_subscriptions());
+  return load_cached_feed(store, std::move(subscriptions), filter);
+}
+
+CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscriptions, const ProfileFilter& filter) {
+  CachedFeed feed;
   if (filter && filter->empty()) return feed;
   const auto channels = filter_subscriptions_by_channel_ids(std::move(subscriptions), filter);
   // Every channel's list is read into one list of videos, which is then put in order in place: each

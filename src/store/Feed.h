@@ -79,6 +79,9 @@ Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> 
 // The feed as the store holds it now, for the selected followed channels. Each store call takes the
 // lock for itself. Any thread; the Subscriptions page calls it on the UI thread.
 Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter);
+// The same over the followed channels the caller has just listed (list_subscriptions), which it
+// shows too: the list is read once.
+CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscriptions, const ProfileFilter& filter);
 CachedFeed load_cached_feed(const ProfileFilter& filter);  // process-wide store
 
 // Refreshes the selected followed channels (refresh_channels), then reads the merged feed back from

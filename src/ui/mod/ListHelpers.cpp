@@ -79,51 +79,66 @@ std::vector<VideoItem> matching_history_entries(const std::vector<VideoItem>& vi
   return out;
 }
 
-std::vector<std::pair<size_t, VideoItem>> matching_playlist_entries(std::vector<VideoItem> videos,
-                                                                    std::string_view query) {
-  std::vector<std::pair<size_t, VideoItem>> out;
+std::vector<size_t> matching_playlist_positions(const std::vector<VideoItem>& videos, std::string_view query) {
+  std::vector<size_t> out;
+  out.reserve(videos.size());
   for (size_t i = 0; i < videos.size(); ++i)
-    if (history_entry_matches(query, videos[i])) out.emplace_back(i, std::move(videos[i]));
+    if (history_entry_matches(query, videos[i])) out.push_back(i);
   return out;
 }
 
 namespace {
 
-// Sorts the entries stably by their names lower-cased, each name lower-cased once.
-template <typename Name>
-void sort_by_lowered(std::vector<std::pair<size_t, VideoItem>>& entries, Name name) {
-  std::vector<std::pair<std::string, size_t>> keys;
-  keys.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(unicode_lower(name(entries[i].second)), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::pair<size_t, VideoItem>> sorted;
-  sorted.reserve(entries.size());
-  for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
-  entries = std::move(sorted);
+// Orders items stably by the sort mode of the videos they name (`video(item)`), each name
+// lower-cased once.
+template <typename T, typename VideoOf>
+void sort_by_mode(std::vector<T>& items, VideoOf video, int mode) {
+  if (items.size() < 2) return;
+  auto by_lowered = [&](auto name) {
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) keys.emplace_back(unicode_lower(name(video(items[i]))), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+    items = std::move(sorted);
+  };
+  static constexpr uint64_t kMissing = std::numeric_limits<uint64_t>::max();
+  switch (mode) {
+    case 1: by_lowered([](const VideoItem& v) -> const std::string& { return v.title; }); break;
+    case 2:
+      std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        return video(a).duration_secs.value_or(0) > video(b).duration_secs.value_or(0);
+      });
+      break;
+    case 3:
+      std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        return video(a).duration_secs.value_or(kMissing) < video(b).duration_secs.value_or(kMissing);
+      });
+      break;
+    case 4: by_lowered([](const VideoItem& v) -> const std::string& { return v.channel_name; }); break;
+    default: break;
+  }
 }
 
 }  // namespace
 
+void sort_playlist_positions(const std::vector<VideoItem>& videos, std::vector<size_t>& positions, int mode) {
+  sort_by_mode(
+      positions, [&](size_t i) -> const VideoItem& { return videos[i]; }, mode);
+}
+
+std::vector<std::pair<size_t, VideoItem>> matching_playlist_entries(std::vector<VideoItem> videos,
+                                                                    std::string_view query) {
+  std::vector<std::pair<size_t, VideoItem>> out;
+  for (size_t i : matching_playlist_positions(videos, query)) out.emplace_back(i, std::move(videos[i]));
+  return out;
+}
+
 void sort_playlist_entries(std::vector<std::pair<size_t, VideoItem>>& entries, int mode) {
-  using Entry = std::pair<size_t, VideoItem>;
-  if (entries.size() < 2) return;
-  switch (mode) {
-    case 1: sort_by_lowered(entries, [](const VideoItem& v) -> const std::string& { return v.title; }); break;
-    case 2:
-      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.second.duration_secs.value_or(0) > b.second.duration_secs.value_or(0);
-      });
-      break;
-    case 3: {
-      static constexpr uint64_t kMissing = std::numeric_limits<uint64_t>::max();
-      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.second.duration_secs.value_or(kMissing) < b.second.duration_secs.value_or(kMissing);
-      });
-      break;
-    }
-    case 4: sort_by_lowered(entries, [](const VideoItem& v) -> const std::string& { return v.channel_name; }); break;
-    default: break;
-  }
+  sort_by_mode(
+      entries, [](const std::pair<size_t, VideoItem>& e) -> const VideoItem& { return e.second; }, mode);
 }
 
 }  // namespace kelvarin::ui

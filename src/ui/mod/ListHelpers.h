@@ -25,7 +25,8 @@ std::vector<VideoItem> history_rows_into_videos(std::vector<HistoryEntry> rows);
 // "featured", "podcasts", "releases", "playlists".
 std::vector<ChannelTab> collect_channel_items(std::vector<ChannelTab> tabs, const Settings& settings);
 std::vector<std::string> filter_history_by_query(std::vector<std::string> searches, std::string_view query);
-std::vector<SubscriptionRecord> filter_channels_by_query(std::vector<SubscriptionRecord> channels, std::string_view query);
+std::vector<SubscriptionRecord> filter_channels_by_query(std::vector<SubscriptionRecord> channels,
+                                                         std::string_view query);
 // Every playlist but the liked-videos list (id exactly "LL").
 std::vector<PlaylistItem> drop_liked_videos_playlist(std::vector<PlaylistItem> playlists);
 // The categories whose action is not exactly "off".
@@ -39,11 +40,16 @@ std::vector<VideoItem> collect_filtered_videos(const std::vector<VideoItem>& vid
 bool cmp_names_case_insensitive(std::string_view a, std::string_view b);
 bool history_entry_matches(std::string_view query, const VideoItem& video);
 std::vector<VideoItem> matching_history_entries(const std::vector<VideoItem>& videos, std::string_view query);
+// The places in the list of the videos that match, in order.
+std::vector<size_t> matching_playlist_positions(const std::vector<VideoItem>& videos, std::string_view query);
 // (position in the full list, video) of the entries that match.
-std::vector<std::pair<size_t, VideoItem>> matching_playlist_entries(std::vector<VideoItem> videos, std::string_view query);
+std::vector<std::pair<size_t, VideoItem>> matching_playlist_entries(std::vector<VideoItem> videos,
+                                                                    std::string_view query);
 
 // The playlist page's sort modes: 0 playlist order, 1 title, 2 longest first, 3 shortest first,
-// 4 channel; stable.
+// 4 channel; stable, each name lower-cased once. The same order for places in `videos` and for
+// entries.
+void sort_playlist_positions(const std::vector<VideoItem>& videos, std::vector<size_t>& positions, int mode);
 void sort_playlist_entries(std::vector<std::pair<size_t, VideoItem>>& entries, int mode);
 
 }  // namespace kelvarin::ui

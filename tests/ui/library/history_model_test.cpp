@@ -142,6 +142,8 @@ TEST_F(HistoryModelTest, PastSearchesAreFilteredRemovedAndCleared) {
   }
   open();
   model->set_view(HistoryView::Searches);
+  EXPECT_EQ(model->status().kind, HistoryStatus::Kind::Loading) << "read when the view is first shown";
+  settle();
   auto texts = [&] {
     std::vector<std::pair<std::string, int64_t>> out;
     for (const auto& r : model->rows()) out.emplace_back(r.text, r.number);

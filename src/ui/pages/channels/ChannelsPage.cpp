@@ -4,27 +4,28 @@
 
 namespace kelvarin::ui::channels {
 
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
+using library::qstr;
 
-ChannelsPage::ChannelsPage(library::LibraryServices services, QObject* parent) : PageObject("ChannelsPage", parent) {
-  m_model = std::make_unique<ChannelsModel>(std::move(services), [this] { m_draw.request(); });
+ChannelsPage::ChannelsPage(library::LibraryServices services, QObject* parent)
+    : LibraryPageObject("ChannelsPage", parent) {
+  m_model = std::make_unique<ChannelsModel>(std::move(services), [this] { request_draw(); });
   draw();
 }
 
 ChannelsPage::~ChannelsPage() = default;
 
-QString ChannelsPage::title() const { return qs(kelvarin::tr_fmt("Subscriptions ({0})", m_model->channels().size())); }
+QString ChannelsPage::title() const {
+  return qstr(kelvarin::tr_fmt("Subscriptions ({0})", m_model->channels().size()));
+}
 
 QVariantList ChannelsPage::chips() const {
   const auto& selected = m_model->selected_profile();
   QVariantList out;
   out.push_back(
-      QVariantMap{{"id", "mp-none"}, {"label", qs(kelvarin::tr("All"))}, {"value", -1}, {"selected", !selected}});
+      QVariantMap{{"id", "mp-none"}, {"label", qstr(kelvarin::tr("All"))}, {"value", -1}, {"selected", !selected}});
   for (const Profile& p : m_model->profiles())
     out.push_back(QVariantMap{{"id", QStringLiteral("mp-%1").arg(p.id)},
-                              {"label", qs(profile_chip_label(p))},
+                              {"label", qstr(profile_chip_label(p))},
                               {"value", static_cast<qint64>(p.id)},
                               {"selected", selected && *selected == p.id}});
   return out;
@@ -36,13 +37,8 @@ void ChannelsPage::selectProfile(qint64 profileId) {
   m_model->select_profile(profileId < 0 ? std::nullopt : std::optional<int64_t>(profileId));
 }
 
-void ChannelsPage::refresh() {
-  m_draw.request();
-  PageObject::refresh();
-}
-
 void ChannelsPage::draw() {
-  m_rows.set_rows(m_model->rows());
+  rows()->set_rows(m_model->rows());
   Q_EMIT changed();
 }
 

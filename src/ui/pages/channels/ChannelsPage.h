@@ -6,10 +6,8 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/PageObject.h"
 #include "ui/pages/channels/ChannelsModel.h"
-#include "ui/pages/library/DrawLater.h"
-#include "ui/pages/library/LibraryRows.h"
+#include "ui/pages/library/LibraryPageObject.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QString>
@@ -19,14 +17,13 @@
 
 namespace kelvarin::ui::channels {
 
-class ChannelsPage : public PageObject {
+class ChannelsPage : public library::LibraryPageObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
   Q_PROPERTY(bool showDelete READ showDelete NOTIFY changed)
-  Q_PROPERTY(kelvarin::ui::library::LibraryRows* rows READ rows CONSTANT)
 
  public:
   ChannelsPage(library::LibraryServices services, QObject* parent = nullptr);
@@ -35,7 +32,6 @@ class ChannelsPage : public PageObject {
   QString title() const;
   QVariantList chips() const;
   bool showDelete() const { return m_model->selected_profile().has_value(); }
-  library::LibraryRows* rows() { return &m_rows; }
   ChannelsModel& model() { return *m_model; }
 
   Q_INVOKABLE void setFilter(const QString& text);
@@ -50,16 +46,9 @@ class ChannelsPage : public PageObject {
     m_model->open_menu(channelId.toStdString(), x, y);
   }
 
-  void refresh() override;
-
- Q_SIGNALS:
-  void changed();
-
  private:
-  void draw();
+  void draw() override;
 
-  library::LibraryRows m_rows;
-  library::DrawLater m_draw{this, [this] { draw(); }};
   std::unique_ptr<ChannelsModel> m_model;
 };
 

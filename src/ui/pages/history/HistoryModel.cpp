@@ -11,10 +11,12 @@ using library::LibraryRow;
 HistoryModel::HistoryModel(library::LibraryServices services, std::function<void()> changed)
     : m_s(std::move(services)), m_changed(std::move(changed)) {
   m_store_changes = m_s.watch_store({StoreList::History}, m_life, [this] { read_local_from_top(false); });
-  m_search_changes = m_s.watch_store({StoreList::SearchHistory}, m_life, [this] { read_searches(); });
+  // The past searches are read when their view is first shown, then after each change of them.
+  m_search_changes = m_s.watch_store({StoreList::SearchHistory}, m_life, [this] {
+    if (m_searches_asked) read_searches();
+  });
   m_settings_changes = m_s.watch_settings({"history_enabled"}, m_life, [this] { m_changed(); });
   read_local_from_top(true);
-  read_searches();
   if (m_s.signed_in && m_s.signed_in()) {
     if (m_s.reload_watch_progress) m_s.reload_watch_progress();
     m_view = HistoryView::YouTube;
@@ -40,6 +42,7 @@ void HistoryModel::set_query(std::string text) {
 
 void HistoryModel::set_view(HistoryView view) {
   m_view = view;
+  if (view == HistoryView::Searches && !m_searches_asked) read_searches();
   m_changed();
 }
 
@@ -97,6 +100,7 @@ void HistoryModel::read_local_page() {
 }
 
 void HistoryModel::read_searches() {
+  m_searches_asked = true;
   const uint64_t request = m_search_reads.start();
   m_s.run(
       m_life, [store = m_s.store] { return store->match_search_history("", kSearchesShown); },

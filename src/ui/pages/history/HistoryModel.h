@@ -121,6 +121,7 @@ class HistoryModel {
   RequestCounter m_local_reads;
 
   std::vector<std::string> m_searches;
+  bool m_searches_asked = false;
   bool m_searches_ready = false;
   RequestCounter m_search_reads;
 

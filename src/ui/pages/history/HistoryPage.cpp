@@ -4,12 +4,11 @@
 
 namespace kelvarin::ui::history {
 
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
+using library::qstr;
 
-HistoryPage::HistoryPage(library::LibraryServices services, QObject* parent) : PageObject("HistoryPage", parent) {
-  m_model = std::make_unique<HistoryModel>(std::move(services), [this] { m_draw.request(); });
+HistoryPage::HistoryPage(library::LibraryServices services, QObject* parent)
+    : LibraryPageObject("HistoryPage", parent) {
+  m_model = std::make_unique<HistoryModel>(std::move(services), [this] { request_draw(); });
   draw();
 }
 
@@ -18,8 +17,8 @@ HistoryPage::~HistoryPage() = default;
 QVariantList HistoryPage::chips() const {
   QVariantList out;
   for (const ViewChip& chip : m_model->chips())
-    out.push_back(QVariantMap{{"id", "ht-" + qs(chip.label)},
-                              {"label", qs(kelvarin::tr(chip.label))},
+    out.push_back(QVariantMap{{"id", "ht-" + qstr(chip.label)},
+                              {"label", qstr(kelvarin::tr(chip.label))},
                               {"view", static_cast<int>(chip.view)},
                               {"selected", chip.view == m_model->view()}});
   return out;
@@ -28,10 +27,7 @@ QVariantList HistoryPage::chips() const {
 void HistoryPage::setQuery(const QString& text) { m_model->set_query(text.toStdString()); }
 void HistoryPage::selectView(int view) { m_model->set_view(static_cast<HistoryView>(view)); }
 
-void HistoryPage::listMoved(double contentHeight, double height, double scrollY) {
-  if (m_draw.pending()) return;  // the rows about to be drawn change the geometry
-  m_model->list_moved({contentHeight, height, scrollY});
-}
+void HistoryPage::list_moved(const library::ListGeometry& geometry) { m_model->list_moved(geometry); }
 
 void HistoryPage::removeLocal(const QString& videoId) { m_model->remove_local(videoId.toStdString()); }
 void HistoryPage::removeAccount(const QString& videoId) { m_model->remove_account(videoId.toStdString()); }
@@ -41,13 +37,8 @@ void HistoryPage::clearHistory() { m_model->ask_clear_history(); }
 void HistoryPage::toggleHistory() { m_model->toggle_history_enabled(); }
 void HistoryPage::clearSearches() { m_model->clear_search_history(); }
 
-void HistoryPage::refresh() {
-  m_draw.request();
-  PageObject::refresh();
-}
-
 void HistoryPage::draw() {
-  m_rows.set_rows(m_model->rows());
+  rows()->set_rows(m_model->rows());
   m_status = m_model->status();
   Q_EMIT changed();
 }

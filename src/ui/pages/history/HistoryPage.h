@@ -10,10 +10,8 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/PageObject.h"
 #include "ui/pages/history/HistoryModel.h"
-#include "ui/pages/library/DrawLater.h"
-#include "ui/pages/library/LibraryRows.h"
+#include "ui/pages/library/LibraryPageObject.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QString>
@@ -23,13 +21,12 @@
 
 namespace kelvarin::ui::history {
 
-class HistoryPage : public PageObject {
+class HistoryPage : public library::LibraryPageObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
   Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
   Q_PROPERTY(int view READ view NOTIFY changed)
-  Q_PROPERTY(kelvarin::ui::library::LibraryRows* rows READ rows CONSTANT)
   // 0 the rows, 1 a loading placeholder, 2 the status block.
   Q_PROPERTY(int statusKind READ statusKind NOTIFY changed)
   Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY changed)
@@ -45,7 +42,6 @@ class HistoryPage : public PageObject {
 
   QVariantList chips() const;
   int view() const { return static_cast<int>(m_model->view()); }
-  library::LibraryRows* rows() { return &m_rows; }
   int statusKind() const { return static_cast<int>(m_status.kind); }
   QString statusIcon() const { return QString::fromStdString(m_status.icon); }
   QString statusTitle() const { return QString::fromStdString(m_status.title); }
@@ -57,8 +53,6 @@ class HistoryPage : public PageObject {
 
   Q_INVOKABLE void setQuery(const QString& text);
   Q_INVOKABLE void selectView(int view);
-  // The list's content height, viewport height and scroll position (px from its top).
-  Q_INVOKABLE void listMoved(double contentHeight, double height, double scrollY);
   Q_INVOKABLE void removeLocal(const QString& videoId);
   Q_INVOKABLE void removeAccount(const QString& videoId);
   Q_INVOKABLE void removeSearch(const QString& text);
@@ -67,17 +61,11 @@ class HistoryPage : public PageObject {
   Q_INVOKABLE void toggleHistory();
   Q_INVOKABLE void clearSearches();
 
-  void refresh() override;
-
- Q_SIGNALS:
-  void changed();
-
  private:
-  void draw();
+  void draw() override;
+  void list_moved(const library::ListGeometry& geometry) override;
 
-  library::LibraryRows m_rows;
   HistoryStatus m_status;
-  library::DrawLater m_draw{this, [this] { draw(); }};
   std::unique_ptr<HistoryModel> m_model;
 };
 

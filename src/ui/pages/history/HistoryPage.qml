@@ -26,6 +26,7 @@ Item {
         interactive: false  // the wheel, the keys and the scrollbar move it
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        cacheBuffer: 0  // rows are made as they come into view: the first frame makes only those it shows
         topMargin: root.pad
         bottomMargin: 6 * Ui.rem
         model: root.page ? root.page.rows : null

@@ -10,8 +10,6 @@ namespace kelvarin::ui::library {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 // Replaces the list's entries only when they differ, so drawn cards stay.
 template <typename Record>
 void set_if_changed(CardList& list, const std::vector<Record>& records) {
@@ -29,8 +27,8 @@ void set_if_changed(CardList& list, const std::vector<Record>& records) {
 }  // namespace
 
 LibraryPage::LibraryPage(LibraryServices services, QObject* parent)
-    : PageObject("LibraryPage", parent), m_settings(services.settings) {
-  m_model = std::make_unique<LibraryModel>(std::move(services), [this] { m_draw.request(); });
+    : LibraryPageObject("LibraryPage", parent), m_settings(services.settings) {
+  m_model = std::make_unique<LibraryModel>(std::move(services), [this] { request_draw(); });
   draw();
 }
 
@@ -46,31 +44,16 @@ QString LibraryPage::accountText() const {
   const auto& account = m_model->account_playlists();
   if (!account) return {};
   if (account->kind == AccountPlaylists::Kind::Failed)
-    return qs(kelvarin::tr_fmt("Could not load your YouTube playlists: {0}", account->error));
+    return qstr(kelvarin::tr_fmt("Could not load your YouTube playlists: {0}", account->error));
   if (account->kind == AccountPlaylists::Kind::Loaded && account->playlists.empty())
-    return qs(kelvarin::tr("No playlists on your account yet"));
+    return qstr(kelvarin::tr("No playlists on your account yet"));
   return {};
 }
 
-void LibraryPage::setLayout(double width, double rem) {
-  if (width == m_width && rem == m_rem) return;
-  m_width = width;
-  m_rem = rem > 0 ? rem : 16;
-  m_draw.request();
-}
-
-void LibraryPage::refresh() {
-  m_draw.request();
-  PageObject::refresh();
-}
-
 void LibraryPage::draw() {
-  // The content width, or 1000 px before the view was measured.
-  const float width = m_width > 100 ? static_cast<float>(m_width) : 1000.0f;
-  const auto rem = static_cast<float>(m_rem);
   const uint32_t setting = m_settings->current()->grid_columns;
-  m_playlist_width = grid_columns(width, kMinPlaylistCardWidth, rem, setting).card_width;
-  m_shelf_width = grid_columns(width, kMinShelfCardWidth, rem, setting).card_width;
+  m_playlist_width = grid_columns(layout_width(), kMinPlaylistCardWidth, rem(), setting).card_width;
+  m_shelf_width = grid_columns(layout_width(), kMinShelfCardWidth, rem(), setting).card_width;
 
   set_if_changed(m_shelf, m_model->shelf());
   if (const auto& account = m_model->account_playlists()) set_if_changed(m_account, account->playlists);
@@ -79,10 +62,10 @@ void LibraryPage::draw() {
   QVariantList local;
   for (const PlaylistSummary& p : m_model->local_playlists())
     local.push_back(QVariantMap{{"id", static_cast<qint64>(p.id)},
-                                {"title", qs(local_playlist_title(p))},
-                                {"icon", qs(local_playlist_icon(p))},
-                                {"countText", qs(kelvarin::tr_fmt("{0} videos", p.item_count))},
-                                {"thumbnail", qs(p.thumbnail.value_or(""))}});
+                                {"title", qstr(local_playlist_title(p))},
+                                {"icon", qstr(local_playlist_icon(p))},
+                                {"countText", qstr(kelvarin::tr_fmt("{0} videos", p.item_count))},
+                                {"thumbnail", qstr(p.thumbnail.value_or(""))}});
   m_local = std::move(local);
   Q_EMIT changed();
 }

@@ -6,10 +6,9 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/PageObject.h"
 #include "ui/cards/CardList.h"
-#include "ui/pages/library/DrawLater.h"
 #include "ui/pages/library/LibraryModel.h"
+#include "ui/pages/library/LibraryPageObject.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QString>
@@ -19,7 +18,7 @@
 
 namespace kelvarin::ui::library {
 
-class LibraryPage : public PageObject {
+class LibraryPage : public LibraryPageObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
@@ -51,27 +50,17 @@ class LibraryPage : public PageObject {
   Q_INVOKABLE void viewAll() { m_model->open_history(); }
   Q_INVOKABLE void openLocal(qint64 id) { m_model->open_local_playlist(id); }
   Q_INVOKABLE void newPlaylist() { m_model->ask_new_playlist(); }
-  // The width of the content column and the rem size.
-  Q_INVOKABLE void setLayout(double width, double rem);
-
-  void refresh() override;
-
- Q_SIGNALS:
-  void changed();
 
  private:
-  void draw();
+  void draw() override;
 
   CardList m_shelf;
   CardList m_account;
   CardList m_saved;
   QVariantList m_local;
-  double m_width = 0;
-  double m_rem = 16;
   double m_playlist_width = 260;
   double m_shelf_width = 220;
   SettingsHolder* m_settings;
-  DrawLater m_draw{this, [this] { draw(); }};
   std::unique_ptr<LibraryModel> m_model;
 };
 

@@ -20,6 +20,7 @@ RowsDiff diff_rows(const std::vector<LibraryRow>& before, const std::vector<Libr
 void LibraryRows::set_rows(std::vector<LibraryRow> rows) {
   const RowsDiff d = diff_rows(m_rows, rows);
   if (d.removed == 0 && d.inserted == 0) return;
+  ++m_revision;
   const size_t same = std::min(d.removed, d.inserted);
   const int first = static_cast<int>(d.first);
   if (d.removed > d.inserted) {

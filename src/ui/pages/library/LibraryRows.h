@@ -60,6 +60,8 @@ class LibraryRows : public QAbstractListModel {
   void set_rows(std::vector<LibraryRow> rows);
   const std::vector<LibraryRow>& rows() const { return m_rows; }
   int count() const { return static_cast<int>(m_rows.size()); }
+  // Grows with every change of the rows.
+  uint64_t revision() const { return m_revision; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -70,6 +72,7 @@ class LibraryRows : public QAbstractListModel {
 
  private:
   std::vector<LibraryRow> m_rows;
+  uint64_t m_revision = 0;
 };
 
 }  // namespace kelvarin::ui::library

@@ -84,6 +84,11 @@ void PlaylistModel::set_search(std::string text) {
   m_changed();
 }
 
+std::vector<size_t> PlaylistModel::order() const {
+  if (!videos()) return {};
+  return playlist_order(*videos(), m_search, m_sort);
+}
+
 std::vector<PlaylistEntry> PlaylistModel::entries() const {
   if (!videos()) return {};
   return playlist_rows(*videos(), m_search, m_sort);

@@ -69,7 +69,8 @@ class PlaylistModel {
   void set_sort(PlaylistSort sort);
   const std::string& search() const { return m_search; }
   void set_search(std::string text);
-  // The rows as searched and sorted.
+  // The rows as searched and sorted: their places in the loaded list, or copies.
+  std::vector<size_t> order() const;
   std::vector<PlaylistEntry> entries() const;
 
   void list_moved(const library::ListGeometry& geometry);

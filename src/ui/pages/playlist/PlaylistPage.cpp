@@ -5,34 +5,32 @@
 
 namespace kelvarin::ui::playlist {
 
-namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
+using library::qstr;
 
 PlaylistPage::PlaylistPage(PlaylistSource source, library::LibraryServices services, QObject* parent)
-    : PageObject("PlaylistPage", parent), m_friendly(services.friendly_error) {
-  m_model = std::make_unique<PlaylistModel>(std::move(source), std::move(services), [this] { m_draw.request(); });
+    : LibraryPageObject("PlaylistPage", parent), m_friendly(services.friendly_error) {
+  m_model = std::make_unique<PlaylistModel>(std::move(source), std::move(services), [this] { request_draw(); });
   draw();
 }
 
 PlaylistPage::~PlaylistPage() = default;
 
-QString PlaylistPage::title() const { return qs(m_model->shown_title()); }
+QString PlaylistPage::title() const { return qstr(m_model->shown_title()); }
 
 QString PlaylistPage::owner() const {
   const auto& owner = m_model->owner();
   if (!owner) return {};
-  return isLocal() ? qs(kelvarin::tr(owner->name)) : qs(owner->name);
+  return isLocal() ? qstr(kelvarin::tr(owner->name)) : qstr(owner->name);
 }
 
 bool PlaylistPage::ownerOpens() const { return !isLocal() && m_model->owner() && m_model->owner()->channel_id; }
-QString PlaylistPage::countLine() const { return qs(m_model->count_line()); }
-QString PlaylistPage::description() const { return qs(m_model->description().value_or("")); }
-QString PlaylistPage::cover() const { return qs(m_model->cover().value_or("")); }
+QString PlaylistPage::countLine() const { return qstr(m_model->count_line()); }
+QString PlaylistPage::description() const { return qstr(m_model->description().value_or("")); }
+QString PlaylistPage::cover() const { return qstr(m_model->cover().value_or("")); }
 
 QString PlaylistPage::errorText() const {
   if (m_model->content().kind != PlaylistContent::Kind::Failed || !m_friendly) return {};
-  return qs(m_friendly(m_model->content().error));
+  return qstr(m_friendly(m_model->content().error));
 }
 
 bool PlaylistPage::empty() const {
@@ -43,7 +41,7 @@ QVariantList PlaylistPage::sortChips() const {
   QVariantList out;
   for (const auto& [sort, label] : kSortChips)
     out.push_back(QVariantMap{{"id", QStringLiteral("pl-sort-%1").arg(static_cast<int>(sort))},
-                              {"label", qs(kelvarin::tr(label))},
+                              {"label", qstr(kelvarin::tr(label))},
                               {"value", static_cast<int>(sort)},
                               {"selected", sort == m_model->sort()}});
   return out;
@@ -53,10 +51,7 @@ void PlaylistPage::setSearch(const QString& text) { m_model->set_search(text.toS
 void PlaylistPage::setSort(int sort) {
   if (sort >= 0 && sort <= 4) m_model->set_sort(static_cast<PlaylistSort>(sort));
 }
-void PlaylistPage::listMoved(double contentHeight, double height, double scrollY) {
-  if (m_draw.pending()) return;
-  m_model->list_moved({contentHeight, height, scrollY});
-}
+void PlaylistPage::list_moved(const library::ListGeometry& geometry) { m_model->list_moved(geometry); }
 void PlaylistPage::moveUp(int position) { m_model->move_up(static_cast<size_t>(position)); }
 void PlaylistPage::moveDown(int position) { m_model->move_down(static_cast<size_t>(position)); }
 void PlaylistPage::removeAt(int position) { m_model->remove(static_cast<size_t>(position)); }
@@ -72,18 +67,15 @@ void PlaylistPage::rename() { m_model->ask_rename(); }
 void PlaylistPage::deletePlaylist() { m_model->ask_delete(); }
 void PlaylistPage::removeWatched() { m_model->remove_watched(); }
 
-void PlaylistPage::refresh() {
-  m_draw.request();
-  PageObject::refresh();
-}
-
 void PlaylistPage::draw() {
   std::vector<library::LibraryRow> rows;
-  for (auto& [position, video] : m_model->entries()) {
-    std::string id = video.id;
-    rows.push_back(library::LibraryRow{0, std::move(id), {}, {Item(std::move(video))}, static_cast<int64_t>(position)});
-  }
-  m_rows.set_rows(std::move(rows));
+  const std::vector<VideoItem>& videos = m_model->content().videos;
+  const std::vector<size_t> order = m_model->order();
+  rows.reserve(order.size());
+  for (size_t position : order)
+    rows.push_back(
+        library::LibraryRow{0, videos[position].id, {}, {Item(videos[position])}, static_cast<int64_t>(position)});
+  this->rows()->set_rows(std::move(rows));
   // The tab and the window show the playlist's name once it is known ("Watch later", a user's own).
   const bool named =
       isLocal() ? m_model->content().kind == PlaylistContent::Kind::Loaded : m_model->record().has_value();

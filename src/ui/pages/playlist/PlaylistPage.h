@@ -7,9 +7,7 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/PageObject.h"
-#include "ui/pages/library/DrawLater.h"
-#include "ui/pages/library/LibraryRows.h"
+#include "ui/pages/library/LibraryPageObject.h"
 #include "ui/pages/playlist/PlaylistModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -19,7 +17,7 @@
 
 namespace kelvarin::ui::playlist {
 
-class PlaylistPage : public PageObject {
+class PlaylistPage : public library::LibraryPageObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
@@ -42,7 +40,6 @@ class PlaylistPage : public PageObject {
   Q_PROPERTY(bool showEdit READ showEdit NOTIFY changed)
   Q_PROPERTY(int sort READ sort NOTIFY changed)
   Q_PROPERTY(QVariantList sortChips READ sortChips NOTIFY changed)
-  Q_PROPERTY(kelvarin::ui::library::LibraryRows* rows READ rows CONSTANT)
 
  public:
   PlaylistPage(PlaylistSource source, library::LibraryServices services, QObject* parent = nullptr);
@@ -57,7 +54,7 @@ class PlaylistPage : public PageObject {
   int state() const { return static_cast<int>(m_model->content().kind); }
   QString errorText() const;
   bool empty() const;
-  bool noMatch() const { return !empty() && state() == 1 && m_rows.count() == 0; }
+  bool noMatch() const { return !empty() && state() == 1 && rows()->count() == 0; }
   bool loadingMore() const { return m_model->loading_more(); }
   bool isLocal() const { return is_local(m_model->source()); }
   bool saved() const { return m_model->saved(); }
@@ -66,12 +63,10 @@ class PlaylistPage : public PageObject {
   bool showEdit() const { return m_model->buttons().rename; }
   int sort() const { return static_cast<int>(m_model->sort()); }
   QVariantList sortChips() const;
-  library::LibraryRows* rows() { return &m_rows; }
   PlaylistModel& model() { return *m_model; }
 
   Q_INVOKABLE void setSearch(const QString& text);
   Q_INVOKABLE void setSort(int sort);
-  Q_INVOKABLE void listMoved(double contentHeight, double height, double scrollY);
   Q_INVOKABLE void moveUp(int position);
   Q_INVOKABLE void moveDown(int position);
   Q_INVOKABLE void removeAt(int position);
@@ -85,16 +80,10 @@ class PlaylistPage : public PageObject {
   Q_INVOKABLE void deletePlaylist();
   Q_INVOKABLE void removeWatched();
 
-  void refresh() override;
-
- Q_SIGNALS:
-  void changed();
-
  private:
-  void draw();
+  void draw() override;
+  void list_moved(const library::ListGeometry& geometry) override;
 
-  library::LibraryRows m_rows;
-  library::DrawLater m_draw{this, [this] { draw(); }};
   std::unique_ptr<PlaylistModel> m_model;
   std::function<std::string(std::string_view)> m_friendly;
 };

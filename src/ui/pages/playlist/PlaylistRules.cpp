@@ -24,10 +24,16 @@ std::optional<std::string> playlist_link(const PlaylistSource& source, std::stri
   return playlist_url(web_origin, youtube->id);
 }
 
+std::vector<size_t> playlist_order(const std::vector<VideoItem>& videos, std::string_view search, PlaylistSort sort) {
+  std::vector<size_t> order = matching_playlist_positions(videos, unicode_lower(trim_unicode(search)));
+  sort_playlist_positions(videos, order, static_cast<int>(sort));
+  return order;
+}
+
 std::vector<PlaylistEntry> playlist_rows(const std::vector<VideoItem>& videos, std::string_view search,
                                          PlaylistSort sort) {
-  std::vector<PlaylistEntry> entries = matching_playlist_entries(videos, unicode_lower(trim_unicode(search)));
-  sort_playlist_entries(entries, static_cast<int>(sort));
+  std::vector<PlaylistEntry> entries;
+  for (size_t i : playlist_order(videos, search, sort)) entries.emplace_back(i, videos[i]);
   return entries;
 }
 

@@ -53,7 +53,10 @@ inline constexpr std::array<std::pair<PlaylistSort, std::string_view>, 5> kSortC
 // A row: the video and its 0-based place in the loaded list, which it keeps under any search and sort.
 using PlaylistEntry = std::pair<size_t, VideoItem>;
 
-// The rows for the search text (trimmed and lower-cased here) and the sort, from the loaded videos.
+// The places in the loaded list of the videos the search text keeps (trimmed and lower-cased here),
+// in the sort's order.
+std::vector<size_t> playlist_order(const std::vector<VideoItem>& videos, std::string_view search, PlaylistSort sort);
+// The same as rows of copies.
 std::vector<PlaylistEntry> playlist_rows(const std::vector<VideoItem>& videos, std::string_view search,
                                          PlaylistSort sort);
 

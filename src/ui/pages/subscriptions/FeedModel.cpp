@@ -32,12 +32,10 @@ FeedRead read_feed(Store& store, std::optional<int64_t> selected) {
   auto channels = store.list_subscriptions();
   auto profiles = store.list_profiles();
   if (!channels || !profiles) return out;
-  auto feed = load_cached_feed(store, profile_channels(*profiles, selected));
-  if (!feed) return out;
   out.ok = true;
   out.channels = std::move(channels).value();
   out.profiles = std::move(profiles).value();
-  out.feed = std::move(feed).value();
+  out.feed = load_cached_feed(store, out.channels, profile_channels(out.profiles, selected));
   return out;
 }
 
@@ -164,7 +162,8 @@ std::string FeedModel::status() const {
 }
 
 void FeedModel::list_moved(const library::ListGeometry& geometry) {
-  if (m_visible_limit >= m_rows.size() || !library::near_end(geometry, kNearEndDistance)) return;
+  // Only while uploads the filters keep are left to draw: a list that shows all it keeps is done.
+  if (m_visible_limit >= m_kept || !library::near_end(geometry, kNearEndDistance)) return;
   m_visible_limit += kFeedStep;
   m_changed();
 }
@@ -183,6 +182,7 @@ FeedModel::FeedView FeedModel::view() const {
   const size_t shown = std::min(kept.size(), m_visible_limit);
   FeedView out;
   out.kept = kept.size();
+  m_kept = kept.size();
   out.content_spinner = kept.empty() && m_refreshing;
   out.no_videos = kept.empty() && m_ready && !m_refreshing;
   std::vector<LibraryRow>& rows = out.rows;

@@ -97,6 +97,7 @@ class FeedModel {
   std::optional<int64_t> m_fetched_at;
   std::shared_ptr<FeedRefreshProgress> m_progress = std::make_shared<FeedRefreshProgress>();
   size_t m_visible_limit = kFeedStep;
+  mutable size_t m_kept = 0;  // uploads the filters kept at the last drawing
   bool m_refreshing = false;
   size_t m_columns = 1;
   size_t m_short_columns = 1;

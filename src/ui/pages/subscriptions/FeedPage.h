@@ -6,9 +6,7 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/PageObject.h"
-#include "ui/pages/library/DrawLater.h"
-#include "ui/pages/library/LibraryRows.h"
+#include "ui/pages/library/LibraryPageObject.h"
 #include "ui/pages/subscriptions/FeedModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -19,7 +17,7 @@
 
 namespace kelvarin::ui::feed {
 
-class FeedPage : public PageObject {
+class FeedPage : public library::LibraryPageObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
@@ -33,7 +31,6 @@ class FeedPage : public PageObject {
   Q_PROPERTY(bool noVideos READ noVideos NOTIFY changed)
   Q_PROPERTY(double cardWidth READ cardWidth NOTIFY changed)
   Q_PROPERTY(double shortCardWidth READ shortCardWidth NOTIFY changed)
-  Q_PROPERTY(kelvarin::ui::library::LibraryRows* rows READ rows CONSTANT)
 
  public:
   FeedPage(library::LibraryServices services, QObject* parent = nullptr);
@@ -49,7 +46,6 @@ class FeedPage : public PageObject {
   bool noVideos() const { return m_no_videos; }
   double cardWidth() const { return m_card_width; }
   double shortCardWidth() const { return m_short_card_width; }
-  library::LibraryRows* rows() { return &m_rows; }
   FeedModel& model() { return *m_model; }
 
   // -1: "All channels".
@@ -60,23 +56,12 @@ class FeedPage : public PageObject {
   Q_INVOKABLE void manage() { m_model->open_channels(); }
   Q_INVOKABLE void signIn() { m_model->sign_in(); }
   Q_INVOKABLE void importSubscriptions() { m_model->open_settings(); }
-  // The width of the cards' area and the rem size.
-  Q_INVOKABLE void setLayout(double width, double rem);
-  Q_INVOKABLE void listMoved(double contentHeight, double height, double scrollY);
-
-  void refresh() override;
-
- Q_SIGNALS:
-  void changed();
 
  private:
-  void draw();
+  void draw() override;
+  void list_moved(const library::ListGeometry& geometry) override;
 
-  library::LibraryRows m_rows;
-  library::DrawLater m_draw{this, [this] { draw(); }};
   std::unique_ptr<FeedModel> m_model;
-  double m_width = 0;
-  double m_rem = 16;
   double m_card_width = 300;
   double m_short_card_width = 200;
   bool m_content_spinner = false;
