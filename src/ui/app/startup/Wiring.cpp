@@ -9,6 +9,8 @@
 #include "api/web/WebSession.h"
 #include "app/AppServices.h"
 #include "core/Perf.h"
+#include "downloads/ExternalPlayer.h"
+#include "downloads/ToolLocation.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
@@ -188,6 +190,22 @@ channel::ChannelJobs channel_jobs(UiContext& ui) {
   return j;
 }
 
+prefs::SettingsJobs settings_jobs(UiContext&) {
+  prefs::SettingsJobs j;
+  j.worker = &thread_worker();
+  j.detect_tools = [] { return kelvarin::detect_tools(); };
+  j.detect_player = []() -> std::optional<std::string> {
+    auto player = detect_players();
+    return player ? std::optional<std::string>(player->name) : std::nullopt;
+  };
+  j.device_account = []() -> std::optional<std::string> {
+    auto account = auth::device_account();
+    return account && auth::device_signed_in() ? std::optional<std::string>(account->name) : std::nullopt;
+  };
+  j.browser_account = [] { return web::web_session_account(); };
+  return j;
+}
+
 void register_pages(PageFactory& pages, UiContext& ui) {
   const PageBuilder home = [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, home_services(ui)); };
   pages.add(RouteKind::Home, home);
@@ -217,6 +235,8 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Channel, [&ui](const Route& r) {
     return std::make_unique<ChannelPage>(std::get<route::Channel>(r), ui, channel_jobs(ui));
   });
+  pages.add(RouteKind::Settings,
+            [&ui](const Route&) { return std::make_unique<prefs::SettingsPage>(ui, settings_jobs(ui)); });
 }
 
 }  // namespace kelvarin::ui

@@ -21,6 +21,7 @@
 #include "ui/pages/home/HomeModel.h"
 #include "ui/pages/library/LibraryServices.h"
 #include "ui/pages/search/SearchModel.h"
+#include "ui/pages/settings/SettingsPage.h"
 #include "ui/pages/watch/WatchPage.h"
 
 #include <memory>
@@ -57,6 +58,8 @@ home::HomeServices home_services(UiContext& ui);
 library::LibraryServices library_services(UiContext& ui);
 search::SearchJobs search_jobs(UiContext& ui);
 channel::ChannelJobs channel_jobs(UiContext& ui);
+// The settings page's (the tool and player detections, the accounts it shows).
+prefs::SettingsJobs settings_jobs(UiContext& ui);
 
 // Every page of the program's routes, one line each; routes without a line show the "not available
 // yet" page.

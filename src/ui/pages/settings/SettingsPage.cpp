@@ -1,0 +1,231 @@
+#include "ui/pages/settings/SettingsPage.h"
+
+#include "core/Log.h"
+#include "core/Text.h"
+#include "i18n/I18n.h"
+#include "ui/app/ShellActions.h"
+#include "ui/mod/Toasts.h"
+#include "ui/mod/UiContext.h"
+#include "ui/pages/settings/NamedInputs.h"
+#include "ui/pages/settings/SettingsSearch.h"
+
+namespace kelvarin::ui::prefs {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+void log_unsaved(const Status& status) {
+  if (!status)
+    write_log(LogLevel::Warning, "settings", "the settings could not be saved: {}", status.error().to_string());
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
+    : PageObject("SettingsPage", parent),
+      m_settings(ui.settings()),
+      m_toasts(ui.toasts()),
+      m_shell(ui.shell()),
+      m_executor(ui.executor()),
+      m_jobs(std::move(jobs)),
+      m_dropdown(*m_jobs.clock) {
+  const auto snapshot = m_settings.current();
+  for (const NamedInputSpec& spec : named_inputs()) m_inputs.emplace(spec.name, spec.initial(*snapshot));
+
+  m_actions.sign_in = [this] { m_shell.request_device_sign_in(); };
+  m_actions.sign_out = [this] {
+    m_shell.sign_out();
+    draw();
+  };
+  m_actions.connect_browser = [this] { m_shell.request_browser_sign_in(); };
+  m_actions.disconnect_browser = [this] {
+    m_shell.disconnect_browser_sign_in();
+    draw();
+  };
+
+  for (size_t i = 0; i < kSections.size(); ++i) {
+    m_rows[i] = std::make_unique<SettingsRowsModel>(this);
+    m_section_list.push_back(QVariantMap{{"index", static_cast<int>(i)},
+                                         {"label", qs(kSections[i].label)},
+                                         {"icon", qs(kSections[i].icon)},
+                                         {"rows", QVariant::fromValue<QObject*>(m_rows[i].get())},
+                                         {"built", section_rows(kSections[i].section) != nullptr}});
+  }
+
+  // A change made anywhere (here, the player, an import) shows at once; the page's own writes have
+  // drawn already, so their notice changes nothing.
+  std::weak_ptr<const void> alive = m_life.weak();
+  m_settings_watch = m_settings.observe([this, alive, &executor = m_executor](const SettingsChange&) {
+    executor.post([this, alive] {
+      if (!alive.expired()) draw();
+    });
+  });
+  if (m_jobs.watch_tool_fetches) {
+    m_fetch_watch = m_jobs.watch_tool_fetches([this, alive, &executor = m_executor] {
+      executor.post([this, alive] {
+        if (!alive.expired()) detect_tools();
+      });
+    });
+  }
+
+  detect_tools();
+  if (m_jobs.detect_player) {
+    run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.detect_player,
+                  [this](std::optional<std::string> player) {
+                    m_player = std::move(player);
+                    draw();
+                  });
+  }
+  draw();
+}
+
+SettingsPage::~SettingsPage() {
+  // Callbacks on other threads end before the members they reach go.
+  m_settings_watch.reset();
+  m_fetch_watch.reset();
+}
+
+QString SettingsPage::title() const {
+  if (searching()) return qs(kelvarin::tr_fmt("Results for “{0}”", m_query));
+  return qs(kelvarin::tr(kSections[static_cast<size_t>(m_section)].label));
+}
+
+QString SettingsPage::openDropdown() const { return m_dropdown.open() ? qs(*m_dropdown.open()) : QString(); }
+
+void SettingsPage::selectSection(int index) {
+  if (index < 0 || index >= static_cast<int>(kSections.size())) return;
+  const auto section = static_cast<Section>(index);
+  if (section == m_section) return;
+  m_section = section;
+  Q_EMIT sectionChanged();
+  draw();
+}
+
+void SettingsPage::setQuery(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  std::string query = normalize_search_text(trim_unicode(std::string_view(utf8.constData(), utf8.size())));
+  if (query == m_query) return;
+  m_query = std::move(query);
+  draw();
+}
+
+const Row* SettingsPage::find_row(int section, const QString& key) const {
+  if (section < 0 || section >= static_cast<int>(kSections.size())) return nullptr;
+  return m_rows[static_cast<size_t>(section)]->find(key.toStdString());
+}
+
+void SettingsPage::toggle(int section, const QString& key) {
+  const Row* row = find_row(section, key);
+  if (const auto* t = row ? std::get_if<Toggle>(&row->control) : nullptr) write(SettingsEdit(t->flip));
+}
+
+void SettingsPage::pick(int section, const QString& key, int index) {
+  const Row* row = find_row(section, key);
+  if (!row || index < 0) return;
+  const auto i = static_cast<size_t>(index);
+  SettingsEdit edit;
+  if (const auto* s = std::get_if<Segments>(&row->control)) {
+    if (i < s->picks.size()) edit = s->picks[i];
+  } else if (const auto* d = std::get_if<Dropdown>(&row->control)) {
+    if (i < d->picks.size()) edit = d->picks[i];
+    m_dropdown.close();
+    Q_EMIT dropdownChanged();
+  } else if (const auto* w = std::get_if<Swatches>(&row->control)) {
+    if (i < w->picks.size()) edit = w->picks[i];
+  }
+  if (edit) write(edit);
+}
+
+void SettingsPage::press(int section, const QString& key) {
+  const Row* row = find_row(section, key);
+  const auto* b = row ? std::get_if<Button>(&row->control) : nullptr;
+  if (b && b->click) {
+    const std::function<void()> click = b->click;  // the click may draw the rows anew
+    click();
+  }
+}
+
+void SettingsPage::write(const SettingsEdit& edit) {
+  log_unsaved(m_settings.update(edit));
+  draw();
+}
+
+void SettingsPage::toggleDropdown(const QString& id) {
+  m_dropdown.toggle(id.toStdString());
+  Q_EMIT dropdownChanged();
+}
+
+void SettingsPage::dismissDropdown() {
+  m_dropdown.dismiss();
+  Q_EMIT dropdownChanged();
+}
+
+QString SettingsPage::inputText(const QString& name) const {
+  auto it = m_inputs.find(name.toStdString());
+  return it == m_inputs.end() ? QString() : qs(it->second);
+}
+
+QString SettingsPage::inputPlaceholder(const QString& name) const {
+  const NamedInputSpec* spec = find_named_input(name.toStdString());
+  return spec ? qs(spec->placeholder) : QString();
+}
+
+void SettingsPage::inputEdited(const QString& name, const QString& text) {
+  auto it = m_inputs.find(name.toStdString());
+  if (it != m_inputs.end()) it->second = text.toStdString();
+}
+
+void SettingsPage::inputEntered(const QString& name) { save_input(name, InputEvent::Enter); }
+
+void SettingsPage::inputFocusLost(const QString& name) { save_input(name, InputEvent::FocusLost); }
+
+void SettingsPage::save_input(const QString& name, InputEvent event) {
+  const std::string key = name.toStdString();
+  const NamedInputSpec* spec = find_named_input(key);
+  auto it = m_inputs.find(key);
+  if (!spec || it == m_inputs.end()) return;
+  const InputSave saved = save_named_input(m_settings, *spec, it->second, event);
+  log_unsaved(saved.status);
+  if (saved.user_id_changed) Q_EMIT sponsorBlockUserChanged();
+  if (saved.show_saved) m_toasts.show_toast(std::string(kelvarin::tr("Saved")), {});
+}
+
+void SettingsPage::set_named_input_text(std::string_view name, std::string text) {
+  auto it = m_inputs.find(name);
+  if (it == m_inputs.end()) return;
+  it->second = std::move(text);
+  Q_EMIT inputReplaced(qs(name), qs(it->second));
+}
+
+void SettingsPage::detect_tools() {
+  if (!m_jobs.detect_tools) return;
+  const uint64_t number = m_tools.begin();
+  run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.detect_tools, [this, number](ToolReport report) {
+    if (!m_tools.finish(number, report)) return;  // a later detection started meanwhile
+    Q_EMIT toolsChanged();
+    draw();
+  });
+}
+
+void SettingsPage::refresh() {
+  draw();
+  PageObject::refresh();
+}
+
+void SettingsPage::draw() {
+  const auto snapshot = m_settings.current();
+  SectionInput in{*snapshot, m_query};
+  in.device_account = m_jobs.device_account ? m_jobs.device_account() : std::nullopt;
+  in.browser_account = m_jobs.browser_account ? m_jobs.browser_account() : std::nullopt;
+  in.installed_player = m_player;
+  in.actions = &m_actions;
+  for (size_t i = 0; i < kSections.size(); ++i) {
+    const bool shown = searching() || i == static_cast<size_t>(m_section);
+    const SectionRows rows = section_rows(kSections[i].section);
+    m_rows[i]->apply(shown && rows ? rows(in) : std::vector<Row>{});
+  }
+  Q_EMIT contentChanged();
+}
+
+}  // namespace kelvarin::ui::prefs

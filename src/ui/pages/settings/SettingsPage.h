@@ -1,0 +1,154 @@
+#pragma once
+// The settings page: the page object the page factory makes for the Settings route, drawn by
+// SettingsPage.qml. On the left a search box and the twelve sections; on the right the selected
+// section's rows or, while a search text is typed, the matching rows of every section under their
+// upper-cased names.
+//
+// The page owns what its sections share: the selected section, the search query, which dropdown is
+// open (DropdownState), the named text inputs' texts, and what the tool and player detections found.
+// Every control writes one setting through the settings holder's update and the page draws again at
+// once; what else follows a change (the theme, the language, the player, the other pages) hears it
+// from the holder's change notification, as everything in the interface does. The named inputs save
+// on Enter (with a "Saved" toast) and when they lose focus (NamedInputs.h).
+//
+// Thread safety: UI thread only; the detections run on the jobs' worker.
+
+#include "core/Clock.h"
+#include "core/Observers.h"
+#include "core/Worker.h"
+#include "downloads/DownloadStarter.h"
+#include "downloads/ToolLocation.h"
+#include "settings/SettingsHolder.h"
+#include "ui/app/PageObject.h"
+#include "ui/mod/Worker.h"
+#include "ui/pages/settings/DropdownState.h"
+#include "ui/pages/settings/NamedInputs.h"
+#include "ui/pages/settings/SettingsRowsModel.h"
+#include "ui/pages/settings/SettingsSections.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariantList>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kelvarin::ui {
+class ShellActions;
+class Toasts;
+class UiContext;
+}  // namespace kelvarin::ui
+
+namespace kelvarin::ui::prefs {
+
+// What the page asks of the program; tests give fakes.
+struct SettingsJobs {
+  Worker* worker = nullptr;
+  const Clock* clock = &system_clock();
+  // One detection of yt-dlp's version and FFmpeg (blocks; on the worker).
+  std::function<ToolReport()> detect_tools;
+  // The name of the external player installed here, if any (blocks; on the worker).
+  std::function<std::optional<std::string>()> detect_player;
+  // Calls `ended` after every yt-dlp or FFmpeg fetch that ends (any thread), while the subscription
+  // lives; empty where nothing fetches tools.
+  std::function<Observers<ToolFetchChange>::Subscription(std::function<void()> ended)> watch_tool_fetches;
+  // The device account's name while it is signed in; the browser session's account name.
+  std::function<std::optional<std::string>()> device_account;
+  std::function<std::optional<std::string>()> browser_account;
+};
+
+class SettingsPage : public PageObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the page factory")
+  Q_PROPERTY(int section READ section NOTIFY sectionChanged)
+  Q_PROPERTY(bool searching READ searching NOTIFY contentChanged)
+  Q_PROPERTY(QString title READ title NOTIFY contentChanged)
+  // One entry per section, in the navigation's order: {index, label (English), icon, rows, built}.
+  Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+  Q_PROPERTY(QString openDropdown READ openDropdown NOTIFY dropdownChanged)
+
+ public:
+  SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent = nullptr);
+  ~SettingsPage() override;
+
+  int section() const { return static_cast<int>(m_section); }
+  bool searching() const { return !m_query.empty(); }
+  QString title() const;
+  QVariantList sections() const { return m_section_list; }
+  QString openDropdown() const;
+  // The normalised query ("" when no search is typed).
+  const std::string& query() const { return m_query; }
+  const ToolDetection& tools() const { return m_tools; }
+  SettingsRowsModel& rows(Section section) { return *m_rows[static_cast<size_t>(section)]; }
+
+  // A navigation row: shows that section (a search stays on screen).
+  Q_INVOKABLE void selectSection(int index);
+  // The search box's text as typed.
+  Q_INVOKABLE void setQuery(const QString& text);
+
+  // A control of the row `key` of section `section`: the switch was clicked, entry `index` of a
+  // choice, dropdown or the swatches was picked, the button was clicked.
+  Q_INVOKABLE void toggle(int section, const QString& key);
+  Q_INVOKABLE void pick(int section, const QString& key, int index);
+  Q_INVOKABLE void press(int section, const QString& key);
+
+  // The dropdown protocol (DropdownState.h): a dropdown's button, a press outside the open list.
+  Q_INVOKABLE void toggleDropdown(const QString& id);
+  Q_INVOKABLE void dismissDropdown();
+  Q_INVOKABLE double listMaxHeight(double window_height) const { return dropdown_list_max_height(window_height); }
+
+  // The named inputs: their text and placeholder (English), and their events.
+  Q_INVOKABLE QString inputText(const QString& name) const;
+  Q_INVOKABLE QString inputPlaceholder(const QString& name) const;
+  Q_INVOKABLE void inputEdited(const QString& name, const QString& text);
+  Q_INVOKABLE void inputEntered(const QString& name);
+  Q_INVOKABLE void inputFocusLost(const QString& name);
+  // Replaces a named input's text at once (a section's generated value); the view follows.
+  void set_named_input_text(std::string_view name, std::string text);
+
+  // Starts a detection of yt-dlp and FFmpeg; only the latest one's answer is kept.
+  void detect_tools();
+
+  void refresh() override;
+
+ Q_SIGNALS:
+  void sectionChanged();
+  void contentChanged();
+  void dropdownChanged();
+  void toolsChanged();
+  void inputReplaced(const QString& name, const QString& text);
+  // The SponsorBlock private user ID was saved with another value.
+  void sponsorBlockUserChanged();
+
+ private:
+  void draw();
+  // Writes one control's edit and draws the page again.
+  void write(const SettingsEdit& edit);
+  void save_input(const QString& name, InputEvent event);
+  const Row* find_row(int section, const QString& key) const;
+
+  SettingsHolder& m_settings;
+  Toasts& m_toasts;
+  ShellActions& m_shell;
+  Executor& m_executor;
+  SettingsJobs m_jobs;
+  Lifetime m_life;
+  Section m_section = Section::General;
+  std::string m_query;
+  DropdownState m_dropdown;
+  std::map<std::string, std::string, std::less<>> m_inputs;  // name -> text as typed
+  ToolDetection m_tools;
+  std::optional<std::string> m_player;
+  SectionActions m_actions;
+  std::array<std::unique_ptr<SettingsRowsModel>, kSections.size()> m_rows;
+  QVariantList m_section_list;
+  Observers<SettingsChange>::Subscription m_settings_watch;
+  Observers<ToolFetchChange>::Subscription m_fetch_watch;
+};
+
+}  // namespace kelvarin::ui::prefs

@@ -1,0 +1,134 @@
+import QtQuick
+import Kelvarin
+
+// One settings row: the label with its description on the left, the control on the right, moved
+// under the texts when the two do not fit side by side (the texts keep at least 240 px). A delegate
+// of a section's rows (SettingsRowsModel); the control reports to the page with the row's section
+// and key.
+Item {
+    id: row
+    required property string key
+    required property int kind
+    required property string label
+    required property string description
+    required property var on
+    required property var entries
+    required property var buttonLabel
+    required property var controlWidth
+    required property var icon
+    required property var buttonText
+    required property var swatches
+    required property var look
+    property QtObject page
+    property int section
+
+    readonly property real gapX: 1.5 * Ui.rem
+    readonly property bool wrapped: width - control.width - gapX < 240
+    readonly property real pad: 0.75 * Ui.rem
+    readonly property real lineHeight: wrapped ? texts.height + 0.5 * Ui.rem + control.height
+                                               : Math.max(texts.height, control.height)
+
+    objectName: "row-" + key
+    implicitHeight: lineHeight + 2 * pad
+
+    Column {
+        id: texts
+        y: row.pad + (row.wrapped ? 0 : (row.lineHeight - height) / 2)
+        width: row.wrapped ? row.width : row.width - control.width - row.gapX
+        spacing: 0.125 * Ui.rem
+        Text {
+            width: parent.width
+            text: row.label
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Pal.text
+            font.pixelSize: 0.875 * Ui.rem
+            font.weight: Font.Medium
+        }
+        Text {
+            visible: row.description.length > 0
+            width: parent.width
+            text: row.description
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Pal.text_secondary
+            font.pixelSize: 0.75 * Ui.rem
+        }
+    }
+
+    Loader {
+        id: control
+        x: row.wrapped ? 0 : row.width - width
+        y: row.wrapped ? texts.y + texts.height + 0.5 * Ui.rem : row.pad + (row.lineHeight - height) / 2
+        sourceComponent: [toggleControl, segmentsControl, dropdownControl, textControl, buttonControl,
+                          swatchesControl, previewControl][row.kind]
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Pal.border
+    }
+
+    Component {
+        id: toggleControl
+        SettingsToggle {
+            objectName: row.key
+            on: row.on === true
+            onClicked: row.page.toggle(row.section, row.key)
+        }
+    }
+    Component {
+        id: segmentsControl
+        SettingsSegments {
+            choiceId: row.key
+            entries: row.entries
+            onPicked: index => row.page.pick(row.section, row.key, index)
+        }
+    }
+    Component {
+        id: dropdownControl
+        SettingsDropdown {
+            ddId: row.key
+            width: row.controlWidth
+            entries: row.entries
+            buttonLabel: row.buttonLabel
+            open: row.page !== null && row.page.openDropdown === row.key
+            listMaxHeight: row.page !== null ? row.page.listMaxHeight(Window.height) : 120
+            onToggled: row.page.toggleDropdown(row.key)
+            onPicked: index => row.page.pick(row.section, row.key, index)
+            onDismissed: row.page.dismissDropdown()
+        }
+    }
+    Component {
+        id: textControl
+        SettingsTextBox {
+            width: row.controlWidth
+            page: row.page
+            name: row.key
+        }
+    }
+    Component {
+        id: buttonControl
+        PillButton {
+            objectName: row.key
+            icon: row.icon
+            label: row.buttonText
+            onClicked: row.page.press(row.section, row.key)
+        }
+    }
+    Component {
+        id: swatchesControl
+        AccentSwatches {
+            swatches: row.swatches
+            onPicked: index => row.page.pick(row.section, row.key, index)
+        }
+    }
+    Component {
+        id: previewControl
+        CaptionPreviewBox {
+            look: row.look
+        }
+    }
+}

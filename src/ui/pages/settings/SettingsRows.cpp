@@ -1,0 +1,94 @@
+#include "ui/pages/settings/SettingsRows.h"
+
+#include "i18n/I18n.h"
+#include "ui/pages/settings/SettingsSearch.h"
+
+#include <algorithm>
+
+namespace kelvarin::ui::prefs {
+
+namespace {
+
+bool same_control(const Control& a, const Control& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b);
+        if constexpr (std::is_same_v<T, Toggle>) return x.on == y.on;
+        else if constexpr (std::is_same_v<T, Segments>) return x.entries == y.entries;
+        else if constexpr (std::is_same_v<T, Dropdown>)
+          return x.entries == y.entries && x.button_label == y.button_label && x.width == y.width;
+        else if constexpr (std::is_same_v<T, TextBox>) return x.name == y.name && x.width == y.width;
+        else if constexpr (std::is_same_v<T, Button>) return x.icon == y.icon && x.label == y.label;
+        else if constexpr (std::is_same_v<T, Swatches>) return x.swatches == y.swatches;
+        else return x.look == y.look;
+      },
+      a);
+}
+
+}  // namespace
+
+bool same_look(const Row& a, const Row& b) {
+  return a.id == b.id && a.label == b.label && a.description == b.description && same_control(a.control, b.control);
+}
+
+CaptionLook caption_look(const Settings& s) {
+  CaptionLook look;
+  if (s.caption_font == "serif") look.font_family = "Georgia";
+  else if (s.caption_font == "casual") look.font_family = "Comic Sans MS";
+  else if (s.caption_font == "mono") look.font_family = "Consolas";
+  else look.font_family = "Segoe UI";
+  look.pixel_size = s.caption_size * 0.45;
+  look.color = s.caption_color;
+  look.opacity = std::min<uint32_t>(s.caption_opacity, 100) / 100.0;
+  if (s.caption_background) {
+    look.background = s.caption_bg_color;
+    look.background_opacity = std::min<uint32_t>(s.caption_bg_opacity, 100) / 100.0;
+  }
+  return look;
+}
+
+Control toggle(bool on, void (*setter)(Settings&, bool)) {
+  return Toggle{on, [setter, on](Settings& s) { setter(s, !on); }};
+}
+
+Control choice(std::span<const Option<std::string_view>> options, std::string_view current,
+               void (*setter)(Settings&, std::string)) {
+  std::vector<DropdownEntry> entries = collect_translated_options(options, current);
+  std::vector<SettingsEdit> picks;
+  picks.reserve(options.size());
+  for (const auto& o : options) picks.push_back([setter, v = std::string(o.value)](Settings& s) { setter(s, v); });
+  if (options.size() < 4) return Segments{std::move(entries), std::move(picks)};
+  std::string label = selected_label(entries);
+  return Dropdown{std::move(entries), std::move(label), 200, std::move(picks)};
+}
+
+Control code_dropdown(std::span<const CodeName> table, std::string_view current,
+                      void (*setter)(Settings&, std::string)) {
+  Dropdown d{code_entries(table, current), code_button_label(table, current), 280, {}};
+  d.picks.reserve(table.size());
+  for (const CodeName& row : table)
+    d.picks.push_back([setter, code = std::string(row.code)](Settings& s) { setter(s, code); });
+  return d;
+}
+
+Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, AppLanguage)) {
+  Dropdown d{app_language_entries(current), {}, 280, {}};
+  d.button_label = selected_label(d.entries);
+  for (const LanguageName& row : kAppLanguageNames)
+    d.picks.push_back([setter, language = row.language](Settings& s) { setter(s, language); });
+  return d;
+}
+
+void RowList::add(std::string id, std::string label, std::string description, Control control) {
+  if (!settings_search_matches(m_query, {label, description})) return;
+  m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control)});
+}
+
+void RowList::add_tr(std::string id, std::string_view label, std::string_view description, Control control) {
+  add(std::move(id), std::string(tr(label)), description.empty() ? std::string() : std::string(tr(description)),
+      std::move(control));
+}
+
+}  // namespace kelvarin::ui::prefs

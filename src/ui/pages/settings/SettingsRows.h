@@ -1,0 +1,153 @@
+#pragma once
+// The rows of the settings sections as plain records: a label, an optional one-line description and
+// one control, built from one settings snapshot. The page draws them (SettingsPage.qml); what a
+// control writes is part of the control, one setter bound to its value, run through the settings
+// holder's update when the user clicks or picks.
+//
+// The settings search is applied here: while the page has a query, a row whose texts (label and
+// description, as shown, in the interface language) do not contain it is left out, control and all.
+// Sections need no list of their own for the search.
+//
+// A section is one function from the section's inputs to its rows (section_rows): General, Player and
+// Tweaks here, the others beside them. Adding one: write its `xxx_rows(const SectionInput&)`
+// (SettingsSections.h) and name it in section_rows() (SettingsSections.cpp).
+//
+// Thread safety: pure functions over the snapshot they are given; the controls' edits run inside a
+// settings update.
+
+#include "settings/Settings.h"
+#include "ui/pages/settings/SettingsOptions.h"
+#include "ui/pages/settings/SettingsTables.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kelvarin::ui::prefs {
+
+// What a control writes: one setter with its value, applied to the settings copy of an update.
+using SettingsEdit = std::function<void(Settings&)>;
+
+// A switch; `flip` stores the opposite of `on`, the state it was drawn with.
+struct Toggle {
+  bool on = false;
+  SettingsEdit flip;
+};
+
+// Segmented buttons (a choice of fewer than four options): one pick per entry.
+struct Segments {
+  std::vector<DropdownEntry> entries;
+  std::vector<SettingsEdit> picks;
+};
+
+// The settings dropdown: its button shows `button_label`; one pick per entry.
+struct Dropdown {
+  std::vector<DropdownEntry> entries;
+  std::string button_label;
+  int width = 200;  // px
+  std::vector<SettingsEdit> picks;
+};
+
+// A named text input of the page (NamedInputs.h), framed `width` px wide.
+struct TextBox {
+  std::string name;
+  int width = 320;
+};
+
+// A button with an icon and a translated label; `click` asks the shell.
+struct Button {
+  std::string icon;
+  std::string label;
+  std::function<void()> click;
+};
+
+// The accent colours: one round swatch per preset, the stored colour's ringed and checked.
+struct Swatch {
+  std::string name;  // the preset's name, for its element id "accent-{name}"
+  uint32_t rgb = 0;
+  bool selected = false;
+
+  bool operator==(const Swatch&) const = default;
+};
+struct Swatches {
+  std::vector<Swatch> swatches;
+  std::vector<SettingsEdit> picks;
+};
+
+// How captions look with the stored style: the Player section's preview.
+struct CaptionLook {
+  std::string font_family;
+  double pixel_size = 18;
+  uint32_t color = 0xFFFFFF;
+  double opacity = 1;  // 0 to 1
+  std::optional<uint32_t> background;
+  double background_opacity = 0;
+
+  bool operator==(const CaptionLook&) const = default;
+};
+struct CaptionPreview {
+  CaptionLook look;
+};
+
+using Control = std::variant<Toggle, Segments, Dropdown, TextBox, Button, Swatches, CaptionPreview>;
+
+struct Row {
+  // The control's element id, also the key a change reports ("theme", "acct-in"); for a text input
+  // its input's name, for the swatches "accent", for the caption preview "cap-preview".
+  std::string id;
+  std::string label;        // as shown
+  std::string description;  // as shown; may be empty
+  Control control;
+};
+
+// Whether two rows draw the same (their edits and clicks aside).
+bool same_look(const Row& a, const Row& b);
+
+// The caption preview's look for a snapshot.
+CaptionLook caption_look(const Settings& s);
+
+// The controls (settings_toggle, settings_choice, the settings dropdown in each value form and
+// code_dropdown), each writing through its setter.
+Control toggle(bool on, void (*setter)(Settings&, bool));
+// Segments for fewer than four options, else a 200 px dropdown; `current` is compared byte for byte.
+Control choice(std::span<const Option<std::string_view>> options, std::string_view current,
+               void (*setter)(Settings&, std::string));
+template <typename T, size_t N>
+Control dropdown(const std::array<Option<T>, N>& options, T current, void (*setter)(Settings&, T)) {
+  Dropdown d;
+  d.entries = collect_translated_options(std::span<const Option<T>>(options), current);
+  d.button_label = selected_label(d.entries);
+  for (const Option<T>& o : options) d.picks.push_back([setter, v = o.value](Settings& s) { setter(s, v); });
+  return d;
+}
+// A 280 px dropdown over a code table; a pick stores the row's code as the table spells it.
+Control code_dropdown(std::span<const CodeName> table, std::string_view current,
+                      void (*setter)(Settings&, std::string));
+// The interface languages, 280 px.
+Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, AppLanguage));
+
+// The rows of one section as it is drawn for `query` (trimmed and normalised; empty shows all).
+class RowList {
+ public:
+  explicit RowList(std::string_view query) : m_query(query) {}
+
+  // A row whose label and description are shown as given (translated by the caller, or data).
+  void add(std::string id, std::string label, std::string description, Control control);
+  // The same with English texts, translated first.
+  void add_tr(std::string id, std::string_view label, std::string_view description, Control control);
+
+  std::vector<Row> take() { return std::move(m_rows); }
+
+ private:
+  std::string_view m_query;
+  std::vector<Row> m_rows;
+};
+
+}  // namespace kelvarin::ui::prefs

@@ -1,0 +1,131 @@
+#include "ui/pages/settings/SettingsRowsModel.h"
+
+#include <QColor>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace kelvarin::ui::prefs {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QColor rgb(uint32_t c, double alpha = 1) {
+  QColor color((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+  color.setAlphaF(static_cast<float>(alpha));
+  return color;
+}
+
+QVariantList entry_list(const std::vector<DropdownEntry>& entries) {
+  QVariantList list;
+  list.reserve(static_cast<qsizetype>(entries.size()));
+  for (const DropdownEntry& e : entries)
+    list.push_back(QVariantMap{{"label", qs(e.label)}, {"detail", qs(e.detail)}, {"selected", e.selected}});
+  return list;
+}
+
+bool contains_key(const std::vector<Row>& rows, std::string_view key) {
+  return std::any_of(rows.begin(), rows.end(), [key](const Row& r) { return r.id == key; });
+}
+
+}  // namespace
+
+void SettingsRowsModel::apply(std::vector<Row> rows) {
+  const int before = count();
+  // Rows gone, from the end so the indexes ahead stay.
+  for (int i = count() - 1; i >= 0; --i) {
+    if (contains_key(rows, m_rows[static_cast<size_t>(i)].id)) continue;
+    beginRemoveRows({}, i, i);
+    m_rows.erase(m_rows.begin() + i);
+    endRemoveRows();
+  }
+  // Now the kept rows are in the new order; insert the new ones where they belong and update the
+  // others.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int at = static_cast<int>(i);
+    if (i < m_rows.size() && m_rows[i].id == rows[i].id) {
+      const bool changed = !same_look(m_rows[i], rows[i]);
+      m_rows[i] = std::move(rows[i]);  // the new edits, also when the look is the same
+      if (changed) Q_EMIT dataChanged(index(at), index(at));
+      continue;
+    }
+    beginInsertRows({}, at, at);
+    m_rows.insert(m_rows.begin() + at, std::move(rows[i]));
+    endInsertRows();
+  }
+  if (count() != before) Q_EMIT countChanged();
+}
+
+const Row* SettingsRowsModel::find(std::string_view key) const {
+  for (const Row& r : m_rows)
+    if (r.id == key) return &r;
+  return nullptr;
+}
+
+int SettingsRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= count()) return {};
+  const Row& row = m_rows[static_cast<size_t>(index.row())];
+  switch (role) {
+    case KeyRole: return qs(row.id);
+    case KindRole: return static_cast<int>(row.control.index());
+    case LabelRole: return qs(row.label);
+    case DescriptionRole: return qs(row.description);
+    default: break;
+  }
+  return std::visit(
+      [role](const auto& c) -> QVariant {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, Toggle>) {
+          if (role == OnRole) return c.on;
+        } else if constexpr (std::is_same_v<T, Segments>) {
+          if (role == EntriesRole) return entry_list(c.entries);
+        } else if constexpr (std::is_same_v<T, Dropdown>) {
+          if (role == EntriesRole) return entry_list(c.entries);
+          if (role == ButtonLabelRole) return qs(c.button_label);
+          if (role == ControlWidthRole) return c.width;
+        } else if constexpr (std::is_same_v<T, TextBox>) {
+          if (role == ControlWidthRole) return c.width;
+        } else if constexpr (std::is_same_v<T, Button>) {
+          if (role == IconRole) return qs(c.icon);
+          if (role == ButtonTextRole) return qs(c.label);
+        } else if constexpr (std::is_same_v<T, Swatches>) {
+          if (role == SwatchesRole) {
+            QVariantList list;
+            for (const Swatch& s : c.swatches)
+              list.push_back(QVariantMap{{"name", qs(s.name)}, {"color", rgb(s.rgb)}, {"selected", s.selected}});
+            return list;
+          }
+        } else if constexpr (std::is_same_v<T, CaptionPreview>) {
+          if (role == LookRole) {
+            const CaptionLook& l = c.look;
+            return QVariantMap{{"family", qs(l.font_family)},
+                               {"size", l.pixel_size},
+                               {"color", rgb(l.color, l.opacity)},
+                               {"background", l.background ? QVariant(rgb(*l.background, l.background_opacity))
+                                                           : QVariant(QColor(Qt::transparent))}};
+          }
+        }
+        return {};
+      },
+      row.control);
+}
+
+QHash<int, QByteArray> SettingsRowsModel::roleNames() const {
+  return {{KeyRole, "key"},
+          {KindRole, "kind"},
+          {LabelRole, "label"},
+          {DescriptionRole, "description"},
+          {OnRole, "on"},
+          {EntriesRole, "entries"},
+          {ButtonLabelRole, "buttonLabel"},
+          {ControlWidthRole, "controlWidth"},
+          {IconRole, "icon"},
+          {ButtonTextRole, "buttonText"},
+          {SwatchesRole, "swatches"},
+          {LookRole, "look"}};
+}
+
+}  // namespace kelvarin::ui::prefs

@@ -1,0 +1,49 @@
+#pragma once
+// The sections of the settings page as plain functions: each takes what its rows show (one
+// settings snapshot, the search query and the little outside state some rows need) and returns its
+// rows, in display order, leaving out those the query does not match and those another key hides.
+//
+// Adding a section: a function `xxx_rows(const SectionInput&)` here, named in section_rows(); the
+// state it needs beyond the settings goes into SectionInput, filled by the page.
+//
+// Thread safety: pure functions of their input (the actions run on the UI thread when clicked).
+
+#include "ui/pages/settings/SettingsRows.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvarin::ui::prefs {
+
+// The shell's calls of the General section's buttons.
+struct SectionActions {
+  std::function<void()> sign_in;             // the device sign-in dialog
+  std::function<void()> sign_out;            // the device account
+  std::function<void()> connect_browser;     // the browser sign-in
+  std::function<void()> disconnect_browser;  // the browser session
+};
+
+struct SectionInput {
+  const Settings& settings;
+  std::string_view query;  // trimmed and normalised; empty: every row
+  // The device account's name when it is signed in (a record with a refresh token and an account).
+  std::optional<std::string> device_account;
+  // The browser session's account name when a session with an account is stored.
+  std::optional<std::string> browser_account;
+  // The external player found on this computer ("VLC", "mpv", "Celluloid"), when one is.
+  std::optional<std::string> installed_player;
+  const SectionActions* actions = nullptr;
+};
+
+std::vector<Row> general_rows(const SectionInput& in);
+std::vector<Row> player_rows(const SectionInput& in);
+std::vector<Row> tweaks_rows(const SectionInput& in);
+
+using SectionRows = std::vector<Row> (*)(const SectionInput&);
+// The section's rows function; null for a section that is not part of the page yet.
+SectionRows section_rows(Section section);
+
+}  // namespace kelvarin::ui::prefs

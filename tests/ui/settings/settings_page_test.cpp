@@ -1,0 +1,338 @@
+// The settings page in a window: the section navigation and the search (only matching rows, all
+// twelve headers, the selected section kept), switches, choices and dropdowns writing through the
+// settings holder (one list open at a time, a press outside closing it), the named inputs' save
+// path, the tool detection keeping only the latest answer, and screenshots of each section in both
+// themes, a dropdown open and a search with results and without.
+#include "UiHarness.h"
+
+#include "TempDir.h"
+#include "settings/SettingsHolder.h"
+#include "ui/mod/Toasts.h"
+#include "ui/pages/settings/SettingsPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <filesystem>
+
+namespace kelvarin::ui::prefs {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keeps the jobs until the test runs them, in any order.
+struct HeldWorker final : Worker {
+  std::vector<std::function<void()>> jobs;
+  void run(std::function<void()> job) override { jobs.push_back(std::move(job)); }
+  void run_one(size_t i) {
+    auto job = std::move(jobs.at(i));
+    jobs[i] = nullptr;
+    if (job) job();
+  }
+  void run_pending() {
+    for (size_t i = 0; i < jobs.size(); ++i) run_one(i);
+  }
+};
+
+struct SettingsView : ::testing::Test {
+  test::TempDir dir;
+  std::unique_ptr<SettingsHolder> settings =
+      std::make_unique<SettingsHolder>(default_settings(), SettingsHolder::Storage{dir / "settings.json", nullptr});
+  // The row builders translate in the interface language of the process's settings.
+  ScopedSettingsHolder settings_scope{*settings};
+  test::UiHarness h;
+  HeldWorker worker;
+  Observers<ToolFetchChange> fetches;
+  std::vector<ToolReport> tool_answers;  // what the next detections find, in order
+  std::optional<std::string> device_account, browser_account;
+  std::unique_ptr<SettingsPage> page;
+
+  SettingsView() {
+    h.context().set_settings(settings.get());
+    h.apply_settings(*settings->current());
+  }
+
+  SettingsJobs jobs() {
+    SettingsJobs j;
+    j.worker = &worker;
+    j.clock = &h.clock();
+    j.detect_tools = [this] {
+      ToolReport r = tool_answers.empty() ? ToolReport{} : tool_answers.front();
+      if (!tool_answers.empty()) tool_answers.erase(tool_answers.begin());
+      return r;
+    };
+    j.detect_player = [] { return std::optional<std::string>(); };
+    j.watch_tool_fetches = [this](std::function<void()> ended) {
+      return fetches.subscribe([ended](const ToolFetchChange&) { ended(); });
+    };
+    j.device_account = [this] { return device_account; };
+    j.browser_account = [this] { return browser_account; };
+    return j;
+  }
+
+  void open(int width = 1280, int height = 800) {
+    page = std::make_unique<SettingsPage>(h.context(), jobs());
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport Kelvarin\nRectangle { id: bg; property QtObject page; color: Pal.bg\n"
+        "Loader { anchors.fill: parent; source: \"qrc:/qt/qml/Kelvarin/SettingsPage.qml\"\n"
+        "onLoaded: item.page = bg.page } }");
+    ASSERT_TRUE(
+        h.load_qml(qml, {{"page", QVariant::fromValue<QObject*>(page.get())}, {"width", width}, {"height", height}}));
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      worker.run_pending();
+      h.process();
+    }
+  }
+  QQuickItem* item(const QString& name) { return test::find_drawn(h, h.window(), name, test::Find::Visible); }
+  bool shown(const QString& name) {
+    QQuickItem* i = item(name);
+    return i && i->isVisible() && i->width() > 0;
+  }
+  void click(const QString& name) {
+    QQuickItem* i = item(name);
+    ASSERT_TRUE(i) << name.toStdString();
+    h.click(i);
+    settle();
+  }
+  void type(QQuickItem* input, const QString& text) {
+    h.click(input);
+    for (QChar c : text) QTest::keyClick(&h.window(), c.toLatin1());
+    settle();
+  }
+  QString text_of(const QString& name) {
+    QQuickItem* i = item(name);
+    return i ? i->property("text").toString() : QString();
+  }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& t : h.context().toasts().list().list()) out.push_back(t.message);
+    return out;
+  }
+  void screenshots(const std::string& name) {
+    for (const char* theme : {"light", "dark"}) {
+      ASSERT_TRUE(settings->update([theme](Settings& s) { s.theme = theme; }));
+      h.apply_settings(*settings->current());
+      settle();
+      h.screenshot(name + "-" + theme);
+    }
+  }
+};
+
+TEST_F(SettingsView, OpensOnGeneralAndShowsTheSelectedSection) {
+  open();
+  EXPECT_EQ(page->section(), 0);
+  EXPECT_EQ(text_of("settings-title"), "General");
+  EXPECT_TRUE(shown("row-theme"));
+  EXPECT_TRUE(shown("acct-in"));
+  EXPECT_FALSE(shown("row-theater-mode"));
+  EXPECT_FALSE(shown("settings-head-0"));
+  screenshots("settings-general");
+
+  click("sec-Player");
+  EXPECT_EQ(text_of("settings-title"), "Player");
+  EXPECT_TRUE(shown("row-theater-mode"));
+  EXPECT_FALSE(shown("row-theme"));
+  screenshots("settings-player");
+
+  click("sec-Tweaks");
+  EXPECT_TRUE(shown("row-shade"));
+  screenshots("settings-tweaks");
+  EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
+}
+
+TEST_F(SettingsView, ASearchShowsOnlyMatchingRowsUnderEverySectionsName) {
+  open();
+  type(item("settings-search-input"), "  Theme ");
+  EXPECT_EQ(text_of("settings-title"), "Results for “theme”");
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(shown(QStringLiteral("settings-head-%1").arg(i))) << i;
+  EXPECT_EQ(text_of("settings-head-1"), "PLAYER");
+  EXPECT_TRUE(shown("row-theme"));
+  EXPECT_FALSE(shown("row-density"));
+  EXPECT_FALSE(shown("row-theater-mode"));
+  screenshots("settings-search");
+
+  // A section picked meanwhile keeps the results on screen.
+  click("sec-About");
+  EXPECT_EQ(page->section(), 11);
+  EXPECT_TRUE(shown("row-theme"));
+  EXPECT_EQ(text_of("settings-title"), "Results for “theme”");
+
+  // Rows of several sections: a word in Player and Tweaks rows and descriptions.
+  QQuickItem* search = item("settings-search-input");
+  search->setProperty("text", "");
+  page->setQuery("fullscreen");
+  settle();
+  EXPECT_TRUE(shown("row-dcf"));
+  EXPECT_TRUE(shown("row-efe"));
+  EXPECT_FALSE(shown("row-theme"));
+
+  page->setQuery("no such setting");
+  settle();
+  EXPECT_FALSE(shown("settings-card-0"));
+  EXPECT_TRUE(shown("settings-head-0"));
+  screenshots("settings-search-none");
+
+  // Clearing the box shows the selected section again.
+  page->setQuery("   ");
+  settle();
+  EXPECT_EQ(text_of("settings-title"), "About");
+  EXPECT_FALSE(shown("settings-head-0"));
+}
+
+TEST_F(SettingsView, SwitchesAndChoicesWriteTheirSettingAndRedraw) {
+  open();
+  click("sbar");
+  EXPECT_TRUE(settings->current()->always_scrollbars);
+  EXPECT_TRUE(item("sbar")->property("on").toBool());
+  click("theme-1");
+  EXPECT_EQ(settings->current()->theme, "light");
+  // Clicking the selected segment writes it again (and changes nothing).
+  click("theme-1");
+  EXPECT_EQ(settings->current()->theme, "light");
+  click("accent-Green");
+  EXPECT_EQ(settings->current()->accent, 0x2BA640u);
+
+  // A change made elsewhere shows on the open page.
+  ASSERT_TRUE(settings->update([](Settings& s) { s.always_scrollbars = false; }));
+  settle();
+  EXPECT_FALSE(item("sbar")->property("on").toBool());
+  // Saved at once.
+  EXPECT_NE(SettingsHolder::load({dir / "settings.json", nullptr})->current()->accent, Settings().accent);
+}
+
+TEST_F(SettingsView, ADropdownOpensAboveThePageAndClosesOnAPickOrAPressOutside) {
+  open(1280, 1300);
+  click("sec-Player");
+  click("q");
+  ASSERT_EQ(page->openDropdown(), "q");
+  ASSERT_TRUE(shown("q-list"));
+  EXPECT_LE(item("q-list")->height(), 340);
+  QTest::qWait(250);  // the list's fade and slide run in real time
+  h.screenshot("settings-dropdown-open");
+  EXPECT_TRUE(item("q-opt2-check")->isVisible());  // 1080p
+  click("q-opt3");
+  EXPECT_EQ(settings->current()->default_quality, 720u);
+  EXPECT_EQ(page->openDropdown(), "");
+  EXPECT_EQ(text_of("q-label"), "720p");
+
+  // A press on the open dropdown's own button closes it, and the click that follows leaves it so.
+  h.advance(std::chrono::seconds(1));
+  click("q");
+  ASSERT_EQ(page->openDropdown(), "q");
+  click("q");
+  EXPECT_EQ(page->openDropdown(), "");
+  // With one open, a click on another closes it only; a later click opens that one.
+  h.advance(std::chrono::seconds(1));
+  click("speed");
+  ASSERT_EQ(page->openDropdown(), "speed");
+  click("capsize");
+  EXPECT_EQ(page->openDropdown(), "");
+  h.advance(std::chrono::seconds(1));
+  click("capsize");
+  EXPECT_EQ(page->openDropdown(), "capsize");
+  // A press elsewhere on the page closes it and reaches what it pressed.
+  click("rsp");
+  EXPECT_EQ(page->openDropdown(), "");
+  EXPECT_FALSE(settings->current()->remember_speed_per_channel);
+}
+
+TEST_F(SettingsView, TheLanguageDropdownSwitchesTheLanguageOfThePage) {
+  open();
+  click("app-language");
+  click("app-language-opt2");  // Deutsch
+  EXPECT_EQ(settings->current()->app_language, AppLanguage::De);
+  h.kit().set_language();
+  settle();
+  EXPECT_EQ(text_of("settings-title"), "Allgemein");
+  EXPECT_EQ(text_of("app-language-label"), "Deutsch");
+}
+
+TEST_F(SettingsView, NamedInputsSaveOnEnterWithAToastAndSilentlyOnFocusLoss) {
+  open(1280, 1700);
+  click("sec-Player");
+  QQuickItem* input = item("input-external");
+  ASSERT_TRUE(input);
+  type(input, "  /usr/bin/vlc ");
+  EXPECT_EQ(settings->current()->external_player, "");  // typing saves nothing
+  QTest::keyClick(&h.window(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(settings->current()->external_player, "/usr/bin/vlc");
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Saved"});
+
+  // Enter again with the same text: "Saved" again, but nothing is written.
+  fs::remove(dir / "settings.json");
+  QTest::keyClick(&h.window(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(toasts(), (std::vector<std::string>{"Saved", "Saved"}));
+  EXPECT_FALSE(fs::exists(dir / "settings.json"));
+
+  // Focus lost: saved without a toast.
+  QTest::keyClick(&h.window(), Qt::Key_Backspace);  // the blank typed last
+  QTest::keyClick(&h.window(), Qt::Key_Backspace);
+  click("sec-Player");
+  EXPECT_FALSE(input->hasActiveFocus());
+  EXPECT_EQ(settings->current()->external_player, "/usr/bin/vl");
+  EXPECT_EQ(toasts().size(), 2u);
+  EXPECT_TRUE(fs::exists(dir / "settings.json"));
+}
+
+TEST_F(SettingsView, TheMinimumDurationInputKeepsWhatWasTypedAndStoresANumber) {
+  open();
+  ASSERT_TRUE(settings->update([](Settings& s) { s.sb_min_duration = 4; }));
+  page->inputEdited("sb_min", "abc");
+  page->inputEntered("sb_min");
+  EXPECT_EQ(settings->current()->sb_min_duration, 0);
+  EXPECT_EQ(page->inputText("sb_min"), "abc");
+  page->inputEdited("sb_min", " 1.5 ");
+  page->inputFocusLost("sb_min");
+  EXPECT_EQ(settings->current()->sb_min_duration, 1.5);
+
+  // A changed private user ID asks for its statistics once; the same one again does not.
+  int asked = 0;
+  QObject::connect(page.get(), &SettingsPage::sponsorBlockUserChanged, [&] { ++asked; });
+  page->inputEdited("sb_user_id", "abcdef");
+  page->inputEntered("sb_user_id");
+  page->inputEntered("sb_user_id");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(settings->current()->sb_user_id, "abcdef");
+}
+
+// Two tool detections could overlap, and the one that ended last won: after a fetch, an older
+// detection that still ran could report yt-dlp missing over the newer one that had found it.
+TEST_F(SettingsView, OnlyTheLatestToolDetectionIsKept) {
+  open();
+  ASSERT_EQ(page->tools().ytdlp(), ToolDetection::Presence::Absent);
+
+  // A fetch ends: the page detects again. Meanwhile an older detection still runs.
+  page->detect_tools();
+  const size_t older = worker.jobs.size() - 1;
+  fetches.notify(ToolFetchChange{DownloadTool::Ytdlp, false});
+  h.process();
+  ASSERT_EQ(worker.jobs.size(), older + 2);
+  // The newer one answers first and finds yt-dlp; the older one's late answer is dropped.
+  tool_answers = {ToolReport{"2025.01.01", true}, ToolReport{}};
+  worker.run_one(older + 1);
+  h.process();
+  EXPECT_EQ(page->tools().ytdlp(), ToolDetection::Presence::Present);
+  worker.run_one(older);
+  h.process();
+  EXPECT_EQ(page->tools().ytdlp(), ToolDetection::Presence::Present);
+  EXPECT_EQ(page->tools().ytdlp_version(), std::optional<std::string>("2025.01.01"));
+  EXPECT_FALSE(page->tools().running());
+}
+
+TEST_F(SettingsView, ADetectionEndingAfterThePageClosedChangesNothing) {
+  open();
+  page->detect_tools();
+  page.reset();
+  worker.run_pending();
+  h.process();
+}
+
+}  // namespace
+}  // namespace kelvarin::ui::prefs
