@@ -17,7 +17,7 @@ BUILD_PACKAGES=(
   libmpv-dev
 )
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev valgrind
   sqlite3 ffmpeg yt-dlp chromium xvfb xauth dbus-daemon xdg-utils
   g++-mingw-w64-x86-64
   clang-format-14 clang-14 libclang-rt-14-dev

@@ -23,13 +23,7 @@ using detail::ParseContext;
 // Skipped with everything below them: advertising, and page furniture that repeats or decorates
 // the list (a channel's header also holds an About panel with its own continuation token).
 constexpr std::array<std::string_view, 7> kPageFurniture = {
-    "menu",
-    "topbar",
-    "header",
-    "endScreen",
-    "playerOverlays",
-    "frameworkUpdates",
-    "engagementPanels",
+    "menu", "topbar", "header", "endScreen", "playerOverlays", "frameworkUpdates", "engagementPanels",
 };
 constexpr auto kPrunedKeys = detail::join_names(detail::kAdRenderers, kPageFurniture);
 
@@ -103,6 +97,34 @@ JsonView first_present(JsonView renderer, std::initializer_list<std::string_view
   return {};
 }
 
+// Whether the badges, written back out as compact JSON, would contain LIVE_NOW or "LIVE" (the word in
+// double quotes), without writing them out. Neither can span two texts or come from a number or a
+// literal, and escaping adds no such letters, so it is a question about each key and string: one
+// containing LIVE_NOW, one that is LIVE (its own quotes), or one ending in "LIVE (an escaped quote
+// before it and its closing quote after it).
+bool text_says_live(std::string_view text) {
+  return text == "LIVE" || text.find("LIVE_NOW") != std::string_view::npos || text.ends_with("\"LIVE");
+}
+
+bool badges_say_live(const simdjson::dom::element& value) {
+  simdjson::dom::object object;
+  if (value.get_object().get(object) == simdjson::SUCCESS) {
+    for (auto member : object) {
+      if (text_says_live(member.key) || badges_say_live(member.value)) return true;
+    }
+    return false;
+  }
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    for (auto element : array) {
+      if (badges_say_live(element)) return true;
+    }
+    return false;
+  }
+  std::string_view text;
+  return value.get_string().get(text) == simdjson::SUCCESS && text_says_live(text);
+}
+
 std::optional<VideoItem> video_renderer(JsonView r, const ParseContext& ctx) {
   auto id = r["videoId"].string();
   if (!id || ctx.is_ad(r)) return std::nullopt;
@@ -117,8 +139,7 @@ std::optional<VideoItem> video_renderer(JsonView r, const ParseContext& ctx) {
   }
   if (auto avatar = r.at_pointer("/channelThumbnailSupportedRenderers/channelThumbnailWithLinkRenderer/thumbnail"))
     v.channel_avatar = first_thumbnail_url(avatar);
-  else if (auto thumb = r["channelThumbnail"])
-    v.channel_avatar = first_thumbnail_url(thumb);
+  else if (auto thumb = r["channelThumbnail"]) v.channel_avatar = first_thumbnail_url(thumb);
 
   auto thumbnail = r["thumbnail"];
   v.thumbnail = best_thumbnail_url(thumbnail).value_or(ctx.video_still(v.id, "hqdefault"));
@@ -141,9 +162,8 @@ std::optional<VideoItem> video_renderer(JsonView r, const ParseContext& ctx) {
   if (auto snippet = r.at_pointer("/detailedMetadataSnippets/0/snippetText")) v.description_snippet = text_of(snippet);
   else v.description_snippet = non_empty_text(r["descriptionSnippet"]);
 
-  const std::string badges = r["badges"].to_json();
-  v.is_live = badges.find("LIVE_NOW") != std::string::npos || badges.find("\"LIVE\"") != std::string::npos ||
-              (duration && ascii_iequals(*duration, "live"));
+  const JsonView badges = r["badges"];
+  v.is_live = (badges && badges_say_live(badges.element())) || (duration && ascii_iequals(*duration, "live"));
   if (!v.is_live) v.duration_text = std::move(duration);
   v.is_short = static_cast<bool>(r.at_pointer("/navigationEndpoint/reelWatchEndpoint"));
   v.is_upcoming = static_cast<bool>(r["upcomingEventData"]);
@@ -297,7 +317,9 @@ class Walker {
 
 }  // namespace
 
-void parse_items(JsonView answer, ItemPage& page, const Clock& clock) { detail::parse_items(answer, page, clock, nullptr); }
+void parse_items(JsonView answer, ItemPage& page, const Clock& clock) {
+  detail::parse_items(answer, page, clock, nullptr);
+}
 
 namespace detail {
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -13,7 +14,6 @@ namespace {
 
 // The hosts of the platform's avatar image service.
 constexpr std::array<std::string_view, 2> kAvatarHosts = {"yt3.ggpht.com", "yt3.googleusercontent.com"};
-
 
 bool is_container(const simdjson::dom::element& e) {
   auto t = e.type();
@@ -84,8 +84,8 @@ JsonView find_first(const simdjson::dom::element& value, std::string_view key,
   return {};
 }
 
-// Works on the raw elements: this visits every value below each renderer, and leaves (the most
-// of them) are never entered.
+// The exact advertisement test: a depth-first walk over every value below the renderer. Works on the
+// raw elements, and leaves (the most of them) are never entered.
 bool is_ad(const detail::AdKeyTable& keys, const simdjson::dom::element& value, int depth) {
   if (depth > kMaxJsonWalkDepth) return false;
   simdjson::dom::array array;
@@ -102,6 +102,149 @@ bool is_ad(const detail::AdKeyTable& keys, const simdjson::dom::element& value, 
     if (is_container(member.value) && is_ad(keys, member.value, depth + 1)) return true;
   }
   return false;
+}
+
+// The quick test in front of it. simdjson's DOM keeps every key and string value of a document in
+// one string buffer, in document order, each as a 32-bit length, the bytes and a terminating zero; so
+// the texts below a renderer are one run of that buffer, from its first text to its last. Every
+// advertisement marker puts a text of its own there: one of the advertisement keys, or one of the
+// ad badge values. A run holding none of these texts cannot hold a marker, whatever its shape, and
+// stepping from text to text by their lengths costs a few instructions per text where the walk pays
+// for every member and element. Only a run that holds one is walked.
+
+// The texts a marker leaves in the string buffer: the advertisement keys and the badge values
+// (their keys, "style", "badgeStyle" and "iconType", are common; the values are not).
+class MarkerTexts {
+ public:
+  MarkerTexts() {
+    for (auto key : detail::kAdKeys) add(key);
+    for (auto value : {"BADGE_STYLE_TYPE_AD", "BADGE_STYLE_TYPE_AD_INFO", "AD_BADGE"}) add(value);
+  }
+
+  // Per first byte, one bit per length (modulo 64) that a marker text with that first byte has:
+  // rejects nearly every text with two loads and a bit test.
+  bool maybe(uint32_t length, unsigned char first) const { return (m_lengths[first] >> (length & 63)) & 1; }
+  bool holds(std::string_view text) const {
+    if (text.size() >= kMaxLength) return false;
+    for (auto name : m_by_length[text.size()]) {
+      if (name == text) return true;
+    }
+    return false;
+  }
+
+  static const MarkerTexts& instance() {
+    static const MarkerTexts* texts = new MarkerTexts();
+    return *texts;
+  }
+
+ private:
+  static constexpr size_t kMaxLength = 64;
+  void add(std::string_view text) {
+    m_by_length[text.size()].push_back(text);
+    m_lengths[static_cast<unsigned char>(text.front())] |= uint64_t{1} << text.size();
+  }
+  std::array<std::vector<std::string_view>, kMaxLength> m_by_length;
+  std::array<uint64_t, 256> m_lengths{};
+};
+
+// The texts of the first and last string (key or value) in document order below a value; null when
+// it holds none or lies deeper than the walks go (`cut` then).
+struct TextRun {
+  const char* first = nullptr;
+  const char* last = nullptr;
+  bool cut = false;
+};
+
+const char* text_of_string(const simdjson::dom::element& value) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) return nullptr;
+  return text.data();
+}
+
+// The first text below a value: an object's first key, else the first text of the first element
+// holding one.
+const char* first_text(const simdjson::dom::element& value, int depth, bool& cut) {
+  if (depth > kMaxJsonWalkDepth) {
+    cut = true;
+    return nullptr;
+  }
+  simdjson::dom::object object;
+  if (value.get_object().get(object) == simdjson::SUCCESS) {
+    auto first = object.begin();
+    return first == object.end() ? nullptr : first.key().data();
+  }
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    for (auto element : array) {
+      if (const char* text = first_text(element, depth + 1, cut)) return text;
+      if (cut) return nullptr;
+    }
+    return nullptr;
+  }
+  return text_of_string(value);
+}
+
+// The last text below a value: that of an object's last member (its value's last text, else its
+// key), else of the last element holding one. Steps along the last members and elements only.
+const char* last_text(const simdjson::dom::element& value, int depth, bool& cut) {
+  if (depth > kMaxJsonWalkDepth) {
+    cut = true;
+    return nullptr;
+  }
+  simdjson::dom::object object;
+  if (value.get_object().get(object) == simdjson::SUCCESS) {
+    auto at = object.begin();
+    const auto end = object.end();
+    if (at == end) return nullptr;
+    auto last = at;
+    for (++at; at != end; ++at) last = at;
+    const char* below = last_text(last.value(), depth + 1, cut);
+    return below ? below : last.key().data();
+  }
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    // Only numbers, literals and arrays of them hold no text: take the last element, and look
+    // further back only when it holds none.
+    auto at = array.begin();
+    const auto end = array.end();
+    if (at == end) return nullptr;
+    auto last = at;
+    for (++at; at != end; ++at) last = at;
+    const char* found = last_text(*last, depth + 1, cut);
+    if (found || cut) return found;
+    for (auto element : array) {
+      if (const char* text = last_text(element, depth + 1, cut)) found = text;
+      if (cut) return nullptr;
+    }
+    return found;
+  }
+  return text_of_string(value);
+}
+
+enum class RunHolds { NoMarker, MaybeMarker };
+
+// Whether any text from `first` to `last` (both in the run, in this order) is a marker text. A step
+// that would pass `last` means the buffer is not laid out as expected: the answer is then "maybe",
+// which the exact walk settles.
+RunHolds scan_run(const char* first, const char* last) {
+  const MarkerTexts& markers = MarkerTexts::instance();
+  const auto end = reinterpret_cast<std::uintptr_t>(last);
+  auto at = reinterpret_cast<std::uintptr_t>(first);
+  const auto marker_at = [&markers](std::uintptr_t text) {
+    uint32_t length;
+    std::memcpy(&length, reinterpret_cast<const char*>(text) - sizeof(uint32_t), sizeof(uint32_t));
+    const char* bytes = reinterpret_cast<const char*>(text);
+    if (markers.maybe(length, static_cast<unsigned char>(*bytes)) && markers.holds(std::string_view(bytes, length)))
+      return std::optional<uint32_t>();
+    return std::optional<uint32_t>(length);
+  };
+  while (at < end) {
+    auto length = marker_at(at);
+    if (!length) return RunHolds::MaybeMarker;
+    at += uint64_t{*length} + 1 + sizeof(uint32_t);
+  }
+  if (at != end || !marker_at(end)) return RunHolds::MaybeMarker;
+  return RunHolds::NoMarker;
 }
 
 // The image list of a thumbnail holder; absent when the holder is not an object or has neither.
@@ -243,6 +386,18 @@ std::optional<std::string> best_thumbnail_url(JsonView holder) {
   return resize_avatar_url(*url);
 }
 
-bool is_ad_renderer(JsonView value) { return value.present() && is_ad(detail::AdKeyTable::instance(), value.element(), 0); }
+bool is_ad_renderer(JsonView value) {
+  if (!value.present()) return false;
+  const simdjson::dom::element& renderer = value.element();
+  if (!is_container(renderer)) return false;
+  bool cut = false;
+  const char* first = first_text(renderer, 0, cut);
+  const char* last = cut ? nullptr : last_text(renderer, 0, cut);
+  if (!cut) {
+    if (!first || !last) return false;
+    if (scan_run(first, last) == RunHolds::NoMarker) return false;
+  }
+  return is_ad(detail::AdKeyTable::instance(), renderer, 0);
+}
 
 }  // namespace kelvarin

@@ -168,6 +168,12 @@ TEST(VideoRenderer, LiveRules) {
        true, std::nullopt, 60},
       {R"("badges":[{"label":"LIVE"}],"lengthText":{"simpleText":"2:00"})", true, std::nullopt, 120},
       {R"("badges":[{"label":"LIVELY"}],"lengthText":{"simpleText":"2:00"})", false, "2:00", 120},
+      // The badges' JSON text holds LIVE_NOW or "LIVE": in a key too, or where an escaped quote
+      // and a text's closing quote enclose the word; not where the quotes are both escaped.
+      {R"("badges":{"LIVE":1},"lengthText":{"simpleText":"2:00"})", true, std::nullopt, 120},
+      {R"("badges":[[{"x":"xLIVE_NOWx"}]],"lengthText":{"simpleText":"2:00"})", true, std::nullopt, 120},
+      {R"("badges":[{"label":"on \"LIVE"}],"lengthText":{"simpleText":"2:00"})", true, std::nullopt, 120},
+      {R"("badges":[{"label":"\"LIVE\""},"LIVE\"",7,"live"],"lengthText":{"simpleText":"2:00"})", false, "2:00", 120},
       {R"("lengthText":{"simpleText":"Live"})", true, std::nullopt, std::nullopt},
       {R"("lengthText":{"simpleText":"LIVE NOW"})", false, "LIVE NOW", std::nullopt},
   };

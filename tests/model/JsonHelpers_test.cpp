@@ -239,6 +239,17 @@ TEST(IsAdRenderer, FindsMarkersAtAnyDepth) {
       {R"({"adVideoId":null})", true},
       {R"({"videoId":"x","title":"adSlotRenderer"})", false},
       {R"("adSlotRenderer")", false},
+      // Markers first, in the middle and last among the texts below the value, and texts that only
+      // resemble one (same length and first letter, a marker's name inside a longer text).
+      {R"({"adVideoId":1,"a":[{"b":"c"}]})", true},
+      {R"({"a":1,"b":{"c":[1,2,{"adClientParams":3}]},"d":[1,[2,[]],{}]})", true},
+      {R"({"x":{"y":[{"z":"q"}]},"style":"BADGE_STYLE_TYPE_AD"})", true},
+      {R"({"x":[{"y":"q"}],"z":[{"iconType":"AD_BADGE"},1,null,[]]})", true},
+      {R"({"ad\u0056ideoId":true})", true},
+      {R"({"adVideoIX":1,"style":"BADGE_STYLE_TYPE_ADX","x":"AD_BADGE","y":["adSlotRenderer "]})", false},
+      {R"({"a":"\u0000adVideoId","b":[[],{}],"c":[1,2]})", false},
+      {R"({"a":{},"b":[],"c":[[1],[true]]})", false},
+      {R"([[],[1,{"a":[{}]}],[{"b":{"adLayoutLoggingData":{}}}],2])", true},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -31,9 +32,35 @@ AnswerKind kind_of(JsonView root) {
   return AnswerKind::Other;
 }
 
-constexpr std::string_view kAdKeys[] = {"adSlotRenderer", "promotedSparklesWebRenderer", "searchPyvRenderer",
-                                        "displayAdRenderer", "promotedVideoRenderer", "compactPromotedVideoRenderer",
-                                        "inFeedAdLayoutRenderer", "bannerPromoRenderer"};
+// Every key that marks an advertisement, wherever it lies.
+constexpr std::string_view kAllAdKeys[] = {"adSlotRenderer",
+                                           "searchPyvRenderer",
+                                           "displayAdRenderer",
+                                           "bannerPromoRenderer",
+                                           "mastheadAdV4Renderer",
+                                           "promotedVideoRenderer",
+                                           "inFeedAdLayoutRenderer",
+                                           "primetimePromoRenderer",
+                                           "adBreakServiceRenderer",
+                                           "adSlotAndLayoutMetadata",
+                                           "statementBannerRenderer",
+                                           "brandVideoShelfRenderer",
+                                           "feedAdMetadataViewModel",
+                                           "videoMastheadAdV3Renderer",
+                                           "actionCompanionAdRenderer",
+                                           "promotedSparklesWebRenderer",
+                                           "brandVideoSingletonRenderer",
+                                           "compactPromotedVideoRenderer",
+                                           "promotedSparklesTextSearchRenderer",
+                                           "playerLegacyDesktopWatchAdsRenderer",
+                                           "adSlotLoggingData",
+                                           "adVideoId",
+                                           "adClientParams",
+                                           "adLayoutLoggingData"};
+
+constexpr std::string_view kAdKeys[] = {
+    "adSlotRenderer",        "promotedSparklesWebRenderer",  "searchPyvRenderer",      "displayAdRenderer",
+    "promotedVideoRenderer", "compactPromotedVideoRenderer", "inFeedAdLayoutRenderer", "bannerPromoRenderer"};
 
 // Every video, playlist or content id that occurs inside an advertisement.
 void collect_ad_ids(JsonView v, bool in_ad, std::set<std::string>& out) {
@@ -56,10 +83,17 @@ bool has_key(std::string_view text, std::string_view key) {
 }
 
 // Entry renderers as the recordings carry them; a page with none of these has nothing to list.
-constexpr std::string_view kEntryKeys[] = {
-    "videoRenderer", "compactVideoRenderer", "gridVideoRenderer", "playlistVideoRenderer",
-    "playlistPanelVideoRenderer", "reelItemRenderer", "shortsLockupViewModel", "playlistRenderer",
-    "channelRenderer", "lockupViewModel", "tileRenderer"};
+constexpr std::string_view kEntryKeys[] = {"videoRenderer",
+                                           "compactVideoRenderer",
+                                           "gridVideoRenderer",
+                                           "playlistVideoRenderer",
+                                           "playlistPanelVideoRenderer",
+                                           "reelItemRenderer",
+                                           "shortsLockupViewModel",
+                                           "playlistRenderer",
+                                           "channelRenderer",
+                                           "lockupViewModel",
+                                           "tileRenderer"};
 
 bool is_video_id(std::string_view id) {
   if (id.size() != 11) return false;
@@ -130,8 +164,8 @@ TEST_P(RecordedAnswer, HoldsWhatAnyRealPageHolds) {
   // A token outside the page furniture means there is a next page.
   bool has_token = false;
   std::vector<JsonView> holders;
-  for (auto key : {"contents", "onResponseReceivedActions", "onResponseReceivedCommands",
-                   "onResponseReceivedEndpoints", "continuationContents"}) {
+  for (auto key : {"contents", "onResponseReceivedActions", "onResponseReceivedCommands", "onResponseReceivedEndpoints",
+                   "continuationContents"}) {
     auto part = doc->root()[key];
     has_token = has_token || !json_find_all(part, "continuationCommand").empty() ||
                 !json_find_all(part, "nextContinuationData").empty();
@@ -140,6 +174,41 @@ TEST_P(RecordedAnswer, HoldsWhatAnyRealPageHolds) {
     ASSERT_TRUE(page.continuation);
     EXPECT_GE(page.continuation->size(), 20u);
   }
+}
+
+// The advertisement test written as plainly as it reads: a marker member anywhere below the value.
+// Checks every container of the answer bottom-up, each once.
+bool plain_ad_walk(JsonView v, int& checked, int& mismatches) {
+  bool ad = false;
+  if (v.is_array()) {
+    for (auto e : v.elements()) ad = plain_ad_walk(e, checked, mismatches) || ad;
+  } else if (v.is_object()) {
+    for (auto m : v.members()) {
+      const JsonView value(m.value);
+      const auto text = value.string();
+      ad = ad || std::find(std::begin(kAllAdKeys), std::end(kAllAdKeys), m.key) != std::end(kAllAdKeys) ||
+           ((m.key == "style" || m.key == "badgeStyle") && text &&
+            (*text == "BADGE_STYLE_TYPE_AD" || *text == "BADGE_STYLE_TYPE_AD_INFO")) ||
+           (m.key == "iconType" && text && *text == "AD_BADGE");
+      ad = plain_ad_walk(value, checked, mismatches) || ad;
+    }
+  } else {
+    return false;
+  }
+  ++checked;
+  if (is_ad_renderer(v) != ad) {
+    if (++mismatches <= 5) ADD_FAILURE() << "is_ad_renderer is " << !ad << " for " << v.to_json().substr(0, 300);
+  }
+  return ad;
+}
+
+TEST_P(RecordedAnswer, AdTestAgreesWithAPlainWalkOnEveryValue) {
+  auto doc = JsonDocument::parse(test::read_fixture(GetParam()));
+  ASSERT_TRUE(doc.ok()) << doc.error().to_string();
+  int checked = 0;
+  int mismatches = 0;
+  plain_ad_walk(doc->root(), checked, mismatches);
+  EXPECT_EQ(mismatches, 0) << "of " << checked << " values";
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {
