@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "ui/app/ScreenLayout.h"
+#include "ui/mod/TextBounds.h"
 
 #include <cmath>
 #include <utility>
@@ -18,7 +19,7 @@ std::string Navigation::window_title(const Route& route) { return route_title(ro
 
 std::string Navigation::caption_of(const Route& route, const ShellPage* page) {
   std::string caption = page ? page->caption() : std::string();
-  return caption.empty() ? route_title(route) : caption;
+  return bounded_line(caption.empty() ? route_title(route) : caption);
 }
 
 void Navigation::page_caption_changed(const ShellPage& page) {

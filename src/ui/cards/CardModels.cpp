@@ -51,10 +51,10 @@ void VideoCardModel::recompute() {
   const CardSource source = thumbnail_source(m_video, settings->dearrow_titles, settings->dearrow_thumbnails, entry,
                                              endpoints()->dearrow_thumbnails);
   if (source.fetch && !m_video.id.empty()) cards.request_branding(m_video.id);
-  m_title = QString::fromStdString(source.title);
+  m_title = shown_line(source.title);
   m_thumbnail = QString::fromStdString(source.thumbnail);
   m_compact_thumbnail = QString::fromStdString(compact_thumbnail(m_video, source.thumbnail));
-  m_meta = QString::fromStdString(video_meta_line(m_video, settings->hide_view_counts));
+  m_meta = shown_line(video_meta_line(m_video, settings->hide_view_counts));
   const CardBadge badge = card_badge(m_video);
   m_badge_kind = static_cast<int>(badge.kind);
   m_badge_text = QString::fromStdString(badge.text);
@@ -116,7 +116,7 @@ void ChannelCardModel::read_subscribed() {
   Q_EMIT subscribedChanged();
 }
 
-QString ChannelCardModel::metaLine() const { return QString::fromStdString(channel_meta_line(m_channel)); }
+QString ChannelCardModel::metaLine() const { return shown_line(channel_meta_line(m_channel)); }
 
 void ChannelCardModel::open(int button) {
   if (!m_channel.id.empty() && button == Qt::LeftButton) navigate_to(route::Channel{m_channel.id});

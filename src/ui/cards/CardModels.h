@@ -13,6 +13,7 @@
 // Thread safety: UI thread only.
 
 #include "ui/cards/CardItem.h"
+#include "ui/mod/TextBounds.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -49,11 +50,11 @@ class VideoCardModel : public QObject {
   const VideoItem& video() const { return m_video; }
 
   QString videoId() const { return q(m_video.id); }
-  QString channelName() const { return q(m_video.channel_name); }
+  QString channelName() const { return shown_line(m_video.channel_name); }
   QString channelAvatar() const { return q(m_video.channel_avatar.value_or("")); }
   bool hasChannelId() const { return m_video.channel_id.has_value(); }
-  QString viewsText() const { return q(m_video.views_text.value_or("")); }
-  QString descriptionSnippet() const { return q(m_video.description_snippet.value_or("")); }
+  QString viewsText() const { return shown_line(m_video.views_text.value_or("")); }
+  QString descriptionSnippet() const { return shown_line(m_video.description_snippet.value_or("")); }
   bool isShort() const { return m_video.is_short; }
   QString title() const { return m_title; }
   QString thumbnail() const { return m_thumbnail; }
@@ -112,11 +113,11 @@ class ChannelCardModel : public QObject {
   const ChannelItem& channel() const { return m_channel; }
 
   QString channelId() const { return QString::fromStdString(m_channel.id); }
-  QString name() const { return QString::fromStdString(m_channel.name); }
+  QString name() const { return shown_line(m_channel.name); }
   QString avatar() const { return QString::fromStdString(m_channel.avatar.value_or("")); }
   QString metaLine() const;
-  QString subscribersText() const { return QString::fromStdString(m_channel.subscribers_text.value_or("")); }
-  QString description() const { return QString::fromStdString(m_channel.description.value_or("")); }
+  QString subscribersText() const { return shown_line(m_channel.subscribers_text.value_or("")); }
+  QString description() const { return shown_line(m_channel.description.value_or("")); }
   bool subscribed() const { return m_subscribed; }
 
   Q_INVOKABLE void open(int button);
@@ -152,10 +153,10 @@ class PlaylistCardModel : public QObject {
   void setItem(const CardItem& item);
 
   QString playlistId() const { return QString::fromStdString(m_playlist.id); }
-  QString title() const { return QString::fromStdString(m_playlist.title); }
+  QString title() const { return shown_line(m_playlist.title); }
   QString thumbnail() const { return QString::fromStdString(m_playlist.thumbnail.value_or("")); }
-  QString channelName() const { return QString::fromStdString(m_playlist.channel_name.value_or("")); }
-  QString videoCountText() const { return QString::fromStdString(m_playlist.video_count_text.value_or("")); }
+  QString channelName() const { return shown_line(m_playlist.channel_name.value_or("")); }
+  QString videoCountText() const { return shown_line(m_playlist.video_count_text.value_or("")); }
 
   Q_INVOKABLE void open(int button);
 

@@ -133,7 +133,14 @@ void RichTextView::rebuild() {
   doc->set_allowed(allowed);
   doc->setDefaultFont(text_font());
   doc->setTextWidth(width() > 0 ? width() : -1);
-  doc->setMarkdown(m_markup);
+  // Inside an edit block: outside one, every piece the Markdown reader puts in makes the cursor
+  // measure the whole paragraph again, quadratic in a long one (100 KB of timestamps took minutes).
+  {
+    QTextCursor cursor(doc.get());
+    cursor.beginEditBlock();
+    doc->setMarkdown(m_markup);
+    cursor.endEditBlock();
+  }
   m_doc = std::move(doc);
   m_shown_images.clear();
   m_loaded = 0;

@@ -1,6 +1,8 @@
-// The kit's text rules: error sentences, link opening, content filters, counts and list helpers.
+// The kit's text rules: error sentences, link opening, content filters, counts, list helpers and
+// the bound on a shown line.
 #include "UiHarness.h"
 
+#include "core/Utf8.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/shell/DownloadRows.h"
 #include "ui/mod/AvatarInitial.h"
@@ -8,6 +10,7 @@
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Kit.h"
 #include "ui/mod/ListHelpers.h"
+#include "ui/mod/TextBounds.h"
 #include "ui/mod/Toasts.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +73,42 @@ TEST(FriendlyError, AnOutsideReasonKeepsItsDirectionToItself) {
   for (const auto& [in, out] : cases) EXPECT_EQ(friendly_error_text(in), out) << in;
   const std::string cut = friendly_error_text("\u202E" + std::string(200, 'x'));
   EXPECT_TRUE(cut.starts_with("\u2068\u202E") && cut.ends_with("\u2026\u2069")) << cut;
+}
+
+// Regression: a megabyte of title, a run of joined emoji or thousands of combining marks went whole
+// to the text items, which shape all of it however little shows.
+TEST(TextBounds, ALineIsCutToThreeHundredCharacters) {
+  const std::string e_acute = "\u00e9";
+  std::string accents;
+  for (int i = 0; i < 301; ++i) accents += e_acute;
+  std::string marks = "a";
+  for (int i = 0; i < 10'000; ++i) marks += "\u0301";
+  std::string family;
+  while (family.size() < (1u << 20)) family += "\U0001F469\u200D\U0001F467";
+  struct Case {
+    std::string in;
+    size_t kept;  // characters before the ellipsis; none: unchanged
+    bool cut;
+  } cases[] = {
+      {"plain", 5, false},
+      {std::string(300, 'x'), 300, false},
+      {std::string(301, 'x'), 300, true},
+      {accents, 300, true},                          // characters, not bytes
+      {marks, 300, true},                            // one letter and its marks count one each
+      {family, 300, true},                           // cut inside a joined sequence
+      {std::string(299, 'x') + "   yy", 299, true},  // white space before the cut goes
+  };
+  for (const auto& c : cases) {
+    const std::string out = bounded_line(c.in);
+    size_t count = 0;
+    for (size_t i = 0; i < out.size(); ++count) next_code_point(out, i);
+    EXPECT_EQ(out.ends_with("\u2026"), c.cut) << c.in.substr(0, 20);
+    EXPECT_EQ(count, c.kept + (c.cut ? 1 : 0)) << c.in.substr(0, 20);
+    if (!c.cut) {
+      EXPECT_EQ(out, c.in);
+    }
+  }
+  EXPECT_EQ(shown_line("caf\u00e9"), QStringLiteral("caf\u00e9"));
 }
 
 TEST(FriendlyError, SentencesAreTranslatedButTheFirstLineIsNot) {

@@ -231,10 +231,39 @@ TEST(WatchRules, TheCurrentChapterAndTheQueueCounter) {
   EXPECT_EQ(queue_counter(std::nullopt, 12), "0 / 12");
 }
 
+// The expanded description in pieces of bounded length, whole lines kept together, nothing lost.
+TEST(WatchRules, DescriptionPieces) {
+  auto joined = [](const std::vector<std::string>& pieces) {
+    std::string all;
+    for (const auto& p : pieces) all += p;
+    return all;
+  };
+  EXPECT_EQ(description_pieces(""), std::vector<std::string>{""});
+  EXPECT_EQ(description_pieces("one\ntwo"), std::vector<std::string>{"one\ntwo"});
+  EXPECT_EQ(description_pieces("aaaa\nbbbb\ncc", 10), (std::vector<std::string>{"aaaa\nbbbb", "cc"}));
+  // A line longer than a piece: cut at its last space past the middle, else at the bound.
+  EXPECT_EQ(description_pieces("aaaa bbbb cccc", 10), (std::vector<std::string>{"aaaa bbbb ", "cccc"}));
+  EXPECT_EQ(description_pieces(std::string(25, 'x'), 10),
+            (std::vector<std::string>{std::string(10, 'x'), std::string(10, 'x'), std::string(5, 'x')}));
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 100'000; ++i) paragraph += std::to_string(i) + ":00 ";
+  const auto pieces = description_pieces(paragraph);
+  EXPECT_GE(pieces.size(), 25u);
+  for (const auto& p : pieces) EXPECT_LE(p.size(), kDescriptionPieceChars);
+  EXPECT_EQ(joined(pieces), paragraph);
+}
+
 TEST(WatchRules, DescriptionShortLinkAndDownloadChoices) {
   EXPECT_EQ(shown_description("1\n2\n3\n4\n5", false), "1\n2\n3");
   EXPECT_EQ(shown_description("one line", false), "one line");
   EXPECT_EQ(shown_description("1\n2\n3\n4\n5", true), "1\n2\n3\n4\n5");
+  // Regression: a one-paragraph description of 100 KB was shown whole while collapsed.
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 100'000; ++i) paragraph += std::to_string(i) + ":00 ";
+  const std::string collapsed = shown_description(paragraph, false);
+  EXPECT_TRUE(collapsed.ends_with("\u2026"));
+  EXPECT_LE(collapsed.size(), kCollapsedDescriptionChars + 3);
+  EXPECT_EQ(shown_description(std::string(395, 'x') + "\nmore", false), std::string(395, 'x') + "\nmore");
   EXPECT_EQ(short_link("dQw4w9WgXcQ"), "https://youtu.be/dQw4w9WgXcQ");
   // An id from outside never adds a path, a query or a fragment to the link.
   EXPECT_EQ(short_link("a/b?c#d"), "https://youtu.be/a%2Fb%3Fc%23d");

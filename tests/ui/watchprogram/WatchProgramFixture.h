@@ -221,6 +221,11 @@ class WatchProgramFixture : public ::testing::Test {
     else if (body.value("videoId", "") == "X4VbdwhkE10")
       response.body = read_fixture("innertube/next/next-live-2026-06.json");
     else response.body = read_fixture("innertube/next/next-video-chapters-2024-11.json");
+    if (spoil_next_answer) {
+      auto answer = nlohmann::json::parse(response.body);
+      spoil_next_answer(answer);
+      response.body = answer.dump();
+    }
     return response;
   }
 
@@ -247,8 +252,9 @@ class WatchProgramFixture : public ::testing::Test {
     return answer;
   }
 
-  // Changes every player answer before it is sent (set before start()).
+  // Change every player answer and every watch-next page before they are sent (set before start()).
   std::function<void(nlohmann::json&)> spoil_player_answer;
+  std::function<void(nlohmann::json&)> spoil_next_answer;
   TestUpstream media;
   FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};

@@ -3,7 +3,8 @@
 // plays through the stream proxy; the recorded details, related videos, chapters and comments show,
 // with the other comment order, a reply thread and the next page; a playlist's queue goes on to its
 // next video at the end; a live chat polls at the server's pace until it ends; a player answer whose
-// addresses name local files opens none of them.
+// addresses name local files opens none of them; megabyte titles and a huge description leave the
+// page answering.
 #include "WatchProgramFixture.h"
 
 #include "FolderWatch.h"
@@ -11,6 +12,11 @@
 #include "api/innertube/Comments.h"
 #include "model/JsonView.h"
 #include "ui/app/ShellActions.h"
+#include "ui/mod/Worker.h"
+
+#include <fmt/format.h>
+
+#include <set>
 
 // libmpv plays the sound through SDL's audio output here, which keeps a few small blocks until the
 // process ends.
@@ -264,6 +270,106 @@ TEST_F(WatchProgram, ALiveChatPollsAtTheServersPaceUntilItEnds) {
   h.advance(30s);
   h.process();
   EXPECT_EQ(polls(), 2u);
+}
+
+// The title texts of the video, its channel and every related video in a watch-next answer
+// replaced by `text` (the other titles, of menus and panels, stay).
+void replace_titles(nlohmann::json& j, const std::string& text, bool inside_title = false) {
+  static const std::set<std::string> kRenderers{"compactVideoRenderer", "videoPrimaryInfoRenderer",
+                                                "videoOwnerRenderer"};
+  if (j.is_object()) {
+    for (auto& [key, value] : j.items()) {
+      if (inside_title && value.is_string() && (key == "simpleText" || key == "text" || key == "content")) {
+        value = text;
+      } else if (!inside_title && kRenderers.contains(key) && value.is_object() && value.contains("title")) {
+        replace_titles(value["title"], text, true);
+        for (auto& [k, v] : value.items())
+          if (k != "title") replace_titles(v, text, false);
+      } else {
+        replace_titles(value, text, inside_title);
+      }
+    }
+  } else if (j.is_array()) {
+    for (auto& value : j) replace_titles(value, text, inside_title);
+  }
+}
+
+// The longest text any visible text item below `root` lays out, in UTF-16 units.
+qsizetype longest_shown_text(QQuickItem* root) {
+  qsizetype longest = 0;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!item->isVisible()) return;
+    if (item->metaObject()->indexOfProperty("text") >= 0)
+      longest = std::max(longest, item->property("text").toString().size());
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(root);
+  return longest;
+}
+
+// Regression: twenty related titles of a megabyte of emoji joined by zero-width joiners left the
+// program unresponsive, and a long one-paragraph description froze the window; what one text item
+// lays out is now bounded (a title or name to 300 characters, the collapsed description to its
+// preview), so the page shows and a hover over it is drawn with texts of that size only.
+TEST_F(WatchProgram, MegabyteTitlesAndAHugeDescriptionLeaveThePageResponsive) {
+  std::string title;
+  while (title.size() < (1u << 20)) title += "\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+  std::string description;
+  for (int i = 0; description.size() < 100'000; ++i) description += fmt::format("{}:{:02} ", i / 60, i % 60);
+  spoil_next_answer = [&](nlohmann::json& answer) {
+    replace_titles(answer, title);
+    // The description as one paragraph of timestamps.
+    std::function<void(nlohmann::json&)> describe = [&](nlohmann::json& j) {
+      if (j.is_object()) {
+        if (j.contains("attributedDescription") && j["attributedDescription"].is_object())
+          j["attributedDescription"] = {{"content", description}};
+        for (auto& [key, value] : j.items()) describe(value);
+      } else if (j.is_array()) {
+        for (auto& value : j) describe(value);
+      }
+    };
+    describe(answer);
+  };
+  start();
+  hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
+  watch::WatchPage* page = page_of("ud9d5cMDP_0");
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return page->details_status() == watch::DetailsStatus::Loaded; }, 60s));
+  ASSERT_GE(page->details()->title.size(), 1u << 20);
+  ASSERT_TRUE(h.run_until([&] { return item("w-title") != nullptr; }));
+  // The related cards in view are drawn (they come a few to a turn) and the pointer rests on the
+  // first: its hover is drawn.
+  const VideoItem* first = nullptr;
+  for (const Item& i : page->details()->related)
+    if (const auto* v = std::get_if<VideoItem>(&i); v && !v->is_short && !first) first = v;
+  ASSERT_TRUE(first);
+  const QString card_name = QString::fromStdString("cr-" + first->id);
+  ASSERT_TRUE(h.run_until([&] { return item(card_name) != nullptr; }, 60s));
+  for (int turn = 0; turn < 10; ++turn) h.process();
+  QQuickItem* card = item(card_name);
+  QTest::mouseMove(&window(), card->mapToScene({card->width() / 2, card->height() / 2}).toPoint());
+  h.process();
+  screenshot("watch-program-hostile-texts");
+  // A title is 300 characters of emoji (each two UTF-16 units) and an ellipsis at most; the
+  // collapsed description its preview.
+  EXPECT_LE(longest_shown_text(window().contentItem()), 2 * 300 + 1);
+  EXPECT_LE(text_of("desc-text").size(), 401);
+  // Expanded, the description is all there, in pieces of bounded length.
+  ASSERT_TRUE(scroll_to("desc-toggle"));
+  click("desc-toggle");
+  ASSERT_TRUE(h.run_until([&] { return page->descriptionExpanded(); }));
+  const QString last_piece = QStringLiteral("desc-text-%1").arg(page->descriptionPieces().size() - 1);
+  ASSERT_TRUE(h.run_until([&] { return item(last_piece) != nullptr; }, 60s));
+  EXPECT_LE(longest_shown_text(window().contentItem()), qsizetype(watch::kDescriptionPieceChars));
+  qsizetype shown = 0;
+  for (const QString& piece : page->descriptionPieces()) shown += piece.size();
+  EXPECT_GE(shown, qsizetype(description.size()) - 1);
+  screenshot("watch-program-hostile-description");
+  // The pointer leaves the page and the stream prefetch its hover started ends before the program's
+  // services go.
+  QTest::mouseMove(&window(), QPoint(window().width() - 5, window().height() - 5));
+  h.process();
+  EXPECT_TRUE(h.run_until([] { return card_lane().running() == 0; }, 30s));
 }
 
 // Regression: a player answer's addresses went to the engine as they were: "file://..." made it

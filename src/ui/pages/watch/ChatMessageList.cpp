@@ -1,5 +1,7 @@
 #include "ui/pages/watch/ChatMessageList.h"
 
+#include "ui/mod/TextBounds.h"
+
 #include <algorithm>
 
 namespace kelvarin::ui::watch {
@@ -49,9 +51,9 @@ QVariant ChatMessageList::data(const QModelIndex& index, int role) const {
   const ChatMessage& m = m_messages[static_cast<size_t>(index.row())];
   switch (role) {
     case IdRole: return q(m.id);
-    case AuthorRole: return q(m.author);
+    case AuthorRole: return shown_line(m.author);
     case PhotoRole: return m.author_photo ? q(*m.author_photo) : QString();
-    case MessageRole: return q(m.message);
+    case MessageRole: return shown_line(m.message);
     case PaidRole: return m.paid_amount ? q(*m.paid_amount) : QString();
     case VerifiedRole: return m.is_verified;
     case ChatRoleRole: return static_cast<int>(m.role);

@@ -232,13 +232,22 @@ Column {
                 font.pixelSize: 0.875 * Ui.rem
                 font.weight: Font.DemiBold
             }
-            RichTextView {
-                objectName: "desc-text"
+            // In pieces, each laid out on its own: a long description is never one huge text.
+            Column {
                 width: parent.width
-                text: details.page ? details.page.description : ""
-                color: Pal.text
-                linkColor: Pal.link
-                fontPixelSize: 0.875 * Ui.rem
+                Repeater {
+                    model: details.page ? details.page.descriptionPieces : []
+                    RichTextView {
+                        required property string modelData
+                        required property int index
+                        objectName: index === 0 ? "desc-text" : "desc-text-" + index
+                        width: parent.width
+                        text: modelData
+                        color: Pal.text
+                        linkColor: Pal.link
+                        fontPixelSize: 0.875 * Ui.rem
+                    }
+                }
             }
             // The chapters strip exists only while the expanded description shows it.
             Loader {

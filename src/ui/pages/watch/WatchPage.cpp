@@ -19,6 +19,7 @@
 #include "ui/mod/Kit.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
+#include "ui/mod/TextBounds.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
@@ -87,7 +88,7 @@ QVariantMap item_map(const Item& item) {
 QVariantMap comment_map(const Comment& c) {
   QVariantMap m;
   m["id"] = q(c.id);
-  m["author"] = q(c.author);
+  m["author"] = shown_line(c.author);
   m["text"] = q(c.text);
   m["publishedText"] = q(c.published_text);
   m["likeCount"] = q(c.like_count_text);
@@ -395,17 +396,27 @@ QString WatchPage::detailsError() const {
   return m_details_status == DetailsStatus::Failed ? q(tr_fmt("Could not load video details: {0}", m_details_error))
                                                    : QString();
 }
-QString WatchPage::title() const { return m_details ? q(m_details->title) : QString(); }
-QString WatchPage::channelName() const { return m_details ? q(m_details->channel_name) : QString(); }
+QString WatchPage::title() const { return m_details ? shown_line(m_details->title) : QString(); }
+QString WatchPage::channelName() const { return m_details ? shown_line(m_details->channel_name) : QString(); }
 QString WatchPage::channelAvatar() const { return m_details ? q(m_details->channel_avatar) : QString(); }
-QString WatchPage::subscribersText() const { return m_details ? q(m_details->subscribers_text) : QString(); }
+QString WatchPage::subscribersText() const {
+  return m_details && m_details->subscribers_text ? shown_line(*m_details->subscribers_text) : QString();
+}
 QString WatchPage::infoLine() const {
   if (!m_details) return {};
   std::string views = current_settings()->hide_view_counts ? std::string() : m_details->views_text;
-  return q(views + "  " + m_details->date_text);
+  return shown_line(views + "  " + m_details->date_text);
 }
 QString WatchPage::description() const {
   return m_details ? q(shown_description(m_details->description, m_description_expanded)) : QString();
+}
+
+QStringList WatchPage::descriptionPieces() const {
+  QStringList out;
+  if (!m_details) return out;
+  for (const auto& piece : description_pieces(shown_description(m_details->description, m_description_expanded)))
+    out.push_back(q(piece));
+  return out;
 }
 
 void WatchPage::openChannel() {

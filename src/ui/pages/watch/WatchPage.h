@@ -29,6 +29,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -92,6 +93,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(bool subscribed READ subscribed NOTIFY ratingChanged)
   Q_PROPERTY(QString infoLine READ infoLine NOTIFY detailsChanged)
   Q_PROPERTY(QString description READ description NOTIFY detailsChanged)
+  // The shown description in the pieces its view draws (description_pieces).
+  Q_PROPERTY(QStringList descriptionPieces READ descriptionPieces NOTIFY detailsChanged)
   Q_PROPERTY(bool descriptionExpanded READ descriptionExpanded NOTIFY detailsChanged)
   Q_PROPERTY(QVariantList chapters READ chapters NOTIFY detailsChanged)
   Q_PROPERTY(QVariantList relatedRows READ relatedRows NOTIFY detailsChanged)
@@ -185,6 +188,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   bool subscribed() const;
   QString infoLine() const;
   QString description() const;
+  QStringList descriptionPieces() const;
   bool descriptionExpanded() const { return m_description_expanded; }
   QVariantList chapters() const { return m_chapter_list; }
   QVariantList relatedRows() const;

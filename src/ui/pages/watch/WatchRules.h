@@ -148,7 +148,16 @@ const std::vector<DownloadChoice>& download_choices();
 // The video's short link: "https://youtu.be/<id>", the id encoded as one path segment.
 std::string short_link(std::string_view video_id);
 
-// The description as shown: all of it expanded, else its first three lines.
+// The description as shown: all of it expanded, else its first three lines, and of those at most
+// kCollapsedDescriptionChars characters (cut at a white space past the middle when there is one)
+// and "…": what the collapsed box holds, however long a line the answer has.
+inline constexpr size_t kCollapsedDescriptionChars = 400;
 std::string shown_description(std::string_view description, bool expanded);
+
+// The shown description in pieces of at most `piece_chars` characters, each drawn as its own text:
+// whole lines go together; a longer line is cut at its last white space past the middle of a piece,
+// else at the bound. A description of up to that many characters is one piece.
+inline constexpr size_t kDescriptionPieceChars = 4000;
+std::vector<std::string> description_pieces(std::string_view shown, size_t piece_chars = kDescriptionPieceChars);
 
 }  // namespace kelvarin::ui::watch
