@@ -13,6 +13,7 @@
 #include "downloads/ToolLocation.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
+#include "store/DataDir.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
@@ -36,6 +37,11 @@
 #include "ui/pages/search/SearchPage.h"
 #include "ui/pages/subscriptions/FeedPage.h"
 #include "ui/player/PlayerEntity.h"
+
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kelvarin::ui {
 
@@ -102,6 +108,17 @@ home::HomeServices home_services(UiContext& ui) {
   return s;
 }
 
+namespace {
+
+// Every watch position the cards show is forgotten (the watch history was cleared).
+void forget_all_watch_progress(CardServices& cards) {
+  if (!cards.watch_progress()) return;
+  cards.watch_progress()->replace_all({});
+  cards.watch_progress_changed();
+}
+
+}  // namespace
+
 library::LibraryServices library_services(UiContext& ui) {
   library::LibraryServices s;
   s.worker = &thread_worker();
@@ -117,11 +134,7 @@ library::LibraryServices library_services(UiContext& ui) {
     cards.watch_progress()->remove(id);
     cards.watch_progress_changed();
   };
-  s.forget_all_progress = [&cards] {
-    if (!cards.watch_progress()) return;
-    cards.watch_progress()->replace_all({});
-    cards.watch_progress_changed();
-  };
+  s.forget_all_progress = [&cards] { forget_all_watch_progress(cards); };
   s.set_subscribed = [&cards](const std::string& id, bool followed) { cards.set_subscribed(id, followed); };
   s.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
 
@@ -190,7 +203,7 @@ channel::ChannelJobs channel_jobs(UiContext& ui) {
   return j;
 }
 
-prefs::SettingsJobs settings_jobs(UiContext&) {
+prefs::SettingsJobs settings_jobs(UiContext& ui) {
   prefs::SettingsJobs j;
   j.worker = &thread_worker();
   j.detect_tools = [] { return kelvarin::detect_tools(); };
@@ -203,6 +216,28 @@ prefs::SettingsJobs settings_jobs(UiContext&) {
     return account && auth::device_signed_in() ? std::optional<std::string>(account->name) : std::nullopt;
   };
   j.browser_account = [] { return web::web_session_account(); };
+
+  prefs::DataJobs& d = j.data;
+  d.store = &ui.store();
+  d.data_dir = resolve_data_dir();
+  d.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
+  d.forget_all_progress = [&cards = ui.cards()] { forget_all_watch_progress(cards); };
+  // An imported backup replaced the settings: the look, the language, the player and the pages follow.
+  d.settings_replaced = [&ui] {
+    ui.kit().apply_settings(ui.settings().current());
+    ui.kit().set_language();
+    ui.player().applySettings();
+    ui.shell().refresh_pages();
+  };
+  d.export_folder = [] {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QByteArray utf8 = documents.toUtf8();
+    std::error_code error;
+    const auto folder = platform::path_from_utf8(std::string_view(utf8.constData(), utf8.size()));
+    return !documents.isEmpty() && std::filesystem::is_directory(folder, error)
+               ? folder
+               : std::filesystem::temp_directory_path();
+  };
   return j;
 }
 

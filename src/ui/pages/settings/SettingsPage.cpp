@@ -2,7 +2,9 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
+#include "downloads/ToolFetch.h"
 #include "i18n/I18n.h"
+#include "platform/Platform.h"
 #include "ui/app/ShellActions.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
@@ -44,6 +46,30 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
     draw();
   };
 
+  m_data = std::make_unique<DataActions>(
+      m_jobs.data, *m_jobs.worker, m_executor, m_toasts, m_settings, [this] { draw(); },
+      [this] {
+        const auto now = m_settings.current();
+        for (const NamedInputSpec& spec : named_inputs()) set_named_input_text(spec.name, spec.initial(*now));
+      });
+  m_actions.get_ytdlp = [this] {
+    m_data->fetch_ytdlp();
+    draw();
+  };
+  m_actions.get_ffmpeg = [this] {
+    m_data->fetch_ffmpeg();
+    draw();
+  };
+  m_actions.import_files = [this] { Q_EMIT importRequested(); };
+  m_actions.export_data = [this](ExportKind kind, std::string_view name) {
+    Q_EMIT exportRequested(static_cast<int>(kind),
+                           QUrl::fromLocalFile(qs(platform::path_to_utf8(m_data->export_folder()))), qs(name));
+  };
+  m_actions.clear_search_history = [this] { m_data->clear_search_history(); };
+  m_actions.clear_watch_history = [this] { m_data->clear_watch_history(); };
+  m_fetch_ticker.setInterval(250);
+  QObject::connect(&m_fetch_ticker, &QTimer::timeout, this, [this] { draw(); });
+
   for (size_t i = 0; i < kSections.size(); ++i) {
     m_rows[i] = std::make_unique<SettingsRowsModel>(this);
     m_section_list.push_back(QVariantMap{{"index", static_cast<int>(i)},
@@ -69,6 +95,8 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
     });
   }
 
+  m_data->read_counts();
+  m_data->watch_store();
   detect_tools();
   if (m_jobs.detect_player) {
     run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.detect_player,
@@ -208,6 +236,25 @@ void SettingsPage::detect_tools() {
   });
 }
 
+void SettingsPage::importChosen(const QList<QUrl>& files) {
+  std::vector<std::filesystem::path> paths;
+  for (const QUrl& url : files) {
+    if (!url.isLocalFile()) continue;
+    const QByteArray local = url.toLocalFile().toUtf8();
+    paths.push_back(platform::path_from_utf8(std::string_view(local.constData(), local.size())));
+  }
+  m_data->import_files(std::move(paths));
+}
+
+void SettingsPage::exportChosen(int kind, const QUrl& file) {
+  if (!file.isLocalFile() ||
+      (kind != static_cast<int>(ExportKind::Backup) && kind != static_cast<int>(ExportKind::Subscriptions)))
+    return;
+  const QByteArray local = file.toLocalFile().toUtf8();
+  m_data->export_to(static_cast<ExportKind>(kind),
+                    platform::path_from_utf8(std::string_view(local.constData(), local.size())));
+}
+
 void SettingsPage::refresh() {
   draw();
   PageObject::refresh();
@@ -220,6 +267,15 @@ void SettingsPage::draw() {
   in.browser_account = m_jobs.browser_account ? m_jobs.browser_account() : std::nullopt;
   in.installed_player = m_player;
   in.actions = &m_actions;
+  in.tools = &m_tools;
+  in.ytdlp_fetch = ytdlp_fetch_progress().load();
+  in.ffmpeg_fetch = ffmpeg_fetch_progress().load();
+  in.counts = m_data->counts();
+  in.importing = m_data->importing();
+  // A running fetch's percentage moves without input.
+  const bool fetching = in.ytdlp_fetch >= 0 || in.ffmpeg_fetch >= 0;
+  if (fetching && !m_fetch_ticker.isActive()) m_fetch_ticker.start();
+  if (!fetching) m_fetch_ticker.stop();
   for (size_t i = 0; i < kSections.size(); ++i) {
     const bool shown = searching() || i == static_cast<size_t>(m_section);
     const SectionRows rows = section_rows(kSections[i].section);

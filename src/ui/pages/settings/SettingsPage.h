@@ -21,13 +21,17 @@
 #include "settings/SettingsHolder.h"
 #include "ui/app/PageObject.h"
 #include "ui/mod/Worker.h"
+#include "ui/pages/settings/DataActions.h"
 #include "ui/pages/settings/DropdownState.h"
 #include "ui/pages/settings/NamedInputs.h"
 #include "ui/pages/settings/SettingsRowsModel.h"
 #include "ui/pages/settings/SettingsSections.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 
 #include <array>
@@ -59,6 +63,8 @@ struct SettingsJobs {
   // The device account's name while it is signed in; the browser session's account name.
   std::function<std::optional<std::string>()> device_account;
   std::function<std::optional<std::string>()> browser_account;
+  // The data sections' store, files and tool fetches.
+  DataJobs data;
 };
 
 class SettingsPage : public PageObject {
@@ -114,6 +120,12 @@ class SettingsPage : public PageObject {
   // Starts a detection of yt-dlp and FFmpeg; only the latest one's answer is kept.
   void detect_tools();
 
+  // The file dialogs' answers (SettingsFileDialogs.qml): the files to import, in the dialog's order;
+  // where export `kind` (ExportKind) goes.
+  Q_INVOKABLE void importChosen(const QList<QUrl>& files);
+  Q_INVOKABLE void exportChosen(int kind, const QUrl& file);
+  DataActions& data() { return *m_data; }
+
   void refresh() override;
 
  Q_SIGNALS:
@@ -124,6 +136,9 @@ class SettingsPage : public PageObject {
   void inputReplaced(const QString& name, const QString& text);
   // The SponsorBlock private user ID was saved with another value.
   void sponsorBlockUserChanged();
+  // The Import / export section asks for its dialogs.
+  void importRequested();
+  void exportRequested(int kind, const QUrl& folder, const QString& name);
 
  private:
   void draw();
@@ -146,6 +161,8 @@ class SettingsPage : public PageObject {
   std::optional<std::string> m_player;
   SectionActions m_actions;
   std::array<std::unique_ptr<SettingsRowsModel>, kSections.size()> m_rows;
+  std::unique_ptr<DataActions> m_data;
+  QTimer m_fetch_ticker;  // draws a running tool fetch's progress
   QVariantList m_section_list;
   Observers<SettingsChange>::Subscription m_settings_watch;
   Observers<ToolFetchChange>::Subscription m_fetch_watch;

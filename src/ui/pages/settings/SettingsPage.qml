@@ -143,6 +143,10 @@ Item {
         }
     }
 
+    SettingsFileDialogs {
+        page: root.page
+    }
+
     // A press anywhere outside the text field being edited takes the focus from it, which saves it;
     // the press goes on to what lies under the pointer.
     MouseArea {

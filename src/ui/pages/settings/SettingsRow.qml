@@ -19,6 +19,7 @@ Item {
     required property var buttonText
     required property var swatches
     required property var look
+    required property var fraction
     property QtObject page
     property int section
 
@@ -37,6 +38,7 @@ Item {
         width: row.wrapped ? row.width : row.width - control.width - row.gapX
         spacing: 0.125 * Ui.rem
         Text {
+            visible: row.label.length > 0
             width: parent.width
             text: row.label
             textFormat: Text.PlainText
@@ -61,7 +63,7 @@ Item {
         x: row.wrapped ? 0 : row.width - width
         y: row.wrapped ? texts.y + texts.height + 0.5 * Ui.rem : row.pad + (row.lineHeight - height) / 2
         sourceComponent: [toggleControl, segmentsControl, dropdownControl, textControl, buttonControl,
-                          swatchesControl, previewControl][row.kind]
+                          swatchesControl, previewControl, progressControl, null][row.kind]
     }
 
     Rectangle {
@@ -123,6 +125,14 @@ Item {
         AccentSwatches {
             swatches: row.swatches
             onPicked: index => row.page.pick(row.section, row.key, index)
+        }
+    }
+    Component {
+        id: progressControl
+        SettingsProgress {
+            objectName: row.key
+            label: row.buttonText
+            fraction: row.fraction
         }
     }
     Component {

@@ -22,7 +22,8 @@ bool same_control(const Control& a, const Control& b) {
         else if constexpr (std::is_same_v<T, TextBox>) return x.name == y.name && x.width == y.width;
         else if constexpr (std::is_same_v<T, Button>) return x.icon == y.icon && x.label == y.label;
         else if constexpr (std::is_same_v<T, Swatches>) return x.swatches == y.swatches;
-        else return x.look == y.look;
+        else if constexpr (std::is_same_v<T, CaptionPreview>) return x.look == y.look;
+        else return x == y;
       },
       a);
 }
@@ -83,6 +84,10 @@ Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, App
 
 void RowList::add(std::string id, std::string label, std::string description, Control control) {
   if (!settings_search_matches(m_query, {label, description})) return;
+  m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control)});
+}
+
+void RowList::add_always(std::string id, std::string label, std::string description, Control control) {
   m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control)});
 }
 

@@ -96,7 +96,22 @@ struct CaptionPreview {
   CaptionLook look;
 };
 
-using Control = std::variant<Toggle, Segments, Dropdown, TextBox, Button, Swatches, CaptionPreview>;
+// Work under way instead of a control: a label over a bar filled to `fraction` (0 to 1; negative:
+// a share not known, drawn moving).
+struct Progress {
+  std::string label;
+  double fraction = 0;
+
+  bool operator==(const Progress&) const = default;
+};
+
+// No control: the row's texts alone.
+struct NoControl {
+  bool operator==(const NoControl&) const = default;
+};
+
+using Control =
+    std::variant<Toggle, Segments, Dropdown, TextBox, Button, Swatches, CaptionPreview, Progress, NoControl>;
 
 struct Row {
   // The control's element id, also the key a change reports ("theme", "acct-in"); for a text input
@@ -142,6 +157,8 @@ class RowList {
   void add(std::string id, std::string label, std::string description, Control control);
   // The same with English texts, translated first.
   void add_tr(std::string id, std::string_view label, std::string_view description, Control control);
+  // A row shown whatever the search.
+  void add_always(std::string id, std::string label, std::string description, Control control);
 
   std::vector<Row> take() { return std::move(m_rows); }
 

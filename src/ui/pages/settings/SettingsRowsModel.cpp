@@ -107,6 +107,9 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
                                {"background", l.background ? QVariant(rgb(*l.background, l.background_opacity))
                                                            : QVariant(QColor(Qt::transparent))}};
           }
+        } else if constexpr (std::is_same_v<T, Progress>) {
+          if (role == ButtonTextRole) return qs(c.label);
+          if (role == FractionRole) return c.fraction;
         }
         return {};
       },
@@ -125,7 +128,8 @@ QHash<int, QByteArray> SettingsRowsModel::roleNames() const {
           {IconRole, "icon"},
           {ButtonTextRole, "buttonText"},
           {SwatchesRole, "swatches"},
-          {LookRole, "look"}};
+          {LookRole, "look"},
+          {FractionRole, "fraction"}};
 }
 
 }  // namespace kelvarin::ui::prefs

@@ -7,7 +7,7 @@
 // control's: `on` (switch), `entries` (segments, dropdown: {label, detail, selected}), `buttonLabel`
 // and `controlWidth` (dropdown, text input), `icon` and `buttonText` (button; English, translated by
 // the view), `swatches` ({name, color, selected}), `look` (caption preview: {family, size, color,
-// background}).
+// background}), `buttonText` and `fraction` (progress: its label and its bar's share).
 //
 // Thread safety: UI thread only.
 
@@ -27,7 +27,17 @@ class SettingsRowsModel : public QAbstractListModel {
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
-  enum Kind { ToggleKind, SegmentsKind, DropdownKind, TextKind, ButtonKind, SwatchesKind, PreviewKind };
+  enum Kind {
+    ToggleKind,
+    SegmentsKind,
+    DropdownKind,
+    TextKind,
+    ButtonKind,
+    SwatchesKind,
+    PreviewKind,
+    ProgressKind,
+    NoControlKind
+  };
   Q_ENUM(Kind)
   enum Role {
     KeyRole = Qt::UserRole + 1,
@@ -42,6 +52,7 @@ class SettingsRowsModel : public QAbstractListModel {
     ButtonTextRole,
     SwatchesRole,
     LookRole,
+    FractionRole,
   };
 
   explicit SettingsRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}

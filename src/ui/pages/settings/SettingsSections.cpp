@@ -154,6 +154,10 @@ SectionRows section_rows(Section section) {
     case Section::General: return general_rows;
     case Section::Player: return player_rows;
     case Section::Tweaks: return tweaks_rows;
+    case Section::Feed: return feed_rows;
+    case Section::Privacy: return privacy_rows;
+    case Section::Downloads: return downloads_rows;
+    case Section::Data: return data_rows;
     default: return nullptr;
   }
 }

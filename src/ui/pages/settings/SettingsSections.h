@@ -8,6 +8,8 @@
 //
 // Thread safety: pure functions of their input (the actions run on the UI thread when clicked).
 
+#include "downloads/ToolLocation.h"
+#include "ui/pages/settings/DataSections.h"
 #include "ui/pages/settings/SettingsRows.h"
 
 #include <functional>
@@ -24,6 +26,13 @@ struct SectionActions {
   std::function<void()> sign_out;            // the device account
   std::function<void()> connect_browser;     // the browser sign-in
   std::function<void()> disconnect_browser;  // the browser session
+  // The data sections' buttons.
+  std::function<void()> get_ytdlp;  // fetches yt-dlp
+  std::function<void()> get_ffmpeg;
+  std::function<void()> import_files;                                            // the open-files dialog
+  std::function<void(ExportKind kind, std::string_view file_name)> export_data;  // the save dialog
+  std::function<void()> clear_search_history;
+  std::function<void()> clear_watch_history;
 };
 
 struct SectionInput {
@@ -36,6 +45,14 @@ struct SectionInput {
   // The external player found on this computer ("VLC", "mpv", "Celluloid"), when one is.
   std::optional<std::string> installed_player;
   const SectionActions* actions = nullptr;
+  // The Downloads section: the tool detection's answers (none before the page has one) and the
+  // tools' fetch progress cells (-1 while no fetch runs).
+  const ToolDetection* tools = nullptr;
+  int32_t ytdlp_fetch = -1;
+  int32_t ffmpeg_fetch = -1;
+  // The Import / export section: the store's counts once read, and whether an import runs.
+  std::optional<DataCounts> counts;
+  bool importing = false;
 };
 
 std::vector<Row> general_rows(const SectionInput& in);

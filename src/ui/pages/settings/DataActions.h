@@ -1,0 +1,91 @@
+#pragma once
+// What the settings page's data sections do when clicked: the store's counts read for the Import /
+// export section, files imported one after another, the backup or the subscriptions exported, and
+// the two histories cleared. Store and file work runs on the worker; its toasts are shown on the
+// interface thread also when the page was closed meanwhile (the page's own state is then left
+// alone).
+//
+// An import that replaced the settings (our own backup) runs what follows any settings change (the
+// theme, the language, the player, the pages) and gives the page's named inputs the new values, so a
+// later Enter in one of them cannot write an old value back.
+//
+// Thread safety: interface thread (the executor's); the jobs run on the worker.
+
+#include "core/Executor.h"
+#include "core/Observers.h"
+#include "core/Result.h"
+#include "core/ToastSink.h"
+#include "core/Worker.h"
+#include "import/ImportSummary.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/mod/Worker.h"
+#include "ui/pages/settings/DataSections.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelvarin::ui::prefs {
+
+// What the data sections need of the program; tests give a store file and recording fakes.
+struct DataJobs {
+  Store* store = nullptr;
+  std::filesystem::path data_dir;
+  // Interface thread: the watch positions read again from the store, or all forgotten.
+  std::function<void()> reload_watch_progress;
+  std::function<void()> forget_all_progress;
+  // After an import replaced the settings: what follows a settings change everywhere.
+  std::function<void()> settings_replaced;
+  // Starts the fetch of yt-dlp or FFmpeg unless it runs (interface thread); empty: nothing fetches.
+  std::function<void()> fetch_ytdlp;
+  std::function<void()> fetch_ffmpeg;
+  // The export dialog's starting folder.
+  std::function<std::filesystem::path()> export_folder;
+};
+
+class DataActions {
+ public:
+  // `changed` redraws the page; `inputs_replaced` gives its named inputs the current settings.
+  DataActions(DataJobs jobs, Worker& worker, Executor& executor, ToastSink& toasts, SettingsHolder& settings,
+              std::function<void()> changed, std::function<void()> inputs_replaced);
+
+  const std::optional<DataCounts>& counts() const { return m_counts; }
+  bool importing() const { return m_importing > 0; }
+  std::filesystem::path export_folder() const;
+
+  // Reads the counts again (on the worker); the page redraws with them.
+  void read_counts();
+  // Imports the files in order, one at a time, with a toast for each.
+  void import_files(std::vector<std::filesystem::path> files);
+  // Writes the backup or the subscription list (its format from the file's extension) to `path`.
+  void export_to(ExportKind kind, std::filesystem::path path);
+  void clear_search_history();
+  void clear_watch_history();
+  void fetch_ytdlp() const;
+  void fetch_ffmpeg() const;
+
+  // Reads the counts again after every store write that changes them.
+  void watch_store();
+
+ private:
+  struct Run;
+  void import_ended();
+
+  DataJobs m_jobs;
+  Worker& m_worker;
+  Executor& m_executor;
+  ToastSink& m_toasts;
+  SettingsHolder& m_settings;
+  std::function<void()> m_changed;
+  std::function<void()> m_inputs_replaced;
+  Lifetime m_life;
+  RequestCounter m_count_reads;
+  std::optional<DataCounts> m_counts;
+  int m_importing = 0;  // imports running
+  Observers<StoreChange>::Subscription m_store_watch;
+};
+
+}  // namespace kelvarin::ui::prefs

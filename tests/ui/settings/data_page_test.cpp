@@ -1,0 +1,280 @@
+// The settings page's data sections in a window over a real library file: files imported in the
+// dialog's order with a toast each (a failing one in the middle), an imported backup's settings
+// reaching the page's inputs and what follows a settings change, exports in the format of the chosen
+// name, the histories cleared, the tool rows and their progress, and screenshots of the four
+// sections in both themes.
+#include "UiHarness.h"
+
+#include "TempDir.h"
+#include "core/Clock.h"
+#include "core/Worker.h"
+#include "downloads/ToolFetch.h"
+#include "import/Export.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/mod/Toasts.h"
+#include "ui/pages/settings/SettingsPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <fstream>
+#include <sstream>
+
+namespace kelvarin::ui::prefs {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kChannelA = "UCaaaaaaaaaaaaaaaaaaaaaa";
+constexpr const char* kChannelB = "UCbbbbbbbbbbbbbbbbbbbbbb";
+constexpr const char* kChannelC = "UCcccccccccccccccccccccc";
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct DataView : ::testing::Test {
+  test::TempDir dir;
+  ManualClock clock{1'800'000'000};
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  std::unique_ptr<SettingsHolder> settings =
+      std::make_unique<SettingsHolder>(default_settings(), SettingsHolder::Storage{dir / "settings.json", nullptr});
+  // The import and export read and write the process's settings.
+  ScopedSettingsHolder settings_scope{*settings};
+  test::UiHarness h;
+  ManualWorker worker;
+  int progress_reloads = 0, progress_forgets = 0, settings_replacements = 0, ytdlp_fetches = 0;
+  std::unique_ptr<SettingsPage> page;
+
+  DataView() {
+    h.context().set_settings(settings.get());
+    h.context().set_store(store.get());
+    h.apply_settings(*settings->current());
+  }
+  ~DataView() override {
+    ytdlp_fetch_progress() = kToolIdle;
+    ffmpeg_fetch_progress() = kToolIdle;
+  }
+
+  void open(Section section) {
+    SettingsJobs j;
+    j.worker = &worker;
+    j.clock = &h.clock();
+    j.data.store = store.get();
+    j.data.data_dir = dir.path();
+    j.data.reload_watch_progress = [this] { ++progress_reloads; };
+    j.data.forget_all_progress = [this] { ++progress_forgets; };
+    j.data.settings_replaced = [this] {
+      ++settings_replacements;
+      h.apply_settings(*settings->current());
+    };
+    j.data.fetch_ytdlp = [this] { ++ytdlp_fetches; };
+    j.data.export_folder = [this] { return dir.path(); };
+    page = std::make_unique<SettingsPage>(h.context(), std::move(j));
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport Kelvarin\nRectangle { id: bg; property QtObject page; color: Pal.bg\n"
+        "Loader { anchors.fill: parent; source: \"qrc:/qt/qml/Kelvarin/SettingsPage.qml\"\n"
+        "onLoaded: item.page = bg.page } }");
+    ASSERT_TRUE(
+        h.load_qml(qml, {{"page", QVariant::fromValue<QObject*>(page.get())}, {"width", 1280}, {"height", 800}}));
+    page->selectSection(static_cast<int>(section));
+    settle();
+  }
+  // Runs the worker's jobs and their answers until nothing is left.
+  void settle() {
+    for (int i = 0; i < 8; ++i) {
+      worker.run_pending();
+      h.process();
+    }
+  }
+  QQuickItem* item(const QString& name) { return test::find_drawn(h, h.window(), name, test::Find::Visible); }
+  void click(const QString& name) {
+    QQuickItem* i = item(name);
+    ASSERT_TRUE(i) << name.toStdString();
+    h.click(i);
+    settle();
+  }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& t : h.context().toasts().list().list()) out.push_back(t.message);
+    return out;
+  }
+  QString counts_text() {
+    const Row* r = page->rows(Section::Data).find("data-counts");
+    return r ? QString::fromStdString(r->description) : QString();
+  }
+  void screenshots(const std::string& name) {
+    for (const char* theme : {"light", "dark"}) {
+      ASSERT_TRUE(settings->update([theme](Settings& s) { s.theme = theme; }));
+      h.apply_settings(*settings->current());
+      settle();
+      h.screenshot(name + "-" + theme);
+    }
+  }
+};
+
+std::string opml(std::initializer_list<const char*> channels) {
+  std::string out = "<opml version=\"1.1\"><body><outline text=\"YouTube Subscriptions\">";
+  for (const char* c : channels)
+    out += fmt::format(
+        "<outline text=\"Name {0}\" title=\"Name {0}\" type=\"rss\" "
+        "xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id={0}\"/>",
+        c);
+  return out + "</outline></body></opml>";
+}
+
+TEST_F(DataView, FilesImportInTheDialogsOrderWithAToastEach) {
+  open(Section::Data);
+  const std::string fresh = "0 subscriptions, 0 history entries, 2 playlists, stored in " + dir.path().string();
+  EXPECT_EQ(counts_text().toStdString(), fresh);
+
+  write_file(dir / "subs.opml", opml({kChannelA, kChannelB}));
+  write_file(dir / "broken.txt", "this is no subscription list");
+  write_file(
+      dir / "subs.csv",
+      fmt::format("Channel Id,Channel Url,Channel Title\n{0},http://www.youtube.com/channel/{0},C\n", kChannelC));
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "subs.opml").string())),
+                      QUrl::fromLocalFile(QString::fromStdString((dir / "broken.txt").string())),
+                      QUrl::fromLocalFile(QString::fromStdString((dir / "subs.csv").string()))});
+  h.process();
+  EXPECT_TRUE(item("imp-prog")) << "the import shows that it runs";
+  settle();
+  EXPECT_EQ(toasts(), (std::vector<std::string>{
+                          "Imported 2 subscriptions, 0 history entries, 0 playlists (0 videos)",
+                          "Import failed: Unrecognized file format",
+                          "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
+                      }));
+  EXPECT_EQ(progress_reloads, 3) << "the watch positions are read again after each file";
+  EXPECT_EQ(settings_replacements, 0) << "no file held settings";
+  EXPECT_EQ(store->list_subscriptions()->size(), 3u);
+  EXPECT_TRUE(item("imp")) << "the button is back";
+  EXPECT_EQ(counts_text().toStdString(),
+            "3 subscriptions, 0 history entries, 2 playlists, stored in " + dir.path().string());
+  screenshots("settings-data");
+}
+
+TEST_F(DataView, AnImportedBackupsSettingsReachThePageAndEverythingThatFollowsThem) {
+  // Regression: importing a backup replaced the settings but only redrew: the theme, language and
+  // player kept the old ones, and the page's inputs their old texts, so Enter wrote an old value back.
+  ASSERT_TRUE(settings->update([](Settings& s) {
+    s.download_dir = "/media/new-downloads";
+    s.theme = "light";
+  }));
+  ASSERT_TRUE(export_backup_json(*store, dir / "kelvarin-backup.json"));
+  ASSERT_TRUE(settings->update([](Settings& s) {
+    s.download_dir = "/home/u/Videos";
+    s.theme = "dark";
+  }));
+  open(Section::Downloads);
+  EXPECT_EQ(page->inputText("download_dir").toStdString(), "/home/u/Videos");
+
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "kelvarin-backup.json").string()))});
+  settle();
+  EXPECT_EQ(settings->current()->theme, "light");
+  EXPECT_EQ(settings_replacements, 1);
+  EXPECT_EQ(page->inputText("download_dir").toStdString(), "/media/new-downloads");
+  page->inputEntered("download_dir");
+  settle();
+  EXPECT_EQ(settings->current()->download_dir, "/media/new-downloads") << "Enter keeps the imported folder";
+}
+
+TEST_F(DataView, ExportsTakeTheFormatOfTheChosenName) {
+  ASSERT_TRUE(store->upsert_subscription(kChannelA, "Name A", std::nullopt));
+  open(Section::Data);
+  struct Case {
+    ExportKind kind;
+    const char* name;
+    const char* starts;  // what the file begins with
+  };
+  const Case cases[] = {
+      {ExportKind::Subscriptions, "from-csv-row.json", "{"},  // the CSV row saved under a .json name
+      {ExportKind::Subscriptions, "SUBS.OPML", "<opml"},
+      {ExportKind::Subscriptions, "subs.csv", "Channel Id"},
+      {ExportKind::Backup, "backup.csv", "{"},  // always the backup, whatever the name
+  };
+  // At most four toasts stand at once: each export's is the latest.
+  auto last_toast = [this] {
+    const auto shown = toasts();
+    return shown.empty() ? std::string() : shown.back();
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir / c.name;
+    page->exportChosen(static_cast<int>(c.kind), QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    settle();
+    const std::string text = read_file(path);
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.name << ": " << text.substr(0, 40);
+    EXPECT_EQ(last_toast(), "Exported to " + path.string());
+  }
+  EXPECT_NE(read_file(dir / "backup.csv").find("\"settings\""), std::string::npos);
+  page->exportChosen(static_cast<int>(ExportKind::Backup),
+                     QUrl::fromLocalFile(QString::fromStdString((dir.path() / "missing" / "b.json").string())));
+  settle();
+  EXPECT_EQ(last_toast().rfind("Export failed: ", 0), 0u) << last_toast();
+
+  // The export button asks for the save dialog in the export folder with the row's name.
+  QSignalSpy asked(page.get(), &SettingsPage::exportRequested);
+  click("exp-opml");
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0][0].toInt(), static_cast<int>(ExportKind::Subscriptions));
+  EXPECT_EQ(asked[0][1].toUrl().toLocalFile().toStdString(), dir.path().string());
+  EXPECT_EQ(asked[0][2].toString(), "subscriptions.opml");
+}
+
+TEST_F(DataView, ClearingOneHistoryLeavesTheOther) {
+  VideoItem v;
+  v.id = "dQw4w9WgXcQ";
+  v.title = "A video";
+  ASSERT_TRUE(store->record_history(v));
+  ASSERT_TRUE(store->add_search_history("cats"));
+  open(Section::Privacy);
+  click("csh");
+  EXPECT_TRUE(store->match_search_history("", 10)->empty());
+  EXPECT_EQ(store->list_history("", 10)->size(), 1u);
+  EXPECT_EQ(progress_forgets, 0);
+
+  ASSERT_TRUE(store->add_search_history("dogs"));
+  click("cwh");
+  EXPECT_TRUE(store->list_history("", 10)->empty());
+  EXPECT_EQ(store->match_search_history("", 10)->size(), 1u);
+  EXPECT_EQ(progress_forgets, 1) << "no video keeps its position";
+  click("cwh");  // an empty history still says so
+  EXPECT_EQ(toasts(),
+            (std::vector<std::string>{"Search history cleared", "Watch history cleared", "Watch history cleared"}));
+  screenshots("settings-privacy");
+}
+
+TEST_F(DataView, TheToolRowsFollowTheDetectionAndTheFetch) {
+  open(Section::Downloads);
+  // No detection in this page: yt-dlp shows as missing and FFmpeg as neither.
+  ASSERT_TRUE(item("get-ytdlp"));
+  EXPECT_FALSE(item("get-ffmpeg"));
+  click("get-ytdlp");
+  EXPECT_EQ(ytdlp_fetches, 1);
+  ytdlp_fetch_progress() = 42;
+  ffmpeg_fetch_progress() = kToolUnpacking;
+  page->refresh();
+  settle();
+  ASSERT_TRUE(item("ytdlp-prog"));
+  EXPECT_EQ(item("ytdlp-prog-label")->property("text").toString(), "Downloading… 42%");
+  EXPECT_EQ(item("ffmpeg-prog-label")->property("text").toString(), "Unpacking…");
+  screenshots("settings-downloads");
+  ytdlp_fetch_progress() = kToolIdle;
+  ffmpeg_fetch_progress() = kToolIdle;
+  page->refresh();
+  settle();
+  EXPECT_TRUE(item("get-ytdlp")) << "a fetch that ended without a tool offers it again";
+
+  page->selectSection(static_cast<int>(Section::Feed));
+  settle();
+  screenshots("settings-feed");
+}
+
+}  // namespace
+}  // namespace kelvarin::ui::prefs
