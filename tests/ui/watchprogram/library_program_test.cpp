@@ -1,8 +1,16 @@
 // The library pages in the real program's window (see WatchProgramFixture.h): the sidebar's
 // library entries open their pages, a local playlist edited with the page's buttons and the rename
 // prompt keeps its edits across a restart of the interface, and the protected playlists carry
-// their own names in the window's title.
+// their own names in the window's title; the settings' Import / export section imports a backup
+// and a subscription list, and the backup's look and download folder take effect in the open window.
 #include "WatchProgramFixture.h"
+
+#include "import/Export.h"
+#include "ui/mod/PalObject.h"
+#include "ui/mod/Toasts.h"
+#include "ui/pages/settings/SettingsPage.h"
+
+#include <fstream>
 
 #include "ui/mod/Worker.h"
 
@@ -113,6 +121,54 @@ TEST_F(LibraryProgram, TheLibraryEntriesOpenTheirPagesWithTheirOwnNames) {
     EXPECT_EQ(item("page-unavailable"), nullptr);
   }
   EXPECT_NE(item("page-library"), nullptr);
+}
+
+TEST_F(LibraryProgram, AnImportedBackupTakesEffectInTheOpenWindow) {
+  // A backup of a light look and another download folder, made by the program's own export.
+  ASSERT_TRUE(services->settings().update([](Settings& s) {
+    s.theme = "light";
+    s.download_dir = "/media/films";
+  }));
+  ASSERT_TRUE(export_backup_json(*store, dir / "kelvarin-backup.json"));
+  ASSERT_TRUE(services->settings().update([](Settings& s) {
+    s.theme = "dark";
+    s.download_dir = "/home/u/Videos";
+  }));
+  std::ofstream(dir / "subs.opml")
+      << "<opml version=\"1.1\"><body><outline text=\"YouTube Subscriptions\"><outline text=\"Maps\" "
+         "title=\"Maps\" type=\"rss\" "
+         "xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=UCmmmmmmmmmmmmmmmmmmmmmm\"/></outline>"
+         "</body></opml>";
+  start();
+  click("s-set");
+  ASSERT_TRUE(h.run_until([&] { return item("sec-Import / export") != nullptr; }));
+  click("sec-Import / export");
+  auto* page = qobject_cast<prefs::SettingsPage*>(page_object(AppShell::instance()->navigation().page()));
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return item("exp-opml") != nullptr; }));
+  const double dark_bg = h.kit().pal()->bg().lightnessF();
+
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "kelvarin-backup.json").string())),
+                      QUrl::fromLocalFile(QString::fromStdString((dir / "subs.opml").string()))});
+  auto toasts = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : h.kit().toasts()->list().list()) out.push_back(t.message);
+    return out;
+  };
+  ASSERT_TRUE(h.run_until([&] { return toasts().size() == 2; })) << toasts().size();
+  EXPECT_EQ(toasts()[1], "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)");
+  EXPECT_GT(h.kit().pal()->bg().lightnessF(), dark_bg) << "the window took the backup's light look";
+  EXPECT_EQ(page->inputText("download_dir").toStdString(), "/media/films");
+  EXPECT_TRUE(store->is_subscribed("UCmmmmmmmmmmmmmmmmmmmmmm"));
+  ASSERT_TRUE(h.run_until([&] {
+    const prefs::Row* counts = page->rows(prefs::Section::Data).find("data-counts");
+    return counts && counts->description.find("1 subscriptions") != std::string::npos;
+  }));
+  EXPECT_NE(page->rows(prefs::Section::Data).find("data-counts")->description.find(data_dir().string()),
+            std::string::npos)
+      << "the counts line names the program's data folder";
+  ASSERT_TRUE(h.run_until([&] { return item("exp-opml") != nullptr; }));
+  screenshot("settings-program-imported");
 }
 
 }  // namespace

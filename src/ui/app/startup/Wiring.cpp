@@ -13,7 +13,6 @@
 #include "downloads/ToolLocation.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
-#include "store/DataDir.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
@@ -219,7 +218,7 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
 
   prefs::DataJobs& d = j.data;
   d.store = &ui.store();
-  d.data_dir = resolve_data_dir();
+  d.data_dir = ui.store().path().parent_path();  // the library file lies in the data folder
   d.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
   d.forget_all_progress = [&cards = ui.cards()] { forget_all_watch_progress(cards); };
   // An imported backup replaced the settings: the look, the language, the player and the pages follow.
