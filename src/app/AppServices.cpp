@@ -6,6 +6,7 @@
 #include "api/streams/StreamResolver.h"
 #include "api/web/WebSession.h"
 #include "app/AccountsWiring.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/ToolLocation.h"
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
@@ -38,6 +39,8 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   s->m_streams_scope.emplace(*s->m_streams);
   s->m_proxy = std::make_unique<proxy::ProxyService>(proxy::program_proxy_options());
   s->m_proxy_scope.emplace(*s->m_proxy);
+  s->m_downloads = std::make_unique<DownloadQueue>(*s->m_store, default_download_services());
+  s->m_downloads->load_history();
   return s;
 }
 

@@ -5,7 +5,8 @@
 // rebuilding the database), loads the settings from settings.json and the store's row at once, and
 // builds what depends on them: the yt-dlp and FFmpeg lookups over the data folder, the
 // history-progress writer, the stream resolver with its signed-in retry, the stream proxy service,
-// and the sign-ins' functions for the InnerTube jobs. It installs
+// the downloads (their queue, with the download history restored), and the sign-ins' functions for
+// the InnerTube jobs. It installs
 // each as the process's own for the lifetime of the object, so the modules' free-function facades
 // (current_settings(), store(), the store's list functions, save_playback_progress(),
 // resolve_streams(), proxied_hls_url(), ...) reach exactly these objects. Modules whose state needs
@@ -35,6 +36,7 @@
 
 namespace kelvarin {
 
+class DownloadQueue;
 class HistoryProgressWriter;
 class HttpAgent;
 class ScopedToolLocator;
@@ -89,6 +91,8 @@ class AppServices {
   HistoryProgressWriter& progress_writer() { return *m_progress; }
   StreamResolver& streams() { return *m_streams; }
   proxy::ProxyService& stream_proxy() { return *m_proxy; }
+  // The downloads of this run and the restored history; three download threads.
+  DownloadQueue& downloads() { return *m_downloads; }
 
  private:
   AppServices() = default;
@@ -110,6 +114,8 @@ class AppServices {
   std::optional<ScopedInstall<StreamResolver>> m_streams_scope;
   std::unique_ptr<proxy::ProxyService> m_proxy;
   std::optional<ScopedInstall<proxy::ProxyService>> m_proxy_scope;
+  // Last: its downloads use everything above and are cancelled before it goes.
+  std::unique_ptr<DownloadQueue> m_downloads;
 };
 
 }  // namespace app

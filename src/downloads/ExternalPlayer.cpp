@@ -55,34 +55,45 @@ struct Addresses {
 };
 
 Result<Addresses> player_addresses(const StreamSet& set, uint32_t max_height, const ExternalPlayerServices& s) {
+  auto required = [](std::optional<std::string> address) -> Result<std::string> {
+    if (!address) return Error(std::string(kNoStream));
+    return std::move(*address);
+  };
   const bool hls = set.is_live || set.is_hls || (set.video_formats.empty() && set.muxed_formats.empty());
   if (hls) {
     if (!set.hls_manifest_url) return Error(std::string(kNoStream));
-    return Addresses{s.proxied_hls_url(*set.hls_manifest_url, max_height), std::nullopt};
+    KEL_TRY(std::string video, required(s.proxied_hls_url(*set.hls_manifest_url, max_height)));
+    return Addresses{std::move(video), std::nullopt};
   }
   auto [video, audio] = s.select_formats(set, max_height);
   if (video) {
-    Addresses a{s.proxy_stream_url(*video), std::nullopt};
-    if (audio) a.audio = s.proxy_stream_url(*audio);
+    KEL_TRY(std::string v, required(s.proxy_stream_url(*video)));
+    Addresses a{std::move(v), std::nullopt};
+    if (audio) {
+      KEL_TRY(std::string au, required(s.proxy_stream_url(*audio)));
+      a.audio = std::move(au);
+    }
     return a;
   }
-  if (audio) return Addresses{s.proxy_stream_url(*audio), std::nullopt};
+  if (audio) {
+    KEL_TRY(std::string v, required(s.proxy_stream_url(*audio)));
+    return Addresses{std::move(v), std::nullopt};
+  }
   if (set.muxed_formats.empty()) return Error(std::string(kNoStream));
-  return Addresses{s.proxy_stream_url(set.muxed_formats.back()), std::nullopt};
+  KEL_TRY(std::string v, required(s.proxy_stream_url(set.muxed_formats.back())));
+  return Addresses{std::move(v), std::nullopt};
 }
 
 Result<std::string> play_in_default_player(const StreamSet& set, uint32_t max_height, std::optional<uint64_t> start,
                                            const ExternalPlayerServices& s) {
-  std::string address;
+  std::optional<std::string> address;
   if (set.is_live || set.is_hls) {
-    if (!set.hls_manifest_url) return Error(std::string(kNoDefaultStream));
-    address = s.proxied_hls_url(*set.hls_manifest_url, max_height);
-  } else {
-    if (set.muxed_formats.empty()) return Error(std::string(kNoDefaultStream));
+    if (set.hls_manifest_url) address = s.proxied_hls_url(*set.hls_manifest_url, max_height);
+  } else if (!set.muxed_formats.empty()) {
     address = s.proxy_stream_url(set.muxed_formats.back());
   }
-  if (!accepted_player_address(address)) return Error(std::string(kNoDefaultStream));
-  KEL_TRY(std::string text, play_list_text(set.length_seconds, set.title, start, address));
+  if (!address || !accepted_player_address(*address)) return Error(std::string(kNoDefaultStream));
+  KEL_TRY(std::string text, play_list_text(set.length_seconds, set.title, start, *address));
   const fs::path file = s.data_dir / "kelvarin-play.m3u";
   KEL_TRY_STATUS(platform::write_file_atomic(file, text));
   KEL_TRY_STATUS(s.open_file(file));
@@ -198,8 +209,10 @@ Result<std::string> launch_external_player(const std::string& video_id, double s
   s.start = start_at;
   s.title = set.title;
   const PlayerStyle style = player_style(executable);
-  if (style == PlayerStyle::Generic && s.audio && !set.muxed_formats.empty())
+  if (style == PlayerStyle::Generic && s.audio && !set.muxed_formats.empty()) {
     s.combined = services.proxy_stream_url(set.muxed_formats.back());
+    if (!s.combined) return Error(std::string(kNoStream));
+  }
   // Only what the player is given is checked: the one address of the generic style.
   for (const std::optional<std::string>& a : style == PlayerStyle::Generic
                                                  ? std::vector{s.combined ? s.combined : std::optional(s.video)}

@@ -77,8 +77,10 @@ struct ExternalPlayerServices {
   // The video-only and audio-only formats the player's choice picks at most this high, H.264 first.
   std::function<std::pair<std::optional<StreamFormat>, std::optional<StreamFormat>>(const StreamSet&, uint32_t)>
       select_formats;
-  std::function<std::string(const std::string& hls_url, uint32_t max_height)> proxied_hls_url;
-  std::function<std::string(const StreamFormat& format)> proxy_stream_url;
+  // The addresses the player is given (on the proxy when it runs); none for an address that is no
+  // plain http(s) address.
+  std::function<std::optional<std::string>(const std::string& hls_url, uint32_t max_height)> proxied_hls_url;
+  std::function<std::optional<std::string>(const StreamFormat& format)> proxy_stream_url;
   std::function<std::optional<DetectedPlayer>()> detect_players = [] { return kelvarin::detect_players(); };
   // Starts the player and does not wait for it.
   std::function<Status(const std::filesystem::path& program, std::vector<std::string> args)> start_player;

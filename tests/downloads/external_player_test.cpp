@@ -181,10 +181,11 @@ struct Launch : ::testing::Test {
       if (!set.audio_formats.empty()) out.second = set.audio_formats.front();
       return out;
     };
-    services.proxied_hls_url = [](const std::string& url, uint32_t max) {
+    services.proxied_hls_url = [](const std::string& url, uint32_t max) -> std::optional<std::string> {
       return "http://127.0.0.1:9/t/h/" + std::to_string(url.size()) + "?max=" + std::to_string(max);
     };
-    services.proxy_stream_url = [](const StreamFormat& f) {
+    // As the proxy does without a proxy: other addresses come back as they are.
+    services.proxy_stream_url = [](const StreamFormat& f) -> std::optional<std::string> {
       return f.url.starts_with("https://") ? "http://127.0.0.1:9/t/s/" + std::to_string(f.itag) : f.url;
     };
     services.detect_players = [this] { return detected; };

@@ -1,10 +1,9 @@
 #pragma once
 // What the menus' entries (cards/Menus.h, the player view's "Open in external player", the watch
-// page's download menu) call beyond the store, the settings and the shell. The owners set theirs
-// when they exist (the download list, the external players); an unset hook leaves its entry
-// without effect, except `enqueue`, which falls back to the PlayerHandle's Player, and
-// `start_download`, whose entries go through request_download() and say that downloads are not
-// available.
+// page's download menu, a playlist's "Download all") call beyond the store, the settings and the
+// shell. The interface session sets the download and external-player hooks to its downloads while
+// it lives; an unset hook leaves its entry without effect, except `enqueue`, which falls back to
+// the PlayerHandle's Player.
 //
 // Thread safety: UI thread only.
 
@@ -24,15 +23,16 @@ struct MenuHooks {
   std::function<void(const VideoItem&, const std::optional<std::string>& format)> start_download;
   // Resolves the video and hands it to the configured external player, from a position in seconds.
   std::function<void(const std::string& video_id, double start)> open_in_external_player;
+  // The download list: one download per video, as the download settings say.
+  std::function<void(std::vector<VideoItem> videos)> start_batch_download;
 };
 MenuHooks& menu_hooks();
 
 // A download entry picked (a card's menu, the watch page's download menu): hands the video to the
-// download list, or, while there is none, shows the toast "Downloads are not available yet".
+// download list.
 void request_download(const VideoItem& video, const std::optional<std::string>& format);
-// "Download all" of a list: each video as the download settings say, with the toast "Downloading
-// {0} videos" for more than one; nothing for none; one "Downloads are not available yet" while
-// there is no download list.
+// "Download all" of a list: one download per video, as the download settings say (the download list
+// then says how many); nothing for none.
 void request_downloads(const std::vector<VideoItem>& videos);
 
 }  // namespace kelvarin::ui

@@ -16,7 +16,7 @@
 // The parts: the store and the settings (the program's AppServices own them), the kit (its
 // executor and scheduler on the UI thread, toasts, the open menu, the image cache), the one Player
 // and the hover preview, the cards' shared state, the shell as the rooms below it see it, and the
-// watch session. The context names them only; whoever uses a part includes its header.
+// watch session, and the interface's downloads. The context names them only; whoever uses a part includes its header.
 //
 // Thread safety: UI thread only.
 
@@ -43,6 +43,9 @@ class ShellActions;
 class Toasts;
 class UiKit;
 class WatchSession;
+namespace downloads {
+class DownloadsUi;
+}
 
 class UiContext {
  public:
@@ -67,6 +70,8 @@ class UiContext {
   ShellActions& shell() const { return required(m_shell, "shell"); }
   ShellActions* shell_if_any() const { return m_shell; }
   WatchSession& watch() const { return required(m_watch, "watch session"); }
+  // Starting downloads, the downloads page's and the pop-over's actions, external players.
+  downloads::DownloadsUi& downloads() const { return required(m_downloads, "downloads"); }
 
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
@@ -76,6 +81,7 @@ class UiContext {
   void set_cards(CardServices* cards) { m_cards = cards; }
   void set_shell(ShellActions* shell) { m_shell = shell; }
   void set_watch(WatchSession* watch) { m_watch = watch; }
+  void set_downloads(downloads::DownloadsUi* downloads) { m_downloads = downloads; }
 
   // Makes this the context of the objects `engine` makes, until it is destroyed (the engine's
   // previous context then comes back); it must outlive what the engine makes meanwhile.
@@ -102,6 +108,7 @@ class UiContext {
   CardServices* m_cards = nullptr;
   ShellActions* m_shell = nullptr;
   WatchSession* m_watch = nullptr;
+  downloads::DownloadsUi* m_downloads = nullptr;
   QPointer<QQmlEngine> m_engine;
   UiContext* m_previous = nullptr;  // the engine's context before this one
 };

@@ -248,11 +248,6 @@ TEST_F(WatchPageTest, TheDownloadMenuOffersFiveFormatsAndHandsThePickToTheDownlo
                                                               {"Up to 480p", "film"},
                                                               {"Audio only", "music"}}));
 
-  // Without the download list a pick says so instead of doing nothing.
-  menu_hooks() = {};
-  (*h.kit().menu()->items()[0].handler)();
-  EXPECT_EQ(toast_messages(), std::vector<std::string>{"Downloads are not available yet"});
-
   std::vector<std::pair<std::string, std::optional<std::string>>> started;
   menu_hooks().start_download = [&](const VideoItem& v, const std::optional<std::string>& format) {
     started.emplace_back(v.id, format);
@@ -262,7 +257,6 @@ TEST_F(WatchPageTest, TheDownloadMenuOffersFiveFormatsAndHandsThePickToTheDownlo
   menu_hooks() = {};
   EXPECT_EQ(started, (std::vector<std::pair<std::string, std::optional<std::string>>>{{"dddddddddd4", "480"},
                                                                                       {"dddddddddd4", "audio"}}));
-  EXPECT_EQ(toast_messages().size(), 1u);
 }
 
 TEST_F(WatchPageTest, RatingsAreLocalFirstAndReachTheAccountOneRequestAtATime) {

@@ -9,6 +9,7 @@
 #include "player/preview/Preview.h"
 #include "settings/AccentPresets.h"
 #include "settings/Settings.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
 #include "ui/app/dialogs/UpdateFlow.h"
 #include "ui/app/shell/AppShell.h"
@@ -23,6 +24,8 @@
 #include "ui/mod/PalObject.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
+#include "ui/pages/downloads/DownloadsUi.h"
+#include "ui/pages/downloads/PopoverDownloads.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/player/PreviewEntity.h"
@@ -107,10 +110,14 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
                               progress->add_missing(std::move(map));
                               progress_changed();
                             }});
+  InterfaceSession* self = session.get();
+  session->m_downloads = make_downloads_ui(ui, services, [self] { return self->window(); });
+  ui.set_downloads(session->m_downloads.get());
+  install_download_menu_hooks(*session->m_downloads);
+
   // The pages of the program's routes, before the shell builds its first page.
   register_pages(session->m_pages, ui);
 
-  InterfaceSession* self = session.get();
   AppShell::Deps deps;
   deps.tasks = session->m_tasks.get();
   deps.watch = &session->m_watch;
@@ -124,7 +131,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
     return std::any_of(windows.begin(), windows.end(),
                        [](QWindow* w) { return w->isVisible() && is_picture_in_picture(w); });
   };
-  deps.downloads = std::make_shared<shell::EmptyDownloadList>();
+  deps.downloads = std::make_shared<downloads::PopoverDownloads>(*session->m_downloads);
   deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
   session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
   // The update check (6 s from now when the setting asks for it) opens its dialog in the shell.
@@ -177,6 +184,9 @@ InterfaceSession::~InterfaceSession() {
   m_window.reset();
   m_updates.reset();
   m_shell.reset();
+  menu_hooks().start_download = {};
+  menu_hooks().start_batch_download = {};
+  menu_hooks().open_in_external_player = {};
   if (CardServices::instance().watch_progress() == m_progress) CardServices::instance().attach_watch_progress(nullptr);
   if (PlayerEntity::handle() == m_player.get()) PlayerEntity::install_handle(nullptr);
   if (PreviewEntity::handle() == m_preview.get()) {

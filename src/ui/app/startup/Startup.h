@@ -3,7 +3,8 @@
 // that this process is the primary instance. In order: the interface application with its kit and
 // the interface language, the interface context (ui/mod/UiContext.h) over the services and the kit,
 // the idle hover preview, the palette (dark first, then the configured theme), the Player, the
-// pages of the routes (ui/app/startup/Wiring.h), the root view's state (AppShell, which reads the
+// downloads (with the menus' download and external-player entries), the pages of the routes
+// (ui/app/startup/Wiring.h), the root view's state (AppShell, which reads the
 // link of the command line itself), the main window at its restored bounds with the theme applied
 // for it, the window icon of the accent preset, the desktop upkeep (link registration, shortcut
 // icons) on its worker, the hand-off of links from later starts, and the rule that ends the program,
@@ -45,6 +46,9 @@ namespace kelvarin::ui {
 
 class AppShell;
 class AppTaskContext;
+namespace downloads {
+class DownloadsUi;
+}
 class DesktopAppearance;
 class PlayerEntity;
 class PreviewEntity;
@@ -101,6 +105,7 @@ class InterfaceSession final : public QObject {
   std::shared_ptr<player::WatchProgressMap> m_progress;
   std::unique_ptr<PreviewEntity> m_preview;
   std::unique_ptr<PlayerEntity> m_player;
+  std::unique_ptr<downloads::DownloadsUi> m_downloads;  // the pages and the shell use it
   std::unique_ptr<AppTaskContext> m_tasks;
   std::unique_ptr<AppShell> m_shell;
   std::unique_ptr<UpdateFlow> m_updates;

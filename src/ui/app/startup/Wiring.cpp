@@ -8,8 +8,10 @@
 #include "api/streams/StreamResolver.h"
 #include "api/web/WebSession.h"
 #include "app/AppServices.h"
+#include "app/DownloadsWiring.h"
 #include "core/Perf.h"
 #include "downloads/ExternalPlayer.h"
+#include "downloads/ToolFetch.h"
 #include "downloads/ToolLocation.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
@@ -27,6 +29,9 @@
 #include "ui/mod/Worker.h"
 #include "ui/pages/channel/ChannelPage.h"
 #include "ui/pages/channels/ChannelsPage.h"
+#include "ui/pages/downloads/DownloadsPage.h"
+#include "ui/pages/downloads/DownloadsUi.h"
+#include "ui/pages/downloads/FolderPicker.h"
 #include "ui/pages/history/HistoryPage.h"
 #include "ui/pages/home/HomeCache.h"
 #include "ui/pages/home/HomeFeed.h"
@@ -240,6 +245,32 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   return j;
 }
 
+std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
+                                                          std::function<QQuickWindow*()> window) {
+  downloads::DownloadsUi::Ports ports;
+  ports.pick_folder = [window = std::move(window)](downloads::FolderChosen chosen) {
+    downloads::pick_download_folder(window(), std::move(chosen));
+  };
+  ports.fetch_tool = [](DownloadTool tool) { return tool == DownloadTool::Ytdlp ? fetch_ytdlp() : fetch_ffmpeg(); };
+  ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {
+    (tool == DownloadTool::Ytdlp ? ytdlp_fetch_progress() : ffmpeg_fetch_progress()).store(value);
+  };
+  ports.players = app::program_external_player_services(services.data_dir());
+  return std::make_unique<downloads::DownloadsUi>(ui, services.downloads(), std::move(ports));
+}
+
+void install_download_menu_hooks(downloads::DownloadsUi& d) {
+  menu_hooks().start_download = [&d](const VideoItem& video, const std::optional<std::string>& format) {
+    d.start_download(video, format);
+  };
+  menu_hooks().start_batch_download = [&d](std::vector<VideoItem> videos) {
+    d.start_batch_download(std::move(videos));
+  };
+  menu_hooks().open_in_external_player = [&d](const std::string& id, double start) {
+    d.open_in_external_player(id, start);
+  };
+}
+
 void register_pages(PageFactory& pages, UiContext& ui) {
   const PageBuilder home = [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, home_services(ui)); };
   pages.add(RouteKind::Home, home);
@@ -271,6 +302,7 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   });
   pages.add(RouteKind::Settings,
             [&ui](const Route&) { return std::make_unique<prefs::SettingsPage>(ui, settings_jobs(ui)); });
+  pages.add(RouteKind::Downloads, [&ui](const Route&) { return std::make_unique<downloads::DownloadsPage>(ui); });
 }
 
 }  // namespace kelvarin::ui

@@ -24,7 +24,10 @@
 #include "ui/pages/settings/SettingsPage.h"
 #include "ui/pages/watch/WatchPage.h"
 
+#include <functional>
 #include <memory>
+
+class QQuickWindow;
 
 namespace kelvarin::app {
 class AppServices;
@@ -37,6 +40,9 @@ class WatchProgressMap;
 namespace kelvarin::ui {
 
 class PageFactory;
+namespace downloads {
+class DownloadsUi;
+}
 class UiContext;
 class UiKit;
 
@@ -60,6 +66,14 @@ search::SearchJobs search_jobs(UiContext& ui);
 channel::ChannelJobs channel_jobs(UiContext& ui);
 // The settings page's (the tool and player detections, the accounts it shows).
 prefs::SettingsJobs settings_jobs(UiContext& ui);
+
+// The interface's downloads over the program's download queue: the folder picker over the main
+// window (`window` gives it when a picker opens), the tool fetches and their progress cells, the
+// external players through the stream resolver, the format choice and the local stream proxy.
+std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
+                                                          std::function<QQuickWindow*()> window);
+// The menus' download, "Download all" and "Open in external player" entries reach `downloads`.
+void install_download_menu_hooks(downloads::DownloadsUi& downloads);
 
 // Every page of the program's routes, one line each; routes without a line show the "not available
 // yet" page.

@@ -1,0 +1,130 @@
+#include "ui/pages/downloads/DownloadsUi.h"
+
+#include "downloads/DownloadFiles.h"
+#include "downloads/DownloadFolder.h"
+#include "i18n/I18n.h"
+#include "platform/Platform.h"
+#include "settings/Settings.h"
+#include "ui/app/ShellActions.h"
+#include "ui/mod/QtWorker.h"
+#include "ui/mod/Toasts.h"
+#include "ui/mod/UiContext.h"
+
+namespace kelvarin::ui::downloads {
+
+namespace fs = std::filesystem;
+
+DownloadsUi::DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObject* parent)
+    : QObject(parent), m_ui(ui), m_queue(queue), m_ports(std::move(ports)) {
+  DownloadStartPorts start;
+  start.ui = &m_ui.executor();
+  start.worker = &thread_worker();
+  start.toast = [toasts = &m_ui.toasts()](std::string message, std::vector<ToastAction> actions) {
+    toasts->show(std::move(message), std::move(actions));
+  };
+  start.pick_folder = m_ports.pick_folder;
+  start.set_download_dir = [this](const fs::path& folder) {
+    set_download_dir(folder);
+    Q_EMIT engineChanged();
+  };
+  start.fetch_tool = m_ports.fetch_tool ? m_ports.fetch_tool
+                                        : [](DownloadTool) -> Status { return Error("fetching is not available"); };
+  start.set_fetch_progress = m_ports.set_fetch_progress;
+  m_starter = DownloadStarter::make(m_queue, std::move(start));
+  // A fetched yt-dlp changes the engine.
+  m_fetches = m_starter->observe([self = QPointer<DownloadsUi>(this)](const ToolFetchChange& c) {
+    if (c.running || c.tool != DownloadTool::Ytdlp) return;
+    self->m_ui.executor().post([self] {
+      if (self) self->look_for_ytdlp();
+    });
+  });
+}
+
+DownloadsUi::~DownloadsUi() = default;
+
+void DownloadsUi::start_download(const VideoItem& video, const std::optional<std::string>& format) {
+  m_starter->start_download(video, format);
+}
+
+void DownloadsUi::start_batch_download(std::vector<VideoItem> videos) {
+  m_starter->start_batch_download(std::move(videos));
+}
+
+void DownloadsUi::open_in_external_player(const std::string& video_id, double start) {
+  ExternalPlayerPorts ports{&thread_worker(), &m_ui.executor(),
+                            [toasts = &m_ui.toasts()](std::string message) { toasts->show(std::move(message)); }};
+  kelvarin::open_in_external_player(video_id, start, m_ports.players, ports);
+}
+
+void DownloadsUi::open_downloaded_file(const std::string& path) {
+  run_on_worker(
+      this,
+      [path]() -> bool {
+        auto file = file_to_open(path);
+        // The file opens with its program; a failure of the system's handler shows nothing.
+        if (file) (void)platform::open_external(platform::path_to_utf8(*file));
+        return file.has_value();
+      },
+      [this](bool opened) {
+        if (!opened) toast(std::string(kelvarin::tr("File not found (moved or deleted)")));
+      });
+}
+
+void DownloadsUi::show_in_folder(const std::string& path) {
+  m_ui.shell().show_in_folder(platform::path_from_utf8(path));
+}
+
+void DownloadsUi::delete_downloaded_file(uint64_t id) {
+  std::optional<std::string> path;
+  if (auto entry = m_queue.list().find(id); entry && entry->state == DownloadState::Done) path = entry->result;
+  if (!path) {
+    m_queue.remove(id);
+    return;
+  }
+  run_on_worker(
+      this, [p = *path] { return delete_download_file(p); },
+      [this, id](DeleteOutcome outcome) {
+        if (outcome.kind == DeleteOutcome::Failed) {
+          toast(tr_fmt("Could not delete: {0}", outcome.error));
+          return;
+        }
+        if (outcome.kind == DeleteOutcome::Deleted) toast(std::string(kelvarin::tr("Deleted from disk")));
+        m_queue.remove(id);
+      });
+}
+
+void DownloadsUi::choose_download_folder() {
+  if (!m_ports.pick_folder) return;
+  m_ports.pick_folder([self = QPointer<DownloadsUi>(this)](std::optional<fs::path> folder) {
+    if (!self || !folder || folder->empty()) return;
+    set_download_dir(*folder);
+    Q_EMIT self->engineChanged();
+  });
+}
+
+void DownloadsUi::open_download_folder() {
+  run_on_worker(
+      this, [dir = current_settings()->download_dir] { return kelvarin::open_download_folder(dir).ok(); }, [](bool) {});
+}
+
+void DownloadsUi::toast(std::string message) { m_ui.toasts().show(std::move(message)); }
+
+std::string DownloadsUi::download_folder_text() const {
+  auto dir = effective_download_dir(current_settings()->download_dir);
+  return dir.ok() ? platform::path_to_utf8(*dir) : current_settings()->download_dir;
+}
+
+void DownloadsUi::look_for_ytdlp() {
+  if (!m_looking) {
+    m_looking = true;
+    run_on_worker(
+        this, [find = m_queue.services().find_ytdlp] { return find && find().has_value(); },
+        [this](bool found) {
+          m_looking = false;
+          m_ytdlp = found;
+          Q_EMIT engineChanged();
+        });
+  }
+}
+
+}  // namespace kelvarin::ui::downloads

@@ -1,0 +1,286 @@
+// The downloads page in a window over a real download queue and its list: entries in every state
+// newest first with their lines, bars and buttons, what each button does, the folder and engine
+// line, updates at most every 250 ms that redraw only the rows that changed; screenshots of every
+// state in both themes and of the empty page.
+#include "UiHarness.h"
+
+#include "FakeServer.h"
+#include "FakeShell.h"
+#include "TempDir.h"
+#include "downloads/DownloadHistory.h"
+#include "platform/Platform.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/mod/Toasts.h"
+#include "ui/pages/downloads/DownloadsPage.h"
+#include "ui/pages/downloads/DownloadsUi.h"
+#include "ui/pages/downloads/FolderPicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+
+namespace kelvarin::ui::downloads {
+namespace {
+
+using namespace std::chrono_literals;
+using enum DownloadState;
+
+// A 320 x 180 thumbnail in one colour with a lighter band, as PNG bytes.
+std::string thumbnail_png(QColor colour) {
+  QImage image(320, 180, QImage::Format_RGB32);
+  image.fill(colour);
+  QPainter(&image).fillRect(0, 120, 320, 60, colour.lighter(150));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+test::FakeServer& thumbnails() {
+  static test::FakeServer* server = [] {
+    auto* s = new test::FakeServer();
+    s->fallback([](const test::FakeRequest& r) {
+      const QColor colour = QColor::fromHsv(static_cast<int>(std::hash<std::string>{}(r.path) % 360), 140, 170);
+      return test::FakeResponse{200, thumbnail_png(colour), "image/png"};
+    });
+    return s;
+  }();
+  return *server;
+}
+
+VideoItem video(const std::string& id, const std::string& title, const std::string& channel) {
+  VideoItem v;
+  v.id = id;
+  v.title = title;
+  v.channel_name = channel;
+  v.thumbnail = thumbnails().origin() + "/vi/" + id + ".png";
+  return v;
+}
+
+struct DownloadsView : ::testing::Test {
+  test::TempDir dir;
+  ManualClock clock;
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  std::optional<ScopedSettings> settings;
+  std::unique_ptr<DownloadQueue> queue;
+  test::UiHarness h;
+  test::FakeShellActions shell;
+  std::vector<FolderChosen> pickers;
+  std::unique_ptr<DownloadsUi> downloads;
+  std::unique_ptr<DownloadsPage> page;
+
+  DownloadsView() {
+    Settings s = default_settings();
+    s.download_dir = platform::path_to_utf8(dir / "Downloads");
+    s.download_dir_chosen = true;
+    settings.emplace(s);
+    DownloadServices services;
+    services.find_ytdlp = []() -> std::optional<std::filesystem::path> { return std::nullopt; };
+    queue = std::make_unique<DownloadQueue>(*store, services);
+    h.context().set_shell(&shell);
+    DownloadsUi::Ports ports;
+    ports.pick_folder = [this](FolderChosen chosen) { pickers.push_back(std::move(chosen)); };
+    downloads = std::make_unique<DownloadsUi>(h.context(), *queue, std::move(ports));
+    h.context().set_downloads(downloads.get());
+  }
+  ~DownloadsView() override { page.reset(); }
+
+  DownloadList& list() { return queue->list(); }
+  // Entries in every state, oldest first: a restored Done and Failed, then this run's.
+  std::map<std::string, uint64_t> fill() {
+    std::map<std::string, uint64_t> ids;
+    const std::string file = platform::path_to_utf8(dir.write("Downloads/Tape echo build [aaaaaaaaaaa].mp4", "v"));
+    list().restore(
+        {{video("aaaaaaaaaaa", "Building a tape echo from scratch", "Analog Synth Lab"), "1080", file, std::nullopt},
+         {video("bbbbbbbbbbb", "A members-only livestream", "Night Shift"), "best", std::nullopt,
+          "Join this channel to get access to members-only content"}});
+    ids["done"] = 1;
+    ids["failed"] = 2;
+    ids["cancelled"] = list().add(video("ccccccccccc", "Field recording: rain on a tin roof", "Quiet Places"), "audio");
+    list().cancel(ids["cancelled"]);
+    ids["running"] = list().add(video("ddddddddddd",
+                                      "How synthesizers make sound, the very long explanation with "
+                                      "every detail of the signal path explained twice",
+                                      "Analog Synth Lab"),
+                                "720");
+    list().start(ids["running"]);
+    list().report(ids["running"], 0.4077f, "45%, 2.50MiB/s, 00:12 left");
+    ids["starting"] = list().add(video("eeeeeeeeeee", "Modular patch of the week", "Patch Notes"), "1080");
+    list().start(ids["starting"]);
+    ids["queued"] = list().add(video("fffffffffff", "Sound design basics", "Patch Notes"), "480");
+    return ids;
+  }
+  // The page on the page background, as the shell shows it.
+  QQuickItem* show(int width = 1280, int height = 960) {
+    page = std::make_unique<DownloadsPage>(h.context());
+    return h.load_qml(
+        "import QtQuick\nimport Kelvarin\nRectangle { id: bg; property QtObject page; color: Pal.bg\n"
+        "  Loader { anchors.fill: parent; source: 'qrc:/qt/qml/Kelvarin/DownloadsPage.qml'\n"
+        "    onLoaded: item.page = bg.page } }",
+        {{"page", QVariant::fromValue<QObject*>(page.get())}, {"width", width}, {"height", height}});
+  }
+  QString text(const std::string& name) {
+    h.process();
+    QQuickItem* i = h.get(QString::fromStdString(name));
+    return i ? i->property("text").toString() : QString();
+  }
+  bool visible(const std::string& name) {
+    h.process();
+    QQuickItem* i = h.find(QString::fromStdString(name));
+    return i && i->isVisible();
+  }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& t : h.kit().toasts()->list().list()) out.push_back(t.message);
+    return out;
+  }
+  void theme(const std::string& name) {
+    Settings s = *current_settings();
+    s.theme = name;
+    h.apply_settings(s);
+  }
+};
+
+TEST_F(DownloadsView, EveryStateNewestFirstWithItsLineAndButtons) {
+  auto ids = fill();
+  ASSERT_TRUE(show());
+  const std::vector<uint64_t> order = {ids["queued"],    ids["starting"], ids["running"],
+                                       ids["cancelled"], ids["failed"],   ids["done"]};
+  std::vector<uint64_t> shown;
+  for (const DownloadRow& r : page->rows()->rows()) shown.push_back(r.id);
+  EXPECT_EQ(shown, order);
+  auto line = [&](const char* state) { return text("dl-line-" + std::to_string(ids[state])).toStdString(); };
+  EXPECT_EQ(line("queued"), "Queued");
+  EXPECT_EQ(line("starting"), "Starting\xE2\x80\xA6");
+  EXPECT_EQ(line("running"), "45%, 2.50MiB/s, 00:12 left");
+  EXPECT_EQ(line("cancelled"), "Cancelled");
+  EXPECT_EQ(line("failed"), "Failed: Join this channel to get access to members-only content");
+  EXPECT_EQ(line("done").rfind("Saved to ", 0), 0u);
+  // The bar of the running entry is 0.4077 of its track; finished entries have none.
+  QQuickItem* track = h.get(QString("dl-track-%1").arg(ids["running"]));
+  QQuickItem* fill_bar = h.get(QString("dl-fill-%1").arg(ids["running"]));
+  ASSERT_TRUE(track && fill_bar);
+  EXPECT_NEAR(fill_bar->width() / track->width(), 0.4077, 0.001);
+  EXPECT_FALSE(visible("dl-track-" + std::to_string(ids["done"])));
+  for (const char* b : {"dlo-", "dlf-", "dld-", "dlr-"}) EXPECT_TRUE(visible(b + std::to_string(ids["done"]))) << b;
+  EXPECT_TRUE(visible("dlc-" + std::to_string(ids["queued"])));
+  EXPECT_FALSE(visible("dlr-" + std::to_string(ids["queued"])));
+  EXPECT_TRUE(visible("dlr-" + std::to_string(ids["failed"])));
+  EXPECT_FALSE(visible("dlo-" + std::to_string(ids["failed"])));
+  EXPECT_TRUE(visible("dl-clear"));
+  EXPECT_EQ(text("dl-saving").toStdString(),
+            "Saving to " + platform::path_to_utf8(dir / "Downloads") +
+                ". Engine built-in (combined 360p/720p or audio only). Install yt-dlp for more");
+  h.run_until([&] {
+    for (const auto& [state, id] : ids)
+      if (h.get(QString("dlt-%1").arg(id))->property("status").toInt() == 1) return false;  // still loading
+    return true;
+  });
+  h.screenshot("downloads-page-dark");
+  theme("light");
+  h.screenshot("downloads-page-light");
+  EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
+}
+
+TEST_F(DownloadsView, AnEmptyListSaysSoWithoutClearList) {
+  ASSERT_TRUE(show(1000, 600));
+  EXPECT_TRUE(visible("dl-empty"));
+  EXPECT_FALSE(visible("dl-clear"));
+  EXPECT_TRUE(visible("dl-change"));
+  h.screenshot("downloads-page-empty-dark");
+  theme("light");
+  h.screenshot("downloads-page-empty-light");
+  // Only active entries: still no "Clear list".
+  list().add(video("aaaaaaaaaaa", "A", "B"), "best");
+  h.advance(250ms);
+  EXPECT_FALSE(visible("dl-empty"));
+  EXPECT_FALSE(visible("dl-clear"));
+}
+
+TEST_F(DownloadsView, UpdatesAtMostEvery250MsAndRedrawsOnlyTheChangedRows) {
+  auto ids = fill();
+  const uint64_t third = list().add(video("ggggggggggg", "Third", "C"), "best");
+  list().start(third);
+  ASSERT_TRUE(show());
+  QSignalSpy changed(page->rows(), &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(page->rows(), &QAbstractItemModel::modelReset);
+  // Many reports from three downloads: nothing is drawn until the wait is over.
+  for (int i = 1; i <= 20; ++i)
+    for (uint64_t id : {ids["running"], ids["starting"], third})
+      list().report(id, 0.01f * static_cast<float>(i), std::to_string(i) + "%");
+  h.advance(200ms);
+  EXPECT_EQ(changed.count(), 0);
+  h.advance(50ms);
+  EXPECT_EQ(changed.count(), 3) << "one redraw for each of the three rows";
+  EXPECT_EQ(reset.count(), 0);
+  EXPECT_EQ(text("dl-line-" + std::to_string(third)), "20%");
+
+  // A new download goes on top without redrawing the others.
+  changed.clear();
+  const uint64_t newest = list().add(video("hhhhhhhhhhh", "Newest", "C"), "best");
+  h.advance(250ms);
+  EXPECT_EQ(page->rows()->rows().front().id, newest);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(reset.count(), 0);
+}
+
+TEST_F(DownloadsView, TheButtonsAct) {
+  auto ids = fill();
+  ASSERT_TRUE(show());
+  // Cancel a waiting download: Cancelled at once.
+  h.click(h.get(QString("dlc-%1").arg(ids["queued"])));
+  EXPECT_EQ(list().find(ids["queued"])->state, Cancelled);
+  // The thumbnail opens the video.
+  h.click(h.get(QString("dlt-%1").arg(ids["failed"])));
+  ASSERT_EQ(shell.routes.size(), 1u);
+  EXPECT_EQ(shell.routes[0], Route(route::Watch{"bbbbbbbbbbb", std::nullopt, std::nullopt}));
+  // Show in folder goes to the shell with the saved path.
+  const std::string path = list().find(ids["done"])->result;
+  h.click(h.get(QString("dlf-%1").arg(ids["done"])));
+  EXPECT_EQ(shell.folders, std::vector<std::filesystem::path>{platform::path_from_utf8(path)});
+  // Remove takes a finished entry out; the history follows.
+  h.click(h.get(QString("dlr-%1").arg(ids["failed"])));
+  EXPECT_FALSE(list().find(ids["failed"]));
+  h.advance(250ms);
+  EXPECT_FALSE(h.find(QString("dl-%1").arg(ids["failed"])));
+  // Delete: the file goes, then the row.
+  h.click(h.get(QString("dld-%1").arg(ids["done"])));
+  ASSERT_TRUE(h.run_until([&] { return !list().find(ids["done"]); }));
+  EXPECT_FALSE(std::filesystem::exists(platform::path_from_utf8(path)));
+  EXPECT_NE(std::find(toasts().begin(), toasts().end(), std::string("Deleted from disk")), toasts().end());
+  const auto history = read_download_history(store->kv_get(kDownloadHistoryKey).value_or(""));
+  EXPECT_TRUE(history.empty()) << "the removed and deleted entries left the history too";
+  // "Clear list" keeps the active ones.
+  h.advance(250ms);
+  h.click(h.get("dl-clear"));
+  h.advance(250ms);
+  for (const Download& d : list().snapshot()) EXPECT_TRUE(is_active(d.state));
+  EXPECT_FALSE(visible("dl-clear"));
+  // "Change folder": the picker, then the setting; a closed picker changes nothing.
+  h.click(h.get("dl-change"));
+  ASSERT_EQ(pickers.size(), 1u);
+  pickers[0](std::nullopt);
+  EXPECT_EQ(current_settings()->download_dir, platform::path_to_utf8(dir / "Downloads"));
+  h.click(h.get("dl-change"));
+  ASSERT_EQ(pickers.size(), 2u);
+  pickers[1](dir / "Elsewhere");
+  EXPECT_EQ(current_settings()->download_dir, platform::path_to_utf8(dir / "Elsewhere"));
+  EXPECT_NE(text("dl-saving").indexOf(QString::fromStdString(platform::path_to_utf8(dir / "Elsewhere"))), -1);
+}
+
+TEST_F(DownloadsView, OpeningAFileThatIsGoneSaysSo) {
+  list().restore({{video("aaaaaaaaaaa", "Gone", "C"), "best", platform::path_to_utf8(dir / "Gone [aaaaaaaaaaa].mp4"),
+                   std::nullopt}});
+  ASSERT_TRUE(show());
+  h.click(h.get("dlo-1"));
+  ASSERT_TRUE(h.run_until([&] { return !toasts().empty(); }));
+  EXPECT_EQ(toasts(), std::vector<std::string>{"File not found (moved or deleted)"});
+}
+
+}  // namespace
+}  // namespace kelvarin::ui::downloads
