@@ -191,17 +191,24 @@ std::string ytdlp_failure_message(std::string_view error_output) {
   return picked.empty() ? std::string("yt-dlp failed") : std::string(picked);
 }
 
-Result<std::string> run_ytdlp(const YtdlpDownload& run, const std::atomic<bool>& cancel,
-                              const DownloadProgressCallback& progress, const YtdlpRunOptions& options) {
-  KEL_TRY(YtdlpCommand cmd, ytdlp_download_command(run));
+namespace {
+
+struct RunOutcome {
+  Result<std::string> result = Error("yt-dlp failed");
+  bool refused_progress_delta = false;  // an older yt-dlp than the option
+};
+
+RunOutcome run_once(const YtdlpDownload& run, const YtdlpCommand& cmd, const std::atomic<bool>& cancel,
+                    const DownloadProgressCallback& progress, const YtdlpRunOptions& options) {
   platform::SpawnOptions spawn;
   spawn.program = run.program;
-  spawn.args = std::move(cmd.args);
-  spawn.env = std::move(cmd.env);
+  spawn.args = cmd.args;
+  spawn.env = cmd.env;
   auto output = std::make_shared<Output>();
-  KEL_TRY(auto process, platform::spawn_process(
-                            spawn, [output](std::string_view c) { output->out(c); },
-                            [output](std::string_view c) { output->err(c); }));
+  auto started = platform::spawn_process(
+      spawn, [output](std::string_view c) { output->out(c); }, [output](std::string_view c) { output->err(c); });
+  if (!started.ok()) return {std::move(started).error()};
+  std::unique_ptr<platform::Process> process = std::move(started).value();
   progress(0, std::string(tr("Getting video info\xE2\x80\xA6")));
 
   YtdlpProgress reader;
@@ -215,10 +222,10 @@ Result<std::string> run_ytdlp(const YtdlpDownload& run, const std::atomic<bool>&
       if (!path.empty()) result = path;
     }
   };
-  auto stop = [&]() -> Error {
+  auto stop = [&]() -> RunOutcome {
     process->kill_tree();
     (void)process->wait_for(options.stop_limit);
-    return Error(std::string(kCancelled));
+    return {Error(std::string(kCancelled))};
   };
 
   std::optional<int> code;
@@ -244,9 +251,25 @@ Result<std::string> run_ytdlp(const YtdlpDownload& run, const std::atomic<bool>&
   }
   if (*code != 0) {
     std::lock_guard lock(output->mutex);
-    return Error(ytdlp_failure_message(output->errors));
+    return {Error(ytdlp_failure_message(output->errors)),
+            output->errors.find("no such option: --progress-delta") != std::string::npos};
   }
-  return result.empty() ? platform::path_to_utf8(run.folder) : result;
+  return {result.empty() ? platform::path_to_utf8(run.folder) : result};
+}
+
+}  // namespace
+
+Result<std::string> run_ytdlp(const YtdlpDownload& run, const std::atomic<bool>& cancel,
+                              const DownloadProgressCallback& progress, const YtdlpRunOptions& options) {
+  KEL_TRY(YtdlpCommand cmd, ytdlp_download_command(run));
+  RunOutcome outcome = run_once(run, cmd, cancel, progress, options);
+  if (!outcome.refused_progress_delta || cancel.load()) return std::move(outcome.result);
+  // Older releases (Debian's, say) lack "--progress-delta": they run without it and print every
+  // progress step.
+  auto delta = std::find(cmd.args.begin(), cmd.args.end(), "--progress-delta");
+  if (delta == cmd.args.end() || delta + 1 == cmd.args.end()) return std::move(outcome.result);
+  cmd.args.erase(delta, delta + 2);
+  return std::move(run_once(run, cmd, cancel, progress, options).result);
 }
 
 }  // namespace kelvarin

@@ -89,7 +89,7 @@ struct YtdlpRunOptions {
 // Runs yt-dlp to its end. Returns the path of the file it printed last ("after_move:filepath"), or
 // the folder when it printed none; fails with "cancelled" once `cancel` is set, with the message of
 // its error output when it exits with another code than 0, or with the system's error when it
-// cannot start.
+// cannot start. A yt-dlp older than "--progress-delta" (which refuses it) is run once more without it.
 Result<std::string> run_ytdlp(const YtdlpDownload& run, const std::atomic<bool>& cancel,
                               const DownloadProgressCallback& progress, const YtdlpRunOptions& options = {});
 

@@ -3,6 +3,7 @@
 // the real Debian yt-dlp accepting every option it knows.
 #include "downloads/YtdlpRunner.h"
 
+#include "../proxy/TestUpstream.h"
 #include "ToolTestSupport.h"
 
 #include "core/Text.h"
@@ -310,6 +311,46 @@ TEST_F(Runs, FailuresAndTheFolderWithoutAPath) {
   EXPECT_TRUE(missing.reports.empty());
   EXPECT_NE(missing.result.error().to_string().find("No such file"), std::string::npos)
       << missing.result.error().to_string();
+}
+
+TEST_F(Runs, AnOlderYtdlpWithoutProgressDeltaRunsWithoutIt) {
+  auto program = stand_in(
+      "for a in \"$@\"; do [ \"$a\" = --progress-delta ] && { echo 'yt-dlp: error: no such option: "
+      "--progress-delta' >&2; exit 2; }; done\necho '/out/x [abcdefghijk].mp4'");
+  std::atomic<bool> cancel{false};
+  auto o = run(run_of(program), cancel);
+  ASSERT_TRUE(o.result.ok()) << o.result.error().to_string();
+  EXPECT_EQ(*o.result, "/out/x [abcdefghijk].mp4");
+  const std::string args = read_text(dir / "args");
+  EXPECT_EQ(args.find("--progress-delta"), std::string::npos) << "the second run's arguments";
+  EXPECT_NE(args.find("--progress-template"), std::string::npos);
+}
+
+// The Debian yt-dlp downloads a file from a server on 127.0.0.1 with our command line: its
+// progress lines are read, the file lands under the output template and its printed path is the
+// result.
+TEST(RealYtdlp, DownloadsFromALoopbackServer) {
+  if (!fs::exists("/usr/bin/yt-dlp")) GTEST_SKIP() << "no yt-dlp installed";
+  const std::string body(3'000'000, 'v');
+  TestUpstream server([&](const UpstreamRequest& req) {
+    return req.target == "/clip.mp4" ? TestUpstream::serve_bytes(req, body, "video/mp4")
+                                     : TestUpstream::status_only(404, "Not Found");
+  });
+  TempDir dir;
+  YtdlpDownload r = plain_run();
+  r.program = "/usr/bin/yt-dlp";
+  r.folder = dir / "out";
+  r.source = server.origin() + "/clip.mp4";
+  r.stem = "Clip [abcdefghijk]";
+  r.force_ipv4 = true;
+  std::atomic<bool> cancel{false};
+  std::vector<std::string> statuses;
+  auto result = run_ytdlp(r, cancel, [&](float, const std::string& s) { statuses.push_back(s); });
+  ASSERT_TRUE(result.ok()) << result.error().to_string();
+  EXPECT_EQ(*result, platform::path_to_utf8(dir / "out" / "Clip [abcdefghijk].mp4"));
+  EXPECT_EQ(read_text(dir / "out" / "Clip [abcdefghijk].mp4").size(), body.size());
+  ASSERT_GE(statuses.size(), 2u);
+  EXPECT_EQ(statuses.back(), "Finishing\xE2\x80\xA6");
 }
 
 // The Debian yt-dlp reads our command line: every option it knows. It predates "--progress-delta"
