@@ -245,7 +245,7 @@ TEST_F(DownloadsView, TheButtonsAct) {
   EXPECT_EQ(shell.folders, std::vector<std::filesystem::path>{platform::path_from_utf8(path)});
   // Remove takes a finished entry out; the history follows.
   h.click(h.get(QString("dlr-%1").arg(ids["failed"])));
-  EXPECT_FALSE(list().find(ids["failed"]));
+  ASSERT_TRUE(h.run_until([&] { return !list().find(ids["failed"]); }));
   h.advance(250ms);
   EXPECT_FALSE(h.find(QString("dl-%1").arg(ids["failed"])));
   // Delete: the file goes, then the row.
@@ -258,6 +258,7 @@ TEST_F(DownloadsView, TheButtonsAct) {
   // "Clear list" keeps the active ones.
   h.advance(250ms);
   h.click(h.get("dl-clear"));
+  ASSERT_TRUE(h.run_until([&] { return list().snapshot().size() == 2; }));
   h.advance(250ms);
   for (const Download& d : list().snapshot()) EXPECT_TRUE(is_active(d.state));
   EXPECT_FALSE(visible("dl-clear"));

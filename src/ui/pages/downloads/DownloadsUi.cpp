@@ -78,7 +78,7 @@ void DownloadsUi::delete_downloaded_file(uint64_t id) {
   std::optional<std::string> path;
   if (auto entry = m_queue.list().find(id); entry && entry->state == DownloadState::Done) path = entry->result;
   if (!path) {
-    m_queue.remove(id);
+    remove(id);
     return;
   }
   run_on_worker(
@@ -89,8 +89,29 @@ void DownloadsUi::delete_downloaded_file(uint64_t id) {
           return;
         }
         if (outcome.kind == DeleteOutcome::Deleted) toast(std::string(kelvarin::tr("Deleted from disk")));
-        m_queue.remove(id);
+        remove(id);
       });
+}
+
+// The list changes at once, from the worker: the views hear it as from a download.
+void DownloadsUi::remove(uint64_t id) {
+  run_on_worker(
+      this,
+      [queue = &m_queue, id] {
+        queue->remove(id);
+        return true;
+      },
+      [](bool) {});
+}
+
+void DownloadsUi::clear_finished() {
+  run_on_worker(
+      this,
+      [queue = &m_queue] {
+        queue->clear_finished();
+        return true;
+      },
+      [](bool) {});
 }
 
 void DownloadsUi::choose_download_folder() {

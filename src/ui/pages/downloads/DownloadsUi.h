@@ -60,8 +60,9 @@ class DownloadsUi : public QObject {
   // Deletes a Done entry's file, then removes the entry.
   void delete_downloaded_file(uint64_t id);
   void cancel(uint64_t id) { m_queue.cancel(id); }
-  void remove(uint64_t id) { m_queue.remove(id); }
-  void clear_finished() { m_queue.clear_finished(); }
+  // A finished entry, or every finished entry, leaves the list; the history is written on a worker.
+  void remove(uint64_t id);
+  void clear_finished();
   // "Change folder": the picker, then the download_dir setting.
   void choose_download_folder();
   // The download folder (made when missing) in the system's file manager.
