@@ -7,10 +7,9 @@
 // of the same text alone (the reference), both measured in the same run.
 
 #include "BenchFixtures.h"
+#include "BenchVideos.h"
 
-#include "api/innertube/Browse.h"
 #include "downloads/DownloadHistory.h"
-#include "model/JsonView.h"
 #include "platform/Platform.h"
 #include "store/Store.h"
 
@@ -22,27 +21,12 @@
 namespace kelvarin {
 namespace {
 
-std::vector<VideoItem> thousand_videos() {
-  auto doc = JsonDocument::parse(bench::read_fixture("innertube/browse/home-web-2023-04-06.json"));
-  std::vector<VideoItem> recorded;
-  if (doc)
-    for (const Item& item : read_item_page(doc->root()).items)
-      if (const auto* v = std::get_if<VideoItem>(&item)) recorded.push_back(*v);
-  std::vector<VideoItem> out;
-  for (size_t i = 0; !recorded.empty() && out.size() < 1000; ++i) {
-    VideoItem v = recorded[i % recorded.size()];
-    v.id = std::to_string(10000000000 + i).substr(0, 11);
-    out.push_back(std::move(v));
-  }
-  return out;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_SaveAThousandEntryHistory(benchmark::State& state) {
-  const auto videos = thousand_videos();
+  const auto videos = bench::recorded_home_videos(1000);
   if (videos.empty()) {
     state.SkipWithError("the recorded Home answer gave no videos");
     return;

@@ -10,10 +10,9 @@
 #include "BenchContext.h"
 #include "BenchFixtures.h"
 #include "BenchUi.h"
+#include "BenchVideos.h"
 
-#include "api/innertube/Browse.h"
 #include "downloads/DownloadQueue.h"
-#include "model/JsonView.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
@@ -37,22 +36,6 @@
 
 namespace kelvarin::ui {
 namespace {
-
-std::vector<VideoItem> thousand_videos() {
-  auto doc = JsonDocument::parse(bench::read_fixture("innertube/browse/home-web-2023-04-06.json"));
-  std::vector<VideoItem> recorded;
-  if (doc)
-    for (const Item& item : read_item_page(doc->root()).items)
-      if (const auto* v = std::get_if<VideoItem>(&item)) recorded.push_back(*v);
-  std::vector<VideoItem> out;
-  for (size_t i = 0; !recorded.empty() && out.size() < 1000; ++i) {
-    VideoItem v = recorded[i % recorded.size()];
-    v.id = std::to_string(10000000000 + i).substr(0, 11);
-    v.thumbnail.clear();
-    out.push_back(std::move(v));
-  }
-  return out;
-}
 
 // The same rows as plain rectangles and texts: the thumbnail box, the three lines and the bar, the
 // buttons as rectangles.
@@ -148,7 +131,7 @@ struct World {
     context.ui.set_downloads(downloads.get());
     // Every state: mostly finished ones, three running, some waiting.
     DownloadList& list = queue->list();
-    const auto videos = thousand_videos();
+    const auto videos = bench::recorded_home_videos(1000);
     for (size_t i = 0; i < videos.size(); ++i) {
       const uint64_t id = list.add(videos[i], "1080");
       if (i >= videos.size() - 10) continue;  // Queued
