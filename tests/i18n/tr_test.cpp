@@ -157,10 +157,20 @@ TEST(FormatRelativeTime, EnglishUnits) {
   ScopedSettings english;
   ManualClock clock(1'700'000'000);
   const std::pair<int64_t, std::string_view> cases[] = {
-      {0, "just now"},          {59, "just now"},          {60, "1 minute ago"},     {3'599, "59 minutes ago"},
-      {3'600, "1 hour ago"},    {7'200, "2 hours ago"},    {86'400, "1 day ago"},    {604'799, "6 days ago"},
-      {604'800, "1 week ago"},  {2'591'999, "4 weeks ago"}, {2'592'000, "1 month ago"},
-      {31'535'999, "12 months ago"}, {31'536'000, "1 year ago"}, {-3'600, "just now"},
+      {0, "just now"},
+      {59, "just now"},
+      {60, "1 minute ago"},
+      {3'599, "59 minutes ago"},
+      {3'600, "1 hour ago"},
+      {7'200, "2 hours ago"},
+      {86'400, "1 day ago"},
+      {604'799, "6 days ago"},
+      {604'800, "1 week ago"},
+      {2'591'999, "4 weeks ago"},
+      {2'592'000, "1 month ago"},
+      {31'535'999, "12 months ago"},
+      {31'536'000, "1 year ago"},
+      {-3'600, "just now"},
   };
   for (const auto& [age, expected] : cases) {
     SCOPED_TRACE(age);

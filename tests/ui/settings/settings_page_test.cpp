@@ -5,7 +5,10 @@
 // themes, a dropdown open and a search with results and without.
 #include "UiHarness.h"
 
+#include "DeadPort.h"
+#include "FakeServer.h"
 #include "TempDir.h"
+#include "api/services/ServiceJobs.h"
 #include "settings/SettingsHolder.h"
 #include "ui/mod/Toasts.h"
 #include "ui/pages/settings/SettingsPage.h"
@@ -47,6 +50,12 @@ struct SettingsView : ::testing::Test {
   Observers<ToolFetchChange> fetches;
   std::vector<ToolReport> tool_answers;  // what the next detections find, in order
   std::optional<std::string> device_account, browser_account;
+  std::vector<std::string> copied;            // the clipboard's texts
+  std::optional<std::string> updater_answer;  // what yt-dlp's updater says; none: no yt-dlp
+  int updater_runs = 0;
+  int checks = 0;  // manual update checks
+  UpdateState update = UpdateIdle{};
+  std::vector<std::function<void()>> update_watchers;
   std::unique_ptr<SettingsPage> page;
 
   SettingsView() {
@@ -69,11 +78,30 @@ struct SettingsView : ::testing::Test {
     };
     j.device_account = [this] { return device_account; };
     j.browser_account = [this] { return browser_account; };
+    j.sponsorblock_stats = [](std::string server, std::string user_id) {
+      return sponsorblock_user_job(std::move(server), std::move(user_id));
+    };
+    j.update_ytdlp = [this] {
+      ++updater_runs;
+      return updater_answer;
+    };
+    j.player_engine = [] { return true; };
+    j.copy_text = [this](const std::string& text) { copied.push_back(text); };
+    j.update_state = [this] { return update; };
+    j.check_updates = [this] { ++checks; };
+    j.watch_updates = [this](std::function<void()> changed) -> std::shared_ptr<void> {
+      update_watchers.push_back(std::move(changed));
+      return std::make_shared<int>(0);
+    };
     return j;
   }
 
   void open(int width = 1280, int height = 800) {
     page = std::make_unique<SettingsPage>(h.context(), jobs());
+    open_view(width, height);
+  }
+  // Draws the page made already.
+  void open_view(int width = 1280, int height = 1300) {
     const QString qml = QStringLiteral(
         "import QtQuick\nimport Kelvarin\nRectangle { id: bg; property QtObject page; color: Pal.bg\n"
         "Loader { anchors.fill: parent; source: \"qrc:/qt/qml/Kelvarin/SettingsPage.qml\"\n"
@@ -332,6 +360,158 @@ TEST_F(SettingsView, ADetectionEndingAfterThePageClosedChangesNothing) {
   page.reset();
   worker.run_pending();
   h.process();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sections of SponsorBlock, filters, premium features, network and about in the window
+
+// An older statistics answer that arrived after a newer request could replace it on the card.
+TEST_F(SettingsView, TheStatisticsCardKeepsTheLatestAnswerAndNeverShowsTheId) {
+  test::FakeServer server;
+  server.on("GET", "/api/userInfo",
+            test::FakeResponse{200, R"({"userName":"Ada","segmentCount":1250,"viewCount":999999,)"
+                                    R"("minutesSaved":1500,"reputation":2.5,"warnings":1,"vip":true})"});
+  ASSERT_TRUE(settings->update([&](Settings& s) {
+    s.sb_user_id = "secret-private-id";
+    s.sponsorblock_server = server.origin();
+  }));
+  page = std::make_unique<SettingsPage>(h.context(), jobs());
+  const size_t first = worker.jobs.size() - 1;  // the request made with the page
+  open_view();
+  click("sec-SponsorBlock & DeArrow");
+  ASSERT_TRUE(shown("sb-refresh"));
+  click("sb-refresh");
+  const size_t second = worker.jobs.size() - 1;
+  ASSERT_GT(second, first);
+  worker.run_one(second);
+  h.process();
+  EXPECT_EQ(text_of("sb-stats-heading"), "Ada, your contributions");
+  EXPECT_TRUE(shown("sb-stats-vip"));
+  server.on("GET", "/api/userInfo", test::FakeResponse{200, R"({"userName":"Old"})"});
+  worker.run_one(first);
+  h.process();
+  EXPECT_EQ(text_of("sb-stats-heading"), "Ada, your contributions");
+  EXPECT_TRUE(std::holds_alternative<SponsorBlockUserInfo>(page->sb_stats().stats()));
+  screenshots("settings-sponsorblock-stats");
+
+  // A server that cannot be reached: the card says so without the ID, and offers a retry.
+  test::DeadPort dead;
+  ASSERT_TRUE(settings->update([&](Settings& s) { s.sponsorblock_server = dead.origin(); }));
+  click("sb-refresh");
+  settle();
+  ASSERT_TRUE(shown("sb-retry"));
+  const QString error = text_of("sb-stats-error");
+  EXPECT_TRUE(error.startsWith("Couldn't load stats: ")) << error.toStdString();
+  EXPECT_FALSE(error.contains("secret")) << error.toStdString();
+  for (const test::FakeRequest& r : server.requests()) EXPECT_EQ(r.param("userID"), "secret-private-id");
+  screenshots("settings-sponsorblock-failed");
+}
+
+TEST_F(SettingsView, GenerateStoresANewIdThatCopyPutsOnTheClipboard) {
+  open(1280, 1600);
+  click("sec-SponsorBlock & DeArrow");
+  EXPECT_FALSE(shown("sbid-copy"));
+  EXPECT_FALSE(shown("sb-refresh"));  // no ID, no card
+  click("sbid-gen");
+  const std::string id = settings->current()->sb_user_id;
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(page->inputText("sb_user_id").toStdString(), id);
+  EXPECT_EQ(item("input-sb_user_id")->property("text").toString().toStdString(), id);
+  EXPECT_EQ(item("input-sb_user_id")->property("echoMode").toInt(), 2);  // masked
+  EXPECT_EQ(toasts(), std::vector<std::string>{"New SponsorBlock ID created"});
+  EXPECT_TRUE(shown("sb-refresh"));  // the card asks for the new ID's statistics
+  click("sbid-copy");
+  EXPECT_EQ(copied, std::vector<std::string>{id});
+  EXPECT_EQ(toasts(),
+            (std::vector<std::string>{"New SponsorBlock ID created", "Link copied to clipboard", "Private ID copied"}));
+  screenshots("settings-sponsorblock");
+
+  // A category's action, picked from its dropdown.
+  click("sbcat-intro");
+  click("sbcat-intro-opt0");
+  EXPECT_EQ(settings->current()->sb_actions.at("intro"), "skip");
+  EXPECT_EQ(text_of("sbcat-intro-label"), "Auto skip");
+}
+
+TEST_F(SettingsView, KeywordsAreAddedOnEnterAndChannelsUnblocked) {
+  ASSERT_TRUE(settings->update([](Settings& s) {
+    s.blocked_channels = {{"UC1", "First channel"}, {"UC2", "Second channel"}};
+  }));
+  open(1280, 1300);
+  click("sec-Content filters");
+  QQuickItem* input = item("input-keyword");
+  ASSERT_TRUE(input);
+  type(input, "  spoiler ");
+  QTest::keyClick(&h.window(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(settings->current()->blocked_keywords, std::vector<std::string>{"spoiler"});
+  EXPECT_EQ(input->property("text").toString(), "");
+  EXPECT_TRUE(shown("kw-spoiler"));
+  // A blank text stays in the box and adds nothing.
+  type(input, "   ");
+  QTest::keyClick(&h.window(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(input->property("text").toString(), "   ");
+  EXPECT_EQ(settings->current()->blocked_keywords.size(), 1u);
+  screenshots("settings-filters");
+
+  click("unb-UC1");
+  EXPECT_EQ(settings->current()->blocked_channels, (std::vector<BlockedChannel>{{"UC2", "Second channel"}}));
+  click("kw-spoiler");
+  EXPECT_TRUE(settings->current()->blocked_keywords.empty());
+  EXPECT_FALSE(shown("kw-spoiler"));
+}
+
+// "Update yt-dlp" ran the tool's updater on the interface thread and froze the window until it ended.
+TEST_F(SettingsView, UpdateYtdlpRunsOffTheInterfaceThreadAndToastsItsOutcome) {
+  open();
+  click("sec-Backend & network");
+  const size_t before = worker.jobs.size();
+  updater_answer = "Updated yt-dlp to stable@2025.02.01";
+  ASSERT_TRUE(shown("ytu"));
+  h.click(item("ytu"));
+  h.process();
+  ASSERT_EQ(worker.jobs.size(), before + 1);  // handed to the worker, nothing shown yet
+  EXPECT_TRUE(toasts().empty());
+  EXPECT_EQ(updater_runs, 0);
+  settle();
+  EXPECT_EQ(updater_runs, 1);
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Updated yt-dlp to stable@2025.02.01"});
+  updater_answer.reset();
+  click("ytu");
+  EXPECT_EQ(toasts().back(), "yt-dlp not found");
+
+  // Picking a playback client writes it.
+  click("sb2");
+  click("sb2-opt2");
+  EXPECT_EQ(settings->current()->stream_backend, "android_vr");
+  screenshots("settings-network");
+}
+
+TEST_F(SettingsView, AboutShowsTheUpdateStateAndChecksOnRequest) {
+  open();
+  click("sec-About");
+  EXPECT_TRUE(shown("row-about-version"));
+  click("upd-check");
+  EXPECT_EQ(checks, 1);
+  screenshots("settings-about");
+
+  ReleaseInfo release;
+  release.tag = "v0.8.0";
+  update = UpdateAvailable{release};
+  for (auto& changed : update_watchers) changed();
+  settle();
+  ASSERT_TRUE(shown("upd-show"));
+  click("upd-show");
+  ASSERT_EQ(h.shell_actions().dialogs.size(), 1u);
+  click("upd-page");
+  EXPECT_EQ(h.shell_actions().links.size(), 1u);
+
+  click("sec-Premium features");
+  EXPECT_TRUE(shown("features-intro"));
+  click("ebr");
+  EXPECT_TRUE(settings->current()->enhanced_bitrate);
+  screenshots("settings-features");
 }
 
 }  // namespace

@@ -14,11 +14,14 @@
 #include "downloads/ToolFetch.h"
 #include "downloads/ToolLocation.h"
 #include "platform/Platform.h"
+#include "player/mpv/MpvLibrary.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/ShellActions.h"
+#include "ui/app/dialogs/UpdateDialog.h"
+#include "ui/app/dialogs/UpdateFlow.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Subscribe.h"
 #include "ui/mod/ErrorText.h"
@@ -42,6 +45,8 @@
 #include "ui/pages/subscriptions/FeedPage.h"
 #include "ui/player/PlayerEntity.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -241,6 +246,23 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
     return !documents.isEmpty() && std::filesystem::is_directory(folder, error)
                ? folder
                : std::filesystem::temp_directory_path();
+  };
+  j.sponsorblock_stats = [](std::string server, std::string user_id) {
+    return sponsorblock_user_job(std::move(server), std::move(user_id));
+  };
+  j.update_ytdlp = [] { return run_ytdlp_update(); };
+  j.player_engine = [] { return static_cast<bool>(player::mpv_library()); };
+  j.copy_text = [](const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+      clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  };
+  j.update_state = [] { return update_status().state(); };
+  j.check_updates = [] {
+    if (UpdateFlow* flow = UpdateFlow::current()) flow->check(true);
+  };
+  j.watch_updates = [](std::function<void()> changed) -> std::shared_ptr<void> {
+    const uint64_t id = update_status().subscribe(std::move(changed));
+    return {nullptr, [id](void*) { update_status().unsubscribe(id); }};
   };
   return j;
 }

@@ -25,10 +25,6 @@ inline constexpr std::array<Option<std::string_view>, 5> kDownloadFormats{{
 constexpr std::string_view kYtdlpSize = "24 MB";
 constexpr std::string_view kFfmpegSize = "91 MB";
 
-Control button(std::string_view icon, std::string_view label, std::function<void()> click) {
-  return Button{std::string(icon), std::string(tr(label)), std::move(click)};
-}
-
 // A tool's control: its fetch's progress while one runs, else the fetch button while the tool is
 // missing, else nothing.
 Control tool_control(int32_t cell, bool missing, std::string_view label_template, std::string_view size,

@@ -5,11 +5,15 @@
 #include "downloads/ToolFetch.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/ShellActions.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
+#include "ui/pages/settings/FiltersSection.h"
 #include "ui/pages/settings/NamedInputs.h"
+#include "ui/pages/settings/NetworkSection.h"
 #include "ui/pages/settings/SettingsSearch.h"
+#include "ui/pages/settings/SettingsSetters.h"
 
 namespace kelvarin::ui::prefs {
 
@@ -33,7 +37,11 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
       m_jobs(std::move(jobs)),
       m_dropdown(*m_jobs.clock) {
   const auto snapshot = m_settings.current();
-  for (const NamedInputSpec& spec : named_inputs()) m_inputs.emplace(spec.name, spec.initial(*snapshot));
+  for (const NamedInputSpec& spec : named_inputs()) {
+    m_inputs.emplace(spec.name, spec.initial(*snapshot));
+    m_stored.emplace(spec.name, spec.initial(*snapshot));
+  }
+  m_inputs.emplace(kKeywordInput, std::string());
 
   m_actions.sign_in = [this] { m_shell.request_device_sign_in(); };
   m_actions.sign_out = [this] {
@@ -45,6 +53,15 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
     m_shell.disconnect_browser_sign_in();
     draw();
   };
+  m_actions.refresh_stats = [this] { refresh_sponsorblock_stats(); };
+  m_actions.copy_id = [this] { copy_id(); };
+  m_actions.generate_id = [this] { generate_id(); };
+  m_actions.update_ytdlp = [this] { update_ytdlp(); };
+  m_actions.check_updates = [this] {
+    if (m_jobs.check_updates) m_jobs.check_updates();
+  };
+  m_actions.show_update = [this] { m_shell.open_dialog(UpdateDialog{}); };
+  m_actions.open_releases = [this] { m_shell.open_link(releases_page_url(kReleaseRepository)); };
 
   m_data = std::make_unique<DataActions>(
       m_jobs.data, *m_jobs.worker, m_executor, m_toasts, m_settings, [this] { draw(); },
@@ -71,11 +88,16 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
   QObject::connect(&m_fetch_ticker, &QTimer::timeout, this, [this] { draw(); });
 
   for (size_t i = 0; i < kSections.size(); ++i) {
-    m_rows[i] = std::make_unique<SettingsRowsModel>(this);
+    QVariantList cards;
+    for (auto& card : m_rows[i]) {
+      card = std::make_unique<SettingsRowsModel>(this);
+      cards.push_back(QVariant::fromValue<QObject*>(card.get()));
+    }
     m_section_list.push_back(QVariantMap{{"index", static_cast<int>(i)},
                                          {"label", qs(kSections[i].label)},
                                          {"icon", qs(kSections[i].icon)},
-                                         {"rows", QVariant::fromValue<QObject*>(m_rows[i].get())},
+                                         {"rows", cards.front()},
+                                         {"cards", cards},
                                          {"built", section_rows(kSections[i].section) != nullptr}});
   }
 
@@ -84,7 +106,9 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
   std::weak_ptr<const void> alive = m_life.weak();
   m_settings_watch = m_settings.observe([this, alive, &executor = m_executor](const SettingsChange&) {
     executor.post([this, alive] {
-      if (!alive.expired()) draw();
+      if (alive.expired()) return;
+      follow_stored_inputs();
+      draw();
     });
   });
   if (m_jobs.watch_tool_fetches) {
@@ -97,7 +121,22 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
 
   m_data->read_counts();
   m_data->watch_store();
+  if (m_jobs.watch_updates) {
+    m_update_watch = m_jobs.watch_updates([this, alive, &executor = m_executor] {
+      executor.post([this, alive] {
+        if (!alive.expired()) draw();
+      });
+    });
+  }
+
+  refresh_sponsorblock_stats();
   detect_tools();
+  if (m_jobs.player_engine) {
+    run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.player_engine, [this](bool loaded) {
+      m_player_engine = loaded;
+      draw();
+    });
+  }
   if (m_jobs.detect_player) {
     run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.detect_player,
                   [this](std::optional<std::string> player) {
@@ -112,6 +151,7 @@ SettingsPage::~SettingsPage() {
   // Callbacks on other threads end before the members they reach go.
   m_settings_watch.reset();
   m_fetch_watch.reset();
+  m_update_watch.reset();
 }
 
 QString SettingsPage::title() const {
@@ -140,7 +180,10 @@ void SettingsPage::setQuery(const QString& text) {
 
 const Row* SettingsPage::find_row(int section, const QString& key) const {
   if (section < 0 || section >= static_cast<int>(kSections.size())) return nullptr;
-  return m_rows[static_cast<size_t>(section)]->find(key.toStdString());
+  const std::string k = key.toStdString();
+  for (const auto& card : m_rows[static_cast<size_t>(section)])
+    if (const Row* row = card->find(k)) return row;
+  return nullptr;
 }
 
 void SettingsPage::toggle(int section, const QString& key) {
@@ -161,17 +204,24 @@ void SettingsPage::pick(int section, const QString& key, int index) {
     Q_EMIT dropdownChanged();
   } else if (const auto* w = std::get_if<Swatches>(&row->control)) {
     if (i < w->picks.size()) edit = w->picks[i];
+  } else if (const auto* e = std::get_if<Entries>(&row->control)) {
+    if (i < e->picks.size()) edit = e->picks[i];
+  } else if (const auto* in = std::get_if<WideInput>(&row->control)) {
+    if (i < in->buttons.size() && in->buttons[i].click) {
+      const std::function<void()> click = in->buttons[i].click;  // the click may draw the rows anew
+      click();
+    }
+    return;
   }
   if (edit) write(edit);
 }
 
 void SettingsPage::press(int section, const QString& key) {
   const Row* row = find_row(section, key);
-  const auto* b = row ? std::get_if<Button>(&row->control) : nullptr;
-  if (b && b->click) {
-    const std::function<void()> click = b->click;  // the click may draw the rows anew
-    click();
-  }
+  std::function<void()> click;  // a copy: the click may draw the rows anew
+  if (const auto* b = row ? std::get_if<Button>(&row->control) : nullptr) click = b->click;
+  else if (const auto* c = row ? std::get_if<StatsCard>(&row->control) : nullptr) click = c->refresh;
+  if (click) click();
 }
 
 void SettingsPage::write(const SettingsEdit& edit) {
@@ -195,7 +245,9 @@ QString SettingsPage::inputText(const QString& name) const {
 }
 
 QString SettingsPage::inputPlaceholder(const QString& name) const {
-  const NamedInputSpec* spec = find_named_input(name.toStdString());
+  const std::string key = name.toStdString();
+  if (key == kKeywordInput) return qs("Add a keyword and press Enter");
+  const NamedInputSpec* spec = find_named_input(key);
   return spec ? qs(spec->placeholder) : QString();
 }
 
@@ -204,9 +256,76 @@ void SettingsPage::inputEdited(const QString& name, const QString& text) {
   if (it != m_inputs.end()) it->second = text.toStdString();
 }
 
-void SettingsPage::inputEntered(const QString& name) { save_input(name, InputEvent::Enter); }
+void SettingsPage::inputEntered(const QString& name) {
+  if (name == qs(kKeywordInput)) add_typed_keyword();
+  else save_input(name, InputEvent::Enter);
+}
 
 void SettingsPage::inputFocusLost(const QString& name) { save_input(name, InputEvent::FocusLost); }
+
+void SettingsPage::add_typed_keyword() {
+  auto it = m_inputs.find(kKeywordInput);
+  if (it == m_inputs.end() || trim_unicode(it->second).empty()) return;  // a blank text stays as it is
+  const std::string typed = it->second;
+  log_unsaved(m_settings.update([&typed](Settings& s) { add_keyword(s.blocked_keywords, typed); }));
+  set_named_input_text(kKeywordInput, {});
+  draw();
+}
+
+void SettingsPage::follow_stored_inputs() {
+  const auto snapshot = m_settings.current();
+  for (const NamedInputSpec& spec : named_inputs()) {
+    std::string stored = spec.initial(*snapshot);
+    auto seen = m_stored.find(spec.name);
+    if (seen == m_stored.end() || seen->second == stored) continue;
+    seen->second = stored;
+    auto shown = m_inputs.find(spec.name);
+    if (shown != m_inputs.end() && shown->second != stored) set_named_input_text(spec.name, std::move(stored));
+  }
+}
+
+void SettingsPage::refresh_sponsorblock_stats() {
+  const uint64_t number = m_sb_stats.refresh();
+  const auto snapshot = m_settings.current();
+  if (m_jobs.sponsorblock_stats && sb_stats_requested(snapshot->sb_user_id)) {
+    run_on_worker(
+        *m_jobs.worker, m_executor, m_life.weak(),
+        [job = m_jobs.sponsorblock_stats, server = snapshot->sponsorblock_server, id = snapshot->sb_user_id] {
+          return job(server, id);
+        },
+        [this, number](Result<SponsorBlockUserInfo> answer) {
+          if (m_sb_stats.store(number, answer)) draw();
+        });
+  }
+  draw();
+}
+
+void SettingsPage::generate_id() {
+  std::optional<std::string> id = generate_sponsorblock_user_id();
+  if (!id) {
+    write_log(LogLevel::Warning, "settings", "no private ID: the system's random source failed");
+    return;
+  }
+  log_unsaved(m_settings.update([&id](Settings& s) { settings_set_sb_user_id(s, *id); }));
+  m_stored["sb_user_id"] = *id;
+  set_named_input_text("sb_user_id", *id);
+  m_toasts.show_toast(std::string(kelvarin::tr("New SponsorBlock ID created")), {});
+  refresh_sponsorblock_stats();
+}
+
+void SettingsPage::copy_id() {
+  const std::string id = m_settings.current()->sb_user_id;
+  if (id.empty()) return;
+  if (m_jobs.copy_text) m_jobs.copy_text(id);
+  m_toasts.show_toast(std::string(kelvarin::tr("Link copied to clipboard")), {});
+  m_toasts.show_toast(std::string(kelvarin::tr("Private ID copied")), {});
+}
+
+void SettingsPage::update_ytdlp() {
+  if (!m_jobs.update_ytdlp) return;
+  run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.update_ytdlp,
+                [this](std::optional<std::string> outcome) { m_toasts.show_toast(ytdlp_update_toast(outcome), {}); });
+}
 
 void SettingsPage::save_input(const QString& name, InputEvent event) {
   const std::string key = name.toStdString();
@@ -215,7 +334,11 @@ void SettingsPage::save_input(const QString& name, InputEvent event) {
   if (!spec || it == m_inputs.end()) return;
   const InputSave saved = save_named_input(m_settings, *spec, it->second, event);
   log_unsaved(saved.status);
-  if (saved.user_id_changed) Q_EMIT sponsorBlockUserChanged();
+  m_stored[std::string(spec->name)] = spec->initial(*m_settings.current());  // its own save, not another's
+  if (saved.user_id_changed) {
+    Q_EMIT sponsorBlockUserChanged();
+    refresh_sponsorblock_stats();
+  }
   if (saved.show_saved) m_toasts.show_toast(std::string(kelvarin::tr("Saved")), {});
 }
 
@@ -276,10 +399,18 @@ void SettingsPage::draw() {
   const bool fetching = in.ytdlp_fetch >= 0 || in.ffmpeg_fetch >= 0;
   if (fetching && !m_fetch_ticker.isActive()) m_fetch_ticker.start();
   if (!fetching) m_fetch_ticker.stop();
+  in.sb_stats = &m_sb_stats.stats();
+  in.player_engine = m_player_engine;
+  const std::optional<UpdateState> update = m_jobs.update_state ? std::optional(m_jobs.update_state()) : std::nullopt;
+  in.update = update ? &*update : nullptr;
   for (size_t i = 0; i < kSections.size(); ++i) {
     const bool shown = searching() || i == static_cast<size_t>(m_section);
     const SectionRows rows = section_rows(kSections[i].section);
-    m_rows[i]->apply(shown && rows ? rows(in) : std::vector<Row>{});
+    std::array<std::vector<Row>, kCards> cards;
+    if (shown && rows)
+      for (Row& row : rows(in))
+        cards[std::min(static_cast<size_t>(std::max(row.card, 0)), kCards - 1)].push_back(std::move(row));
+    for (size_t c = 0; c < kCards; ++c) m_rows[i][c]->apply(std::move(cards[c]));
   }
   Q_EMIT contentChanged();
 }

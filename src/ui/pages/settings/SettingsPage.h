@@ -13,10 +13,12 @@
 //
 // Thread safety: UI thread only; the detections run on the jobs' worker.
 
+#include "api/services/SponsorBlock.h"
 #include "core/Clock.h"
 #include "core/Observers.h"
 #include "core/Worker.h"
 #include "downloads/DownloadStarter.h"
+#include "downloads/Release.h"
 #include "downloads/ToolLocation.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/PageObject.h"
@@ -65,6 +67,20 @@ struct SettingsJobs {
   std::function<std::optional<std::string>()> browser_account;
   // The data sections' store, files and tool fetches.
   DataJobs data;
+  // A SponsorBlock user's statistics from the server (blocks; on the worker).
+  std::function<Result<SponsorBlockUserInfo>(std::string server, std::string user_id)> sponsorblock_stats;
+  // yt-dlp's own updater: its last line, the error's text, none without yt-dlp (blocks, within its
+  // time limit; on the worker).
+  std::function<std::optional<std::string>()> update_ytdlp;
+  // Whether the video engine's library loads (blocks the first time; on the worker).
+  std::function<bool()> player_engine;
+  // Puts a text on the clipboard.
+  std::function<void(const std::string&)> copy_text;
+  // The update check: its state, a manual check, and `changed` after every change of the state
+  // while the returned token lives.
+  std::function<UpdateState()> update_state;
+  std::function<void()> check_updates;
+  std::function<std::shared_ptr<void>(std::function<void()> changed)> watch_updates;
 };
 
 class SettingsPage : public PageObject {
@@ -74,7 +90,8 @@ class SettingsPage : public PageObject {
   Q_PROPERTY(int section READ section NOTIFY sectionChanged)
   Q_PROPERTY(bool searching READ searching NOTIFY contentChanged)
   Q_PROPERTY(QString title READ title NOTIFY contentChanged)
-  // One entry per section, in the navigation's order: {index, label (English), icon, rows, built}.
+  // One entry per section, in the navigation's order: {index, label (English), icon, rows (the first
+  // card's), cards (every card's rows), built}.
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
   Q_PROPERTY(QString openDropdown READ openDropdown NOTIFY dropdownChanged)
 
@@ -90,7 +107,10 @@ class SettingsPage : public PageObject {
   // The normalised query ("" when no search is typed).
   const std::string& query() const { return m_query; }
   const ToolDetection& tools() const { return m_tools; }
-  SettingsRowsModel& rows(Section section) { return *m_rows[static_cast<size_t>(section)]; }
+  SettingsRowsModel& rows(Section section, int card = 0) {
+    return *m_rows[static_cast<size_t>(section)][static_cast<size_t>(card)];
+  }
+  const SbStatsState& sb_stats() const { return m_sb_stats; }
 
   // A navigation row: shows that section (a search stays on screen).
   Q_INVOKABLE void selectSection(int index);
@@ -119,6 +139,9 @@ class SettingsPage : public PageObject {
 
   // Starts a detection of yt-dlp and FFmpeg; only the latest one's answer is kept.
   void detect_tools();
+  // Asks for the stored private ID's SponsorBlock statistics (none for a blank ID); only the answer
+  // to the latest request is kept.
+  void refresh_sponsorblock_stats();
 
   // The file dialogs' answers (SettingsFileDialogs.qml): the files to import, in the dialog's order;
   // where export `kind` (ExportKind) goes.
@@ -145,6 +168,12 @@ class SettingsPage : public PageObject {
   // Writes one control's edit and draws the page again.
   void write(const SettingsEdit& edit);
   void save_input(const QString& name, InputEvent event);
+  void add_typed_keyword();
+  // Named inputs whose setting another writer changed (an import) show the stored value.
+  void follow_stored_inputs();
+  void generate_id();
+  void copy_id();
+  void update_ytdlp();
   const Row* find_row(int section, const QString& key) const;
 
   SettingsHolder& m_settings;
@@ -157,15 +186,20 @@ class SettingsPage : public PageObject {
   std::string m_query;
   DropdownState m_dropdown;
   std::map<std::string, std::string, std::less<>> m_inputs;  // name -> text as typed
+  std::map<std::string, std::string, std::less<>> m_stored;  // name -> its setting's text when last seen
   ToolDetection m_tools;
   std::optional<std::string> m_player;
+  bool m_player_engine = false;
+  SbStatsState m_sb_stats;
   SectionActions m_actions;
-  std::array<std::unique_ptr<SettingsRowsModel>, kSections.size()> m_rows;
+  static constexpr size_t kCards = 3;  // the most cards a section has
+  std::array<std::array<std::unique_ptr<SettingsRowsModel>, kCards>, kSections.size()> m_rows;
   std::unique_ptr<DataActions> m_data;
   QTimer m_fetch_ticker;  // draws a running tool fetch's progress
   QVariantList m_section_list;
   Observers<SettingsChange>::Subscription m_settings_watch;
   Observers<ToolFetchChange>::Subscription m_fetch_watch;
+  std::shared_ptr<void> m_update_watch;
 };
 
 }  // namespace kelvarin::ui::prefs

@@ -2,9 +2,10 @@ import QtQuick
 import Kelvarin
 
 // One settings row: the label with its description on the left, the control on the right, moved
-// under the texts when the two do not fit side by side (the texts keep at least 240 px). A delegate
-// of a section's rows (SettingsRowsModel); the control reports to the page with the row's section
-// and key.
+// under the texts when the two do not fit side by side (the texts keep at least 240 px). Wide
+// controls (an introduction, a list, a wide input, the statistics card) always lie under the texts
+// across the row; without texts they are the row. A delegate of a section's rows
+// (SettingsRowsModel); the control reports to the page with the row's section and key.
 Item {
     id: row
     required property string key
@@ -20,13 +21,18 @@ Item {
     required property var swatches
     required property var look
     required property var fraction
+    required property var extra
     property QtObject page
     property int section
 
     readonly property real gapX: 1.5 * Ui.rem
-    readonly property bool wrapped: width - control.width - gapX < 240
-    readonly property real pad: 0.75 * Ui.rem
-    readonly property real lineHeight: wrapped ? texts.height + 0.5 * Ui.rem + control.height
+    readonly property bool wide: kind >= SettingsRowsModel.IntroKind
+    readonly property bool hasTexts: label.length > 0
+    readonly property bool wrapped: wide || width - control.width - gapX < 240
+    readonly property real pad: wide && !hasTexts ? (kind === SettingsRowsModel.IntroKind ? 0.5 * Ui.rem : 0)
+                                                  : 0.75 * Ui.rem
+    readonly property real textsHeight: hasTexts ? texts.height : 0
+    readonly property real lineHeight: wrapped ? textsHeight + (hasTexts ? 0.5 * Ui.rem : 0) + control.height
                                                : Math.max(texts.height, control.height)
 
     objectName: "row-" + key
@@ -34,6 +40,7 @@ Item {
 
     Column {
         id: texts
+        visible: row.hasTexts
         y: row.pad + (row.wrapped ? 0 : (row.lineHeight - height) / 2)
         width: row.wrapped ? row.width : row.width - control.width - row.gapX
         spacing: 0.125 * Ui.rem
@@ -61,12 +68,16 @@ Item {
     Loader {
         id: control
         x: row.wrapped ? 0 : row.width - width
-        y: row.wrapped ? texts.y + texts.height + 0.5 * Ui.rem : row.pad + (row.lineHeight - height) / 2
+        y: !row.wrapped ? row.pad + (row.lineHeight - height) / 2
+                        : row.hasTexts ? texts.y + texts.height + 0.5 * Ui.rem : row.pad
+        width: row.wide ? row.width : undefined
         sourceComponent: [toggleControl, segmentsControl, dropdownControl, textControl, buttonControl,
-                          swatchesControl, previewControl, progressControl, null][row.kind]
+                          swatchesControl, previewControl, progressControl, noControl, introControl,
+                          entriesControl, wideInputControl, statsControl][row.kind]
     }
 
     Rectangle {
+        visible: !row.wide || row.hasTexts
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1
@@ -91,16 +102,29 @@ Item {
     }
     Component {
         id: dropdownControl
-        SettingsDropdown {
-            ddId: row.key
-            width: row.controlWidth
-            entries: row.entries
-            buttonLabel: row.buttonLabel
-            open: row.page !== null && row.page.openDropdown === row.key
-            listMaxHeight: row.page !== null ? row.page.listMaxHeight(Window.height) : 120
-            onToggled: row.page.toggleDropdown(row.key)
-            onPicked: index => row.page.pick(row.section, row.key, index)
-            onDismissed: row.page.dismissDropdown()
+        Row {
+            spacing: 0.75 * Ui.rem
+            Rectangle {
+                readonly property var swatch: row.extra ? row.extra.swatch : undefined
+                objectName: row.key + "-swatch"
+                visible: swatch !== undefined
+                anchors.verticalCenter: parent.verticalCenter
+                width: 0.75 * Ui.rem
+                height: width
+                radius: width / 2
+                color: visible ? swatch : "transparent"
+            }
+            SettingsDropdown {
+                ddId: row.key
+                width: row.controlWidth
+                entries: row.entries
+                buttonLabel: row.buttonLabel
+                open: row.page !== null && row.page.openDropdown === row.key
+                listMaxHeight: row.page !== null ? row.page.listMaxHeight(Window.height) : 120
+                onToggled: row.page.toggleDropdown(row.key)
+                onPicked: index => row.page.pick(row.section, row.key, index)
+                onDismissed: row.page.dismissDropdown()
+            }
         }
     }
     Component {
@@ -139,6 +163,41 @@ Item {
         id: previewControl
         CaptionPreviewBox {
             look: row.look
+        }
+    }
+    Component {
+        id: noControl
+        Item {}
+    }
+    Component {
+        id: introControl
+        SettingsIntro {
+            objectName: row.key
+            intro: row.extra
+        }
+    }
+    Component {
+        id: entriesControl
+        SettingsEntries {
+            objectName: row.key
+            entries: row.extra
+            onPicked: index => row.page.pick(row.section, row.key, index)
+        }
+    }
+    Component {
+        id: wideInputControl
+        SettingsWideInput {
+            page: row.page
+            wide: row.extra
+            onPicked: index => row.page.pick(row.section, row.key, index)
+        }
+    }
+    Component {
+        id: statsControl
+        SettingsStatsCard {
+            objectName: row.key
+            stats: row.extra
+            onRefresh: row.page.press(row.section, row.key)
         }
     }
 }

@@ -18,12 +18,27 @@ bool same_control(const Control& a, const Control& b) {
         if constexpr (std::is_same_v<T, Toggle>) return x.on == y.on;
         else if constexpr (std::is_same_v<T, Segments>) return x.entries == y.entries;
         else if constexpr (std::is_same_v<T, Dropdown>)
-          return x.entries == y.entries && x.button_label == y.button_label && x.width == y.width;
+          return x.entries == y.entries && x.button_label == y.button_label && x.width == y.width &&
+                 x.swatch == y.swatch;
         else if constexpr (std::is_same_v<T, TextBox>) return x.name == y.name && x.width == y.width;
-        else if constexpr (std::is_same_v<T, Button>) return x.icon == y.icon && x.label == y.label;
+        else if constexpr (std::is_same_v<T, Button>) return x.icon == y.icon && x.label == y.label && x.id == y.id;
         else if constexpr (std::is_same_v<T, Swatches>) return x.swatches == y.swatches;
         else if constexpr (std::is_same_v<T, CaptionPreview>) return x.look == y.look;
-        else return x == y;
+        else if constexpr (std::is_same_v<T, Progress>) return x == y;
+        else if constexpr (std::is_same_v<T, NoControl>) return true;
+        else if constexpr (std::is_same_v<T, Intro>) return x == y;
+        else if constexpr (std::is_same_v<T, Entries>)
+          return x.look == y.look && x.labels == y.labels && x.keys == y.keys && x.button_label == y.button_label &&
+                 x.empty_text == y.empty_text;
+        else if constexpr (std::is_same_v<T, WideInput>) {
+          if (x.name != y.name || x.masked != y.masked || x.buttons.size() != y.buttons.size()) return false;
+          for (size_t i = 0; i < x.buttons.size(); ++i)
+            if (x.buttons[i].id != y.buttons[i].id || x.buttons[i].icon != y.buttons[i].icon ||
+                x.buttons[i].label != y.buttons[i].label)
+              return false;
+          return true;
+        } else
+          return x.state == y.state && x.text == y.text && x.vip == y.vip && x.tiles == y.tiles && x.notes == y.notes;
       },
       a);
 }
@@ -31,7 +46,8 @@ bool same_control(const Control& a, const Control& b) {
 }  // namespace
 
 bool same_look(const Row& a, const Row& b) {
-  return a.id == b.id && a.label == b.label && a.description == b.description && same_control(a.control, b.control);
+  return a.id == b.id && a.card == b.card && a.label == b.label && a.description == b.description &&
+         same_control(a.control, b.control);
 }
 
 CaptionLook caption_look(const Settings& s) {
@@ -84,11 +100,17 @@ Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, App
 
 void RowList::add(std::string id, std::string label, std::string description, Control control) {
   if (!settings_search_matches(m_query, {label, description})) return;
-  m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control)});
+  m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control), m_card});
+}
+
+void RowList::add_always(std::string id, Control control) { add_always(std::move(id), {}, {}, std::move(control)); }
+
+Control button(std::string_view icon, std::string_view label, std::function<void()> click) {
+  return Button{std::string(icon), std::string(tr(label)), std::move(click), {}};
 }
 
 void RowList::add_always(std::string id, std::string label, std::string description, Control control) {
-  m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control)});
+  m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control), m_card});
 }
 
 void RowList::add_tr(std::string id, std::string_view label, std::string_view description, Control control) {

@@ -53,6 +53,7 @@ struct Dropdown {
   std::string button_label;
   int width = 200;  // px
   std::vector<SettingsEdit> picks;
+  std::optional<uint32_t> swatch;  // a round colour (0xRRGGBB) before the button
 };
 
 // A named text input of the page (NamedInputs.h), framed `width` px wide.
@@ -61,11 +62,13 @@ struct TextBox {
   int width = 320;
 };
 
-// A button with an icon and a translated label; `click` asks the shell.
+// A button with an icon and a translated label; `click` asks the shell or the page. `id` names it
+// where a row holds several (empty: the row's id).
 struct Button {
   std::string icon;
   std::string label;
   std::function<void()> click;
+  std::string id;
 };
 
 // The accent colours: one round swatch per preset, the stored colour's ringed and checked.
@@ -110,8 +113,55 @@ struct NoControl {
   bool operator==(const NoControl&) const = default;
 };
 
-using Control =
-    std::variant<Toggle, Segments, Dropdown, TextBox, Button, Swatches, CaptionPreview, Progress, NoControl>;
+// An introduction across the card: an icon and a text on the accent's tint.
+struct Intro {
+  std::string icon;
+  std::string text;
+
+  bool operator==(const Intro&) const = default;
+};
+
+// A list kept in the settings, drawn under its row: removable chips (the entries as typed), or names
+// each with a button (`button_label`), `empty_text` standing in for an empty list. `keys` are the
+// entries' element ids; a pick is entry i's edit.
+struct Entries {
+  enum class Look { Chips, Names };
+  Look look = Look::Chips;
+  std::vector<std::string> labels;
+  std::vector<std::string> keys;
+  std::string button_label;
+  std::string empty_text;
+  std::vector<SettingsEdit> picks;
+};
+
+// A named input of the page across the card's width under the row's texts (masked: one bullet per
+// character), with buttons beside it.
+struct WideInput {
+  std::string name;
+  bool masked = false;
+  std::vector<Button> buttons;
+};
+
+// The SponsorBlock statistics card: loading, failed (its text with a retry) or loaded (a heading,
+// four tiles and notes); both of its buttons run `refresh`.
+struct StatTile {
+  std::string value;
+  std::string caption;
+
+  bool operator==(const StatTile&) const = default;
+};
+struct StatsCard {
+  enum class State { Loading, Failed, Loaded };
+  State state = State::Loading;
+  std::string text;  // the loading line, the error sentence or the heading
+  bool vip = false;
+  std::vector<StatTile> tiles;
+  std::vector<std::string> notes;
+  std::function<void()> refresh;
+};
+
+using Control = std::variant<Toggle, Segments, Dropdown, TextBox, Button, Swatches, CaptionPreview, Progress, NoControl,
+                             Intro, Entries, WideInput, StatsCard>;
 
 struct Row {
   // The control's element id, also the key a change reports ("theme", "acct-in"); for a text input
@@ -120,6 +170,7 @@ struct Row {
   std::string label;        // as shown
   std::string description;  // as shown; may be empty
   Control control;
+  int card = 0;  // which of the section's cards holds it (sections of several cards)
 };
 
 // Whether two rows draw the same (their edits and clicks aside).
@@ -147,6 +198,8 @@ Control code_dropdown(std::span<const CodeName> table, std::string_view current,
                       void (*setter)(Settings&, std::string));
 // The interface languages, 280 px.
 Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, AppLanguage));
+// A button with an icon and the English label, translated.
+Control button(std::string_view icon, std::string_view label, std::function<void()> click);
 
 // The rows of one section as it is drawn for `query` (trimmed and normalised; empty shows all).
 class RowList {
@@ -159,12 +212,17 @@ class RowList {
   void add_tr(std::string id, std::string_view label, std::string_view description, Control control);
   // A row shown whatever the search.
   void add_always(std::string id, std::string label, std::string description, Control control);
+  // A row without texts that the search does not filter (a list under its row, an introduction).
+  void add_always(std::string id, Control control);
+  // The rows added from now on lie on card `card` of the section.
+  void card(int card) { m_card = card; }
 
   std::vector<Row> take() { return std::move(m_rows); }
 
  private:
   std::string_view m_query;
   std::vector<Row> m_rows;
+  int m_card = 0;
 };
 
 }  // namespace kelvarin::ui::prefs

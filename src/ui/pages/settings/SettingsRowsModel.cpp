@@ -1,5 +1,7 @@
 #include "ui/pages/settings/SettingsRowsModel.h"
 
+#include "i18n/I18n.h"
+
 #include <QColor>
 #include <QVariantMap>
 
@@ -86,6 +88,7 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
           if (role == EntriesRole) return entry_list(c.entries);
           if (role == ButtonLabelRole) return qs(c.button_label);
           if (role == ControlWidthRole) return c.width;
+          if (role == ExtraRole) return QVariantMap{{"swatch", c.swatch ? QVariant(rgb(*c.swatch)) : QVariant()}};
         } else if constexpr (std::is_same_v<T, TextBox>) {
           if (role == ControlWidthRole) return c.width;
         } else if constexpr (std::is_same_v<T, Button>) {
@@ -97,6 +100,38 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
             for (const Swatch& s : c.swatches)
               list.push_back(QVariantMap{{"name", qs(s.name)}, {"color", rgb(s.rgb)}, {"selected", s.selected}});
             return list;
+          }
+        } else if constexpr (std::is_same_v<T, Intro>) {
+          if (role == ExtraRole) return QVariantMap{{"icon", qs(c.icon)}, {"text", qs(c.text)}};
+        } else if constexpr (std::is_same_v<T, Entries>) {
+          if (role == ExtraRole) {
+            QVariantList items;
+            for (size_t i = 0; i < c.labels.size(); ++i)
+              items.push_back(QVariantMap{{"label", qs(c.labels[i])}, {"key", i < c.keys.size() ? qs(c.keys[i]) : ""}});
+            return QVariantMap{{"chips", c.look == Entries::Look::Chips},
+                               {"items", items},
+                               {"buttonLabel", qs(c.button_label)},
+                               {"emptyText", qs(c.empty_text)}};
+          }
+        } else if constexpr (std::is_same_v<T, WideInput>) {
+          if (role == ExtraRole) {
+            QVariantList buttons;
+            for (const Button& b : c.buttons)
+              buttons.push_back(QVariantMap{{"id", qs(b.id)}, {"icon", qs(b.icon)}, {"label", qs(b.label)}});
+            return QVariantMap{{"name", qs(c.name)}, {"masked", c.masked}, {"buttons", buttons}};
+          }
+        } else if constexpr (std::is_same_v<T, StatsCard>) {
+          if (role == ExtraRole) {
+            QVariantList tiles, notes;
+            for (const StatTile& t : c.tiles)
+              tiles.push_back(QVariantMap{{"value", qs(t.value)}, {"caption", qs(t.caption)}});
+            for (const std::string& n : c.notes) notes.push_back(qs(n));
+            return QVariantMap{{"state", static_cast<int>(c.state)},
+                               {"title", qs(kelvarin::tr("Your SponsorBlock stats"))},
+                               {"text", qs(c.text)},
+                               {"vip", c.vip},
+                               {"tiles", tiles},
+                               {"notes", notes}};
           }
         } else if constexpr (std::is_same_v<T, CaptionPreview>) {
           if (role == LookRole) {
@@ -129,7 +164,8 @@ QHash<int, QByteArray> SettingsRowsModel::roleNames() const {
           {ButtonTextRole, "buttonText"},
           {SwatchesRole, "swatches"},
           {LookRole, "look"},
-          {FractionRole, "fraction"}};
+          {FractionRole, "fraction"},
+          {ExtraRole, "extra"}};
 }
 
 }  // namespace kelvarin::ui::prefs

@@ -7,7 +7,10 @@
 // control's: `on` (switch), `entries` (segments, dropdown: {label, detail, selected}), `buttonLabel`
 // and `controlWidth` (dropdown, text input), `icon` and `buttonText` (button; English, translated by
 // the view), `swatches` ({name, color, selected}), `look` (caption preview: {family, size, color,
-// background}), `buttonText` and `fraction` (progress: its label and its bar's share).
+// background}), `buttonText` and `fraction` (progress: its label and its bar's share), `extra` (the
+// dropdown's {swatch}; intro {icon, text}; entries {chips, items: [{label, key}], buttonLabel,
+// emptyText}; wide input {name, masked, buttons: [{id, icon, label}]}; statistics {state, title, text,
+// vip, tiles: [{value, caption}], notes}).
 //
 // Thread safety: UI thread only.
 
@@ -36,7 +39,11 @@ class SettingsRowsModel : public QAbstractListModel {
     SwatchesKind,
     PreviewKind,
     ProgressKind,
-    NoControlKind
+    NoControlKind,
+    IntroKind,
+    EntriesKind,
+    WideInputKind,
+    StatsKind,
   };
   Q_ENUM(Kind)
   enum Role {
@@ -53,6 +60,7 @@ class SettingsRowsModel : public QAbstractListModel {
     SwatchesRole,
     LookRole,
     FractionRole,
+    ExtraRole,
   };
 
   explicit SettingsRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}

@@ -2,7 +2,12 @@
 
 #include "i18n/I18n.h"
 #include "settings/AccentPresets.h"
+#include "ui/pages/settings/AboutSection.h"
+#include "ui/pages/settings/FeaturesSection.h"
+#include "ui/pages/settings/FiltersSection.h"
+#include "ui/pages/settings/NetworkSection.h"
 #include "ui/pages/settings/SettingsSetters.h"
+#include "ui/pages/settings/SponsorBlockSection.h"
 
 namespace kelvarin::ui::prefs {
 
@@ -15,10 +20,6 @@ Control accent_swatches(uint32_t accent) {
     w.picks.push_back([rgb = p.rgb](Settings& s) { settings_set_accent(s, rgb); });
   }
   return w;
-}
-
-Control button(std::string_view icon, std::string_view label, const std::function<void()>& click) {
-  return Button{std::string(icon), std::string(tr(label)), click};
 }
 
 }  // namespace
@@ -158,6 +159,11 @@ SectionRows section_rows(Section section) {
     case Section::Privacy: return privacy_rows;
     case Section::Downloads: return downloads_rows;
     case Section::Data: return data_rows;
+    case Section::Features: return features_rows;
+    case Section::SponsorBlock: return sponsorblock_rows;
+    case Section::Filters: return filters_rows;
+    case Section::Network: return network_rows;
+    case Section::About: return about_rows;
     default: return nullptr;
   }
 }

@@ -3,14 +3,17 @@
 // settings snapshot, the search query and the little outside state some rows need) and returns its
 // rows, in display order, leaving out those the query does not match and those another key hides.
 //
-// Adding a section: a function `xxx_rows(const SectionInput&)` here, named in section_rows(); the
-// state it needs beyond the settings goes into SectionInput, filled by the page.
+// Adding a section: a function `xxx_rows(const SectionInput&)` in the section's own files, named in
+// section_rows(); the state it needs beyond the settings goes into SectionInput, filled by the page,
+// and its buttons' calls into SectionActions. A section of several cards sets RowList::card().
 //
 // Thread safety: pure functions of their input (the actions run on the UI thread when clicked).
 
+#include "downloads/Release.h"
 #include "downloads/ToolLocation.h"
 #include "ui/pages/settings/DataSections.h"
 #include "ui/pages/settings/SettingsRows.h"
+#include "ui/pages/settings/SponsorBlockStats.h"
 
 #include <functional>
 #include <optional>
@@ -20,7 +23,7 @@
 
 namespace kelvarin::ui::prefs {
 
-// The shell's calls of the General section's buttons.
+// What the sections' buttons do (the page binds them).
 struct SectionActions {
   std::function<void()> sign_in;             // the device sign-in dialog
   std::function<void()> sign_out;            // the device account
@@ -33,6 +36,13 @@ struct SectionActions {
   std::function<void(ExportKind kind, std::string_view file_name)> export_data;  // the save dialog
   std::function<void()> clear_search_history;
   std::function<void()> clear_watch_history;
+  std::function<void()> refresh_stats;  // the SponsorBlock statistics, asked again
+  std::function<void()> copy_id;        // the stored private ID to the clipboard
+  std::function<void()> generate_id;    // a new private ID, stored
+  std::function<void()> update_ytdlp;   // yt-dlp's own updater
+  std::function<void()> check_updates;  // a manual update check
+  std::function<void()> show_update;    // the update dialog
+  std::function<void()> open_releases;  // the releases page in the browser
 };
 
 struct SectionInput {
@@ -53,6 +63,12 @@ struct SectionInput {
   // The Import / export section: the store's counts once read, and whether an import runs.
   std::optional<DataCounts> counts;
   bool importing = false;
+  // The page's SponsorBlock statistics; null: no card.
+  const SbStats* sb_stats = nullptr;
+  // Whether the video engine's library loaded.
+  bool player_engine = false;
+  // The update check's state; null: idle.
+  const UpdateState* update = nullptr;
 };
 
 std::vector<Row> general_rows(const SectionInput& in);

@@ -8,6 +8,7 @@ Rectangle {
     id: box
     property QtObject page
     property string name
+    property bool masked: false
 
     implicitHeight: input.implicitHeight + 0.5 * Ui.rem
     radius: 0.5 * Ui.rem
@@ -34,6 +35,8 @@ Rectangle {
         selectionColor: Pal.accent
         selectByMouse: true
         clip: true
+        echoMode: box.masked ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "•"
         font.pixelSize: 0.875 * Ui.rem
         onTextEdited: box.page.inputEdited(box.name, text)
         Keys.onReturnPressed: box.page.inputEntered(box.name)
