@@ -514,5 +514,26 @@ TEST_F(SettingsView, AboutShowsTheUpdateStateAndChecksOnRequest) {
   screenshots("settings-features");
 }
 
+// After a backup's import replaced the settings, the open page's inputs kept their old texts, and
+// the next Enter or focus change wrote the old value back over the imported one.
+TEST_F(SettingsView, AnInputShowsItsSettingWhenAnotherWriterChangesIt) {
+  open();
+  ASSERT_TRUE(settings->update([](Settings& s) {
+    s.proxy = "socks5://127.0.0.1:9050";
+    s.sb_min_duration = 2.5;
+  }));
+  settle();
+  EXPECT_EQ(page->inputText("proxy"), "socks5://127.0.0.1:9050");
+  EXPECT_EQ(page->inputText("sb_min"), "2.5");
+  page->inputFocusLost("proxy");
+  EXPECT_EQ(settings->current()->proxy, "socks5://127.0.0.1:9050");
+  // The page's own save keeps what was typed, also when it stores another value.
+  page->inputEdited("sb_min", "abc");
+  page->inputEntered("sb_min");
+  settle();
+  EXPECT_EQ(settings->current()->sb_min_duration, 0);
+  EXPECT_EQ(page->inputText("sb_min"), "abc");
+}
+
 }  // namespace
 }  // namespace kelvarin::ui::prefs

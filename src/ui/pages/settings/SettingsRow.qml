@@ -70,7 +70,6 @@ Item {
         x: row.wrapped ? 0 : row.width - width
         y: !row.wrapped ? row.pad + (row.lineHeight - height) / 2
                         : row.hasTexts ? texts.y + texts.height + 0.5 * Ui.rem : row.pad
-        width: row.wide ? row.width : undefined
         sourceComponent: [toggleControl, segmentsControl, dropdownControl, textControl, buttonControl,
                           swatchesControl, previewControl, progressControl, noControl, introControl,
                           entriesControl, wideInputControl, statsControl][row.kind]
@@ -172,6 +171,7 @@ Item {
     Component {
         id: introControl
         SettingsIntro {
+            width: row.width
             objectName: row.key
             intro: row.extra
         }
@@ -179,6 +179,7 @@ Item {
     Component {
         id: entriesControl
         SettingsEntries {
+            width: row.width
             objectName: row.key
             entries: row.extra
             onPicked: index => row.page.pick(row.section, row.key, index)
@@ -187,6 +188,7 @@ Item {
     Component {
         id: wideInputControl
         SettingsWideInput {
+            width: row.width
             page: row.page
             wide: row.extra
             onPicked: index => row.page.pick(row.section, row.key, index)
@@ -195,6 +197,7 @@ Item {
     Component {
         id: statsControl
         SettingsStatsCard {
+            width: row.width
             objectName: row.key
             stats: row.extra
             onRefresh: row.page.press(row.section, row.key)
