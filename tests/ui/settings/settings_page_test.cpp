@@ -56,6 +56,7 @@ struct SettingsView : ::testing::Test {
   int checks = 0;  // manual update checks
   UpdateState update = UpdateIdle{};
   std::vector<std::function<void()>> update_watchers;
+  std::vector<std::string> changed_keys;  // what the page reported after its writes
   std::unique_ptr<SettingsPage> page;
 
   SettingsView() {
@@ -89,6 +90,7 @@ struct SettingsView : ::testing::Test {
     j.copy_text = [this](const std::string& text) { copied.push_back(text); };
     j.update_state = [this] { return update; };
     j.check_updates = [this] { ++checks; };
+    j.setting_changed = [this](const std::string& key) { changed_keys.push_back(key); };
     j.watch_updates = [this](std::function<void()> changed) -> std::shared_ptr<void> {
       update_watchers.push_back(std::move(changed));
       return std::make_shared<int>(0);
@@ -533,6 +535,30 @@ TEST_F(SettingsView, AnInputShowsItsSettingWhenAnotherWriterChangesIt) {
   settle();
   EXPECT_EQ(settings->current()->sb_min_duration, 0);
   EXPECT_EQ(page->inputText("sb_min"), "abc");
+}
+
+TEST_F(SettingsView, EveryControlsWriteIsFollowedByTheAfterChangeStepsButInputsAndLists) {
+  ASSERT_TRUE(settings->update([](Settings& s) { s.blocked_keywords = {"spoiler"}; }));
+  open(1280, 1300);
+  click("theme-1");
+  click("sbar");
+  click("accent-Green");
+  click("scale");
+  click("scale-opt0");
+  EXPECT_EQ(changed_keys, (std::vector<std::string>{"theme", "sbar", "accent", "scale"}));
+  // The language: the window's title names the page in the new language.
+  click("app-language");
+  click("app-language-opt2");
+  EXPECT_EQ(changed_keys.back(), "app-language");
+  EXPECT_EQ(page->caption(), "Einstellungen");
+  // A text input saves without them, and so does a list's edit.
+  changed_keys.clear();
+  page->inputEdited("proxy", "socks5://127.0.0.1:9050");
+  page->inputEntered("proxy");
+  click("sec-Content filters");  // the ids keep the English names
+  click("kw-spoiler");
+  EXPECT_TRUE(settings->current()->blocked_keywords.empty());
+  EXPECT_EQ(changed_keys, std::vector<std::string>{});
 }
 
 }  // namespace

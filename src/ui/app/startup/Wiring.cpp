@@ -22,6 +22,8 @@
 #include "ui/app/ShellActions.h"
 #include "ui/app/dialogs/UpdateDialog.h"
 #include "ui/app/dialogs/UpdateFlow.h"
+#include "ui/app/startup/Startup.h"
+#include "ui/app/startup/Theme.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Subscribe.h"
 #include "ui/mod/ErrorText.h"
@@ -47,7 +49,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <filesystem>
 #include <system_error>
@@ -259,6 +263,19 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   j.update_state = [] { return update_status().state(); };
   j.check_updates = [] {
     if (UpdateFlow* flow = UpdateFlow::current()) flow->check(true);
+  };
+  j.setting_changed = [&ui](const std::string& key) {
+    if (key == "app-language") {
+      ui.kit().set_language();
+    } else {
+      QWindow* window = nullptr;
+      for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && qobject_cast<QQuickWindow*>(w)) window = window ? window : w;
+      apply_theme(window);
+      ui.player().applySettings();
+      if (key == "accent") sync_shortcut_icon();
+    }
+    ui.shell().refresh_pages();
   };
   j.watch_updates = [](std::function<void()> changed) -> std::shared_ptr<void> {
     const uint64_t id = update_status().subscribe(std::move(changed));

@@ -188,7 +188,7 @@ const Row* SettingsPage::find_row(int section, const QString& key) const {
 
 void SettingsPage::toggle(int section, const QString& key) {
   const Row* row = find_row(section, key);
-  if (const auto* t = row ? std::get_if<Toggle>(&row->control) : nullptr) write(SettingsEdit(t->flip));
+  if (const auto* t = row ? std::get_if<Toggle>(&row->control) : nullptr) write(SettingsEdit(t->flip), row->id);
 }
 
 void SettingsPage::pick(int section, const QString& key, int index) {
@@ -205,7 +205,9 @@ void SettingsPage::pick(int section, const QString& key, int index) {
   } else if (const auto* w = std::get_if<Swatches>(&row->control)) {
     if (i < w->picks.size()) edit = w->picks[i];
   } else if (const auto* e = std::get_if<Entries>(&row->control)) {
-    if (i < e->picks.size()) edit = e->picks[i];
+    // A list's edit only draws again: it changes nothing the theme, the player or the language read.
+    if (i < e->picks.size()) write(SettingsEdit(e->picks[i]), {});
+    return;
   } else if (const auto* in = std::get_if<WideInput>(&row->control)) {
     if (i < in->buttons.size() && in->buttons[i].click) {
       const std::function<void()> click = in->buttons[i].click;  // the click may draw the rows anew
@@ -213,7 +215,7 @@ void SettingsPage::pick(int section, const QString& key, int index) {
     }
     return;
   }
-  if (edit) write(edit);
+  if (edit) write(edit, row->id);
 }
 
 void SettingsPage::press(int section, const QString& key) {
@@ -224,9 +226,16 @@ void SettingsPage::press(int section, const QString& key) {
   if (click) click();
 }
 
-void SettingsPage::write(const SettingsEdit& edit) {
+void SettingsPage::write(const SettingsEdit& edit, std::string key) {
   log_unsaved(m_settings.update(edit));
   draw();
+  if (!key.empty()) setting_changed(key);
+}
+
+void SettingsPage::setting_changed(std::string_view key) {
+  if (m_jobs.setting_changed) m_jobs.setting_changed(std::string(key));
+  // The window's title names the page in the new language.
+  if (key == "app-language") set_caption(std::string(kelvarin::tr("Settings")));
 }
 
 void SettingsPage::toggleDropdown(const QString& id) {
@@ -311,6 +320,7 @@ void SettingsPage::generate_id() {
   set_named_input_text("sb_user_id", *id);
   m_toasts.show_toast(std::string(kelvarin::tr("New SponsorBlock ID created")), {});
   refresh_sponsorblock_stats();
+  setting_changed("sbid-gen");
 }
 
 void SettingsPage::copy_id() {

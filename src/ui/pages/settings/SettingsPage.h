@@ -81,6 +81,10 @@ struct SettingsJobs {
   std::function<UpdateState()> update_state;
   std::function<void()> check_updates;
   std::function<std::shared_ptr<void>(std::function<void()> changed)> watch_updates;
+  // What follows a change made by the control `key` (a switch, choice, dropdown, the swatches): the
+  // language switched for "app-language", else the theme and the player's options applied again;
+  // then every page drawn anew. Text inputs save without it.
+  std::function<void(const std::string& key)> setting_changed;
 };
 
 class SettingsPage : public PageObject {
@@ -165,8 +169,10 @@ class SettingsPage : public PageObject {
 
  private:
   void draw();
-  // Writes one control's edit and draws the page again.
-  void write(const SettingsEdit& edit);
+  // Writes one control's edit and draws the page again; then what follows a change of the control
+  // `key` (none for a list's edit).
+  void write(const SettingsEdit& edit, std::string key);  // a copy: drawing replaces the rows
+  void setting_changed(std::string_view key);
   void save_input(const QString& name, InputEvent event);
   void add_typed_keyword();
   // Named inputs whose setting another writer changed (an import) show the stored value.
