@@ -28,6 +28,36 @@ PictureBox attachment_box(float aspect_ratio) {
   return {a * h, h};
 }
 
+uint64_t ReplyThreads::begin(const std::string& comment_id) {
+  RepliesState& entry = m_entries[comment_id];
+  if (entry.request) return 0;
+  if (entry.status == RepliesState::Status::Loaded) entry.continuation.reset();
+  else entry.status = RepliesState::Status::Loading;
+  entry.request = ++m_requests;
+  return entry.request;
+}
+
+bool ReplyThreads::apply(const std::string& comment_id, uint64_t request, Result<CommentsPage> answer) {
+  auto it = m_entries.find(comment_id);
+  if (it == m_entries.end() || !request || it->second.request != request) return false;
+  RepliesState& entry = it->second;
+  entry.request = 0;
+  if (!answer) {
+    entry.status = RepliesState::Status::Failed;
+    entry.error = answer.error().to_string();
+    entry.replies.clear();
+    entry.continuation.reset();
+  } else if (entry.status == RepliesState::Status::Loaded) {
+    for (auto& c : answer->comments) entry.replies.push_back(std::move(c));
+    entry.continuation = std::move(answer->continuation);
+  } else {
+    entry.status = RepliesState::Status::Loaded;
+    entry.replies = std::move(answer->comments);
+    entry.continuation = std::move(answer->continuation);
+  }
+  return true;
+}
+
 namespace {
 
 // The mentioned name of a reply: after the leading "@" up to white space, closing punctuation

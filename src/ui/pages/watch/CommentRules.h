@@ -1,14 +1,17 @@
 #pragma once
-// The comments' rules without a window: the header, the replies button, the nesting of replies by
-// their "@" mentions, the timed list, and the live chat's merge and pace.
+// The comments' rules without a window: the header, the replies button, the open reply threads
+// with their requests, the nesting of replies by their "@" mentions, the timed list, and the live
+// chat's merge and pace. The watch page and the Shorts page share them.
 //
-// Thread safety: pure functions.
+// Thread safety: pure functions; a ReplyThreads belongs to one page (its UI thread).
 
 #include "api/innertube/Comments.h"
 #include "api/innertube/LiveChat.h"
+#include "core/Result.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +33,40 @@ struct PictureBox {
 PictureBox attachment_box(float aspect_ratio);
 
 // ---- reply threads ----
+
+// One open reply thread: its first page on the way, its replies (with the next page's token), or
+// the failure's text.
+struct RepliesState {
+  enum class Status { Loading, Loaded, Failed } status = Status::Loading;
+  std::vector<Comment> replies;
+  std::optional<std::string> continuation;
+  std::string error;
+  uint64_t request = 0;  // the request whose answer this entry waits for (0: none in flight)
+};
+
+// The open reply threads of one comments list, keyed by comment id. Each thread has at most one
+// request at a time, and only that request's answer is applied: a second click while one runs asks
+// for nothing, and the answer for a thread closed meanwhile (closed and opened again, too) is
+// dropped, so no reply is shown twice.
+class ReplyThreads {
+ public:
+  const std::map<std::string, RepliesState>& entries() const { return m_entries; }
+  bool is_open(const std::string& comment_id) const { return m_entries.contains(comment_id); }
+  // Closes a thread; false when it was not open.
+  bool close(const std::string& comment_id) { return m_entries.erase(comment_id) > 0; }
+  void clear() { m_entries.clear(); }
+  // The thread's next request: its first page (the thread opens, waiting), or the page after its
+  // loaded replies ("Show more replies", which waits in place of the token). The request's number,
+  // or 0 while one already runs for the thread.
+  uint64_t begin(const std::string& comment_id);
+  // A request's answer: a failure replaces the thread's replies with its text, a page is added to
+  // the loaded replies. False (nothing changes) when the request is not the thread's running one.
+  bool apply(const std::string& comment_id, uint64_t request, Result<CommentsPage> answer);
+
+ private:
+  std::map<std::string, RepliesState> m_entries;
+  uint64_t m_requests = 0;
+};
 
 // For each reply, the earlier reply it answers (a leading "@" mention of that reply's author, other
 // than the reply's own author), nested at most three deep; none for a direct reply.

@@ -2,11 +2,14 @@ import QtQuick
 import Kelvarin
 
 // One row of the comments list: a comment, a reply (indented under its thread), a timed comment
-// with its time badge, or a thread's spinner, error or "Show more replies".
+// with its time badge, or a thread's spinner, error or "Show more replies". `page` answers the
+// row's clicks (toggleReplies, moreReplies, openCommentAuthor, seekToCommentTime); `idPrefix` leads
+// the element ids ("s" on the Shorts page: "sct-{id}", "scr-btn-{id}", ...).
 Item {
     id: rowItem
     property var row: ({})
     property QtObject page: null
+    property string idPrefix: ""
     // The space above the row (the list's gap): the thread's lines reach up through it.
     property real topGap: 0
     readonly property int depth: row.depth || 0
@@ -100,7 +103,7 @@ Item {
     Component {
         id: moreRow
         Text {
-            objectName: "cr-more-" + rowItem.row.id
+            objectName: rowItem.idPrefix + "cr-more-" + rowItem.row.id
             text: I18n.tr("Show more replies")
             textFormat: Text.PlainText
             color: Pal.link
@@ -114,7 +117,7 @@ Item {
             spacing: 0.75 * Ui.rem
             Rectangle {
                 id: timeBadge
-                objectName: "ctime-" + rowItem.row.id
+                objectName: rowItem.idPrefix + "ctime-" + rowItem.row.id
                 visible: rowItem.isTimed
                 width: rowItem.isTimed ? badge.implicitWidth + Ui.rem : 0
                 height: 1.5 * Ui.rem
@@ -150,7 +153,7 @@ Item {
                     Row {
                         spacing: 0.5 * Ui.rem
                         Rectangle {
-                            objectName: "ca-" + rowItem.row.id
+                            objectName: rowItem.idPrefix + "ca-" + rowItem.row.id
                             width: author.implicitWidth + (rowItem.row.isCreator ? Ui.rem : 0)
                             height: author.implicitHeight + (rowItem.row.isCreator ? 0.25 * Ui.rem : 0)
                             radius: height / 2
@@ -171,7 +174,7 @@ Item {
                     }
                     WatchCommentText {
                         width: parent.width
-                        elementId: "ct-" + rowItem.row.id
+                        elementId: rowItem.idPrefix + "ct-" + rowItem.row.id
                         comment: rowItem.row
                     }
                     Row {
@@ -185,7 +188,7 @@ Item {
                         Icon { visible: rowItem.row.isHearted === true; name: "heart"; width: Ui.rem; height: Ui.rem; color: Qt.hsla(348 / 360, 1, 0.5, 1) }
                     }
                     Rectangle {
-                        objectName: "cr-btn-" + rowItem.row.id
+                        objectName: rowItem.idPrefix + "cr-btn-" + rowItem.row.id
                         visible: rowItem.row.row === "comment" && (rowItem.row.repliesText || "").length > 0
                         width: repliesRow.implicitWidth + 1.5 * Ui.rem
                         height: repliesRow.implicitHeight + 0.75 * Ui.rem

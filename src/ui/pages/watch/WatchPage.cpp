@@ -85,29 +85,6 @@ QVariantMap item_map(const Item& item) {
   return m;
 }
 
-QVariantMap comment_map(const Comment& c) {
-  QVariantMap m;
-  m["id"] = q(c.id);
-  m["author"] = shown_line(c.author);
-  m["text"] = q(c.text);
-  m["publishedText"] = q(c.published_text);
-  m["likeCount"] = q(c.like_count_text);
-  m["authorChannelId"] = q(c.author_channel_id);
-  m["avatar"] = q(c.author_avatar);
-  m["isCreator"] = c.is_creator;
-  m["isVerified"] = c.is_verified;
-  m["isPinned"] = c.is_pinned;
-  m["isHearted"] = c.is_hearted;
-  m["imageUrl"] = c.image ? q(c.image->url) : QString();
-  PictureBox box = attachment_box(c.image ? c.image->aspect_ratio : 1.0f);
-  m["imageWidth"] = double(box.width);
-  m["imageHeight"] = double(box.height);
-  QVariantList emojis;
-  for (const auto& e : c.emojis) emojis.append(QVariantMap{{"shortcut", q(e.text)}, {"image", q(e.url)}});
-  m["emojis"] = emojis;
-  return m;
-}
-
 // Sends one rating to the account; when it ends, the newest rating wanted meanwhile follows. The
 // chain belongs to the application, not to a page, so closing the page loses nothing.
 void send_rating_request(std::function<Status(std::string, std::string)> job, std::string id, int8_t value) {
@@ -757,56 +734,7 @@ QVariantList WatchPage::commentRows() const {
     }
     return rows;
   }
-  for (const auto& c : m_comments.comments) {
-    QVariantMap row = comment_map(c);
-    row["row"] = "comment";
-    row["depth"] = 0;
-    auto entry = m_replies.find(c.id);
-    row["repliesOpen"] = entry != m_replies.end();
-    row["repliesText"] = c.replies_continuation ? q(replies_button_text(c.reply_count_text)) : QString();
-    rows.append(row);
-    if (entry == m_replies.end()) continue;
-    const RepliesState& e = entry->second;
-    // A thread's last block (the final reply thread, or the row below it) ends the line that joins
-    // its siblings; "guides" are the levels whose line passes through a row on its way down.
-    QVariantMap tail{{"id", q(c.id)}, {"depth", 1}, {"last", true}};
-    if (e.status == RepliesState::Status::Loading) {
-      tail["row"] = "spinner";
-      rows.append(tail);
-      continue;
-    }
-    if (e.status == RepliesState::Status::Failed) {
-      tail["row"] = "error";
-      tail["text"] = q(e.error);
-      rows.append(tail);
-      continue;
-    }
-    auto parents = thread_replies_by_mention(e.replies);
-    std::function<void(size_t, int, bool, QVariantList)> add = [&](size_t n, int depth, bool last,
-                                                                   QVariantList guides) {
-      QVariantMap r = comment_map(e.replies[n]);
-      r["row"] = "reply";
-      r["depth"] = depth;
-      auto children = reply_children(parents, n, n + 1, parents.size());
-      r["hasChildren"] = !children.empty();
-      r["last"] = last;
-      r["guides"] = guides;
-      rows.append(r);
-      if (!last) guides.append(depth);
-      for (size_t k = 0; k < children.size(); ++k) add(children[k], depth + 1, k + 1 == children.size(), guides);
-    };
-    auto roots = reply_roots(parents, 0, parents.size());
-    const bool tail_below = e.continuation || e.request;
-    for (size_t k = 0; k < roots.size(); ++k) add(roots[k], 1, k + 1 == roots.size() && !tail_below, {});
-    if (e.continuation) {
-      tail["row"] = "more";
-      rows.append(tail);
-    } else if (e.request) {
-      tail["row"] = "spinner";
-      rows.append(tail);
-    }
-  }
-  return rows;
+  return comment_thread_rows(m_comments.comments, m_replies.entries());
 }
 
 // Several changes in one turn (an answer, then the refresh that follows it) update the rows once.
@@ -824,7 +752,7 @@ void WatchPage::queue_comment_model_update() {
 
 void WatchPage::toggleReplies(const QString& comment_id) {
   std::string id = comment_id.toStdString();
-  if (m_replies.erase(id)) {
+  if (m_replies.close(id)) {
     emit commentsChanged();
     return;
   }
@@ -836,45 +764,22 @@ void WatchPage::toggleReplies(const QString& comment_id) {
 }
 
 void WatchPage::moreReplies(const QString& comment_id) {
-  auto it = m_replies.find(comment_id.toStdString());
-  if (it == m_replies.end() || !it->second.continuation) return;
+  auto it = m_replies.entries().find(comment_id.toStdString());
+  if (it == m_replies.entries().end() || !it->second.continuation) return;
   load_replies(it->first, *it->second.continuation);
 }
 
 void WatchPage::load_replies(const std::string& comment_id, std::string token) {
-  RepliesState& entry = m_replies[comment_id];
-  // One request per thread at a time: a second click while one runs asks for nothing.
-  if (entry.request) return;
-  if (entry.status != RepliesState::Status::Loaded) entry.status = RepliesState::Status::Loading;
-  entry.request = ++m_replies_requests;
-  if (entry.status == RepliesState::Status::Loaded) entry.continuation.reset();
+  const uint64_t request = m_replies.begin(comment_id);
+  if (!request) return;
   emit commentsChanged();
   run_on_worker(
       this, [job = m_jobs.comments, token = std::move(token)] { return job(token); },
-      [this, comment_id, request = entry.request](Result<CommentsPage> r) {
-        apply_replies(comment_id, request, std::move(r));
-      });
+      [this, comment_id, request](Result<CommentsPage> r) { apply_replies(comment_id, request, std::move(r)); });
 }
 
 void WatchPage::apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result) {
-  auto it = m_replies.find(comment_id);
-  // A thread closed (and maybe opened again) meanwhile: the answer belongs to nobody.
-  if (it == m_replies.end() || it->second.request != request) return;
-  RepliesState& entry = it->second;
-  entry.request = 0;
-  if (!result) {
-    entry.status = RepliesState::Status::Failed;
-    entry.error = result.error().to_string();
-    entry.replies.clear();
-    entry.continuation.reset();
-  } else if (entry.status == RepliesState::Status::Loaded) {
-    for (auto& c : result->comments) entry.replies.push_back(std::move(c));
-    entry.continuation = result->continuation;
-  } else {
-    entry.status = RepliesState::Status::Loaded;
-    entry.replies = std::move(result->comments);
-    entry.continuation = result->continuation;
-  }
+  if (!m_replies.apply(comment_id, request, std::move(result))) return;
   emit commentsChanged();
   refresh();
 }

@@ -68,14 +68,6 @@ enum class DetailsStatus { Loading = 0, Loaded = 1, Failed = 2 };
 enum class CommentsStatus { Absent = 0, Loading = 1, Loaded = 2, Failed = 3 };
 enum class CommentSort { Top = 0, Newest = 1 };
 
-struct RepliesState {
-  enum class Status { Loading, Loaded, Failed } status = Status::Loading;
-  std::vector<Comment> replies;
-  std::optional<std::string> continuation;
-  std::string error;
-  uint64_t request = 0;  // the request whose answer this entry waits for (0: none in flight)
-};
-
 class WatchPage final : public PageObject, public WatchSession::Page {
   Q_OBJECT
   QML_ELEMENT
@@ -160,7 +152,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   const std::optional<DislikeVotes>& dislike_votes() const { return m_votes; }
   CommentsStatus comments_status() const { return m_comments_status; }
   const CommentsPage& comments_page() const { return m_comments; }
-  const std::map<std::string, RepliesState>& replies() const { return m_replies; }
+  const std::map<std::string, RepliesState>& replies() const { return m_replies.entries(); }
   bool comments_loading() const { return m_comments_loading; }
   bool related_loading() const { return m_related_loading; }
   uint64_t timed_count() const { return m_timed_count; }
@@ -352,10 +344,9 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   bool m_comments_loading = false;
   uint64_t m_comments_generation = 0;
   CommentSort m_comment_sort = CommentSort::Top;
-  std::map<std::string, RepliesState> m_replies;
+  ReplyThreads m_replies;
   CommentRowsModel* m_comment_model = nullptr;
   bool m_comment_model_queued = false;
-  uint64_t m_replies_requests = 0;
   bool m_timed = false;
   uint64_t m_timed_task = 0;
   uint64_t m_timed_count = 0;

@@ -1,0 +1,75 @@
+#include "ui/pages/shorts/ShortsFeed.h"
+
+#include "api/innertube/Browse.h"
+#include "model/ItemFilters.h"
+#include "store/Feed.h"
+#include "store/History.h"
+
+#include <utility>
+
+namespace kelvarin::ui::shorts {
+
+namespace {
+
+// A sequence that gives at least one Short ends the search for a source.
+std::optional<ShortsFeed> from_sequence(Result<ShortsSequence> answer) {
+  if (!answer || answer->items.empty()) return std::nullopt;
+  return ShortsFeed{std::move(answer->items), std::move(answer->continuation), true};
+}
+
+}  // namespace
+
+ShortsFeedSources program_feed_sources() {
+  ShortsFeedSources s;
+  s.recent_history = [](uint64_t limit) {
+    std::vector<VideoItem> videos;
+    for (HistoryEntry& e : list_history("", limit)) videos.push_back(std::move(e.video));
+    return videos;
+  };
+  s.start_sequence = [](std::optional<std::string> seed) {
+    std::optional<std::string_view> from;
+    if (seed) from = *seed;
+    return fetch_shorts_sequence(std::nullopt, from);
+  };
+  s.cached_feed = [] { return load_cached_feed(std::nullopt).items; };
+  s.search_shorts = [] {
+    SearchFilters filters;
+    filters.kind = 1;      // videos
+    filters.duration = 1;  // under 4 minutes
+    return innertube_search("#shorts", filters);
+  };
+  return s;
+}
+
+ShortsFeed load_shorts_feed(std::optional<std::string> seed, const ShortsFeedSources& sources) {
+  if (!seed && sources.recent_history) {
+    for (const VideoItem& v : sources.recent_history(kSeedHistoryEntries)) {
+      if (v.is_short) {
+        seed = v.id;
+        break;
+      }
+    }
+  }
+  if (sources.start_sequence) {
+    if (seed)
+      if (auto feed = from_sequence(sources.start_sequence(seed))) return std::move(*feed);
+    if (auto feed = from_sequence(sources.start_sequence(std::nullopt))) return std::move(*feed);
+  }
+
+  ShortsFeed feed;
+  if (sources.cached_feed) {
+    for (VideoItem& v : sources.cached_feed()) {
+      if (feed.items.size() == kFeedShortsKept) break;
+      if (v.is_short) feed.items.push_back(std::move(v));
+    }
+  }
+  if (sources.search_shorts) {
+    if (Result<ItemPage> page = sources.search_shorts()) {
+      for (VideoItem& v : videos_as_shorts(std::move(page->items))) feed.items.push_back(std::move(v));
+      feed.continuation = std::move(page->continuation);
+    }
+  }
+  return feed;
+}
+
+}  // namespace kelvarin::ui::shorts

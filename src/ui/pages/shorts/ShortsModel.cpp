@@ -1,0 +1,375 @@
+#include "ui/pages/shorts/ShortsModel.h"
+
+#include "api/innertube/Jobs.h"
+#include "api/services/ServiceJobs.h"
+#include "api/streams/StreamResolver.h"
+#include "model/Ids.h"
+
+#include <utility>
+
+namespace kelvarin::ui::shorts {
+
+namespace {
+
+// The page shows a Short's title, counts, channel and comment tokens; the rest of a watch-next
+// answer (related videos, description, chapters) would only fill memory as the list grows.
+WatchNext kept_details(WatchNext w) {
+  w.related = {};
+  w.related_continuation.reset();
+  w.description = {};
+  w.chapters = {};
+  w.heatmap = {};
+  w.playlist.reset();
+  w.live_chat.reset();
+  return w;
+}
+
+}  // namespace
+
+ShortsServices program_shorts_services(Executor& executor) {
+  ShortsServices s;
+  s.worker = &thread_worker();
+  s.executor = &executor;
+  s.clock = &system_clock();
+  s.settings = [] { return current_settings(); };
+  s.feed = [](std::optional<std::string> seed) { return load_shorts_feed(std::move(seed), program_feed_sources()); };
+  s.more = [](std::string token, bool from_sequence) { return shorts_more_job(std::move(token), from_sequence); };
+  s.details = [](std::string id) { return shorts_watch_next_job(std::move(id)); };
+  s.votes = [](std::string id) { return dislike_votes_job(std::move(id)); };
+  s.comments = [](std::string token) { return comments_job(std::move(token)); };
+  s.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
+  return s;
+}
+
+ShortsModel::ShortsModel(std::optional<std::string> start_id, ShortsPlayer& player, ShortsServices services,
+                         std::function<void(uint32_t)> changed, bool shown)
+    : m_player(player),
+      m_services(std::move(services)),
+      m_changed(std::move(changed)),
+      m_shown(shown),
+      m_steps(m_services.clock->steady_now()),
+      m_wheel(m_services.clock->steady_now()) {
+  std::optional<VideoItem> opening;
+  const VideoItem* playing = m_player.current_video();
+  if (start_id) {
+    if (playing && playing->id == *start_id) opening = *playing;
+    else opening = placeholder_short(*start_id);
+  } else if (playing && playing->is_short) {
+    opening = *playing;
+  }
+  if (opening && is_valid_video_id(opening->id)) {
+    opening->is_short = true;
+    m_ids.insert(opening->id);
+    m_items.push_back(std::move(*opening));
+    play_index();
+  }
+
+  const bool opened_with_short = !m_items.empty();
+  std::optional<std::string> seed;
+  if (opened_with_short) seed = m_items.front().id;
+  run_on_worker(
+      *m_services.worker, *m_services.executor, m_life.weak(),
+      [feed = m_services.feed, seed = std::move(seed)] { return feed(seed); },
+      [this, opened_with_short](ShortsFeed f) { apply_feed(std::move(f), opened_with_short); });
+}
+
+ShortsModel::~ShortsModel() { give_back_loop(); }
+
+std::shared_ptr<const Settings> ShortsModel::settings() const { return m_services.settings(); }
+
+const WatchNext* ShortsModel::details(const std::string& video_id) const {
+  auto it = m_details.find(video_id);
+  return it == m_details.end() ? nullptr : &it->second.value;
+}
+
+bool ShortsModel::details_loaded(const std::string& video_id) const {
+  auto it = m_details.find(video_id);
+  return it != m_details.end() && it->second.loaded;
+}
+
+const DislikeVotes* ShortsModel::votes(const std::string& video_id) const {
+  auto it = m_votes.find(video_id);
+  return it == m_votes.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing and stepping
+
+void ShortsModel::play_index() {
+  if (m_index >= m_items.size()) return;
+  m_play_when_shown = false;
+  VideoItem shown = m_items[m_index];
+  shown.is_short = true;
+  const std::string id = shown.id;
+  const auto s = settings();
+
+  // The Player reports each of these changes at once; none of them is another video taking over.
+  m_driving_player = true;
+  m_holding = id;
+  m_player.clear_queue();
+  m_player.set_loop(!s->shorts_autoadvance);
+  const VideoItem* playing = m_player.current_video();
+  if (!playing || playing->id != id) m_player.play_from_start(shown);
+  else m_player.mark_current_short();
+  m_driving_player = false;
+
+  prepare_item(id);
+  if (m_index + 1 < m_items.size()) {
+    const std::string next = m_items[m_index + 1].id;
+    prepare_item(next);
+    if (m_services.prefetch_streams) m_services.prefetch_streams(next);
+  }
+  if (m_comments_open) load_comments();
+  if (s->ryd && m_services.votes && !m_votes.contains(id)) {
+    run_on_worker(
+        *m_services.worker, *m_services.executor, m_life.weak(), [job = m_services.votes, id] { return job(id); },
+        [this, id](Result<DislikeVotes> r) {
+          if (r) store_votes(id, *r);
+        });
+  }
+  load_more();
+  changed(kCurrentChanged);
+}
+
+void ShortsModel::step(int direction) {
+  const TimePoint t = now();
+  if (!m_steps.ready(t)) return;
+  const std::optional<size_t> target = step_target(m_index, m_items.size(), direction);
+  if (!target) return;
+  m_steps.stepped(t);
+  m_index = *target;
+  play_index();
+}
+
+void ShortsModel::wheel(float delta_px, float x, float y, bool outside_panel) {
+  if (outside_panel && m_comments_open && m_panel_bounds.contains(x, y)) return;
+  const TimePoint t = now();
+  const int direction = m_wheel.on_event(delta_px, t);
+  if (!direction) return;
+  m_steps.release(t);
+  step(direction);
+}
+
+void ShortsModel::set_shown(bool shown) {
+  m_shown = shown;
+  if (!shown) return;
+  if (m_play_when_shown) {
+    play_index();
+    return;
+  }
+  // Back from the Short opened as a normal video: the page holds the Player again.
+  const VideoItem* playing = m_player.current_video();
+  if (!m_holding && current() && playing && playing->id == current()->id) play_index();
+}
+
+void ShortsModel::on_player_event(int event) {
+  if (event != 0) return;  // ended
+  if (!settings()->shorts_autoadvance) return;
+  // Only the end of the Short this page plays steps on.
+  const VideoItem* playing = m_player.current_video();
+  if (!m_holding || !current() || *m_holding != current()->id || !playing || playing->id != *m_holding) return;
+  if (m_index + 1 >= m_items.size()) return;
+  ++m_index;
+  m_steps.stepped(now());
+  play_index();
+}
+
+void ShortsModel::on_player_changed() {
+  if (m_driving_player || !m_holding) return;
+  const VideoItem* playing = m_player.current_video();
+  if (!playing || playing->id != *m_holding) give_back_loop();
+}
+
+void ShortsModel::let_go_of_player() { give_back_loop(); }
+
+void ShortsModel::give_back_loop() {
+  if (!m_holding) return;
+  m_holding.reset();
+  m_player.set_loop(settings()->loop_video);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+void ShortsModel::apply_feed(ShortsFeed feed, bool opened_with_short) {
+  m_feed_loading = false;
+  append_new_shorts(m_items, m_ids, std::move(feed.items), *settings());
+  m_continuation = std::move(feed.continuation);
+  m_continuation_from_sequence = feed.from_sequence;
+  if (!opened_with_short && !m_items.empty()) {
+    // A feed that arrives while another page is shown must not take the Player from it.
+    if (m_shown) play_index();
+    else m_play_when_shown = true;
+  }
+  changed(kListChanged);
+}
+
+void ShortsModel::load_more() {
+  if (!near_list_end(m_index, m_items.size())) return;
+  std::optional<std::string> token = std::exchange(m_continuation, std::nullopt);
+  if (!token || !m_services.more) return;
+  run_on_worker(
+      *m_services.worker, *m_services.executor, m_life.weak(),
+      [job = m_services.more, token = std::move(*token), from_sequence = m_continuation_from_sequence] {
+        return job(token, from_sequence);
+      },
+      [this](Result<ShortsSequence> r) {
+        if (r) append_more(std::move(r).value());
+      });
+}
+
+void ShortsModel::append_more(ShortsSequence batch) {
+  m_continuation = std::move(batch.continuation);
+  append_new_shorts(m_items, m_ids, std::move(batch.items), *settings());
+  changed(kListChanged);
+}
+
+void ShortsModel::prepare_item(const std::string& video_id) {
+  if (m_details.contains(video_id) || !m_services.details) return;
+  m_details.emplace(video_id, Details{});
+  run_on_worker(
+      *m_services.worker, *m_services.executor, m_life.weak(),
+      [job = m_services.details, video_id] { return job(video_id); },
+      [this, video_id](Result<WatchNext> r) { store_details(video_id, std::move(r)); });
+}
+
+void ShortsModel::store_details(const std::string& video_id, Result<WatchNext> result) {
+  if (!result) {
+    m_details.erase(video_id);
+    changed(kDetailsChanged);
+    return;
+  }
+  WatchNext w = kept_details(std::move(result).value());
+  for (VideoItem& item : m_items) {
+    if (item.id != video_id) continue;
+    fill_from_details(item, w);
+    break;
+  }
+  m_details.insert_or_assign(video_id, Details{std::move(w), true});
+  // The panel opened before these details came: its comments can load now.
+  if (current() && current()->id == video_id && m_comments_open && !m_comments) {
+    m_comments_video_id.clear();
+    load_comments();
+  }
+  changed(kDetailsChanged | kListChanged);
+}
+
+void ShortsModel::store_votes(const std::string& video_id, DislikeVotes votes) {
+  m_votes.insert_or_assign(video_id, votes);
+  changed(kVotesChanged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comments
+
+void ShortsModel::toggle_comments_panel() {
+  if (m_comments_open) {
+    close_comments();
+    return;
+  }
+  load_comments();
+}
+
+void ShortsModel::close_comments() {
+  m_comments_open = false;
+  changed(kCommentsChanged);
+}
+
+void ShortsModel::load_comments() {
+  if (!current()) return;
+  const std::string id = current()->id;
+  m_comments_open = true;
+  if (id == m_comments_video_id && m_comments) {
+    changed(kCommentsChanged);
+    return;
+  }
+  m_comments_video_id = id;
+  m_replies.clear();
+  const WatchNext* d = details(id);
+  if (d && d->comments_continuation) {
+    m_comments = CommentsState{};
+    start_comments_fetch(*d->comments_continuation, id, false);
+  } else if (d && !d->title.empty()) {
+    m_comments = CommentsState{CommentsState::Kind::Failed, {}, "Comments are turned off."};
+  } else {
+    m_comments.reset();
+  }
+  changed(kCommentsChanged);
+}
+
+void ShortsModel::more_comments(std::string token, bool append) {
+  if (m_comments_more_pending) return;
+  m_comments_more_pending = append;
+  if (!append) m_comments = CommentsState{};
+  start_comments_fetch(std::move(token), m_comments_video_id, append);
+  changed(kCommentsChanged);
+}
+
+void ShortsModel::start_comments_fetch(std::string token, std::string video_id, bool append) {
+  // A new list (the first page, another order) makes the answers of the lists before it stale.
+  const uint64_t generation = append ? m_comments_generation : ++m_comments_generation;
+  run_on_worker(
+      *m_services.worker, *m_services.executor, m_life.weak(),
+      [job = m_services.comments, token = std::move(token)] { return job(token); },
+      [this, video_id = std::move(video_id), generation, append](Result<CommentsPage> r) {
+        apply_comments(video_id, generation, append, std::move(r));
+      });
+}
+
+void ShortsModel::apply_comments(const std::string& video_id, uint64_t generation, bool append,
+                                 Result<CommentsPage> result) {
+  const bool was_pending = append && std::exchange(m_comments_more_pending, false);
+  if (video_id != m_comments_video_id || generation != m_comments_generation) {
+    if (was_pending) changed(kCommentsChanged);
+    return;
+  }
+  if (!append) {
+    if (!result) {
+      m_comments = CommentsState{CommentsState::Kind::Failed, {}, result.error().to_string()};
+    } else {
+      CommentsPage page = std::move(result).value();
+      if (!page.top_token && !page.newest_token) {
+        if (const WatchNext* d = details(video_id)) {
+          page.top_token = d->comments_top_token;
+          page.newest_token = d->comments_newest_token;
+        }
+      }
+      m_comments = CommentsState{CommentsState::Kind::Loaded, std::move(page), {}};
+    }
+  } else if (m_comments && m_comments->kind == CommentsState::Kind::Loaded) {
+    CommentsPage& list = m_comments->page;
+    if (!result) {
+      list.continuation.reset();
+    } else {
+      for (Comment& c : result->comments) list.comments.push_back(std::move(c));
+      list.continuation = std::move(result->continuation);
+    }
+  } else if (!was_pending) {
+    return;
+  }
+  changed(kCommentsChanged);
+}
+
+void ShortsModel::toggle_replies(const std::string& comment_id, std::string token) {
+  if (m_replies.close(comment_id)) {
+    changed(kCommentsChanged);
+    return;
+  }
+  fetch_replies(comment_id, std::move(token));
+}
+
+void ShortsModel::fetch_replies(const std::string& comment_id, std::string token) {
+  const uint64_t request = m_replies.begin(comment_id);
+  if (!request) return;
+  changed(kCommentsChanged);
+  run_on_worker(
+      *m_services.worker, *m_services.executor, m_life.weak(),
+      [job = m_services.comments, token = std::move(token)] { return job(token); },
+      [this, comment_id, request](Result<CommentsPage> r) { apply_replies(comment_id, request, std::move(r)); });
+}
+
+void ShortsModel::apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result) {
+  if (m_replies.apply(comment_id, request, std::move(result))) changed(kCommentsChanged);
+}
+
+}  // namespace kelvarin::ui::shorts
