@@ -78,6 +78,21 @@ TEST_F(Shorts, ASeedlessStartLeadsWithItsFirstShortOnce) {
   EXPECT_EQ(ids(*batch), (std::vector<std::string>{"firstshort1", "secondshort", "thirdshort1"}));
 }
 
+TEST_F(Shorts, IdsThatAreNoVideoIdsAreLeftOut) {
+  // Ids of answers end up in addresses and routes: only the real form gets through.
+  answer("reel/reel_item_watch", R"({"replacementEndpoint":{"reelWatchEndpoint":{"videoId":"../../x?y=1"}},
+    "sequenceContinuation":"SEQ"})");
+  answer("reel/reel_watch_sequence", R"({"entries":[
+    {"command":{"reelWatchEndpoint":{"videoId":"firstshort1"}}},
+    {"command":{"reelWatchEndpoint":{"videoId":"bad/../id11"}}},
+    {"command":{"reelWatchEndpoint":{"videoId":"twelvechars1"}}},
+    {"command":{"reelWatchEndpoint":{"videoId":""}}},
+    {"command":{"reelWatchEndpoint":{"videoId":"thirdshort1"}}}]})");
+  auto batch = fetch_shorts_sequence(std::nullopt);
+  ASSERT_TRUE(batch.ok()) << batch.error().to_string();
+  EXPECT_EQ(ids(*batch), (std::vector<std::string>{"firstshort1", "thirdshort1"}));
+}
+
 TEST_F(Shorts, RecordedSeedlessStartLeadsToASequence) {
   answer_with_fixture("reel/reel_item_watch", "innertube/reel/reel-item-watch-web-shorts-start-2023-04-28.json");
   answer_with_fixture("reel/reel_watch_sequence", "innertube/reel/reel-watch-sequence-web-2023-04-28.json");

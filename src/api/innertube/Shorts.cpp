@@ -60,7 +60,7 @@ std::string seeded_sequence_params(std::string_view seed_video_id) {
 std::optional<std::string> read_sequence_entries(JsonView answer, std::vector<std::string>& ids) {
   for (JsonView entry : answer["entries"].elements()) {
     auto id = entry.at_pointer("/command/reelWatchEndpoint/videoId").string();
-    if (!id) continue;
+    if (!id || !is_valid_video_id(*id)) continue;
     if (std::find(ids.begin(), ids.end(), *id) != ids.end()) continue;
     ids.emplace_back(*id);
   }
@@ -89,7 +89,8 @@ Result<ShortsSequence> fetch_shorts_sequence(std::optional<std::string_view> con
     start["inputType"] = "REEL_WATCH_INPUT_TYPE_SEEDLESS";
     KEL_TRY(JsonDocument answer, post("reel/reel_item_watch", std::move(start)));
     JsonView root = answer.root();
-    if (auto first = root.at_pointer("/replacementEndpoint/reelWatchEndpoint/videoId").string()) {
+    if (auto first = root.at_pointer("/replacementEndpoint/reelWatchEndpoint/videoId").string();
+        first && is_valid_video_id(*first)) {
       ids.emplace_back(*first);
     }
     auto sequence = root["sequenceContinuation"].string();

@@ -40,13 +40,13 @@ std::vector<VideoItem> short_ids_to_videos(std::vector<std::string> ids);
 // field 1 holds the id.
 std::string seeded_sequence_params(std::string_view seed_video_id);
 
-// The ids of a reel_watch_sequence answer appended to `ids` (skipping those already there), and its
-// continuation.
+// The ids of a reel_watch_sequence answer appended to `ids` (skipping those already there and any
+// that is not a real video id: ids go into addresses and routes), and its continuation.
 std::optional<std::string> read_sequence_entries(JsonView answer, std::vector<std::string>& ids);
 
 // One batch: with a continuation, the next one; otherwise a start, seeded from `seed` when given and
-// no browser session is connected, else seedless. Fails with "no shorts sequence" when a seedless
-// start gives no sequence. Worker thread only.
+// no browser session is connected, else seedless (the start's own Short first, when its id is real). Fails with "no
+// shorts sequence" when a seedless start gives no sequence. Worker thread only.
 Result<ShortsSequence> fetch_shorts_sequence(std::optional<std::string_view> continuation,
                                              std::optional<std::string_view> seed = {});
 

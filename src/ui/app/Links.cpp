@@ -153,6 +153,8 @@ std::optional<Route> checked_route(const Route& route) {
     return route_for_target(LinkTarget{LinkTarget::Kind::Channel, c->id});
   if (auto* p = std::get_if<route::Playlist>(&route))
     return route_for_target(LinkTarget{LinkTarget::Kind::Playlist, p->id});
+  if (auto* s = std::get_if<route::Shorts>(&route); s && s->video_id && !is_valid_video_id(*s->video_id))
+    return std::nullopt;
   return route;
 }
 
@@ -175,6 +177,9 @@ std::optional<Route> parse_link(std::string_view text) {
   auto target = parse_youtube_url(link);
   if (!target) return std::nullopt;
   if (target->kind != LinkTarget::Kind::Video) return route_for_target(*target);
+  // A Shorts address opens the Shorts page at that Short.
+  if (auto segment = segment_after(link, "/shorts/"); segment && segment->starts_with(target->id))
+    return route::Shorts{target->id};
 
   std::optional<std::string> list = link_query_value(link, "list");
   if (list && list->empty()) list.reset();

@@ -57,15 +57,16 @@ std::optional<double> read_link_time(std::string_view value);
 std::optional<Route> route_for_target(const LinkTarget& target, std::optional<std::string> list = std::nullopt,
                                       std::optional<double> start = std::nullopt);
 
-// A route whose ids came from outside (a server's answer): Watch, Channel and Playlist routes keep
-// their ids only when these pass their checks (an unchecked list is left out); none otherwise.
-// Every other route passes unchanged.
+// A route whose ids came from outside (a server's answer): Watch, Channel, Playlist and Shorts
+// routes keep their ids only when these pass their checks (an unchecked list is left out); none
+// otherwise. Every other route passes unchanged.
 std::optional<Route> checked_route(const Route& route);
 
 // A link from outside the search box as a route: normalised, then a search-results address with a
 // non-blank "search_query" gives Search (the query decoded, "+" as space, not trimmed), else the
-// YouTube target with, for a video, its "list" and its start ("t", or "start" when there is no
-// "t" at all; only times above 0). Anything else gives none.
+// YouTube target: a "/shorts/" address gives Shorts at that Short, another video Watch with its
+// "list" and its start ("t", or "start" when there is no "t" at all; only times above 0). Anything
+// else gives none.
 std::optional<Route> parse_link(std::string_view text);
 
 // The search box's reading of a submitted text that parse_youtube_url recognised: a video takes its

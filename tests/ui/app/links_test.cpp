@@ -119,6 +119,9 @@ TEST(ParseLink, GivesTheRouteOfEveryLinkFromOutside) {
       {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=nan", Watch{"dQw4w9WgXcQ", {}, {}}},
       {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=1e999", Watch{"dQw4w9WgXcQ", {}, {}}},
       {"https://www.youtube.com/embed/dQw4w9WgXcQ?start=75", Watch{"dQw4w9WgXcQ", {}, 75.0}},
+      {"https://www.youtube.com/shorts/abcdefghijk", route::Shorts{"abcdefghijk"}},
+      {"https://youtube.com/shorts/abcdefghijk?feature=share", route::Shorts{"abcdefghijk"}},
+      {"kelvarin:www.youtube.com/shorts/abcdefghijk", route::Shorts{"abcdefghijk"}},
       {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=bad&start=75", Watch{"dQw4w9WgXcQ", {}, {}}},
       {"https://youtu.be/dQw4w9WgXcQ#t=42", Watch{"dQw4w9WgXcQ", {}, 42.0}},
       {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&list=PLx_y-1", Watch{"dQw4w9WgXcQ", "PLx_y-1", {}}},
@@ -153,15 +156,24 @@ TEST(ParseLink, GivesTheRouteOfEveryLinkFromOutside) {
 
 TEST(ParseLink, CraftedIdsOpenNothing) {
   // Ids reach page loads and addresses: anything outside their alphabet gives no route at all.
-  for (const char* text : {"kelvarin:open?v=--exec=x", "kelvarin:open?v=../x", "kelvarin:open?v=..%2F..%2Fetc",
-                           "kelvarin:open?v=abc def ghi", "https://www.youtube.com/watch?v=--exec=xyzw",
-                           "https://www.youtube.com/channel/../../x", "https://www.youtube.com/channel/UC%2F..",
-                           "https://www.youtube.com/channel/a b", "https://www.youtube.com/playlist?list=PL%00x",
-                           "https://www.youtube.com/playlist?list=../../x", "kelvarin:open?url=--exec%3Dx"}) {
+  for (const char* text :
+       {"kelvarin:open?v=--exec=x", "kelvarin:open?v=../x", "kelvarin:open?v=..%2F..%2Fetc",
+        "kelvarin:open?v=abc def ghi", "https://www.youtube.com/watch?v=--exec=xyzw",
+        "https://www.youtube.com/channel/../../x", "https://www.youtube.com/channel/UC%2F..",
+        "https://www.youtube.com/channel/a b", "https://www.youtube.com/playlist?list=PL%00x",
+        "https://www.youtube.com/playlist?list=../../x", "kelvarin:open?url=--exec%3Dx",
+        "https://www.youtube.com/shorts/../../x/abc", "https://www.youtube.com/shorts/abc%2Fdefghij"}) {
     SCOPED_TRACE(text);
     auto got = parse_link(text);
     EXPECT_FALSE(got.has_value()) << describe_route(*got);
   }
+}
+
+TEST(CheckedRoute, AShortsRouteFromOutsideKeepsOnlyARealVideoId) {
+  EXPECT_EQ(checked_route(route::Shorts{}), Route(route::Shorts{}));
+  EXPECT_EQ(checked_route(route::Shorts{"abcdefghijk"}), Route(route::Shorts{"abcdefghijk"}));
+  EXPECT_FALSE(checked_route(route::Shorts{"../../x?y=1"}));
+  EXPECT_FALSE(checked_route(route::Shorts{""}));
 }
 
 TEST(SearchBoxLinkRoute, ReadsOnlyAPlainStartAndKeepsZero) {
