@@ -33,6 +33,12 @@ void PlayerSlot::clear() {
   Q_EMIT changed();
 }
 
+void PlayerSlot::setOverlay(QQuickItem* overlay) {
+  if (m_overlay == overlay) return;
+  m_overlay = overlay;
+  Q_EMIT overlayChanged();
+}
+
 void PlayerSlot::closePip() { close_pip_window(); }
 
 }  // namespace kelvarin::ui

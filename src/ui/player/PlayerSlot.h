@@ -6,12 +6,19 @@
 //
 //   PlayerSlotPlaceholder { anchors.fill: parent }        // in the watch or Shorts page's box
 //
+// What a page draws over its video (the Shorts page's channel and title) goes into `overlay`, a
+// layer the host keeps above the page's view at the same rectangle (null without a host):
+//
+//   Item { parent: PlayerSlot.overlay ? PlayerSlot.overlay : videoBox; ... }
+//
 // Also the QML door to the picture-in-picture window's close button.
 //
 // Thread safety: UI thread only.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 
 class QQmlEngine;
 class QJSEngine;
@@ -27,6 +34,7 @@ class PlayerSlot final : public QObject {
   Q_PROPERTY(qreal y READ y NOTIFY changed)
   Q_PROPERTY(qreal width READ width NOTIFY changed)
   Q_PROPERTY(qreal height READ height NOTIFY changed)
+  Q_PROPERTY(QQuickItem* overlay READ overlay WRITE setOverlay NOTIFY overlayChanged)
 
  public:
   static PlayerSlot& instance();
@@ -37,6 +45,8 @@ class PlayerSlot final : public QObject {
   qreal y() const { return m_y; }
   qreal width() const { return m_w; }
   qreal height() const { return m_h; }
+  QQuickItem* overlay() const { return m_overlay; }
+  void setOverlay(QQuickItem* overlay);
 
   // The placeholder's rectangle in window coordinates after a layout.
   Q_INVOKABLE void place(qreal x, qreal y, qreal w, qreal h);
@@ -46,6 +56,7 @@ class PlayerSlot final : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void overlayChanged();
 
  private:
   struct Tag {};
@@ -53,6 +64,7 @@ class PlayerSlot final : public QObject {
 
   bool m_placed = false;
   qreal m_x = 0, m_y = 0, m_w = 0, m_h = 0;
+  QPointer<QQuickItem> m_overlay;
 };
 
 }  // namespace kelvarin::ui
