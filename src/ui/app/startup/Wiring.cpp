@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "player/mpv/MpvLibrary.h"
 #include "settings/SettingsHolder.h"
+#include "store/Feed.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
@@ -44,6 +45,8 @@
 #include "ui/pages/library/LibraryPage.h"
 #include "ui/pages/playlist/PlaylistPage.h"
 #include "ui/pages/search/SearchPage.h"
+#include "ui/pages/shorts/ShortsFeed.h"
+#include "ui/pages/shorts/ShortsPage.h"
 #include "ui/pages/subscriptions/FeedPage.h"
 #include "ui/player/PlayerEntity.h"
 
@@ -310,6 +313,43 @@ void install_download_menu_hooks(downloads::DownloadsUi& d) {
   };
 }
 
+shorts::ShortsServices shorts_services(UiContext& ui) {
+  shorts::ShortsFeedSources sources;
+  Store& store = ui.store();
+  sources.recent_history = [&store](uint64_t limit) {
+    std::vector<VideoItem> videos;
+    for (HistoryEntry& e : store.list_history("", limit).value_or(std::vector<HistoryEntry>{}))
+      videos.push_back(std::move(e.video));
+    return videos;
+  };
+  sources.start_sequence = [](std::optional<std::string> seed) {
+    std::optional<std::string_view> from;
+    if (seed) from = *seed;
+    return fetch_shorts_sequence(std::nullopt, from);
+  };
+  sources.cached_feed = [&store] { return load_cached_feed(store, std::nullopt).value_or(CachedFeed{}).items; };
+  sources.search_shorts = [] {
+    SearchFilters filters;
+    filters.kind = 1;      // videos
+    filters.duration = 1;  // under 4 minutes
+    return innertube_search("#shorts", filters);
+  };
+
+  shorts::ShortsServices s;
+  s.worker = &thread_worker();
+  s.executor = &ui.executor();
+  s.clock = &system_clock();
+  SettingsHolder& settings = ui.settings();
+  s.settings = [&settings] { return settings.current(); };
+  s.feed = [sources](std::optional<std::string> seed) { return shorts::load_shorts_feed(std::move(seed), sources); };
+  s.more = [](std::string token, bool from_sequence) { return shorts_more_job(std::move(token), from_sequence); };
+  s.details = [](std::string id) { return shorts_watch_next_job(std::move(id)); };
+  s.votes = [](std::string id) { return dislike_votes_job(std::move(id)); };
+  s.comments = [](std::string token) { return comments_job(std::move(token)); };
+  s.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
+  return s;
+}
+
 void register_pages(PageFactory& pages, UiContext& ui) {
   const PageBuilder home = [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, home_services(ui)); };
   pages.add(RouteKind::Home, home);
@@ -342,6 +382,9 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Settings,
             [&ui](const Route&) { return std::make_unique<prefs::SettingsPage>(ui, settings_jobs(ui)); });
   pages.add(RouteKind::Downloads, [&ui](const Route&) { return std::make_unique<downloads::DownloadsPage>(ui); });
+  pages.add(RouteKind::Shorts, [&ui](const Route& r) {
+    return std::make_unique<shorts::ShortsPage>(std::get<route::Shorts>(r).video_id, ui, shorts_services(ui));
+  });
 }
 
 }  // namespace kelvarin::ui

@@ -22,6 +22,7 @@
 #include "ui/pages/library/LibraryServices.h"
 #include "ui/pages/search/SearchModel.h"
 #include "ui/pages/settings/SettingsPage.h"
+#include "ui/pages/shorts/ShortsModel.h"
 #include "ui/pages/watch/WatchPage.h"
 
 #include <functional>
@@ -66,6 +67,10 @@ search::SearchJobs search_jobs(UiContext& ui);
 channel::ChannelJobs channel_jobs(UiContext& ui);
 // The settings page's (the tool and player detections, the accounts it shows).
 prefs::SettingsJobs settings_jobs(UiContext& ui);
+// The first list from the store's history and cached feed, the InnerTube sequence and "#shorts"
+// search; later batches, details, comments, Return YouTube Dislike votes and the stream resolver's
+// prefetch; a thread per job, the system clock, the settings of `ui`.
+shorts::ShortsServices shorts_services(UiContext& ui);
 
 // The interface's downloads over the program's download queue: the folder picker over the main
 // window (`window` gives it when a picker opens), the tool fetches and their progress cells, the

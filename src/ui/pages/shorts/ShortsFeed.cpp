@@ -1,9 +1,6 @@
 #include "ui/pages/shorts/ShortsFeed.h"
 
-#include "api/innertube/Browse.h"
 #include "model/ItemFilters.h"
-#include "store/Feed.h"
-#include "store/History.h"
 
 #include <utility>
 
@@ -18,28 +15,6 @@ std::optional<ShortsFeed> from_sequence(Result<ShortsSequence> answer) {
 }
 
 }  // namespace
-
-ShortsFeedSources program_feed_sources() {
-  ShortsFeedSources s;
-  s.recent_history = [](uint64_t limit) {
-    std::vector<VideoItem> videos;
-    for (HistoryEntry& e : list_history("", limit)) videos.push_back(std::move(e.video));
-    return videos;
-  };
-  s.start_sequence = [](std::optional<std::string> seed) {
-    std::optional<std::string_view> from;
-    if (seed) from = *seed;
-    return fetch_shorts_sequence(std::nullopt, from);
-  };
-  s.cached_feed = [] { return load_cached_feed(std::nullopt).items; };
-  s.search_shorts = [] {
-    SearchFilters filters;
-    filters.kind = 1;      // videos
-    filters.duration = 1;  // under 4 minutes
-    return innertube_search("#shorts", filters);
-  };
-  return s;
-}
 
 ShortsFeed load_shorts_feed(std::optional<std::string> seed, const ShortsFeedSources& sources) {
   if (!seed && sources.recent_history) {

@@ -43,9 +43,6 @@ struct ShortsFeedSources {
   std::function<Result<ItemPage>()> search_shorts;
 };
 
-// The program's sources: the store's history and cached feed, the InnerTube sequence and search.
-ShortsFeedSources program_feed_sources();
-
 ShortsFeed load_shorts_feed(std::optional<std::string> seed, const ShortsFeedSources& sources);
 
 }  // namespace kelvarin::ui::shorts

@@ -1,8 +1,5 @@
 #include "ui/pages/shorts/ShortsModel.h"
 
-#include "api/innertube/Jobs.h"
-#include "api/services/ServiceJobs.h"
-#include "api/streams/StreamResolver.h"
 #include "model/Ids.h"
 
 #include <utility>
@@ -25,21 +22,6 @@ WatchNext kept_details(WatchNext w) {
 }
 
 }  // namespace
-
-ShortsServices program_shorts_services(Executor& executor) {
-  ShortsServices s;
-  s.worker = &thread_worker();
-  s.executor = &executor;
-  s.clock = &system_clock();
-  s.settings = [] { return current_settings(); };
-  s.feed = [](std::optional<std::string> seed) { return load_shorts_feed(std::move(seed), program_feed_sources()); };
-  s.more = [](std::string token, bool from_sequence) { return shorts_more_job(std::move(token), from_sequence); };
-  s.details = [](std::string id) { return shorts_watch_next_job(std::move(id)); };
-  s.votes = [](std::string id) { return dislike_votes_job(std::move(id)); };
-  s.comments = [](std::string token) { return comments_job(std::move(token)); };
-  s.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
-  return s;
-}
 
 ShortsModel::ShortsModel(std::optional<std::string> start_id, ShortsPlayer& player, ShortsServices services,
                          std::function<void(uint32_t)> changed, bool shown)

@@ -83,10 +83,6 @@ struct ShortsServices {
   std::function<void(std::string video_id)> prefetch_streams;
 };
 
-// The program's services over the given executor: a thread per job, the system clock, the current
-// settings, the feed sources, the InnerTube and Return YouTube Dislike jobs, the stream resolver.
-ShortsServices program_shorts_services(Executor& executor);
-
 struct CommentsState {
   enum class Kind { Loading, Loaded, Failed };
   Kind kind = Kind::Loading;

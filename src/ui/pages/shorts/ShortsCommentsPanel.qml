@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvarin
+
+// The Shorts page's comments panel beside the rail: the header ("Comments" with the count, the
+// close button, the Top and Newest chips once the list has an order to offer), then the list of the
+// current Short's comments with their reply threads (the watch page's rows) and "Show more
+// comments" at its end. Its state is the page's; every click calls one of its methods.
+Rectangle {
+    id: panel
+    objectName: "sh-cm-panel"
+    property QtObject page: null
+    readonly property int status: page ? page.commentsStatus : 0
+
+    radius: 0.75 * Ui.rem
+    color: Pal.surface
+    border.width: 1
+    border.color: Pal.border
+    clip: true
+
+    Column {
+        id: head
+        x: Ui.rem
+        width: parent.width - 2 * Ui.rem
+        topPadding: 0.75 * Ui.rem
+        bottomPadding: 0.75 * Ui.rem
+        spacing: 0.5 * Ui.rem
+
+        Item {
+            width: parent.width
+            height: Math.max(titleRow.implicitHeight, close.height)
+            Row {
+                id: titleRow
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - close.width - 0.5 * Ui.rem
+                spacing: 0.5 * Ui.rem
+                Text {
+                    id: heading
+                    text: I18n.tr("Comments")
+                    textFormat: Text.PlainText
+                    color: Pal.text
+                    font.pixelSize: Ui.rem
+                    font.weight: Font.Bold
+                }
+                Text {
+                    objectName: "sh-cm-count"
+                    anchors.baseline: heading.baseline
+                    width: Math.max(0, titleRow.width - heading.width - titleRow.spacing)
+                    visible: text.length > 0
+                    text: panel.page ? panel.page.commentsCount : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Pal.text_secondary
+                    font.pixelSize: 0.875 * Ui.rem
+                }
+            }
+            IconButton {
+                id: close
+                objectName: "sh-cm-close"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "x"
+                onClicked: panel.page.closeComments()
+            }
+        }
+        Row {
+            visible: panel.page !== null && panel.status === 2 && (panel.page.hasTopSort || panel.page.hasNewestSort)
+            spacing: 0.5 * Ui.rem
+            ShortsSortChip {
+                objectName: "sh-cm-top"
+                label: I18n.tr("Top")
+                active: panel.page !== null && panel.page.hasTopSort
+                onClicked: panel.page.sortComments(0)
+            }
+            ShortsSortChip {
+                objectName: "sh-cm-new"
+                label: I18n.tr("Newest")
+                active: panel.page !== null && panel.page.hasNewestSort
+                onClicked: panel.page.sortComments(1)
+            }
+        }
+    }
+    Rectangle {
+        y: head.height
+        width: parent.width
+        height: 1
+        color: Pal.border
+    }
+
+    ListView {
+        id: list
+        objectName: "sh-cm-list"
+        y: head.height + 1
+        width: parent.width
+        height: parent.height - y
+        clip: true
+        topMargin: 0.75 * Ui.rem
+        bottomMargin: 0.75 * Ui.rem
+        boundsBehavior: Flickable.StopAtBounds
+        model: panel.page && panel.status === 2 ? panel.page.commentModel : null
+
+        header: Item {
+            width: list.width
+            height: panel.status === 2 && list.count > 0 ? 0 : stateText.visible ? stateText.height : spinner.height
+            Spinner {
+                id: spinner
+                objectName: "sh-cm-loading"
+                visible: panel.status === 0 || panel.status === 1
+                running: visible
+                implicitHeight: 6 * Ui.rem
+            }
+            Text {
+                id: stateText
+                objectName: "sh-cm-status"
+                x: Ui.rem
+                width: parent.width - 2 * Ui.rem
+                visible: panel.status === 3 || (panel.status === 2 && list.count === 0)
+                text: panel.page ? panel.page.commentsText : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Pal.text_secondary
+                font.pixelSize: 0.875 * Ui.rem
+            }
+        }
+
+        delegate: Item {
+            id: rowHolder
+            required property var rowData
+            required property int index
+            // 1 rem between comments, 0.75 rem between the blocks of a thread.
+            readonly property real gap: index === 0 ? 0 : ((rowData.depth || 0) > 0 ? 0.75 * Ui.rem : Ui.rem)
+            width: ListView.view.width
+            height: gap + row.height
+            WatchCommentRow {
+                id: row
+                x: Ui.rem
+                y: rowHolder.gap
+                width: parent.width - 2 * Ui.rem
+                row: rowHolder.rowData
+                topGap: rowHolder.gap
+                page: panel.page
+                idPrefix: "s"
+            }
+        }
+
+        footer: Item {
+            width: list.width
+            height: more.visible ? more.height + Ui.rem : 0
+            Text {
+                id: more
+                objectName: "sh-cm-more"
+                x: Ui.rem
+                y: Ui.rem
+                visible: panel.page !== null && panel.page.hasMoreComments
+                topPadding: 0.5 * Ui.rem
+                bottomPadding: 0.5 * Ui.rem
+                text: panel.page && panel.page.moreCommentsLoading ? I18n.tr("Loading…") : I18n.tr("Show more comments")
+                textFormat: Text.PlainText
+                color: Pal.link
+                font.pixelSize: 0.875 * Ui.rem
+                font.weight: Font.Medium
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: panel.page.moreComments()
+                }
+            }
+        }
+
+        ScrollBar.vertical: ScrollBar {}
+    }
+}
