@@ -46,8 +46,9 @@ namespace kelvarin::test {
 
 // The clip's picture alone and its sound alone, as a video platform serves adaptive streams.
 struct ShortClip {
-  std::string video;  // H.264, 320x240, 25 fps, 3 s
-  std::string audio;  // AAC, 3 s
+  std::string video;  // H.264
+  std::string audio;  // AAC
+  int width = 0, height = 0;
 };
 
 inline std::string read_file_bytes(const std::filesystem::path& p) {
@@ -57,27 +58,33 @@ inline std::string read_file_bytes(const std::filesystem::path& p) {
   return s.str();
 }
 
+// A clip made by ffmpeg from a lavfi source of the given size ("testsrc=size=320x240:rate=25").
+inline ShortClip make_clip(const std::string& source, int width, int height, int seconds) {
+  TempDir dir;
+  auto video = dir / "video.mp4";
+  auto audio = dir / "audio.m4a";
+  const std::string length = std::to_string(seconds);
+  run_ffmpeg({"-f", "lavfi", "-i", source, "-t", length, "-an", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25",
+              "-pix_fmt", "yuv420p", "-movflags", "+faststart", video.string()});
+  run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", length, "-c:a", "aac", "-movflags", "+faststart",
+              audio.string()});
+  return ShortClip{read_file_bytes(video), read_file_bytes(audio), width, height};
+}
+
+// 320x240, 25 fps, 3 s.
 inline const ShortClip& short_clip() {
-  static const ShortClip clip = [] {
-    TempDir dir;
-    auto video = dir / "video.mp4";
-    auto audio = dir / "audio.m4a";
-    run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "3", "-an", "-c:v", "libx264", "-preset",
-                "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-movflags", "+faststart", video.string()});
-    run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:a", "aac", "-movflags", "+faststart",
-                audio.string()});
-    return ShortClip{read_file_bytes(video), read_file_bytes(audio)};
-  }();
+  static const ShortClip clip = make_clip("testsrc=size=320x240:rate=25", 320, 240, 3);
   return clip;
 }
 
 class WatchProgramFixture : public ::testing::Test {
  protected:
-  WatchProgramFixture()
-      : media([](const UpstreamRequest& r) {
+  // Every video plays `clip`.
+  explicit WatchProgramFixture(const ShortClip& clip = short_clip())
+      : m_clip(clip), media([&clip](const UpstreamRequest& r) {
           std::string path = r.target.substr(0, r.target.find('?'));
-          if (path == "/video.mp4") return TestUpstream::serve_bytes(r, short_clip().video, "video/mp4");
-          if (path == "/audio.m4a") return TestUpstream::serve_bytes(r, short_clip().audio, "audio/mp4");
+          if (path == "/video.mp4") return TestUpstream::serve_bytes(r, clip.video, "video/mp4");
+          if (path == "/audio.m4a") return TestUpstream::serve_bytes(r, clip.audio, "audio/mp4");
           return TestUpstream::status_only(404, "Not Found");
         }) {
     std::filesystem::create_directories(data_dir());
@@ -231,8 +238,11 @@ class WatchProgramFixture : public ::testing::Test {
 
   nlohmann::json player_answer(const std::string& id) {
     auto format = [&](int itag, const char* path, const char* mime, size_t length, int w, int h, int bitrate) {
+      // The stream proxy takes the addresses of the platform's video host; naming it in the query
+      // sends the local origin's streams through the proxy too.
+      std::string url = media.origin() + path + "?id=" + id + (through_stream_proxy ? "&host=r1.googlevideo.com" : "");
       nlohmann::json f = {{"itag", itag},
-                          {"url", media.origin() + path + "?id=" + id},
+                          {"url", url},
                           {"mimeType", mime},
                           {"bitrate", bitrate},
                           {"contentLength", std::to_string(length)}};
@@ -247,14 +257,18 @@ class WatchProgramFixture : public ::testing::Test {
                               {"channelId", "UCtest"},
                               {"lengthSeconds", "3"}};
     answer["streamingData"]["adaptiveFormats"] = {
-        format(134, "/video.mp4", "video/mp4; codecs=\"avc1.42c00d\"", short_clip().video.size(), 320, 240, 400000),
-        format(140, "/audio.m4a", "audio/mp4; codecs=\"mp4a.40.2\"", short_clip().audio.size(), 0, 0, 128000)};
+        format(134, "/video.mp4", "video/mp4; codecs=\"avc1.42c00d\"", m_clip.video.size(), m_clip.width, m_clip.height,
+               400000),
+        format(140, "/audio.m4a", "audio/mp4; codecs=\"mp4a.40.2\"", m_clip.audio.size(), 0, 0, 128000)};
     return answer;
   }
 
   // Change every player answer and every watch-next page before they are sent (set before start()).
   std::function<void(nlohmann::json&)> spoil_player_answer;
   std::function<void(nlohmann::json&)> spoil_next_answer;
+  const ShortClip& m_clip;
+  // Streams are served through the program's stream proxy (else the engine opens them directly).
+  bool through_stream_proxy = false;
   TestUpstream media;
   FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};
