@@ -7,6 +7,7 @@
 #include "settings/SettingsHolder.h"
 #include "ui/app/ShellActions.h"
 #include "ui/mod/ErrorText.h"
+#include "ui/mod/TextBounds.h"
 #include "ui/mod/UiContext.h"
 #include "ui/player/PlayerEntity.h"
 
@@ -98,12 +99,12 @@ QString ShortsPage::videoId() const {
 
 QString ShortsPage::title() const {
   const VideoItem* v = m_model->current();
-  return v ? q(v->title) : QString();
+  return v ? shown_line(v->title) : QString();
 }
 
 QString ShortsPage::channelName() const {
   const VideoItem* v = m_model->current();
-  return v ? q(v->channel_name) : QString();
+  return v ? shown_line(v->channel_name) : QString();
 }
 
 QString ShortsPage::channelAvatar() const {
@@ -113,7 +114,7 @@ QString ShortsPage::channelAvatar() const {
 
 QString ShortsPage::subscribersText() const {
   auto c = channel();
-  return c ? q(c->subscribers_text) : QString();
+  return c && c->subscribers_text ? shown_line(*c->subscribers_text) : QString();
 }
 
 CardItem ShortsPage::channelItem() const {
@@ -124,7 +125,7 @@ CardItem ShortsPage::channelItem() const {
 QString ShortsPage::metaLine() const {
   const VideoItem* v = m_model->current();
   if (!v || !m_model->details_loaded(v->id)) return {};
-  return q(metadata_line(*current_details()));
+  return shown_line(metadata_line(*current_details()));
 }
 
 QString ShortsPage::likeLabel() const {
@@ -139,7 +140,7 @@ QString ShortsPage::dislikeLabel() const {
   return q(dislike_label(votes ? std::optional(*votes) : std::nullopt));
 }
 
-QString ShortsPage::commentsLabel() const { return q(comments_label(current_details())); }
+QString ShortsPage::commentsLabel() const { return shown_line(comments_label(current_details())); }
 
 int ShortsPage::commentsStatus() const {
   const auto& c = m_model->comments();
@@ -162,7 +163,8 @@ QString ShortsPage::commentsText() const {
 
 QString ShortsPage::commentsCount() const {
   const auto& c = m_model->comments();
-  return c && c->kind == CommentsState::Kind::Loaded ? q(c->page.count_text) : QString();
+  return c && c->kind == CommentsState::Kind::Loaded && c->page.count_text ? shown_line(*c->page.count_text)
+                                                                           : QString();
 }
 
 bool ShortsPage::hasTopSort() const {
