@@ -16,10 +16,11 @@
 namespace kelvarin::bench {
 
 // Before the application object is made: the offscreen platform unless QT_QPA_PLATFORM names another,
-// and the software renderer.
+// and the software renderer unless Qt's own QSG_RHI_BACKEND or QT_QUICK_BACKEND names another.
 inline void use_offscreen_software_rendering() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 inline QGuiApplication& ui_app(const char* program_name) {

@@ -12,6 +12,16 @@
 // The pointer rests outside the window while a view plays, unless the fourth argument is 1: then it
 // rests where the platform put it (the offscreen platform starts it at 10, 10, inside the window),
 // so the mini player shows its hover overlay and Qt repeats the hover on every frame.
+//
+// Processor use while the 1280x720 clip plays in the page's view, in a 1280x720 window, for 30 s
+// (KELVARIN_BENCH_SECONDS sets another span): this whole process (every thread: libmpv's decoding
+// and rendering, the interface) against libmpv playing the same address in a window of its own
+// (bench_mpv_window) through its OpenGL output and through its plain X11 output, one after the
+// other in the same run. Needs an X server (QT_QPA_PLATFORM=xcb, e.g. under xvfb-run). The view is
+// drawn by the scene renderer the program would choose: the software scene graph unless Qt's own
+// QSG_RHI_BACKEND or QT_QUICK_BACKEND chooses another (QSG_RHI_BACKEND=opengl measures Qt Quick's
+// OpenGL path). Targets on a machine whose OpenGL is a software rasteriser: counter "gpu_ratio" (the
+// view's cores over mpv's OpenGL output's) at most 0.8 and "x11_ratio" at most 1.3.
 
 #include "settings/SettingsHolder.h"
 #include "ui/mod/UiApp.h"
@@ -37,14 +47,24 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace kelvarin::ui {
 namespace {
@@ -82,6 +102,35 @@ double thread_cpu_seconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Every thread of this process.
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Every thread of another process, from /proc/PID/stat (user and system time, fields 14 and 15).
+double process_cpu_seconds(uint32_t pid) {
+  std::ifstream in(fmt::format("/proc/{}/stat", pid));
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(name_end + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stod(field);
+  }
+  return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+std::chrono::milliseconds measured_span() {
+  const QByteArray set = qgetenv("KELVARIN_BENCH_SECONDS");
+  const int seconds = set.isEmpty() ? 30 : set.toInt();
+  return std::chrono::seconds(seconds > 0 ? seconds : 30);
+}
+
 // Runs the event loop (idle time sleeps, as in the program) for that long.
 void run_for(std::chrono::milliseconds ms) {
   QEventLoop loop;
@@ -91,13 +140,16 @@ void run_for(std::chrono::milliseconds ms) {
 
 struct Run {
   double fps = 0;
-  double ui_per_frame = 0;  // seconds of the UI thread's time per drawn frame
+  double ui_per_frame = 0;  // seconds of the measured clock per drawn frame
+  double cores = 0;         // seconds of the measured clock per second
+  bool software = false;    // drawn by the software scene graph
   QSize frame;
 };
 
 // Draws the component in a window of that size while the clip plays: 3.5 s to settle (the view's
-// controls hide after 3 s), then 3 s measured.
-Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& player, bool pointer_over) {
+// controls hide after 3 s), then `span` measured on the clock `cpu`.
+Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& player, bool pointer_over,
+            std::chrono::milliseconds span = 3000ms, double (*cpu_seconds)() = thread_cpu_seconds) {
   static const QPoint platform_pointer = QCursor::pos();
   QQmlComponent component(&engine);
   component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
@@ -115,13 +167,15 @@ Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& pl
   QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
   run_for(3500ms);
   frames = 0;
-  const double cpu0 = thread_cpu_seconds();
+  const double cpu0 = cpu_seconds();
   QElapsedTimer wall;
   wall.start();
-  run_for(3000ms);
-  const double cpu = thread_cpu_seconds() - cpu0;
+  run_for(span);
+  const double cpu = cpu_seconds() - cpu0;
   const double seconds = double(wall.elapsed()) / 1000;
   run.fps = frames / seconds;
+  run.cores = cpu / seconds;
+  run.software = window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
   run.ui_per_frame = frames > 0 ? cpu / frames : 0;
   run.frame = player.frame_image().size();
   delete root;
@@ -134,52 +188,70 @@ const QString kBare = QStringLiteral(
     "import QtQuick\nimport Kelvarin\nRectangle { color: \"black\"\n"
     "  VideoFrameItem { anchors.fill: parent; source: PlayerHandle } }");
 
+// A Player looping a clip through real libmpv, with the kit and the engine its views need.
+struct PlayingClip {
+  ScopedSettings settings;
+  UiKit kit{nullptr};
+  QQmlEngine engine;
+  std::optional<bench::BenchContext> context;
+  test::JoinedWorker worker;
+  std::unique_ptr<PlayerEntity> player;
+  std::string file;
+  std::string error;
+
+  PlayingClip(int w, int h) : file(clip(w, h)) {
+    if (file.empty()) {
+      error = "ffmpeg could not make the clip";
+      return;
+    }
+    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    prepare_engine(engine);
+    context.emplace(kit, engine);
+    player::PlayerServices services = test::quiet_player_services(kit.executor(), worker);
+    services.engine_factory = test::quiet_engine_factory();
+    services.resolve_streams = [file = file, w, h](const std::string& id) -> Result<StreamSet> {
+      StreamSet set;
+      set.video_id = id;
+      set.length_seconds = 8;
+      StreamFormat muxed;
+      muxed.url = file;
+      muxed.width = uint32_t(w);
+      muxed.height = uint32_t(h);
+      set.muxed_formats = {muxed};
+      return set;
+    };
+    player = std::make_unique<PlayerEntity>(std::move(services));
+    PlayerEntity::install_handle(player.get());
+    VideoItem video;
+    video.id = "benchAAAAAA";
+    player->player().play_video(video, 0.0);
+    player->player().set_loop_video(true);
+    QElapsedTimer wait;
+    wait.start();
+    while (!player->has_frame() && wait.elapsed() < 30000) run_for(10ms);
+    if (!player->has_frame()) {
+      error = "no frame from the engine";
+      return;
+    }
+    if (player->paused()) player->togglePause();
+  }
+  ~PlayingClip() {
+    if (player) player->player().stop();
+    QCoreApplication::processEvents();
+    PlayerEntity::install_handle(nullptr);
+  }
+};
+
 // Arguments: the clip's width and height, 1 for the mini player, and 1 for the pointer over it.
 void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   bench::ui_app("bench_ui_player_view");
   const int w = int(state.range(0)), h = int(state.range(1));
   const bool mini = state.range(2) != 0;
   const bool pointer_over = state.range(3) != 0;
-  const std::string file = clip(w, h);
-  if (file.empty()) {
-    state.SkipWithError("ffmpeg could not make the clip");
-    return;
-  }
-  ScopedSettings settings;
-  UiKit kit(nullptr);
-  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-  QQmlEngine engine;
-  prepare_engine(engine);
-  bench::BenchContext context(kit, engine);
-  test::JoinedWorker worker;
-  player::PlayerServices services = test::quiet_player_services(kit.executor(), worker);
-  services.engine_factory = test::quiet_engine_factory();
-  services.resolve_streams = [file, w, h](const std::string& id) -> Result<StreamSet> {
-    StreamSet set;
-    set.video_id = id;
-    set.length_seconds = 8;
-    StreamFormat muxed;
-    muxed.url = file;
-    muxed.width = uint32_t(w);
-    muxed.height = uint32_t(h);
-    set.muxed_formats = {muxed};
-    return set;
-  };
-  PlayerEntity player(std::move(services));
-  PlayerEntity::install_handle(&player);
-  VideoItem video;
-  video.id = "benchAAAAAA";
-  player.player().play_video(video, 0.0);
-  player.player().set_loop_video(true);
-  QElapsedTimer wait;
-  wait.start();
-  while (!player.has_frame() && wait.elapsed() < 30000) run_for(10ms);
-  if (!player.has_frame()) {
-    state.SkipWithError("no frame from the engine");
-    PlayerEntity::install_handle(nullptr);
-    return;
-  }
-  if (player.paused()) player.togglePause();
+  PlayingClip playing(w, h);
+  if (!playing.error.empty()) return state.SkipWithError(playing.error.c_str());
+  QQmlEngine& engine = playing.engine;
+  PlayerEntity& player = *playing.player;
 
   const QSize size = mini ? QSize(400, 225) : QSize(1280, 720);
   Run view, bare;
@@ -206,9 +278,6 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
     state.counters["render_h"] = view.frame.height();
     state.counters["render_matches_display"] = view.frame == QSize(400, 225) ? 1 : 0;
   }
-  player.player().stop();
-  QCoreApplication::processEvents();
-  PlayerEntity::install_handle(nullptr);
 }
 BENCHMARK(BM_PlayerViewAgainstBareItem)
     ->Args({1920, 1080, 0, 0})
@@ -220,6 +289,71 @@ BENCHMARK(BM_PlayerViewAgainstBareItem)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// libmpv's own window on the same X server: its cores while it plays `file` through `vo`, measured
+// over `span` after the same settling; none when it did not play.
+std::optional<double> mpv_window_cores(const std::string& file, const char* vo, QSize size,
+                                       std::chrono::milliseconds span) {
+  platform::SpawnOptions opts;
+  opts.program = KELVARIN_MPV_WINDOW;
+  opts.args = {file, vo, std::to_string(size.width()), std::to_string(size.height())};
+  std::mutex m;
+  std::condition_variable cv;
+  std::string err;
+  auto proc = platform::spawn_process(opts, {}, [&](std::string_view chunk) {
+    std::lock_guard lock(m);
+    err.append(chunk);
+    cv.notify_all();
+  });
+  if (!proc) return std::nullopt;
+  {
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, 30s, [&] { return err.find("playing\n") != std::string::npos; })) {
+      (*proc)->kill_tree();
+      (*proc)->wait();
+      return std::nullopt;
+    }
+  }
+  std::this_thread::sleep_for(3500ms);
+  const double cpu0 = process_cpu_seconds((*proc)->pid());
+  QElapsedTimer wall;
+  wall.start();
+  std::this_thread::sleep_for(span);
+  const double cpu = process_cpu_seconds((*proc)->pid()) - cpu0;
+  const double seconds = double(wall.elapsed()) / 1000;
+  (*proc)->kill_tree();
+  (*proc)->wait();
+  return cpu / seconds;
+}
+
+void BM_PlaybackCoresAgainstMpv(benchmark::State& state) {
+  bench::ui_app("bench_ui_player_view");
+  if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+    return state.SkipWithError("needs an X server (QT_QPA_PLATFORM=xcb)");
+  const QSize size(1280, 720);
+  const auto span = measured_span();
+  for (auto _ : state) {
+    double view_cores = 0;
+    {
+      PlayingClip playing(size.width(), size.height());
+      if (!playing.error.empty()) return state.SkipWithError(playing.error.c_str());
+      Run view = measure(playing.engine, kView.arg("false"), size, *playing.player, false, span, process_cpu_seconds);
+      view_cores = view.cores;
+      state.SetLabel(view.software ? "software scene graph" : "accelerated scene graph");
+      state.counters["view_fps"] = view.fps;
+    }
+    const std::string file = clip(size.width(), size.height());
+    auto gpu = mpv_window_cores(file, "gpu", size, span);
+    auto x11 = mpv_window_cores(file, "x11", size, span);
+    if (!gpu || !x11) return state.SkipWithError("libmpv's own window did not play");
+    state.counters["cores"] = view_cores;
+    state.counters["mpv_gpu_cores"] = *gpu;
+    state.counters["mpv_x11_cores"] = *x11;
+    state.counters["gpu_ratio"] = view_cores / *gpu;
+    state.counters["x11_ratio"] = view_cores / *x11;
+  }
+}
+BENCHMARK(BM_PlaybackCoresAgainstMpv)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace kelvarin::ui

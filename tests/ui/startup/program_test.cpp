@@ -174,6 +174,21 @@ TEST(Program, SigtermAndSigintEndItAsClosingTheWindowDoes) {
   }
 }
 
+TEST(Program, SaysWhichSceneRendererItDrawsWithAndLeavesItToQtsOwnVariable) {
+  const std::pair<Env, std::string> cases[] = {
+      {{}, "scene renderer "},
+      {{{"QT_QUICK_BACKEND", "software"}}, "scene renderer as QT_QUICK_BACKEND=software chooses"},
+  };
+  for (const auto& [env, said] : cases) {
+    SCOPED_TRACE(said);
+    test::TempDir dir;
+    RunningProgram program(dir, {}, env);
+    ASSERT_TRUE(program.shows("ms  first frame\n")) << program.err();
+    EXPECT_NE(program.err().find(said), std::string::npos) << program.err();
+    EXPECT_EQ(program.end_by(SIGTERM), 0) << program.err();
+  }
+}
+
 // Regression: with the disk full at start, a healthy database was reported damaged, a rebuild was
 // tried and the program ended without a word. The program runs in a mount namespace of its own with
 // its data folder on a full tmpfs (root only: skipped elsewhere).

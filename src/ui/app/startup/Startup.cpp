@@ -22,6 +22,7 @@
 #include "ui/cards/CardServices.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/PalObject.h"
+#include "ui/mod/SceneRenderer.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
 #include "ui/pages/downloads/DownloadsUi.h"
@@ -241,7 +242,8 @@ void sync_shortcut_icon() {
 }
 
 int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceStart start) {
-  UiApp ui(argc, argv);  // the application, the kit and the interface language
+  UiApp ui(argc, argv);    // the application, the kit and the interface language
+  apply_scene_renderer();  // before the first window
   // The application's identifier: the desktop matches the window to the kelvarin.desktop launcher.
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvarin"));
   perf_mark("qt running");

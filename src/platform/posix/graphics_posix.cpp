@@ -1,0 +1,7 @@
+#include "platform/Graphics.h"
+
+namespace kelvarin::platform {
+
+bool has_hardware_graphics_device() { return graphics_device_files_in("/dev"); }
+
+}  // namespace kelvarin::platform
