@@ -19,6 +19,7 @@ Item {
         id: vm
         mini: root.mini
         inPip: root.inPip
+        shown: root.visible
     }
 
     function local(item, x, y) {

@@ -78,12 +78,20 @@ void PlayerViewModel::attach() {
 void PlayerViewModel::on_player_changed() {
   // The Player notifies several times a frame while playing; the view reads it once per turn of
   // the event loop.
+  if (!m_shown) {
+    m_stale = true;
+    return;
+  }
   if (m_refresh_queued) return;
   m_refresh_queued = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
         m_refresh_queued = false;
+        if (!m_shown) {
+          m_stale = true;
+          return;
+        }
         if (stats_shown() && !m_stats_task) start_stats_task();
         refresh();
       },
@@ -94,6 +102,17 @@ void PlayerViewModel::set_mini(bool mini) {
   if (m_mini == mini) return;
   m_mini = mini;
   notify();
+}
+
+void PlayerViewModel::set_shown(bool shown) {
+  if (m_shown == shown) return;
+  m_shown = shown;
+  if (m_shown && m_stale) {
+    m_stale = false;
+    if (stats_shown() && !m_stats_task) start_stats_task();
+    refresh();
+  }
+  Q_EMIT changed();
 }
 
 void PlayerViewModel::set_in_pip(bool in_pip) {

@@ -40,6 +40,9 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   QML_ELEMENT
   Q_PROPERTY(bool mini READ mini WRITE set_mini NOTIFY changed)
   Q_PROPERTY(bool inPip READ in_pip WRITE set_in_pip NOTIFY changed)
+  // Whether the view shows (PlayerView binds its item's visibility). A view that does not show reads
+  // nothing of the Player until it shows again.
+  Q_PROPERTY(bool shown READ shown WRITE set_shown NOTIFY changed)
   Q_PROPERTY(QObject* player READ player_object NOTIFY changed)
   Q_PROPERTY(bool controlsVisible READ controls_visible NOTIFY changed)
   Q_PROPERTY(bool overlayVisible READ overlay_visible NOTIFY changed)
@@ -78,6 +81,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   void set_mini(bool mini);
   bool in_pip() const { return m_in_pip; }
   void set_in_pip(bool in_pip);
+  bool shown() const { return m_shown; }
+  void set_shown(bool shown);
   QObject* player_object() const;
 
   bool controls_visible() const;
@@ -188,6 +193,9 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   bool m_cursor_hidden = false;
   bool m_stats_task = false;
   bool m_refresh_queued = false;
+  bool m_shown = true;
+  // The Player changed while the view did not show: it refreshes when it shows again.
+  bool m_stale = false;
   std::optional<std::string> m_hovered_annotation;
   struct Pointer {
     qreal x = 0, y = 0;

@@ -13,7 +13,11 @@ void VideoFrameItem::set_source(FrameSource* source) {
   disconnect(m_connection);
   m_source = source;
   m_uploaded_id = 0;
-  if (m_source) m_connection = connect(m_source, &FrameSource::frameChanged, this, &QQuickItem::update);
+  // A hidden item asks for no frames; it draws the newest one when it shows again.
+  if (m_source)
+    m_connection = connect(m_source, &FrameSource::frameChanged, this, [this] {
+      if (isVisible()) update();
+    });
   report_size();
   update();
   Q_EMIT sourceChanged();
@@ -28,6 +32,7 @@ void VideoFrameItem::geometryChange(const QRectF& now, const QRectF& before) {
 void VideoFrameItem::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickItem::itemChange(change, value);
   if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) report_size();
+  if (change == ItemVisibleHasChanged && value.boolValue) update();
 }
 
 void VideoFrameItem::report_size() {

@@ -512,6 +512,55 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   EXPECT_EQ(pip_window(), nullptr);
 }
 
+// Regression: the hidden mini player's view refreshed on every change of the Player, beside the
+// page's (two view renders per change), and a hidden view's frame item asked the window for a frame
+// on every video frame.
+TEST_F(PlayerViewTest, AHiddenViewReadsNothingAndAsksForNoFrames) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\n"
+        "Item {\n"
+        "  width: 640; height: 360\n"
+        "  property alias pageShown: page.visible\n"
+        "  property alias miniShown: mini.visible\n"
+        "  readonly property PlayerViewModel model: page.model\n"
+        "  readonly property PlayerViewModel miniModel: miniView.model\n"
+        "  PlayerView { id: page; anchors.fill: parent }\n"
+        "  Item { id: mini; visible: false; PlayerView { id: miniView; width: 400; height: 225; mini: true } }\n"
+        "}");
+  play_until_frame();
+  auto* mini = root->property("miniModel").value<PlayerViewModel*>();
+  ASSERT_NE(mini, nullptr);
+  int mini_signals = 0;
+  for (auto signal : {&PlayerViewModel::changed, &PlayerViewModel::progressChanged})
+    QObject::connect(mini, signal, [&] { ++mini_signals; });
+  auto play_for = [&](double seconds) {
+    const double from = entity->position();
+    // The clip loops: a position behind the start has gone round once.
+    return h.run_until([&] { return entity->position() > from + seconds || entity->position() < from - 0.5; }, 20s);
+  };
+  ASSERT_TRUE(play_for(1.0));
+  EXPECT_EQ(mini_signals, 0);
+
+  // Shown again, it shows the Player as it is now.
+  root->setProperty("miniShown", true);
+  h.process();
+  EXPECT_GT(mini_signals, 0);
+  EXPECT_EQ(find_item(root, "player-mini")->isVisible(), true);
+
+  // Neither shown: the window draws nothing while the video plays.
+  root->setProperty("miniShown", false);
+  root->setProperty("pageShown", false);
+  h.grab();
+  h.process();
+  int frames = 0;
+  QObject::connect(&h.window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+  ASSERT_TRUE(play_for(1.0));
+  EXPECT_LE(frames, 1);
+  // The page's view, shown again, draws the newest frame.
+  root->setProperty("pageShown", true);
+  ASSERT_TRUE(h.run_until([&] { return frames > 1; }));
+}
+
 TEST_F(PlayerViewTest, SlotPlacesThePagePlayerOverThePlaceholder) {
   start({test::test_media().clip.string(), 320, 240},
         "import QtQuick\nimport Kelvarin\nItem { width: 800; height: 500\n"
