@@ -21,7 +21,8 @@
 // drawn by the scene renderer the program would choose: the software scene graph unless Qt's own
 // QSG_RHI_BACKEND or QT_QUICK_BACKEND chooses another (QSG_RHI_BACKEND=opengl measures Qt Quick's
 // OpenGL path). Targets on a machine whose OpenGL is a software rasteriser: counter "gpu_ratio" (the
-// view's cores over mpv's OpenGL output's) at most 0.8 and "x11_ratio" at most 1.3.
+// view's cores over mpv's OpenGL output's) at most 0.8 and "x11_ratio" at most 1.3; resident memory
+// at the end ("rss_ratio", against mpv's OpenGL output) at most 1.3.
 
 #include "settings/SettingsHolder.h"
 #include "ui/mod/UiApp.h"
@@ -125,6 +126,15 @@ double process_cpu_seconds(uint32_t pid) {
   return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// Resident memory of a process ("self" for this one), in MiB.
+double resident_mb(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
 std::chrono::milliseconds measured_span() {
   const QByteArray set = qgetenv("KELVARIN_BENCH_SECONDS");
   const int seconds = set.isEmpty() ? 30 : set.toInt();
@@ -143,6 +153,7 @@ struct Run {
   double ui_per_frame = 0;  // seconds of the measured clock per drawn frame
   double cores = 0;         // seconds of the measured clock per second
   bool software = false;    // drawn by the software scene graph
+  double rss_mb = 0;        // this process's resident memory at the end
   QSize frame;
 };
 
@@ -175,6 +186,7 @@ Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& pl
   const double seconds = double(wall.elapsed()) / 1000;
   run.fps = frames / seconds;
   run.cores = cpu / seconds;
+  run.rss_mb = resident_mb("self");
   run.software = window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
   run.ui_per_frame = frames > 0 ? cpu / frames : 0;
   run.frame = player.frame_image().size();
@@ -290,10 +302,15 @@ BENCHMARK(BM_PlayerViewAgainstBareItem)
     ->UseRealTime()
     ->Iterations(1);
 
+struct Usage {
+  double cores = 0;
+  double rss_mb = 0;
+};
+
 // libmpv's own window on the same X server: its cores while it plays `file` through `vo`, measured
-// over `span` after the same settling; none when it did not play.
-std::optional<double> mpv_window_cores(const std::string& file, const char* vo, QSize size,
-                                       std::chrono::milliseconds span) {
+// over `span` after the same settling, and its resident memory at the end; none when it did not play.
+std::optional<Usage> mpv_window_usage(const std::string& file, const char* vo, QSize size,
+                                      std::chrono::milliseconds span) {
   platform::SpawnOptions opts;
   opts.program = KELVARIN_MPV_WINDOW;
   opts.args = {file, vo, std::to_string(size.width()), std::to_string(size.height())};
@@ -321,9 +338,10 @@ std::optional<double> mpv_window_cores(const std::string& file, const char* vo, 
   std::this_thread::sleep_for(span);
   const double cpu = process_cpu_seconds((*proc)->pid()) - cpu0;
   const double seconds = double(wall.elapsed()) / 1000;
+  const double rss = resident_mb(std::to_string((*proc)->pid()));
   (*proc)->kill_tree();
   (*proc)->wait();
-  return cpu / seconds;
+  return Usage{cpu / seconds, rss};
 }
 
 void BM_PlaybackCoresAgainstMpv(benchmark::State& state) {
@@ -333,24 +351,26 @@ void BM_PlaybackCoresAgainstMpv(benchmark::State& state) {
   const QSize size(1280, 720);
   const auto span = measured_span();
   for (auto _ : state) {
-    double view_cores = 0;
+    Run view;
     {
       PlayingClip playing(size.width(), size.height());
       if (!playing.error.empty()) return state.SkipWithError(playing.error.c_str());
-      Run view = measure(playing.engine, kView.arg("false"), size, *playing.player, false, span, process_cpu_seconds);
-      view_cores = view.cores;
+      view = measure(playing.engine, kView.arg("false"), size, *playing.player, false, span, process_cpu_seconds);
       state.SetLabel(view.software ? "software scene graph" : "accelerated scene graph");
       state.counters["view_fps"] = view.fps;
     }
     const std::string file = clip(size.width(), size.height());
-    auto gpu = mpv_window_cores(file, "gpu", size, span);
-    auto x11 = mpv_window_cores(file, "x11", size, span);
+    auto gpu = mpv_window_usage(file, "gpu", size, span);
+    auto x11 = mpv_window_usage(file, "x11", size, span);
     if (!gpu || !x11) return state.SkipWithError("libmpv's own window did not play");
-    state.counters["cores"] = view_cores;
-    state.counters["mpv_gpu_cores"] = *gpu;
-    state.counters["mpv_x11_cores"] = *x11;
-    state.counters["gpu_ratio"] = view_cores / *gpu;
-    state.counters["x11_ratio"] = view_cores / *x11;
+    state.counters["cores"] = view.cores;
+    state.counters["mpv_gpu_cores"] = gpu->cores;
+    state.counters["mpv_x11_cores"] = x11->cores;
+    state.counters["gpu_ratio"] = view.cores / gpu->cores;
+    state.counters["x11_ratio"] = view.cores / x11->cores;
+    state.counters["rss_mb"] = view.rss_mb;
+    state.counters["mpv_rss_mb"] = gpu->rss_mb;
+    state.counters["rss_ratio"] = view.rss_mb / gpu->rss_mb;
   }
 }
 BENCHMARK(BM_PlaybackCoresAgainstMpv)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
