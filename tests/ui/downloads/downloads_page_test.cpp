@@ -41,28 +41,10 @@ std::string thumbnail_png(QColor colour) {
   return bytes.toStdString();
 }
 
-test::FakeServer& thumbnails() {
-  static test::FakeServer* server = [] {
-    auto* s = new test::FakeServer();
-    s->fallback([](const test::FakeRequest& r) {
-      const QColor colour = QColor::fromHsv(static_cast<int>(std::hash<std::string>{}(r.path) % 360), 140, 170);
-      return test::FakeResponse{200, thumbnail_png(colour), "image/png"};
-    });
-    return s;
-  }();
-  return *server;
-}
-
-VideoItem video(const std::string& id, const std::string& title, const std::string& channel) {
-  VideoItem v;
-  v.id = id;
-  v.title = title;
-  v.channel_name = channel;
-  v.thumbnail = thumbnails().origin() + "/vi/" + id + ".png";
-  return v;
-}
-
 struct DownloadsView : ::testing::Test {
+  // The thumbnails' server lives as long as the test: one left running to the process's end
+  // answered the image cache's late requests while the process was being torn down.
+  test::FakeServer thumbnails;
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
@@ -75,6 +57,10 @@ struct DownloadsView : ::testing::Test {
   std::unique_ptr<DownloadsPage> page;
 
   DownloadsView() {
+    thumbnails.fallback([](const test::FakeRequest& r) {
+      const QColor colour = QColor::fromHsv(static_cast<int>(std::hash<std::string>{}(r.path) % 360), 140, 170);
+      return test::FakeResponse{200, thumbnail_png(colour), "image/png"};
+    });
     Settings s = default_settings();
     s.download_dir = platform::path_to_utf8(dir / "Downloads");
     s.download_dir_chosen = true;
@@ -89,6 +75,15 @@ struct DownloadsView : ::testing::Test {
     h.context().set_downloads(downloads.get());
   }
   ~DownloadsView() override { page.reset(); }
+
+  VideoItem video(const std::string& id, const std::string& title, const std::string& channel) {
+    VideoItem v;
+    v.id = id;
+    v.title = title;
+    v.channel_name = channel;
+    v.thumbnail = thumbnails.origin() + "/vi/" + id + ".png";
+    return v;
+  }
 
   DownloadList& list() { return queue->list(); }
   // Entries in every state, oldest first: a restored Done and Failed, then this run's.

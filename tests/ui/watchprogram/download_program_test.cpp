@@ -1,15 +1,18 @@
 // Downloads in the real program's window against the fake web host (WatchProgramFixture.h): the
 // Watch page's download menu saves the ffmpeg-made clip through the built-in download and through a
 // stand-in yt-dlp, the downloads page shows the progress and Done, Open and Show in folder reach a
-// stand-in xdg-open; and "Open in external player" starts a stand-in player with the local stream
+// stand-in xdg-open; a playlist's "Download all" saves every video and the shell's pop-over lists
+// and opens them; and "Open in external player" starts a stand-in player with the local stream
 // proxy's address.
 #include "WatchProgramFixture.h"
 
 #include "ScopedEnv.h"
 #include "api/http/Http.h"
 #include "downloads/DownloadList.h"
+#include "store/Playlists.h"
 #include "ui/cards/Menus.h"
 #include "ui/mod/Toasts.h"
+#include "ui/mod/Worker.h"
 #include "ui/pages/downloads/DownloadsPage.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 
@@ -274,6 +277,58 @@ TEST_F(DownloadProgram, AnExternalPlayerGetsTheProxysAddress) {
   auto fetched = http_get_text(a[2]);
   ASSERT_TRUE(fetched.ok()) << fetched.error().to_string();
   EXPECT_NE(fetched->find("#EXTM3U"), std::string::npos) << *fetched;
+}
+
+TEST_F(DownloadProgram, APlaylistsDownloadAllSavesEveryVideo) {
+  // "Download all" of a playlist's page: one download per video in the format the settings name
+  // (here sound only, which the built-in download saves), then the pop-over over the same list.
+  EXPECT_TRUE(services->settings().update([](Settings& s) { s.download_format = "audio"; }));
+  const int64_t playlist = store->create_playlist("Road trip").value();
+  const std::vector<std::string> ids = {kVideo, "aaaaaaaaaa1"};
+  for (const std::string& id : ids) {
+    VideoItem v;
+    v.id = id;
+    v.title = "Stop " + id;
+    v.channel_name = "Maps";
+    ASSERT_TRUE(store->add_to_playlist(playlist, v));
+  }
+  start();
+  click("s-pl");
+  const QString tile = QStringLiteral("lp-%1").arg(playlist);
+  ASSERT_TRUE(h.run_until([&] { return item(tile) != nullptr; }));
+  click(tile);
+  ASSERT_TRUE(h.run_until([&] { return item("pl-dl") && item("rm-1"); }));
+  click("pl-dl");
+  ASSERT_TRUE(h.run_until([&] {
+    const auto t = toast_messages();
+    return std::find(t.begin(), t.end(), "Downloading 2 videos") != t.end();
+  }));
+  ASSERT_TRUE(h.run_until([&] { return list().snapshot().size() == 2 && !list().any_active(); }, 30s));
+  std::vector<std::string> saved;
+  for (const Download& d : list().snapshot()) {
+    EXPECT_EQ(d.state, DownloadState::Done) << d.result;
+    EXPECT_EQ(d.format, "audio");
+    const std::filesystem::path file = folder / ("Clip " + d.video.id + " [" + d.video.id + "].m4a");
+    EXPECT_EQ(d.result, platform::path_to_utf8(file));
+    EXPECT_TRUE(test::read_file_bytes(file) == test::short_clip().audio) << "the sound as served";
+    saved.push_back(d.video.id);
+  }
+  EXPECT_EQ(saved, ids);
+
+  // The pop-over lists both, newest first, and opens a file through the platform layer.
+  QTest::mouseMove(&window(), QPoint(window().width() - 5, window().height() - 5));
+  ASSERT_TRUE(h.run_until([] { return card_lane().running() == 0; }));
+  click("dl");
+  const Download newest = list().snapshot().back();
+  const QString row = QStringLiteral("dlp-%1").arg(newest.id);
+  ASSERT_TRUE(h.run_until([&] { return item(row) != nullptr; }));
+  screenshot("downloads-program-popover");
+  EXPECT_LT(item(row)->mapToScene({0, 0}).y(),
+            item(QStringLiteral("dlp-%1").arg(list().snapshot().front().id))->mapToScene({0, 0}).y());
+  // A saved row opens its file.
+  click(row);
+  ASSERT_TRUE(h.run_until([&] { return lines_of(dir / "opened").size() == 1; }));
+  EXPECT_EQ(lines_of(dir / "opened"), std::vector<std::string>{newest.result});
 }
 
 }  // namespace
