@@ -9,6 +9,7 @@
 #include "FakeServer.h"
 #include "TempDir.h"
 #include "api/services/ServiceJobs.h"
+#include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "ui/mod/Toasts.h"
 #include "ui/pages/settings/SettingsPage.h"
@@ -18,7 +19,10 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace kelvarin::ui::prefs {
 namespace {
@@ -421,6 +425,8 @@ TEST_F(SettingsView, GenerateStoresANewIdThatCopyPutsOnTheClipboard) {
   EXPECT_EQ(item("input-sb_user_id")->property("text").toString().toStdString(), id);
   EXPECT_EQ(item("input-sb_user_id")->property("echoMode").toInt(), 2);  // masked
   EXPECT_EQ(toasts(), std::vector<std::string>{"New SponsorBlock ID created"});
+  // Kept in the settings file, which only its owner may read.
+  EXPECT_TRUE(platform::is_private_file(dir / "settings.json"));
   EXPECT_TRUE(shown("sb-refresh"));  // the card asks for the new ID's statistics
   click("sbid-copy");
   EXPECT_EQ(copied, std::vector<std::string>{id});
@@ -559,6 +565,40 @@ TEST_F(SettingsView, EveryControlsWriteIsFollowedByTheAfterChangeStepsButInputsA
   click("kw-spoiler");
   EXPECT_TRUE(settings->current()->blocked_keywords.empty());
   EXPECT_EQ(changed_keys, std::vector<std::string>{});
+}
+
+// The page's tool detection ran on after the page and the program's services had gone, and used
+// the freed tool locator at the program's end.
+TEST_F(SettingsView, ClosingThePageWaitsForARunningJobAndALaterOneDoesNothing) {
+  std::atomic<bool> started{false}, release{false}, finished{false};
+  std::atomic<int> runs{0};
+  SettingsJobs j = jobs();
+  j.worker = &thread_worker();
+  j.player_engine = {};
+  j.detect_player = {};
+  j.detect_tools = [&] {
+    ++runs;
+    started = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+    return ToolReport{};
+  };
+  auto closing = std::make_unique<SettingsPage>(h.context(), j);
+  while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+  });
+  closing.reset();  // returns once the detection has ended
+  EXPECT_TRUE(finished);
+  releaser.join();
+
+  // A job that had not begun when its page went does not run.
+  j.worker = &worker;
+  closing = std::make_unique<SettingsPage>(h.context(), j);
+  closing.reset();
+  worker.run_pending();
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

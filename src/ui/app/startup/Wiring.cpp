@@ -135,6 +135,27 @@ void forget_all_watch_progress(CardServices& cards) {
 
 }  // namespace
 
+namespace {
+
+// What follows a change of the settings: made by the settings page's control `key`, or by an
+// imported backup (no key: everything). The interface language, else the theme (the kit, the
+// toolkit's palette, the icons with the accent) and the player's options; then every page anew.
+void follow_settings_change(UiContext& ui, std::string_view key) {
+  const bool everything = key.empty();
+  if (everything || key == "app-language") ui.kit().set_language();
+  if (everything || key != "app-language") {
+    QWindow* window = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (!window && w->isVisible() && qobject_cast<QQuickWindow*>(w)) window = w;
+    apply_theme(window);
+    ui.player().applySettings();
+    if (everything || key == "accent") sync_shortcut_icon();
+  }
+  ui.shell().refresh_pages();
+}
+
+}  // namespace
+
 library::LibraryServices library_services(UiContext& ui) {
   library::LibraryServices s;
   s.worker = &thread_worker();
@@ -239,12 +260,7 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   d.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
   d.forget_all_progress = [&cards = ui.cards()] { forget_all_watch_progress(cards); };
   // An imported backup replaced the settings: the look, the language, the player and the pages follow.
-  d.settings_replaced = [&ui] {
-    ui.kit().apply_settings(ui.settings().current());
-    ui.kit().set_language();
-    ui.player().applySettings();
-    ui.shell().refresh_pages();
-  };
+  d.settings_replaced = [&ui] { follow_settings_change(ui, {}); };
   d.export_folder = [] {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QByteArray utf8 = documents.toUtf8();
@@ -267,19 +283,7 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   j.check_updates = [] {
     if (UpdateFlow* flow = UpdateFlow::current()) flow->check(true);
   };
-  j.setting_changed = [&ui](const std::string& key) {
-    if (key == "app-language") {
-      ui.kit().set_language();
-    } else {
-      QWindow* window = nullptr;
-      for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && qobject_cast<QQuickWindow*>(w)) window = window ? window : w;
-      apply_theme(window);
-      ui.player().applySettings();
-      if (key == "accent") sync_shortcut_icon();
-    }
-    ui.shell().refresh_pages();
-  };
+  j.setting_changed = [&ui](const std::string& key) { follow_settings_change(ui, key); };
   j.watch_updates = [](std::function<void()> changed) -> std::shared_ptr<void> {
     const uint64_t id = update_status().subscribe(std::move(changed));
     return {nullptr, [id](void*) { update_status().unsubscribe(id); }};

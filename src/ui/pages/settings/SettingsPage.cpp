@@ -15,6 +15,12 @@
 #include "ui/pages/settings/SettingsSearch.h"
 #include "ui/pages/settings/SettingsSetters.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+
 namespace kelvarin::ui::prefs {
 
 namespace {
@@ -28,6 +34,42 @@ void log_unsaved(const Status& status) {
 
 }  // namespace
 
+// The page's jobs use the program's services (the tool locator, the HTTP agent), which go after the
+// pages: the page waits for a job that has begun when it goes, and a job that begins after that does
+// nothing.
+struct SettingsPage::InFlight {
+  std::mutex mutex;
+  std::condition_variable idle;
+  int running = 0;
+  bool closed = false;
+};
+
+template <typename Job, typename Apply>
+void SettingsPage::run_job(Job job, Apply apply) {
+  using T = std::invoke_result_t<Job&>;
+  run_on_worker(
+      *m_jobs.worker, m_executor, m_life.weak(),
+      [job = std::move(job), flight = m_in_flight]() mutable -> std::optional<T> {
+        {
+          std::lock_guard lock(flight->mutex);
+          if (flight->closed) return std::nullopt;
+          ++flight->running;
+        }
+        struct Done {
+          InFlight& flight;
+          ~Done() {
+            std::lock_guard lock(flight.mutex);
+            --flight.running;
+            flight.idle.notify_all();
+          }
+        } done{*flight};
+        return job();
+      },
+      [apply = std::move(apply)](std::optional<T> value) mutable {
+        if (value) apply(std::move(*value));
+      });
+}
+
 SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
     : PageObject("SettingsPage", parent),
       m_settings(ui.settings()),
@@ -35,6 +77,7 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
       m_shell(ui.shell()),
       m_executor(ui.executor()),
       m_jobs(std::move(jobs)),
+      m_in_flight(std::make_shared<InFlight>()),
       m_dropdown(*m_jobs.clock) {
   const auto snapshot = m_settings.current();
   for (const NamedInputSpec& spec : named_inputs()) {
@@ -132,22 +175,27 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
   refresh_sponsorblock_stats();
   detect_tools();
   if (m_jobs.player_engine) {
-    run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.player_engine, [this](bool loaded) {
+    run_job(m_jobs.player_engine, [this](bool loaded) {
       m_player_engine = loaded;
       draw();
     });
   }
   if (m_jobs.detect_player) {
-    run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.detect_player,
-                  [this](std::optional<std::string> player) {
-                    m_player = std::move(player);
-                    draw();
-                  });
+    run_job(m_jobs.detect_player, [this](std::optional<std::string> player) {
+      m_player = std::move(player);
+      draw();
+    });
   }
   draw();
 }
 
 SettingsPage::~SettingsPage() {
+  {
+    // A detection runs for at most its probes' time limit.
+    std::unique_lock lock(m_in_flight->mutex);
+    m_in_flight->closed = true;
+    m_in_flight->idle.wait_for(lock, std::chrono::seconds(30), [this] { return m_in_flight->running == 0; });
+  }
   // Callbacks on other threads end before the members they reach go.
   m_settings_watch.reset();
   m_fetch_watch.reset();
@@ -297,14 +345,11 @@ void SettingsPage::refresh_sponsorblock_stats() {
   const uint64_t number = m_sb_stats.refresh();
   const auto snapshot = m_settings.current();
   if (m_jobs.sponsorblock_stats && sb_stats_requested(snapshot->sb_user_id)) {
-    run_on_worker(
-        *m_jobs.worker, m_executor, m_life.weak(),
-        [job = m_jobs.sponsorblock_stats, server = snapshot->sponsorblock_server, id = snapshot->sb_user_id] {
-          return job(server, id);
-        },
-        [this, number](Result<SponsorBlockUserInfo> answer) {
-          if (m_sb_stats.store(number, answer)) draw();
-        });
+    run_job([job = m_jobs.sponsorblock_stats, server = snapshot->sponsorblock_server,
+             id = snapshot->sb_user_id] { return job(server, id); },
+            [this, number](Result<SponsorBlockUserInfo> answer) {
+              if (m_sb_stats.store(number, answer)) draw();
+            });
   }
   draw();
 }
@@ -333,8 +378,8 @@ void SettingsPage::copy_id() {
 
 void SettingsPage::update_ytdlp() {
   if (!m_jobs.update_ytdlp) return;
-  run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.update_ytdlp,
-                [this](std::optional<std::string> outcome) { m_toasts.show_toast(ytdlp_update_toast(outcome), {}); });
+  run_job(m_jobs.update_ytdlp,
+          [this](std::optional<std::string> outcome) { m_toasts.show_toast(ytdlp_update_toast(outcome), {}); });
 }
 
 void SettingsPage::save_input(const QString& name, InputEvent event) {
@@ -362,7 +407,7 @@ void SettingsPage::set_named_input_text(std::string_view name, std::string text)
 void SettingsPage::detect_tools() {
   if (!m_jobs.detect_tools) return;
   const uint64_t number = m_tools.begin();
-  run_on_worker(*m_jobs.worker, m_executor, m_life.weak(), m_jobs.detect_tools, [this, number](ToolReport report) {
+  run_job(m_jobs.detect_tools, [this, number](ToolReport report) {
     if (!m_tools.finish(number, report)) return;  // a later detection started meanwhile
     Q_EMIT toolsChanged();
     draw();

@@ -181,12 +181,17 @@ class SettingsPage : public PageObject {
   void copy_id();
   void update_ytdlp();
   const Row* find_row(int section, const QString& key) const;
+  // Runs job() on the jobs' worker and apply(value) here while the page lives (InFlight).
+  template <typename Job, typename Apply>
+  void run_job(Job job, Apply apply);
+  struct InFlight;
 
   SettingsHolder& m_settings;
   Toasts& m_toasts;
   ShellActions& m_shell;
   Executor& m_executor;
   SettingsJobs m_jobs;
+  std::shared_ptr<InFlight> m_in_flight;
   Lifetime m_life;
   Section m_section = Section::General;
   std::string m_query;
