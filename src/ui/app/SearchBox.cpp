@@ -9,6 +9,11 @@
 
 namespace kelvarin::ui {
 
+std::string shown_search_text(const Route& route) {
+  const auto* search = std::get_if<route::Search>(&route);
+  return search ? search->query : std::string();
+}
+
 std::vector<std::string> SearchBox::merged_suggestions() const {
   std::vector<std::string> rows = m_history_suggestions;
   for (const std::string& remote : m_remote_suggestions) {

@@ -39,6 +39,10 @@ class SearchBoxHost {
   virtual void changed() = 0;
 };
 
+// What the box shows when a page comes up: the Search page's query, and nothing on any other page
+// (the last query or link is not kept there for "/" to append to).
+std::string shown_search_text(const Route& route);
+
 class SearchBox {
  public:
   static constexpr size_t kMaxRows = 14;

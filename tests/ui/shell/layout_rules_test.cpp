@@ -1,4 +1,6 @@
+#include "ui/app/shell/BoxShadow.h"
 #include "ui/app/shell/MenuPlacement.h"
+#include "ui/app/shell/TopBarFit.h"
 #include "ui/mod/RemScale.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,59 @@ TEST(RemScale, OnlyAChangeAboveOneHundredthRestyles) {
   EXPECT_TRUE(ui::rem_needs_update(16.0f, 16.02f));
   EXPECT_TRUE(ui::rem_needs_update(24.0f, 16.0f));
   EXPECT_TRUE(ui::rem_needs_update(std::nanf(""), 16.0f));
+}
+
+TEST(TopBarFit, DragAreasThenTheSearchBoxThenTheLeastMissedControlsGive) {
+  // The bar at 1x, signed out: left 282 px with everything (the name 84, refresh 48, logo 44),
+  // right 354 px ("Sign in" label 61).
+  const auto parts = [](float bar, float sign_in_label = 61) {
+    return TopBarParts{bar, 282, 354, 84, sign_in_label, 48, 44};
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    TopBarParts parts;
+    TopBarFit fit;
+  };
+  const Case cases[] = {
+      {"wide: the search box at 640, the drag areas share the rest", parts(1600), {true, true, true, true, 640, 162}},
+      {"the drag areas give first, down to 24", parts(1324), {true, true, true, true, 640, 24}},
+      {"then the search box shrinks", parts(1000), {true, true, true, true, 316, 24}},
+      {"the search box at its smallest", parts(904), {true, true, true, true, 220, 24}},
+      {"one pixel less: the name goes, the box grows again", parts(903), {false, true, true, true, 303, 24}},
+      {"the label goes next", parts(800), {false, false, true, true, 261, 24}},
+      {"signed in there is no label: refresh goes instead", parts(800, 0), {false, true, false, true, 248, 24}},
+      {"the minimum window", parts(720), {false, false, false, true, 229, 24}},
+      {"narrower still: the logo, then the box gives", parts(600), {false, false, false, false, 153, 24}},
+      {"no room at all", parts(100), {false, false, false, false, 0, 24}},
+      {"a width that is no number sheds nothing", parts(nan), {true, true, true, true, 0, 24}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TopBarFit got = fit_top_bar(c.parts);
+    EXPECT_EQ(got, c.fit) << got.title << got.sign_in_label << got.refresh << got.logo << " " << got.search << " "
+                          << got.drag;
+  }
+}
+
+// The ambient glow was a hard 24 px ring: it must fade smoothly from under the box to nothing about
+// 100 px out, half strength at the 12 px spread.
+TEST(BoxShadow, TheGlowIsOneSoftShadowOfNinetyPixelsBlurAndTwelveSpread) {
+  const int extent = 102;  // blur and spread
+  const QSize size(300 + 2 * extent, 200 + 2 * extent);
+  const std::vector<float> cover = BoxShadow::coverage(BoxShadow::Glow, size, 12);
+  ASSERT_EQ(cover.size(), size_t(size.width()) * size.height());
+  const int mid = size.height() / 2;
+  // d pixels out from the box's left edge, on its middle row
+  const auto out = [&](int d) { return cover[size_t(mid) * size.width() + (extent - d)]; };
+  EXPECT_GT(cover[size_t(mid) * size.width() + size.width() / 2], 0.95f);  // under the box
+  EXPECT_NEAR(out(12), 0.5f, 0.06f);                                       // the spread's edge
+  EXPECT_NEAR(out(12 + 45), 0.16f, 0.05f);                                 // a sigma further
+  EXPECT_LT(out(extent), 0.04f);
+  for (int d = 0; d < extent; ++d) {
+    EXPECT_GE(out(d) + 1e-5f, out(d + 1)) << d;  // fades outwards
+    EXPECT_LT(out(d) - out(d + 1), 0.02f) << d;  // with no edge anywhere
+  }
 }
 
 TEST(MenuPlacement, StaysEightPixelsInsideTheWindow) {

@@ -1,11 +1,17 @@
 // Screenshots of the shell for people to look at: light and dark, the interface scale at 1 and 1.5,
-// the sidebar full and as the rail, the downloads pop-over, the account menu signed in and out.
+// the sidebar full and as the rail, the downloads pop-over, the account menu signed in and out, the
+// top bar from the smallest window up.
 #include "FakeDownloads.h"
 #include "ShellFakes.h"
 
 #include "ui/mod/OpenMenu.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvarin::shell {
 namespace {
@@ -111,6 +117,40 @@ TEST(ShellScreens, AccountMenuSignedInAndTheSignInButtonSignedOut) {
     EXPECT_TRUE(t.shown("sign-in"));
     EXPECT_FALSE(t.shown("account"));
     t.h.screenshot("shell-signed-out");
+  }
+}
+
+// The top bar at the minimum window width and up: every control keeps its own place (none drawn
+// over another or outside the bar) and the search box keeps at least 220 px.
+TEST(ShellScreens, TheTopBarFitsEveryWidthFromTheMinimumUp) {
+  const char* controls[] = {"menu",     "back",    "refresh", "logo",    "search-box", "dl",
+                            "settings", "sign-in", "account", "win-min", "win-max",    "win-close"};
+  for (bool signed_in : {false, true}) {
+    for (int width : {720, 800, 1000, 1600}) {
+      SCOPED_TRACE(fmt::format("{} px, signed {}", width, signed_in ? "in" : "out"));
+      ShellWindow t(look(signed_in ? "dark" : "light", 1.0f));
+      if (signed_in) t.s.account = AccountInfo{"Ada Lovelace", std::string("@ada"), std::nullopt};
+      ASSERT_TRUE(t.load(width, 600));
+      std::vector<std::pair<std::string, QRectF>> shown;
+      for (const char* name : controls) {
+        if (!t.shown(name)) continue;
+        QQuickItem* i = t.item(name);
+        shown.emplace_back(name, i->mapRectToScene(QRectF(0, 0, i->width(), i->height())));
+      }
+      for (size_t a = 0; a < shown.size(); ++a) {
+        EXPECT_GE(shown[a].second.left(), 0) << shown[a].first;
+        EXPECT_LE(shown[a].second.right(), width) << shown[a].first;
+        for (size_t b = a + 1; b < shown.size(); ++b)
+          EXPECT_FALSE(shown[a].second.intersects(shown[b].second)) << shown[a].first << " over " << shown[b].first;
+      }
+      ASSERT_TRUE(t.shown("search-box"));
+      EXPECT_GE(t.item("search-box")->width(), 220);
+      EXPECT_TRUE(t.shown(signed_in ? "account" : "sign-in"));
+      if (width >= 1000) {
+        EXPECT_TRUE(t.shown("refresh") && t.shown("logo"));
+      }
+      t.h.screenshot(fmt::format("shell-topbar-{}-{}", width, signed_in ? "signed-in" : "signed-out"));
+    }
   }
 }
 

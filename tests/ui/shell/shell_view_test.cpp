@@ -234,6 +234,35 @@ TEST(SearchField, FocusShowsPastSearchesAsPlainTextAndARowPressSubmitsIt) {
   EXPECT_FALSE(t.shown("suggestions"));
 }
 
+// The box kept the last query or link on every page, and "/" put the caret after it, so what was
+// typed next was appended to an old link.
+TEST(SearchField, ShowsTheSearchPagesQueryOnlyAndTheSearchKeySelectsIt) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  QQuickItem* input = t.item("search-input");
+  t.tap("search-input");
+  for (char c : std::string("tape echo")) QTest::keyClick(&t.h.window(), c);
+  QTest::keyClick(&t.h.window(), Qt::Key_Return);
+  t.h.process();
+  ASSERT_EQ(t.route(), Route(route::Search{"tape echo"}));
+  EXPECT_EQ(input->property("text").toString(), "tape echo");
+  t.s.nav.navigate(route::Watch{"abcdefghijk", {}, {}});
+  t.h.process();
+  EXPECT_EQ(input->property("text").toString(), "");
+  t.s.nav.navigate(route::Search{"cats"});
+  t.h.process();
+  EXPECT_EQ(input->property("text").toString(), "cats");
+  t.s.model->focus_search();  // what "/" does
+  t.h.process();
+  EXPECT_TRUE(input->hasActiveFocus());
+  EXPECT_EQ(input->property("selectedText").toString(), "cats");
+  // What the user typed and did not submit stays when a page comes up.
+  for (char c : std::string("do")) QTest::keyClick(&t.h.window(), c);
+  t.s.nav.navigate(route::Home{});
+  t.h.process();
+  EXPECT_EQ(input->property("text").toString(), "do");
+}
+
 TEST(SearchField, TypingAsksForSuggestionsAndLeavingClosesTheListAfterAMoment) {
   ShellWindow t;
   t.s.history = {"cats", "cars", "dogs"};

@@ -1,13 +1,17 @@
 #pragma once
 // `BoxShadow`: the soft shadows of the shell's floating boxes (mini player, drawer, pop-over and
-// dialog box; context menu; suggestion list and toasts), drawn in software as blurred, spread and
-// offset copies of the box's rounded shape, so they look the same on every scene-graph backend.
+// dialog box; context menu; suggestion list and toasts) and the ambient glow round the watch page's
+// player, drawn in software as blurred, spread and offset copies of the box's rounded shape, so they
+// look the same on every scene-graph backend.
 //
 // Place it under the box, filling the box with the shadow's extent as negative margins:
 //   BoxShadow { preset: BoxShadow.Large; radius: 12; anchors.fill: panel; anchors.margins: -extent }
 
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
 #include <QImage>
+
+#include <vector>
 #include "ui/paint/PaintedItem.h"
 
 namespace kelvarin::shell {
@@ -17,14 +21,17 @@ class BoxShadow : public ui::PaintedItem {
   QML_ELEMENT
   Q_PROPERTY(Preset preset READ preset WRITE setPreset NOTIFY presetChanged)
   Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+  // The shadow's colour; its alpha scales the preset's strength (black by default).
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
   // How far the shadows reach beyond the box on any side.
   Q_PROPERTY(qreal extent READ extent NOTIFY presetChanged)
 
  public:
   // Large: black 25 %, 25 px down, blur 50, spread -12. Menu: black 10 % at 20 px down, blur 25,
   // spread -5 and at 8 px down, blur 10, spread -6. Small: black 10 % at 10 px down, blur 15,
-  // spread -3 and at 4 px down, blur 6, spread -4.
-  enum Preset { Large, Menu, Small };
+  // spread -3 and at 4 px down, blur 6, spread -4. Glow: the colour at its own alpha, not moved,
+  // blur 90, spread 12.
+  enum Preset { Large, Menu, Small, Glow };
   Q_ENUM(Preset)
 
   explicit BoxShadow(QQuickItem* parent = nullptr);
@@ -33,19 +40,27 @@ class BoxShadow : public ui::PaintedItem {
   void setPreset(Preset p);
   qreal radius() const { return m_radius; }
   void setRadius(qreal r);
+  QColor color() const { return m_color; }
+  void setColor(const QColor& c);
   qreal extent() const;
+
+  // The shadow's coverage (0 to 1) at each pixel of an item of `size` round a box of `radius`.
+  static std::vector<float> coverage(Preset preset, QSize size, qreal radius);
 
   void paint(QPainter* painter) override;
 
  signals:
   void presetChanged();
   void radiusChanged();
+  void colorChanged();
 
  private:
   QImage m_cache;
   QSize m_cache_size;
+  QColor m_cache_color;
   Preset m_preset = Large;
   qreal m_radius = 0;
+  QColor m_color = Qt::black;
 };
 
 }  // namespace kelvarin::shell

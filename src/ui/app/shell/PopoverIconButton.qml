@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import Kelvarin
 
-// A round icon button of the pop-over: 1.75 rem, its icon 1 rem. `label` is not shown; it names the
-// button for assistive tools.
+// A round icon button of the pop-over: 1.75 rem, its icon 1 rem. `label` is not drawn on it; it
+// names the button for assistive tools and shows in a tooltip under the resting pointer.
 Rectangle {
     id: button
     property string icon
@@ -17,6 +18,9 @@ Rectangle {
     color: area.containsMouse ? hoverColor : "transparent"
     Accessible.name: label
     Accessible.role: Accessible.Button
+    ToolTip.visible: area.containsMouse && label.length > 0
+    ToolTip.delay: Ui.toolTipDelay
+    ToolTip.text: label
 
     Icon {
         anchors.centerIn: parent

@@ -6,13 +6,18 @@ import Kelvarin
 // Rows react to the left button going down. Suggestions are outside text: plain text only.
 Item {
     id: box
+    objectName: "search-box"
     // Where the suggestion list is drawn: a layer above the page and the other ordinary content.
     property Item popupLayer: null
     readonly property alias inputFocused: input.activeFocus
     readonly property alias text: input.text
+    // The user typed into the field since the shell last set it: a page that comes up keeps it.
+    property bool typed: false
 
+    // "/" and the other search keys: the field with its text selected, so typing replaces it.
     function focusField() {
         input.forceActiveFocus()
+        input.selectAll()
     }
 
     implicitHeight: 2.5 * Ui.rem
@@ -21,9 +26,14 @@ Item {
         target: Shell
         function onSearchTextReplaced(text) {
             input.text = text
+            box.typed = false
+        }
+        function onSearchTextShown(text) {
+            if (!box.typed)
+                input.text = text
         }
         function onFocusSearchRequested() {
-            input.forceActiveFocus()
+            box.focusField()
         }
     }
 
@@ -61,7 +71,10 @@ Item {
             selectedTextColor: "white"
             font.pixelSize: Ui.rem
             clip: true
-            onTextEdited: Shell.searchTextChanged(text)
+            onTextEdited: {
+                box.typed = true
+                Shell.searchTextChanged(text)
+            }
             onAccepted: Shell.searchEnter(text)
             onActiveFocusChanged: Shell.searchFocusChanged(activeFocus, text)
         }

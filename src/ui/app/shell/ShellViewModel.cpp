@@ -141,11 +141,13 @@ void ShellViewModel::refresh() {
   m_tabs->reload(channel_tab ? read_followed() : kNone, playing);
   m_suggestions->reload();
 
-  if (m_nav.page().get() != m_page) {
+  const bool new_page = m_nav.page().get() != m_page;
+  if (new_page) {
     m_page = m_nav.page().get();
     ++m_page_id;
   }
   emit changed();
+  if (new_page) emit searchTextShown(qs(ui::shown_search_text(r)));
 }
 
 void ShellViewModel::set_search_text(const std::string& text) { emit searchTextReplaced(qs(text)); }

@@ -162,6 +162,8 @@ class ShellViewModel : public QObject {
   void changed();
   void contentWidthChanged();
   void searchTextReplaced(const QString& text);
+  // Another page came up: the box shows this (shown_search_text) unless the user is typing in it.
+  void searchTextShown(const QString& text);
   void focusRootRequested();
   void focusSearchRequested();
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Kelvarin
 
 // The 56 px bar across the top that is also the window's caption: menu, back and refresh, the
@@ -19,10 +20,41 @@ Rectangle {
     color: Pal.bg
 
     // The drag areas give up their width first (down to 24 px each), then the search box shrinks
-    // from 640 to 220 px.
-    readonly property real free: width - Ui.rem - left.width - right.width
-    readonly property real searchWidth: Math.max(220, Math.min(640, free - 48))
-    readonly property real dragWidth: Math.max(24, (free - searchWidth) / 2)
+    // from 640 to 220 px; in a narrower window the product name, the "Sign in" label, the refresh
+    // button and the logo go, in that order (ShellRules.fitTopBar). The widths are those of the
+    // groups with everything shown, so what the fit hides never feeds back into it.
+    TextMetrics {
+        id: kelMetrics
+        text: "Kel"
+        font.pixelSize: 1.125 * Ui.rem
+        font.weight: Font.Bold
+    }
+    TextMetrics {
+        id: varinMetrics
+        text: "varin"
+        font.pixelSize: 1.125 * Ui.rem
+        font.weight: Font.Bold
+    }
+    TextMetrics {
+        id: signInMetrics
+        text: I18n.tr("Sign in")
+        font.pixelSize: 0.875 * Ui.rem
+        font.weight: Font.Medium
+    }
+    readonly property real titleWidth: kelMetrics.advanceWidth + 5 + varinMetrics.advanceWidth
+    readonly property real logoWidth: 0.5 * Ui.rem + 28
+    readonly property real signInWidth: 1.25 * Ui.rem + 0.5 * Ui.rem + signInMetrics.advanceWidth + 1.5 * Ui.rem
+    // padding, three buttons with their gaps, the logo with the name
+    readonly property real leftWidth: Ui.rem + 3 * (2.5 + 0.5) * Ui.rem + logoWidth + 0.25 * Ui.rem + titleWidth
+    // downloads and settings, the account or "Sign in" with its margin, drag-c, the window
+    // buttons, and the four gaps between them
+    readonly property real rightWidth: 5 * Ui.rem + (Shell.signedIn ? 2.75 * Ui.rem : signInWidth + 0.5 * Ui.rem)
+                                       + 0.75 * Ui.rem + 3 * 46 + 4 * 0.25 * Ui.rem
+    readonly property var fit: ShellRules.fitTopBar(width, leftWidth, rightWidth, 0.25 * Ui.rem + titleWidth,
+                                                    Shell.signedIn ? 0 : signInWidth - 2.25 * Ui.rem,
+                                                    3 * Ui.rem, logoWidth + 0.5 * Ui.rem)
+    readonly property real searchWidth: fit.search
+    readonly property real dragWidth: fit.drag
 
     component DragArea: MouseArea {
         height: 56
@@ -71,11 +103,13 @@ Rectangle {
         }
         IconButton {
             objectName: "refresh"
+            visible: bar.fit.refresh
             icon: "rotate-cw"
             onClicked: Shell.reloadPage()
         }
         Item {
             objectName: "logo"
+            visible: bar.fit.logo
             width: logoRow.width + 0.5 * Ui.rem
             height: 2.5 * Ui.rem
             Row {
@@ -88,6 +122,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppTitle {
+                    visible: bar.fit.title
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -274,7 +309,8 @@ Rectangle {
                 visible: !Shell.signedIn
                 x: 0.5 * Ui.rem
                 anchors.verticalCenter: parent.verticalCenter
-                width: signInRow.width + 1.5 * Ui.rem
+                // Without its label (a narrow window) the button is a circle round the icon.
+                width: signInLabel.visible ? signInRow.width + 1.5 * Ui.rem : height
                 height: 2.25 * Ui.rem
                 radius: height / 2
                 color: signInArea.containsMouse ? Pal.hover : "transparent"
@@ -290,6 +326,8 @@ Rectangle {
                         color: Pal.link
                     }
                     Text {
+                        id: signInLabel
+                        visible: bar.fit.signInLabel
                         anchors.verticalCenter: parent.verticalCenter
                         text: I18n.tr("Sign in")
                         color: Pal.link
@@ -304,6 +342,10 @@ Rectangle {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: Shell.signIn()
                 }
+                // Without its label the button names itself in a tooltip.
+                ToolTip.visible: signInArea.containsMouse && !signInLabel.visible
+                ToolTip.delay: Ui.toolTipDelay
+                ToolTip.text: I18n.tr("Sign in")
             }
         }
 

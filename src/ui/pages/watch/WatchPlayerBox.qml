@@ -10,18 +10,18 @@ Item {
     readonly property bool glow: rounded && AppSettings.ambient_mode === true && PlayerHandle !== null
                                  && PlayerHandle.hasAmbientColor
 
-    Rectangle {
+    // One soft shadow of the picture's colour round the box: blur 90, spread 12, at 0.55 on the dark
+    // palette and 0.35 on the light one.
+    BoxShadow {
         objectName: "w-glow"
         visible: box.glow
+        preset: BoxShadow.Glow
+        radius: 0.75 * Ui.rem
         anchors.fill: parent
-        anchors.margins: -12
-        radius: 0.75 * Ui.rem + 12
-        color: "transparent"
-        border.width: 24
-        border.color: box.glow ? Qt.hsla(PlayerHandle.ambientColor.hslHue, PlayerHandle.ambientColor.hslSaturation,
-                                         PlayerHandle.ambientColor.hslLightness, Pal.dark ? 0.55 : 0.35)
-                               : "transparent"
-        opacity: 0.6
+        anchors.margins: -extent
+        color: box.glow ? Qt.hsla(PlayerHandle.ambientColor.hslHue, PlayerHandle.ambientColor.hslSaturation,
+                                  PlayerHandle.ambientColor.hslLightness, Pal.dark ? 0.55 : 0.35)
+                        : "transparent"
     }
     Rectangle {
         anchors.fill: parent
