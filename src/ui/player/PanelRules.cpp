@@ -88,9 +88,8 @@ MenuPage menu_page(const MenuInputs& in, uint8_t page) {
       row("m-l", "repeat", std::string(tr("Loop")), on_off(in.loop_video), false, MenuAction::Loop).flag =
           in.loop_video;
       row("m-stats", "activity", std::string(tr("Stats for nerds")), "", false, MenuAction::Stats);
-      // These two labels are shown in English in every language.
-      row("m-shot", "camera", "Screenshot", "", false, MenuAction::Screenshot);
-      row("m-ext", "external-link", "Open in external player", "", false, MenuAction::ExternalPlayer);
+      row("m-shot", "camera", std::string(tr("Screenshot")), "", false, MenuAction::Screenshot);
+      row("m-ext", "external-link", std::string(tr("Open in external player")), "", false, MenuAction::ExternalPlayer);
       out.footer = tr_fmt("Source: {0}, libmpv", in.has_stream ? in.source : std::string());
       break;
     }

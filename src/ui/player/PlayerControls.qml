@@ -205,6 +205,7 @@ Item {
                     }
                     HoverHandler { id: jumpHover; cursorShape: Qt.PointingHandCursor }
                     ToolTip.visible: jumpHover.hovered
+                    ToolTip.delay: Ui.toolTipDelay
                     ToolTip.text: I18n.tr("Jump ahead")
                     MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-jump") }
                 }

@@ -8,19 +8,46 @@ Item {
     id: root
     objectName: "player-menu-wrap"
     property PlayerViewModel model
-    // The room above the control bar; a small player scrolls the menu instead of cutting it.
+    // The room above the control bar; a menu taller than that (or than 380 px) scrolls.
     property real available: 380
+    // The room across the player: a label longer than 300 px leaves (a German one, say) widens
+    // the menu up to it rather than being cut.
+    property real availableWidth: 300
     readonly property var menu: model ? model.menu : ({})
-    width: 300
+    readonly property real neededWidth: {
+        let w = 300
+        for (let i = 0; i < rowRepeater.count; ++i) {
+            const row = rowRepeater.itemAt(i)
+            if (row)
+                w = Math.max(w, row.needed)
+        }
+        return Math.ceil(w)
+    }
+    width: Math.max(Math.min(300, availableWidth), Math.min(neededWidth, availableWidth))
     // Each page opens at its top.
     readonly property int page: model ? model.menuPage : 255
     onPageChanged: flick.contentY = 0
-    height: Math.min(380, available, content.implicitHeight + Ui.rem)
+    readonly property real rowHeight: 2.5 * Ui.rem
+    readonly property real room: Math.min(380, available)
+    readonly property bool scrolls: content.implicitHeight + Ui.rem > room
+    // A menu that scrolls shows whole rows only, never half a row at its bottom edge.
+    height: scrolls ? Math.max(1, Math.floor((room - Ui.rem) / rowHeight)) * rowHeight + Ui.rem
+                    : content.implicitHeight + Ui.rem
 
-    // The wheel over the menu scrolls it and never reaches what lies beneath.
+    // The wheel over the menu scrolls it and never reaches what lies beneath: a row per notch (the
+    // parts of a notch that fine wheels send add up), so a whole row shows at the top; a touchpad's
+    // pixels as they come.
+    property real notchRest: 0
     WheelHandler {
         onWheel: event => {
-            flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY - event.angleDelta.y / 2))
+            let step = event.pixelDelta.y
+            if (step === 0) {
+                root.notchRest += event.angleDelta.y
+                const notches = root.notchRest > 0 ? Math.floor(root.notchRest / 120) : Math.ceil(root.notchRest / 120)
+                root.notchRest -= notches * 120
+                step = notches * root.rowHeight
+            }
+            flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY - step))
             event.accepted = true
         }
     }
@@ -36,10 +63,15 @@ Item {
 
         Flickable {
             id: flick
+            objectName: "player-menu-list"
             anchors.fill: parent
+            // The rows end at the padding: no sliver of the next one shows under the last whole row.
+            clip: root.scrolls
             anchors.topMargin: 0.5 * Ui.rem
             anchors.bottomMargin: 0.5 * Ui.rem
-            contentHeight: content.implicitHeight
+            // Whole rows, so the end of the list is reached in whole-row steps too.
+            contentHeight: root.scrolls ? Math.ceil(content.implicitHeight / root.rowHeight) * root.rowHeight
+                                        : content.implicitHeight
             interactive: false
             Column {
                 id: content
@@ -71,11 +103,15 @@ Item {
                 }
 
                 Repeater {
+                    id: rowRepeater
                     model: root.menu.rows || []
                     Rectangle {
                         id: row
                         required property var modelData
                         required property int index
+                        // The width that shows the label and the value whole.
+                        readonly property real needed: lead.x + lead.width + 0.75 * Ui.rem + label.implicitWidth
+                                                       + 0.75 * Ui.rem + (valueRow.visible ? valueRow.implicitWidth : 0) + Ui.rem
                         objectName: modelData.id
                         width: content.width
                         height: 2.5 * Ui.rem
@@ -93,6 +129,7 @@ Item {
                             }
                         }
                         Text {
+                            id: label
                             anchors.left: lead.right
                             anchors.leftMargin: 0.75 * Ui.rem
                             anchors.right: valueRow.left
@@ -157,6 +194,20 @@ Item {
                 }
             }
         }
+    }
+
+    // Where the list stands when it scrolls.
+    Rectangle {
+        objectName: "player-menu-scroll"
+        visible: root.scrolls
+        readonly property real track: flick.height
+        readonly property real total: Math.max(flick.contentHeight, flick.height)
+        x: parent.width - 5
+        y: flick.y + (total > 0 ? flick.contentY / total * track : 0)
+        width: 3
+        height: total > 0 ? Math.min(track, flick.height / total * track) : 0
+        radius: 1.5
+        color: Qt.rgba(1, 1, 1, 0.35)
     }
 
     component StepButton: Rectangle {

@@ -58,13 +58,19 @@ Item {
                 color: "white"
                 font.pixelSize: 0.875 * Ui.rem
             }
-            Flow {
+            // The buttons side by side under the message, centred with it; one above the other
+            // when the panel is too narrow for both.
+            Grid {
+                objectName: "player-error-buttons"
                 visible: root.model && !root.model.mini
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(parent.width, implicitWidth)
+                columns: !openYouTube.visible
+                         || retry.width + spacing + openYouTube.width <= parent.width ? 2 : 1
+                horizontalItemAlignment: Grid.AlignHCenter
                 spacing: 0.5 * Ui.rem
-                PanelButton { objectName: "retry"; label: I18n.tr("Retry"); light: true }
+                PanelButton { id: retry; objectName: "retry"; label: I18n.tr("Retry"); light: true }
                 PanelButton {
+                    id: openYouTube
                     objectName: "playback-open-youtube"
                     label: I18n.tr("Open on YouTube")
                     visible: root.model && root.model.hasCurrent

@@ -253,6 +253,13 @@ Item {
         }
     }
 
+    // Escape closes the open menu's sub-page, then the menu, before the shell's own Escape steps.
+    Shortcut {
+        sequence: "Escape"
+        enabled: menu.visible
+        onActivated: vm.menuEscape()
+    }
+
     PlayerSettingsMenu {
         id: menu
         visible: !root.mini && vm.menuPage !== 255
@@ -262,6 +269,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 64
         available: root.height - 64 - 0.5 * Ui.rem
+        availableWidth: root.width - 1.5 * Ui.rem
     }
 
     component OverlayButton: Rectangle {

@@ -790,6 +790,10 @@ void PlayerViewModel::menuBack() {
   notify();
 }
 
+void PlayerViewModel::menuEscape() {
+  if (m_g.escape_menu()) notify();
+}
+
 void PlayerViewModel::menuRowClicked(int index) {
   PlayerEntity* e = entity();
   if (!e || m_g.menu_page == view::kMenuClosed) return;

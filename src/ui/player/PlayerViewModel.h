@@ -144,6 +144,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void menuPressedOutside();
   Q_INVOKABLE void menuRowClicked(int index);
   Q_INVOKABLE void menuBack();
+  // Escape with the menu open: a sub-page goes back to the main list, the main list closes.
+  Q_INVOKABLE void menuEscape();
 
   // Annotations, by their index in the Player's list.
   Q_INVOKABLE void annotationHover(int index, bool entered);

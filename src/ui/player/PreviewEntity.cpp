@@ -66,9 +66,18 @@ void PreviewEntity::endHover() {
 }
 
 void PreviewEntity::recordBounds(const QString& videoId, double x, double y, double width, double height) {
+  record_bounds(videoId, QRectF(x, y, width, height), std::nullopt);
+}
+
+void PreviewEntity::record_bounds(const QString& videoId, const QRectF& bounds, std::optional<QRectF> seen) {
   const auto& target = m_preview->video_id();
   if (!target || *target != videoId.toStdString()) return;
-  m_slot->bounds = player::PreviewBounds{float(x), float(y), float(width), float(height)};
+  m_slot->bounds =
+      player::PreviewBounds{float(bounds.x()), float(bounds.y()), float(bounds.width()), float(bounds.height())};
+  if (seen != m_seen) {
+    m_seen = seen;
+    m_seen_bounds.reset();  // announce it with the bounds
+  }
   check_slot();
 }
 

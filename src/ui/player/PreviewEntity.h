@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -31,6 +32,11 @@ class PreviewEntity final : public FrameSource {
   Q_PROPERTY(bool hasFrame READ has_frame NOTIFY changed)
   Q_PROPERTY(bool slotVisible READ slot_visible NOTIFY slotChanged)
   Q_PROPERTY(QRectF slotRect READ slot_rect NOTIFY slotChanged)
+  // With `clipped`, the preview draws only within `clipRect` (window pixels): where the card's
+  // thumbnail can be seen (the scrolling list that holds it, inside its page), so a card scrolled
+  // under a page's chip bar or the tab strip shows no preview there.
+  Q_PROPERTY(bool clipped READ clipped NOTIFY slotChanged)
+  Q_PROPERTY(QRectF clipRect READ clip_rect NOTIFY slotChanged)
 
  public:
   PreviewEntity(player::PreviewServices services, QObject* parent = nullptr);
@@ -52,6 +58,8 @@ class PreviewEntity final : public FrameSource {
   // The thumbnail of the card showing `videoId` is at this rectangle (window pixels); taken only
   // while that card is the preview's target.
   Q_INVOKABLE void recordBounds(const QString& videoId, double x, double y, double width, double height);
+  // The same, with the part of the window where the thumbnail can be seen (none: all of it).
+  void record_bounds(const QString& videoId, const QRectF& bounds, std::optional<QRectF> seen);
 
   QString video_id() const;
   double position() const { return m_preview->position(); }
@@ -59,6 +67,8 @@ class PreviewEntity final : public FrameSource {
   bool has_frame() const { return m_preview->frame() != nullptr; }
   bool slot_visible() const { return m_slot->bounds.has_value(); }
   QRectF slot_rect() const;
+  bool clipped() const { return m_seen.has_value(); }
+  QRectF clip_rect() const { return m_seen.value_or(QRectF()); }
 
  Q_SIGNALS:
   void changed();
@@ -72,6 +82,7 @@ class PreviewEntity final : public FrameSource {
   std::unique_ptr<player::Preview> m_preview;
   quint64 m_shown_frame = 0;
   std::optional<player::PreviewBounds> m_seen_bounds;
+  std::optional<QRectF> m_seen;
 };
 
 }  // namespace kelvarin::ui

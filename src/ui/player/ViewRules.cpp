@@ -307,6 +307,12 @@ bool Gestures::press_outside_menu(Instant now) {
   return true;
 }
 
+bool Gestures::escape_menu() {
+  if (menu_page == kMenuClosed) return false;
+  menu_page = menu_page == kMenuMain ? kMenuClosed : kMenuMain;
+  return true;
+}
+
 bool Gestures::take_press_ending_hold() {
   bool was = pressed_at.has_value();
   pressed_at.reset();

@@ -215,6 +215,9 @@ struct Gestures {
   void settings_clicked(Instant now);
   // A press anywhere outside the open menu; whether it closed it.
   bool press_outside_menu(Instant now);
+  // Escape while the menu is open: a sub-page goes back to the main list, the main list closes.
+  // Whether the key was taken (false with the menu closed).
+  bool escape_menu();
   // Ends a press that may be a hold; whether the hold's speed must be put back.
   bool take_press_ending_hold();
 };

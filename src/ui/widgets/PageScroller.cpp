@@ -83,6 +83,14 @@ void PageScroller::start_frames() {
   window->update();
 }
 
+bool precise_wheel(const QWheelEvent& wheel) {
+  // A mouse wheel under X11 reports pixels too (a driver's guess, 30 px a notch and the like), so
+  // pixels count only from a device that scrolls in phases or calls itself a touchpad.
+  if (wheel.pixelDelta().isNull()) return false;
+  const QPointingDevice* device = wheel.pointingDevice();
+  return wheel.phase() != Qt::NoScrollPhase || (device && device->type() == QInputDevice::DeviceType::TouchPad);
+}
+
 void PageScroller::step() {
   if (!m_target) return;
   const bool more = scroll_state().smooth_scroll_step(m_key.toStdString(), *m_scroll_target, now());
@@ -96,7 +104,7 @@ bool PageScroller::eventFilter(QObject* watched, QEvent* event) {
   if (watched != m_target || event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
   auto* wheel = static_cast<QWheelEvent*>(event);
   const std::string key = m_key.toStdString();
-  const bool pixels = !wheel->pixelDelta().isNull();
+  const bool pixels = precise_wheel(*wheel);
   // The state exists from the first frame of the container on.
   if (!scroll_state().state(key)) scroll_state().smooth_scroll_step(key, *m_scroll_target, now());
   scroll_state().mark_wheel_scroll(key, pixels, now());

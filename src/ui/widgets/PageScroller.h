@@ -8,11 +8,12 @@
 
 #include "ui/widgets/SmoothScroll.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ class PageScroller : public QObject, public QQmlParserStatus {
   std::shared_ptr<Target> m_scroll_target;
   QMetaObject::Connection m_frames;
 };
+
+// Whether a wheel event's pixel delta is to be taken as it is (a touchpad's) rather than its
+// notches (a mouse wheel's, which X11 also reports in made-up pixels).
+bool precise_wheel(const QWheelEvent& wheel);
 
 // The shell's key handling: Qt key and modifiers to scroll_page_by_key; true when taken.
 bool scroll_page_by_qt_key(int key, Qt::KeyboardModifiers modifiers);

@@ -82,10 +82,10 @@ TEST(SmoothScroll, KeysMoveByLinesPagesAndToTheEnds) {
     double start, viewport, expected;
   };
   const Case cases[] = {
-      {"down", false, 0, 600, -80},      {"up", false, -500, 600, -420},   {"pagedown", false, 0, 600, -510},
+      {"down", false, 0, 600, -80},         {"up", false, -500, 600, -420}, {"pagedown", false, 0, 600, -510},
       {"pageup", false, -2000, 600, -1490}, {"space", false, 0, 600, -510}, {"space", true, -2000, 600, -1490},
       {"pagedown", false, 0, 100, -100},  // at least 100 px
-      {"home", false, -3000, 600, 0},    {"end", false, 0, 600, -9400},
+      {"home", false, -3000, 600, 0},       {"end", false, 0, 600, -9400},
   };
   for (const auto& c : cases) {
     Rig r;
@@ -117,7 +117,8 @@ TEST(SmoothScroll, EndOnAVirtualListJumpsAndUnknownKeysOrNoPageAreNotTaken) {
   EXPECT_EQ(r.state.state("p"), nullptr);
   EXPECT_FALSE(r.state.scroll_page_by_key("left", false, r.now));
   ScrollState empty;
-  for (const char* key : {"up", "down", "home", "end", "space"}) EXPECT_FALSE(empty.scroll_page_by_key(key, false, r.now));
+  for (const char* key : {"up", "down", "home", "end", "space"})
+    EXPECT_FALSE(empty.scroll_page_by_key(key, false, r.now));
   // At rest no frames are asked for.
   const int frames = r.target->frames;
   EXPECT_FALSE(r.state.smooth_scroll_step("p", *r.target, r.now));
@@ -181,6 +182,19 @@ PageScroll {
   h.wheel(flick, -120);
   settle();
   EXPECT_NEAR(flick->property("contentY").toDouble(), 56.0, 0.01);
+  // A mouse wheel's notch as X11 reports it, with 30 made-up pixels: the notch counts, not the
+  // pixels (it moved 30 px); a touchpad's pixels (in phases) apply at once.
+  const auto send = [&](QPoint pixels, int angle, Qt::ScrollPhase phase) {
+    const QPointF p = flick->mapToScene(QPointF(150, 100));
+    QWheelEvent e(p, h.window().mapToGlobal(p), pixels, QPoint(0, angle), Qt::NoButton, Qt::NoModifier, phase, false);
+    QCoreApplication::sendEvent(&h.window(), &e);
+    h.process();
+    settle();
+  };
+  send(QPoint(0, -30), -120, Qt::NoScrollPhase);
+  EXPECT_NEAR(flick->property("contentY").toDouble(), 112.0, 0.01);
+  send(QPoint(0, -30), -30, Qt::ScrollUpdate);
+  EXPECT_NEAR(flick->property("contentY").toDouble(), 142.0, 0.01);
   EXPECT_TRUE(scroll_page_by_qt_key(Qt::Key_End, {}));
   settle();
   EXPECT_NEAR(flick->property("contentY").toDouble(), 40 * 50 - 200, 0.01);

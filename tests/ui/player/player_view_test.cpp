@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "UiHarness.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -329,6 +330,63 @@ TEST_F(PlayerViewTest, SettingsMenuChangesSpeedAndQuality) {
   EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
 }
 
+// The settings menu at three player sizes, in English and in German: it shows whole rows only (at a
+// tall player its last row was cut in half), every label that has room is whole, no label stays
+// English in German, and Escape closes a sub-page, then the menu.
+TEST_F(PlayerViewTest, TheSettingsMenuShowsWholeRowsAndWholeLabelsAndEscapeClosesIt) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\nPlayerView { width: 640; height: 360 }");
+  play_until_frame();
+  set_paused(true);
+  const char* rows[] = {"m-q", "m-s", "m-c", "m-ao", "m-amb", "m-l", "m-stats", "m-shot", "m-ext"};
+  for (AppLanguage language : {AppLanguage::En, AppLanguage::De}) {
+    update_settings([&](Settings& x) { x.app_language = language; });
+    h.kit().set_language();
+    for (int width : {480, 960, 1600}) {
+      const int height = width * 9 / 16;
+      SCOPED_TRACE(fmt::format("{} px, {}", width, language == AppLanguage::De ? "de" : "en"));
+      root->setSize(QSizeF(width, height));
+      h.window().resize(width, height);
+      h.advance(1s);
+      click_shown("c-settings");
+      ASSERT_TRUE(h.run_until([&] { return shown("player-menu") && shown("m-q"); }));
+      h.grab();
+      QQuickItem* list = h.get("player-menu-list");  // the panel within its padding, clipped when it scrolls
+      const QRectF seen = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+      for (const char* name : rows) {
+        QQuickItem* row = h.get(name);
+        const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        // Whole or not at all within what shows of the list.
+        EXPECT_TRUE(seen.contains(r) || !seen.intersects(r))
+            << name << " at " << r.top() << ".." << r.bottom() << " in " << seen.top() << ".." << seen.bottom();
+        for (QQuickItem* child : row->childItems()) {
+          if (!child->property("elide").isValid()) continue;
+          const QString label = child->property("text").toString();
+          if (language == AppLanguage::De) {
+            EXPECT_NE(label.toStdString(), "Open in external player");
+          }
+          EXPECT_FALSE(child->property("truncated").toBool()) << label.toStdString();
+        }
+      }
+      h.screenshot(fmt::format("player-menu-{}-{}", language == AppLanguage::De ? "de" : "en", width));
+
+      click_shown("m-s");
+      ASSERT_TRUE(h.run_until([&] { return shown("s-1.5"); }));
+      // Keys reach the window the user works in (on an X server: once it is the active one).
+      h.window().requestActivate();
+      (void)QTest::qWaitForWindowActive(&h.window(), 2000);
+      QTest::keyClick(&h.window(), Qt::Key_Escape);
+      ASSERT_TRUE(h.run_until([&] { return shown("m-q"); }));
+      EXPECT_EQ(model->property("menuPage").toInt(), 0);
+      QTest::keyClick(&h.window(), Qt::Key_Escape);
+      EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
+      EXPECT_EQ(model->property("menuPage").toInt(), 255);
+    }
+  }
+  update_settings([](Settings& x) { x.app_language = AppLanguage::En; });
+  h.kit().set_language();
+}
+
 // Regression: at about 900 px the chapter's name ran on under the "Jump ahead" button.
 TEST_F(PlayerViewTest, TheChapterNameEndsBeforeTheButtonsOnTheRightAtEveryWidth) {
   start();
@@ -406,6 +464,15 @@ TEST_F(PlayerViewTest, LoadingSpinnerAndErrorPanel) {
   EXPECT_TRUE(shown("playback-open-youtube"));
   auto* text = h.get("player-error-text");
   EXPECT_TRUE(text->property("text").toString().contains("blocked anonymous playback"));
+  // The two buttons side by side, centred under the centred message.
+  h.grab();
+  const auto centre_x = [](QQuickItem* i) { return i->mapToScene(QPointF(i->width() / 2, 0)).x(); };
+  QQuickItem* retry = h.get("retry");
+  QQuickItem* open = h.get("playback-open-youtube");
+  EXPECT_DOUBLE_EQ(retry->mapToScene(QPointF(0, 0)).y(), open->mapToScene(QPointF(0, 0)).y());
+  EXPECT_LT(retry->mapToScene(QPointF(retry->width(), 0)).x(), open->mapToScene(QPointF(0, 0)).x());
+  EXPECT_NEAR((retry->mapToScene(QPointF(0, 0)).x() + open->mapToScene(QPointF(open->width(), 0)).x()) / 2,
+              centre_x(text), 1.0);
   h.screenshot("player-error");
 }
 

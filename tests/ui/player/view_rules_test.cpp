@@ -373,6 +373,23 @@ TEST(ViewRules, SettingsButton) {
   EXPECT_EQ(g.menu_page, kMenuClosed);
 }
 
+TEST(ViewRules, EscapeClosesTheSubPageThenTheMenu) {
+  Instant t{};
+  t += 1h;
+  Gestures g;
+  EXPECT_FALSE(g.escape_menu());  // closed: the key is someone else's
+  for (uint8_t page : {kMenuQuality, kMenuSpeed, kMenuCaptions, kMenuAudioTrack}) {
+    g.menu_page = page;
+    EXPECT_TRUE(g.escape_menu());
+    EXPECT_EQ(g.menu_page, kMenuMain);
+  }
+  EXPECT_TRUE(g.escape_menu());
+  EXPECT_EQ(g.menu_page, kMenuClosed);
+  EXPECT_FALSE(g.escape_menu());
+  g.settings_clicked(t);  // unlike a press outside, the gear right after Escape opens the menu again
+  EXPECT_EQ(g.menu_page, kMenuMain);
+}
+
 TEST(ViewRules, HoldEndsOnlyForTheArmedPress) {
   Gestures g;
   EXPECT_FALSE(g.take_press_ending_hold());

@@ -25,9 +25,14 @@ Item {
     // A line of text at the page's size: a wheel notch counted in lines is this many pixels each.
     FontMetrics { id: fontMetrics; font.pixelSize: Ui.rem }
 
-    // `at`: where the pointer is, in the coordinates of the item the handler sits on.
+    // `at`: where the pointer is, in the coordinates of the item the handler sits on. Pixels count
+    // only from a touchpad (a device that scrolls in phases): X11 gives a mouse wheel's notch made-up
+    // pixels too, which would take two notches to step.
     function wheelAt(event, at, outsidePanel) {
-        root.page.wheel(event.angleDelta.y, event.pixelDelta.y, at.x, at.y, root.lineHeight, outsidePanel)
+        const precise = event.pixelDelta.y !== 0
+                        && ((event.phase !== undefined && event.phase !== Qt.NoScrollPhase)
+                            || (!!event.device && event.device.type === PointerDevice.TouchPad))
+        root.page.wheel(event.angleDelta.y, precise ? event.pixelDelta.y : 0, at.x, at.y, root.lineHeight, outsidePanel)
     }
 
     Rectangle {
