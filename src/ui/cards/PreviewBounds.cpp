@@ -53,7 +53,12 @@ void PreviewBounds::record() {
   PreviewEntity* preview = PreviewEntity::handle();
   if (!preview || !window()) return;
   const QRectF r = mapRectToScene(QRectF(0, 0, width(), height()));
-  preview->recordBounds(m_video_id, r.x(), r.y(), r.width(), r.height());
+  // Where the thumbnail can be seen: the window, cut down by every clipping item it sits in (its
+  // list, its page).
+  QRectF seen(0, 0, window()->width(), window()->height());
+  for (QQuickItem* up = parentItem(); up; up = up->parentItem())
+    if (up->clip()) seen &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+  preview->record_bounds(m_video_id, r, seen);
 }
 
 }  // namespace kelvarin::ui

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kelvarin::ui {
 namespace {
 
@@ -28,8 +30,24 @@ Rectangle {
     PreviewLayer { anchors.fill: parent }
 })";
 
+// The grid under a chip bar, as on Home.
+const char* kUnderChips = R"(
+import QtQuick
+import Kelvarin
+Rectangle {
+    width: 1000; height: 640; color: Pal.bg
+    Rectangle { objectName: "chip-bar"; width: parent.width; height: 60; color: "#ff00ff" }
+    CardGrid { y: 60; width: parent.width; height: 580; list: cards; minCardWidth: 300; pageKey: "preview-clip" }
+    PreviewLayer { anchors.fill: parent }
+})";
+
+// The test frame's colour 0x336699, within the rounding of the fade-in's last step.
+bool is_frame_colour(const QColor& c) {
+  return std::abs(c.red() - 0x33) <= 1 && std::abs(c.green() - 0x66) <= 1 && std::abs(c.blue() - 0x99) <= 1;
+}
+
 struct PreviewFixture : CardsFixture {
-  PreviewFixture() {
+  explicit PreviewFixture(const char* page = kPage) {
     player::PreviewServices s;
     s.ui = &h.kit().executor();
     s.worker = &worker;
@@ -47,7 +65,7 @@ struct PreviewFixture : CardsFixture {
     std::vector<Item> items;
     for (int i = 0; i < 12; ++i) items.emplace_back(video("prevVideo" + std::to_string(10 + i), "A video"));
     list.set_items(std::move(items));
-    root = h.load_qml(QString::fromUtf8(kPage));
+    root = h.load_qml(QString::fromUtf8(page));
     h.leave();  // the pointer outside the window: no card is hovered until a test says so
   }
   ~PreviewFixture() {
@@ -133,11 +151,7 @@ TEST(PreviewOverlay, SitsOnTheThumbnailShowsThePreviewSeeksAndFollowsTheCard) {
   f.engine().doubles["duration"] = 0;
   f.engine().put_frame(640, 360, 0xFF336699);
   f.send(player::FrameReady{});
-  // The frame's colour, within the rounding of the fade-in's last step.
-  EXPECT_TRUE(f.h.run_until([&] {
-    const QColor c = f.h.grab().pixelColor(middle.toPoint());
-    return std::abs(c.red() - 0x33) <= 1 && std::abs(c.green() - 0x66) <= 1 && std::abs(c.blue() - 0x99) <= 1;
-  }));
+  EXPECT_TRUE(f.h.run_until([&] { return is_frame_colour(f.h.grab().pixelColor(middle.toPoint())); }));
   EXPECT_FALSE(f.h.get("preview-time")->isVisible());
   EXPECT_FALSE(f.h.get("preview-seek")->isVisible());
 
@@ -169,6 +183,40 @@ TEST(PreviewOverlay, SitsOnTheThumbnailShowsThePreviewSeeksAndFollowsTheCard) {
   f.h.get("card-grid")->setProperty("contentY", 120);
   ASSERT_TRUE(f.overlay_on(card));
   EXPECT_DOUBLE_EQ(f.overlay().y(), unscrolled.y() - 120);
+}
+
+// A card scrolled under the page's chip bar drew its preview over the chips (and over the tab strip
+// above the page): the preview was placed in the window without the list's clipping.
+TEST(PreviewOverlay, IsDrawnOnlyWhereItsCardCanBeSeen) {
+  PreviewFixture f(kUnderChips);
+  ASSERT_TRUE(f.root);
+  const QString card = "vc-prevVideo13";  // the second row's first card
+  f.hover(card);
+  ASSERT_TRUE(f.overlay_on(card));
+  f.h.advance(650ms);
+  ASSERT_TRUE(f.h.run_until([&] { return !f.engines.made.empty() && !f.engine().commands_named("loadfile").empty(); }));
+  f.engine().answer_last_load(1);
+  f.send(player::PlaybackRestart{1});
+  f.engine().put_frame(640, 360, 0xFF336699);
+  f.send(player::FrameReady{});
+  const QPoint middle = f.thumbnail(card).center().toPoint();
+  ASSERT_TRUE(f.h.run_until([&] { return is_frame_colour(f.h.grab().pixelColor(middle)); }));
+
+  // Scrolled until its thumbnail's top half lies under the chip bar.
+  QQuickItem* grid = f.h.get("card-grid");
+  grid->setProperty("contentY", grid->property("contentY").toDouble() + f.thumbnail(card).center().y() - 60);
+  ASSERT_TRUE(f.overlay_on(card));
+  const QRectF thumb = f.thumbnail(card);
+  ASSERT_LT(thumb.top(), 5);
+  ASSERT_GT(thumb.bottom(), 70);
+  const QImage shown = f.h.grab();
+  f.h.screenshot("preview-under-chips");
+  const int x = int(thumb.center().x());
+  EXPECT_EQ(shown.pixelColor(x, 30), QColor(0xff, 0x00, 0xff)) << "the chip bar stays on top";
+  EXPECT_EQ(shown.pixelColor(x, 55), QColor(0xff, 0x00, 0xff));
+  EXPECT_TRUE(is_frame_colour(shown.pixelColor(x, 70))) << "the part below the chips shows the preview";
+  EXPECT_TRUE(f.preview->clipped());
+  EXPECT_EQ(f.preview->clip_rect(), QRectF(0, 60, 1000, 580));
 }
 
 }  // namespace

@@ -383,6 +383,20 @@ TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
   h.advance(500ms);
   EXPECT_EQ(page.currentChapter(), 1);
   EXPECT_EQ(h.get("chp-counter")->property("text").toString(), "2 / 3");
+  // The playing queue entry and the playing chapter (it has no thumbnail) carry the "play" icon,
+  // never the ▶ character that fonts draw as a colour emoji; chapters without thumbnails draw no
+  // image box.
+  h.grab();
+  int playing = 0, thumbs = 0;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (i->objectName() == "marker-playing" && i->isVisible()) ++playing;
+    if (i->objectName() == "chap-thumb" && i->isVisible()) ++thumbs;
+    EXPECT_FALSE(i->property("text").toString().contains(QChar(0x25B6))) << i->objectName().toStdString();
+    for (QQuickItem* c : i->childItems()) walk(c);
+  };
+  walk(h.window().contentItem());
+  EXPECT_EQ(playing, 2);
+  EXPECT_EQ(thumbs, 0);
   h.screenshot("watch-queue-chapters");
   h.click(h.get("chp-close"));
   EXPECT_FALSE(page.chaptersPanelOpen());

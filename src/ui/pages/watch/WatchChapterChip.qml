@@ -1,7 +1,8 @@
 import QtQuick
 import Kelvarin
 
-// A chapter chip: the thumbnail, the title and the start time; a click seeks there.
+// A chapter card: the thumbnail (when the chapter has one), the title on up to two lines and the
+// start time; a click seeks there.
 Rectangle {
     id: chip
     objectName: "chap-" + (chapter ? chapter.index : 0)
@@ -18,7 +19,10 @@ Rectangle {
         y: 0.25 * Ui.rem
         width: parent.width - 0.5 * Ui.rem
         spacing: 0.25 * Ui.rem
+        // Without a thumbnail the card holds no image, not even an empty box.
         DataImage {
+            objectName: "chap-thumb"
+            visible: !!(chip.chapter && chip.chapter.thumbnail)
             width: 152
             height: 86
             source: chip.chapter && chip.chapter.thumbnail ? chip.chapter.thumbnail : ""
@@ -28,9 +32,12 @@ Rectangle {
             fallbackColor: Pal.chip_bg
         }
         Text {
+            objectName: "chap-title"
             width: parent.width
             text: chip.chapter ? chip.chapter.title : ""
             textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             color: Pal.text
             font.pixelSize: 0.75 * Ui.rem

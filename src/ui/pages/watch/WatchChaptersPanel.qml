@@ -77,15 +77,14 @@ WatchSidePanel {
                         radius: 0.375 * Ui.rem
                         placeholderColor: Pal.chip_bg
                     }
-                    Text {
+                    PlayingMarker {
                         visible: !chapterRow.modelData.thumbnail
                         width: chapterRow.modelData.thumbnail ? 0 : 28
                         anchors.verticalCenter: parent.verticalCenter
-                        horizontalAlignment: Text.AlignHCenter
-                        text: chapterRow.current ? "\u25B6" : String(chapterRow.index + 1)
-                        textFormat: Text.PlainText
+                        current: chapterRow.current
+                        number: chapterRow.index + 1
                         color: chapterRow.current ? Pal.accent : Pal.text_secondary
-                        font.pixelSize: 0.875 * Ui.rem
+                        pixelSize: 0.875 * Ui.rem
                     }
                     Column {
                         width: chapterRow.width - 1.5 * Ui.rem - (chapterRow.modelData.thumbnail ? 112 : 28) - 0.75 * Ui.rem

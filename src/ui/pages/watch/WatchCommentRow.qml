@@ -47,23 +47,34 @@ Item {
             color: Pal.border
         }
     }
-    // The elbow from the parent's line into this block; the line goes on down unless the block is
-    // the thread's last.
+    // The elbow from the parent's line into this block, its corner rounded 12 px; the line goes on
+    // down unless the block is the thread's last.
+    readonly property real elbowTop: elbowY + 1 - 24
     Rectangle {
         visible: rowItem.depth > 0
         x: rowItem.guideX(rowItem.depth) - 1
         y: -rowItem.topGap
         width: 2
-        height: rowItem.topGap + (rowItem.row.last === true ? rowItem.elbowY + 1 : rowItem.height)
+        height: rowItem.topGap + (rowItem.row.last === true ? Math.max(0, rowItem.elbowTop) : rowItem.height)
         color: Pal.border
     }
-    Rectangle {
+    Item {
+        objectName: "reply-elbow"
         visible: rowItem.depth > 0
         x: rowItem.guideX(rowItem.depth) - 1
-        y: rowItem.elbowY - 1
+        y: rowItem.elbowTop
         width: rowItem.indent - rowItem.guideX(rowItem.depth) - 3
-        height: 2
-        color: Pal.border
+        height: 24
+        clip: true
+        Rectangle {
+            y: -12
+            width: parent.width + 12
+            height: parent.height + 12
+            radius: 12
+            color: "transparent"
+            border.width: 2
+            border.color: Pal.border
+        }
     }
     // Below the avatar of a comment with open replies, or of a reply with replies of its own.
     Rectangle {

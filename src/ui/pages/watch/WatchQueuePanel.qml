@@ -73,14 +73,11 @@ WatchSidePanel {
                 readonly property bool current: queuePanel.page && queuePanel.page.queueCurrent === index
                 width: ListView.view.width
                 spacing: 0.25 * Ui.rem
-                Text {
+                PlayingMarker {
                     width: 1.25 * Ui.rem
                     anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignHCenter
-                    text: entry.current ? "\u25B6" : String(entry.index + 1)
-                    textFormat: Text.PlainText
-                    color: Pal.text_secondary
-                    font.pixelSize: 0.75 * Ui.rem
+                    current: entry.current
+                    number: entry.index + 1
                 }
                 CompactVideoCard {
                     width: entry.width - 1.5 * Ui.rem
