@@ -1,6 +1,7 @@
 #include "ui/player/PlayerEntity.h"
 
 #include "i18n/I18n.h"
+#include "ui/mod/TextBounds.h"
 
 #include <QQmlEngine>
 
@@ -86,8 +87,10 @@ void PlayerEntity::skipPromptedSegment() {
 }
 
 QString PlayerEntity::video_id() const { return has_video() ? qs(m_player->video()->id) : QString(); }
-QString PlayerEntity::title() const { return has_video() ? qs(m_player->video()->title) : QString(); }
-QString PlayerEntity::channel_name() const { return has_video() ? qs(m_player->video()->channel_name) : QString(); }
+QString PlayerEntity::title() const { return has_video() ? shown_line(m_player->video()->title) : QString(); }
+QString PlayerEntity::channel_name() const {
+  return has_video() ? shown_line(m_player->video()->channel_name) : QString();
+}
 
 QString PlayerEntity::error_text() const {
   if (const auto& e = m_player->engine_error()) return qs(*e);

@@ -158,4 +158,55 @@ std::optional<std::string> text_preview(std::string_view t, size_t max_lines, si
   return fmt::format("{}…", trim_unicode_end(j));
 }
 
+std::vector<std::string> text_pieces(std::string_view text, size_t piece_chars) {
+  piece_chars = std::max<size_t>(piece_chars, 1);
+  const auto chars_in = [](std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++n) next_code_point(s, i);
+    return n;
+  };
+  std::vector<std::string> pieces;
+  std::string piece;
+  size_t piece_count = 0;  // characters in `piece`
+  bool open = false;       // `piece` holds a line (perhaps an empty one)
+  const auto flush = [&] {
+    if (open) pieces.push_back(std::move(piece));
+    piece.clear();
+    piece_count = 0;
+    open = false;
+  };
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    size_t count = chars_in(line);
+    if (open && piece_count + 1 + count > piece_chars) flush();
+    // A line longer than a piece goes in cuts of its own.
+    while (count > piece_chars) {
+      size_t bound = 0;
+      for (size_t n = 0; n < piece_chars; ++n) next_code_point(line, bound);
+      size_t cut = bound;
+      for (size_t w = bound; w > bound / 2; --w)
+        if (line[w - 1] == ' ' || line[w - 1] == '\t') {
+          cut = w;
+          break;
+        }
+      pieces.emplace_back(line.substr(0, cut));
+      count -= chars_in(line.substr(0, cut));
+      line.remove_prefix(cut);
+    }
+    if (open) {
+      piece += '\n';
+      ++piece_count;
+    }
+    piece.append(line);
+    piece_count += count;
+    open = true;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  flush();
+  if (pieces.empty()) pieces.emplace_back();
+  return pieces;
+}
+
 }  // namespace kelvarin::ui

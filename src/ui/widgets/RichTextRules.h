@@ -9,6 +9,8 @@
 //   handle is made of, sent as one path segment), open a page of the program for a YouTube address,
 //   or hand any other address to the browser.
 // - text_preview: the shortened form of a long text ("Read more").
+// - text_pieces: a long text in pieces, each drawn as a text of its own: a view lays out and draws
+//   a text whole, so one of a hundred kilobytes is never given to one.
 //
 // Thread safety: pure functions.
 
@@ -81,5 +83,12 @@ std::optional<std::string> handle_channel_address(std::string_view handle);
 // The first `max_lines` lines, cut to `max_chars` characters (at the last white space when that lies
 // past half of it) and ended with "…"; none when the text is shown whole.
 std::optional<std::string> text_preview(std::string_view text, size_t max_lines, size_t max_chars);
+
+// The text in pieces of at most `piece_chars` characters: whole lines go together and a piece ends
+// at the end of a line (the line feed after it is left out: the next piece begins a new line); a
+// longer line is cut after its last white space past the middle of a piece, else at the bound. A
+// text of up to that many characters is one piece; nothing else of the text is lost.
+inline constexpr size_t kTextPieceChars = 4000;
+std::vector<std::string> text_pieces(std::string_view text, size_t piece_chars = kTextPieceChars);
 
 }  // namespace kelvarin::ui

@@ -21,6 +21,12 @@ QString TextPreview::shortened(const QString& text, int lines, int chars) const 
   return preview ? QString::fromStdString(*preview) : QString();
 }
 
+QStringList TextPreview::pieces(const QString& text) const {
+  QStringList out;
+  for (const std::string& piece : text_pieces(text.toStdString())) out.push_back(QString::fromStdString(piece));
+  return out;
+}
+
 bool TextPreview::isExpanded(const QString& key) const { return scroll_state().is_text_expanded(key.toStdString()); }
 
 void TextPreview::toggle(const QString& key) {

@@ -6,7 +6,8 @@
 //
 //   readonly property string preview: TextPreview.shortened(comment.text, 5, 400)  // "" = whole
 //   readonly property bool open: TextPreview.revision >= 0 && TextPreview.isExpanded(comment.key)
-//   Text { text: open || preview === "" ? comment.text : preview }
+//   Repeater { model: open || preview === "" ? TextPreview.pieces(comment.text) : [preview]
+//              Text { required property string modelData; text: modelData } }
 //   Text { visible: preview !== ""; text: open ? I18n.tr("Show less") : I18n.tr("Read more")
 //          TapHandler { onTapped: TextPreview.toggle(comment.key) } }
 //
@@ -15,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QQmlEngine;
 class QJSEngine;
@@ -35,6 +37,8 @@ class TextPreview final : public QObject {
   // The first `lines` lines cut to at most `chars` characters at a space, with "…"; empty when the
   // text is shown whole.
   Q_INVOKABLE QString shortened(const QString& text, int lines, int chars) const;
+  // The whole text in pieces of bounded length, each for a text of its own (text_pieces).
+  Q_INVOKABLE QStringList pieces(const QString& text) const;
   Q_INVOKABLE bool isExpanded(const QString& key) const;
   Q_INVOKABLE void toggle(const QString& key);
   int revision() const { return m_revision; }

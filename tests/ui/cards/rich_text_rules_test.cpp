@@ -118,5 +118,30 @@ TEST(RichTextRules, TextPreview) {
   EXPECT_EQ(text_preview(cyr + "\xD0\xB6", 2, 180), cyr + "…");
 }
 
+// A long text in pieces of bounded length, whole lines kept together, nothing lost.
+TEST(RichTextRules, TextPieces) {
+  using Pieces = std::vector<std::string>;
+  EXPECT_EQ(text_pieces(""), Pieces{""});
+  EXPECT_EQ(text_pieces("one\ntwo"), Pieces{"one\ntwo"});
+  EXPECT_EQ(text_pieces("aaaa\nbbbb\ncc", 10), (Pieces{"aaaa\nbbbb", "cc"}));
+  EXPECT_EQ(text_pieces("\n\naaaa\n\n", 10), Pieces{"\n\naaaa\n\n"});  // empty lines stay
+  // A line longer than a piece: cut after its last space past the middle, else at the bound.
+  EXPECT_EQ(text_pieces("aaaa bbbb cccc", 10), (Pieces{"aaaa bbbb ", "cccc"}));
+  EXPECT_EQ(text_pieces(std::string(25, 'x'), 10),
+            (Pieces{std::string(10, 'x'), std::string(10, 'x'), std::string(5, 'x')}));
+  // Characters, not bytes: never inside one.
+  EXPECT_EQ(text_pieces("\u00e9\u00e9\u00e9", 2), (Pieces{"\u00e9\u00e9", "\u00e9"}));
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 100'000; ++i) paragraph += std::to_string(i) + ":00 ";
+  const Pieces pieces = text_pieces(paragraph);
+  EXPECT_GE(pieces.size(), 25u);
+  std::string joined;
+  for (const auto& p : pieces) {
+    EXPECT_LE(p.size(), kTextPieceChars);
+    joined += p;
+  }
+  EXPECT_EQ(joined, paragraph);
+}
+
 }  // namespace
 }  // namespace kelvarin::ui

@@ -231,28 +231,6 @@ TEST(WatchRules, TheCurrentChapterAndTheQueueCounter) {
   EXPECT_EQ(queue_counter(std::nullopt, 12), "0 / 12");
 }
 
-// The expanded description in pieces of bounded length, whole lines kept together, nothing lost.
-TEST(WatchRules, DescriptionPieces) {
-  auto joined = [](const std::vector<std::string>& pieces) {
-    std::string all;
-    for (const auto& p : pieces) all += p;
-    return all;
-  };
-  EXPECT_EQ(description_pieces(""), std::vector<std::string>{""});
-  EXPECT_EQ(description_pieces("one\ntwo"), std::vector<std::string>{"one\ntwo"});
-  EXPECT_EQ(description_pieces("aaaa\nbbbb\ncc", 10), (std::vector<std::string>{"aaaa\nbbbb", "cc"}));
-  // A line longer than a piece: cut at its last space past the middle, else at the bound.
-  EXPECT_EQ(description_pieces("aaaa bbbb cccc", 10), (std::vector<std::string>{"aaaa bbbb ", "cccc"}));
-  EXPECT_EQ(description_pieces(std::string(25, 'x'), 10),
-            (std::vector<std::string>{std::string(10, 'x'), std::string(10, 'x'), std::string(5, 'x')}));
-  std::string paragraph;
-  for (int i = 0; paragraph.size() < 100'000; ++i) paragraph += std::to_string(i) + ":00 ";
-  const auto pieces = description_pieces(paragraph);
-  EXPECT_GE(pieces.size(), 25u);
-  for (const auto& p : pieces) EXPECT_LE(p.size(), kDescriptionPieceChars);
-  EXPECT_EQ(joined(pieces), paragraph);
-}
-
 TEST(WatchRules, DescriptionShortLinkAndDownloadChoices) {
   EXPECT_EQ(shown_description("1\n2\n3\n4\n5", false), "1\n2\n3");
   EXPECT_EQ(shown_description("one line", false), "one line");

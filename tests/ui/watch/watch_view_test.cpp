@@ -1,11 +1,12 @@
 // The watch page on screen: the wide, narrow and theater layouts, the details with the rating pill,
-// comments with an open reply thread, the queue, chapters and live chat panels, and clicks on the
-// element ids reaching the page.
+// comments with an open reply thread, the queue, chapters and live chat panels, clicks on the
+// element ids reaching the page, and hostile texts drawn only in bounded pieces.
 #include "WatchFixture.h"
 
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/UiApp.h"
 #include "ui/widgets/PageScroller.h"
+#include "ui/widgets/RichTextRules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -323,6 +324,71 @@ TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
   EXPECT_TRUE(row_item("ct-c2")->property("text").toString().contains("line 7"));
   EXPECT_EQ(row_item("ct-c2-more")->property("text").toString(), "Show less");
   h.screenshot("watch-comment-text");
+}
+
+// The longest text any visible item below `root` holds, in UTF-16 units.
+qsizetype longest_text(QQuickItem* root) {
+  qsizetype longest = 0;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!item->isVisible()) return;
+    if (item->metaObject()->indexOfProperty("text") >= 0)
+      longest = std::max(longest, item->property("text").toString().size());
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(root);
+  return longest;
+}
+
+std::string repeated(std::string_view piece, size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+// Regression: titles, names and comments made of directional controls, joiner runs, thousands of
+// combining marks on one letter, thousands of timestamps or punctuation marks went whole to their
+// text items, and a hover over the page took seconds to draw. Each item now holds a bounded line,
+// a preview, or (expanded) one piece of the text.
+TEST_F(WatchView, HostileTextsLayOutOnlyBoundedPieces) {
+  const std::string bidi = repeated("\u202E\u2067abc\u202B\u200F\u2066d\u202C", 50'000);
+  const std::string marks = "a" + repeated("\u0301", 20'000);
+  const std::string joiners = repeated("\U0001F469\u200D\U0001F469\u200D\U0001F467", 200'000);
+  std::string stamps;
+  for (int i = 0; i < 10'000; ++i) stamps += std::to_string(i / 60) + ":" + std::to_string(10 + i % 50) + " ";
+  const std::string punctuation = repeated(".,;!?", 100'000);
+
+  WatchNext w = rich_details("vid00000001");
+  w.title = bidi;
+  w.channel_name = marks;
+  w.description = punctuation;
+  for (Item& item : w.related)
+    if (auto* v = std::get_if<VideoItem>(&item)) v->title = v->channel_name = joiners;
+  auto& page = shown(1280, 1400, w);
+  auto first = comments_page({"hx1", "hx2", "hx3"});
+  first.comments[0].author = joiners;
+  first.comments[0].text = stamps;
+  first.comments[1].author = bidi;
+  first.comments[1].text = punctuation;
+  first.comments[2].text = marks;
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(row_item("ct-hx2"));
+  h.hover(row_item("ct-hx1"));
+  h.hover(row_item("ct-hx2"));
+  // A line is 300 characters and "…" (an emoji is two units), a preview 400 and "…".
+  EXPECT_LE(longest_text(view), 2 * 400 + 1);
+  EXPECT_LE(h.get("w-title")->property("text").toString().size(), 301);
+
+  // Expanded, a comment is drawn in pieces of at most a piece's characters, all of it.
+  h.click(row_item("ct-hx1-more"));
+  ASSERT_TRUE(row_item("ct-hx1-part-1"));
+  h.hover(row_item("ct-hx1-part-1"));
+  EXPECT_LE(longest_text(view), qsizetype(kTextPieceChars));
+  qsizetype shown_chars = 0;
+  for (int i = 0; QQuickItem* piece = h.find(i == 0 ? "ct-hx1" : QString("ct-hx1-part-%1").arg(i)); ++i)
+    shown_chars += piece->property("text").toString().size();
+  EXPECT_GE(shown_chars, qsizetype(stamps.size()) - 10);
+  h.screenshot("watch-hostile-texts");
 }
 
 TEST_F(WatchView, ARightClickOnACommentOffersItsShownTextAndLinks) {

@@ -13,6 +13,7 @@
 #include "model/JsonView.h"
 #include "ui/app/ShellActions.h"
 #include "ui/mod/Worker.h"
+#include "ui/widgets/RichTextRules.h"
 
 #include <fmt/format.h>
 
@@ -56,6 +57,14 @@ class WatchProgram : public test::WatchProgramFixture {
     }
     ADD_FAILURE() << "could not scroll to " << name.toStdString();
     return false;
+  }
+  // The pointer leaves the page and the stream prefetches a hover started end before the program's
+  // services go.
+  void TearDown() override {
+    if (!session) return;
+    QTest::mouseMove(&window(), QPoint(window().width() - 5, window().height() - 5));
+    h.process();
+    EXPECT_TRUE(h.run_until([] { return card_lane().running() == 0; }, 30s));
   }
   void wheel_over_page(int angle) {
     QQuickItem* main = item("watch-main");
@@ -123,8 +132,8 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   // Chapters: the Player takes them, the description lists them, "View all" opens the panel.
   ASSERT_GE(details.chapters.size(), 2u);
   EXPECT_EQ(player().chapters().size(), details.chapters.size());
-  ASSERT_TRUE(scroll_to("desc"));
-  click("desc");
+  // (What the box's click calls: a click on the box itself would land on one of its timestamps.)
+  page->expandDescription();
   ASSERT_TRUE(page->descriptionExpanded());
   ASSERT_TRUE(scroll_to("chap-all"));
   EXPECT_TRUE(item("chap-1"));
@@ -355,21 +364,16 @@ TEST_F(WatchProgram, MegabyteTitlesAndAHugeDescriptionLeaveThePageResponsive) {
   EXPECT_LE(longest_shown_text(window().contentItem()), 2 * 300 + 1);
   EXPECT_LE(text_of("desc-text").size(), 401);
   // Expanded, the description is all there, in pieces of bounded length.
-  ASSERT_TRUE(scroll_to("desc-toggle"));
-  click("desc-toggle");
-  ASSERT_TRUE(h.run_until([&] { return page->descriptionExpanded(); }));
+  // (What the box's click calls: a click on the box itself would land on one of its timestamps.)
+  page->expandDescription();
+  ASSERT_TRUE(page->descriptionExpanded());
   const QString last_piece = QStringLiteral("desc-text-%1").arg(page->descriptionPieces().size() - 1);
   ASSERT_TRUE(h.run_until([&] { return item(last_piece) != nullptr; }, 60s));
-  EXPECT_LE(longest_shown_text(window().contentItem()), qsizetype(watch::kDescriptionPieceChars));
+  EXPECT_LE(longest_shown_text(window().contentItem()), qsizetype(kTextPieceChars));
   qsizetype shown = 0;
   for (const QString& piece : page->descriptionPieces()) shown += piece.size();
   EXPECT_GE(shown, qsizetype(description.size()) - 1);
   screenshot("watch-program-hostile-description");
-  // The pointer leaves the page and the stream prefetch its hover started ends before the program's
-  // services go.
-  QTest::mouseMove(&window(), QPoint(window().width() - 5, window().height() - 5));
-  h.process();
-  EXPECT_TRUE(h.run_until([] { return card_lane().running() == 0; }, 30s));
 }
 
 // Regression: a player answer's addresses went to the engine as they were: "file://..." made it

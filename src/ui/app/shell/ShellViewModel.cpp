@@ -15,6 +15,7 @@
 #include "ui/app/shell/WindowControls.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/Scheduler.h"
+#include "ui/mod/TextBounds.h"
 #include "ui/mod/UiKit.h"
 
 #include <QGuiApplication>
@@ -168,8 +169,8 @@ bool ShellViewModel::sidebarShown() const { return !onWatch(); }
 bool ShellViewModel::drawerOpen() const { return m_nav.drawer_open() && onWatch(); }
 bool ShellViewModel::miniShown() const { return m_video.has_value() && !onPlayerRoute(); }
 QString ShellViewModel::videoId() const { return m_video ? qs(m_video->id) : QString(); }
-QString ShellViewModel::videoTitle() const { return m_video ? qs(m_video->title) : QString(); }
-QString ShellViewModel::videoChannel() const { return m_video ? qs(m_video->channel_name) : QString(); }
+QString ShellViewModel::videoTitle() const { return m_video ? ui::shown_line(m_video->title) : QString(); }
+QString ShellViewModel::videoChannel() const { return m_video ? ui::shown_line(m_video->channel_name) : QString(); }
 QString ShellViewModel::pageKind() const { return m_nav.page() ? qs(std::string(m_nav.page()->kind())) : QString(); }
 QObject* ShellViewModel::page() const { return dynamic_cast<QObject*>(m_nav.page().get()); }
 

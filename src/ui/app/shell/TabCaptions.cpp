@@ -1,6 +1,7 @@
 #include "ui/app/shell/TabCaptions.h"
 
 #include "i18n/I18n.h"
+#include "ui/mod/TextBounds.h"
 
 namespace kelvarin::shell {
 
@@ -30,11 +31,11 @@ std::string tab_caption(const ui::Route& r, const std::vector<SubscriptionRecord
                         const std::optional<PlayingVideo>& playing) {
   if (const auto* c = std::get_if<route::Channel>(&r)) {
     for (const auto& s : followed)
-      if (s.channel_id == c->id) return s.name;
+      if (s.channel_id == c->id) return ui::bounded_line(s.name);
     return std::string(tr("Channel"));
   }
   if (const auto* w = std::get_if<route::Watch>(&r)) {
-    if (playing && playing->id == w->video_id && !playing->title.empty()) return playing->title;
+    if (playing && playing->id == w->video_id && !playing->title.empty()) return ui::bounded_line(playing->title);
     return std::string(tr("Video"));
   }
   return ui::route_title(r);

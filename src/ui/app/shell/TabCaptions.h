@@ -1,7 +1,7 @@
 #pragma once
 // What a tab of the tab strip shows: its route's icon and caption. A Channel tab names the followed
-// channel, a Watch tab the video while the player has that very video; any other route shows its
-// route title.
+// channel, a Watch tab the video while the player has that very video (names and titles bounded as
+// every shown line); any other route shows its route title.
 //
 // Thread safety: pure functions.
 

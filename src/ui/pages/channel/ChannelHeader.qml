@@ -84,17 +84,22 @@ Column {
                     color: Pal.text_secondary
                     font.pixelSize: 0.875 * Ui.rem
                 }
-                Loader {
+                // The whole text in pieces, each laid out on its own.
+                Column {
                     width: parent.width
-                    active: about.visible && about.whole
-                    visible: active
-                    sourceComponent: RichTextView {
-                        objectName: "ch-about"
-                        width: about.width
-                        text: root.page ? root.page.aboutText : ""
-                        color: Pal.text_secondary
-                        linkColor: Pal.link
-                        fontPixelSize: 0.875 * Ui.rem
+                    visible: about.visible && about.whole
+                    Repeater {
+                        model: about.visible && about.whole ? TextPreview.pieces(root.page.aboutText) : []
+                        RichTextView {
+                            required property string modelData
+                            required property int index
+                            objectName: index === 0 ? "ch-about" : "ch-about-" + index
+                            width: about.width
+                            text: modelData
+                            color: Pal.text_secondary
+                            linkColor: Pal.link
+                            fontPixelSize: 0.875 * Ui.rem
+                        }
                     }
                 }
                 Text {

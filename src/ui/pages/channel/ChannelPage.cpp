@@ -7,6 +7,7 @@
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
 #include "ui/mod/ErrorText.h"
+#include "ui/mod/TextBounds.h"
 #include "ui/mod/UiContext.h"
 #include "ui/pages/channel/ChannelRules.h"
 
@@ -49,11 +50,11 @@ QString ChannelPage::headerError() const {
   return QString::fromStdString(friendly_error_text(m_model->header().error));
 }
 
-QString ChannelPage::name() const { return QString::fromStdString(m_model->header().channel.name); }
+QString ChannelPage::name() const { return shown_line(m_model->header().channel.name); }
 
 QString ChannelPage::avatar() const { return QString::fromStdString(m_model->header().channel.avatar.value_or("")); }
 
-QString ChannelPage::metaLine() const { return QString::fromStdString(channel_meta_line(m_model->header().channel)); }
+QString ChannelPage::metaLine() const { return shown_line(channel_meta_line(m_model->header().channel)); }
 
 QString ChannelPage::banner() const { return QString::fromStdString(m_model->header().banner.value_or("")); }
 

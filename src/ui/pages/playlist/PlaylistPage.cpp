@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "recommend/Recommend.h"
+#include "ui/mod/TextBounds.h"
 
 namespace kelvarin::ui::playlist {
 
@@ -15,7 +16,7 @@ PlaylistPage::PlaylistPage(PlaylistSource source, library::LibraryServices servi
 
 PlaylistPage::~PlaylistPage() = default;
 
-QString PlaylistPage::title() const { return qstr(m_model->shown_title()); }
+QString PlaylistPage::title() const { return shown_line(m_model->shown_title()); }
 
 QString PlaylistPage::owner() const {
   const auto& owner = m_model->owner();

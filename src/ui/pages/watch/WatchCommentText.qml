@@ -14,14 +14,23 @@ Column {
     readonly property bool open: TextPreview.revision >= 0 && TextPreview.isExpanded(elementId)
     spacing: 0.5 * Ui.rem
 
-    RichTextView {
-        objectName: body.elementId
+    // The whole text in pieces, each laid out on its own: a long comment is never one huge text.
+    Column {
         width: parent.width
-        text: body.open || body.preview === "" ? body.whole : body.preview
-        emoji: body.comment.emojis || []
-        color: Pal.text
-        linkColor: Pal.link
-        fontPixelSize: 0.875 * Ui.rem
+        Repeater {
+            model: body.open || body.preview === "" ? TextPreview.pieces(body.whole) : [body.preview]
+            RichTextView {
+                required property string modelData
+                required property int index
+                objectName: index === 0 ? body.elementId : body.elementId + "-part-" + index
+                width: parent.width
+                text: modelData
+                emoji: body.comment.emojis || []
+                color: Pal.text
+                linkColor: Pal.link
+                fontPixelSize: 0.875 * Ui.rem
+            }
+        }
     }
     Text {
         objectName: body.elementId + "-more"

@@ -25,6 +25,7 @@
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/widgets/PageScroller.h"
+#include "ui/widgets/RichTextRules.h"
 
 #include <QCoreApplication>
 
@@ -53,13 +54,13 @@ QVariantMap video_map(const VideoItem& v) {
   m["item"] = QVariant::fromValue(CardItem(v));
   m["kind"] = "video";
   m["id"] = q(v.id);
-  m["title"] = q(v.title);
-  m["channelName"] = q(v.channel_name);
+  m["title"] = shown_line(v.title);
+  m["channelName"] = shown_line(v.channel_name);
   m["channelId"] = q(v.channel_id);
   m["thumbnail"] = q(v.thumbnail);
   m["durationText"] = q(v.duration_text);
-  m["viewsText"] = q(v.views_text);
-  m["publishedText"] = q(v.published_text);
+  m["viewsText"] = shown_line(v.views_text.value_or(""));
+  m["publishedText"] = shown_line(v.published_text.value_or(""));
   m["isLive"] = v.is_live;
   m["isShort"] = v.is_short;
   return m;
@@ -72,15 +73,15 @@ QVariantMap item_map(const Item& item) {
   if (const auto* c = std::get_if<ChannelItem>(&item)) {
     m["kind"] = "channel";
     m["id"] = q(c->id);
-    m["title"] = q(c->name);
+    m["title"] = shown_line(c->name);
     m["thumbnail"] = q(c->avatar);
   } else if (const auto* p = std::get_if<PlaylistItem>(&item)) {
     m["kind"] = "playlist";
     m["id"] = q(p->id);
-    m["title"] = q(p->title);
+    m["title"] = shown_line(p->title);
     m["thumbnail"] = q(p->thumbnail);
-    m["channelName"] = q(p->channel_name);
-    m["countText"] = q(p->video_count_text);
+    m["channelName"] = shown_line(p->channel_name.value_or(""));
+    m["countText"] = shown_line(p->video_count_text.value_or(""));
   }
   return m;
 }
@@ -266,7 +267,7 @@ void WatchPage::rebuild_details_lists() {
   for (size_t i = 0; i < m_details->chapters.size(); ++i) {
     const auto& c = m_details->chapters[i];
     m_chapter_list.append(QVariantMap{{"index", int(i)},
-                                      {"title", q(c.title)},
+                                      {"title", shown_line(c.title)},
                                       {"thumbnail", q(c.thumbnail)},
                                       {"start", c.start},
                                       {"timeText", q(clock_text(c.start))}});
@@ -391,7 +392,7 @@ QString WatchPage::description() const {
 QStringList WatchPage::descriptionPieces() const {
   QStringList out;
   if (!m_details) return out;
-  for (const auto& piece : description_pieces(shown_description(m_details->description, m_description_expanded)))
+  for (const auto& piece : text_pieces(shown_description(m_details->description, m_description_expanded)))
     out.push_back(q(piece));
   return out;
 }
@@ -492,8 +493,9 @@ void WatchPage::apply_votes(Result<DislikeVotes> result) {
 // Queue and chapters
 
 QString WatchPage::queueTitle() const {
-  if (m_details && m_details->playlist && !m_details->playlist->title.empty()) return q(m_details->playlist->title);
-  if (m_local_queue) return q(m_local_queue->name);
+  if (m_details && m_details->playlist && !m_details->playlist->title.empty())
+    return shown_line(m_details->playlist->title);
+  if (m_local_queue) return shown_line(m_local_queue->name);
   return q(kelvarin::tr("Queue"));
 }
 
@@ -535,7 +537,7 @@ QVariantList WatchPage::playerChapters() const {
     for (size_t i = 0; i < p->chapters().size(); ++i) {
       const auto& c = p->chapters()[i];
       out.append(QVariantMap{{"index", int(i)},
-                             {"title", q(c.title)},
+                             {"title", shown_line(c.title)},
                              {"thumbnail", q(c.thumbnail)},
                              {"start", c.start},
                              {"timeText", q(clock_text(c.start))}});

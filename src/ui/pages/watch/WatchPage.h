@@ -85,7 +85,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(bool subscribed READ subscribed NOTIFY ratingChanged)
   Q_PROPERTY(QString infoLine READ infoLine NOTIFY detailsChanged)
   Q_PROPERTY(QString description READ description NOTIFY detailsChanged)
-  // The shown description in the pieces its view draws (description_pieces).
+  // The shown description in the pieces its view draws (text_pieces).
   Q_PROPERTY(QStringList descriptionPieces READ descriptionPieces NOTIFY detailsChanged)
   Q_PROPERTY(bool descriptionExpanded READ descriptionExpanded NOTIFY detailsChanged)
   Q_PROPERTY(QVariantList chapters READ chapters NOTIFY detailsChanged)

@@ -2,7 +2,6 @@
 
 #include "core/Endpoints.h"
 #include "core/Url.h"
-#include "core/Utf8.h"
 #include "i18n/I18n.h"
 #include "model/Counts.h"
 #include "model/Ids.h"
@@ -320,51 +319,6 @@ std::string shown_description(std::string_view description, bool expanded) {
   // The three lines are all there is of them: only the characters can be too many.
   if (auto cut = text_preview(out, 3, kCollapsedDescriptionChars)) return *cut;
   return out;
-}
-
-std::vector<std::string> description_pieces(std::string_view shown, size_t piece_chars) {
-  std::vector<std::string> pieces;
-  std::string piece;
-  size_t piece_count = 0;  // characters in `piece`
-  auto flush = [&] {
-    if (!piece.empty()) pieces.push_back(std::move(piece));
-    piece.clear();
-    piece_count = 0;
-  };
-  size_t start = 0;
-  while (start <= shown.size()) {
-    size_t end = shown.find('\n', start);
-    std::string_view line = shown.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    size_t count = 0;
-    for (size_t i = 0; i < line.size(); ++count) next_code_point(line, i);
-    if (piece_count > 0 && piece_count + 1 + count > piece_chars) flush();
-    // A line longer than a piece goes in cuts of its own.
-    while (count > piece_chars) {
-      size_t q = 0;
-      for (size_t n = 0; n < piece_chars; ++n) next_code_point(line, q);
-      size_t cut = q;
-      for (size_t w = q; w > q / 2; --w)
-        if (line[w - 1] == ' ' || line[w - 1] == '\t') {
-          cut = w;
-          break;
-        }
-      pieces.emplace_back(line.substr(0, cut));
-      line.remove_prefix(cut);
-      count = 0;
-      for (size_t i = 0; i < line.size(); ++count) next_code_point(line, i);
-    }
-    if (piece_count > 0) {
-      piece += '\n';
-      ++piece_count;
-    }
-    piece.append(line);
-    piece_count += count;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  flush();
-  if (pieces.empty()) pieces.emplace_back();
-  return pieces;
 }
 
 }  // namespace kelvarin::ui::watch

@@ -154,10 +154,4 @@ std::string short_link(std::string_view video_id);
 inline constexpr size_t kCollapsedDescriptionChars = 400;
 std::string shown_description(std::string_view description, bool expanded);
 
-// The shown description in pieces of at most `piece_chars` characters, each drawn as its own text:
-// whole lines go together; a longer line is cut at its last white space past the middle of a piece,
-// else at the bound. A description of up to that many characters is one piece.
-inline constexpr size_t kDescriptionPieceChars = 4000;
-std::vector<std::string> description_pieces(std::string_view shown, size_t piece_chars = kDescriptionPieceChars);
-
 }  // namespace kelvarin::ui::watch
