@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 namespace kelvarin::ui {
 
 class CardItem {
@@ -26,22 +28,29 @@ class CardItem {
   Q_ENUM(Kind)
 
   CardItem() = default;
-  CardItem(Item item) : m_item(std::move(item)) {}         // NOLINT: implicit by design
-  CardItem(VideoItem video) : m_item(std::move(video)) {}  // NOLINT: implicit by design
+  CardItem(Item item) : m_item(std::make_shared<const Item>(std::move(item))) {}         // NOLINT: implicit by design
+  CardItem(VideoItem video) : m_item(std::make_shared<const Item>(std::move(video))) {}  // NOLINT: implicit by design
 
-  const Item& item() const { return m_item; }
-  int kind() const { return static_cast<int>(m_item.index()); }
+  const Item& item() const { return *m_item; }
+  int kind() const { return static_cast<int>(m_item->index()); }
   QString id() const;
   bool is_short() const;
 
-  const VideoItem* video() const { return std::get_if<VideoItem>(&m_item); }
-  const ChannelItem* channel() const { return std::get_if<ChannelItem>(&m_item); }
-  const PlaylistItem* playlist() const { return std::get_if<PlaylistItem>(&m_item); }
+  const VideoItem* video() const { return std::get_if<VideoItem>(m_item.get()); }
+  const ChannelItem* channel() const { return std::get_if<ChannelItem>(m_item.get()); }
+  const PlaylistItem* playlist() const { return std::get_if<PlaylistItem>(m_item.get()); }
 
-  bool operator==(const CardItem& other) const { return m_item == other.m_item; }
+  bool operator==(const CardItem& other) const { return m_item == other.m_item || *m_item == *other.m_item; }
 
  private:
-  Item m_item = VideoItem{};
+  static const std::shared_ptr<const Item>& empty() {
+    static const auto none = std::make_shared<const Item>(VideoItem{});
+    return none;
+  }
+
+  // Shared, never changed: every QVariant that carries the card copies it, and an item from an
+  // answer may hold texts of any length.
+  std::shared_ptr<const Item> m_item = empty();
 };
 
 }  // namespace kelvarin::ui

@@ -9,7 +9,7 @@
 namespace kelvarin::ui {
 
 QString CardItem::id() const {
-  return std::visit([](const auto& x) { return QString::fromStdString(x.id); }, m_item);
+  return std::visit([](const auto& x) { return QString::fromStdString(x.id); }, *m_item);
 }
 
 bool CardItem::is_short() const {

@@ -1,4 +1,5 @@
 #include "ui/widgets/RichTextView.h"
+#include "ui/mod/TextBounds.h"
 
 #include "ui/image_cache/DataImage.h"
 #include "ui/image_cache/ImageDecode.h"
@@ -112,7 +113,7 @@ void RichTextView::rebuild() {
     emoji.push_back({m.value(QStringLiteral("shortcut")).toString().toStdString(),
                      m.value(QStringLiteral("image")).toString().toStdString()});
   }
-  const RichMarkup built = rich_description_markup(m_text.toStdString(), emoji);
+  const RichMarkup built = rich_description_markup(capped_marks(m_text.toStdString()), emoji);
   m_markup = QString::fromStdString(built.markup);
   m_links = built.links;
 

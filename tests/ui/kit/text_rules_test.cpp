@@ -94,7 +94,7 @@ TEST(TextBounds, ALineIsCutToThreeHundredCharacters) {
       {std::string(300, 'x'), 300, false},
       {std::string(301, 'x'), 300, true},
       {accents, 300, true},                          // characters, not bytes
-      {marks, 300, true},                            // one letter and its marks count one each
+      {marks, 1 + kMarksPerCharacter, true},         // one letter, its first marks
       {family, 300, true},                           // cut inside a joined sequence
       {std::string(299, 'x') + "   yy", 299, true},  // white space before the cut goes
   };
@@ -109,6 +109,26 @@ TEST(TextBounds, ALineIsCutToThreeHundredCharacters) {
     }
   }
   EXPECT_EQ(shown_line("caf\u00e9"), QStringLiteral("caf\u00e9"));
+}
+
+// Regression: a letter under thousands of combining marks drew a column of them over the page.
+TEST(TextBounds, ACharacterKeepsItsFirstEightMarks) {
+  auto marks = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\u0301";
+    return out;
+  };
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"plain ascii", "plain ascii"},
+      {"cafe\u0301 \u1EC7 e\u0323\u0302", "cafe\u0301 \u1EC7 e\u0323\u0302"},  // accents, stacked vowels
+      {"1\uFE0F\u20E3 \U0001F469\u200D\U0001F467", "1\uFE0F\u20E3 \U0001F469\u200D\U0001F467"},  // keycap, joiner
+      {"a" + marks(8), "a" + marks(8)},
+      {"a" + marks(10'000) + "b" + marks(9) + "c", "a" + marks(8) + "b" + marks(8) + "c"},
+      {marks(12), marks(8)},  // marks with no letter before them
+  };
+  for (const auto& c : cases) EXPECT_EQ(capped_marks(c.in), c.want) << c.in.substr(0, 30);
 }
 
 TEST(FriendlyError, SentencesAreTranslatedButTheFirstLineIsNot) {
