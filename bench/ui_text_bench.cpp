@@ -11,11 +11,9 @@
 //   counter "per_kb_ratio", the time per kilobyte at 100 KB over that at 10 KB. Target: at most 2
 //   (a layout linear in the text; a quadratic one gives about 10). "desc_100kb_ms" is the time.
 
-#include "BenchFixtures.h"
 #include "BenchUi.h"
+#include "BenchVideos.h"
 
-#include "api/innertube/Browse.h"
-#include "model/JsonView.h"
 #include "settings/Settings.h"
 #include "ui/cards/CardList.h"
 #include "ui/mod/Scheduler.h"
@@ -47,23 +45,29 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// The recorded Home page's videos, 24 of them with ids of their own, without images.
+// 24 of the recorded Home page's videos, without images.
 std::vector<VideoItem> home_videos() {
-  auto doc = JsonDocument::parse(bench::read_fixture("innertube/browse/home-web-2023-04-06.json"));
-  std::vector<VideoItem> recorded;
-  if (doc)
-    for (const Item& item : read_item_page(doc->root()).items)
-      if (const auto* v = std::get_if<VideoItem>(&item); v && !v->is_short) recorded.push_back(*v);
   std::vector<VideoItem> out;
-  for (int i = 0; !recorded.empty() && out.size() < 24; ++i) {
-    VideoItem v = recorded[static_cast<size_t>(i) % recorded.size()];
-    v.id = std::to_string(10000000000 + i).substr(0, 11);
-    v.thumbnail.clear();
-    v.channel_avatar.reset();
-    out.push_back(std::move(v));
-  }
+  for (VideoItem& v : bench::recorded_home_videos(60))
+    if (!v.is_short && out.size() < 24) {
+      v.channel_avatar.reset();
+      out.push_back(std::move(v));
+    }
   return out;
 }
+
+// The kit with the default settings and an engine for the interface's module.
+struct BenchInterface {
+  BenchInterface() {
+    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    prepare_engine(engine);
+  }
+  QGuiApplication& app = bench::ui_app("bench_ui_text");
+  ManualClock clock;
+  ManualScheduler scheduler{clock};
+  UiKit kit{&scheduler};
+  QQmlEngine engine;
+};
 
 std::string repeated(std::string_view piece, size_t bytes) {
   std::string out;
@@ -157,13 +161,8 @@ GridRun measure_grid(QQmlEngine& engine) {
 }
 
 void BM_HostileTitlesOnCards(benchmark::State& state) {
-  bench::ui_app("bench_ui_text");
-  ManualClock clock;
-  ManualScheduler scheduler{clock};
-  UiKit kit(&scheduler);
-  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-  QQmlEngine engine;
-  prepare_engine(engine);
+  BenchInterface ui;
+  QQmlEngine& engine = ui.engine;
   const std::vector<VideoItem> recorded = home_videos();
   if (recorded.empty()) {
     state.SkipWithError("the recorded Home answer gave no videos");
@@ -232,13 +231,8 @@ double draw_description(QQmlEngine& engine, const QString& text) {
 }
 
 void BM_LongDescriptionParagraph(benchmark::State& state) {
-  bench::ui_app("bench_ui_text");
-  ManualClock clock;
-  ManualScheduler scheduler{clock};
-  UiKit kit(&scheduler);
-  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
-  QQmlEngine engine;
-  prepare_engine(engine);
+  BenchInterface ui;
+  QQmlEngine& engine = ui.engine;
   const QString small = QString::fromStdString(timestamps(10'000));
   const QString large = QString::fromStdString(timestamps(100'000));
   draw_description(engine, small);

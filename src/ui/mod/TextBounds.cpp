@@ -45,7 +45,8 @@ std::string capped_marks(std::string_view text, size_t per_character) {
 }
 
 std::string bounded_line(std::string_view text, size_t limit) {
-  // A text of at most `limit` bytes has at most `limit` characters: the common case costs nothing.
+  // A text of at most `limit` bytes has at most `limit` characters: the common case needs no count.
+  if (text.size() <= limit) return capped_marks(text);
   size_t end = 0;
   for (size_t count = 0; end < text.size() && count < limit; ++count) next_code_point(text, end);
   if (end >= text.size()) return capped_marks(text);

@@ -161,6 +161,13 @@ QQuickItem* find_item(QQuickItem* root, const QString& object_name, Find which) 
   return nullptr;
 }
 
+qsizetype longest_text_below(QQuickItem* root) {
+  if (!root->isVisible()) return 0;
+  qsizetype longest = root->metaObject()->indexOfProperty("text") >= 0 ? root->property("text").toString().size() : 0;
+  for (QQuickItem* child : root->childItems()) longest = std::max(longest, longest_text_below(child));
+  return longest;
+}
+
 QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which) {
   h.process();
   window.grabWindow();  // laid out as drawn

@@ -160,6 +160,8 @@ QQuickItem* find_item(QQuickItem* root, const QString& object_name, Find which =
 // The item of a window (the program's main window, say) as drawn: pending events and due tasks are
 // processed and the window is rendered once, so its layout is done, before the search.
 QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which = Find::Any);
+// The longest `text` any visible item at or below `root` holds, in UTF-16 units.
+qsizetype longest_text_below(QQuickItem* root);
 // Renders the window and saves it as <build>/screens/<name>.png; returns the image.
 QImage save_screenshot(QQuickWindow& window, const std::string& name);
 

@@ -326,19 +326,6 @@ TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
   h.screenshot("watch-comment-text");
 }
 
-// The longest text any visible item below `root` holds, in UTF-16 units.
-qsizetype longest_text(QQuickItem* root) {
-  qsizetype longest = 0;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-    if (!item->isVisible()) return;
-    if (item->metaObject()->indexOfProperty("text") >= 0)
-      longest = std::max(longest, item->property("text").toString().size());
-    for (QQuickItem* child : item->childItems()) walk(child);
-  };
-  walk(root);
-  return longest;
-}
-
 std::string repeated(std::string_view piece, size_t bytes) {
   std::string out;
   while (out.size() < bytes) out += piece;
@@ -376,14 +363,14 @@ TEST_F(WatchView, HostileTextsLayOutOnlyBoundedPieces) {
   h.hover(row_item("ct-hx1"));
   h.hover(row_item("ct-hx2"));
   // A line is 300 characters and "…" (an emoji is two units), a preview 400 and "…".
-  EXPECT_LE(longest_text(view), 2 * 400 + 1);
+  EXPECT_LE(test::longest_text_below(view), 2 * 400 + 1);
   EXPECT_LE(h.get("w-title")->property("text").toString().size(), 301);
 
   // Expanded, a comment is drawn in pieces of at most a piece's characters, all of it.
   h.click(row_item("ct-hx1-more"));
   ASSERT_TRUE(row_item("ct-hx1-part-1"));
   h.hover(row_item("ct-hx1-part-1"));
-  EXPECT_LE(longest_text(view), qsizetype(kTextPieceChars));
+  EXPECT_LE(test::longest_text_below(view), qsizetype(kTextPieceChars));
   qsizetype shown_chars = 0;
   for (int i = 0; QQuickItem* piece = h.find(i == 0 ? "ct-hx1" : QString("ct-hx1-part-%1").arg(i)); ++i)
     shown_chars += piece->property("text").toString().size();

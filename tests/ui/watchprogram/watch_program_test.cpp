@@ -303,19 +303,6 @@ void replace_titles(nlohmann::json& j, const std::string& text, bool inside_titl
   }
 }
 
-// The longest text any visible text item below `root` lays out, in UTF-16 units.
-qsizetype longest_shown_text(QQuickItem* root) {
-  qsizetype longest = 0;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-    if (!item->isVisible()) return;
-    if (item->metaObject()->indexOfProperty("text") >= 0)
-      longest = std::max(longest, item->property("text").toString().size());
-    for (QQuickItem* child : item->childItems()) walk(child);
-  };
-  walk(root);
-  return longest;
-}
-
 // Regression: twenty related titles of a megabyte of emoji joined by zero-width joiners left the
 // program unresponsive, and a long one-paragraph description froze the window; what one text item
 // lays out is now bounded (a title or name to 300 characters, the collapsed description to its
@@ -361,7 +348,7 @@ TEST_F(WatchProgram, MegabyteTitlesAndAHugeDescriptionLeaveThePageResponsive) {
   screenshot("watch-program-hostile-texts");
   // A title is 300 characters of emoji (each two UTF-16 units) and an ellipsis at most; the
   // collapsed description its preview.
-  EXPECT_LE(longest_shown_text(window().contentItem()), 2 * 300 + 1);
+  EXPECT_LE(test::longest_text_below(window().contentItem()), 2 * 300 + 1);
   EXPECT_LE(text_of("desc-text").size(), 401);
   // Expanded, the description is all there, in pieces of bounded length.
   // (What the box's click calls: a click on the box itself would land on one of its timestamps.)
@@ -369,7 +356,7 @@ TEST_F(WatchProgram, MegabyteTitlesAndAHugeDescriptionLeaveThePageResponsive) {
   ASSERT_TRUE(page->descriptionExpanded());
   const QString last_piece = QStringLiteral("desc-text-%1").arg(page->descriptionPieces().size() - 1);
   ASSERT_TRUE(h.run_until([&] { return item(last_piece) != nullptr; }, 60s));
-  EXPECT_LE(longest_shown_text(window().contentItem()), qsizetype(kTextPieceChars));
+  EXPECT_LE(test::longest_text_below(window().contentItem()), qsizetype(kTextPieceChars));
   qsizetype shown = 0;
   for (const QString& piece : page->descriptionPieces()) shown += piece.size();
   EXPECT_GE(shown, qsizetype(description.size()) - 1);
