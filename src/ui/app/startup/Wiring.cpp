@@ -261,6 +261,14 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   d.forget_all_progress = [&cards = ui.cards()] { forget_all_watch_progress(cards); };
   // An imported backup replaced the settings: the look, the language, the player and the pages follow.
   d.settings_replaced = [&ui] { follow_settings_change(ui, {}); };
+  d.fetch_ytdlp = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ytdlp); };
+  d.fetch_ffmpeg = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ffmpeg); };
+  // A fetch that ended, whatever its outcome, sends the page to look for the tools again.
+  j.watch_tool_fetches = [&ui](std::function<void()> ended) {
+    return ui.downloads().starter().observe([ended = std::move(ended)](const ToolFetchChange& change) {
+      if (!change.running) ended();
+    });
+  };
   d.export_folder = [] {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QByteArray utf8 = documents.toUtf8();
