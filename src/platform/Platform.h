@@ -284,8 +284,11 @@ bool is_loadable_library_name(const fs::path& name);
 enum class KeepAwake { Nothing, System, SystemAndDisplay };
 
 // Tells the system that the calling thread needs it awake (and its display on), or no longer does.
-// The request ends with the thread. Windows: the thread's execution state. Linux: no per-thread
-// idle inhibitor exists without a desktop session bus, so the request is only recorded.
+// The request ends with the thread. Windows: the thread's execution state. Linux: one inhibition
+// for the process while any thread asks, on the session bus: the desktop portal's Inhibit (suspend,
+// and idle for the display), else org.freedesktop.ScreenSaver's; made and ended on a thread of its
+// own, so this never waits for the bus. Where neither answers, a warning says so once (again only
+// after one has answered since).
 void set_thread_keep_awake(KeepAwake what);
 
 // The request the calling thread made last (KeepAwake::Nothing before any).

@@ -33,8 +33,4 @@ Result<void*> RuntimeLibrary::symbol(const char* name) const {
   return address;
 }
 
-namespace detail {
-void apply_thread_keep_awake(KeepAwake) {}
-}  // namespace detail
-
 }  // namespace kelvarin::platform
