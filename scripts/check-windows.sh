@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Compiles every non-UI layer for Windows with mingw-w64 (nothing is linked), so the Windows side
-# cannot rot while we build and test on Linux.
+# Compiles every non-UI layer for Windows with mingw-w64 (nothing is linked), and the program's
+# resource script with its resource compiler, so the Windows side cannot rot while we build and test
+# on Linux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The posix threading flavour has std::thread and std::mutex, as the real Windows toolchain does.
@@ -33,3 +34,11 @@ printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-$(nproc)}" -I{} sh -c '
     -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0A00 -DFMT_HEADER_ONLY \
     -Isrc -isystem "$inc" -fsyntax-only "{}" || { echo "mingw: FAILED {}"; exit 1; }'
 echo "mingw: ${#sources[@]} files compile for Windows"
+
+# The program's icon resources, as the Windows build links them into kelvarin.exe: the icon groups
+# the window icons and the shortcuts name, 1 first, then 101 to 107.
+WINDRES=x86_64-w64-mingw32-windres
+"$WINDRES" resources/windows/kelvarin.rc -O res -o "$out/kelvarin.res"
+groups=$("$WINDRES" -i "$out/kelvarin.res" -O rc | sed -n 's|^\([0-9]*\) 14 /\* RT_GROUP_ICON \*/.*|\1|p' | tr '\n' ' ')
+[[ "$groups" == "1 101 102 103 104 105 106 107 " ]] || { echo "mingw: icon groups of kelvarin.rc: $groups"; exit 1; }
+echo "mingw: kelvarin.rc compiles with the icon groups $groups"

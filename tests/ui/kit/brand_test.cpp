@@ -5,13 +5,17 @@
 
 #include "ui/mod/Assets.h"
 #include "ui/mod/BrandAssets.h"
+#include "ui/mod/BrandIcons.h"
 #include "ui/mod/SvgIcon.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace kelvarin::ui {
@@ -38,7 +42,11 @@ TEST(BrandAssets, StoredLogoIsTheResourceFileAndHasEachStopOnce) {
 
 TEST(BrandAssets, LogoPaths) {
   const std::string stored(brand_logo_text());
-  struct Case { const char* path; bool logo; uint32_t accent; };
+  struct Case {
+    const char* path;
+    bool logo;
+    uint32_t accent;
+  };
   const Case cases[] = {
       {"brand/logo-f0307e.svg", true, 0xF0307E},
       {"brand/logo-F0307E.svg", true, 0xF0307E},   // upper case
@@ -48,7 +56,7 @@ TEST(BrandAssets, LogoPaths) {
       {"brand/logo-xyz.svg", false, 0},            // no hexadecimal digits
       {"brand/logo-+.svg", false, 0},
       {"brand/logo--.svg", false, 0},
-      {"brand/logo-1ff0033ff.svg", false, 0},      // nine significant digits
+      {"brand/logo-1ff0033ff.svg", false, 0},  // nine significant digits
   };
   for (const auto& c : cases) {
     auto r = load_ui_asset(c.path, fake_set);
@@ -136,6 +144,66 @@ Rectangle {
     }
   EXPECT_GT(red, 20);
   EXPECT_GT(blue, 20);
+}
+
+// The Windows program carried no icon resources, so the shortcuts that name icons 101 to 107 and the
+// window icons lost their icon. The resource script names the program's own icon and one per accent
+// preset; each file holds the logo, drawn now, at every size.
+TEST(BrandAssets, WindowsIconFilesAreTheLogoOfEveryPreset) {
+  struct Icon {
+    std::string svg;
+    std::vector<int> sizes;
+  };
+  std::map<int, Icon> expected = {
+      {kDefaultIconId, {std::string(brand_logo_text()), {kProgramIconSizes.begin(), kProgramIconSizes.end()}}}};
+  for (const auto& preset : kAccentPresets)
+    expected[preset.icon_id] = {brand_logo_svg(preset.rgb), {kAccentIconSizes.begin(), kAccentIconSizes.end()}};
+
+  const auto folder = test::source_path("resources/windows");
+  std::ifstream rc(folder / "kelvarin.rc");
+  std::map<int, std::string> named;
+  const std::regex line(R"re(^(\d+) ICON "([^"]+)"$)re");
+  for (std::string text; std::getline(rc, text);) {
+    std::smatch m;
+    if (std::regex_match(text, m, line)) named[std::stoi(m[1])] = m[2];
+  }
+  ASSERT_EQ(named.size(), expected.size());
+  const bool write = std::getenv("KELVARIN_WRITE_ICONS") != nullptr;
+  for (const auto& [id, icon] : expected) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(named.count(id));
+    const auto path = folder / named[id];
+    if (write) {
+      std::ofstream(path, std::ios::binary) << logo_icon_file(icon.svg, icon.sizes);
+      continue;
+    }
+    std::ifstream f(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 6u) << path;
+    auto u16 = [&](size_t at) { return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8; };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    EXPECT_EQ(u16(2), 1u) << "an icon file";
+    ASSERT_EQ(u16(4), icon.sizes.size());
+    for (size_t i = 0; i < icon.sizes.size(); ++i) {
+      const size_t entry = 6 + 16 * i;
+      const int size = icon.sizes[i];
+      EXPECT_EQ(uint8_t(bytes[entry]), size % 256);
+      EXPECT_EQ(u16(entry + 6), 32u) << "32-bit colour";
+      const QImage stored = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data() + u32(entry + 12)),
+                                             static_cast<int>(u32(entry + 8)), "PNG");
+      ASSERT_EQ(stored.size(), QSize(size, size)) << size;
+      EXPECT_TRUE(stored.hasAlphaChannel());
+      const QImage drawn = render_logo(icon.svg, size).convertToFormat(QImage::Format_ARGB32);
+      int worst = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const QRgb a = stored.pixel(x, y), b = drawn.pixel(x, y);
+          for (int shift : {0, 8, 16, 24})
+            worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+      EXPECT_LE(worst, 8) << size << " px differs from the logo: scripts/windows-icons.sh writes the files anew";
+    }
+  }
 }
 
 }  // namespace

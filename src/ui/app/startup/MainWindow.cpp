@@ -3,17 +3,14 @@
 #include "settings/AccentPresets.h"
 #include "store/Store.h"
 #include "ui/mod/BrandAssets.h"
+#include "ui/mod/BrandIcons.h"
 #include "ui/mod/UiApp.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImage>
-#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
-#include <QSvgRenderer>
 
 #include <vector>
 
@@ -59,20 +56,6 @@ class RestoreRect final : public QObject {
   QWindow* m_window;
   QRect m_previous;
 };
-
-QIcon icon_from_svg(const std::string& svg) {
-  QSvgRenderer renderer(QByteArray::fromStdString(svg));
-  QIcon icon;
-  for (int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    icon.addPixmap(QPixmap::fromImage(image));
-  }
-  return icon;
-}
 
 }  // namespace
 
@@ -123,7 +106,7 @@ Result<std::unique_ptr<QQuickWindow>> open_main_window(QQmlEngine& engine, const
 void set_window_icon_for_accent(QWindow* window, uint32_t rgb) {
   if (!window) return;
   const bool preset = accent_icon_id(rgb) != kDefaultIconId;
-  window->setIcon(icon_from_svg(preset ? brand_logo_svg(rgb) : std::string(brand_logo_text())));
+  window->setIcon(logo_icon(preset ? brand_logo_svg(rgb) : std::string(brand_logo_text())));
 }
 
 void restore_and_focus_window(QWindow* window) {
