@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 #include "player/controller/EngineSetup.h"
 #include "player/controller/Player.h"
-#include "player/mpv/EnginePerf.h"
+#include "core/Perf.h"
 #include "player/mpv/Mpv.h"
 #include "player/mpv/MpvLibrary.h"
 #include "player/proxy/StreamProxy.h"
@@ -157,29 +157,28 @@ void BM_RenderCostRatio(benchmark::State& state) {
     auto mpv = Mpv::create(options, channel).value();
     mpv->set_render_size(w, h);
     BareMpv bare(options, static_cast<int>(w), static_cast<int>(h));
-    set_engine_perf_on(true);
+    set_perf_counting(true);
     (void)mpv->command({"loadfile", file, "replace", "pause=no"});
     bare.command({"loadfile", file.c_str(), "replace", "pause=no"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the first frames
-    take_engine_perf();
+    perf_take_counters();
     bare.reset_counts();
-    EnginePerfSnapshot total;
+    uint64_t renders = 0, render_us = 0;
     auto until = Clock::now() + std::chrono::seconds(60);
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       (void)mpv->take_frame();  // the owner takes frames as the Player does
-      auto p = take_engine_perf();
-      total.renders += p.renders;
-      total.render_us += p.render_us;
-      total.copy_us += p.copy_us;
+      auto counts = perf_take_counters();
+      renders += counts[size_t(PerfCounter::MpvFrames)];
+      render_us += counts[size_t(PerfCounter::MpvRenderMicros)];
       std::lock_guard lock(bare.mutex);
-      if ((total.renders >= frames && bare.renders >= frames) || Clock::now() > until) {
+      if ((renders >= frames && bare.renders >= frames) || Clock::now() > until) {
         reference += bare.render_seconds / double(std::max<uint64_t>(bare.renders, 1));
         break;
       }
     }
-    set_engine_perf_on(false);
-    ours += double(total.render_us + total.copy_us) / double(std::max<uint64_t>(total.renders, 1)) / 1e6;
+    set_perf_counting(false);
+    ours += double(render_us) / double(std::max<uint64_t>(renders, 1)) / 1e6;
     mpv.reset();
     channel->close();
   }

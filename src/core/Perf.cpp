@@ -69,6 +69,17 @@ std::array<uint64_t, kPerfCounterCount> perf_take_counters() {
   return out;
 }
 
+PerfTimer::PerfTimer(PerfCounter micros)
+    : m_counter(micros),
+      m_on(perf_enabled()),
+      m_start(m_on ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point()) {}
+
+PerfTimer::~PerfTimer() {
+  if (!m_on) return;
+  const auto elapsed = std::chrono::steady_clock::now() - m_start;
+  perf_add(m_counter, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()));
+}
+
 std::string perf_mark_line(double elapsed_ms, std::string_view label) {
   return fmt::format("[startup] {:6.1f} ms  {}\n", elapsed_ms, label);
 }

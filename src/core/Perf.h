@@ -9,6 +9,7 @@
 // Thread safety: every function may be called from any thread. The counters are lock-free.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,21 @@ void perf_add(PerfCounter counter, uint64_t amount = 1);
 
 // Takes each counter's value and sets it to zero.
 std::array<uint64_t, kPerfCounterCount> perf_take_counters();
+
+// Adds the microseconds from its making to its end to a counter, when the diagnostics were on as it
+// was made; also when the scope is left early.
+class PerfTimer {
+ public:
+  explicit PerfTimer(PerfCounter micros);
+  ~PerfTimer();
+  PerfTimer(const PerfTimer&) = delete;
+  PerfTimer& operator=(const PerfTimer&) = delete;
+
+ private:
+  PerfCounter m_counter;
+  bool m_on;
+  std::chrono::steady_clock::time_point m_start;
+};
 
 // One timing line: "[startup] " + milliseconds in six columns with one decimal + " ms  " + label + "\n".
 std::string perf_mark_line(double elapsed_ms, std::string_view label);

@@ -1,6 +1,7 @@
 // The Player over real libmpv playing an ffmpeg-made clip, commanded faster than the engine reports:
 // what it holds is always the last command, never an earlier state the engine reported late, and the
 // engine's own changes still reach it.
+#include "core/Perf.h"
 #include "player/controller/Player.h"
 
 #include "EngineHarness.h"
@@ -89,6 +90,27 @@ TEST_F(PlayerOverMpv, TheEnginesOwnChangesStillCome) {
   m_player->engine()->set_flag("pause", true);
   m_player->engine()->set_double("speed", 1.25);
   EXPECT_TRUE(m_log.wait_for([&] { return m_player->paused() && m_player->speed() == 1.25; }));
+}
+
+// The diagnostics line showed 0 for the engine's frame rate and render time and for the interface's
+// frames: the engine counted into counters of its own, which the reporter never read.
+TEST_F(PlayerOverMpv, PlaybackCountsIntoTheCountersTheReportReads) {
+  set_perf_counting(true);
+  struct Off {
+    ~Off() { set_perf_counting(false); }
+  } off;
+  perf_take_counters();
+  play();
+  std::array<uint64_t, kPerfCounterCount> counts{};
+  auto count = [&](PerfCounter c) { return counts[size_t(c)]; };
+  ASSERT_TRUE(m_log.wait_for([&] {
+    auto taken = perf_take_counters();
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] += taken[i];
+    return count(PerfCounter::MpvFrames) >= 10 && count(PerfCounter::UiFrames) >= 10;
+  }));
+  EXPECT_GT(count(PerfCounter::MpvRenderMicros), 0u) << "the render time of those frames";
+  EXPECT_GT(count(PerfCounter::UiHandleMicros), 0u) << "the time of handling the engine's events";
+  EXPECT_EQ(perf_report_line(counts).find("mpv 0.0 fps"), std::string::npos) << perf_report_line(counts);
 }
 
 }  // namespace

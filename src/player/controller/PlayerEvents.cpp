@@ -2,9 +2,9 @@
 // stream results, progress saving, SponsorBlock during playback, end of file and the queue.
 #include "player/controller/Player.h"
 
+#include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "player/controller/Captions.h"
-#include "player/mpv/EnginePerf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,8 @@ namespace kelvarin::player {
 // Engine events
 
 void Player::on_engine_events(std::vector<EngineEvent> batch) {
+  perf_add(PerfCounter::UiFrames);
+  PerfTimer timed(PerfCounter::UiHandleMicros);
   Update u(*this);
   for (auto& event : batch) {
     if (auto* reply = std::get_if<LoadReply>(&event)) {
@@ -123,9 +125,6 @@ std::optional<Rgba> ambient_color_of(const VideoFrame& f) {
 }
 
 void Player::on_frame_ready() {
-  auto& perf = engine_perf();
-  PerfScope timed(perf.handling_us);
-  if (engine_perf_on()) perf.frames_handled.fetch_add(1);
   if (!m_engine) return;
   auto taken = m_engine->take_frame();
   // Without the video track a frame can only be the picture before the switch.

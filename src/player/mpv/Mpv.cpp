@@ -1,8 +1,8 @@
 #include "player/mpv/Mpv.h"
 
+#include "core/Perf.h"
 #include "core/Utf8.h"
 #include "platform/Socket.h"
-#include "player/mpv/EnginePerf.h"
 #include "player/mpv/MpvLibrary.h"
 
 #include <fmt/format.h>
@@ -127,7 +127,6 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
                  std::shared_ptr<EngineEventChannel> events) {
   platform::set_current_thread_name("mpv-render");
   const char* format = "bgra";
-  auto& perf = engine_perf();
   // Until the library has drawn a picture, a redraw would publish a black frame (a size asked for
   // before the first file's first frame); the first picture is rendered at the size in force anyway.
   bool has_picture = false;
@@ -177,10 +176,10 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
                                    {MPV_RENDER_PARAM_SW_POINTER, frame.pixels.data()},
                                    {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                    {MPV_RENDER_PARAM_INVALID, nullptr}};
-      PerfScope timed(perf.render_us);
-      if (engine_perf_on()) perf.renders.fetch_add(1);
       return lib.render_context_render(ctx, params);
     };
+    // A frame's render time: the library's render and the alpha pass that makes it a frame.
+    PerfTimer timed(PerfCounter::MpvRenderMicros);
     int status = render(format);
     if (status < 0 && std::strcmp(format, "bgra") == 0) {
       format = "bgr0";
@@ -189,7 +188,6 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
     if (status < 0) continue;
     has_picture = true;
 
-    PerfScope timed(perf.copy_us);
     // Outside every lock.
     if (std::strcmp(format, "bgr0") == 0) make_opaque(frame.pixels.data(), words);
     else make_bars_opaque(frame.pixels.data(), w, h);
@@ -200,6 +198,7 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
       std::lock_guard lock(shared->slot_mutex);
       shared->slot = std::move(frame);
     }
+    perf_add(PerfCounter::MpvFrames);
     events->send(FrameReady{});
   }
   lib.render_context_free(ctx);
