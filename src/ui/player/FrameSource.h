@@ -1,16 +1,17 @@
 #pragma once
 // Something that shows video frames (the Player, the hover preview): the newest frame as an image
-// over the engine's own pixels, and the size its frames are shown at, from which the render size
-// follows. VideoFrameItem draws a FrameSource.
+// over the engine's own pixels, and the sizes its frames are shown at, from which the render size
+// follows. VideoFrameItem draws a FrameSource; several may draw one at once (the page, the mini
+// player, the picture-in-picture window).
 //
 // Thread safety: UI thread; frame_image() also from the scene graph's sync step (the UI thread is
 // blocked then).
 
 #include "player/mpv/Engine.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -31,8 +32,9 @@ class FrameSource : public QObject {
   virtual QImage frame_image() const = 0;
   // Changes whenever frame_image() shows a new frame; 0 while there is none.
   virtual quint64 frame_id() const = 0;
-  // The displayed size of the picture's element in logical pixels and the device pixel ratio.
-  virtual void set_display_size(double width, double height, double device_pixel_ratio) = 0;
+  // How large `view` (an item that draws this source) shows the picture, in logical pixels, and its
+  // device pixel ratio; a width or height of 0 while it shows none (hidden, or gone).
+  virtual void set_display_size(const void* view, double width, double height, double device_pixel_ratio) = 0;
 
  Q_SIGNALS:
   void frameChanged();

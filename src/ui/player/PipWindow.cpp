@@ -36,6 +36,16 @@ QQmlEngine* engine_of_windows() {
 
 QQuickWindow* pip_window() { return handle().data(); }
 
+bool pip_window_shown() {
+  const QQuickWindow* window = handle().data();
+  return window && window->isVisible();
+}
+
+PipWindowWatch& pip_window_watch() {
+  static auto* watch = new PipWindowWatch();  // never destroyed: windows may go at the program's end
+  return *watch;
+}
+
 void open_pip_window(QQmlEngine* engine) {
   if (QQuickWindow* open = handle().data()) {
     open->show();
@@ -67,6 +77,8 @@ void open_pip_window(QQmlEngine* engine) {
   QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
   window->setProperty("pictureInPicture", true);
   handle() = window;
+  QObject::connect(window, &QWindow::visibleChanged, &pip_window_watch(), &PipWindowWatch::changed);
+  QObject::connect(window, &QObject::destroyed, &pip_window_watch(), &PipWindowWatch::changed);
   window->show();
 }
 
@@ -76,6 +88,7 @@ void close_pip_window() {
   if (window) {
     window->close();
     window->deleteLater();
+    Q_EMIT pip_window_watch().changed();
   }
 }
 

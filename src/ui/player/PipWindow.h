@@ -14,6 +14,17 @@ namespace kelvarin::ui {
 // The open picture-in-picture window, or null (also once it was closed by other means).
 QQuickWindow* pip_window();
 
+// Whether the window is open and shown; `changed` tells when that turns, whoever opened or closed it
+// (its button, the system, the end of the program).
+bool pip_window_shown();
+class PipWindowWatch final : public QObject {
+  Q_OBJECT
+
+ Q_SIGNALS:
+  void changed();
+};
+PipWindowWatch& pip_window_watch();
+
 // Brings the open window to the front, or opens one 24 px from the right and 72 px from the bottom
 // of the primary screen; a failure shows a toast. `engine`: the QML engine to build it with (null:
 // the engine of the main window's contents).

@@ -5,6 +5,8 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace kelvarin::ui {
 
 namespace {
@@ -46,10 +48,24 @@ QImage PlayerEntity::frame_image() const { return ui::frame_image(m_player->fram
 
 quint64 PlayerEntity::frame_id() const { return m_player->frame() ? m_player->frame_image_id() : 0; }
 
-void PlayerEntity::set_display_size(double width, double height, double device_pixel_ratio) {
-  m_display_w = width;
-  m_display_h = height;
-  m_dpr = device_pixel_ratio > 0 ? device_pixel_ratio : 1;
+void PlayerEntity::set_display_size(const void* view, double width, double height, double device_pixel_ratio) {
+  const double dpr = device_pixel_ratio > 0 ? device_pixel_ratio : 1;
+  auto it = std::find_if(m_shown_at.begin(), m_shown_at.end(), [&](const ShownAt& s) { return s.view == view; });
+  if (width > 0 && height > 0) {
+    if (it == m_shown_at.end()) it = m_shown_at.insert(m_shown_at.end(), ShownAt{view, 0, 0});
+    it->width = width * dpr;
+    it->height = height * dpr;
+  } else if (it != m_shown_at.end()) {
+    m_shown_at.erase(it);
+  }
+  // With no view left the last size stays: the next one to show asks for its own.
+  if (m_shown_at.empty()) return;
+  const auto largest = std::max_element(m_shown_at.begin(), m_shown_at.end(), [](const ShownAt& a, const ShownAt& b) {
+    return a.width * a.height < b.width * b.height;
+  });
+  if (largest->width == m_display_w && largest->height == m_display_h) return;
+  m_display_w = largest->width;
+  m_display_h = largest->height;
   m_sized_for_w = m_sized_for_h = -1;
   update_render_size();
 }
@@ -62,7 +78,7 @@ void PlayerEntity::update_render_size() {
   m_sized_for_h = vh;
   // Until the engine reports the picture's size (16 by 9 stands in for it), the element's size.
   bool known = vw != 16 || vh != 9;
-  auto [w, h] = player::render_size_for(known ? vw : 0, known ? vh : 0, m_display_w, m_display_h, m_dpr);
+  auto [w, h] = player::render_size_for(known ? vw : 0, known ? vh : 0, m_display_w, m_display_h, 1);
   m_player->set_render_size(w, h);
 }
 

@@ -19,6 +19,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
 class QJSEngine;
@@ -75,7 +76,9 @@ class PlayerEntity final : public FrameSource {
   // FrameSource
   QImage frame_image() const override;
   quint64 frame_id() const override;
-  void set_display_size(double width, double height, double device_pixel_ratio) override;
+  // The largest view shown decides the render size: a small one (the mini player, the
+  // picture-in-picture window) never leaves a larger one blurry, and a view that goes gives the size back.
+  void set_display_size(const void* view, double width, double height, double device_pixel_ratio) override;
 
   Q_INVOKABLE void togglePause() { m_player->toggle_pause(); }
   Q_INVOKABLE void seek(double seconds) { m_player->seek(seconds); }
@@ -140,7 +143,12 @@ class PlayerEntity final : public FrameSource {
 
   std::unique_ptr<player::Player> m_player;
   quint64 m_shown_frame = 0;
-  double m_display_w = 0, m_display_h = 0, m_dpr = 1;
+  struct ShownAt {
+    const void* view;
+    double width, height;  // device pixels
+  };
+  std::vector<ShownAt> m_shown_at;
+  double m_display_w = 0, m_display_h = 0;  // the largest, in device pixels
   double m_sized_for_w = -1, m_sized_for_h = -1;
 };
 

@@ -26,6 +26,49 @@ Item {
         return item.mapToItem(root, x, y)
     }
 
+    // What shows instead of the picture: the video's thumbnail and a badge saying why.
+    component StandIn: Item {
+        id: standIn
+        property string icon
+        property string label
+        property string thumbnail
+        anchors.fill: parent
+        DataImage {
+            anchors.centerIn: parent
+            height: parent.height * 0.7
+            width: imageSize.height > 0 ? height * imageSize.width / imageSize.height : height * 16 / 9
+            source: standIn.thumbnail
+            fit: DataImage.Contain
+            radius: 0.75 * Ui.rem
+        }
+        Rectangle {
+            x: 0.75 * Ui.rem
+            y: 0.75 * Ui.rem
+            width: badgeRow.implicitWidth + Ui.rem
+            height: badgeRow.implicitHeight + 0.5 * Ui.rem
+            radius: 0.375 * Ui.rem
+            color: Qt.rgba(0, 0, 0, 0.6)
+            Row {
+                id: badgeRow
+                anchors.centerIn: parent
+                spacing: 0.5 * Ui.rem
+                Icon {
+                    name: standIn.icon
+                    width: Ui.rem
+                    height: Ui.rem
+                    color: "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: standIn.label
+                    color: "white"
+                    font.pixelSize: 0.75 * Ui.rem
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "black"
@@ -55,44 +98,19 @@ Item {
             visible: vm.frameShown
         }
 
-        Item {
+        StandIn {
             objectName: "audio-only"
-            anchors.fill: parent
             visible: vm.audioOnlyShown
-            DataImage {
-                anchors.centerIn: parent
-                height: parent.height * 0.7
-                width: imageSize.height > 0 ? height * imageSize.width / imageSize.height : height * 16 / 9
-                source: vm.audioOnlyShown ? vm.thumbnail : ""
-                fit: DataImage.Contain
-                radius: 0.75 * Ui.rem
-            }
-            Rectangle {
-                x: 0.75 * Ui.rem
-                y: 0.75 * Ui.rem
-                width: badgeRow.implicitWidth + Ui.rem
-                height: badgeRow.implicitHeight + 0.5 * Ui.rem
-                radius: 0.375 * Ui.rem
-                color: Qt.rgba(0, 0, 0, 0.6)
-                Row {
-                    id: badgeRow
-                    anchors.centerIn: parent
-                    spacing: 0.5 * Ui.rem
-                    Icon {
-                        name: "headphones"
-                        width: Ui.rem
-                        height: Ui.rem
-                        color: "white"
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Text {
-                        text: I18n.tr("Audio only")
-                        color: "white"
-                        font.pixelSize: 0.75 * Ui.rem
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-            }
+            thumbnail: visible ? vm.thumbnail : ""
+            icon: "headphones"
+            label: I18n.tr("Audio only")
+        }
+        StandIn {
+            objectName: "pip-placeholder"
+            visible: vm.pipPlaceholderShown
+            thumbnail: visible ? vm.thumbnail : ""
+            icon: "picture-in-picture"
+            label: I18n.tr("Playing in picture-in-picture")
         }
     }
 

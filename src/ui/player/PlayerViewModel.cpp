@@ -39,6 +39,7 @@ QString rgb_text(uint32_t rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb))
 }  // namespace
 
 PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {
+  connect(&pip_window_watch(), &PipWindowWatch::changed, this, &PlayerViewModel::notify);
   m_hide_at = now() + 3s;
   m_g.menu_closed_at = now() - 5s;
   attach();
@@ -134,12 +135,17 @@ bool PlayerViewModel::controls_visible() const {
 
 bool PlayerViewModel::frame_shown() const {
   const PlayerEntity* e = entity();
-  return e && e->has_frame() && !e->audio_only();
+  return e && e->has_frame() && !e->audio_only() && !pip_placeholder_shown();
 }
 
 bool PlayerViewModel::audio_only_shown() const {
   const PlayerEntity* e = entity();
-  return e && e->audio_only() && e->has_video();
+  return e && e->audio_only() && e->has_video() && !pip_placeholder_shown();
+}
+
+bool PlayerViewModel::pip_placeholder_shown() const {
+  const PlayerEntity* e = entity();
+  return !m_mini && !m_in_pip && e && e->has_video() && pip_window_shown();
 }
 
 QString PlayerViewModel::thumbnail() const {
@@ -393,7 +399,7 @@ QVariantMap PlayerViewModel::compute_menu() const {
 
 bool PlayerViewModel::annotations_shown() const {
   const PlayerEntity* e = entity();
-  if (m_mini || !e || e->audio_only()) return false;
+  if (m_mini || !e || e->audio_only() || pip_placeholder_shown()) return false;
   const auto& list = e->player().annotations();
   return current_settings()->annotations && list && !list->empty();
 }
@@ -447,25 +453,16 @@ void PlayerViewModel::refresh() {
   if (perf_enabled()) perf_add(PerfCounter::PlayerRenders);
   // The volume slider of a narrow bar is closed the next time the controls appear.
   if (!controls_visible()) m_volume_hover = false;
-  const QVariantList scalars{controls_visible(),
-                             overlay_visible(),
-                             m_cursor_hidden,
-                             m_hovered,
-                             paused(),
-                             frame_shown(),
-                             audio_only_shown(),
-                             thumbnail(),
-                             loading_shown(),
-                             error_message(),
-                             has_current(),
-                             hold_badge(),
-                             stats_shown(),
-                             int(m_g.menu_page),
-                             annotations_shown(),
-                             sb_prompt(),
-                             m_mini,
-                             m_in_pip,
-                             QVariant::fromValue(player_object())};
+  const QVariantList scalars{controls_visible(), overlay_visible(),
+                             m_cursor_hidden,    m_hovered,
+                             paused(),           frame_shown(),
+                             audio_only_shown(), pip_placeholder_shown(),
+                             thumbnail(),        loading_shown(),
+                             error_message(),    has_current(),
+                             hold_badge(),       stats_shown(),
+                             int(m_g.menu_page), annotations_shown(),
+                             sb_prompt(),        m_mini,
+                             m_in_pip,           QVariant::fromValue(player_object())};
   if (scalars != m_scalars) {
     m_scalars = scalars;
     Q_EMIT changed();

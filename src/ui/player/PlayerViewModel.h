@@ -51,6 +51,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool paused READ paused NOTIFY changed)
   Q_PROPERTY(bool frameShown READ frame_shown NOTIFY changed)
   Q_PROPERTY(bool audioOnlyShown READ audio_only_shown NOTIFY changed)
+  Q_PROPERTY(bool pipPlaceholderShown READ pip_placeholder_shown NOTIFY changed)
   Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY changed)
   Q_PROPERTY(bool loadingShown READ loading_shown NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ error_message NOTIFY changed)
@@ -92,6 +93,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   bool paused() const;
   bool frame_shown() const;
   bool audio_only_shown() const;
+  // The page's view while the picture-in-picture window shows the video: a placeholder, not a copy.
+  bool pip_placeholder_shown() const;
   QString thumbnail() const;
   bool loading_shown() const;
   QString error_message() const;

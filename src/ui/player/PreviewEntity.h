@@ -50,7 +50,7 @@ class PreviewEntity final : public FrameSource {
 
   QImage frame_image() const override;
   quint64 frame_id() const override;
-  void set_display_size(double, double, double) override {}  // previews render at a fixed size
+  void set_display_size(const void*, double, double, double) override {}  // previews render at a fixed size
 
   Q_INVOKABLE void cardHover(const QString& videoId, bool hovered);
   Q_INVOKABLE void endHover();

@@ -8,9 +8,14 @@ namespace kelvarin::ui {
 
 VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
+VideoFrameItem::~VideoFrameItem() {
+  if (m_source) m_source->set_display_size(this, 0, 0, 1);
+}
+
 void VideoFrameItem::set_source(FrameSource* source) {
   if (m_source == source) return;
   disconnect(m_connection);
+  if (m_source) m_source->set_display_size(this, 0, 0, 1);
   m_source = source;
   m_uploaded_id = 0;
   // A hidden item asks for no frames; it draws the newest one when it shows again.
@@ -31,14 +36,16 @@ void VideoFrameItem::geometryChange(const QRectF& now, const QRectF& before) {
 
 void VideoFrameItem::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickItem::itemChange(change, value);
-  if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) report_size();
+  if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged || change == ItemVisibleHasChanged)
+    report_size();
   if (change == ItemVisibleHasChanged && value.boolValue) update();
 }
 
 void VideoFrameItem::report_size() {
   if (!m_source) return;
+  const bool shown = window() && isVisible();
   double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-  m_source->set_display_size(width(), height(), dpr);
+  m_source->set_display_size(this, shown ? width() : 0, shown ? height() : 0, dpr);
 }
 
 QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

@@ -4,13 +4,16 @@
 //
 //   VideoFrameItem { objectName: "player-video"; anchors.fill: parent; source: PlayerHandle }
 //
+// Only a shown item counts for the render size: a hidden one (or one whose window is gone) tells
+// the source it shows nothing.
+//
 // Thread safety: UI thread; updatePaintNode runs in the scene graph's sync step.
 
 #include "ui/player/FrameSource.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvarin::ui {
 
@@ -22,6 +25,7 @@ class VideoFrameItem : public QQuickItem {
 
  public:
   explicit VideoFrameItem(QQuickItem* parent = nullptr);
+  ~VideoFrameItem() override;
 
   FrameSource* source() const { return m_source; }
   void set_source(FrameSource* source);

@@ -628,6 +628,38 @@ TEST_F(PlayerViewTest, AHiddenViewReadsNothingAndAsksForNoFrames) {
   ASSERT_TRUE(h.run_until([&] { return frames > 1; }));
 }
 
+// The page's player stayed blurry after the picture-in-picture window: every view told the one
+// Player its size and the last one won, so the page kept the small window's render size until it was
+// resized, and while the window was open the page showed its small frames.
+TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
+  const Clip& hd = shaped_clip("hd", 1280, 720);
+  start(hd);
+  play_until_frame();
+  set_paused(true);
+  auto frame_width = [&] {
+    h.process();
+    const auto frame = entity->player().frame();
+    return frame ? frame->width : 0u;
+  };
+  ASSERT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
+
+  open_pip_window(&h.engine());
+  QQuickWindow* pip = pip_window();
+  ASSERT_NE(pip, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
+  // The small window draws the video; the page shows what plays where.
+  ASSERT_TRUE(h.run_until([&] { return shown("pip-placeholder"); }));
+  EXPECT_FALSE(shown("player-video"));
+  EXPECT_FALSE(find_item(pip->contentItem(), "pip-placeholder")->isVisible());
+  ASSERT_TRUE(h.run_until([&] { return frame_width() == 480; })) << frame_width();
+  h.screenshot("player-pip-placeholder");
+
+  // Closed: the page's own size again, without a resize.
+  close_pip_window();
+  ASSERT_TRUE(h.run_until([&] { return shown("player-video") && !shown("pip-placeholder"); }));
+  EXPECT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
+}
+
 TEST_F(PlayerViewTest, SlotPlacesThePagePlayerOverThePlaceholder) {
   start({test::test_media().clip.string(), 320, 240},
         "import QtQuick\nimport Kelvarin\nItem { width: 800; height: 500\n"
