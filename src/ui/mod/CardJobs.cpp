@@ -2,8 +2,8 @@
 
 #include "api/services/ServiceJobs.h"
 #include "api/streams/StreamResolver.h"
-#include "ui/mod/QtWorker.h"
 #include "ui/mod/QtExecutor.h"
+#include "ui/mod/QtWorker.h"
 #include "ui/mod/UiKit.h"
 
 namespace kelvarin::ui {
@@ -20,15 +20,21 @@ HoverPrefetch::HoverPrefetch(Timer& timer, Worker& lane, std::function<void(cons
 void HoverPrefetch::hovered(std::string video_id) {
   const uint64_t n = ++m_generation;
   m_timer.post_after(kHoverPrefetchDelay, [this, n, id = std::move(video_id)] {
-    if (m_generation.load() != n) return;  // another card was hovered since
+    if (m_generation.load() != n) return;  // another card was hovered since, or cancel()
     m_lane.run([resolve = m_resolve, id] { resolve(id); });
   });
 }
 
 void HoverPrefetch::delayed(std::string video_id) {
-  m_timer.post_after(kDelayedPrefetch, [this, id = std::move(video_id)] {
+  m_timer.post_after(kDelayedPrefetch, [this, cancels = m_cancels.load(), id = std::move(video_id)] {
+    if (m_cancels.load() != cancels) return;
     m_lane.run([resolve = m_resolve, id] { resolve(id); });
   });
+}
+
+void HoverPrefetch::cancel() {
+  ++m_generation;
+  ++m_cancels;
 }
 
 HoverPrefetch& hover_prefetch() {
@@ -37,7 +43,8 @@ HoverPrefetch& hover_prefetch() {
 }
 
 void request_branding(QObject* card, std::string video_id, std::function<void(std::optional<Branding>)> apply) {
-  run_on_lane(card_lane(), card, [id = std::move(video_id)] { return branding_job(id); }, std::move(apply));
+  run_on_lane(
+      card_lane(), card, [id = std::move(video_id)] { return branding_job(id); }, std::move(apply));
 }
 
 }  // namespace kelvarin::ui

@@ -38,6 +38,8 @@ class HoverPrefetch {
   void hovered(std::string video_id);
   // delayed_prefetch: the watch page's next video.
   void delayed(std::string video_id);
+  // Forgets every prefetch whose time has not come yet (the interface is going away).
+  void cancel();
 
   uint64_t generation() const { return m_generation.load(); }
 
@@ -46,6 +48,7 @@ class HoverPrefetch {
   Worker& m_lane;
   std::function<void(const std::string&)> m_resolve;
   std::atomic<uint64_t> m_generation{0};
+  std::atomic<uint64_t> m_cancels{0};
 };
 
 // The kit's: the UI timer and the card lane.

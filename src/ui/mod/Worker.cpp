@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 
+#include <condition_variable>
 #include <system_error>
 
 namespace kelvarin::ui {
@@ -11,6 +12,7 @@ struct WorkerLane::State {
   const size_t limit;
   mutable std::mutex mutex;
   std::deque<std::function<void()>> queue;
+  std::condition_variable idle;  // running went to 0
   size_t running = 0;
   size_t peak = 0;
 };
@@ -24,7 +26,7 @@ void lane_loop(const std::shared_ptr<WorkerLane::State>& state, std::function<vo
     body = nullptr;
     std::lock_guard lock(state->mutex);
     if (state->queue.empty()) {
-      --state->running;
+      if (--state->running == 0) state->idle.notify_all();
       return;
     }
     body = std::move(state->queue.front());
@@ -46,14 +48,23 @@ bool WorkerLane::submit(std::function<void()> body) {
   if (m_state->running > m_state->peak) m_state->peak = m_state->running;
   lock.unlock();
   try {
-    std::thread([state = m_state, body = std::move(body)]() mutable { lane_loop(state, std::move(body)); })
-        .detach();
+    std::thread([state = m_state, body = std::move(body)]() mutable { lane_loop(state, std::move(body)); }).detach();
     return true;
   } catch (const std::system_error&) {
     lock.lock();
-    --m_state->running;
+    if (--m_state->running == 0) m_state->idle.notify_all();
     return false;
   }
+}
+
+void WorkerLane::cancel_and_wait() {
+  std::deque<std::function<void()>> dropped;
+  std::unique_lock lock(m_state->mutex);
+  dropped.swap(m_state->queue);
+  m_state->idle.wait(lock, [this] { return m_state->running == 0; });
+  lock.unlock();
+  // Destroyed outside the lock: a body may hold what takes the lane's mutex on its way out.
+  dropped.clear();
 }
 
 size_t WorkerLane::limit() const { return m_state->limit; }

@@ -66,6 +66,7 @@ class RequestCounter {
 
 // Runs at most `limit` jobs at once, each on a worker thread; the rest wait in order. Threads end
 // when the queue is empty. A lane may be destroyed while its jobs still run: they finish first.
+// Jobs reach the program's services, so whoever takes those down first calls cancel_and_wait().
 class WorkerLane final : public Worker {
  public:
   explicit WorkerLane(size_t limit);
@@ -76,6 +77,10 @@ class WorkerLane final : public Worker {
   // could not be started (the body is then dropped).
   bool submit(std::function<void()> body);
   void run(std::function<void()> job) override { (void)submit(std::move(job)); }
+
+  // Drops the bodies still waiting and returns once none runs; the lane takes new ones afterwards.
+  // Not from a lane thread.
+  void cancel_and_wait();
 
   size_t limit() const;
   // Bodies running now, and the most that ever ran at the same time (for tests and benchmarks).
@@ -111,7 +116,8 @@ std::function<void()> make_body(Executor& executor, std::weak_ptr<const void> ow
     if (!value) {
       executor.post([on_fault = std::move(on_fault)] {
         Error fault{std::string(kWorkerPanicked)};
-        if (on_fault) on_fault(fault); else report_worker_fault(fault);
+        if (on_fault) on_fault(fault);
+        else report_worker_fault(fault);
       });
       return;
     }
@@ -129,8 +135,8 @@ std::function<void()> make_body(Executor& executor, std::weak_ptr<const void> ow
 template <typename Job, typename Apply>
 void run_on_worker(Worker& worker, Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
                    FaultHandler on_fault = {}) {
-  worker.run(worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply),
-                                      std::move(on_fault)));
+  worker.run(
+      worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply), std::move(on_fault)));
 }
 
 // The same through a lane that bounds how many such jobs run at once.
@@ -138,12 +144,13 @@ template <typename Job, typename Apply>
 void run_on_lane(WorkerLane& lane, Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
                  FaultHandler on_fault = {}) {
   auto fault = on_fault;
-  auto body = worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply),
-                                       std::move(on_fault));
+  auto body =
+      worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply), std::move(on_fault));
   if (!lane.submit(std::move(body))) {
     executor.post([fault = std::move(fault)] {
       Error e{std::string(kWorkerPanicked)};
-      if (fault) fault(e); else report_worker_fault(e);
+      if (fault) fault(e);
+      else report_worker_fault(e);
     });
   }
 }

@@ -10,7 +10,6 @@
 #include "ui/cards/CardItem.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/UiKit.h"
-#include "ui/mod/Worker.h"
 #include "ui/pages/channel/ChannelPage.h"
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/search/SearchPage.h"
@@ -55,13 +54,6 @@ class BrowseProgram : public test::WatchProgramFixture {
       else if (!params.empty()) fixture = "innertube/browse/channel-home-kurzgesagt-2026-01.json";
       return FakeResponse{200, read_fixture(fixture)};
     });
-  }
-
-  // A card under the pointer starts a stream prefetch of its video 400 ms later, on the cards' lane;
-  // the program's services must outlive it.
-  ~BrowseProgram() override {
-    if (session) QTest::mouseMove(&window(), QPoint(-10, -10));
-    h.run_until([] { return card_lane().running() == 0; }, std::chrono::seconds(30));
   }
 
   PageObject* current_page() {

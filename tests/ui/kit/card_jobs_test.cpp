@@ -60,6 +60,21 @@ TEST(HoverPrefetch, DelayedPrefetchRunsEightSecondsLaterWhateverHappened) {
   EXPECT_EQ(lane.jobs.size(), 2u);
 }
 
+TEST(HoverPrefetch, NothingWaitingStartsAfterACancel) {
+  ManualClock clock;
+  ManualScheduler timer(clock);
+  RecordingWorker lane;
+  HoverPrefetch prefetch(timer, lane, [](const std::string&) {});
+  prefetch.delayed("next_video_");
+  prefetch.hovered("other_video");
+  timer.advance(100ms);
+  prefetch.cancel();
+  timer.advance(9s);
+  EXPECT_TRUE(lane.jobs.empty());
+  prefetch.hovered("third_video");  // later hovers prefetch again
+  timer.advance(400ms);
+  EXPECT_EQ(lane.jobs.size(), 1u);
+}
 
 // A Home page of unknown videos with DeArrow on asked for one lookup per card at once, each on its
 // own thread.
@@ -69,7 +84,8 @@ TEST(CardJobs, BrandingOfAHundredCardsRunsAtMostFourAtOnce) {
   server.fallback([&](const test::FakeRequest&) {
     const int now = ++in_flight;
     int prev = most.load();
-    while (now > prev && !most.compare_exchange_weak(prev, now)) {}
+    while (now > prev && !most.compare_exchange_weak(prev, now)) {
+    }
     std::this_thread::sleep_for(10ms);
     --in_flight;
     ++total;

@@ -182,6 +182,47 @@ TEST(Worker, CardJobsOfAHundredCardPageRunOnAtMostFourThreads) {
   EXPECT_TRUE(env.wait([&] { return lane.running() == 0; }));
 }
 
+// Regression: jobs on a lane (stream prefetches, branding lookups) went on running after the
+// interface ended and the services they use were taken down.
+TEST(Worker, CancellingALaneDropsWhatWaitsAndReturnsOnceNothingRuns) {
+  WorkerLane lane(1);
+  std::mutex m;
+  std::condition_variable cv;
+  bool started = false, release = false;
+  std::atomic<bool> first_done{false}, queued_ran{false};
+  ASSERT_TRUE(lane.submit([&] {
+    std::unique_lock lock(m);
+    started = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+    lock.unlock();
+    std::this_thread::sleep_for(100ms);  // still busy well after it was let go
+    first_done = true;
+  }));
+  ASSERT_TRUE(lane.submit([&] { queued_ran = true; }));
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return started; }));
+  }
+  std::thread releaser([&] {
+    {
+      std::lock_guard lock(m);
+      release = true;
+    }
+    cv.notify_all();
+  });
+  lane.cancel_and_wait();
+  EXPECT_TRUE(first_done.load());
+  EXPECT_EQ(lane.running(), 0u);
+  releaser.join();
+  // The lane takes work again, and what was dropped never runs.
+  std::atomic<bool> later{false};
+  ASSERT_TRUE(lane.submit([&] { later = true; }));
+  lane.cancel_and_wait();
+  EXPECT_TRUE(later.load());
+  EXPECT_FALSE(queued_ran.load());
+}
+
 TEST(Worker, QObjectOwnerGoneMeansNoApply) {
   test::UiHarness h;
   auto* owner = new QObject();

@@ -4,7 +4,7 @@
 // with the other comment order, a reply thread and the next page; a playlist's queue goes on to its
 // next video at the end; a live chat polls at the server's pace until it ends; a player answer whose
 // addresses name local files opens none of them; megabyte titles and a huge description leave the
-// page answering.
+// page answering; the cards' jobs end before the program's services.
 #include "WatchProgramFixture.h"
 
 #include "FolderWatch.h"
@@ -12,12 +12,16 @@
 #include "api/innertube/Comments.h"
 #include "model/JsonView.h"
 #include "ui/app/ShellActions.h"
+#include "ui/mod/CardJobs.h"
 #include "ui/mod/Worker.h"
 #include "ui/widgets/RichTextRules.h"
 
 #include <fmt/format.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 
 // libmpv plays the sound through SDL's audio output here, which keeps a few small blocks until the
 // process ends.
@@ -388,6 +392,37 @@ TEST_F(WatchProgram, AnAnswerThatNamesLocalFilesOpensNoneOfThem) {
   EXPECT_EQ(watch.touched(), std::vector<std::string>{});
   EXPECT_EQ(test::read_file_bytes(local / "victim"), "untouched\n");
   screenshot("watch-program-hostile-addresses");
+}
+
+// Regression: a stream prefetch that a hover started on the cards' lane still ran when the window's
+// session ended, and went on using the program's services after they were destroyed.
+TEST_F(WatchProgram, AStreamPrefetchStillRunningWhenTheWindowGoesEndsBeforeTheServices) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool asked = false, release = false;
+  spoil_player_answer = [&](nlohmann::json&) {
+    std::unique_lock lock(m);
+    asked = true;
+    cv.wait(lock, [&] { return release; });
+  };
+  start();
+  hover_prefetch().hovered("prefetch001");
+  ASSERT_TRUE(h.run_until([&] {
+    std::lock_guard lock(m);
+    return asked;
+  }));
+  // The answer comes only once the session is on its way out.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(300ms);
+    {
+      std::lock_guard lock(m);
+      release = true;
+    }
+    cv.notify_all();
+  });
+  session.reset();
+  EXPECT_EQ(card_lane().running(), 0u);
+  releaser.join();
 }
 
 }  // namespace

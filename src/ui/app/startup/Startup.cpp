@@ -21,10 +21,12 @@
 #include "ui/app/tasks/AppTaskContext.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/BrandAssets.h"
+#include "ui/mod/CardJobs.h"
 #include "ui/mod/PalObject.h"
 #include "ui/mod/SceneRenderer.h"
 #include "ui/mod/UiApp.h"
 #include "ui/mod/UiKit.h"
+#include "ui/mod/Worker.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 #include "ui/pages/downloads/PopoverDownloads.h"
 #include "ui/player/PlayerEntity.h"
@@ -194,6 +196,10 @@ InterfaceSession::~InterfaceSession() {
     PreviewEntity::install_handle(nullptr);
     CardServices::instance().preview_installed();
   }
+  // What the cards started (stream prefetches, branding lookups) reaches the program's services,
+  // which may go right after the session: nothing of it may start or still run then.
+  hover_prefetch().cancel();
+  card_lane().cancel_and_wait();
 }
 
 void InterfaceSession::sync_shortcut_icon() {
