@@ -9,6 +9,8 @@
 
 #include "WatchFixture.h"
 
+#include <QSignalSpy>
+
 namespace kelvarin::ui::watch {
 namespace {
 
@@ -214,14 +216,20 @@ TEST_F(WatchPageTest, RelatedPagesAppendUntilOneFails) {
   auto& page = open("vid00000001");
   next.answer("vid00000001", watch_next_of("vid00000001"));
   ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  // The list's spinner binds to relatedLoading: it shows only if the property's own signal is heard.
+  const QMetaObject* meta = page.metaObject();
+  QSignalSpy loading_heard(&page, meta->property(meta->indexOfProperty("relatedLoading")).notifySignal());
   page.nearEnd();
   page.nearEnd();  // one page at a time
   ItemPage more;
   more.items = {related_video("r0000000003")};
   more.continuation = "related-3";
   ASSERT_TRUE(until([&] { return related.waiting() == 1; }));
+  EXPECT_TRUE(page.relatedLoading());
+  EXPECT_EQ(loading_heard.count(), 1);
   related.answer("related-2", more);
   ASSERT_TRUE(until([&] { return !page.related_loading(); }));
+  EXPECT_EQ(loading_heard.count(), 2);
   EXPECT_EQ(page.details()->related.size(), 3u);
   EXPECT_EQ(page.relatedRows().size(), 3);
   page.nearEnd();

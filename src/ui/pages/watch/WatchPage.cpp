@@ -284,7 +284,7 @@ void WatchPage::nearEnd() {
     });
   }
   if (m_details_status == DetailsStatus::Loaded && m_details->related_continuation && !m_related_loading) {
-    m_related_loading = true;
+    set_related_loading(true);
     QPointer<WatchPage> self(this);
     m_scheduler.post([self] {
       if (self) self->loadMoreRelated();
@@ -294,17 +294,23 @@ void WatchPage::nearEnd() {
 
 void WatchPage::loadMoreRelated() {
   if (m_details_status != DetailsStatus::Loaded || !m_details->related_continuation) {
-    m_related_loading = false;
+    set_related_loading(false);
     return;
   }
-  m_related_loading = true;
+  set_related_loading(true);
   run_on_worker(
       this, [job = m_jobs.related_page, token = *m_details->related_continuation] { return job(token); },
       [this](Result<ItemPage> r) { apply_related_page(std::move(r)); });
 }
 
+void WatchPage::set_related_loading(bool loading) {
+  if (loading == m_related_loading) return;
+  m_related_loading = loading;
+  emit relatedLoadingChanged();
+}
+
 void WatchPage::apply_related_page(Result<ItemPage> result) {
-  m_related_loading = false;
+  set_related_loading(false);
   if (m_details_status == DetailsStatus::Loaded) {
     if (result) {
       for (auto& item : result->items) m_details->related.push_back(std::move(item));

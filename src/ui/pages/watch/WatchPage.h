@@ -91,7 +91,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(QVariantList chapters READ chapters NOTIFY detailsChanged)
   Q_PROPERTY(QVariantList relatedRows READ relatedRows NOTIFY detailsChanged)
   Q_PROPERTY(QVariantList relatedShorts READ relatedShorts NOTIFY detailsChanged)
-  Q_PROPERTY(bool relatedLoading READ relatedLoading NOTIFY detailsChanged)
+  Q_PROPERTY(bool relatedLoading READ relatedLoading NOTIFY relatedLoadingChanged)
   // ratings
   Q_PROPERTY(int rating READ rating NOTIFY ratingChanged)
   Q_PROPERTY(QString likeLabel READ likeLabel NOTIFY ratingChanged)
@@ -277,6 +277,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
  Q_SIGNALS:
   void fullscreenChanged();
   void detailsChanged();
+  void relatedLoadingChanged();
   // What the page reads from the store on every draw changed: the rating, the subscription.
   void ratingChanged();
   void queueChanged();
@@ -293,6 +294,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void start_loads();
   void apply_watch_next(Result<WatchNext> result);
   void apply_related_page(Result<ItemPage> result);
+  void set_related_loading(bool loading);
   void apply_votes(Result<DislikeVotes> result);
   void apply_comments(uint64_t generation, bool append, Result<CommentsPage> result);
   void apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result);
