@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <optional>
 
 namespace kelvarin::ui {
 
@@ -44,6 +45,20 @@ std::optional<int> http_status(std::string_view lowered) {
   return value;
 }
 
+// A request line the HTTP layer puts before a failure that had no answer ("POST http://…: cause"):
+// the text after it, or none for a text that is a request line alone. Other texts pass unchanged.
+std::optional<std::string_view> without_request_line(std::string_view text) {
+  for (std::string_view method : {"GET ", "POST "}) {
+    if (text.substr(0, method.size()) != method) continue;
+    std::string_view rest = text.substr(method.size());
+    if (http_scheme_length(rest) == 0) return text;
+    const size_t end = rest.find(": ");
+    if (end == std::string_view::npos) return std::nullopt;
+    return rest.substr(end + 2);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string_view strip_error_prefix(std::string_view text) {
@@ -73,6 +88,11 @@ std::string friendly_error_text(std::string_view text) {
   std::string_view line = text.substr(0, text.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   line = strip_error_prefix(trim_unicode(line));
+  // The address of a request is no sentence for the user; a request that got no answer at all is a
+  // connection failure.
+  std::optional<std::string_view> said = without_request_line(line);
+  if (!said) return std::string(tr("Couldn't reach YouTube. Check your connection."));
+  line = *said;
   // At most 160 characters (code points), then an ellipsis; isolated, so that an override in it
   // cannot turn the sentence it goes into.
   size_t i = 0;

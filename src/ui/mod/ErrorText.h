@@ -2,8 +2,10 @@
 // The one sentence the user sees for an error, and the two link helpers shared by menus, share
 // buttons and rich text. friendly_error_text() maps the usual failures (HTTP statuses, no
 // connection, private, members-only, not yet started, ended) to an interface text and otherwise
-// shows the first line of the error, without the names of the client identities that led it, at
-// most 160 characters, bidi-isolated when it holds right-to-left or directional characters.
+// shows the first line of the error, without the names of the client identities that led it and
+// without a leading request line ("POST <address>: "; a request line alone reads as no
+// connection), at most 160 characters, bidi-isolated when it holds right-to-left or directional
+// characters.
 //
 // Thread safety: friendly_error_text and strip_error_prefix are pure; the link helpers run on the UI
 // thread.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -248,6 +250,21 @@ TEST(HomeFeed, NoDataAtAllMergesFourCategoriesRoundRobin) {
   EXPECT_EQ(browsed, (std::set<std::string>{cat(0), cat(1), cat(2), cat(3)}));
 }
 
+// Regression: with the host unreachable every category failed, and the feed read "Nothing here yet".
+TEST(HomeFeed, NoDataAtAllAndEveryCategoryFailingIsTheFirstFailure) {
+  Fakes f;
+  const auto cat = [](size_t i) { return std::string(kExploreCategories[i].channel_id); };
+  for (size_t i = 0; i < 4; ++i) f.browse.insert_or_assign(cat(i), Error(fmt::format("category {}", i)));
+  Result<ItemPage> r = build_home_feed(kHomeCategory, f.sources());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().to_string(), "category 0");
+
+  f.browse.insert_or_assign(cat(2), page({}));  // one answered, with nothing: an empty feed
+  r = build_home_feed(kHomeCategory, f.sources());
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->items.empty());
+}
+
 TEST(HomeFeed, ExploreCategoryIsTheChannelBrowseAsItCame) {
   Fakes f;
   f.browse.insert_or_assign(std::string(kExploreCategories[4].channel_id), page(videos(1, 30), "NEXT"));
@@ -362,15 +379,28 @@ TEST(RecentlyUploaded, CollectsEverySourceAndCapsTheResult) {
   EXPECT_EQ(ids(r->items)[0], vid(1));
 }
 
-TEST(RecentlyUploaded, NothingRecentIsAnErrorNamingTheDays) {
+// Regression: nothing recent was an error, and the page showed "Something went wrong" over the
+// sentence that only says the feed is empty; while a failure of every source read as an empty feed.
+TEST(RecentlyUploaded, NothingRecentIsAnEmptyPageAndNothingFetchedItsFailure) {
   Fakes f;
   f.subscriptions = true;
   VideoItem s = video(1, true);
   s.published_ts = f.clock.unix_seconds();
   f.cached.items = {s};
   Result<ItemPage> r = build_home_feed(kRecentCategory, f.sources());
-  ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error().message().find("last 14 days"), std::string::npos);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->items.empty());
+
+  Fakes signed_in;
+  signed_in.account = true;
+  signed_in.tv_subscriptions = Error("POST u", Error("Connection refused"));
+  Result<ItemPage> failed = build_home_feed(kRecentCategory, signed_in.sources());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().to_string(), "tv failed");  // the first source's failure
+
+  signed_in.cached.items = {s};  // something came, none of it recent: empty, not a failure
+  signed_in.subscriptions = true;
+  EXPECT_TRUE(build_home_feed(kRecentCategory, signed_in.sources()).ok());
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(HomeModelTest, HomeAnswersWriteTheCacheAndErrorsShowTheirOwnMessage) {
   page->load();
   run();
   EXPECT_EQ(page->feed().kind, Kind::Error);
-  EXPECT_EQ(page->feed().error, "HTTP 503");
+  EXPECT_EQ(page->feed().error, "HTTP 503: connection details");  // whole, for the friendly text
 
   // Explore never touches the cache.
   row.reset();

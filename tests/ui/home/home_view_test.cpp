@@ -4,6 +4,7 @@
 
 #include "UiHarness.h"
 
+#include "DeadPort.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "HomeFakes.h"
@@ -187,6 +188,29 @@ TEST_F(HomeView, AFailingAnswerShowsTheErrorAndAChipLoadsAgain) {
   EXPECT_EQ(page->state(), HomePage::Loading);
   ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Items; }));
   EXPECT_TRUE(shown("home-scroll"));
+}
+
+// Regression: with the host unreachable, the Home feed read "Nothing here yet", an Explore chip
+// showed the request line "POST http://…/browse?prettyPrint=false", and "Recently uploaded" showed
+// "Something went wrong" over the sentence of an empty feed.
+TEST_F(HomeView, AnUnreachableHostReadsAsNoConnectionAndAnEmptyChipAsEmpty) {
+  test::DeadPort nowhere;
+  ScopedEndpoints gone{endpoints_at(nowhere.origin())};
+  for (int64_t category : {home::kHomeCategory, int64_t{3}}) {
+    auto page = make(category);
+    show(*page);
+    ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Error; }, 30s)) << category;
+    EXPECT_TRUE(shown("home-error"));
+    EXPECT_EQ(page->errorText(), "Couldn't reach YouTube. Check your connection.") << category;
+  }
+  h.screenshot("home-unreachable");
+  auto recent = make(home::kRecentCategory);
+  show(*recent);
+  ASSERT_TRUE(h.run_until([&] { return recent->state() == HomePage::Items; }));
+  EXPECT_TRUE(shown("home-empty"));
+  EXPECT_FALSE(shown("home-error"));
+  EXPECT_TRUE(recent->emptyText().contains("14 days"));
+  h.screenshot("home-recent-empty");
 }
 
 TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {

@@ -60,6 +60,24 @@ TEST(FriendlyError, Sentences) {
   }
 }
 
+// Regression: a failure's own message was its request line ("POST http://…/browse?prettyPrint=false"),
+// and that line was what the page showed.
+TEST(FriendlyError, ARequestLineIsNeverTheSentence) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"POST http://127.0.0.1:9/youtubei/v1/browse?prettyPrint=false",
+       "Couldn't reach YouTube. Check your connection."},
+      {"GET https://i.ytimg.com/vi/x/hq.jpg", "Couldn't reach YouTube. Check your connection."},
+      {"POST https://www.youtube.com/youtubei/v1/next?prettyPrint=false: the answer was cut off",
+       "the answer was cut off"},
+      {"Innertube: POST https://www.youtube.com/youtubei/v1/player: too large", "too large"},
+      {"GET requests are refused here", "GET requests are refused here"},  // no address: a plain sentence
+  };
+  for (const auto& c : cases) EXPECT_EQ(friendly_error_text(c.in), c.out) << c.in;
+}
+
 // Regression: a right-to-left override in an error's reason turned the rest of the sentence it was
 // shown in; outside text with directional characters is isolated.
 TEST(FriendlyError, AnOutsideReasonKeepsItsDirectionToItself) {

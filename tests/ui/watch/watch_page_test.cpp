@@ -140,6 +140,33 @@ TEST_F(WatchPageTest, FailedDetailsShowTheErrorAndStartNothingElse) {
   EXPECT_FALSE(h.watch_session().next_video());
 }
 
+// Regression: the page showed a transport failure whole ("POST http://…/next?prettyPrint=false:
+// …"), and once the host was back the player's Retry loaded the video but left the page failed.
+TEST_F(WatchPageTest, FailedPartsShowTheFriendlyTextAndLoadAgainWhenThePlayerLoads) {
+  auto& page = open("vid00000001");
+  const Error offline("POST http://127.0.0.1:9/youtubei/v1/next?prettyPrint=false",
+                      Error("Couldn't connect to server"));
+  next.answer("vid00000001", offline);
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Failed; }));
+  EXPECT_EQ(page.detailsError(), "Could not load video details: Couldn't reach YouTube. Check your connection.");
+  const size_t asked = next.count();
+  play_loaded(1);  // the Player's Retry got the video
+  ASSERT_TRUE(until([&] { return next.count() == asked + 1; }));
+  EXPECT_EQ(page.details_status(), DetailsStatus::Loading);
+  next.answer("vid00000001", watch_next_of("vid00000001"));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  comments.answer("comments-vid00000001", offline);
+  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Failed; }));
+  EXPECT_EQ(page.commentsText(), "Could not load comments: Couldn't reach YouTube. Check your connection.");
+  player().play_video(*player().video(), 0.0);
+  play_loaded(2);
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  EXPECT_EQ(page.comments_status(), CommentsStatus::Loading);
+  EXPECT_EQ(next.count(), asked + 1);  // what had loaded is not asked for again
+}
+
 TEST_F(WatchPageTest, ALateAnswerOfAnotherVideoDoesNotChooseWhatFollows) {
   // Regression: the details of a page no longer playing still set the next video, so video B
   // ended into A's related video.

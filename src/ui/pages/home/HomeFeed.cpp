@@ -60,7 +60,7 @@ void pause(const HomeFeedSources& sources) {
   if (sources.sleep) sources.sleep(kRetryPause);
 }
 
-std::vector<Item> local_feed(const HomeFeedSources& s) {
+Result<std::vector<Item>> local_feed(const HomeFeedSources& s) {
   if (call(s.recommendations_ready)) {
     std::vector<VideoItem> recs = s.build_recommendations ? s.build_recommendations() : std::vector<VideoItem>{};
     if (!recs.empty()) {
@@ -79,10 +79,14 @@ std::vector<Item> local_feed(const HomeFeedSources& s) {
               : (s.refresh_channel_feeds ? s.refresh_channel_feeds() : std::vector<VideoItem>{});
     return mix_feed_items(as_items(videos, kLocalFeedVideos), *s.shown, s.random_below);
   }
-  return mix_feed_items(merge_round_robin(fetch_category_shelves(s)), *s.shown, s.random_below);
+  std::optional<Error> failure;
+  size_t failed = 0;
+  std::vector<std::vector<Item>> shelves = fetch_category_shelves(s, &failure, &failed);
+  if (failure && failed == shelves.size()) return std::move(*failure);  // not one category answered
+  return mix_feed_items(merge_round_robin(shelves), *s.shown, s.random_below);
 }
 
-ItemPage home_feed(const HomeFeedSources& s) {
+Result<ItemPage> home_feed(const HomeFeedSources& s) {
   if (call(s.has_web_session) && s.web_home_feed) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       Result<ItemPage> page = s.web_home_feed();
@@ -98,42 +102,45 @@ ItemPage home_feed(const HomeFeedSources& s) {
       if (attempt == 0) pause(s);
     }
   }
-  return ItemPage{local_feed(s), std::nullopt};
+  KEL_TRY(std::vector<Item> items, local_feed(s));
+  return ItemPage{std::move(items), std::nullopt};
 }
 
-void collect(std::vector<Item>& into, const Result<ItemPage>& page) {
-  if (!page) return;
+// Keeps the page's videos, or the first failure when `failure` holds none yet.
+void collect(std::vector<Item>& into, const Result<ItemPage>& page, std::optional<Error>& failure) {
+  if (!page) {
+    if (!failure) failure = page.error();
+    return;
+  }
   for (const auto& item : page->items)
     if (as_video(item)) into.push_back(item);
 }
 
 Result<ItemPage> recently_uploaded(const HomeFeedSources& s) {
   std::vector<Item> collected;
+  std::optional<Error> failure;
   const bool signed_in = call(s.is_signed_in);
   if (call(s.has_web_session) && s.web_home_feed) {
     Result<ItemPage> first = s.web_home_feed();
-    collect(collected, first);
+    collect(collected, first, failure);
     if (first && first->continuation && s.web_home_feed_continuation)
-      collect(collected, s.web_home_feed_continuation(*first->continuation));
+      collect(collected, s.web_home_feed_continuation(*first->continuation), failure);
   } else if (signed_in && s.tv_home_feed) {
     Result<ItemPage> first = s.tv_home_feed();
-    collect(collected, first);
+    collect(collected, first, failure);
     if (first && first->continuation && s.tv_browse_continuation)
-      collect(collected, s.tv_browse_continuation(*first->continuation));
+      collect(collected, s.tv_browse_continuation(*first->continuation), failure);
   } else if (call(s.recommendations_ready) && s.build_recommendations) {
     for (auto& v : s.build_recommendations()) collected.emplace_back(std::move(v));
   }
-  if (signed_in && s.tv_subscriptions_feed) collect(collected, s.tv_subscriptions_feed());
+  if (signed_in && s.tv_subscriptions_feed) collect(collected, s.tv_subscriptions_feed(), failure);
   if (call(s.has_subscriptions) && s.load_cached_feed) {
     const CachedFeed cached = s.load_cached_feed();
     for (size_t i = 0; i < cached.items.size() && i < kRecentCandidates; ++i) collected.emplace_back(cached.items[i]);
   }
   std::vector<VideoItem> recent = recent_uploads(collected, *s.clock);
-  if (recent.empty())
-    return Error(
-        tr_fmt("No videos from the last {0} days in your feed yet. Sign in or subscribe to some channels "
-               "to fill this up.",
-               kRecentDays));
+  // Nothing to show because nothing could be fetched: that failure is what the user needs to read.
+  if (recent.empty() && collected.empty() && failure) return std::move(*failure);
   ItemPage out;
   out.items = as_items(recent, recent.size());
   return out;
@@ -243,16 +250,19 @@ std::vector<VideoItem> recent_uploads(const std::vector<Item>& collected, const 
   return out;
 }
 
-std::vector<std::vector<Item>> fetch_category_shelves(const HomeFeedSources& sources) {
+std::vector<std::vector<Item>> fetch_category_shelves(const HomeFeedSources& sources, std::optional<Error>* failure,
+                                                      size_t* failed) {
   std::vector<std::vector<Item>> lists(4);
+  std::vector<std::optional<Error>> errors(lists.size());
   if (!sources.browse_items) return lists;
   std::vector<std::thread> threads;
   for (size_t i = 0; i < lists.size(); ++i) {
     try {
-      threads.emplace_back([&sources, &lists, i] {
+      threads.emplace_back([&sources, &lists, &errors, i] {
         try {
           Result<ItemPage> page = sources.browse_items(kExploreCategories[i].channel_id);
           if (page) lists[i] = std::move(page->items);
+          else errors[i] = page.error();
         } catch (...) {
           lists[i].clear();
         }
@@ -262,6 +272,10 @@ std::vector<std::vector<Item>> fetch_category_shelves(const HomeFeedSources& sou
     }
   }
   for (auto& t : threads) t.join();
+  if (failed) *failed = static_cast<size_t>(std::count_if(errors.begin(), errors.end(), [](auto& e) { return e; }));
+  if (failure)
+    for (auto& e : errors)
+      if (e && !*failure) *failure = std::move(e);
   return lists;
 }
 

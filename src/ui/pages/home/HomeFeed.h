@@ -8,7 +8,9 @@
 // with the followed channels' videos woven in, the followed channels' cached feed refreshed when
 // stale, or, for a user with nothing at all, four Explore categories round-robin). Every Home feed
 // is reordered by mix_feed_items, so a reload first shows what the last one did not show near its
-// top. The Home feed itself never fails.
+// top. The Home feed fails only when every source it asked failed (the host unreachable, say): an
+// empty page would read as a feed with nothing in it. "Recently uploaded" with nothing recent is an
+// empty page (the page says why), an error only when nothing was collected and a source failed.
 //
 // Continuation tokens carry their source: "web:" and "acct:" before a signed-in feed's token, a bare
 // token for an anonymous browse continuation (browse_feed_job continues each with its own source).
@@ -31,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,8 +127,10 @@ struct HomeFeedSources {
 HomeFeedSources home_feed_sources();
 
 // The four first Explore categories' first pages, fetched on four threads; a failure gives an empty
-// list.
-std::vector<std::vector<Item>> fetch_category_shelves(const HomeFeedSources& sources);
+// list. When asked: the first failure in table order, and how many categories failed.
+std::vector<std::vector<Item>> fetch_category_shelves(const HomeFeedSources& sources,
+                                                      std::optional<Error>* failure = nullptr,
+                                                      size_t* failed = nullptr);
 
 // The feed of a category (see the top of this file).
 Result<ItemPage> build_home_feed(int64_t category, const HomeFeedSources& sources);

@@ -72,7 +72,7 @@ void HomeModel::apply_feed(Result<ItemPage> answer, uint64_t generation, int64_t
   if (m_services.mark) m_services.mark("home feed fetched");
   if (!answer) {
     if (!from_cache) {
-      m_feed = HomeFeedState{HomeFeedState::Kind::Error, nullptr, answer.error().message()};
+      m_feed = HomeFeedState{HomeFeedState::Kind::Error, nullptr, answer.error().to_string()};
     }
   } else {
     ItemPage page = std::move(answer).value();

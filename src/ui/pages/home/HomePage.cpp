@@ -125,6 +125,13 @@ QString HomePage::errorText() const {
   return QString::fromStdString(friendly_error_text(m_model->feed().error));
 }
 
+QString HomePage::emptyText() const {
+  if (m_model->category() != home::kRecentCategory) return {};
+  return QString::fromStdString(tr_fmt(
+      "No videos from the last {0} days in your feed yet. Sign in or subscribe to some channels to fill this up.",
+      home::kRecentDays));
+}
+
 bool HomePage::showList() const {
   return m_model->feed().kind == home::HomeFeedState::Kind::Items &&
          (m_rows.count() > 0 || m_model->continuation().has_value());

@@ -59,6 +59,8 @@ class HomePage : public PageObject {
   QML_UNCREATABLE("made by the page factory")
   Q_PROPERTY(int state READ state NOTIFY feedChanged)
   Q_PROPERTY(QString errorText READ errorText NOTIFY feedChanged)
+  // The sentence under "Nothing here yet" (empty but for "Recently uploaded").
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY feedChanged)
   Q_PROPERTY(bool showList READ showList NOTIFY feedChanged)
   Q_PROPERTY(qint64 category READ category NOTIFY feedChanged)
   Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
@@ -79,6 +81,7 @@ class HomePage : public PageObject {
 
   int state() const;
   QString errorText() const;
+  QString emptyText() const;
   bool showList() const;
   qint64 category() const { return m_model->category(); }
   QVariantList chips() const { return m_chips; }

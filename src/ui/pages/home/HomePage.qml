@@ -66,7 +66,7 @@ Item {
             visible: content.state === 1 && root.page && !root.page.showList
             icon: "tv"
             title: "Nothing here yet"
-            detail: ""
+            detail: root.page ? root.page.emptyText : ""
         }
 
         ListView {

@@ -4,6 +4,7 @@
 #include "core/Utf8.h"
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
+#include "ui/mod/ErrorText.h"
 #include "ui/mod/Linkify.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ bool ReplyThreads::apply(const std::string& comment_id, uint64_t request, Result
   entry.request = 0;
   if (!answer) {
     entry.status = RepliesState::Status::Failed;
-    entry.error = answer.error().to_string();
+    entry.error = friendly_error_text(answer.error().to_string());
     entry.replies.clear();
     entry.continuation.reset();
   } else if (entry.status == RepliesState::Status::Loaded) {

@@ -16,6 +16,7 @@
 #include "ui/cards/CardItem.h"
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
+#include "ui/mod/ErrorText.h"
 #include "ui/mod/Kit.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
@@ -149,7 +150,10 @@ void WatchPage::start_loads() {
 }
 
 void WatchPage::on_player_event(int event) {
-  if (event == int(kelvarin::player::PlayerEvent::Loaded)) return;
+  if (event == int(kelvarin::player::PlayerEvent::Loaded)) {
+    reload_failed_parts();
+    return;
+  }
   if (event != int(kelvarin::player::PlayerEvent::Ended)) {
     refresh();
     return;
@@ -159,6 +163,25 @@ void WatchPage::on_player_event(int event) {
   auto* p = player();
   if (!p || !p->video() || p->video()->id != m_video_id) return;
   if (m_session.page_for_end_of(m_video_id) == this) play_next();
+}
+
+// The Player loaded this page's video (its Retry once the host is back, say): what the page failed
+// to load is asked for again.
+void WatchPage::reload_failed_parts() {
+  auto* p = player();
+  if (!p || !p->video() || p->video()->id != m_video_id) return;
+  if (m_details_status == DetailsStatus::Failed) {
+    m_details_status = DetailsStatus::Loading;
+    m_details_error.clear();
+    emit detailsChanged();
+    start_loads();
+    return;
+  }
+  if (m_comments_status == CommentsStatus::Failed && m_details && m_details->comments_continuation &&
+      !current_settings()->hide_comments) {
+    m_comment_sort = CommentSort::Top;
+    load_comments(*m_details->comments_continuation, false);
+  }
 }
 
 void WatchPage::play_next() {
@@ -230,7 +253,7 @@ void WatchPage::setShown(bool shown) {
 void WatchPage::apply_watch_next(Result<WatchNext> result) {
   if (!result) {
     m_details_status = DetailsStatus::Failed;
-    m_details_error = result.error().to_string();
+    m_details_error = friendly_error_text(result.error().to_string());
     emit detailsChanged();
     refresh();
     return;
@@ -634,7 +657,7 @@ void WatchPage::apply_comments(uint64_t generation, bool append, Result<Comments
   if (!result) {
     if (!append) {
       m_comments_status = CommentsStatus::Failed;
-      m_comments_error = result.error().to_string();
+      m_comments_error = friendly_error_text(result.error().to_string());
     } else if (m_comments_status == CommentsStatus::Loaded) {
       m_comments.continuation.reset();
     }
@@ -909,7 +932,7 @@ bool WatchPage::submitChatText(const QString& text) {
 
 void WatchPage::apply_chat_send(Status status) {
   m_chat_sending = false;
-  if (!status.ok()) show_toast_owned(tr_fmt("Message not sent: {0}", status.error().to_string()));
+  if (!status.ok()) show_toast_owned(tr_fmt("Message not sent: {0}", friendly_error_text(status.error().to_string())));
   emit chatChanged();
 }
 

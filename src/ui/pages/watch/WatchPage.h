@@ -167,6 +167,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void on_player_event(int event);
   // The end of playback: "Up next" and the next video after 1.5 s, or leaving fullscreen.
   void play_next();
+  void reload_failed_parts();
 
   // ---- QML ----
   QString videoId() const { return QString::fromStdString(m_video_id); }
