@@ -24,6 +24,7 @@ Item {
         anchors.fill: parent
         onClicked: mouse => channel.open(mouse.button)
     }
+    KeyFocus { onActivated: channel.open(Qt.LeftButton) }
     Row {
         y: 0.5 * Ui.rem
         width: parent.width

@@ -25,6 +25,7 @@ Item {
         anchors.fill: parent
         onClicked: mouse => channel.open(mouse.button)
     }
+    KeyFocus { onActivated: channel.open(Qt.LeftButton) }
     Column {
         id: column
         y: Ui.rem

@@ -23,6 +23,7 @@ Item {
         anchors.fill: parent
         onClicked: mouse => playlist.open(mouse.button)
     }
+    KeyFocus { onActivated: playlist.open(Qt.LeftButton) }
     Row {
         width: parent.width
         spacing: Ui.rem

@@ -26,6 +26,7 @@ Item {
         anchors.fill: parent
         onClicked: mouse => playlist.open(mouse.button)
     }
+    KeyFocus { onActivated: playlist.open(Qt.LeftButton) }
     Column {
         id: column
         width: parent.width

@@ -28,6 +28,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.MiddleButton
         onClicked: mouse => video.openShort(mouse.button)
     }
+    KeyFocus { onActivated: video.openShort(Qt.LeftButton) }
 
     Column {
         id: column

@@ -34,6 +34,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.MiddleButton
         onClicked: mouse => video.open(mouse.button)
     }
+    KeyFocus { onActivated: video.open(Qt.LeftButton) }
 
     Column {
         id: column
@@ -59,6 +60,7 @@ Item {
                     anchors.fill: parent
                     onClicked: video.openChannel()
                 }
+                KeyFocus { onActivated: video.openChannel() }
             }
             Column {
                 width: parent.width - menu.width - (root.avatarShown ? 36 + parent.spacing : 0) - parent.spacing
@@ -89,6 +91,7 @@ Item {
                         anchors.fill: parent
                         onClicked: video.openChannel()
                     }
+                    KeyFocus { onActivated: video.openChannel() }
                 }
                 Text {
                     objectName: "vmeta-" + video.videoId

@@ -30,6 +30,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.MiddleButton
         onClicked: mouse => video.open(mouse.button)
     }
+    KeyFocus { onActivated: video.open(Qt.LeftButton) }
 
     Row {
         width: parent.width
@@ -101,6 +102,7 @@ Item {
                     anchors.fill: parent
                     onClicked: video.openChannel()
                 }
+                KeyFocus { onActivated: video.openChannel() }
             }
             Text {
                 visible: video.descriptionSnippet.length > 0

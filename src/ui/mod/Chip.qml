@@ -28,4 +28,7 @@ Rectangle {
         anchors.fill: parent
         onClicked: mouse => root.clicked(mouse)
     }
+    KeyFocus {
+        onActivated: root.clicked({button: Qt.LeftButton, modifiers: Qt.NoModifier, x: root.width / 2, y: root.height / 2})
+    }
 }

@@ -26,4 +26,7 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.MiddleButton
         onClicked: mouse => root.clicked(mouse)
     }
+    KeyFocus {
+        onActivated: root.clicked({button: Qt.LeftButton, modifiers: Qt.NoModifier, x: root.width / 2, y: root.height / 2})
+    }
 }

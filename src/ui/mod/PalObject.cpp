@@ -6,6 +6,12 @@ namespace kelvarin::ui {
 
 QColor to_qcolor(const Hsla& c) { return QColor::fromHslF(c.h, c.s, c.l, c.a); }
 
+Hsla selection_colour(const Pal& pal) {
+  Hsla c = pal.accent;
+  c.a = 0.35f;
+  return c;
+}
+
 PalObject::PalObject(QObject* parent) : QObject(parent), m_pal(derive_pal(true, 0xFF0033)) {}
 
 PalObject* PalObject::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().pal()); }

@@ -5,9 +5,9 @@
 
 #include "settings/Palette.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -15,6 +15,8 @@ class QJSEngine;
 namespace kelvarin::ui {
 
 QColor to_qcolor(const Hsla& c);
+// Selected text: the accent at 0.35 alpha, in the light and the dark variant alike.
+Hsla selection_colour(const Pal& pal);
 
 class PalObject final : public QObject {
   Q_OBJECT
@@ -29,6 +31,7 @@ class PalObject final : public QObject {
   Q_PROPERTY(QColor text_secondary READ text_secondary NOTIFY changed)
   Q_PROPERTY(QColor text_muted READ text_muted NOTIFY changed)
   Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+  Q_PROPERTY(QColor selection READ selection NOTIFY changed)
   Q_PROPERTY(QColor link READ link NOTIFY changed)
   Q_PROPERTY(QColor chip_bg READ chip_bg NOTIFY changed)
   Q_PROPERTY(QColor chip_active_bg READ chip_active_bg NOTIFY changed)
@@ -54,6 +57,7 @@ class PalObject final : public QObject {
   QColor text_secondary() const { return to_qcolor(m_pal.text_secondary); }
   QColor text_muted() const { return to_qcolor(m_pal.text_muted); }
   QColor accent() const { return to_qcolor(m_pal.accent); }
+  QColor selection() const { return to_qcolor(selection_colour(m_pal)); }
   QColor link() const { return to_qcolor(m_pal.link); }
   QColor chip_bg() const { return to_qcolor(m_pal.chip_bg); }
   QColor chip_active_bg() const { return to_qcolor(m_pal.chip_active_bg); }

@@ -6,12 +6,15 @@
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/PalObject.h"
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+
+#include <functional>
 
 namespace kelvarin::shell {
 namespace {
@@ -327,6 +330,76 @@ TEST(ShellRoot, TheAccountButtonOpensTheAccountMenuWhereThePointerWas) {
   t.tap("account");
   menu.pick(1);
   EXPECT_EQ(t.s.toasts.back(), "Channel handle unknown");
+}
+
+// Regression: Tab moved no visible focus anywhere: the shell's controls were not in the Tab order,
+// drew no focus ring, and neither Enter nor Space worked them.
+TEST(ShellRoot, TabAndShiftTabWalkTheControlsInReadingOrderWithTheAccentRing) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  QQuickWindow& w = t.h.window();
+  // The control holding the focus: a text field itself, any other control through the key focus in it.
+  auto focused = [&]() -> QQuickItem* {
+    QQuickItem* f = w.activeFocusItem();
+    return f && f->objectName().isEmpty() ? f->parentItem() : f;
+  };
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(&w, key, mods);
+    t.h.process();
+    QQuickItem* f = focused();
+    return f ? f->objectName() : QString();
+  };
+  const std::vector<QString> reading = {"menu",       "back",      "refresh",  "logo",    "search-input",
+                                        "search-btn", "dl",        "settings", "sign-in", "win-min",
+                                        "win-max",    "win-close", "s-home",   "s-shorts"};
+  std::vector<QString> forward, backward;
+  for (size_t i = 0; i < reading.size(); ++i) forward.push_back(press(Qt::Key_Tab));
+  EXPECT_EQ(forward, reading);
+  for (size_t i = 1; i < reading.size(); ++i) backward.push_back(press(Qt::Key_Backtab, Qt::ShiftModifier));
+  EXPECT_EQ(backward, std::vector<QString>(reading.rbegin() + 1, reading.rend()));
+
+  // The ring around the focused control, in the accent colour, and on no other control.
+  ASSERT_EQ(press(Qt::Key_Tab), "back");
+  const QColor accent = t.h.kit().pal()->accent();
+  std::vector<QQuickItem*> all;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    all.push_back(i);
+    for (QQuickItem* c : i->childItems()) walk(c);
+  };
+  walk(w.contentItem());
+  int rings = 0;
+  for (QQuickItem* ring : all) {
+    if (ring->objectName() != "focus-ring" || !ring->isVisible()) continue;
+    ++rings;
+    EXPECT_EQ(ring->parentItem()->parentItem(), t.item("back"));
+    EXPECT_EQ(ring->property("border").value<QObject*>()->property("color").value<QColor>(), accent);
+  }
+  EXPECT_EQ(rings, 1);
+  t.h.screenshot("shell-focus-ring");
+
+  // Enter and Space work the focused control as a click does.
+  while (press(Qt::Key_Tab) != "s-hist") {
+  }
+  press(Qt::Key_Space);
+  EXPECT_EQ(t.route(), ui::Route(route::History{}));
+  while (press(Qt::Key_Tab) != "s-home") {
+  }
+  press(Qt::Key_Return);
+  EXPECT_EQ(t.route(), ui::Route(route::Home{}));
+
+  // The text field: the caret in the accent colour, the selection the accent at 0.35.
+  QQuickItem* input = t.item("search-input");
+  while (press(Qt::Key_Tab) != "search-input") {
+  }
+  const QColor selection = input->property("selectionColor").value<QColor>();
+  EXPECT_EQ(selection.rgb(), accent.rgb());
+  EXPECT_NEAR(selection.alphaF(), 0.35, 0.01);
+  QQuickItem* caret = nullptr;
+  for (QQuickItem* c : input->childItems())
+    if (c->property("lit").isValid()) caret = c;
+  ASSERT_TRUE(caret);
+  EXPECT_TRUE(caret->isVisible());
+  EXPECT_EQ(caret->property("color").value<QColor>(), accent);
 }
 
 }  // namespace

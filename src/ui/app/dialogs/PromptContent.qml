@@ -27,7 +27,9 @@ Column {
             width: parent.width
             text: Dialogs.promptText
             color: Pal.text
-            selectionColor: Pal.link
+            selectionColor: Pal.selection
+            cursorDelegate: Caret {}
+            activeFocusOnTab: true
             font.pixelSize: 0.875 * Ui.rem
             clip: true
             onTextEdited: Dialogs.promptText = text

@@ -67,7 +67,9 @@ Item {
             anchors.rightMargin: 0.5 * Ui.rem
             anchors.verticalCenter: parent.verticalCenter
             color: Pal.text
-            selectionColor: Pal.accent
+            selectionColor: Pal.selection
+            cursorDelegate: Caret {}
+            activeFocusOnTab: true
             selectedTextColor: "white"
             font.pixelSize: Ui.rem
             clip: true
@@ -105,6 +107,7 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: Shell.submitSearch(input.text)
         }
+        KeyFocus { onActivated: Shell.submitSearch(input.text) }
     }
 
     Item {

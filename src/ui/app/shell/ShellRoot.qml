@@ -55,6 +55,23 @@ Item {
         }
     }
 
+    // The bar and the tab strip come first among the items, so Tab starts there (the keyboard's
+    // order is the items' order), and are drawn over the page and its player, the bar over the strip
+    // (its suggestions open over both).
+    TopBar {
+        id: topBar
+        z: 1
+        visible: !root.fullscreen
+        width: root.width
+    }
+
+    TabStrip {
+        z: 0.5
+        visible: root.tabsShown
+        y: 56
+        width: root.width
+    }
+
     Sidebar {
         id: sidebar
         visible: !root.fullscreen && Shell.sidebarShown
@@ -115,18 +132,6 @@ Item {
     // The hover preview over the previewed card's thumbnail.
     PreviewLayer {
         anchors.fill: parent
-    }
-
-    TabStrip {
-        visible: root.tabsShown
-        y: 56
-        width: root.width
-    }
-
-    TopBar {
-        id: topBar
-        visible: !root.fullscreen
-        width: root.width
     }
 
     MiniPlayerFrame {

@@ -58,6 +58,7 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: Shell.sidebar.activate(rail.index)
                 }
+                KeyFocus { onActivated: Shell.sidebar.activate(rail.index) }
             }
         }
     }
@@ -145,6 +146,10 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: Shell.sidebar.activate(entry.index)
                             }
+                            KeyFocus {
+                                enabled: entry.clickable
+                                onActivated: Shell.sidebar.activate(entry.index)
+                            }
                             Rectangle {
                                 objectName: entry.linkName
                                 visible: entry.linkName.length > 0
@@ -169,6 +174,7 @@ Item {
                                     cursorShape: Qt.PointingHandCursor
                                     onClicked: Shell.sidebar.activateLink(entry.index)
                                 }
+                                KeyFocus { onActivated: Shell.sidebar.activateLink(entry.index) }
                             }
                         }
                     }
@@ -221,6 +227,7 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: Shell.sidebar.activate(entry.index)
                             }
+                            KeyFocus { onActivated: Shell.sidebar.activate(entry.index) }
                         }
                     }
                 }

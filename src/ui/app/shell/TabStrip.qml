@@ -110,6 +110,7 @@ Rectangle {
                             hoverEnabled: true
                             onClicked: Shell.tabs.close(tab.tabId)
                         }
+                        KeyFocus { onActivated: Shell.tabs.close(tab.tabId) }
                     }
                 }
             }
@@ -135,6 +136,7 @@ Rectangle {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: Shell.tabs.openNew()
                 }
+                KeyFocus { onActivated: Shell.tabs.openNew() }
             }
         }
     }

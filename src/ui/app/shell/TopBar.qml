@@ -82,6 +82,7 @@ Rectangle {
             hoverEnabled: true
             onClicked: wb.clicked()
         }
+        KeyFocus { onActivated: wb.clicked() }
     }
 
     Row {
@@ -131,6 +132,7 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: Shell.goHome()
             }
+            KeyFocus { onActivated: Shell.goHome() }
         }
     }
 
@@ -256,6 +258,7 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: Shell.toggleDownloads()
             }
+            KeyFocus { onActivated: Shell.toggleDownloads() }
         }
 
         IconButton {
@@ -346,6 +349,7 @@ Rectangle {
                 ToolTip.visible: signInArea.containsMouse && !signInLabel.visible
                 ToolTip.delay: Ui.toolTipDelay
                 ToolTip.text: I18n.tr("Sign in")
+                KeyFocus { onActivated: Shell.signIn() }
             }
         }
 

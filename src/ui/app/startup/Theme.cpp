@@ -39,10 +39,7 @@ QPalette toolkit_palette(const Pal& pal) {
     p.setColor(group, QPalette::Shadow, QColor(0, 0, 0));
     p.setColor(group, QPalette::Link, to_qcolor(pal.link));
     p.setColor(group, QPalette::LinkVisited, to_qcolor(pal.link));
-    // Selected text: the accent at 0.35 alpha, whatever the light or dark variant would say.
-    Hsla selection = pal.accent;
-    selection.a = 0.35f;
-    p.setColor(group, QPalette::Highlight, to_qcolor(selection));
+    p.setColor(group, QPalette::Highlight, to_qcolor(selection_colour(pal)));
     p.setColor(group, QPalette::HighlightedText, text);
   }
   return p;

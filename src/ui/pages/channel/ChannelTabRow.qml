@@ -92,7 +92,9 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 color: Pal.text
-                selectionColor: Pal.accent
+                selectionColor: Pal.selection
+                cursorDelegate: Caret {}
+                activeFocusOnTab: true
                 selectedTextColor: "white"
                 font.pixelSize: 0.875 * Ui.rem
                 clip: true

@@ -35,7 +35,9 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         color: Pal.text
-        selectionColor: Pal.link
+        selectionColor: Pal.selection
+        cursorDelegate: Caret {}
+        activeFocusOnTab: true
         selectByMouse: true
         font.pixelSize: 0.875 * Ui.rem
         clip: true
