@@ -202,8 +202,8 @@ TEST_F(HomeView, AnUnreachableHostReadsAsNoConnectionAndAnEmptyChipAsEmpty) {
     ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Error; }, 30s)) << category;
     EXPECT_TRUE(shown("home-error"));
     EXPECT_EQ(page->errorText(), "Couldn't reach YouTube. Check your connection.") << category;
+    if (category == 3) h.screenshot("home-unreachable");
   }
-  h.screenshot("home-unreachable");
   auto recent = make(home::kRecentCategory);
   show(*recent);
   ASSERT_TRUE(h.run_until([&] { return recent->state() == HomePage::Items; }));

@@ -44,6 +44,7 @@ Row {
                 anchors.fill: parent
                 onClicked: swatchRow.picked(swatch.index)
             }
+            KeyFocus { onActivated: swatchRow.picked(swatch.index) }
         }
     }
 }

@@ -73,6 +73,7 @@ Item {
             anchors.fill: parent
             onClicked: dd.toggled()
         }
+        KeyFocus { onActivated: dd.toggled() }
     }
 
     Popup {
@@ -178,6 +179,7 @@ Item {
                             anchors.fill: parent
                             onClicked: dd.picked(option.index)
                         }
+                        KeyFocus { onActivated: dd.picked(option.index) }
                     }
                 }
             }

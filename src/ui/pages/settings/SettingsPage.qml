@@ -58,7 +58,9 @@ Item {
                             anchors.rightMargin: 0.75 * Ui.rem
                             anchors.verticalCenter: parent.verticalCenter
                             color: Pal.text
-                            selectionColor: Pal.accent
+                            selectionColor: Pal.selection
+                            cursorDelegate: Caret {}
+                            activeFocusOnTab: true
                             selectByMouse: true
                             clip: true
                             font.pixelSize: 0.875 * Ui.rem
@@ -112,6 +114,7 @@ Item {
                             anchors.fill: parent
                             onClicked: root.page.selectSection(nav.modelData.index)
                         }
+                        KeyFocus { onActivated: root.page.selectSection(nav.modelData.index) }
                     }
                 }
             }

@@ -46,6 +46,7 @@ Rectangle {
                     anchors.fill: parent
                     onClicked: box.picked(segment.index)
                 }
+                KeyFocus { onActivated: box.picked(segment.index) }
             }
         }
     }

@@ -32,7 +32,9 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: box.page ? box.page.inputText(box.name) : ""
         color: Pal.text
-        selectionColor: Pal.accent
+        selectionColor: Pal.selection
+        cursorDelegate: Caret {}
+        activeFocusOnTab: true
         selectByMouse: true
         clip: true
         echoMode: box.masked ? TextInput.Password : TextInput.Normal

@@ -26,4 +26,5 @@ Rectangle {
         anchors.fill: parent
         onClicked: track.clicked()
     }
+    KeyFocus { onActivated: track.clicked() }
 }
