@@ -42,6 +42,14 @@ Rectangle {
                 video.open(mouse.button)
         }
     }
+    KeyFocus {
+        onActivated: {
+            if (root.overridesClick)
+                root.activated()
+            else
+                video.open(Qt.LeftButton)
+        }
+    }
 
     Row {
         x: 0.25 * Ui.rem

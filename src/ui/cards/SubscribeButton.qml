@@ -43,4 +43,5 @@ Rectangle {
         anchors.fill: parent
         onClicked: root.clicked()
     }
+    KeyFocus { onActivated: root.clicked() }
 }

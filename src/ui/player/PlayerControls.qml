@@ -241,5 +241,6 @@ Item {
             anchors.fill: parent
             onClicked: root.model.buttonClicked(button.objectName)
         }
+        KeyFocus { onActivated: root.model.buttonClicked(button.objectName) }
     }
 }

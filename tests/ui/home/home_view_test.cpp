@@ -173,6 +173,37 @@ TEST_F(HomeView, ShowsTheRecordedItemsInOrderAndLoadsTheNextPageAtTheEnd) {
             std::string::npos);
 }
 
+// Regression: Tab reached none of the page's controls: chips and cards were not in the keyboard's
+// order, showed no focus, and Enter or Space did not work them.
+TEST_F(HomeView, TabReachesTheChipsThenTheCardsInReadingOrderAndEnterWorksThem) {
+  auto page = make(2);
+  show(*page);
+  ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Items && !row_video_ids(*page).empty(); }));
+  h.grab();
+  auto tab = [&] {
+    QTest::keyClick(&h.window(), Qt::Key_Tab);
+    h.process();
+    QQuickItem* f = h.window().activeFocusItem();
+    if (f && f->objectName().isEmpty()) f = f->parentItem();  // a control's key focus
+    return f ? f->objectName().toStdString() : std::string();
+  };
+  std::vector<std::string> order;
+  for (int i = 0; i < 10; ++i) order.push_back(tab());
+  EXPECT_EQ(order, (std::vector<std::string>{"chip-all", "chip-recent", "chip-0", "chip-1", "chip-2", "chip-3",
+                                             "chip-4", "chip-5", "chip-6", "vc-" + row_video_ids(*page).front()}));
+  QQuickItem* ring = nullptr;
+  for (QQuickItem* c : h.window().activeFocusItem()->childItems())
+    if (c->objectName() == "focus-ring") ring = c;
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
+  h.screenshot("home-card-focus");
+
+  QTest::keyClick(&h.window(), Qt::Key_Backtab, Qt::ShiftModifier);  // back to the last chip
+  QTest::keyClick(&h.window(), Qt::Key_Return);
+  h.process();
+  EXPECT_EQ(page->category(), 7);
+}
+
 TEST_F(HomeView, AFailingAnswerShowsTheErrorAndAChipLoadsAgain) {
   browse_status = 500;
   auto page = make(3);

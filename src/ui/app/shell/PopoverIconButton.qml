@@ -37,4 +37,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
+    KeyFocus { onActivated: button.clicked() }
 }

@@ -30,4 +30,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
+    KeyFocus { onActivated: button.clicked() }
 }

@@ -216,6 +216,7 @@ Column {
             cursorShape: details.page && !details.page.descriptionExpanded ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: details.page.expandDescription()
         }
+        KeyFocus { onActivated: details.page.expandDescription() }
 
         Column {
             id: descColumn
@@ -322,6 +323,7 @@ Column {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: details.page.toggleDescription()
                 }
+                KeyFocus { onActivated: details.page.toggleDescription() }
             }
         }
     }

@@ -66,6 +66,7 @@ Column {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: upNext.page.toggleAutoplay()
             }
+            KeyFocus { onActivated: upNext.page.toggleAutoplay() }
         }
     }
 
