@@ -368,15 +368,17 @@ TEST(DecodeBudget, ReservationsWaitTheirTurnInOrderAndGiveBack) {
       order.push_back(name);
     });
   };
-  std::thread big = taker(70, 1);  // waits for the first to go
+  // The big one leaves no room for the small one beside it, so the small one is served only after
+  // the big one has recorded its turn and given its bytes back.
+  std::thread big = taker(95, 1);  // waits for the first to go
   while (budget.waiting() < 1) std::this_thread::yield();
-  std::thread small = taker(10, 2);  // would fit now, but waits behind the big one
+  std::thread small = taker(10, 2);  // would fit beside the first, but waits behind the big one
   while (budget.waiting() < 2) std::this_thread::yield();
   first.reset();
   big.join();
   small.join();
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  EXPECT_LE(budget.peak(), 80u);     // the big and the small one together at most
+  EXPECT_EQ(budget.peak(), 95u);     // never the first and the small one together
   EXPECT_TRUE(budget.reserve(100));  // everything came back
 }
 
