@@ -1,28 +1,46 @@
 #pragma once
-// The interface context of a benchmark's engine: its kit, a watch session, the cards' shared state
-// and a shell that only records; the benchmark sets what else its objects use (the player, the
-// store) on `ui` and keeps this object while the engine's objects live.
+// The interface context of a benchmark's engine: its kit, a watch session, the player's slot, the
+// pages' scroll state, menu hooks and a shell that only records, and, given a store, the cards'
+// shared state over it; the benchmark sets what else its objects use (the player, the settings) on
+// `ui` and keeps this object while the engine's objects live.
 
 #include "FakeShell.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/WatchSession.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
+#include "ui/player/PlayerSlot.h"
+#include "ui/widgets/SmoothScroll.h"
 
 #include <QQmlEngine>
+
+#include <memory>
 
 namespace kelvarin::bench {
 
 struct BenchContext {
-  BenchContext(ui::UiKit& kit, QQmlEngine& engine) {
+  BenchContext(ui::UiKit& kit, QQmlEngine& engine, Store* store = nullptr) {
+    kit.attach_engine(&engine);
     ui.set_kit(&kit);
     ui.set_watch(&watch);
-    ui.set_cards(&ui::CardServices::instance());
     ui.set_shell(&shell);
+    ui.set_menu_hooks(&hooks);
+    ui.set_scroll_state(&scroll);
+    ui.set_player_slot(&slot);
+    if (store) {
+      ui.set_store(store);
+      cards = std::make_unique<ui::CardServices>(*store, kit);
+      ui.set_cards(cards.get());
+    }
     ui.attach(engine);
   }
   ui::WatchSession watch;
   test::FakeShellActions shell;
+  ui::MenuHooks hooks;
+  ui::ScrollState scroll;
+  ui::PlayerSlot slot{nullptr};
+  std::unique_ptr<ui::CardServices> cards;
   ui::UiContext ui;
 };
 

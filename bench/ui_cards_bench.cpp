@@ -9,12 +9,14 @@
 // Images are left out of both grids
 // (the image cache has its own benchmark), so the numbers are the cards' own cost.
 
+#include "BenchContext.h"
 #include "BenchFixtures.h"
 #include "BenchUi.h"
 
 #include "api/innertube/Browse.h"
 #include "model/JsonView.h"
 #include "settings/Settings.h"
+#include "store/Store.h"
 #include "ui/cards/CardList.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/UiApp.h"
@@ -30,6 +32,9 @@
 #include <QQuickWindow>
 
 #include <chrono>
+#include <filesystem>
+
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,6 +176,23 @@ void BM_HomeGridOfAThousandCards(benchmark::State& state) {
   kit.apply_settings(std::make_shared<const Settings>(default_settings()));
   QQmlEngine engine;
   prepare_engine(engine);
+  // The cards' followed channels come from a store of their own, empty.
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvarin-cards-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct RemoveAfter {
+    std::filesystem::path dir;
+    ~RemoveAfter() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } remove_after{dir};
+  auto opened = Store::open(dir / "kelvarin.db", clock);
+  if (!opened) {
+    state.SkipWithError("no store");
+    return;
+  }
+  std::unique_ptr<Store> db = std::move(opened).value();
+  bench::BenchContext context(kit, engine, db.get());
   const std::vector<VideoItem> videos = home_videos();
   if (videos.empty()) {
     state.SkipWithError("the recorded Home answer gave no videos");

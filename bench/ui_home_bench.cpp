@@ -22,6 +22,7 @@
 #include "TempDir.h"
 #include "core/Endpoints.h"
 #include "platform/Platform.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/startup/Wiring.h"
 #include "ui/image_cache/ImageCache.h"
@@ -197,7 +198,8 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
       kit.apply_settings(std::make_shared<const Settings>(default_settings()));
       QQmlEngine engine;
       prepare_engine(engine);
-      bench::BenchContext context(kit, engine);
+      bench::BenchContext context(kit, engine, db.get());
+      context.ui.set_settings(&settings_holder());
       QQuickWindow window;
       std::atomic<bool> tried{true};
       home::HomeServices services = home_services(context.ui);

@@ -233,7 +233,8 @@ struct PlayingClip {
       return set;
     };
     player = std::make_unique<PlayerEntity>(std::move(services));
-    PlayerEntity::install_handle(player.get());
+    context->ui.set_player(player.get());
+    context->ui.set_settings(&settings.holder());
     VideoItem video;
     video.id = "benchAAAAAA";
     player->player().play_video(video, 0.0);
@@ -250,7 +251,6 @@ struct PlayingClip {
   ~PlayingClip() {
     if (player) player->player().stop();
     QCoreApplication::processEvents();
-    PlayerEntity::install_handle(nullptr);
   }
 };
 

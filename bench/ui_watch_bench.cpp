@@ -28,6 +28,7 @@
 #include "api/innertube/WatchNext.h"
 #include "model/JsonView.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/Navigation.h"
 #include "ui/app/PageObject.h"
@@ -96,7 +97,8 @@ struct BenchKit {
   // The engine's views read this kit's context.
   UiContext& attach(QQmlEngine& engine) {
     prepare_engine(engine);
-    context.emplace(kit, engine);
+    context.emplace(kit, engine, store.store.get());
+    context->ui.set_settings(&settings.holder());
     return context->ui;
   }
   QGuiApplication& app = bench::ui_app("bench_ui_watch");
@@ -104,6 +106,7 @@ struct BenchKit {
   ManualScheduler scheduler{clock};
   UiKit kit{&scheduler};
   BenchStore store{clock};
+  ScopedSettings settings;
   std::optional<bench::BenchContext> context;
 };
 
@@ -117,8 +120,7 @@ struct QuietShell final : bench::QuietNavigationHost {
 // The one Player, without an engine: it opens videos, fails to start playing them and moves by
 // seeking.
 struct QuietPlayer {
-  explicit QuietPlayer(UiKit& kit) : entity(services(kit, worker)) { PlayerEntity::install_handle(&entity); }
-  ~QuietPlayer() { PlayerEntity::install_handle(nullptr); }
+  explicit QuietPlayer(UiKit& kit) : entity(services(kit, worker)) {}
   static player::PlayerServices services(UiKit& kit, Worker& worker) {
     player::PlayerServices s = test::quiet_player_services(kit.executor(), worker);
     s.engine_factory = [](const player::EngineOptions&,

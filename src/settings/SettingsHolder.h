@@ -89,6 +89,7 @@ using ScopedSettingsHolder = ScopedInstall<SettingsHolder>;
 class ScopedSettings {
  public:
   explicit ScopedSettings(Settings settings = default_settings()) : m_holder(std::move(settings)), m_scope(m_holder) {}
+  SettingsHolder& holder() { return m_holder; }
 
  private:
   SettingsHolder m_holder;

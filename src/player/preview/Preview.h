@@ -54,7 +54,7 @@ struct PreviewServices {
 };
 
 // The program's own services posting to `ui`; the main player's state comes from `playing`. The
-// prefetch is left to the interface (its hover prefetch), which PreviewEntity fills in.
+// prefetch is left to the interface (its hover prefetch), which the interface's wiring fills in.
 PreviewServices default_preview_services(Executor& ui, Timer& timer, std::function<bool()> playing);
 
 class Preview {

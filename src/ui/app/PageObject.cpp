@@ -1,7 +1,5 @@
 #include "ui/app/PageObject.h"
 
-#include "ui/app/ShellActions.h"
-
 #include "i18n/I18n.h"
 
 namespace kelvarin::ui {
@@ -13,7 +11,7 @@ void PageObject::refresh() { Q_EMIT refreshRequested(); }
 void PageObject::set_caption(std::string caption) {
   if (caption == m_caption) return;
   m_caption = std::move(caption);
-  page_caption_changed(*this);
+  Q_EMIT captionChanged();
 }
 
 UnavailablePage::UnavailablePage(const Route& route)

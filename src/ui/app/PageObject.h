@@ -54,6 +54,8 @@ class PageObject : public QObject, public ShellPage {
 
  Q_SIGNALS:
   void refreshRequested();
+  // The page's caption changed: the shell that shows it follows.
+  void captionChanged();
 
  protected:
   // The caption the page shows in its tab and the window title (empty: its route's); the shell

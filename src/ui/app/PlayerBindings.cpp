@@ -1,12 +1,11 @@
 #include "ui/app/PlayerBindings.h"
 
 #include "settings/Settings.h"
-#include "ui/app/ShellActions.h"
 
 namespace kelvarin::ui {
 
 PlayerBindings::PlayerBindings(player::Player& player, Hooks hooks) : m_player(player), m_hooks(std::move(hooks)) {
-  if (!m_hooks.navigate) m_hooks.navigate = [](const Route& route) { navigate_to(route); };
+  if (!m_hooks.navigate) m_hooks.navigate = [](const Route&) {};
 }
 
 void PlayerBindings::set_volume(double volume) {

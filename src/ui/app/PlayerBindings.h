@@ -17,7 +17,7 @@ class PlayerBindings final : public PlayerControl {
   struct Hooks {
     // The video to play when the current one ends (the watch page's choice), if any.
     std::function<std::optional<VideoItem>()> autoplay_next;
-    // Opens a route for the player; unset: the shell's navigate_to.
+    // Opens a route for the player (the shell's navigate_to); unset: nothing opens.
     std::function<void(const Route&)> navigate;
   };
 

@@ -7,6 +7,7 @@
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
+#include "ui/mod/UiContext.h"
 #include "ui/player/PreviewEntity.h"
 
 namespace kelvarin::ui {
@@ -15,17 +16,18 @@ namespace {
 
 // A card's click: the left button as navigate_to (a background tab with Ctrl), the middle one a
 // background tab whatever the keys.
-void open_card_route(const Route& route, int button) {
-  if (button == Qt::MiddleButton) open_route_in_new_tab(route, false);
-  else if (button == Qt::LeftButton) navigate_to(route);
+void open_card_route(ShellActions& shell, const Route& route, int button) {
+  if (button == Qt::MiddleButton) shell.open_route_in_new_tab(route, false);
+  else if (button == Qt::LeftButton) shell.navigate_to(route);
 }
 
 }  // namespace
 
 // ---- VideoCardModel ----
 
-VideoCardModel::VideoCardModel(QObject* parent) : QObject(parent) {
-  CardServices& cards = CardServices::instance();
+void VideoCardModel::classBegin() {
+  m_ui = &UiContext::of(this);
+  CardServices& cards = m_ui->cards();
   connect(&cards, &CardServices::displayChanged, this, &VideoCardModel::recompute);
   connect(&cards, &CardServices::progressChanged, this, &VideoCardModel::recompute_progress);
   connect(&cards, &CardServices::brandingArrived, this, [this](const QString& id) {
@@ -43,7 +45,8 @@ void VideoCardModel::setItem(const CardItem& item) {
 }
 
 void VideoCardModel::recompute() {
-  CardServices& cards = CardServices::instance();
+  if (!m_ui) return;
+  CardServices& cards = m_ui->cards();
   const auto settings = cards.settings();
   std::optional<BrandingEntry> entry;
   const bool dearrow = settings->dearrow_titles || settings->dearrow_thumbnails;
@@ -64,7 +67,7 @@ void VideoCardModel::recompute() {
 }
 
 void VideoCardModel::recompute_progress() {
-  const auto fraction = watched_fraction(CardServices::instance().progress(m_video.id));
+  const auto fraction = watched_fraction(m_ui->cards().progress(m_video.id));
   const double watched = watched_bar_shown(fraction) ? *fraction : -1;
   if (watched == m_watched) return;
   m_watched = watched;
@@ -73,31 +76,32 @@ void VideoCardModel::recompute_progress() {
 
 void VideoCardModel::open(int button) {
   if (m_video.id.empty()) return;
-  open_card_route(video_route(m_video), button);
+  open_card_route(m_ui->shell(), video_route(m_video), button);
 }
 
 void VideoCardModel::openShort(int button) {
   if (m_video.id.empty()) return;
-  open_card_route(short_card_route(m_video, CardServices::instance().settings()->shorts_in_player), button);
+  open_card_route(m_ui->shell(), short_card_route(m_video, m_ui->cards().settings()->shorts_in_player), button);
 }
 
 void VideoCardModel::openChannel() {
-  if (m_video.channel_id) navigate_to(route::Channel{*m_video.channel_id});
+  if (m_video.channel_id) m_ui->shell().navigate_to(route::Channel{*m_video.channel_id});
 }
 
 void VideoCardModel::openMenu(double x, double y) {
-  if (!m_video.id.empty()) open_menu(x, y, video_context_menu(m_video));
+  if (!m_video.id.empty()) m_ui->menu().open(x, y, video_context_menu(*m_ui, m_video));
 }
 
 void VideoCardModel::hover(bool hovered) {
   if (m_video.id.empty()) return;
-  if (PreviewEntity* preview = PreviewEntity::handle()) preview->cardHover(videoId(), hovered);
+  if (PreviewEntity* preview = m_ui->preview()) preview->cardHover(videoId(), hovered);
 }
 
 // ---- ChannelCardModel ----
 
-ChannelCardModel::ChannelCardModel(QObject* parent) : QObject(parent) {
-  connect(&CardServices::instance(), &CardServices::subscriptionsChanged, this, &ChannelCardModel::read_subscribed);
+void ChannelCardModel::classBegin() {
+  m_ui = &UiContext::of(this);
+  connect(&m_ui->cards(), &CardServices::subscriptionsChanged, this, &ChannelCardModel::read_subscribed);
 }
 
 void ChannelCardModel::setItem(const CardItem& item) {
@@ -110,7 +114,7 @@ void ChannelCardModel::setItem(const CardItem& item) {
 }
 
 void ChannelCardModel::read_subscribed() {
-  const bool subscribed = !m_channel.id.empty() && CardServices::instance().is_subscribed(m_channel.id);
+  const bool subscribed = m_ui && !m_channel.id.empty() && m_ui->cards().is_subscribed(m_channel.id);
   if (subscribed == m_subscribed) return;
   m_subscribed = subscribed;
   Q_EMIT subscribedChanged();
@@ -119,12 +123,14 @@ void ChannelCardModel::read_subscribed() {
 QString ChannelCardModel::metaLine() const { return shown_line(channel_meta_line(m_channel)); }
 
 void ChannelCardModel::open(int button) {
-  if (!m_channel.id.empty() && button == Qt::LeftButton) navigate_to(route::Channel{m_channel.id});
+  if (!m_channel.id.empty() && button == Qt::LeftButton) m_ui->shell().navigate_to(route::Channel{m_channel.id});
 }
 
-void ChannelCardModel::toggleSubscription() { subscribe_click(m_channel); }
+void ChannelCardModel::toggleSubscription() { subscribe_click(*m_ui, m_channel); }
 
 // ---- PlaylistCardModel ----
+
+void PlaylistCardModel::classBegin() { m_ui = &UiContext::of(this); }
 
 void PlaylistCardModel::setItem(const CardItem& item) {
   if (item == m_item) return;
@@ -135,7 +141,7 @@ void PlaylistCardModel::setItem(const CardItem& item) {
 }
 
 void PlaylistCardModel::open(int button) {
-  if (!m_playlist.id.empty() && button == Qt::LeftButton) navigate_to(route::Playlist{m_playlist.id});
+  if (!m_playlist.id.empty() && button == Qt::LeftButton) m_ui->shell().navigate_to(route::Playlist{m_playlist.id});
 }
 
 }  // namespace kelvarin::ui

@@ -17,12 +17,18 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 
 namespace kelvarin::ui {
 
-class VideoCardModel : public QObject {
+class UiContext;
+
+// Each model reads its engine's interface context when QML begins building it (the cards' shared
+// state, the shell, the menu, the hover preview).
+class VideoCardModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   Q_PROPERTY(kelvarin::ui::CardItem item READ item WRITE setItem NOTIFY itemChanged)
   Q_PROPERTY(QString videoId READ videoId NOTIFY itemChanged)
@@ -43,7 +49,9 @@ class VideoCardModel : public QObject {
   Q_PROPERTY(double watched READ watched NOTIFY changed)
 
  public:
-  explicit VideoCardModel(QObject* parent = nullptr);
+  explicit VideoCardModel(QObject* parent = nullptr) : QObject(parent) {}
+  void classBegin() override;
+  void componentComplete() override {}
 
   CardItem item() const { return m_item; }
   void setItem(const CardItem& item);
@@ -86,6 +94,7 @@ class VideoCardModel : public QObject {
   void recompute();
   void recompute_progress();
 
+  UiContext* m_ui = nullptr;
   CardItem m_item;
   VideoItem m_video;
   QString m_title, m_thumbnail, m_compact_thumbnail, m_meta, m_badge_text;
@@ -93,8 +102,9 @@ class VideoCardModel : public QObject {
   double m_watched = -1;
 };
 
-class ChannelCardModel : public QObject {
+class ChannelCardModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   Q_PROPERTY(kelvarin::ui::CardItem item READ item WRITE setItem NOTIFY itemChanged)
   Q_PROPERTY(QString channelId READ channelId NOTIFY itemChanged)
@@ -106,7 +116,9 @@ class ChannelCardModel : public QObject {
   Q_PROPERTY(bool subscribed READ subscribed NOTIFY subscribedChanged)
 
  public:
-  explicit ChannelCardModel(QObject* parent = nullptr);
+  explicit ChannelCardModel(QObject* parent = nullptr) : QObject(parent) {}
+  void classBegin() override;
+  void componentComplete() override {}
 
   CardItem item() const { return m_item; }
   void setItem(const CardItem& item);
@@ -131,13 +143,15 @@ class ChannelCardModel : public QObject {
  private:
   void read_subscribed();
 
+  UiContext* m_ui = nullptr;
   CardItem m_item;
   ChannelItem m_channel;
   bool m_subscribed = false;
 };
 
-class PlaylistCardModel : public QObject {
+class PlaylistCardModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   Q_PROPERTY(kelvarin::ui::CardItem item READ item WRITE setItem NOTIFY itemChanged)
   Q_PROPERTY(QString playlistId READ playlistId NOTIFY itemChanged)
@@ -148,6 +162,8 @@ class PlaylistCardModel : public QObject {
 
  public:
   explicit PlaylistCardModel(QObject* parent = nullptr) : QObject(parent) {}
+  void classBegin() override;
+  void componentComplete() override {}
 
   CardItem item() const { return m_item; }
   void setItem(const CardItem& item);
@@ -164,6 +180,7 @@ class PlaylistCardModel : public QObject {
   void itemChanged();
 
  private:
+  UiContext* m_ui = nullptr;
   CardItem m_item;
   PlaylistItem m_playlist;
 };

@@ -1,50 +1,41 @@
 #include "ui/cards/CardServices.h"
 
+#include "settings/Settings.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardRules.h"
 #include "ui/mod/AppSettings.h"
 #include "ui/mod/CardJobs.h"
 #include "ui/mod/Lang.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PreviewEntity.h"
 
 namespace kelvarin::ui {
 
-CardServices::CardServices(QObject* parent) : QObject(parent) {}
-
-CardServices& CardServices::instance() {
-  static CardServices* services = new CardServices();
-  services->follow_kit();
-  return *services;
+CardServices::CardServices(Store& store, UiKit& kit, QObject* parent) : QObject(parent), m_store(store), m_kit(kit) {
+  connect(kit.settings(), &AppSettings::installed, this, &CardServices::displayChanged);
+  connect(kit.lang(), &Lang::changed, this, &CardServices::displayChanged);
 }
 
-CardServices* CardServices::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(&instance()); }
-
-void CardServices::follow_kit() {
-  if (UiKit::exists() && UiKit::instance().settings() != m_kit_settings) {
-    UiKit& kit = UiKit::instance();
-    m_kit_settings = kit.settings();
-    // Lookups started under another kit never report back.
-    m_branding_in_flight.clear();
-    connect(kit.settings(), &AppSettings::installed, this, &CardServices::displayChanged);
-    connect(kit.lang(), &Lang::changed, this, &CardServices::displayChanged);
-  }
-  ShellActions* shell = ShellActions::current();
-  if (shell && &shell->events() != m_followed_shell) {
-    m_followed_shell = &shell->events();
-    connect(&shell->events(), &ShellEvents::refreshed, this, &CardServices::reload_subscriptions);
-  }
+CardServices* CardServices::create(QQmlEngine* engine, QJSEngine*) {
+  return UiKit::expose(&UiContext::of(engine).cards());
 }
 
-PreviewEntity* CardServices::preview() const { return PreviewEntity::handle(); }
+void CardServices::follow_shell(ShellEvents& events) {
+  connect(&events, &ShellEvents::refreshed, this, &CardServices::reload_subscriptions);
+}
+
+void CardServices::set_preview(PreviewEntity* preview) {
+  if (preview == m_preview) return;
+  m_preview = preview;
+  Q_EMIT previewChanged();
+}
 
 std::shared_ptr<const Settings> CardServices::settings() const {
-  if (UiKit::exists())
-    if (auto s = UiKit::instance().settings()->snapshot()) return s;
-  return current_settings();
+  if (auto s = m_kit.settings()->snapshot()) return s;
+  return std::make_shared<const Settings>(default_settings());
 }
 
 // ---- watch positions ----
@@ -74,11 +65,10 @@ void CardServices::watch_progress_changed() {
 // ---- followed channels ----
 
 void CardServices::load_subscriptions_once() {
-  follow_kit();
-  if (m_subscribed && m_subscribed_store == &store()) return;
-  m_subscribed_store = &store();
+  if (m_subscribed) return;
   m_subscribed.emplace();
-  for (const auto& record : list_subscriptions()) m_subscribed->insert(record.channel_id);
+  for (const auto& record : m_store.list_subscriptions().value_or(std::vector<SubscriptionRecord>{}))
+    m_subscribed->insert(record.channel_id);
 }
 
 bool CardServices::is_subscribed(const std::string& channel_id) {
@@ -102,9 +92,8 @@ void CardServices::reload_subscriptions() {
 // ---- DeArrow ----
 
 void CardServices::request_branding(const std::string& video_id) {
-  follow_kit();
   if (!m_branding_in_flight.insert(video_id).second) return;  // one lookup per id at a time
-  ui::request_branding(this, video_id, [this, video_id](const std::optional<Branding>&) {
+  ui::request_branding(this, m_kit.executor(), video_id, [this, video_id](const std::optional<Branding>&) {
     m_branding_in_flight.erase(video_id);
     Q_EMIT brandingArrived(QString::fromStdString(video_id));
   });

@@ -4,14 +4,15 @@
 // channels (a set of ids read from the store once, then kept current by the subscribe button, the
 // unsubscribe entry and every page refresh), and the DeArrow lookups in flight (one per video id,
 // however many cards show it). Card models connect to its signals and draw again when something
-// they show changed.
+// they show changed. The interface session makes it over the store and the kit and hands it down
+// (UiContext::cards(); QML: the Cards singleton of the engine's context).
 //
 // The QML singleton `Cards` is its face for views: the grid's layout and row spacing.
 //
 //   Item { readonly property var grid: Cards.gridLayout(width, 260, Ui.rem, AppSettings.grid_columns) }
 //
-// The main window's start-up attaches the watch positions and the Player (whose updates move them);
-// tests attach their own.
+// The session attaches the watch positions and the Player (whose updates move them) and the shell's
+// refreshes; tests attach their own.
 //
 // Thread safety: UI thread only.
 
@@ -42,6 +43,8 @@ struct Settings;
 namespace kelvarin::ui {
 
 class PlayerEntity;
+class ShellEvents;
+class UiKit;
 
 class CardServices final : public QObject {
   Q_OBJECT
@@ -51,9 +54,12 @@ class CardServices final : public QObject {
   Q_PROPERTY(kelvarin::ui::PreviewEntity* preview READ preview NOTIFY previewChanged)
 
  public:
-  // The one instance, made on first use.
-  static CardServices& instance();
-  static CardServices* create(QQmlEngine*, QJSEngine*);
+  // The followed channels come from `store`, the shown settings and language from `kit`.
+  CardServices(Store& store, UiKit& kit, QObject* parent = nullptr);
+  static CardServices* create(QQmlEngine* engine, QJSEngine*);
+
+  // The shell whose refreshes reload the followed channels.
+  void follow_shell(ShellEvents& events);
 
   // ---- watch positions ----
   // The map the Player keeps current, and the Player whose updates move it (or null).
@@ -83,9 +89,8 @@ class CardServices final : public QObject {
   Q_INVOKABLE QString remainingTime(double position, double duration) const;
   Q_INVOKABLE double previewProgress(double position, double duration) const;
 
-  PreviewEntity* preview() const;
-  // After the PreviewHandle was installed or removed.
-  void preview_installed() { Q_EMIT previewChanged(); }
+  PreviewEntity* preview() const { return m_preview; }
+  void set_preview(PreviewEntity* preview);
 
   // The settings the views show (the kit's published snapshot).
   std::shared_ptr<const Settings> settings() const;
@@ -99,18 +104,16 @@ class CardServices final : public QObject {
   void previewChanged();
 
  private:
-  explicit CardServices(QObject* parent = nullptr);
   void load_subscriptions_once();
-  void follow_kit();
 
+  Store& m_store;
+  UiKit& m_kit;
+  QPointer<PreviewEntity> m_preview;
   std::shared_ptr<player::WatchProgressMap> m_progress;
   QPointer<PlayerEntity> m_player;
   uint64_t m_seen_revision = 0;
   std::optional<std::unordered_set<std::string>> m_subscribed;
-  const Store* m_subscribed_store = nullptr;
-  QPointer<QObject> m_followed_shell;
   std::unordered_set<std::string> m_branding_in_flight;
-  QPointer<QObject> m_kit_settings;
 };
 
 }  // namespace kelvarin::ui

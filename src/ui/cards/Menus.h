@@ -4,19 +4,20 @@
 // whatever happens to the card or page afterwards. The shell's menu layer draws the open menu and
 // runs the picked entry.
 //
-// The player's and rich text's own menus are player/PlayerMenu.h and widgets/TextMenu.h; open_menu()
-// is the kit's (mod/OpenMenu.h).
+// The player's and rich text's own menus are player/PlayerMenu.h and widgets/TextMenu.h; the open
+// menu is the kit's (mod/OpenMenu.h, the context's menu()).
 //
 // Openers (the QML singleton `Menus`, or C++):
 //   onClicked: mouse => Menus.openVideoMenu(card.item, pos.x, pos.y)   // a card's overflow button
 //   Menus.openPlayerMenu(x, y)                                        // the player view, right press
 //   Menus.openTextMenu(text, x, y)                                    // rich text, right press
-// Pages build theirs: channel_context_menu(id, name) (the channel page's menu button),
-// unsubscribe_action(id, name) (the subscriptions page's channel rows), download_menu(video,
-// formats) (the watch page's download button).
+// Pages build theirs with their context: channel_context_menu(ui, id, name) (the channel page's menu
+// button), unsubscribe_action(ui, id, name) (the subscriptions page's channel rows),
+// download_entry_action(ui, video, format, label) (the watch page's download button).
 //
-// What the entries call beyond the store, the settings and the shell goes through MenuHooks
-// (app/MenuHooks.h); the download list and the external players set theirs when they exist.
+// The entries act through the context: its store, settings, shell, toasts, Player and cards; what
+// they call beyond those goes through its MenuHooks (app/MenuHooks.h), which the download list and
+// the external players set when they exist.
 //
 // Thread safety: UI thread only.
 
@@ -40,23 +41,28 @@ class QJSEngine;
 namespace kelvarin::ui {
 
 class CardItem;
+class UiContext;
 
 // The video menu of a card or the watch page (reads the video's one history row).
-std::vector<ContextMenuItem> video_context_menu(const VideoItem& video);
+std::vector<ContextMenuItem> video_context_menu(UiContext& ui, const VideoItem& video);
 // The channel page's menu.
-std::vector<ContextMenuItem> channel_context_menu(const std::string& channel_id, const std::string& channel_name);
+std::vector<ContextMenuItem> channel_context_menu(UiContext& ui, const std::string& channel_id,
+                                                  const std::string& channel_name);
 // The subscriptions page's "Unsubscribe" entry: the store, the account, a toast, a redraw.
-ContextMenuItem unsubscribe_action(const std::string& channel_id, const std::string& channel_name);
+ContextMenuItem unsubscribe_action(UiContext& ui, const std::string& channel_id, const std::string& channel_name);
 // The watch page's download menu: one entry per offered format ("audio" gets the music icon).
-ContextMenuItem download_entry_action(const VideoItem& video, const std::string& format, std::string label);
+ContextMenuItem download_entry_action(UiContext& ui, const VideoItem& video, const std::string& format,
+                                      std::string label);
 
+// One per engine, over its context.
 class Menus final : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
 
  public:
-  static Menus* create(QQmlEngine*, QJSEngine*);
+  explicit Menus(UiContext& ui, QObject* parent = nullptr) : QObject(parent), m_ui(ui) {}
+  static Menus* create(QQmlEngine* engine, QJSEngine*);
 
   // x and y in window coordinates.
   Q_INVOKABLE void openVideoMenu(const kelvarin::ui::CardItem& item, double x, double y);
@@ -65,7 +71,7 @@ class Menus final : public QObject {
   Q_INVOKABLE void openTextMenu(const QString& text, double x, double y);
 
  private:
-  explicit Menus(QObject* parent) : QObject(parent) {}
+  UiContext& m_ui;
 };
 
 }  // namespace kelvarin::ui

@@ -1,5 +1,6 @@
 #include "ui/cards/PreviewBounds.h"
 
+#include "ui/mod/UiContext.h"
 #include "ui/player/PreviewEntity.h"
 
 #include <QQuickWindow>
@@ -14,6 +15,11 @@ PreviewBounds::PreviewBounds(QQuickItem* parent) : QQuickItem(parent) {
 PreviewBounds::~PreviewBounds() {
   disconnect(m_preview_changes);
   disconnect(m_frames);
+}
+
+void PreviewBounds::classBegin() {
+  QQuickItem::classBegin();
+  m_preview = UiContext::of(this).preview();
 }
 
 void PreviewBounds::setVideoId(const QString& id) {
@@ -34,7 +40,7 @@ void PreviewBounds::itemChange(ItemChange change, const ItemChangeData& value) {
 }
 
 void PreviewBounds::check_target() {
-  PreviewEntity* preview = PreviewEntity::handle();
+  PreviewEntity* preview = m_preview;
   if (!m_preview_changes && preview)
     m_preview_changes = connect(preview, &PreviewEntity::changed, this, &PreviewBounds::check_target);
   const bool target = preview && window() && isVisible() && !m_video_id.isEmpty() && preview->video_id() == m_video_id;
@@ -50,7 +56,7 @@ void PreviewBounds::check_target() {
 }
 
 void PreviewBounds::record() {
-  PreviewEntity* preview = PreviewEntity::handle();
+  PreviewEntity* preview = m_preview;
   if (!preview || !window()) return;
   const QRectF r = mapRectToScene(QRectF(0, 0, width(), height()));
   // Where the thumbnail can be seen: the window, cut down by every clipping item it sits in (its

@@ -10,10 +10,13 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 
 namespace kelvarin::ui {
+
+class PreviewEntity;
 
 class PreviewBounds : public QQuickItem {
   Q_OBJECT
@@ -38,11 +41,13 @@ class PreviewBounds : public QQuickItem {
   void followingChanged();
 
  protected:
+  void classBegin() override;
   void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
   void check_target();
 
+  QPointer<PreviewEntity> m_preview;  // the context's hover preview
   QString m_video_id;
   QMetaObject::Connection m_preview_changes;
   QMetaObject::Connection m_frames;

@@ -3,34 +3,37 @@
 #include "api/accounts/TokenStore.h"
 #include "api/accounts/TvActions.h"
 #include "i18n/I18n.h"
-#include "store/Subscriptions.h"
+#include "store/Store.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
+#include "ui/mod/UiContext.h"
 
 namespace kelvarin::ui {
 
-void subscribe_click(const ChannelItem& channel) {
-  const bool was_subscribed = is_subscribed(channel.id);
+void subscribe_click(UiContext& ui, const ChannelItem& channel) {
+  Store& store = ui.store();
+  const bool was_subscribed = store.is_subscribed(channel.id);
   // A change the library refused is shown as such, and the account is left as it is.
   if (was_subscribed) {
-    if (toast_if_failed(unsubscribe_channel(channel.id))) return;
-    show_toast_owned(tr_fmt("Unsubscribed from {0}", channel.name));
+    if (toast_if_failed(ui.toasts(), store.unsubscribe_channel(channel.id))) return;
+    ui.toasts().show(tr_fmt("Unsubscribed from {0}", channel.name));
   } else {
-    if (toast_if_failed(upsert_subscription(channel.id, channel.name, channel.avatar))) return;
-    show_toast_owned(tr_fmt("Subscribed to {0}", channel.name));
+    if (toast_if_failed(ui.toasts(), store.upsert_subscription(channel.id, channel.name, channel.avatar))) return;
+    ui.toasts().show(tr_fmt("Subscribed to {0}", channel.name));
   }
-  toggle_subscription(channel.id, !was_subscribed);
-  CardServices::instance().set_subscribed(channel.id, !was_subscribed);
+  toggle_subscription(ui, channel.id, !was_subscribed);
+  ui.cards().set_subscribed(channel.id, !was_subscribed);
 }
 
-void toggle_subscription(std::string channel_id, bool subscribe) {
+void toggle_subscription(UiContext& ui, std::string channel_id, bool subscribe) {
   if (!auth::device_signed_in() || channel_id.empty()) return;
+  Toasts& toasts = ui.toasts();
   run_on_worker(
-      &CardServices::instance(),
+      &ui.cards(), ui.executor(),
       [id = std::move(channel_id), subscribe] { return auth::job_tv_set_subscription(id, subscribe); },
-      [](const Status& status) {
-        if (!status.ok()) show_toast(tr("Couldn't update the subscription on your YouTube account"));
+      [&toasts](const Status& status) {
+        if (!status.ok()) toasts.show(std::string(tr("Couldn't update the subscription on your YouTube account")));
       });
 }
 

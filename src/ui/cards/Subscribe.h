@@ -5,8 +5,8 @@
 //
 //   SubscribeButton { objectName: "chs-" + card.channelId; subscribed: card.subscribed
 //                     onClicked: card.toggleSubscription() }      // ChannelCardModel calls the flow
-//   subscribe_click(channel);                                      // pages with a channel record
-//   toggle_subscription(id, false);                                // after a page's own store change
+//   subscribe_click(ui, channel);                                  // pages with a channel record
+//   toggle_subscription(ui, id, false);                            // after a page's own store change
 //
 // Thread safety: UI thread only; the account request runs on a worker.
 
@@ -16,13 +16,15 @@
 
 namespace kelvarin::ui {
 
+class UiContext;
+
 // The subscribe button's click: the store's answer now (not what the button showed) decides the
 // direction; the channel is followed (with its avatar) or unfollowed, the toast is shown, the account
 // follows, and every card of the channel draws again.
-void subscribe_click(const ChannelItem& channel);
+void subscribe_click(UiContext& ui, const ChannelItem& channel);
 
 // Repeats a follow or unfollow on the signed-in account; nothing without an account or for an empty
 // id.
-void toggle_subscription(std::string channel_id, bool subscribe);
+void toggle_subscription(UiContext& ui, std::string channel_id, bool subscribe);
 
 }  // namespace kelvarin::ui

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQmlEngine>
 
 #include <atomic>
 
@@ -11,8 +12,6 @@ namespace kelvarin::ui {
 
 namespace {
 std::atomic<uint64_t> g_next_view{1};
-
-ImageCache* cache() { return installed_image_cache(); }
 }  // namespace
 
 FitRects fit_rects(QSizeF image, QRectF box, DataImage::Fit fit) {
@@ -39,14 +38,27 @@ DataImage::DataImage(QQuickItem* parent) : PaintedItem(parent), m_view_id(g_next
     update();
     schedule_next_frame();
   });
-  if (ImageCache* c = cache())
-    connect(c, &ImageCache::epochChanged, this, [this] {
-      if (isVisible() && !m_source.isEmpty()) reload();
-    });
 }
 
 DataImage::~DataImage() {
-  if (ImageCache* c = cache()) c->forget(this);
+  if (m_cache) m_cache->forget(this);
+}
+
+void DataImage::classBegin() {
+  PaintedItem::classBegin();
+  if (!m_cache) set_cache(ImageCache::of(qmlEngine(this)));
+}
+
+void DataImage::set_cache(ImageCache* cache) {
+  if (m_cache) {
+    m_cache->forget(this);
+    disconnect(m_cache, nullptr, this, nullptr);
+  }
+  m_cache = cache;
+  if (!cache) return;
+  connect(cache, &ImageCache::epochChanged, this, [this] {
+    if (isVisible() && !m_source.isEmpty()) reload();
+  });
 }
 
 void DataImage::setSource(const QString& source) {
@@ -112,7 +124,7 @@ void DataImage::reload() {
     update();
     return;
   }
-  ImageCache* c = cache();
+  ImageCache* c = m_cache;
   if (!c) return;
   const auto loaded = c->load(m_source, this);
   switch (loaded.state) {

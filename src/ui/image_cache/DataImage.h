@@ -15,11 +15,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include "ui/paint/PaintedItem.h"
 
 namespace kelvarin::ui {
+
+class ImageCache;
 
 class DataImage : public PaintedItem {
   Q_OBJECT
@@ -40,8 +43,12 @@ class DataImage : public PaintedItem {
   enum Status { Null, Loading, Ready, Failed };
   Q_ENUM(Status)
 
+  // QML's items load through their engine's cache; an item made in C++ is given one (set_cache)
+  // before its source.
   explicit DataImage(QQuickItem* parent = nullptr);
   ~DataImage() override;
+  void set_cache(ImageCache* cache);
+  void classBegin() override;
 
   QString source() const { return m_source; }
   void setSource(const QString& source);
@@ -84,6 +91,7 @@ class DataImage : public PaintedItem {
   void set_status(Status s);
   void schedule_next_frame();
 
+  QPointer<ImageCache> m_cache;
   QString m_source;
   Fit m_fit = Contain;
   qreal m_radius = 0;

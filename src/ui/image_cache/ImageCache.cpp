@@ -1,12 +1,13 @@
 #include "ui/image_cache/ImageCache.h"
 
-#include "core/Installed.h"
 #include "core/Url.h"
 
 #include "ui/image_cache/DataImage.h"
 #include "ui/image_cache/ImageWorkers.h"
 
 #include <QFile>
+#include <QQmlEngine>
+#include <QVariant>
 
 #include <cstdlib>
 
@@ -123,10 +124,18 @@ void ImageCache::schedule_stats(const QString& path) {
   });
 }
 
-ImageCache* installed_image_cache() { return installed<ImageCache>(); }
+namespace {
+// The engine's dynamic property that holds its cache.
+constexpr const char* kCacheProperty = "kelvarinImageCache";
+}  // namespace
 
-void schedule_image_cache_trim() {
-  if (ImageCache* cache = installed_image_cache()) cache->schedule_trim();
+void ImageCache::attach(QQmlEngine& engine) {
+  engine.setProperty(kCacheProperty, QVariant::fromValue(QPointer<QObject>(this)));
+}
+
+ImageCache* ImageCache::of(QQmlEngine* engine) {
+  if (!engine) return nullptr;
+  return qobject_cast<ImageCache*>(engine->property(kCacheProperty).value<QPointer<QObject>>().data());
 }
 
 }  // namespace kelvarin::ui

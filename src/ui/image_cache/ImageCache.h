@@ -6,7 +6,9 @@
 // never opened for data), and only raster formats are decoded (ImageDecode.h): an SVG answer fails
 // the same way. The bookkeeping and trim rules are those of ImageCacheCore.h.
 //
-// schedule_image_cache_trim() starts a navigation: the trim runs 1.5 s later, and `trimmed` is
+// The interface kit makes the cache and attaches it to each of its engines; a DataImage made by an
+// engine loads through that engine's cache (ImageCache::of). schedule_trim() starts a navigation:
+// the trim runs 1.5 s later, and `trimmed` is
 // emitted when it removed anything (the shell refreshes its pages then). With KELVARIN_IMAGE_STATS
 // naming a file, a statistics line is appended to it every 4 seconds.
 //
@@ -24,6 +26,8 @@
 
 #include <memory>
 #include <unordered_map>
+
+class QQmlEngine;
 
 namespace kelvarin::ui {
 
@@ -56,6 +60,11 @@ class ImageCache final : public QObject {
 
   void schedule_trim();
   ImageCacheCore& core() { return m_core; }
+
+  // Makes this the cache of the items `engine` makes while it lives.
+  void attach(QQmlEngine& engine);
+  // The cache attached to `engine`, or null.
+  static ImageCache* of(QQmlEngine* engine);
   // Appends the statistics line to the file now (the 4 s task calls it).
   void write_stats(const QString& path);
 
@@ -76,12 +85,5 @@ class ImageCache final : public QObject {
   QHash<quint64, QPointer<DataImage>> m_views;
   std::shared_ptr<const char> m_alive;
 };
-
-// The image cache the DataImage items load through: the one the interface kit installed
-// (core/Installed.h), or null.
-ImageCache* installed_image_cache();
-
-// Starts a navigation of the kit's image cache (after closing menus and the hover preview).
-void schedule_image_cache_trim();
 
 }  // namespace kelvarin::ui

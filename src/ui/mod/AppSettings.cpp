@@ -1,5 +1,6 @@
 #include "ui/mod/AppSettings.h"
 
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 #include <QJsonDocument>
@@ -9,7 +10,9 @@ namespace kelvarin::ui {
 
 AppSettings::AppSettings(QObject* parent) : QQmlPropertyMap(this, parent) {}
 
-AppSettings* AppSettings::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().settings()); }
+AppSettings* AppSettings::create(QQmlEngine* engine, QJSEngine*) {
+  return UiKit::expose(UiContext::of(engine).kit().settings());
+}
 
 int AppSettings::install(const std::shared_ptr<const Settings>& snapshot) {
   if (!snapshot) return 0;

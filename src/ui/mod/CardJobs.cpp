@@ -2,9 +2,7 @@
 
 #include "api/services/ServiceJobs.h"
 #include "api/streams/StreamResolver.h"
-#include "ui/mod/QtExecutor.h"
 #include "ui/mod/QtWorker.h"
-#include "ui/mod/UiKit.h"
 
 namespace kelvarin::ui {
 
@@ -37,14 +35,10 @@ void HoverPrefetch::cancel() {
   ++m_cancels;
 }
 
-HoverPrefetch& hover_prefetch() {
-  static HoverPrefetch* prefetch = new HoverPrefetch(QtExecutor::ui(), card_lane());
-  return *prefetch;
-}
-
-void request_branding(QObject* card, std::string video_id, std::function<void(std::optional<Branding>)> apply) {
+void request_branding(QObject* card, Executor& ui, std::string video_id,
+                      std::function<void(std::optional<Branding>)> apply) {
   run_on_lane(
-      card_lane(), card, [id = std::move(video_id)] { return branding_job(id); }, std::move(apply));
+      card_lane(), card, ui, [id = std::move(video_id)] { return branding_job(id); }, std::move(apply));
 }
 
 }  // namespace kelvarin::ui

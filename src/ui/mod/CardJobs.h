@@ -13,6 +13,7 @@
 // Thread safety: UI thread, except that `resolve` runs on lane threads.
 
 #include "api/services/DeArrow.h"
+#include "core/Executor.h"
 #include "core/Worker.h"
 
 #include <QObject>
@@ -51,10 +52,9 @@ class HoverPrefetch {
   std::atomic<uint64_t> m_cancels{0};
 };
 
-// The kit's: the UI timer and the card lane.
-HoverPrefetch& hover_prefetch();
-
-// A card's DeArrow lookup on the card lane; `apply` runs on the UI thread while `card` lives.
-void request_branding(QObject* card, std::string video_id, std::function<void(std::optional<Branding>)> apply);
+// A card's DeArrow lookup on the card lane; `apply` runs on the UI thread (through `ui`) while `card`
+// lives.
+void request_branding(QObject* card, Executor& ui, std::string video_id,
+                      std::function<void(std::optional<Branding>)> apply);
 
 }  // namespace kelvarin::ui

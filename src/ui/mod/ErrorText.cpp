@@ -101,10 +101,10 @@ std::string friendly_error_text(std::string_view text) {
   return bidi_isolated(std::string(line.substr(0, i)) + "\u2026");
 }
 
-void copy_link_to_clipboard(std::string_view text) {
+void copy_link_to_clipboard(Toasts& toasts, std::string_view text) {
   if (QClipboard* clipboard = QGuiApplication::clipboard())
     clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  show_toast(tr("Link copied to clipboard"));
+  toasts.show(std::string(tr("Link copied to clipboard")));
 }
 
 bool external_url_allowed(std::string_view text) {

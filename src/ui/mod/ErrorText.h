@@ -21,8 +21,10 @@ std::string friendly_error_text(std::string_view error_text);
 // most once, in this order).
 std::string_view strip_error_prefix(std::string_view text);
 
+class Toasts;
+
 // Puts the text on the clipboard and shows "Link copied to clipboard".
-void copy_link_to_clipboard(std::string_view text);
+void copy_link_to_clipboard(Toasts& toasts, std::string_view text);
 
 // Whether open_external_url would open the text: after trimming, an http or https address (scheme in
 // any letter case) without white space or control characters anywhere.

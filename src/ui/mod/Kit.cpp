@@ -6,6 +6,7 @@
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Linkify.h"
+#include "ui/mod/UiContext.h"
 
 #include <cmath>
 #include <numbers>
@@ -26,7 +27,9 @@ QString Kit::friendlyError(const QString& text) { return qs(friendly_error_text(
 
 void Kit::openExternal(const QString& url) { open_external_url(url.toStdString()); }
 
-void Kit::copyLink(const QString& text) { copy_link_to_clipboard(text.toStdString()); }
+Kit* Kit::create(QQmlEngine* engine, QJSEngine*) { return new Kit(UiContext::of(engine).toasts()); }
+
+void Kit::copyLink(const QString& text) { copy_link_to_clipboard(m_toasts, text.toStdString()); }
 
 QString Kit::richText(const QString& text) { return qs(rich_text_cache().markup(text.toStdString())); }
 

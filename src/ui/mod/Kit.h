@@ -10,7 +10,12 @@
 #include <QObject>
 #include <QString>
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace kelvarin::ui {
+
+class Toasts;
 
 class Kit final : public QObject {
   Q_OBJECT
@@ -18,7 +23,9 @@ class Kit final : public QObject {
   QML_SINGLETON
 
  public:
-  using QObject::QObject;
+  // One per engine, over the toasts of its context.
+  explicit Kit(Toasts& toasts, QObject* parent = nullptr) : QObject(parent), m_toasts(toasts) {}
+  static Kit* create(QQmlEngine* engine, QJSEngine*);
 
   // The letter of an avatar without an image (AvatarInitial.h).
   Q_INVOKABLE static QString initial(const QString& name);
@@ -28,7 +35,7 @@ class Kit final : public QObject {
   Q_INVOKABLE static QString brandLogoPath(quint32 accent);
   Q_INVOKABLE static QString friendlyError(const QString& text);
   Q_INVOKABLE static void openExternal(const QString& url);
-  Q_INVOKABLE static void copyLink(const QString& text);
+  Q_INVOKABLE void copyLink(const QString& text);
   // The Markdown of a plain text with its links (kept per text).
   Q_INVOKABLE static QString richText(const QString& text);
   Q_INVOKABLE static QString formatCountGrouped(double count);
@@ -36,6 +43,9 @@ class Kit final : public QObject {
   // Animation steps.
   Q_INVOKABLE static double easeOutQuint(double t);
   Q_INVOKABLE static double pulseValue(double base, double range, double t);
+
+ private:
+  Toasts& m_toasts;
 };
 
 }  // namespace kelvarin::ui

@@ -1,6 +1,7 @@
 #include "ui/mod/Lang.h"
 
 #include "i18n/I18n.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 #include <QLocale>
@@ -10,7 +11,7 @@
 
 namespace kelvarin::ui {
 
-Lang* Lang::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().lang()); }
+Lang* Lang::create(QQmlEngine* engine, QJSEngine*) { return UiKit::expose(UiContext::of(engine).kit().lang()); }
 
 QString Lang::code() const {
   const auto c = language_code(m_language);

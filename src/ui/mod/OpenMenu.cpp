@@ -1,10 +1,11 @@
 #include "ui/mod/OpenMenu.h"
 
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 namespace kelvarin::ui {
 
-OpenMenu* OpenMenu::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().menu()); }
+OpenMenu* OpenMenu::create(QQmlEngine* engine, QJSEngine*) { return UiKit::expose(&UiContext::of(engine).menu()); }
 
 void OpenMenu::open(double x, double y, std::vector<ContextMenuItem> items) {
   beginResetModel();
@@ -45,9 +46,5 @@ QVariant OpenMenu::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> OpenMenu::roleNames() const { return {{LabelRole, "label"}, {IconRole, "icon"}}; }
-
-void open_menu(double x, double y, std::vector<ContextMenuItem> items) {
-  UiKit::instance().menu()->open(x, y, std::move(items));
-}
 
 }  // namespace kelvarin::ui

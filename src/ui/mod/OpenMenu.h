@@ -4,8 +4,8 @@
 // row "mi-{index}" per entry with its icon and label) and calls pick(index) or close().
 // pick() closes the menu first and then runs the entry's handler.
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 
 #include <functional>
 #include <memory>
@@ -68,8 +68,5 @@ class OpenMenu final : public QAbstractListModel {
   double m_x = 0, m_y = 0;
   std::vector<ContextMenuItem> m_items;
 };
-
-// Opens a menu: replaces an open one (OpenMenu of the kit). x and y in window coordinates.
-void open_menu(double x, double y, std::vector<ContextMenuItem> items);
 
 }  // namespace kelvarin::ui

@@ -1,5 +1,6 @@
 #include "ui/mod/PalObject.h"
 
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 namespace kelvarin::ui {
@@ -14,7 +15,9 @@ Hsla selection_colour(const Pal& pal) {
 
 PalObject::PalObject(QObject* parent) : QObject(parent), m_pal(derive_pal(true, 0xFF0033)) {}
 
-PalObject* PalObject::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().pal()); }
+PalObject* PalObject::create(QQmlEngine* engine, QJSEngine*) {
+  return UiKit::expose(UiContext::of(engine).kit().pal());
+}
 
 void PalObject::set_palette(const Pal& pal) {
   if (pal == m_pal) return;

@@ -1,8 +1,9 @@
 #pragma once
 // The worker helper for QObject owners (pages, views, entities on the UI thread): the result is
-// applied on the UI thread through the kit's executor, unless the owner was destroyed meanwhile.
+// applied on the UI thread through the given executor (the context's executor()), unless the owner
+// was destroyed meanwhile.
 //
-//   run_on_worker(this, [id = m_id] { return watch_next_job(id, {}); },
+//   run_on_worker(this, m_executor, [id = m_id] { return watch_next_job(id, {}); },
 //                 [this, n = m_requests.start()](Result<WatchNext> r) {
 //                   if (!m_requests.is_current(n)) return;  // a newer load started
 //                   ...
@@ -10,7 +11,6 @@
 //
 // See Worker.h for the contract (one thread per job, lanes for card jobs, faults).
 
-#include "ui/mod/UiKit.h"
 #include "ui/mod/Worker.h"
 
 #include <QObject>
@@ -37,15 +37,15 @@ auto guarded(QObject* owner, Apply apply) {
 }  // namespace worker_detail
 
 template <typename Job, typename Apply>
-void run_on_worker(QObject* owner, Job job, Apply apply, FaultHandler on_fault = {}) {
-  run_on_worker(thread_worker(), UiKit::instance().executor(), worker_detail::always(), std::move(job),
+void run_on_worker(QObject* owner, Executor& ui, Job job, Apply apply, FaultHandler on_fault = {}) {
+  run_on_worker(thread_worker(), ui, worker_detail::always(), std::move(job),
                 worker_detail::guarded(owner, std::move(apply)), std::move(on_fault));
 }
 
 template <typename Job, typename Apply>
-void run_on_lane(WorkerLane& lane, QObject* owner, Job job, Apply apply, FaultHandler on_fault = {}) {
-  run_on_lane(lane, UiKit::instance().executor(), worker_detail::always(), std::move(job),
-              worker_detail::guarded(owner, std::move(apply)), std::move(on_fault));
+void run_on_lane(WorkerLane& lane, QObject* owner, Executor& ui, Job job, Apply apply, FaultHandler on_fault = {}) {
+  run_on_lane(lane, ui, worker_detail::always(), std::move(job), worker_detail::guarded(owner, std::move(apply)),
+              std::move(on_fault));
 }
 
 }  // namespace kelvarin::ui

@@ -1,6 +1,7 @@
 #include "ui/mod/Toasts.h"
 
 #include "ui/mod/ErrorText.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 Toasts::Toasts(Scheduler& scheduler, QObject* parent) : QAbstractListModel(parent), m_scheduler(scheduler) {}
 
-Toasts* Toasts::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().toasts()); }
+Toasts* Toasts::create(QQmlEngine* engine, QJSEngine*) { return UiKit::expose(&UiContext::of(engine).toasts()); }
 
 uint64_t Toasts::show(std::string message, std::vector<ToastAction> actions) {
   if (m_list.list().size() >= kMaxToasts) {
@@ -77,17 +78,9 @@ QHash<int, QByteArray> Toasts::roleNames() const {
   return {{IdRole, "toastId"}, {MessageRole, "message"}, {ActionsRole, "actions"}};
 }
 
-void show_toast(std::string_view message, std::vector<ToastAction> actions) {
-  UiKit::instance().toasts()->show(std::string(message), std::move(actions));
-}
-
-void show_toast_owned(std::string message, std::vector<ToastAction> actions) {
-  UiKit::instance().toasts()->show(std::move(message), std::move(actions));
-}
-
-bool toast_if_failed(const Status& status) {
+bool toast_if_failed(Toasts& toasts, const Status& status) {
   if (status) return false;
-  show_toast_owned(friendly_error_text(status.error().context("The library could not be changed").to_string()));
+  toasts.show(friendly_error_text(status.error().context("The library could not be changed").to_string()));
   return true;
 }
 

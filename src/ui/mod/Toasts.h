@@ -1,10 +1,11 @@
 #pragma once
 // The QML singleton `Toasts`: the shown toasts as a list model (oldest first) with the roles
 // toastId, message and actions (the button labels: the action first, then the further ones), and
-// click(toastId, index) for the buttons. C++ shows a toast with show_toast():
+// click(toastId, index) for the buttons. C++ shows a toast through the kit's list (the context's
+// toasts()):
 //
-//   show_toast(tr("Link copied to clipboard"));
-//   show_toast(tr_fmt("Vote failed: {0}", err), {ToastAction{tr("Retry"), [=] { ... }}});
+//   m_toasts.show(std::string(tr("Link copied to clipboard")));
+//   m_toasts.show(tr_fmt("Vote failed: {0}", err), {ToastAction{tr("Retry"), [=] { ... }}});
 //
 // Plain-C++ owners (the player) reach it as a ToastSink (core/ToastSink.h).
 //
@@ -67,12 +68,8 @@ class Toasts final : public QAbstractListModel, public ToastSink {
   ToastList m_list;
 };
 
-// The interface's toasts (the UiKit's). Both copy or take the message; call on the UI thread.
-void show_toast(std::string_view message, std::vector<ToastAction> actions = {});
-void show_toast_owned(std::string message, std::vector<ToastAction> actions = {});
-
 // For a library write the user asked for: on a failure shows "The library could not be changed"
 // with the error, made friendly, and answers true (the caller then skips what follows the write).
-bool toast_if_failed(const Status& status);
+bool toast_if_failed(Toasts& toasts, const Status& status);
 
 }  // namespace kelvarin::ui

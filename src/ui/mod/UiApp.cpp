@@ -36,7 +36,6 @@ void prepare_engine(QQmlEngine& engine) {
   register_kelvarin_module();
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.setNetworkAccessManagerFactory(&UiNetworkFactory::shared());
-  if (UiKit::exists()) UiKit::instance().attach_engine(&engine);
 }
 
 UiApp::UiApp(int& argc, char** argv) {
@@ -47,6 +46,7 @@ UiApp::UiApp(int& argc, char** argv) {
   m_kit->apply_settings(current_settings());
   m_engine = std::make_unique<QQmlApplicationEngine>();
   prepare_engine(*m_engine);
+  m_kit->attach_engine(m_engine.get());
   m_kit->set_language();
 }
 

@@ -33,8 +33,9 @@ void install_interface_font();
 // Makes the module's types known to QML (done by UiApp; tests call it once before their engines).
 void register_kelvarin_module();
 
-// What every engine of the program needs: our module's import path, the text language, and the
-// network and image routes of the interface. UiApp and the test harness call it for their engines.
+// What every engine of the program needs: our module's import path and the network route of the
+// interface. UiApp and the test harness call it for their engines, then attach them to their kit
+// (UiKit::attach_engine: the text language, the image cache).
 void prepare_engine(QQmlEngine& engine);
 
 class UiApp {

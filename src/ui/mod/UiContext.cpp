@@ -1,6 +1,8 @@
 #include "ui/mod/UiContext.h"
 
+#include "core/Clock.h"
 #include "core/Log.h"
+#include "settings/SettingsHolder.h"
 #include "ui/mod/UiKit.h"
 
 #include <fmt/format.h>
@@ -45,6 +47,10 @@ UiContext& UiContext::of(QQmlEngine* engine) {
 }
 
 UiContext& UiContext::of(const QObject* qml_object) { return of(qmlEngine(qml_object)); }
+
+std::shared_ptr<const Settings> UiContext::current_settings() const { return settings().current(); }
+
+const Clock& UiContext::clock() const { return m_clock ? *m_clock : system_clock(); }
 
 Executor& UiContext::executor() const { return kit().executor(); }
 Scheduler& UiContext::scheduler() const { return kit().scheduler(); }

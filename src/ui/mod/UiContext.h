@@ -13,36 +13,52 @@
 // needs it, never as a second, silent instance. Tests make a context of their own and set the parts
 // their objects use (test::UiHarness has one, with its kit and a watch session).
 //
-// The parts: the store and the settings (the program's AppServices own them), the kit (its
-// executor and scheduler on the UI thread, toasts, the open menu, the image cache), the one Player
-// and the hover preview, the cards' shared state, the shell as the rooms below it see it, and the
-// watch session, and the interface's downloads. The context names them only; whoever uses a part includes its header.
+// The parts: the store and the settings (the program's AppServices own them), the clock of the
+// views' time rules, the kit (its executor and scheduler on the UI thread, toasts, the open menu,
+// the image cache), the one Player and the hover preview with the player's place in the page, the
+// cards' shared state, the pages' scroll state (with the texts opened in full), the menus' hooks, the
+// shell as the rooms below it see it (and its objects QML draws), the watch session, the update
+// flow and the interface's downloads. The context names them only; whoever uses a part includes its
+// header.
 //
 // Thread safety: UI thread only.
 
 #include <QPointer>
 
+#include <memory>
+
 class QObject;
 class QQmlEngine;
 
 namespace kelvarin {
+class Clock;
 class Executor;
 class SettingsHolder;
 class Store;
+struct Settings;
 }  // namespace kelvarin
+
+namespace kelvarin::shell {
+class ShellViewModel;
+}
 
 namespace kelvarin::ui {
 
+class AppShell;
 class CardServices;
 class ImageCache;
 class OpenMenu;
 class PlayerEntity;
+class PlayerSlot;
 class PreviewEntity;
 class Scheduler;
 class ShellActions;
+class ScrollState;
+class ShellDialogs;
 class Toasts;
 class UiKit;
 class WatchSession;
+struct MenuHooks;
 namespace downloads {
 class DownloadsUi;
 }
@@ -56,6 +72,10 @@ class UiContext {
 
   Store& store() const { return required(m_store, "store"); }
   SettingsHolder& settings() const { return required(m_settings, "settings"); }
+  // The settings holder's current snapshot.
+  std::shared_ptr<const Settings> current_settings() const;
+  // The system clock unless a test set its own.
+  const Clock& clock() const;
   UiKit& kit() const { return required(m_kit, "interface kit"); }
   // The kit's parts.
   Executor& executor() const;
@@ -64,11 +84,20 @@ class UiContext {
   OpenMenu& menu() const;
   ImageCache& images() const;
   PlayerEntity& player() const { return required(m_player, "player"); }
+  PlayerEntity* player_if_any() const { return m_player; }
   // The hover preview; null where none was made (tests of views that do not preview).
   PreviewEntity* preview() const { return m_preview; }
+  PlayerSlot& player_slot() const { return required(m_player_slot, "player slot"); }
   CardServices& cards() const { return required(m_cards, "card services"); }
+  // The pages' scroll positions and animations, and the texts opened with "Read more".
+  ScrollState& scroll_state() const { return required(m_scroll_state, "scroll state"); }
+  MenuHooks& menu_hooks() const { return required(m_menu_hooks, "menu hooks"); }
   ShellActions& shell() const { return required(m_shell, "shell"); }
   ShellActions* shell_if_any() const { return m_shell; }
+  // The shell's objects QML draws (the AppShell, Shell and Dialogs singletons).
+  AppShell& app_shell() const { return required(m_app_shell, "application shell"); }
+  shell::ShellViewModel& shell_view() const { return required(m_shell_view, "shell view model"); }
+  ShellDialogs& dialogs() const { return required(m_dialogs, "shell dialogs"); }
   WatchSession& watch() const { return required(m_watch, "watch session"); }
   // Starting downloads, the downloads page's and the pop-over's actions, external players.
   downloads::DownloadsUi& downloads() const { return required(m_downloads, "downloads"); }
@@ -78,8 +107,15 @@ class UiContext {
   void set_kit(UiKit* kit) { m_kit = kit; }
   void set_player(PlayerEntity* player) { m_player = player; }
   void set_preview(PreviewEntity* preview) { m_preview = preview; }
+  void set_clock(const Clock* clock) { m_clock = clock; }
+  void set_player_slot(PlayerSlot* slot) { m_player_slot = slot; }
   void set_cards(CardServices* cards) { m_cards = cards; }
+  void set_scroll_state(ScrollState* state) { m_scroll_state = state; }
+  void set_menu_hooks(MenuHooks* hooks) { m_menu_hooks = hooks; }
   void set_shell(ShellActions* shell) { m_shell = shell; }
+  void set_app_shell(AppShell* shell) { m_app_shell = shell; }
+  void set_shell_view(shell::ShellViewModel* view) { m_shell_view = view; }
+  void set_dialogs(ShellDialogs* dialogs) { m_dialogs = dialogs; }
   void set_watch(WatchSession* watch) { m_watch = watch; }
   void set_downloads(downloads::DownloadsUi* downloads) { m_downloads = downloads; }
 
@@ -105,8 +141,15 @@ class UiContext {
   UiKit* m_kit = nullptr;
   PlayerEntity* m_player = nullptr;
   PreviewEntity* m_preview = nullptr;
+  const Clock* m_clock = nullptr;
+  PlayerSlot* m_player_slot = nullptr;
   CardServices* m_cards = nullptr;
+  ScrollState* m_scroll_state = nullptr;
+  MenuHooks* m_menu_hooks = nullptr;
   ShellActions* m_shell = nullptr;
+  AppShell* m_app_shell = nullptr;
+  shell::ShellViewModel* m_shell_view = nullptr;
+  ShellDialogs* m_dialogs = nullptr;
   WatchSession* m_watch = nullptr;
   downloads::DownloadsUi* m_downloads = nullptr;
   QPointer<QQmlEngine> m_engine;

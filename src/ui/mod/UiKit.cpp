@@ -5,6 +5,7 @@
 #include "ui/image_cache/ImageCache.h"
 #include "ui/image_cache/ImageWorkers.h"
 #include "ui/mod/AppSettings.h"
+#include "ui/mod/CardJobs.h"
 #include "ui/mod/Lang.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/PalObject.h"
@@ -12,6 +13,7 @@
 #include "ui/mod/RemScale.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiScale.h"
+#include "ui/mod/Worker.h"
 
 #include <QQmlEngine>
 
@@ -20,15 +22,7 @@
 
 namespace kelvarin::ui {
 
-namespace {
-UiKit* g_kit = nullptr;
-}
-
 UiKit::UiKit(Scheduler* scheduler, ImageWorkers* workers) {
-  if (g_kit) {
-    log_error("ui", "UiKit: a second kit was made while one is alive");
-    std::abort();
-  }
   m_scheduler = scheduler ? scheduler : &QtExecutor::ui();
   m_pal = std::make_unique<PalObject>(nullptr);
   m_scale = std::make_unique<UiScale>(nullptr);
@@ -37,27 +31,15 @@ UiKit::UiKit(Scheduler* scheduler, ImageWorkers* workers) {
   m_toasts = std::make_unique<Toasts>(*m_scheduler);
   m_menu = std::make_unique<OpenMenu>(nullptr);
   m_images = std::make_unique<ImageCache>(*m_scheduler, *m_scheduler, workers ? *workers : ImageWorkers::shared());
-  m_images_installed = std::make_unique<ScopedInstall<ImageCache>>(*m_images);
-  g_kit = this;
+  m_hover_prefetch = std::make_unique<HoverPrefetch>(*m_scheduler, card_lane());
 }
 
 UiKit::~UiKit() {
-  m_images_installed.reset();
+  m_hover_prefetch.reset();
   m_images.reset();
-  g_kit = nullptr;
   m_menu.reset();
   m_toasts.reset();
 }
-
-UiKit& UiKit::instance() {
-  if (!g_kit) {
-    log_error("ui", "UiKit: used before the interface kit was made");
-    std::abort();
-  }
-  return *g_kit;
-}
-
-bool UiKit::exists() { return g_kit != nullptr; }
 
 void UiKit::apply_settings(std::shared_ptr<const Settings> snapshot) {
   if (!snapshot) return;
@@ -80,8 +62,7 @@ void UiKit::attach_engine(QQmlEngine* engine) {
   m_engines.removeAll(nullptr);
   m_engines.append(engine);
   engine->setUiLanguage(m_lang->code());
+  m_images->attach(*engine);
 }
-
-void set_language() { UiKit::instance().set_language(); }
 
 }  // namespace kelvarin::ui

@@ -7,14 +7,14 @@
 //   Toasts       the shown toasts (Toasts.h)          OpenMenu  the open context menu (OpenMenu.h)
 // and the image cache that DataImage items load through (image_cache/ImageCache.h).
 //
-// C++ reaches them through UiKit::instance(). Each singleton's static create() returns the object the
-// kit owns (C++ ownership), so every engine sees the same one. Such a class must not be
-// default-constructible: Qt 6.4 prefers a default constructor to create() and would make its own.
+// Whoever makes the kit hands it down (the interface context's kit(), ui/mod/UiContext.h). Each
+// singleton's static create() returns the object the kit of its engine's context owns (C++
+// ownership). Such a class must not be default-constructible: Qt 6.4 prefers a default constructor to
+// create() and would make its own.
 // QML files of the module say `import Kelvarin` to see the C++ types.
 //
 // Thread safety: UI thread only, except executor()/scheduler(), whose post() works from any thread.
 
-#include "core/Installed.h"
 #include "settings/Settings.h"
 #include "ui/mod/Scheduler.h"
 
@@ -30,6 +30,7 @@ class QQmlEngine;
 namespace kelvarin::ui {
 
 class AppSettings;
+class HoverPrefetch;
 class ImageCache;
 class ImageWorkers;
 class Lang;
@@ -42,16 +43,12 @@ class UiScale;
 class UiKit {
  public:
   // With a scheduler given (tests: a ManualScheduler), timers and posted results run on it;
-  // otherwise on the UI thread's QtExecutor::ui(). Needs a QGuiApplication; one kit at a time.
+  // otherwise on the UI thread's QtExecutor::ui(). Needs a QGuiApplication.
   // `workers`: the image workers (default: the process's eight, ImageWorkers::shared()).
   explicit UiKit(Scheduler* scheduler = nullptr, ImageWorkers* workers = nullptr);
   ~UiKit();
   UiKit(const UiKit&) = delete;
   UiKit& operator=(const UiKit&) = delete;
-
-  // The kit alive now; aborts when there is none (a singleton asked for before the kit was made).
-  static UiKit& instance();
-  static bool exists();
 
   Scheduler& scheduler() { return *m_scheduler; }
   Executor& executor() { return *m_scheduler; }
@@ -62,8 +59,10 @@ class UiKit {
   Lang* lang() { return m_lang.get(); }
   Toasts* toasts() { return m_toasts.get(); }
   OpenMenu* menu() { return m_menu.get(); }
-  // The image cache every DataImage loads through (image_cache/ImageCache.h).
+  // The image cache every DataImage of the kit's engines loads through (image_cache/ImageCache.h).
   ImageCache* images() { return m_images.get(); }
+  // The cards' stream prefetch on a hover, on the kit's timer and the card lane.
+  HoverPrefetch& hover_prefetch() { return *m_hover_prefetch; }
 
   // Publishes a settings snapshot: AppSettings, the rem (ui_scale) and the palette (theme, accent and,
   // for the "system" theme, the desktop's mode given to set_system_dark).
@@ -76,7 +75,8 @@ class UiKit {
   // default locale and every attached engine's ui language, and all texts are looked up again.
   void set_language();
 
-  // Engines that follow the language (UiApp and the harness attach theirs).
+  // Engines that follow the language and whose images load through the kit's cache (UiApp and the
+  // harness attach theirs).
   void attach_engine(QQmlEngine* engine);
 
   // For the singletons' create(): keeps the object owned by C++.
@@ -95,13 +95,9 @@ class UiKit {
   std::unique_ptr<Toasts> m_toasts;
   std::unique_ptr<OpenMenu> m_menu;
   std::unique_ptr<ImageCache> m_images;
-  // Makes m_images the one DataImage items load through (image_cache/ImageCache.h).
-  std::unique_ptr<ScopedInstall<ImageCache>> m_images_installed;
+  std::unique_ptr<HoverPrefetch> m_hover_prefetch;
   std::optional<bool> m_system_dark;
   QList<QPointer<QQmlEngine>> m_engines;
 };
-
-// set_language() of the kit alive now.
-void set_language();
 
 }  // namespace kelvarin::ui

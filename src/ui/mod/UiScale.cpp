@@ -1,12 +1,12 @@
 #include "ui/mod/UiScale.h"
 
 #include "ui/mod/RemScale.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
-
 
 namespace kelvarin::ui {
 
-UiScale* UiScale::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(UiKit::instance().scale()); }
+UiScale* UiScale::create(QQmlEngine* engine, QJSEngine*) { return UiKit::expose(UiContext::of(engine).kit().scale()); }
 
 void UiScale::set_rem(double rem) {
   if (!rem_needs_update(static_cast<float>(m_rem), static_cast<float>(rem))) return;

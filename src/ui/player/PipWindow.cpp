@@ -21,17 +21,6 @@ QPointer<QQuickWindow>& handle() {
   return window;
 }
 
-QQmlEngine* engine_of_windows() {
-  for (QWindow* w : QGuiApplication::topLevelWindows()) {
-    auto* qw = qobject_cast<QQuickWindow*>(w);
-    if (!qw || !qw->contentItem()) continue;
-    for (QQuickItem* child : qw->contentItem()->childItems()) {
-      if (QQmlEngine* e = qmlEngine(child)) return e;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 QQuickWindow* pip_window() { return handle().data(); }
@@ -46,16 +35,11 @@ PipWindowWatch& pip_window_watch() {
   return *watch;
 }
 
-void open_pip_window(QQmlEngine* engine) {
+void open_pip_window(QQmlEngine& engine, Toasts& toasts) {
   if (QQuickWindow* open = handle().data()) {
     open->show();
     open->raise();
     open->requestActivate();
-    return;
-  }
-  if (!engine) engine = engine_of_windows();
-  if (!engine) {
-    show_toast(friendly_error_text("no interface engine"), {});
     return;
   }
   std::optional<view::ScreenRect> primary;
@@ -64,14 +48,14 @@ void open_pip_window(QQmlEngine* engine) {
     primary = view::ScreenRect{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
   }
   auto [x, y] = view::pip_origin(primary);
-  QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/PipWindow.qml")));
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/PipWindow.qml")));
   QObject* made = component.isReady()
-                      ? component.createWithInitialProperties({{"x", int(x)}, {"y", int(y)}}, engine->rootContext())
+                      ? component.createWithInitialProperties({{"x", int(x)}, {"y", int(y)}}, engine.rootContext())
                       : nullptr;
   auto* window = qobject_cast<QQuickWindow*>(made);
   if (!window) {
     delete made;
-    show_toast(friendly_error_text(component.errorString().toStdString()), {});
+    toasts.show(friendly_error_text(component.errorString().toStdString()));
     return;
   }
   QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);

@@ -24,11 +24,11 @@ class PipWindowWatch final : public QObject {
   void changed();
 };
 PipWindowWatch& pip_window_watch();
+class Toasts;
 
 // Brings the open window to the front, or opens one 24 px from the right and 72 px from the bottom
-// of the primary screen; a failure shows a toast. `engine`: the QML engine to build it with (null:
-// the engine of the main window's contents).
-void open_pip_window(QQmlEngine* engine = nullptr);
+// of the primary screen, built with `engine` (that of the view asking); a failure shows a toast.
+void open_pip_window(QQmlEngine& engine, Toasts& toasts);
 
 // Closes the window and forgets it ("pip-close").
 void close_pip_window();

@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "ui/mod/TextBounds.h"
+#include "ui/mod/UiContext.h"
 
 #include <QQmlEngine>
 
@@ -10,8 +11,6 @@
 namespace kelvarin::ui {
 
 namespace {
-PlayerEntity* g_handle = nullptr;
-
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
@@ -21,17 +20,12 @@ PlayerEntity::PlayerEntity(player::PlayerServices services, QObject* parent)
   m_player->set_event_listener([this](player::PlayerEvent e) { Q_EMIT playerEvent(static_cast<int>(e)); });
 }
 
-PlayerEntity::~PlayerEntity() {
-  if (g_handle == this) g_handle = nullptr;
-}
+PlayerEntity::~PlayerEntity() = default;
 
-PlayerEntity* PlayerEntity::handle() { return g_handle; }
-
-void PlayerEntity::install_handle(PlayerEntity* entity) { g_handle = entity; }
-
-PlayerEntity* PlayerEntity::create(QQmlEngine*, QJSEngine*) {
-  if (g_handle) QQmlEngine::setObjectOwnership(g_handle, QQmlEngine::CppOwnership);
-  return g_handle;
+PlayerEntity* PlayerEntity::create(QQmlEngine* engine, QJSEngine*) {
+  PlayerEntity* player = &UiContext::of(engine).player();
+  QQmlEngine::setObjectOwnership(player, QQmlEngine::CppOwnership);
+  return player;
 }
 
 void PlayerEntity::on_notify() {

@@ -5,8 +5,8 @@
 // AmbientChanged), and the commands the player view, its menus and the keys call. It is also the
 // FrameSource the video item draws.
 //
-// The one instance is installed as the application's PlayerHandle (QML: the PlayerHandle
-// singleton); C++ reaches the full Player through player().
+// The interface session makes the one instance and hands it down (UiContext::player(); QML: the
+// PlayerHandle singleton of the engine's context); C++ reaches the full Player through player().
 //
 // Thread safety: UI thread only.
 
@@ -65,10 +65,7 @@ class PlayerEntity final : public FrameSource {
   explicit PlayerEntity(player::PlayerServices services, QObject* parent = nullptr);
   ~PlayerEntity() override;
 
-  // The PlayerHandle: installed once after the entity is made; null before.
-  static PlayerEntity* handle();
-  static void install_handle(PlayerEntity* entity);
-  static PlayerEntity* create(QQmlEngine*, QJSEngine*);
+  static PlayerEntity* create(QQmlEngine* engine, QJSEngine*);
 
   player::Player& player() { return *m_player; }
   const player::Player& player() const { return *m_player; }

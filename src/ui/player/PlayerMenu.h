@@ -14,10 +14,10 @@ class Player;
 
 namespace kelvarin::ui {
 
-// The PlayerHandle's Player at this moment, or null.
-player::Player* handle_player();
+class PlayerEntity;
+class Toasts;
 
-// The six entries over the playing video (the PlayerHandle's Player at this moment).
-std::vector<ContextMenuItem> player_menu_items();
+// The six entries over the playing video of `player` at this moment; the copies say so in `toasts`.
+std::vector<ContextMenuItem> player_menu_items(PlayerEntity& player, Toasts& toasts);
 
 }  // namespace kelvarin::ui

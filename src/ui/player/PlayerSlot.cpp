@@ -1,18 +1,14 @@
 #include "ui/player/PlayerSlot.h"
 
+#include "ui/mod/UiContext.h"
 #include "ui/player/PipWindow.h"
 
 #include <QQmlEngine>
 
 namespace kelvarin::ui {
 
-PlayerSlot& PlayerSlot::instance() {
-  static PlayerSlot* slot = new PlayerSlot(Tag{});
-  return *slot;
-}
-
-PlayerSlot* PlayerSlot::create(QQmlEngine*, QJSEngine*) {
-  PlayerSlot* slot = &instance();
+PlayerSlot* PlayerSlot::create(QQmlEngine* engine, QJSEngine*) {
+  PlayerSlot* slot = &UiContext::of(engine).player_slot();
   QQmlEngine::setObjectOwnership(slot, QQmlEngine::CppOwnership);
   return slot;
 }

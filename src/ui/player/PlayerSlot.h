@@ -11,7 +11,9 @@
 //
 //   Item { parent: PlayerSlot.overlay ? PlayerSlot.overlay : videoBox; ... }
 //
-// Also the QML door to the picture-in-picture window's close button.
+// The interface session makes the one slot and hands it down (UiContext::player_slot(); QML: the
+// PlayerSlot singleton of the engine's context). Also the QML door to the picture-in-picture
+// window's close button.
 //
 // Thread safety: UI thread only.
 
@@ -37,8 +39,9 @@ class PlayerSlot final : public QObject {
   Q_PROPERTY(QQuickItem* overlay READ overlay WRITE setOverlay NOTIFY overlayChanged)
 
  public:
-  static PlayerSlot& instance();
-  static PlayerSlot* create(QQmlEngine*, QJSEngine*);
+  // Not default-constructible: QML takes the context's slot from create().
+  explicit PlayerSlot(QObject* parent) : QObject(parent) {}
+  static PlayerSlot* create(QQmlEngine* engine, QJSEngine*);
 
   bool placed() const { return m_placed; }
   qreal x() const { return m_x; }
@@ -59,9 +62,6 @@ class PlayerSlot final : public QObject {
   void overlayChanged();
 
  private:
-  struct Tag {};
-  explicit PlayerSlot(Tag) {}
-
   bool m_placed = false;
   qreal m_x = 0, m_y = 0, m_w = 0, m_h = 0;
   QPointer<QQuickItem> m_overlay;

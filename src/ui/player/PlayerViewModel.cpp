@@ -12,8 +12,8 @@
 #include "ui/app/WatchSession.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/Scheduler.h"
 #include "ui/mod/UiContext.h"
-#include "ui/mod/UiKit.h"
 #include "ui/player/PipWindow.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerMenu.h"
@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include <QColor>
+#include <QQmlEngine>
 
 #include <cmath>
 
@@ -30,51 +31,43 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Clock* g_clock = nullptr;
-
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString rgb_text(uint32_t rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb)).name(); }
 
 }  // namespace
 
-PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {
+PlayerViewModel::PlayerViewModel(QObject* parent) : QObject(parent) {}
+
+PlayerViewModel::~PlayerViewModel() = default;
+
+void PlayerViewModel::classBegin() {
+  UiContext& ui = UiContext::of(this);
+  // A view without a Player in its context (a test of other views) shows nothing.
+  m_entity = ui.player_if_any();
+  m_session = &ui.watch();
+  m_shell = &ui.shell();
+  m_settings = &ui.settings();
+  m_scheduler = &ui.scheduler();
+  m_open_menu = &ui.menu();
+  m_toasts = &ui.toasts();
+  m_hooks = &ui.menu_hooks();
+  m_clock = &ui.clock();
+  if (m_entity) connect(m_entity, &PlayerEntity::changed, this, &PlayerViewModel::on_player_changed);
+  // The Next button follows the video the watch page chose to come next.
+  connect(m_session, &WatchSession::nextVideoChanged, this, &PlayerViewModel::notify);
+  connect(&m_shell->events(), &ShellEvents::layoutChanged, this, &PlayerViewModel::notify);
   connect(&pip_window_watch(), &PipWindowWatch::changed, this, &PlayerViewModel::notify);
   m_hide_at = now() + 3s;
   m_g.menu_closed_at = now() - 5s;
-  attach();
   refresh();
   // The first three seconds end like any other deadline, also when nothing else redraws the view.
   schedule_hide_tick(m_hide_at, 3s);
 }
 
-PlayerViewModel::~PlayerViewModel() { QObject::disconnect(m_connection); }
+view::Instant PlayerViewModel::now() const { return m_clock->steady_now(); }
 
-void PlayerViewModel::classBegin() {
-  m_session = &UiContext::of(this).watch();
-  // The Next button follows the video the watch page chose to come next.
-  connect(m_session, &WatchSession::nextVideoChanged, this, &PlayerViewModel::notify);
-  notify();
-}
-
-void PlayerViewModel::set_clock(const Clock* clock) { g_clock = clock; }
-
-view::Instant PlayerViewModel::now() const { return (g_clock ? *g_clock : system_clock()).steady_now(); }
-
-PlayerEntity* PlayerViewModel::entity() const {
-  PlayerEntity* e = PlayerEntity::handle();
-  return e;
-}
-
-QObject* PlayerViewModel::player_object() const { return entity(); }
-
-void PlayerViewModel::attach() {
-  PlayerEntity* e = entity();
-  if (e == m_attached) return;
-  QObject::disconnect(m_connection);
-  m_attached = e;
-  if (e) m_connection = connect(e, &PlayerEntity::changed, this, &PlayerViewModel::on_player_changed);
-}
+QObject* PlayerViewModel::player_object() const { return m_entity; }
 
 void PlayerViewModel::on_player_changed() {
   // The Player notifies several times a frame while playing; the view reads it once per turn of
@@ -125,7 +118,7 @@ void PlayerViewModel::set_in_pip(bool in_pip) {
 // ---- what is drawn ----
 
 bool PlayerViewModel::paused() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   return !e || e->paused();
 }
 
@@ -134,34 +127,34 @@ bool PlayerViewModel::controls_visible() const {
 }
 
 bool PlayerViewModel::frame_shown() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   return e && e->has_frame() && !e->audio_only() && !pip_placeholder_shown();
 }
 
 bool PlayerViewModel::audio_only_shown() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   return e && e->audio_only() && e->has_video() && !pip_placeholder_shown();
 }
 
 bool PlayerViewModel::pip_placeholder_shown() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   return !m_mini && !m_in_pip && e && e->has_video() && pip_window_shown();
 }
 
 QString PlayerViewModel::thumbnail() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (!e || !e->has_video()) return {};
   return q(e->player().video()->thumbnail);
 }
 
 bool PlayerViewModel::loading_shown() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (!e) return false;
   return e->loading() || e->buffering() || (e->seeking() && !e->paused() && !e->has_frame());
 }
 
 QString PlayerViewModel::error_message() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (!e) return {};
   const auto& p = e->player();
   const std::optional<std::string>& text = p.error() ? p.error() : p.engine_error();
@@ -170,30 +163,30 @@ QString PlayerViewModel::error_message() const {
 }
 
 bool PlayerViewModel::has_current() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   return e && e->has_video();
 }
 
 bool PlayerViewModel::hold_badge() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   return e && e->player().speed_before_hold().has_value();
 }
 
 double PlayerViewModel::progress_fraction() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (!e || !(e->duration() > 0)) return 0;
   double shown = m_g.scrub ? *m_g.scrub * e->duration() : e->position();
   return std::clamp(shown / e->duration(), 0.0, 1.0);
 }
 
 bool PlayerViewModel::stats_shown() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   return !m_mini && e && e->show_stats();
 }
 
 QVariantList PlayerViewModel::compute_stats_rows() const {
   QVariantList out;
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (!e || !stats_shown()) return out;
   auto& p = e->player();
   view::StatsInputs in;
@@ -216,16 +209,16 @@ QVariantList PlayerViewModel::compute_stats_rows() const {
 }
 
 QVariantMap PlayerViewModel::compute_bar() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (!e) return {};
   const auto& p = e->player();
-  auto settings = current_settings();
+  auto settings = m_settings->current();
   view::ControlInputs in;
   in.bar_width = m_seekbar.w;
   in.mini = m_mini;
   in.in_pip = m_in_pip;
-  in.fullscreen = shell_fullscreen();
-  in.window_fill = shell_window_fill();
+  in.fullscreen = m_shell->fullscreen();
+  in.window_fill = m_shell->window_fill();
   in.volume_hover = m_volume_hover;
   in.volume_drag = m_g.volume_drag;
   in.paused = p.paused();
@@ -277,10 +270,10 @@ QVariantMap PlayerViewModel::compute_bar() const {
 }
 
 QVariantMap PlayerViewModel::compute_seek() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (!e) return {};
   const auto& p = e->player();
-  auto settings = current_settings();
+  auto settings = m_settings->current();
   // Copies, so nothing points into the Player or the settings while the bar is built.
   std::vector<Chapter> chapters = p.chapters();
   std::vector<SkipSegment> segments = p.segments();
@@ -356,10 +349,10 @@ QVariantMap PlayerViewModel::compute_seek() const {
 
 view::MenuInputs PlayerViewModel::menu_inputs() const {
   view::MenuInputs in;
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (!e) return in;
   const auto& p = e->player();
-  auto settings = current_settings();
+  auto settings = m_settings->current();
   in.max_height = p.max_height();
   in.speed = p.speed();
   in.caption_track = p.caption_track();
@@ -398,16 +391,16 @@ QVariantMap PlayerViewModel::compute_menu() const {
 }
 
 bool PlayerViewModel::annotations_shown() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (m_mini || !e || e->audio_only() || pip_placeholder_shown()) return false;
   const auto& list = e->player().annotations();
-  return current_settings()->annotations && list && !list->empty();
+  return m_settings->current()->annotations && list && !list->empty();
 }
 
 QVariantList PlayerViewModel::compute_annotations() const {
   QVariantList out;
   if (!annotations_shown()) return out;
-  const auto& p = entity()->player();
+  const auto& p = m_entity->player();
   double shown = m_g.scrub ? *m_g.scrub * p.duration() : p.position();
   for (const auto& b : view::annotation_boxes(*p.annotations(), p.video_width(), p.video_height(), m_layer_w, m_layer_h,
                                               shown, m_hovered_annotation)) {
@@ -434,7 +427,7 @@ QVariantList PlayerViewModel::compute_annotations() const {
 }
 
 QVariantMap PlayerViewModel::sb_prompt() const {
-  const PlayerEntity* e = entity();
+  const PlayerEntity* e = m_entity;
   if (m_mini || !e) return {{"shown", false}};
   const auto& p = e->player();
   auto prompt = view::sponsorblock_prompt(p.segments(), p.sb_prompt(), p.position());
@@ -491,7 +484,7 @@ void PlayerViewModel::refresh() {
 // ---- timers ----
 
 void PlayerViewModel::showControls() {
-  auto delay = view::controls_hide_delay(current_settings()->controls_hide_ms);
+  auto delay = view::controls_hide_delay(m_settings->current()->controls_hide_ms);
   view::Instant deadline = now() + delay;
   m_hide_at = deadline;
   notify();
@@ -500,7 +493,7 @@ void PlayerViewModel::showControls() {
 
 void PlayerViewModel::schedule_hide_tick(view::Instant deadline, std::chrono::milliseconds delay) {
   QPointer<PlayerViewModel> self(this);
-  UiKit::instance().scheduler().post_after(delay + 100ms, [self, deadline] {
+  m_scheduler->post_after(delay + 100ms, [self, deadline] {
     if (!self || self->m_hide_at != deadline) return;
     if (self->m_hovered && !self->m_mini && !self->paused() && self->m_g.menu_page == view::kMenuClosed &&
         !self->m_g.scrub && self->now() >= deadline) {
@@ -521,16 +514,16 @@ void PlayerViewModel::start_stats_task() {
       return;
     }
     self->notify();
-    if (auto t = weak_tick.lock()) UiKit::instance().scheduler().post_after(1s, [t] { (*t)(); });
+    if (auto t = weak_tick.lock()) self->m_scheduler->post_after(1s, [t] { (*t)(); });
   };
-  UiKit::instance().scheduler().post_after(1s, [tick] { (*tick)(); });
+  m_scheduler->post_after(1s, [tick] { (*tick)(); });
 }
 
 void PlayerViewModel::start_hold_timer(view::Instant pressed) {
   QPointer<PlayerViewModel> self(this);
-  UiKit::instance().scheduler().post_after(450ms, [self, pressed] {
+  m_scheduler->post_after(450ms, [self, pressed] {
     if (!self || !self->m_g.pressed_at || *self->m_g.pressed_at != pressed || self->m_g.scrub) return;
-    PlayerEntity* e = self->entity();
+    PlayerEntity* e = self->m_entity;
     if (!e || !e->has_video()) return;
     self->m_g.hold_active = true;
     e->player().begin_speed_hold();
@@ -573,7 +566,7 @@ void PlayerViewModel::hoverChanged(bool hovered) {
 
 void PlayerViewModel::end_hold() {
   if (m_g.take_press_ending_hold()) {
-    if (PlayerEntity* e = entity()) e->player().end_speed_hold();
+    if (PlayerEntity* e = m_entity) e->player().end_speed_hold();
     notify();
   }
 }
@@ -582,7 +575,7 @@ void PlayerViewModel::commit_scrub() {
   auto scrub = m_g.scrub;
   m_g.scrub.reset();
   if (scrub) {
-    if (PlayerEntity* e = entity()) e->player().seek(*scrub * e->duration());
+    if (PlayerEntity* e = m_entity) e->player().seek(*scrub * e->duration());
   }
   m_g.volume_drag = false;
 }
@@ -627,7 +620,7 @@ void PlayerViewModel::leftReleased() {
 void PlayerViewModel::windowLeftReleased() { end_hold(); }
 
 void PlayerViewModel::set_volume_from_fraction(float fraction) {
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (!e) return;
   double v = std::min(150.0, std::max(0.0, double(fraction) * 100));
   auto& p = e->player();
@@ -652,30 +645,30 @@ void PlayerViewModel::clickLayerRightPressed(qreal x, qreal y) {
 }
 
 void PlayerViewModel::show_player_menu(qreal x, qreal y) {
-  if (entity()) UiKit::instance().menu()->open(x, y, player_menu_items());
+  if (m_entity) m_open_menu->open(x, y, player_menu_items(*m_entity, *m_toasts));
 }
 
 void PlayerViewModel::open_now_playing_page() {
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (!e) return;
   auto r = e->player().now_playing_route();
   if (!r) return;
   if (r->shorts) {
-    navigate_to(route::Shorts{r->video_id});
+    m_shell->navigate_to(route::Shorts{r->video_id});
   } else {
-    navigate_to(route::Watch{r->video_id, r->playlist_id, r->start});
+    m_shell->navigate_to(route::Watch{r->video_id, r->playlist_id, r->start});
   }
 }
 
 void PlayerViewModel::videoClicked() {
-  view::VideoClick click = m_g.video_clicked(now(), m_mini, current_settings()->double_click_fullscreen);
+  view::VideoClick click = m_g.video_clicked(now(), m_mini, m_settings->current()->double_click_fullscreen);
   switch (click) {
     case view::VideoClick::Ignore:
     case view::VideoClick::CloseMenu: notify(); return;
     case view::VideoClick::OpenPage: open_now_playing_page(); return;
-    case view::VideoClick::TogglePauseAndFullscreen: toggle_fullscreen(); [[fallthrough]];
+    case view::VideoClick::TogglePauseAndFullscreen: m_shell->toggle_fullscreen(); [[fallthrough]];
     case view::VideoClick::TogglePause:
-      if (PlayerEntity* e = entity()) e->player().toggle_pause();
+      if (PlayerEntity* e = m_entity) e->player().toggle_pause();
       showControls();
       return;
   }
@@ -704,12 +697,12 @@ void PlayerViewModel::volumeGroupHover(bool hovered) {
 }
 
 void PlayerViewModel::pause_playback() {
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (e && !e->paused()) e->player().toggle_pause();
 }
 
 void PlayerViewModel::buttonClicked(const QString& id_text) {
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (!e) return;
   auto& p = e->player();
   const std::string id = id_text.toStdString();
@@ -718,8 +711,8 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
   } else if (id == "c-mute") {
     p.toggle_mute();
   } else if (id == "c-next") {
-    player::play_next(p, m_session ? m_session->next_video() : std::nullopt, [](const player::WatchRoute& r) {
-      navigate_to(route::Watch{r.video_id, r.playlist_id, r.start});
+    player::play_next(p, m_session->next_video(), [this](const player::WatchRoute& r) {
+      m_shell->navigate_to(route::Watch{r.video_id, r.playlist_id, r.start});
     });
   } else if (id == "mini-next") {
     auto pos = p.queue_position();
@@ -736,7 +729,7 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
   } else if (id == "mini-close") {
     p.stop();
   } else if (id == "c-chapter") {
-    if (m_session) m_session->toggle_chapters_panel();
+    m_session->toggle_chapters_panel();
   } else if (id == "c-jump") {
     if (auto target = view::jump_ahead_target(p.heatmap(), p.position())) p.seek(*target);
     showControls();
@@ -754,16 +747,16 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
     m_g.settings_clicked(now());
     notify();
   } else if (id == "c-mini") {
-    enter_mini_player();
+    m_shell->enter_mini_player();
   } else if (id == "c-pip") {
-    open_pip_window();
+    if (QQmlEngine* engine = qmlEngine(this)) open_pip_window(*engine, *m_toasts);
   } else if (id == "c-theater") {
     toggle_theater_mode();
-    refresh_pages();
+    m_shell->refresh_pages();
   } else if (id == "c-wfs") {
-    toggle_window_fill();
+    m_shell->toggle_window_fill();
   } else if (id == "c-fs") {
-    toggle_fullscreen();
+    m_shell->toggle_fullscreen();
   } else if (id == "retry") {
     if (p.video()) p.play_video(*p.video(), p.position());
   } else if (id == "playback-open-youtube") {
@@ -792,7 +785,7 @@ void PlayerViewModel::menuEscape() {
 }
 
 void PlayerViewModel::menuRowClicked(int index) {
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (!e || m_g.menu_page == view::kMenuClosed) return;
   view::MenuPage page = view::menu_page(menu_inputs(), m_g.menu_page);
   if (index < 0 || size_t(index) >= page.rows.size()) {
@@ -817,7 +810,7 @@ void PlayerViewModel::menuRowClicked(int index) {
     case A::Ambient:
       toggle_ambient_mode_setting(row.flag);
       if (row.flag) p.clear_ambient_color();
-      refresh_pages();
+      m_shell->refresh_pages();
       break;
     case A::Annotations: toggle_annotations_setting(row.flag); break;
     case A::Loop: p.set_loop_video(!row.flag); break;
@@ -835,7 +828,7 @@ void PlayerViewModel::menuRowClicked(int index) {
         std::string id = p.video()->id;
         double at = p.position();
         pause_playback();
-        if (menu_hooks().open_in_external_player) menu_hooks().open_in_external_player(id, at);
+        if (m_hooks->open_in_external_player) m_hooks->open_in_external_player(id, at);
       }
       break;
     case A::Quality:
@@ -867,7 +860,7 @@ void PlayerViewModel::menuRowClicked(int index) {
 // ---- annotations ----
 
 void PlayerViewModel::annotationHover(int index, bool entered) {
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (!e || !e->player().annotations() || index < 0 || size_t(index) >= e->player().annotations()->size()) return;
   const std::string& id = (*e->player().annotations())[size_t(index)].id;
   if (entered) {
@@ -879,7 +872,7 @@ void PlayerViewModel::annotationHover(int index, bool entered) {
 }
 
 void PlayerViewModel::annotationClicked(int index) {
-  PlayerEntity* e = entity();
+  PlayerEntity* e = m_entity;
   if (!e || !e->player().annotations() || index < 0 || size_t(index) >= e->player().annotations()->size()) return;
   Annotation a = (*e->player().annotations())[size_t(index)];
   auto click = view::annotation_click(a, [](std::string_view text) { return parse_link(text).has_value(); });
@@ -887,7 +880,7 @@ void PlayerViewModel::annotationClicked(int index) {
   switch (click.kind) {
     case K::Seek: e->player().seek(click.seconds); break;
     case K::Navigate:
-      if (auto r = parse_link(click.address)) navigate_to(*r);
+      if (auto r = parse_link(click.address)) m_shell->navigate_to(*r);
       break;
     case K::OpenExternal: open_external_url(click.address); break;
     case K::PauseAndOpenExternal:

@@ -29,10 +29,19 @@
 #include <optional>
 #include <string>
 
+namespace kelvarin {
+class SettingsHolder;
+}
+
 namespace kelvarin::ui {
 
+class OpenMenu;
 class PlayerEntity;
+class Scheduler;
+class ShellActions;
+class Toasts;
 class WatchSession;
+struct MenuHooks;
 
 class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
@@ -69,14 +78,13 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QVariantMap sbPrompt READ sb_prompt NOTIFY changed)
 
  public:
-  // QML makes it (PlayerView.qml); the watch session comes from the engine's context.
+  // QML makes it (PlayerView.qml); from the engine's context it takes the Player, the watch session,
+  // the shell, the settings, the scheduler of its timers, the open menu, the toasts, the menus'
+  // hooks and the clock of its time rules.
   explicit PlayerViewModel(QObject* parent = nullptr);
   ~PlayerViewModel() override;
   void classBegin() override;
   void componentComplete() override {}
-
-  // The clock of every view's time guards (tests: a ManualClock); null for the system's.
-  static void set_clock(const Clock* clock);
 
   bool mini() const { return m_mini; }
   void set_mini(bool mini);
@@ -164,7 +172,6 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   void annotationsChanged();
 
  private:
-  PlayerEntity* entity() const;
   view::Instant now() const;
   void notify() { refresh(); }
   void refresh();
@@ -173,7 +180,6 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   QVariantMap compute_seek() const;
   QVariantMap compute_menu() const;
   QVariantList compute_annotations() const;
-  void attach();
   void on_player_changed();
   void schedule_hide_tick(view::Instant deadline, std::chrono::milliseconds delay);
   void start_stats_task();
@@ -186,11 +192,17 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   void show_player_menu(qreal x, qreal y);
   view::MenuInputs menu_inputs() const;
 
+  PlayerEntity* m_entity = nullptr;
   WatchSession* m_session = nullptr;
+  ShellActions* m_shell = nullptr;
+  SettingsHolder* m_settings = nullptr;
+  Scheduler* m_scheduler = nullptr;
+  OpenMenu* m_open_menu = nullptr;
+  Toasts* m_toasts = nullptr;
+  MenuHooks* m_hooks = nullptr;
+  const Clock* m_clock = nullptr;
   bool m_mini = false;
   bool m_in_pip = false;
-  QPointer<PlayerEntity> m_attached;
-  QMetaObject::Connection m_connection;
   view::Instant m_hide_at;
   view::Gestures m_g;
   bool m_hovered = false;

@@ -1,27 +1,15 @@
 #include "ui/player/PreviewEntity.h"
 
-#include "ui/mod/CardJobs.h"
+#include "ui/mod/UiContext.h"
 
 #include <QQmlEngine>
 
 namespace kelvarin::ui {
 
-namespace {
-PreviewEntity* g_handle = nullptr;
-}
-
-namespace {
-// The kit's hover prefetch, unless the services bring their own.
-player::PreviewServices with_prefetch(player::PreviewServices s) {
-  if (!s.prefetch) s.prefetch = [](const std::string& id) { hover_prefetch().hovered(id); };
-  return s;
-}
-}  // namespace
-
 PreviewEntity::PreviewEntity(player::PreviewServices services, QObject* parent)
     : FrameSource(parent),
       m_slot(std::make_shared<player::PreviewSlot>()),
-      m_preview(std::make_unique<player::Preview>(with_prefetch(std::move(services)), m_slot)) {
+      m_preview(std::make_unique<player::Preview>(std::move(services), m_slot)) {
   m_preview->set_notify([this] {
     check_slot();
     Q_EMIT changed();
@@ -34,16 +22,12 @@ PreviewEntity::PreviewEntity(player::PreviewServices services, QObject* parent)
   m_preview->set_change_listener([this] { Q_EMIT previewChanged(); });
 }
 
-PreviewEntity::~PreviewEntity() {
-  if (g_handle == this) g_handle = nullptr;
-}
+PreviewEntity::~PreviewEntity() = default;
 
-PreviewEntity* PreviewEntity::handle() { return g_handle; }
-void PreviewEntity::install_handle(PreviewEntity* entity) { g_handle = entity; }
-
-PreviewEntity* PreviewEntity::create(QQmlEngine*, QJSEngine*) {
-  if (g_handle) QQmlEngine::setObjectOwnership(g_handle, QQmlEngine::CppOwnership);
-  return g_handle;
+PreviewEntity* PreviewEntity::create(QQmlEngine* engine, QJSEngine*) {
+  PreviewEntity* preview = UiContext::of(engine).preview();
+  if (preview) QQmlEngine::setObjectOwnership(preview, QQmlEngine::CppOwnership);
+  return preview;
 }
 
 QImage PreviewEntity::frame_image() const { return ui::frame_image(m_preview->frame()); }

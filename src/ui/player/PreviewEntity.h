@@ -5,7 +5,8 @@
 // the overlay draws the frame (FrameSource) with the remaining time and the seek bar.
 // `previewChanged` is the preview's change event (a frame appeared, or it was dropped).
 //
-// Installed once as the application's PreviewHandle (QML: the PreviewHandle singleton).
+// The interface session makes the one instance and hands it down (UiContext::preview(); QML: the
+// PreviewHandle singleton of the engine's context).
 //
 // Thread safety: UI thread only.
 
@@ -42,9 +43,8 @@ class PreviewEntity final : public FrameSource {
   PreviewEntity(player::PreviewServices services, QObject* parent = nullptr);
   ~PreviewEntity() override;
 
-  static PreviewEntity* handle();
-  static void install_handle(PreviewEntity* entity);
-  static PreviewEntity* create(QQmlEngine*, QJSEngine*);
+  // The context's preview, or null in a context without one.
+  static PreviewEntity* create(QQmlEngine* engine, QJSEngine*);
 
   player::Preview& preview() { return *m_preview; }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/PageScroller.h"
 
+#include "ui/mod/UiContext.h"
+
 #include <QQuickWindow>
 #include <QWheelEvent>
 
@@ -44,9 +46,11 @@ class PageScroller::Target final : public ScrollTarget {
 PageScroller::PageScroller(QObject* parent) : QObject(parent), m_scroll_target(std::make_shared<Target>(this)) {}
 
 PageScroller::~PageScroller() {
-  scroll_state().unregister_page_scroll(m_scroll_target.get());
+  if (m_state) m_state->unregister_page_scroll(m_scroll_target.get());
   m_scroll_target->detach();
 }
+
+void PageScroller::classBegin() { m_state = &UiContext::of(this).scroll_state(); }
 
 void PageScroller::set_clock(std::function<SteadyTime()> now) { clock_fn() = std::move(now); }
 SteadyTime PageScroller::now() { return clock_fn()(); }
@@ -74,7 +78,9 @@ void PageScroller::componentComplete() {
   if (m_target && m_target->isVisible()) activate();
 }
 
-void PageScroller::activate() { scroll_state().register_page_scroll(m_key.toStdString(), m_scroll_target); }
+void PageScroller::activate() {
+  if (m_state) m_state->register_page_scroll(m_key.toStdString(), m_scroll_target);
+}
 
 void PageScroller::start_frames() {
   if (!m_target || !m_target->window()) return;
@@ -92,8 +98,8 @@ bool precise_wheel(const QWheelEvent& wheel) {
 }
 
 void PageScroller::step() {
-  if (!m_target) return;
-  const bool more = scroll_state().smooth_scroll_step(m_key.toStdString(), *m_scroll_target, now());
+  if (!m_target || !m_state) return;
+  const bool more = m_state->smooth_scroll_step(m_key.toStdString(), *m_scroll_target, now());
   if (!more && m_frames) {
     disconnect(m_frames);
     m_frames = {};
@@ -101,13 +107,13 @@ void PageScroller::step() {
 }
 
 bool PageScroller::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_target || event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+  if (watched != m_target || event->type() != QEvent::Wheel || !m_state) return QObject::eventFilter(watched, event);
   auto* wheel = static_cast<QWheelEvent*>(event);
   const std::string key = m_key.toStdString();
   const bool pixels = precise_wheel(*wheel);
   // The state exists from the first frame of the container on.
-  if (!scroll_state().state(key)) scroll_state().smooth_scroll_step(key, *m_scroll_target, now());
-  scroll_state().mark_wheel_scroll(key, pixels, now());
+  if (!m_state->state(key)) m_state->smooth_scroll_step(key, *m_scroll_target, now());
+  m_state->mark_wheel_scroll(key, pixels, now());
   const double delta = pixels ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * kPixelsPerNotch;
   const double max = m_scroll_target->max_offset();
   m_scroll_target->set_offset(std::clamp(m_scroll_target->offset() + delta, -max, 0.0));
@@ -116,7 +122,7 @@ bool PageScroller::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-bool scroll_page_by_qt_key(int key, Qt::KeyboardModifiers modifiers) {
+bool scroll_page_by_qt_key(ScrollState& state, int key, Qt::KeyboardModifiers modifiers) {
   const char* name = nullptr;
   switch (key) {
     case Qt::Key_Up: name = "up"; break;
@@ -128,7 +134,7 @@ bool scroll_page_by_qt_key(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_End: name = "end"; break;
     default: return false;
   }
-  return scroll_state().scroll_page_by_key(name, modifiers & Qt::ShiftModifier, PageScroller::now());
+  return state.scroll_page_by_key(name, modifiers & Qt::ShiftModifier, PageScroller::now());
 }
 
 }  // namespace kelvarin::ui

@@ -3,8 +3,9 @@
 // (`target`) under the page key `pageKey`. It takes the wheel events over its target (a notch moves
 // the list 40 px and the animation carries it 1.4 times as far; touchpad pixels apply at once),
 // steps the animation once per frame while one runs, and registers the page as the window's active
-// page scroll whenever it is shown, so that scroll_page_by_key() reaches it. PageScroll.qml is the
-// container pages use; it holds one of these.
+// page scroll whenever it is shown, so that scroll_page_by_key() reaches it. The scroll state is its
+// engine's context's (UiContext::scroll_state()). PageScroll.qml is the container pages use; it holds
+// one of these.
 
 #include "ui/widgets/SmoothScroll.h"
 
@@ -39,7 +40,7 @@ class PageScroller : public QObject, public QQmlParserStatus {
   // Makes this the active page scroll.
   Q_INVOKABLE void activate();
 
-  void classBegin() override {}
+  void classBegin() override;
   void componentComplete() override;
 
   // The clock of the animation (tests set a manual one).
@@ -60,6 +61,7 @@ class PageScroller : public QObject, public QQmlParserStatus {
   class Target;
   void start_frames();
 
+  ScrollState* m_state = nullptr;
   QPointer<QQuickItem> m_target;
   QString m_key;
   std::shared_ptr<Target> m_scroll_target;
@@ -71,6 +73,6 @@ class PageScroller : public QObject, public QQmlParserStatus {
 bool precise_wheel(const QWheelEvent& wheel);
 
 // The shell's key handling: Qt key and modifiers to scroll_page_by_key; true when taken.
-bool scroll_page_by_qt_key(int key, Qt::KeyboardModifiers modifiers);
+bool scroll_page_by_qt_key(ScrollState& state, int key, Qt::KeyboardModifiers modifiers);
 
 }  // namespace kelvarin::ui

@@ -7,13 +7,20 @@
 //
 // Thread safety: UI thread only; a handle is resolved on a worker.
 
+#include <string>
 #include <string_view>
+
+class QObject;
 
 namespace kelvarin::ui {
 
-void on_rich_link_click(std::string_view target);
+class UiContext;
 
-// A channel address to resolve; when it names a channel, the active window's shell opens it.
-void open_handle_task(std::string address);
+// The Player, the shell and the page's scroll of `ui` take the click of a link shown by `view`.
+void on_rich_link_click(UiContext& ui, QObject* view, std::string_view target);
+
+// A channel address to resolve; when it names a channel while `view` lives, the shell of `ui`
+// opens it.
+void open_handle_task(UiContext& ui, QObject* view, std::string address);
 
 }  // namespace kelvarin::ui

@@ -2,7 +2,9 @@
 #include "ui/mod/TextBounds.h"
 
 #include "ui/image_cache/DataImage.h"
+#include "ui/image_cache/ImageCache.h"
 #include "ui/image_cache/ImageDecode.h"
+#include "ui/mod/UiContext.h"
 #include "ui/widgets/RichLinks.h"
 #include "ui/widgets/TextMenu.h"
 
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QQmlEngine>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -149,6 +152,7 @@ void RichTextView::rebuild() {
     DataImage*& loader = m_loaders[url];
     if (!loader) {
       loader = new DataImage();
+      loader->set_cache(ImageCache::of(qmlEngine(this)));
       connect(loader, &DataImage::statusChanged, this, [this, loader] { image_status(loader); });
       loader->setSource(url);
     }
@@ -228,7 +232,8 @@ void RichTextView::mousePressEvent(QMouseEvent* event) {
   const QPointF pos = event->position();
   if (event->button() == Qt::RightButton) {
     const QPointF at = mapToScene(pos);
-    open_menu(at.x(), at.y(), text_menu_items(m_text.toStdString(), m_links));
+    UiContext& ui = UiContext::of(this);
+    ui.menu().open(at.x(), at.y(), text_menu_items(ui.toasts(), m_text.toStdString(), m_links));
     event->accept();
     return;
   }
@@ -245,7 +250,7 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || link.isEmpty() || link != pressed) return;
   event->accept();
   Q_EMIT linkActivated(link);
-  if (m_handle_links) on_rich_link_click(link.toStdString());
+  if (m_handle_links) on_rich_link_click(UiContext::of(this), this, link.toStdString());
 }
 
 void RichTextView::hoverMoveEvent(QHoverEvent* event) {

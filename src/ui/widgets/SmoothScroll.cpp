@@ -112,11 +112,6 @@ void ScrollState::toggle_text_expanded(const std::string& key) {
   if (m_expanded.erase(key) == 0) m_expanded.insert(key);
 }
 
-ScrollState& scroll_state() {
-  thread_local ScrollState state;
-  return state;
-}
-
 bool load_more_on_scroll_end(const ScrollTarget& target, bool& pending, bool more_available) {
   if (!more_available || pending) return false;
   const double max = target.max_offset();

@@ -7,7 +7,8 @@
 // Offsets are 0 at the top and negative further down; max = content height − viewport height (never
 // below 0), so valid offsets lie in [−max, 0].
 //
-// Thread safety: one ScrollState per UI thread (scroll_state()); nothing here is shared.
+// Thread safety: UI thread only. The interface session keeps the window's ScrollState in its context
+// (UiContext::scroll_state()); nothing here is shared between threads.
 
 #include <chrono>
 #include <map>
@@ -73,9 +74,6 @@ class ScrollState {
   std::map<std::string, SmoothScroll, std::less<>> m_states;
   std::set<std::string, std::less<>> m_expanded;
 };
-
-// The UI thread's state.
-ScrollState& scroll_state();
 
 // The endless-list check: when more items are available and none are being loaded, and the list is
 // within 900 px of its end (or shorter than its viewport), sets `pending` and answers true: the page

@@ -6,10 +6,12 @@
 
 namespace kelvarin::ui {
 
-std::vector<ContextMenuItem> text_menu_items(const std::string& whole_text, const std::vector<std::string>& links) {
+std::vector<ContextMenuItem> text_menu_items(Toasts& toasts, const std::string& whole_text,
+                                             const std::vector<std::string>& links) {
   std::vector<ContextMenuItem> items;
   for (const auto& row : text_menu_rows(whole_text, links))
-    items.push_back(ContextMenuItem::from_row(row, [text = row.text] { copy_link_to_clipboard(text); }));
+    items.push_back(
+        ContextMenuItem::from_row(row, [&toasts, text = row.text] { copy_link_to_clipboard(toasts, text); }));
   return items;
 }
 

@@ -11,8 +11,11 @@
 
 namespace kelvarin::ui {
 
-// "Copy all text" and the first three of the text's web links.
-std::vector<ContextMenuItem> text_menu_items(const std::string& whole_text, const std::vector<std::string>& links);
+class Toasts;
+
+// "Copy all text" and the first three of the text's web links; a copy says so in `toasts`.
+std::vector<ContextMenuItem> text_menu_items(Toasts& toasts, const std::string& whole_text,
+                                             const std::vector<std::string>& links);
 // The web links of a text, in order, as text_menu_items takes them.
 std::vector<std::string> text_web_links(const std::string& text);
 

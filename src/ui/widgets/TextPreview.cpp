@@ -1,6 +1,6 @@
 #include "ui/widgets/TextPreview.h"
 
-#include "ui/mod/UiKit.h"
+#include "ui/mod/UiContext.h"
 #include "ui/widgets/RichTextRules.h"
 #include "ui/widgets/SmoothScroll.h"
 
@@ -8,12 +8,9 @@
 
 namespace kelvarin::ui {
 
-TextPreview& TextPreview::instance() {
-  static TextPreview* preview = new TextPreview(nullptr);
-  return *preview;
+TextPreview* TextPreview::create(QQmlEngine* engine, QJSEngine*) {
+  return new TextPreview(UiContext::of(engine).scroll_state());
 }
-
-TextPreview* TextPreview::create(QQmlEngine*, QJSEngine*) { return UiKit::expose(&instance()); }
 
 QString TextPreview::shortened(const QString& text, int lines, int chars) const {
   const auto preview = text_preview(text.toStdString(), static_cast<size_t>(std::max(lines, 0)),
@@ -27,10 +24,10 @@ QStringList TextPreview::pieces(const QString& text) const {
   return out;
 }
 
-bool TextPreview::isExpanded(const QString& key) const { return scroll_state().is_text_expanded(key.toStdString()); }
+bool TextPreview::isExpanded(const QString& key) const { return m_state.is_text_expanded(key.toStdString()); }
 
 void TextPreview::toggle(const QString& key) {
-  scroll_state().toggle_text_expanded(key.toStdString());
+  m_state.toggle_text_expanded(key.toStdString());
   ++m_revision;
   Q_EMIT changed();
 }

@@ -11,6 +11,8 @@
 //   Text { visible: preview !== ""; text: open ? I18n.tr("Show less") : I18n.tr("Read more")
 //          TapHandler { onTapped: TextPreview.toggle(comment.key) } }
 //
+// One per engine, over its context's scroll state (which keeps the expanded keys).
+//
 // Thread safety: UI thread only.
 
 #include <QtQml/qqmlregistration.h>
@@ -23,6 +25,8 @@ class QJSEngine;
 
 namespace kelvarin::ui {
 
+class ScrollState;
+
 class TextPreview final : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -31,8 +35,8 @@ class TextPreview final : public QObject {
   Q_PROPERTY(int revision READ revision NOTIFY changed)
 
  public:
-  static TextPreview& instance();
-  static TextPreview* create(QQmlEngine*, QJSEngine*);
+  explicit TextPreview(ScrollState& state, QObject* parent = nullptr) : QObject(parent), m_state(state) {}
+  static TextPreview* create(QQmlEngine* engine, QJSEngine*);
 
   // The first `lines` lines cut to at most `chars` characters at a space, with "…"; empty when the
   // text is shown whole.
@@ -47,8 +51,7 @@ class TextPreview final : public QObject {
   void changed();
 
  private:
-  explicit TextPreview(QObject* parent) : QObject(parent) {}
-
+  ScrollState& m_state;
   int m_revision = 0;
 };
 

@@ -25,9 +25,14 @@ namespace {
 // The real shell views over the real root view state, with a store file, the settings and a fake
 // player.
 struct ShellFixture {
-  explicit ShellFixture(std::string_view argument = "", TaskContext* tasks = nullptr) {
+  // `app_tasks`: the shell's tasks are the program's task context over the harness's kit.
+  explicit ShellFixture(std::string_view argument = "", bool app_tasks = false) {
+    TaskContext* tasks = nullptr;
+    if (app_tasks) tasks = &own_tasks.emplace(h.kit(), AppTaskContext::Hooks{});
     settings_scope.emplace(settings);
     h.apply_settings(settings);
+    h.use_settings(settings_scope->holder());
+    h.use_store(*db);
     AppShell::Deps deps;
     deps.player = &player;
     deps.tasks = tasks;
@@ -49,7 +54,10 @@ struct ShellFixture {
     };
     shell = std::make_unique<AppShell>(argument, std::move(deps));
   }
-  ~ShellFixture() { shell.reset(); }
+  ~ShellFixture() {
+    h.unload();
+    shell.reset();
+  }
 
   QQuickItem* load() {
     QQuickItem* root = h.load("ShellRoot", {{"width", 960}, {"height", 600}});
@@ -74,6 +82,7 @@ struct ShellFixture {
   test::UiHarness h;
   fakes::FakePlayer player;
   PageFactory pages;
+  std::optional<AppTaskContext> own_tasks;
   std::vector<std::string> history;
   std::vector<std::string> added;
   std::mutex mutex;
@@ -223,10 +232,10 @@ TEST(AppShell, HandedOverLinksOpenOnlyWhatTheyName) {
   ShellFixture f;
   f.load();
   for (const char* crafted : {"--exec=x", "../x", "kelvarin:open?v=../x", "kelvarin:open?v=--exec=x"}) {
-    EXPECT_FALSE(open_link(crafted)) << crafted;
+    EXPECT_FALSE(f.shell->open_link(crafted)) << crafted;
   }
   EXPECT_EQ(f.shell->navigation().route(), Route(route::Home{}));
-  EXPECT_TRUE(open_link("kelvarin:open?v=dQw4w9WgXcQ"));
+  EXPECT_TRUE(f.shell->open_link("kelvarin:open?v=dQw4w9WgXcQ"));
   EXPECT_EQ(f.shell->navigation().route(), Route(route::Watch{"dQw4w9WgXcQ", {}, {}}));
 }
 
@@ -247,12 +256,12 @@ TEST(AppShell, ShowInFolderRefusesMissingFilesAndHandsTheRestToTheFileManager) {
   ShellFixture f;
   f.load();
   test::TempDir dir;
-  show_in_folder(dir / "gone.mp4");
-  show_in_folder(dir.path());
+  f.shell->show_in_folder(dir / "gone.mp4");
+  f.shell->show_in_folder(dir.path());
   EXPECT_EQ(f.toasts(),
             (std::vector<std::string>{"File not found (moved or deleted)", "File not found (moved or deleted)"}));
   auto file = dir.write("video.mp4", "x");
-  show_in_folder(file);
+  f.shell->show_in_folder(file);
   EXPECT_TRUE(f.h.run_until([&] {
     std::lock_guard lock(f.mutex);
     return !f.shown_files.empty();
@@ -265,7 +274,7 @@ TEST(AppShell, SignOutRebuildsTheAccountPages) {
   ShellFixture f;
   f.load();
   auto home = f.shell->navigation().page();
-  sign_out();
+  f.shell->sign_out();
   EXPECT_EQ(f.sign_outs, 1);
   EXPECT_EQ(f.toasts(), std::vector<std::string>{"Signed out"});
   f.h.process();
@@ -273,8 +282,7 @@ TEST(AppShell, SignOutRebuildsTheAccountPages) {
 }
 
 TEST(AppShell, TheDialogLayerDrawsTheDialogsAndEscapeClosesThem) {
-  AppTaskContext tasks({});
-  ShellFixture f("", &tasks);
+  ShellFixture f("", true);
   QQuickItem* root =
       f.h.load("ShellRoot",
                {{"width", 960}, {"height", 600}, {"dialogLayerSource", QUrl("qrc:/qt/qml/Kelvarin/DialogLayer.qml")}});
@@ -282,7 +290,7 @@ TEST(AppShell, TheDialogLayerDrawsTheDialogsAndEscapeClosesThem) {
   f.shell->rootViewReady(root);
   EXPECT_EQ(f.shell->window(), &f.h.window());
   bool submitted = false;
-  open_dialog(make_prompt("New playlist", "Name", [&](std::string) { submitted = true; }));
+  f.shell->open_dialog(make_prompt("New playlist", "Name", [&](std::string) { submitted = true; }));
   f.h.grab();
   ASSERT_TRUE(f.h.find("dlg-input"));
   EXPECT_TRUE(f.h.find("dialog-backdrop")->isVisible());
@@ -291,29 +299,6 @@ TEST(AppShell, TheDialogLayerDrawsTheDialogsAndEscapeClosesThem) {
   f.key(Qt::Key_Escape);  // from inside the prompt's field
   EXPECT_FALSE(f.shell->dialogs().is_open());
   EXPECT_FALSE(submitted);
-}
-
-TEST(AppShell, MenuActionsChangeTheLibraryAndRedraw) {
-  ShellFixture f;
-  f.load();
-  EXPECT_TRUE(upsert_subscription("UCaaaaaaaaaaaaaaaaaaaaaa", "A", std::nullopt));
-  int64_t profile = create_profile("Music", 0xff0000).value();
-  toggle_profile_channel(profile, "UCaaaaaaaaaaaaaaaaaaaaaa", false);
-  EXPECT_EQ(list_profiles().at(0).channels, std::vector<std::string>{"UCaaaaaaaaaaaaaaaaaaaaaa"});
-  toggle_profile_channel(profile, "UCaaaaaaaaaaaaaaaaaaaaaa", true);
-  EXPECT_TRUE(list_profiles().at(0).channels.empty());
-
-  open_local_playlist(7);
-  EXPECT_EQ(f.shell->navigation().route(), Route(route::LocalPlaylist{7}));
-}
-
-TEST(AppShell, WithoutAShellTheFreeFunctionsDoNothing) {
-  test::UiHarness h;
-  navigate_to(route::History{});
-  replace_watch_video("dQw4w9WgXcQ");
-  open_dialog(PromptDialog{});
-  EXPECT_FALSE(open_link("https://youtu.be/dQw4w9WgXcQ"));
-  EXPECT_EQ(AppShell::instance(), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The cards over real parts: a store file, the settings, the interface kit in the harness, the real
-// shell (whose navigation records where clicks go; its pages are the "not available" page) and the
-// watch positions the cards read. Cards are loaded as QML with the context property `cards` (a
-// CardList) holding their items.
+// The cards over real parts: a store file, the settings, the interface kit and its context in the
+// harness (the cards' shared state over the store), the real shell (whose navigation records where
+// clicks go; its pages are the "not available" page) and the watch positions the cards read. Cards are loaded as QML
+// with the context property `cards` (a CardList) holding their items.
 
 #include "TempDir.h"
 #include "UiHarness.h"
@@ -42,17 +42,19 @@ struct CardsFixture {
   CardsFixture() {
     settings_scope.emplace(settings);
     h.apply_settings(settings);
+    h.use_settings(settings_scope->holder());
+    h.use_store(*db);
     AppShell::Deps deps;
     deps.pages = &pages;
     deps.ui = &h.context();
     deps.services.settings = [] { return current_settings(); };
     shell = std::make_unique<AppShell>("", std::move(deps));
-    CardServices::instance().attach_watch_progress(progress);
-    CardServices::instance().reload_subscriptions();
+    h.cards().attach_watch_progress(progress);
+    h.cards().follow_shell(shell->actions().events());
     h.set_context("cards", &list);
   }
   ~CardsFixture() {
-    CardServices::instance().attach_watch_progress(nullptr);
+    h.unload();
     shell.reset();
   }
 

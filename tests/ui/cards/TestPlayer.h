@@ -1,7 +1,6 @@
 #pragma once
-// A Player installed as the program's PlayerHandle over the player tests' fake engine, playing one
-// video (streams from the recorded test set), for the views that reach the Player: timestamps of
-// rich text and the player menu.
+// A Player in the harness's context over the player tests' fake engine, playing one video (streams from the recorded
+// test set), for the views that reach the Player: timestamps of rich text and the player menu.
 
 #include "FakeEngine.h"
 #include "PlayerHarness.h"
@@ -22,14 +21,11 @@ struct TestPlayer {
     services.engine_factory = engines.factory();
     services.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test::test_stream(id); };
     entity = std::make_unique<PlayerEntity>(std::move(services));
-    PlayerEntity::install_handle(entity.get());
+    h.context().set_player(entity.get());
     entity->player().play_video(test::test_video(video_id));
     EXPECT_TRUE(h.run_until([&] { return !engines.made.empty(); }));
   }
-  ~TestPlayer() {
-    PlayerEntity::install_handle(nullptr);
-    entity.reset();
-  }
+  ~TestPlayer() { entity.reset(); }
   player::Player& player() { return entity->player(); }
   test::FakeEngine& engine() { return engines.last(); }
 

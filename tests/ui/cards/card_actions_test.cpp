@@ -57,16 +57,16 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
   CardsFixture f;
   std::vector<VideoItem> queued, downloads;
   std::vector<std::pair<std::string, double>> external;
-  menu_hooks() = {[&](const VideoItem& v) { queued.push_back(v); },
-                  [&](const VideoItem& v, const std::optional<std::string>& format) {
-                    EXPECT_FALSE(format);  // the download settings choose
-                    downloads.push_back(v);
-                  },
-                  [&](const std::string& id, double start) { external.emplace_back(id, start); }};
+  f.h.menu_hooks() = {[&](const VideoItem& v) { queued.push_back(v); },
+                      [&](const VideoItem& v, const std::optional<std::string>& format) {
+                        EXPECT_FALSE(format);  // the download settings choose
+                        downloads.push_back(v);
+                      },
+                      [&](const std::string& id, double start) { external.emplace_back(id, start); }};
   VideoItem v = video("menuVideo01", "A watched video");
   EXPECT_TRUE(record_history(v));
   f.progress->set(v.id, 30, 600);
-  auto items = video_context_menu(v);
+  auto items = video_context_menu(f.h.context(), v);
   v.title = "changed after the menu was built";  // the entries hold their own copies
   ASSERT_EQ(items.size(), 10u);
 
@@ -110,10 +110,10 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
   pick(items, "Remove from history");
   EXPECT_FALSE(history_progress("menuVideo01"));
   EXPECT_FALSE(f.progress->get("menuVideo01"));
-  EXPECT_EQ(video_context_menu(v).size(), 9u);  // nothing to remove any more
+  EXPECT_EQ(video_context_menu(f.h.context(), v).size(), 9u);  // nothing to remove any more
 
   EXPECT_EQ(f.toasts().back(), "Channel blocked. Manage in Settings → Content filters");
-  menu_hooks() = {};
+  f.h.menu_hooks() = {};
 }
 
 // The account side of following a channel: a fake TV API on 127.0.0.1 and the sign-in record.
@@ -241,7 +241,7 @@ Flow {
   ASSERT_TRUE(f.h.run_until([&] {
     for (QQuickItem* t : titles)
       if (t->property("text").toString() != "Community title") return false;
-    return lookups_failing.load() == 1 && !CardServices::instance().branding_in_flight(failing);
+    return lookups_failing.load() == 1 && !f.h.cards().branding_in_flight(failing);
   }));
   EXPECT_EQ(lookups_known.load(), 1);
 
@@ -260,7 +260,7 @@ TEST(PlayerMenuActions, CopiesLoopsAndTogglesWhatTheMenuSawWhenItOpened) {
   CardsFixture f;
   test_cards::TestPlayer p(f.h, "playingVid1");
   p.player().seek(125.9);
-  auto items = player_menu_items();
+  auto items = player_menu_items(*p.entity, *f.h.kit().toasts());
   ASSERT_EQ(items.size(), 6u);
   p.player().seek(10);  // moved on after the menu opened
 
@@ -277,10 +277,10 @@ TEST(PlayerMenuActions, CopiesLoopsAndTogglesWhatTheMenuSawWhenItOpened) {
   EXPECT_TRUE(p.player().loop_video());
   pick(items, "Loop: off");  // still the value seen at opening: on again, not off
   EXPECT_TRUE(p.player().loop_video());
-  EXPECT_EQ(player_menu_items()[0].label, "Loop: on");
+  EXPECT_EQ(player_menu_items(*p.entity, *f.h.kit().toasts())[0].label, "Loop: on");
   pick(items, "Stats for nerds");
   EXPECT_TRUE(p.player().show_stats());
-  EXPECT_EQ(player_menu_items()[4].label, "Hide stats for nerds");
+  EXPECT_EQ(player_menu_items(*p.entity, *f.h.kit().toasts())[4].label, "Hide stats for nerds");
   const bool paused = p.player().paused();
   pick(items, "Play / pause");
   EXPECT_NE(p.player().paused(), paused);
@@ -289,7 +289,7 @@ TEST(PlayerMenuActions, CopiesLoopsAndTogglesWhatTheMenuSawWhenItOpened) {
 TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   CardsFixture f;
   ASSERT_TRUE(set_channel_speed("UCmenuchan", 1.5).ok());
-  auto items = channel_context_menu("UCmenuchan", "Menu Channel");
+  auto items = channel_context_menu(f.h.context(), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 4u);
   pick(items, "Copy channel link");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://www.youtube.com/channel/UCmenuchan");
@@ -298,18 +298,18 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   pick(items, "Reset remembered speed");
   EXPECT_FALSE(get_channel_speed("UCmenuchan"));
 
-  items = channel_context_menu("UCmenuchan", "Menu Channel");
+  items = channel_context_menu(f.h.context(), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 3u);  // blocked, no speed
   pick(items, "Unblock channel");
   EXPECT_TRUE(current_settings()->blocked_channels.empty());
 
   ASSERT_TRUE(upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt).ok());
-  CardServices::instance().reload_subscriptions();
-  ContextMenuItem unsubscribe = unsubscribe_action("UCmenuchan", "Menu Channel");
+  f.h.cards().reload_subscriptions();
+  ContextMenuItem unsubscribe = unsubscribe_action(f.h.context(), "UCmenuchan", "Menu Channel");
   EXPECT_EQ(unsubscribe.label, "Unsubscribe");
   (*unsubscribe.handler)();
   EXPECT_FALSE(is_subscribed("UCmenuchan"));
-  EXPECT_FALSE(CardServices::instance().is_subscribed("UCmenuchan"));
+  EXPECT_FALSE(f.h.cards().is_subscribed("UCmenuchan"));
   EXPECT_EQ(f.toasts().back(), "Unsubscribed from Menu Channel");
 }
 

@@ -119,7 +119,7 @@ TEST(CardClicks, TheOverflowButtonOpensTheVideoMenuWhereItWasAsked) {
 TEST(CardClicks, TheDownloadEntryHandsTheVideoToTheDownloadList) {
   ClickFixture f;
   ASSERT_TRUE(f.root);
-  menu_hooks() = {};
+  f.h.menu_hooks() = {};
   OpenMenu* menu = f.h.kit().menu();
   // Any card's menu: the video card's and the row's.
   for (const char* button : {"vm-videoAAAAAA", "vrm-rowAAAAAAAA"}) {
@@ -136,13 +136,13 @@ TEST(CardClicks, TheDownloadEntryHandsTheVideoToTheDownloadList) {
 
   // The entry hands the download list the video, as the download settings say.
   std::vector<std::pair<std::string, std::optional<std::string>>> started;
-  menu_hooks().start_download = [&](const VideoItem& v, const std::optional<std::string>& format) {
+  f.h.menu_hooks().start_download = [&](const VideoItem& v, const std::optional<std::string>& format) {
     started.emplace_back(v.id, format);
   };
   f.h.click(f.h.get("vm-videoAAAAAA"));
   for (const auto& item : menu->items())
     if (item.label == "Download") (*item.handler)();
-  menu_hooks() = {};
+  f.h.menu_hooks() = {};
   EXPECT_EQ(started, (std::vector<std::pair<std::string, std::optional<std::string>>>{{"videoAAAAAA", std::nullopt}}));
 }
 

@@ -132,7 +132,7 @@ struct GalleryFixture : CardsFixture {
     progress->set("galleryAAAA", 300, 754);
     progress->set("compactAAAA", 30, 60);
     EXPECT_TRUE(upsert_subscription("UCgallery", "Channel Name", std::nullopt));
-    CardServices::instance().reload_subscriptions();
+    h.cards().reload_subscriptions();
   }
 
   // Thumbnails and avatars that have a source, all loaded.
@@ -183,7 +183,7 @@ TEST(CardLooks, TheDrawingFollowsSettingsAndWatchPositions) {
   QQuickItem* bar = card->findChild<QQuickItem*>("watched");
   EXPECT_FALSE(bar->isVisible());
   f.progress->set("galleryCCCC", 50, 100);
-  CardServices::instance().watch_progress_changed();
+  f.h.cards().watch_progress_changed();
   f.h.process();
   EXPECT_TRUE(bar->isVisible());
   EXPECT_DOUBLE_EQ(bar->property("fraction").toDouble(), 0.5);
@@ -212,7 +212,7 @@ TEST(CardLooks, SubscribedLookFollowsTheFollowedChannels) {
   EXPECT_FALSE(model->subscribed());
   EXPECT_TRUE(upsert_subscription("UCgrid", "Grid Channel", std::nullopt));  // elsewhere, e.g. a synchronisation
   EXPECT_FALSE(model->subscribed());
-  refresh_pages();  // what a change of shared data ends with
+  f.shell->actions().refresh_pages();  // what a change of shared data ends with
   EXPECT_TRUE(model->subscribed());
 }
 

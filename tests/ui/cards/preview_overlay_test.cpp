@@ -60,8 +60,8 @@ struct PreviewFixture : CardsFixture {
     s.main_player_playing = [] { return false; };
     s.release_engine = [](std::shared_ptr<player::Engine>) {};
     preview = std::make_unique<PreviewEntity>(std::move(s));
-    PreviewEntity::install_handle(preview.get());
-    CardServices::instance().preview_installed();
+    h.context().set_preview(preview.get());
+    h.cards().set_preview(preview.get());
     std::vector<Item> items;
     for (int i = 0; i < 12; ++i) items.emplace_back(video("prevVideo" + std::to_string(10 + i), "A video"));
     list.set_items(std::move(items));
@@ -70,8 +70,8 @@ struct PreviewFixture : CardsFixture {
   }
   ~PreviewFixture() {
     h.load_qml("import QtQuick\nItem {}");
-    PreviewEntity::install_handle(nullptr);
-    CardServices::instance().preview_installed();
+    h.cards().set_preview(nullptr);
+    h.context().set_preview(nullptr);
     preview.reset();
   }
   test::FakeEngine& engine() { return engines.last(); }

@@ -253,7 +253,8 @@ TEST(RichTextView, RecordedDescriptionsAndCommentsShowWhole) {
 }
 
 TEST(TextPreview, ReadMoreAndShowLessAreOneToggleKeptForTheRun) {
-  TextPreview& p = TextPreview::instance();
+  ScrollState state;
+  TextPreview p(state);
   EXPECT_EQ(p.shortened("one\ntwo\nthree", 5, 400), "");
   EXPECT_EQ(p.shortened("1\n2\n3\n4\n5\n6\n7", 5, 400), QString("1\n2\n3\n4\n5…"));
   const int revision = p.revision();

@@ -16,7 +16,7 @@ TEST(AppTaskContext, KitServicesAndHooks) {
   UiHarness h;
   int refreshes = 0;
   std::optional<ProgressMap> installed;
-  ui::AppTaskContext cx({[&] { ++refreshes; }, [&](ProgressMap m) { installed = std::move(m); }});
+  ui::AppTaskContext cx(h.kit(), {[&] { ++refreshes; }, [&](ProgressMap m) { installed = std::move(m); }});
 
   cx.show_toast("Signed out");
   ASSERT_EQ(h.kit().toasts()->list().list().size(), 1u);
@@ -30,7 +30,8 @@ TEST(AppTaskContext, KitServicesAndHooks) {
   EXPECT_TRUE(fired);
 
   std::optional<int> answer;
-  ui::run_job(cx, [] { return 42; }, [&](int v) { answer = v; });
+  ui::run_job(
+      cx, [] { return 42; }, [&](int v) { answer = v; });
   EXPECT_TRUE(h.run_until([&] { return answer.has_value(); }));
   EXPECT_EQ(answer, 42);
 

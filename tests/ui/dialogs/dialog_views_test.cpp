@@ -53,6 +53,7 @@ class DialogViewsTest : public DialogsTest {
     browser = ui::BrowserSignIn::create(cx, dialogs, jobs);
     save = ui::SaveToPlaylist::create(cx, dialogs);
     model = std::make_unique<ui::ShellDialogs>(ui::ShellDialogs::Parts{cx, dialogs, *device, *browser, *save, updates});
+    h->context().set_dialogs(model.get());
     ASSERT_TRUE(h->load_qml(kPage));
   }
   void TearDown() override {

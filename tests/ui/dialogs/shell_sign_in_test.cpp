@@ -20,8 +20,10 @@ class ShellSignInTest : public AccountsTest {};
 
 TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   UiHarness h;
+  h.use_store(*db);
+  h.use_settings(settings_scope->holder());
   std::atomic<int> progress_reloads{0};
-  ui::AppTaskContext tasks({{}, [&](ProgressMap) { ++progress_reloads; }});
+  ui::AppTaskContext tasks(h.kit(), {{}, [&](ProgressMap) { ++progress_reloads; }});
   ui::PageFactory pages;
   ui::AppShell::Deps deps;
   deps.tasks = &tasks;

@@ -73,6 +73,8 @@ struct HomeView : ::testing::Test {
   }
 
   HomeView() {
+    h.use_store(*store);
+    h.use_settings(settings);
     // Browses answer with the recorded first page, continuations with the recorded next page.
     server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& r) {
       {
@@ -262,6 +264,7 @@ TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {
   store.reset();
   store = std::move(Store::open(dir / "kelvarin.db", clock).value());
   store_scope = std::make_unique<ScopedStoreOverride>(*store);
+  h.use_store(*store);
   cache_tried = false;
   server.clear_requests();
   hold(true);

@@ -98,7 +98,8 @@ TEST(CardJobs, BrandingOfAHundredCardsRunsAtMostFourAtOnce) {
   int answered = 0;
   for (int i = 0; i < 100; ++i) {
     cards.push_back(std::make_unique<QObject>());
-    request_branding(cards.back().get(), fmt::format("k{:010d}", i), [&](std::optional<Branding>) { ++answered; });
+    request_branding(cards.back().get(), h.kit().executor(), fmt::format("k{:010d}", i),
+                     [&](std::optional<Branding>) { ++answered; });
   }
   ASSERT_TRUE(h.run_until([&] { return answered == 100; }, std::chrono::seconds(60)));
   EXPECT_EQ(total.load(), 100);

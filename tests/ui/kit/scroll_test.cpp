@@ -195,11 +195,11 @@ PageScroll {
   EXPECT_NEAR(flick->property("contentY").toDouble(), 112.0, 0.01);
   send(QPoint(0, -30), -30, Qt::ScrollUpdate);
   EXPECT_NEAR(flick->property("contentY").toDouble(), 142.0, 0.01);
-  EXPECT_TRUE(scroll_page_by_qt_key(Qt::Key_End, {}));
+  EXPECT_TRUE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_End, {}));
   settle();
   EXPECT_NEAR(flick->property("contentY").toDouble(), 40 * 50 - 200, 0.01);
   h.screenshot("kit-page-scroll-end");
-  EXPECT_FALSE(scroll_page_by_qt_key(Qt::Key_A, {}));
+  EXPECT_FALSE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_A, {}));
   PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });
 }
 

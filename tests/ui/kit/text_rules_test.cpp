@@ -184,7 +184,7 @@ TEST(OpenExternal, OnlyCleanWebAddresses) {
 
 TEST(CopyLink, PutsTheTextOnTheClipboardAndSaysSo) {
   test::UiHarness h;
-  copy_link_to_clipboard("dQw4w9WgXcQ");
+  copy_link_to_clipboard(*h.kit().toasts(), "dQw4w9WgXcQ");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("dQw4w9WgXcQ"));
   ASSERT_EQ(h.kit().toasts()->count(), 1);
   EXPECT_EQ(h.kit().toasts()->list().list()[0].message, "Link copied to clipboard");

@@ -21,7 +21,7 @@ TEST(Toasts, FiveInQuickSuccessionKeepTheLastFourEachForFourSeconds) {
   test::UiHarness h;
   Toasts& toasts = *h.kit().toasts();
   for (int i = 0; i < 5; ++i) {
-    show_toast("toast " + std::to_string(i));
+    toasts.show("toast " + std::to_string(i));
     h.advance(100ms);
   }
   EXPECT_EQ(ids(toasts), (std::vector<uint64_t>{2, 3, 4, 5}));
@@ -56,9 +56,9 @@ TEST(Toasts, ClickRunsTheHandlerOnceAndRemovesOnlyThatToast) {
   test::UiHarness h;
   Toasts& toasts = *h.kit().toasts();
   int upvotes = 0, unskips = 0;
-  show_toast("other");
-  const uint64_t id = toasts.show("Skipped sponsor", {ToastAction{"Unskip", [&] { ++unskips; }},
-                                                      ToastAction{"Upvote", [&] { ++upvotes; }}});
+  toasts.show("other");
+  const uint64_t id = toasts.show(
+      "Skipped sponsor", {ToastAction{"Unskip", [&] { ++unskips; }}, ToastAction{"Upvote", [&] { ++upvotes; }}});
   toasts.click(id, 1);
   toasts.click(id, 1);  // gone: nothing runs again
   EXPECT_EQ(upvotes, 1);

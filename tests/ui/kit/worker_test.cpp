@@ -229,7 +229,7 @@ TEST(Worker, QObjectOwnerGoneMeansNoApply) {
   std::atomic<bool> done{false};
   bool applied = false;
   run_on_worker(
-      owner,
+      owner, h.kit().executor(),
       [&] {
         done = true;
         return 7;
@@ -243,7 +243,7 @@ TEST(Worker, QObjectOwnerGoneMeansNoApply) {
   QObject alive;
   int got = 0;
   run_on_worker(
-      &alive, [] { return 9; }, [&](int v) { got = v; });
+      &alive, h.kit().executor(), [] { return 9; }, [&](int v) { got = v; });
   ASSERT_TRUE(h.run_until([&] { return got == 9; }));
 }
 

@@ -103,22 +103,21 @@ QQuickItem* find_item(QQuickItem* item, const QString& name) {
 class PlayerViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlayerViewModel::set_clock(&h.clock());
     h.clock().advance(1h);
+    h.use_store(*db);
+    h.use_settings(settings.holder());
   }
   void TearDown() override {
     close_pip_window();
-    PlayerViewModel::set_clock(nullptr);
     if (entity) {
       entity->player().stop();
       h.process();
     }
-    PlayerEntity::install_handle(nullptr);
   }
 
   void start(Clip clip = {test::test_media().clip.string(), 320, 240}, const QString& qml = {}) {
     entity = std::make_unique<PlayerEntity>(services_for(h.kit().executor(), worker, clip, fail));
-    PlayerEntity::install_handle(entity.get());
+    h.context().set_player(entity.get());
     root = h.load_qml(qml.isEmpty() ? QStringLiteral("import QtQuick\nimport Kelvarin\n"
                                                      "PlayerView { width: 640; height: 360 }")
                                     : qml);
@@ -551,13 +550,13 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   h.click(h.get("mini-play"));
   ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no" && !entity->paused(); }));
 
-  open_pip_window(&h.engine());
+  open_pip_window(h.engine(), *h.kit().toasts());
   QQuickWindow* pip = pip_window();
   ASSERT_NE(pip, nullptr);
   EXPECT_TRUE(pip->property("pictureInPicture").toBool());
   EXPECT_EQ(pip->width(), 480);
   EXPECT_EQ(pip->height(), 270);
-  open_pip_window(&h.engine());  // a second press brings the same one forward
+  open_pip_window(h.engine(), *h.kit().toasts());  // a second press brings the same one forward
   EXPECT_EQ(pip_window(), pip);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   QQuickItem* pip_root = find_item(pip->contentItem(), "player-main");
@@ -666,21 +665,21 @@ TEST_F(PlayerViewTest, SlotPlacesThePagePlayerOverThePlaceholder) {
         "  Rectangle { objectName: \"page\"; x: 100; y: 60; width: 480; height: 270; color: \"black\"\n"
         "    PlayerSlotPlaceholder { anchors.fill: parent } }\n"
         "  PlayerSlotHost { objectName: \"host\"; anchors.fill: parent; shown: true } }");
-  ASSERT_TRUE(h.run_until([&] { return PlayerSlot::instance().placed(); }));
+  ASSERT_TRUE(h.run_until([&] { return h.context().player_slot().placed(); }));
   auto* view = h.get("player-main");
   ASSERT_TRUE(h.run_until([&] { return view->isVisible(); }));
   EXPECT_EQ(view->mapToScene(QPointF(0, 0)), QPointF(100, 60));
   EXPECT_EQ(view->width(), 480);
   // Another page is shown: the old one's placeholder is gone, and the slot is cleared.
   h.get("page")->setVisible(false);
-  PlayerSlot::instance().clear();
+  h.context().player_slot().clear();
   h.grab();                         // a frame, whose end would let a placeholder record its place
   EXPECT_FALSE(view->isVisible());  // until the new page lays its placeholder out again
   h.get("page")->setVisible(true);
   ASSERT_TRUE(h.run_until([&] { return view->isVisible(); }));
   EXPECT_EQ(view->mapToScene(QPointF(0, 0)), QPointF(100, 60));
   h.get("host")->setProperty("shown", false);
-  PlayerSlot::instance().place(100, 60, 480, 270);
+  h.context().player_slot().place(100, 60, 480, 270);
   h.process();
   EXPECT_FALSE(view->isVisible());  // not on a route that places the player
 }

@@ -54,7 +54,7 @@ TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
   ScopedSettings settings;
   test::JoinedWorker worker;
   PlayerEntity entity(clip_services(h.kit().executor(), worker));
-  PlayerEntity::install_handle(&entity);
+  h.context().set_player(&entity);
   h.set_context("player", &entity);
   auto* root = h.load_qml(
       "import QtQuick\nimport Kelvarin\nRectangle { width: 480; height: 270; color: \"black\"\n"
@@ -77,7 +77,6 @@ TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
   QImage shot = h.screenshot("player-video-item");
   EXPECT_TRUE(is_black(shot.pixel(20, 135)));    // the letterbox beside the 4:3 picture
   EXPECT_FALSE(is_black(shot.pixel(240, 135)));  // the picture itself
-  PlayerEntity::install_handle(nullptr);
 }
 
 TEST(VideoItem, ThePreviewsFirstFrameAppearsForTheRestingCard) {

@@ -10,6 +10,7 @@
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/SearchBox.h"
 #include "ui/app/shell/ShellViewModel.h"
+#include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 #include "TempDir.h"
@@ -53,12 +54,16 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
   ui::SearchBox search{*this};
   std::unique_ptr<ShellViewModel> model;
 
-  void make(std::shared_ptr<DownloadListPort> list = {}) {
-    model = std::make_unique<ShellViewModel>(
-        ShellViewModel::Parts{nav, search, *this, ui::UiKit::instance().scheduler(), std::move(list), [this] {
-                                calls.push_back("save");
-                                if (on_save) on_save();
-                              }});
+  // The view model over the harness's kit and context (its store and settings), as the context's
+  // shell view model.
+  void make(kelvarin::test::UiHarness& h, std::shared_ptr<DownloadListPort> list = {}) {
+    ui::UiContext& ui = h.context();
+    model = std::make_unique<ShellViewModel>(ShellViewModel::Parts{nav, search, *this, ui.scheduler(), ui.menu(),
+                                                                   ui.store(), ui.settings(), std::move(list), [this] {
+                                                                     calls.push_back("save");
+                                                                     if (on_save) on_save();
+                                                                   }});
+    ui.set_shell_view(model.get());
   }
 
   // Navigation host.
@@ -145,9 +150,11 @@ struct ShellWindow {
   explicit ShellWindow(Settings st = default_settings()) {
     settings.emplace(st);
     h.apply_settings(st);
+    h.use_store(*db);
+    h.use_settings(settings->holder());
   }
   QQuickItem* load(int w = 1280, int height = 800) {
-    s.make();
+    s.make(h);
     root = h.load("ShellRoot", {{"width", w}, {"height", height}});
     h.grab();
     return root;

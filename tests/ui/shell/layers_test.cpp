@@ -75,7 +75,7 @@ TEST(ToastLayer, ShowsAtMostFourWithTheirButtonsAndDropsThemAfterFourSeconds) {
   ASSERT_TRUE(h.load_qml(stage("ToastLayer")));
   int clicked = 0;
   for (int i = 0; i < 5; ++i)
-    ui::show_toast("Toast " + std::to_string(i), {ui::ToastAction{"Undo", [&] { ++clicked; }}});
+    h.kit().toasts()->show("Toast " + std::to_string(i), {ui::ToastAction{"Undo", [&] { ++clicked; }}});
   h.process();
   EXPECT_FALSE(h.find("toast-1"));  // the oldest made room for the fifth
   for (const char* name : {"toast-2", "toast-3", "toast-4", "toast-5"}) EXPECT_TRUE(h.find(name)) << name;
@@ -91,9 +91,9 @@ TEST(ToastLayer, MessagesArePlainTextAndFurtherButtonsAreNumbered) {
   test::UiHarness h;
   ASSERT_TRUE(h.load_qml(stage("ToastLayer")));
   std::vector<std::string> ran;
-  ui::show_toast("<b>not bold</b>", {ui::ToastAction{"Unskip", [&] { ran.push_back("unskip"); }},
-                                     ui::ToastAction{"Upvote", [&] { ran.push_back("upvote"); }}});
-  ui::show_toast("No buttons here");
+  h.kit().toasts()->show("<b>not bold</b>", {ui::ToastAction{"Unskip", [&] { ran.push_back("unskip"); }},
+                                             ui::ToastAction{"Upvote", [&] { ran.push_back("upvote"); }}});
+  h.kit().toasts()->show("No buttons here");
   h.process();
   EXPECT_TRUE(h.find("toast-1"));
   EXPECT_TRUE(h.find("toast-1-0"));
@@ -112,11 +112,11 @@ TEST(ToastLayer, MessagesArePlainTextAndFurtherButtonsAreNumbered) {
 TEST(ToastLayer, ANewToastFadesInAloneAndTheOthersStay) {
   test::UiHarness h;
   ASSERT_TRUE(h.load_qml(stage("ToastLayer")));
-  ui::show_toast("first", {ui::ToastAction{"A", [] {}}});
+  h.kit().toasts()->show("first", {ui::ToastAction{"A", [] {}}});
   h.process();
   QQuickItem* first = h.get("toast-1")->parentItem()->parentItem()->parentItem();
   ASSERT_TRUE(h.run_until([&] { return first->opacity() == 1.0; }));
-  ui::show_toast("second", {ui::ToastAction{"B", [] {}}});
+  h.kit().toasts()->show("second", {ui::ToastAction{"B", [] {}}});
   h.process();
   QQuickItem* second = h.get("toast-2")->parentItem()->parentItem()->parentItem();
   EXPECT_EQ(first->opacity(), 1.0);

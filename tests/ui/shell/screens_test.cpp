@@ -91,7 +91,7 @@ TEST(ShellScreens, DownloadsRunningAndFinished) {
       list->entries = {download(1, DownloadState::Running, 0.62), download(2, DownloadState::Queued, 0),
                        download(3, DownloadState::Running, 0.08)};
     }
-    t.s.make(list);
+    t.s.make(t.h, list);
     t.root = t.h.load("ShellRoot", {{"width", 1280}, {"height", 800}});
     ASSERT_TRUE(t.root);
     EXPECT_EQ(t.shown("dl-badge"), !finished);

@@ -6,10 +6,12 @@
 #include "ui/app/startup/Theme.h"
 #include "ui/cards/CardServices.h"
 
+#include "FakeServer.h"
 #include "TempDir.h"
 #include "UiHarness.h"
 #include "app/AppServices.h"
 #include "core/Clock.h"
+#include "core/Endpoints.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/mod/PalObject.h"
@@ -50,6 +52,10 @@ class MainWindowTest : public ::testing::Test {
     return window->grabWindow().pixelColor(at);
   }
 
+  // Every remote host at a server that knows nothing: the start page's loads fail at once instead of
+  // outliving the test on the network.
+  test::FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<app::AppServices> services = test::start_app_services(dir.path(), clock);
@@ -71,7 +77,7 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
     s.theme = "light";
     s.accent = 0x00BFA5;
   });
-  apply_theme(window);
+  session->appearance().apply();
   EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
   const QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
   EXPECT_EQ(selection.rgb() & 0xFFFFFF, 0x00BFA5u);
@@ -80,15 +86,15 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
 
   // "system" follows the desktop once a window exists; other themes do not.
   change([](Settings& s) { s.theme = "system"; });
-  DesktopAppearance desktop(false, window);
-  apply_theme(window);
+  DesktopAppearance desktop(h.kit(), services->settings(), false, window);
+  desktop.apply();
   EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
   desktop.set_dark(true);
   EXPECT_EQ(pixel(window), QColor(0x0F, 0x0F, 0x0F));
-  apply_theme(nullptr);  // without a window, "system" counts as dark
-  EXPECT_TRUE(UiKit::instance().pal()->dark());
+  apply_theme(h.kit(), services->settings().current(), std::nullopt);  // without a window, "system" counts as dark
+  EXPECT_TRUE(h.kit().pal()->dark());
   change([](Settings& s) { s.theme = "light"; });
-  apply_theme(window);
+  desktop.apply();
   desktop.set_dark(true);
   EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
 }
@@ -109,8 +115,8 @@ TEST_F(MainWindowTest, LanguageChangeRetranslatesWhatTheWindowShows) {
   ASSERT_TRUE(h.run_until([&] { return showing("Home"); }));
   // As the settings page does after a change: the toolkit's language, then every page drawn again.
   change([](Settings& s) { s.app_language = AppLanguage::De; });
-  set_language();
-  refresh_pages();
+  h.kit().set_language();
+  session->context().shell().refresh_pages();
   EXPECT_TRUE(h.run_until([&] { return showing("Startseite") && !showing("Home"); }));
 }
 
@@ -149,8 +155,8 @@ TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
     v.title = id;
     return v;
   };
-  auto positions = [] {
-    const auto& map = CardServices::instance().watch_progress();
+  auto positions = [](InterfaceSession& session) {
+    const auto& map = session.context().cards().watch_progress();
     return map ? map->size() : size_t(0);
   };
   {
@@ -160,7 +166,7 @@ TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
     auto first = open();
     ASSERT_TRUE(first);
     h.process();
-    EXPECT_EQ(positions(), 0u);
+    EXPECT_EQ(positions(*first), 0u);
     for (const char* id : {"aaaaaaaaaaa", "bbbbbbbbbbb"}) ASSERT_TRUE(earlier->record_history(video(id)));
     ASSERT_TRUE(earlier->update_history_progress("aaaaaaaaaaa", 42, 100));
     ASSERT_TRUE(earlier->update_history_progress("bbbbbbbbbbb", 7, 300));
@@ -169,8 +175,8 @@ TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
   ScopedStoreOverride scope{*again};
   auto second = open();
   ASSERT_TRUE(second);
-  ASSERT_TRUE(h.run_until([&] { return positions() == 2; })) << "signed out, nothing synchronised";
-  const auto a = CardServices::instance().watch_progress()->get("aaaaaaaaaaa");
+  ASSERT_TRUE(h.run_until([&] { return positions(*second) == 2; })) << "signed out, nothing synchronised";
+  const auto a = second->context().cards().watch_progress()->get("aaaaaaaaaaa");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->progress, 42);
   EXPECT_EQ(a->duration, 100);
@@ -200,8 +206,8 @@ TEST_F(MainWindowTest, ProgramEndsWhenOnlyThePictureInPictureWindowIsLeft) {
   ASSERT_TRUE(session);
   int quits = 0;
   session->set_quit([&] { ++quits; });
-  EXPECT_NE(PlayerEntity::handle(), nullptr);
-  EXPECT_NE(PreviewEntity::handle(), nullptr);
+  EXPECT_NE(session->context().player_if_any(), nullptr);
+  EXPECT_NE(session->context().preview(), nullptr);
 
   QQuickWindow pip;
   pip.setProperty("pictureInPicture", true);
@@ -216,8 +222,6 @@ TEST_F(MainWindowTest, ProgramEndsWhenOnlyThePictureInPictureWindowIsLeft) {
   ASSERT_TRUE(h.run_until([&] { return pip.isExposed(); }));
   session->window()->close();  // only the picture-in-picture window is left
   EXPECT_TRUE(h.run_until([&] { return quits == 1; }));
-  session.reset();
-  EXPECT_EQ(PlayerEntity::handle(), nullptr);
 }
 
 }  // namespace

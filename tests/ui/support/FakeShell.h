@@ -16,7 +16,10 @@ class FakeShellActions final : public ui::ShellActions {
   void navigate_to(const ui::Route& route) override { routes.push_back(route); }
   void open_route_in_new_tab(const ui::Route& route, bool) override { tab_routes.push_back(route); }
   void replace_watch_video(std::string video_id) override { replaced.push_back(std::move(video_id)); }
-  void refresh_pages() override { ++refreshes; }
+  void refresh_pages() override {
+    ++refreshes;
+    Q_EMIT m_events.refreshed();
+  }
   bool open_link(std::string_view text) override {
     links.emplace_back(text);
     return true;

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/UiApp.h"
+#include "ui/player/PlayerSlot.h"
 
 #include <gtest/gtest.h>
 
@@ -79,26 +80,48 @@ UiHarness::UiHarness() {
   m_kit->apply_settings(std::make_shared<const Settings>(default_settings()));
   m_engine = std::make_unique<QQmlEngine>();
   ui::prepare_engine(*m_engine);
+  m_kit->attach_engine(m_engine.get());
+  m_player_slot = std::make_unique<ui::PlayerSlot>(nullptr);
   m_context.set_kit(m_kit.get());
+  m_context.set_settings(&m_settings);
+  m_context.set_clock(&m_clock);
   m_context.set_watch(&m_watch);
-  m_context.set_cards(&ui::CardServices::instance());
   m_context.set_shell(&m_shell);
+  m_context.set_menu_hooks(&m_menu_hooks);
+  m_context.set_scroll_state(&m_scroll_state);
+  m_context.set_player_slot(m_player_slot.get());
   m_context.attach(*m_engine);
   m_window = std::make_unique<QQuickWindow>();
   m_window->setColor(Qt::transparent);
 }
 
 UiHarness::~UiHarness() {
-  if (m_root) {
-    m_root->setParentItem(nullptr);
-    delete m_root;
-    m_root = nullptr;
-  }
+  unload();
   m_window.reset();
   m_engine.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  m_cards.reset();
   m_kit.reset();
 }
+
+void UiHarness::unload() {
+  if (!m_root) return;
+  m_root->setParentItem(nullptr);
+  delete m_root;
+  m_root = nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void UiHarness::use_store(Store& store) {
+  m_context.set_store(&store);
+  m_cards = std::make_unique<ui::CardServices>(store, *m_kit);
+  m_cards->follow_shell(m_shell.events());
+  m_context.set_cards(m_cards.get());
+}
+
+ui::CardServices& UiHarness::cards() { return m_context.cards(); }
+
+void UiHarness::use_settings(SettingsHolder& settings) { m_context.set_settings(&settings); }
 
 void UiHarness::set_context(const QString& name, QObject* object) {
   m_engine->rootContext()->setContextProperty(name, object);

@@ -23,10 +23,13 @@
 
 #include "FakeShell.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/WatchSession.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
+#include "ui/widgets/SmoothScroll.h"
 
 #include <QPointF>
 #include <QQmlComponent>
@@ -44,9 +47,19 @@
 #include <string>
 #include <vector>
 
+namespace kelvarin {
+class SettingsHolder;
+class Store;
+}  // namespace kelvarin
+
 namespace kelvarin::app {
 class AppServices;
 }
+
+namespace kelvarin::ui {
+class CardServices;
+class PlayerSlot;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::test {
 
@@ -80,12 +93,19 @@ class UiHarness {
   QQmlEngine& engine() { return *m_engine; }
   QQuickWindow& window() { return *m_window; }
   ui::UiKit& kit() { return *m_kit; }
-  // The context the engine's views read: the kit, a watch session, the cards' shared state and a
-  // recording shell; a test sets the further parts its objects use (store, settings, player, ...)
-  // and may replace the shell with a real one.
+  // The context the engine's views read: the kit, default settings that persist nothing, a watch
+  // session, the player's slot, the pages' scroll state, menu hooks and a recording shell; a test
+  // sets the further parts its objects use (use_store, use_settings, context().set_player(...)) and
+  // may replace the shell with a real one.
   ui::UiContext& context() { return m_context; }
   ui::WatchSession& watch_session() { return m_watch; }
   FakeShellActions& shell_actions() { return m_shell; }
+  ui::MenuHooks& menu_hooks() { return m_menu_hooks; }
+  // The store of the context, with the cards' shared state over it (cards()).
+  void use_store(Store& store);
+  ui::CardServices& cards();
+  // The settings of the context.
+  void use_settings(SettingsHolder& settings);
   ManualClock& clock() { return m_clock; }
   ui::ManualScheduler& scheduler() { return m_scheduler; }
 
@@ -99,6 +119,8 @@ class UiHarness {
   QQuickItem* load(const QString& component, const QVariantMap& properties = {});
   QQuickItem* load_qml(const QString& qml, const QVariantMap& properties = {});
   QQuickItem* root() const { return m_root; }
+  // Destroys the loaded root (and what it made), e.g. before the objects its views read go.
+  void unload();
 
   // The item with this objectName below the root (visual children first); null when none.
   QQuickItem* find(const QString& object_name) const;
@@ -141,8 +163,13 @@ class UiHarness {
   ui::ManualScheduler m_scheduler{m_clock};
   std::unique_ptr<ui::UiKit> m_kit;
   std::unique_ptr<QQmlEngine> m_engine;
+  SettingsHolder m_settings{default_settings()};
   ui::WatchSession m_watch;
   FakeShellActions m_shell;
+  ui::MenuHooks m_menu_hooks;
+  ui::ScrollState m_scroll_state;
+  std::unique_ptr<ui::PlayerSlot> m_player_slot;
+  std::unique_ptr<ui::CardServices> m_cards;
   ui::UiContext m_context;
   std::unique_ptr<QQuickWindow> m_window;
   QQuickItem* m_root = nullptr;

@@ -158,10 +158,9 @@ class WatchFixture : public ::testing::Test {
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test_stream(id); };
     s.replace_watch_video = [this](const std::string& id) { replaced.push_back(id); };
     entity = std::make_unique<ui::PlayerEntity>(std::move(s));
-    ui::PlayerEntity::install_handle(entity.get());
     h.context().set_player(entity.get());
-    h.context().set_store(db.get());
-    h.context().set_settings(&settings);
+    h.use_store(*db);
+    h.use_settings(settings);
   }
   ~WatchFixture() override {
     next.answer_all([] { return Result<WatchNext>(Error("test over")); });
@@ -172,7 +171,6 @@ class WatchFixture : public ::testing::Test {
     rates.answer_all([] { return Status(); });
     pages.clear();
     h.run_until([] { return false; }, std::chrono::milliseconds(50));
-    ui::PlayerEntity::install_handle(nullptr);
     EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
   }
 

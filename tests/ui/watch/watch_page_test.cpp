@@ -284,12 +284,12 @@ TEST_F(WatchPageTest, TheDownloadMenuOffersFiveFormatsAndHandsThePickToTheDownlo
                                                               {"Audio only", "music"}}));
 
   std::vector<std::pair<std::string, std::optional<std::string>>> started;
-  menu_hooks().start_download = [&](const VideoItem& v, const std::optional<std::string>& format) {
+  h.menu_hooks().start_download = [&](const VideoItem& v, const std::optional<std::string>& format) {
     started.emplace_back(v.id, format);
   };
   (*h.kit().menu()->items()[3].handler)();
   (*h.kit().menu()->items()[4].handler)();
-  menu_hooks() = {};
+  h.menu_hooks() = {};
   EXPECT_EQ(started, (std::vector<std::pair<std::string, std::optional<std::string>>>{{"dddddddddd4", "480"},
                                                                                       {"dddddddddd4", "audio"}}));
 }

@@ -181,18 +181,18 @@ TEST(WatchRules, LocalRatingsAreStoredAsDecimalText) {
   ManualClock clock;
   auto db = std::move(Store::open(dir / "k.db", clock).value());
   ScopedStoreOverride scope(*db);
-  EXPECT_EQ(load_local_rating("vid00000001"), 0);
-  save_local_rating("vid00000001", 1);
+  EXPECT_EQ(load_local_rating(*db, "vid00000001"), 0);
+  save_local_rating(*db, "vid00000001", 1);
   EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");
-  EXPECT_EQ(load_local_rating("vid00000001"), 1);
-  save_local_rating("vid00000001", 0);
+  EXPECT_EQ(load_local_rating(*db, "vid00000001"), 1);
+  save_local_rating(*db, "vid00000001", 0);
   EXPECT_EQ(db->kv_get("rating:vid00000001"), "0");  // removed ratings keep their row
   for (const char* text : {"x", "", "128", "1.5"}) {
     ASSERT_TRUE(db->kv_set("rating:vid00000002", text).ok());
-    EXPECT_EQ(load_local_rating("vid00000002"), 0) << text;
+    EXPECT_EQ(load_local_rating(*db, "vid00000002"), 0) << text;
   }
   ASSERT_TRUE(db->kv_set("rating:vid00000002", "-1").ok());
-  EXPECT_EQ(load_local_rating("vid00000002"), -1);
+  EXPECT_EQ(load_local_rating(*db, "vid00000002"), -1);
 }
 
 TEST(WatchRules, LayoutSizesFromTheViewport) {

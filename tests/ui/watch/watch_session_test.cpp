@@ -19,7 +19,6 @@ class WatchSessionTest : public test::WatchFixture {
       return std::make_unique<WatchPage>(std::get<route::Watch>(r), h.context(), jobs());
     });
     AppShell::Deps deps;
-    deps.watch = &h.watch_session();
     deps.pages = &pages;
     deps.services.settings = [] { return current_settings(); };
     deps.ui = &h.context();
@@ -27,7 +26,10 @@ class WatchSessionTest : public test::WatchFixture {
     h.load("ShellRoot", {{"width", 1400}, {"height", 900}});
     shell->attach_window(&h.window());
   }
-  ~WatchSessionTest() override { shell.reset(); }
+  ~WatchSessionTest() override {
+    h.unload();
+    shell.reset();
+  }
 
   WatchPage* shown_page() { return qobject_cast<WatchPage*>(page_object(shell->navigation().page())); }
   QQuickItem* drawn(const QString& name) { return test::find_drawn(h, h.window(), name, test::Find::Visible); }

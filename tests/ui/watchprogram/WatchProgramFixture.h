@@ -112,7 +112,7 @@ class WatchProgramFixture : public ::testing::Test {
     EXPECT_TRUE(services->settings().update([](Settings& s) { s.autoplay_next = false; }));
   }
   ~WatchProgramFixture() override {
-    if (auto* player = ui::PlayerEntity::handle()) h.run_until([&] { return !player->loading(); });
+    if (session) h.run_until([&] { return !session->context().player().loading(); });
     session.reset();
     EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
   }
@@ -136,8 +136,9 @@ class WatchProgramFixture : public ::testing::Test {
 
   std::filesystem::path data_dir() const { return dir / "data"; }
   ui::watch::WatchPage* watch_page() {
-    auto* shell = ui::AppShell::instance();
-    return shell ? qobject_cast<ui::watch::WatchPage*>(ui::page_object(shell->navigation().page())) : nullptr;
+    if (!session) return nullptr;
+    ui::AppShell& shell = session->context().app_shell();
+    return qobject_cast<ui::watch::WatchPage*>(ui::page_object(shell.navigation().page()));
   }
   // The watch page of this video once the shell shows it.
   ui::watch::WatchPage* page_of(const std::string& video_id) {
@@ -148,7 +149,7 @@ class WatchProgramFixture : public ::testing::Test {
     })) << video_id;
     return page && page->video_id() == video_id ? page : nullptr;
   }
-  player::Player& player() { return ui::PlayerEntity::handle()->player(); }
+  player::Player& player() { return session->context().player().player(); }
   // The player has drawn a picture of this video and its position has moved on since.
   bool plays(const std::string& video_id) {
     double first = -1;

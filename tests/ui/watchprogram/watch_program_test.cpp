@@ -107,14 +107,14 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   EXPECT_FALSE(server.requests_to("/youtubei/v1/player").empty());
 
   // Fullscreen shows the player alone, over the whole window.
-  toggle_fullscreen();
+  session->context().shell().toggle_fullscreen();
   ASSERT_TRUE(h.run_until([&] { return page->fullscreen(); }));
   QQuickItem* box = item("w-player");
   ASSERT_TRUE(box);
   EXPECT_EQ(box->size(), window().size());
   EXPECT_FALSE(item("watch-main"));
   screenshot("watch-fullscreen");
-  toggle_fullscreen();
+  session->context().shell().toggle_fullscreen();
   ASSERT_TRUE(h.run_until([&] { return !page->fullscreen() && item("watch-main"); }));
 
   // Details: the title on the page and in the Player's item, which history keeps too.

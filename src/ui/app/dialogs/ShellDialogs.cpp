@@ -1,9 +1,10 @@
 #include "ui/app/dialogs/ShellDialogs.h"
 
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/PalObject.h"
-#include "ui/mod/UiKit.h"
+#include "ui/mod/UiContext.h"
 
 #include <QJSEngine>
 #include <QTextCursor>
@@ -26,8 +27,8 @@ QColor rgb(uint32_t c) { return QColor::fromRgb((c >> 16) & 0xFF, (c >> 8) & 0xF
 
 QString release_notes_html(const QString& markdown, const QColor& link) {
   QTextDocument doc;
-  doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                           QTextDocument::MarkdownNoHTML));
+  doc.setMarkdown(
+      markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
   // Images would be fetched from wherever the notes point: they are left out. Links take the view's
   // link colour.
   std::vector<std::pair<int, int>> images;
@@ -55,16 +56,7 @@ QString release_notes_html(const QString& markdown, const QColor& link) {
   return doc.toHtml();
 }
 
-namespace {
-ShellDialogs* g_dialogs = nullptr;
-}  // namespace
-
 ShellDialogs::ShellDialogs(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
-  if (g_dialogs) {
-    std::fputs("ShellDialogs: a second one was made while one is alive\n", stderr);
-    std::abort();
-  }
-  g_dialogs = this;
   m_parts.host.set_on_change([this] { on_change(); });
   m_parts.device.set_on_change([this] { on_change(); });
   m_parts.browser.set_on_change([this] { on_change(); });
@@ -73,7 +65,6 @@ ShellDialogs::ShellDialogs(Parts parts, QObject* parent) : QObject(parent), m_pa
 }
 
 ShellDialogs::~ShellDialogs() {
-  g_dialogs = nullptr;
   m_parts.updates.unsubscribe(m_update_subscription);
   m_parts.host.set_on_change({});
   m_parts.device.set_on_change({});
@@ -81,15 +72,10 @@ ShellDialogs::~ShellDialogs() {
   m_parts.save.set_on_change({});
 }
 
-ShellDialogs* ShellDialogs::instance() { return g_dialogs; }
-
-ShellDialogs* ShellDialogs::create(QQmlEngine*, QJSEngine*) {
-  if (!g_dialogs) {
-    std::fputs("ShellDialogs: the dialog layer was loaded before the shell's dialogs were made\n", stderr);
-    return nullptr;
-  }
-  QJSEngine::setObjectOwnership(g_dialogs, QJSEngine::CppOwnership);
-  return g_dialogs;
+ShellDialogs* ShellDialogs::create(QQmlEngine* engine, QJSEngine*) {
+  ShellDialogs* dialogs = &UiContext::of(engine).dialogs();
+  QJSEngine::setObjectOwnership(dialogs, QJSEngine::CppOwnership);
+  return dialogs;
 }
 
 void ShellDialogs::setPromptFocused(bool focused) {
@@ -171,7 +157,9 @@ QString ShellDialogs::deviceState() const {
   return {};
 }
 
-QString ShellDialogs::deviceCode() const { return m_parts.device.code() ? q(m_parts.device.code()->user_code) : QString(); }
+QString ShellDialogs::deviceCode() const {
+  return m_parts.device.code() ? q(m_parts.device.code()->user_code) : QString();
+}
 
 QString ShellDialogs::deviceAddress() const {
   return m_parts.device.code() ? q(display_sign_in_address(m_parts.device.code()->verification_url)) : QString();
@@ -231,7 +219,7 @@ QString ShellDialogs::updateNotes() const {
   const ReleaseInfo* r = shown_release(m_parts.updates.state());
   if (!r) return {};
   const std::string notes = release_notes_text(r->body);
-  const QColor link = UiKit::exists() ? UiKit::instance().pal()->link() : QColor(0x3E, 0xA6, 0xFF);
+  const QColor link = m_parts.pal ? m_parts.pal->link() : QColor(0x3E, 0xA6, 0xFF);
   return notes.empty() ? QString() : release_notes_html(q(notes), link);
 }
 
@@ -240,7 +228,9 @@ bool ShellDialogs::updateNotesScroll() const {
   return r && release_notes_text(r->body).size() > kNotesScrollAfterBytes;
 }
 
-bool ShellDialogs::updateDownloading() const { return std::holds_alternative<UpdateDownloading>(m_parts.updates.state()); }
+bool ShellDialogs::updateDownloading() const {
+  return std::holds_alternative<UpdateDownloading>(m_parts.updates.state());
+}
 
 QString ShellDialogs::updateProgressLabel() const {
   const auto* d = std::get_if<UpdateDownloading>(&m_parts.updates.state());
@@ -262,9 +252,12 @@ bool ShellDialogs::updateInstalls() const {
   return r && installs_in_place(m_parts.updates, *r);
 }
 
-QColor ShellDialogs::glowA() const { return rgb(update_glow_colours(current_settings()->accent).first); }
-QColor ShellDialogs::glowB() const { return rgb(update_glow_colours(current_settings()->accent).second); }
-QString ShellDialogs::logoPath() const { return q(brand_logo_path(current_settings()->accent)); }
+uint32_t ShellDialogs::accent() const {
+  return m_parts.settings ? m_parts.settings->current()->accent : default_settings().accent;
+}
+QColor ShellDialogs::glowA() const { return rgb(update_glow_colours(accent()).first); }
+QColor ShellDialogs::glowB() const { return rgb(update_glow_colours(accent()).second); }
+QString ShellDialogs::logoPath() const { return q(brand_logo_path(accent())); }
 
 void ShellDialogs::close() { m_parts.host.close(); }
 void ShellDialogs::submitPrompt() { m_parts.host.submit_prompt(); }
@@ -294,7 +287,8 @@ void ShellDialogs::toggleLocalPlaylist(qlonglong id, const QString& name) {
 }
 
 void ShellDialogs::saveToYouTubePlaylist(const QString& id, const QString& title) {
-  if (const VideoItem* video = saved_video()) m_parts.save.save_to_youtube(id.toStdString(), title.toStdString(), video->id);
+  if (const VideoItem* video = saved_video())
+    m_parts.save.save_to_youtube(id.toStdString(), title.toStdString(), video->id);
 }
 
 void ShellDialogs::newPlaylist() {

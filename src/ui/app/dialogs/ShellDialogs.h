@@ -27,12 +27,12 @@
 #include "ui/app/tasks/DeviceSignIn.h"
 #include "ui/app/tasks/TaskContext.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -40,7 +40,13 @@
 class QQmlEngine;
 class QJSEngine;
 
+namespace kelvarin {
+class SettingsHolder;
+}
+
 namespace kelvarin::ui {
+
+class PalObject;
 
 // Release notes (Markdown) as the rich text the notes box shows: HTML inside the notes is not
 // interpreted and images are left out (they would be fetched from wherever the notes point); links
@@ -113,15 +119,18 @@ class ShellDialogs final : public QObject {
     BrowserSignIn& browser;
     SaveToPlaylist& save;
     UpdateStatus& updates;
+    // The accent of the update dialog's glow and logo; none: the default settings'.
+    const SettingsHolder* settings = nullptr;
+    // The colour of the release notes' links; none: the default link blue.
+    const PalObject* pal = nullptr;
   };
-  // Becomes instance() until destroyed; the parts must outlive it.
+  // QML's `Dialogs` is the one of its engine's context (its shell's); the parts must outlive it.
   explicit ShellDialogs(Parts parts, QObject* parent = nullptr);
   ~ShellDialogs() override;
   ShellDialogs(const ShellDialogs&) = delete;
   ShellDialogs& operator=(const ShellDialogs&) = delete;
 
-  static ShellDialogs* instance();
-  static ShellDialogs* create(QQmlEngine*, QJSEngine*);
+  static ShellDialogs* create(QQmlEngine* engine, QJSEngine*);
 
   QString kind() const;
   int boxWidth() const;
@@ -198,6 +207,7 @@ class ShellDialogs final : public QObject {
   void promptFocusedChanged();
 
  private:
+  uint32_t accent() const;
   void on_change();
   const VideoItem* saved_video() const;
 

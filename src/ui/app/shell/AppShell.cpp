@@ -29,6 +29,7 @@
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
+#include "ui/player/PlayerSlot.h"
 #include "ui/widgets/PageScroller.h"
 #include "ui/widgets/SmoothScroll.h"
 
@@ -42,8 +43,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-AppShell* g_shell = nullptr;
 
 QString to_q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -82,10 +81,6 @@ class NoPlayer final : public PlayerControl {
   std::optional<VideoItem> m_none;
 };
 
-void toast(std::string_view text) {
-  if (UiKit::exists()) show_toast(text);
-}
-
 // A line for the error stream: a search query from a link may hold line breaks or escapes.
 std::string printable_text(std::string_view text) {
   std::string out(text);
@@ -105,12 +100,18 @@ struct AppShell::Bridge {
     explicit Nav(AppShell& shell) : s(shell) {}
     AppShell& s;
 
-    PageRef make_page(const Route& route) override { return s.m_deps.pages->make(route); }
+    PageRef make_page(const Route& route) override {
+      PageRef page = s.m_deps.pages->make(route);
+      // A page's own caption goes to its tab and, while it is shown, the window title.
+      if (PageObject* object = page_object(page)) {
+        QObject::connect(object, &PageObject::captionChanged, &s,
+                         [shell = &s, object] { shell->navigation().page_caption_changed(*object); });
+      }
+      return page;
+    }
     std::optional<std::string> player_video_id() const override { return s.player().current_video_id(); }
     double player_position() const override { return s.player().position(); }
-    void close_context_menu() override {
-      if (UiKit::exists()) UiKit::instance().menu()->close();
-    }
+    void close_context_menu() override { s.m_ui.menu().close(); }
     void end_hover_preview() override {
       if (s.m_hooks.end_hover_preview) s.m_hooks.end_hover_preview();
     }
@@ -127,7 +128,7 @@ struct AppShell::Bridge {
       s.m_window_title = to_q(title);
       if (s.m_window) s.m_window->setTitle(s.m_window_title);
     }
-    void show_toast(const std::string& text) override { toast(text); }
+    void show_toast(const std::string& text) override { s.toast(text); }
     void changed() override { s.changed(); }
     void schedule_pending() override {
       QMetaObject::invokeMethod(
@@ -186,10 +187,8 @@ struct AppShell::Bridge {
     void close_downloads() override { s.set_downloads_open(false); }
     bool dialog_open() const override { return s.m_dialogs.is_open(); }
     void close_dialog() override { s.m_dialogs.close(); }
-    bool context_menu_open() const override { return UiKit::exists() && UiKit::instance().menu()->isOpen(); }
-    void close_context_menu() override {
-      if (UiKit::exists()) UiKit::instance().menu()->close();
-    }
+    bool context_menu_open() const override { return s.m_ui.menu().isOpen(); }
+    void close_context_menu() override { s.m_ui.menu().close(); }
     void focus_search() override {
       if (s.m_view_model) s.m_view_model->focus_search();
     }
@@ -204,7 +203,7 @@ struct AppShell::Bridge {
       s.changed();
     }
 
-    void show_toast(const std::string& text) override { toast(text); }
+    void show_toast(const std::string& text) override { s.toast(text); }
     void save_volume_setting(double volume) override {
       if (s.m_services.save_volume) s.m_services.save_volume(volume);
     }
@@ -244,7 +243,7 @@ struct AppShell::Bridge {
     void open_my_channel(const std::string& address) override {
       if (s.m_deps.tasks) open_my_channel_task(*s.m_deps.tasks, s.m_port, address);
     }
-    void show_toast(const std::string& message) override { toast(message); }
+    void show_toast(const std::string& message) override { s.toast(message); }
     void show_in_folder(const std::string& path) override { s.show_in_folder(platform::path_from_utf8(path)); }
 
     bool key_down(const KeyEvent& event, const KeyFocus& focus) override { return s.m_keys->on_key_down(event, focus); }
@@ -317,37 +316,46 @@ class AppShell::Actions final : public ShellActions {
   void sign_out() override { s.sign_out(); }
   void show_in_folder(const std::filesystem::path& file) override { s.show_in_folder(file); }
   void reload_watch_progress() override { s.reload_watch_progress(); }
-  void page_caption_changed(const ShellPage& page) override { s.navigation().page_caption_changed(page); }
 };
 
-AppShell::AppShell(std::string_view first_argument, Deps deps)
-    : m_deps(std::move(deps)), m_hooks(m_deps.hooks), m_services(m_deps.services), m_player(m_deps.player) {
-  if (g_shell) {
-    std::fputs("AppShell: a second shell was made while one is alive\n", stderr);
+namespace {
+
+UiContext& required_context(UiContext* ui) {
+  if (!ui) {
+    std::fputs("AppShell: made without its interface context\n", stderr);
     std::abort();
   }
+  return *ui;
+}
+
+}  // namespace
+
+AppShell::AppShell(std::string_view first_argument, Deps deps)
+    : m_deps(std::move(deps)),
+      m_ui(required_context(m_deps.ui)),
+      m_hooks(m_deps.hooks),
+      m_services(m_deps.services),
+      m_player(m_deps.player) {
   if (!m_deps.pages) {
     std::fputs("AppShell: made without its pages\n", stderr);
     std::abort();
   }
-  g_shell = this;
   m_actions = std::make_unique<Actions>(*this);
-  m_actions_installed = std::make_unique<ScopedInstall<ShellActions>>(*m_actions);
-  if (m_deps.ui) {
-    m_shell_before = m_deps.ui->shell_if_any();
-    m_deps.ui->set_shell(m_actions.get());
-  }
+  m_shell_before = m_ui.shell_if_any();
+  m_ui.set_shell(m_actions.get());
+  m_ui.set_app_shell(this);
   connect(this, &AppShell::refreshed, &m_events, &ShellEvents::refreshed);
-  if (!m_hooks.schedule_image_cache_trim) m_hooks.schedule_image_cache_trim = [] { schedule_image_cache_trim(); };
+  if (!m_hooks.schedule_image_cache_trim) m_hooks.schedule_image_cache_trim = [this] { m_ui.images().schedule_trim(); };
   if (!m_hooks.scroll_page) {
-    m_hooks.scroll_page = [](std::string_view key, bool shift) {
-      return scroll_state().scroll_page_by_key(key, shift, PageScroller::now());
+    m_hooks.scroll_page = [this](std::string_view key, bool shift) {
+      return m_ui.scroll_state().scroll_page_by_key(key, shift, PageScroller::now());
     };
   }
   if (!m_player) {
-    if (PlayerEntity* entity = PlayerEntity::handle()) {
+    if (PlayerEntity* entity = m_ui.player_if_any()) {
       PlayerBindings::Hooks hooks;
-      if (WatchSession* watch = m_deps.watch) hooks.autoplay_next = [watch] { return watch->next_video(); };
+      hooks.autoplay_next = [&watch = m_ui.watch()] { return watch.next_video(); };
+      hooks.navigate = [this](const Route& route) { navigation().navigate_to(route, ctrl_held()); };
       m_own_player = std::make_unique<PlayerBindings>(entity->player(), std::move(hooks));
       m_player = m_own_player.get();
       connect(entity, &PlayerEntity::changed, this, [this] { player_changed(); });
@@ -367,11 +375,10 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   m_keys = std::make_unique<ShellKeys>(*m_navigation, *m_search, *m_layout, player(), m_bridge->keys, m_bridge->keys);
   m_player_has_video = player().has_video();
 
-  if (UiKit::exists()) {
-    m_view_model = std::make_unique<shell::ShellViewModel>(
-        shell::ShellViewModel::Parts{*m_navigation, *m_search, m_bridge->view, UiKit::instance().scheduler(),
-                                     m_deps.downloads, m_deps.save_window_geometry});
-  }
+  m_view_model = std::make_unique<shell::ShellViewModel>(
+      shell::ShellViewModel::Parts{*m_navigation, *m_search, m_bridge->view, m_ui.scheduler(), m_ui.menu(),
+                                   m_ui.store(), m_ui.settings(), m_deps.downloads, m_deps.save_window_geometry});
+  m_ui.set_shell_view(m_view_model.get());
   if (auto* search = std::get_if<route::Search>(&start)) m_start_search_text = search->query;
   m_route_mark = describe_route(m_navigation->route());
   perf_mark("route " + printable_text(m_route_mark));
@@ -381,16 +388,19 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     m_browser_sign_in = BrowserSignIn::create(*m_deps.tasks, m_dialogs);
     m_save_to_playlist = SaveToPlaylist::create(*m_deps.tasks, m_dialogs);
     m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_port);
-    m_dialog_view = std::make_unique<ShellDialogs>(ShellDialogs::Parts{
-        *m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist, update_status()});
+    m_dialog_view = std::make_unique<ShellDialogs>(
+        ShellDialogs::Parts{*m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist,
+                            update_status(), &m_ui.settings(), m_ui.kit().pal()});
+    m_ui.set_dialogs(m_dialog_view.get());
     start_account_tasks(*m_deps.tasks, m_port);
   }
 }
 
 AppShell::~AppShell() {
-  g_shell = nullptr;
-  m_actions_installed.reset();
-  if (m_deps.ui) m_deps.ui->set_shell(m_shell_before);
+  m_ui.set_shell(m_shell_before);
+  m_ui.set_app_shell(nullptr);
+  m_ui.set_shell_view(nullptr);
+  if (m_dialog_view) m_ui.set_dialogs(nullptr);
   m_port.reset();  // tasks still running find no shell
   m_view_model.reset();
   m_keys.reset();
@@ -401,16 +411,13 @@ AppShell::~AppShell() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-AppShell* AppShell::instance() { return g_shell; }
-
-AppShell* AppShell::create(QQmlEngine*, QJSEngine*) {
-  if (!g_shell) {
-    std::fputs("AppShell: QML asked for the shell before it was made\n", stderr);
-    return nullptr;
-  }
-  QJSEngine::setObjectOwnership(g_shell, QJSEngine::CppOwnership);
-  return g_shell;
+AppShell* AppShell::create(QQmlEngine* engine, QJSEngine*) {
+  AppShell* shell = &UiContext::of(engine).app_shell();
+  QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
+  return shell;
 }
+
+void AppShell::toast(std::string_view text) { m_ui.toasts().show(std::string(text)); }
 
 shell::ShellViewHost& AppShell::view_host() { return m_bridge->view; }
 
@@ -527,7 +534,7 @@ void AppShell::show_in_folder(const std::filesystem::path& file) {
   if (!m_services.show_in_file_manager) return;
   // The file manager may be started by the bus first: off the UI thread. Its failure is not shown.
   run_on_worker(
-      this, [show = m_services.show_in_file_manager, file] { return show(file).ok(); }, [](bool) {});
+      this, m_ui.executor(), [show = m_services.show_in_file_manager, file] { return show(file).ok(); }, [](bool) {});
 }
 
 void AppShell::reload_watch_progress() {

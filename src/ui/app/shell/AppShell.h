@@ -11,9 +11,9 @@
 //   ui.load_root("Main");
 //   shell.attach_window(window);   // fullscreen, minimise, title and the window buttons
 //
-// Pages, cards, menus, the player and the hand-off reach it through ShellActions.h (it installs
-// itself as the ShellActions while it lives); QML that is
-// not part of the shell's views reaches it as the singleton `AppShell`:
+// Pages, cards, menus, the player and the hand-off reach it as the context's ShellActions
+// (ShellActions.h; it sets itself there while it lives); QML that is not part of the shell's views
+// reaches it as the singleton `AppShell`:
 //   AppShell.navigateTo(Routes.channel(id))     AppShell.toggleFullscreen()
 //
 // Thread safety: UI thread only.
@@ -108,18 +108,17 @@ class AppShell final : public QObject {
     // The services of the dialogs' and the shell's tasks; without it the sign-ins, the remote
     // suggestions, the link resolution and the account tasks do nothing.
     TaskContext* tasks = nullptr;
-    // The one player; none: the installed PlayerHandle's Player, if any, else no video ever plays.
+    // The one player; none: the context's Player, if any, else no video ever plays.
     PlayerControl* player = nullptr;
-    // What the watch page shares with the player (the video Shift+N opens when the queue has no
-    // next entry); required with the installed Player.
-    WatchSession* watch = nullptr;
     ShellHooks hooks;
     // Unset members do nothing (the program's: shell_services(), ui/app/startup/Wiring.h).
     ShellServices services;
     // The pages of the routes (required; the program's: register_pages(), ui/app/startup/Wiring.h).
     const PageFactory* pages = nullptr;
-    // The context the pages are made with: the shell is its `shell()` from before the first page
-    // until the shell goes.
+    // The context the pages are made with (required): the shell is its `shell()` (and its QML
+    // singletons' AppShell, Shell and Dialogs) from before the first page until the shell goes. The
+    // shell also takes from it the open menu, the toasts, the image cache, the pages' scroll state,
+    // the store, the settings and the Player's watch session.
     UiContext* ui = nullptr;
     // For the shell's view model: the downloader's list and the window-geometry save of the close
     // button. The view model is made when the interface kit exists.
@@ -128,15 +127,14 @@ class AppShell final : public QObject {
   };
 
   // `first_argument`: the command line's link, if any (it replaces the start page when it names a
-  // route). Becomes AppShell::instance() until destroyed.
+  // route).
   AppShell(std::string_view first_argument, Deps deps);
   ~AppShell() override;
   AppShell(const AppShell&) = delete;
   AppShell& operator=(const AppShell&) = delete;
 
-  // The shell alive now, or null: whoever asks while there is none drops its request.
-  static AppShell* instance();
-  static AppShell* create(QQmlEngine*, QJSEngine*);
+  // QML's `AppShell`: the one of its engine's context.
+  static AppShell* create(QQmlEngine* engine, QJSEngine*);
 
   // Follows the main window: fullscreen and minimised state, activation, title, window buttons.
   void attach_window(QQuickWindow* window);
@@ -231,10 +229,12 @@ class AppShell final : public QObject {
   void window_state_changed();
   PlayerControl& player();
 
+  void toast(std::string_view text);
+
   Deps m_deps;
+  UiContext& m_ui;
   ShellEvents m_events;
   std::unique_ptr<Actions> m_actions;
-  std::unique_ptr<ScopedInstall<ShellActions>> m_actions_installed;
   ShellActions* m_shell_before = nullptr;  // the context's shell before this one
   ShellHooks m_hooks;
   ShellServices m_services;

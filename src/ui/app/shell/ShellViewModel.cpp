@@ -5,6 +5,7 @@
 #include "downloads/DownloadFolder.h"
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/Navigation.h"
 #include "ui/app/SearchBox.h"
@@ -16,7 +17,7 @@
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/TextBounds.h"
-#include "ui/mod/UiKit.h"
+#include "ui/mod/UiContext.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -37,16 +38,11 @@ bool ctrl_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::Contro
 
 constexpr std::chrono::milliseconds kSuggestionsCloseDelay{200};
 
-QPointer<ShellViewModel>& installed() {
-  static QPointer<ShellViewModel> instance;
-  return instance;
-}
-
 }  // namespace
 
-ShellViewModel* ShellViewModel::create(QQmlEngine*, QJSEngine*) {
-  ShellViewModel* shell = installed();
-  if (shell) QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
+ShellViewModel* ShellViewModel::create(QQmlEngine* engine, QJSEngine*) {
+  ShellViewModel* shell = &ui::UiContext::of(engine).shell_view();
+  QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
   return shell;
 }
 
@@ -55,7 +51,9 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
       m_nav(parts.navigation),
       m_search(parts.search),
       m_host(parts.host),
-      m_scheduler(parts.scheduler) {
+      m_scheduler(parts.scheduler),
+      m_menu(parts.menu),
+      m_settings(parts.settings) {
   m_tabs = std::make_unique<TabStripModel>(m_nav);
   m_sidebar = std::make_unique<SidebarModel>(
       [this](const ui::Route& r) {
@@ -70,10 +68,10 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
   m_downloads = std::make_unique<DownloadsModel>(
       parts.downloads ? parts.downloads : std::make_shared<EmptyDownloadList>(),
       DownloadsModel::Hooks{[this](const std::string& path) { m_host.show_in_folder(path); },
-                            [] {
+                            [this] {
                               // The folder is created and opened off the UI thread; its failures are not reported.
                               thread_worker().run(
-                                  [dir = current_settings()->download_dir] { (void)open_download_folder(dir); });
+                                  [dir = m_settings.current()->download_dir] { (void)open_download_folder(dir); });
                             },
                             [this] {
                               m_host.set_downloads_open(false);
@@ -81,9 +79,9 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
                               refresh();
                             }});
   m_mini = std::make_unique<MiniFrameModel>(
-      parse_mini_geom(kv_get("mini_geom")),
-      MiniFrameModel::Hooks{[](const std::string& text) { (void)kv_set("mini_geom", text); },  // logged by the store
-                            [] { return current_settings()->shorts_in_player; },
+      parse_mini_geom(parts.store.kv_get("mini_geom")),
+      MiniFrameModel::Hooks{[&store = parts.store](const std::string& text) { (void)store.kv_set("mini_geom", text); },
+                            [this] { return m_settings.current()->shorts_in_player; },
                             [this](const std::string& id, bool as_short) {
                               if (as_short) {
                                 m_nav.navigate(route::Shorts{id});
@@ -93,7 +91,6 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
                               refresh();
                             }});
   m_window_controls = std::make_unique<WindowControls>(std::move(parts.save_window_geometry));
-  installed() = this;
   refresh();
 }
 
@@ -117,7 +114,7 @@ void ShellViewModel::refresh() {
   if (sidebarShown() || drawerOpen()) {
     if (full) {
       SidebarState state{r};
-      const auto settings = current_settings();
+      const auto settings = m_settings.current();
       state.hide_shorts = settings->hide_shorts;
       state.hide_explore = settings->hide_explore;
       state.show_all_subscriptions = m_host.show_all_subscriptions();
@@ -125,7 +122,7 @@ void ShellViewModel::refresh() {
       state.subscriptions = read_followed();
       m_sidebar->reload(true, full_sidebar_rows(state));
     } else {
-      m_sidebar->reload(false, rail_rows(r, current_settings()->hide_shorts));
+      m_sidebar->reload(false, rail_rows(r, m_settings.current()->hide_shorts));
     }
   }
 
@@ -258,7 +255,7 @@ void ShellViewModel::openAccountMenu(qreal x, qreal y) {
       s.refresh();
     }));
   }
-  ui::UiKit::instance().menu()->open(x, y, std::move(items));
+  m_menu.open(x, y, std::move(items));
 }
 
 void ShellViewModel::searchTextChanged(const QString& text) {

@@ -25,8 +25,14 @@ class QJSEngine;
 class QQmlEngine;
 class QQuickWindow;
 
+namespace kelvarin {
+class SettingsHolder;
+class Store;
+}  // namespace kelvarin
+
 namespace kelvarin::ui {
 class Navigation;
+class OpenMenu;
 class SearchBox;
 class Scheduler;
 class ShellPage;
@@ -81,15 +87,18 @@ class ShellViewModel : public QObject {
     ui::SearchBox& search;
     ShellViewHost& host;
     ui::Scheduler& scheduler;                     // the search list's closing delay
+    ui::OpenMenu& menu;                           // the account menu opens there
+    Store& store;                                 // the mini player's place is kept there
+    SettingsHolder& settings;                     // what the sidebar and the mini player show
     std::shared_ptr<DownloadListPort> downloads;  // the downloader's list
     std::function<void()> save_window_geometry;   // the close button saves first
   };
-  // Not default-constructible, so QML takes the installed instance from create().
+  // Not default-constructible, so QML takes its engine's context's from create().
   explicit ShellViewModel(Parts parts, QObject* parent = nullptr);
   ~ShellViewModel() override;
 
-  // The instance QML's `Shell` is: the newest one alive (none before the first is made).
-  static ShellViewModel* create(QQmlEngine*, QJSEngine*);
+  // The instance QML's `Shell` is: the shell view model of its engine's context.
+  static ShellViewModel* create(QQmlEngine* engine, QJSEngine*);
 
   // Reads everything again; the root view calls it after each change of the shell's state.
   Q_INVOKABLE void refresh();
@@ -172,6 +181,8 @@ class ShellViewModel : public QObject {
   ui::SearchBox& m_search;
   ShellViewHost& m_host;
   ui::Scheduler& m_scheduler;
+  ui::OpenMenu& m_menu;
+  SettingsHolder& m_settings;
   std::unique_ptr<TabStripModel> m_tabs;
   std::unique_ptr<SidebarModel> m_sidebar;
   std::unique_ptr<SuggestionsModel> m_suggestions;

@@ -9,7 +9,7 @@
 #include "player/preview/Preview.h"
 #include "settings/AccentPresets.h"
 #include "settings/Settings.h"
-#include "ui/app/MenuHooks.h"
+#include "settings/SettingsHolder.h"
 #include "ui/app/ShellActions.h"
 #include "ui/app/dialogs/UpdateFlow.h"
 #include "ui/app/shell/AppShell.h"
@@ -32,6 +32,7 @@
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/player/PreviewEntity.h"
+#include "ui/widgets/SmoothScroll.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -51,11 +52,6 @@ namespace {
 
 InterfaceSession* g_session = nullptr;
 
-void redraw_all_windows() {
-  refresh_pages();
-  for (QWindow* w : QGuiApplication::topLevelWindows()) w->requestUpdate();
-}
-
 // Windows that count for the quit rule: the program's own, shown, not pop-ups or tool tips.
 bool counts_as_open(const QWindow* window) {
   if (!window->isVisible()) return false;
@@ -69,66 +65,66 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
                                                                   app::AppServices& services, InterfaceStart start,
                                                                   std::unique_ptr<app::Upkeep> upkeep) {
   std::unique_ptr<InterfaceSession> session(new InterfaceSession());
+  InterfaceSession* self = session.get();
   session->m_quit = [] { QGuiApplication::quit(); };
   session->m_upkeep = std::move(upkeep);
   session->m_hand_off = std::move(start.hand_off);
+  SettingsHolder& settings = services.settings();
 
+  // The context every part of the interface is made with.
   UiContext& ui = session->m_context;
   ui.set_store(&services.store());
-  ui.set_settings(&services.settings());
+  ui.set_settings(&settings);
   ui.set_kit(&kit);
   ui.set_watch(&session->m_watch);
-  ui.set_cards(&CardServices::instance());
+  ui.set_menu_hooks(&session->m_menu_hooks);
+  ui.set_scroll_state(&session->m_scroll_state);
+  session->m_player_slot = std::make_unique<PlayerSlot>(nullptr);
+  ui.set_player_slot(session->m_player_slot.get());
+  session->m_cards = std::make_unique<CardServices>(services.store(), kit);
+  ui.set_cards(session->m_cards.get());
   ui.attach(engine);
   session->m_preview = std::make_unique<PreviewEntity>(preview_services(ui));
   ui.set_preview(session->m_preview.get());
-  PreviewEntity::install_handle(session->m_preview.get());
-  CardServices::instance().preview_installed();
+  session->m_cards->set_preview(session->m_preview.get());
   perf_mark("preview init");
 
   // Views always find a palette: dark with the stored accent until the theme is applied.
-  kit.pal()->set_palette(derive_pal(true, current_settings()->accent));
-  apply_theme(nullptr);
+  kit.pal()->set_palette(derive_pal(true, settings.current()->accent));
+  apply_theme(kit, settings.current(), std::nullopt);
 
   session->m_progress = std::make_shared<player::WatchProgressMap>();
   session->m_player = std::make_unique<PlayerEntity>(player_services(ui, session->m_progress));
   ui.set_player(session->m_player.get());
-  PlayerEntity::install_handle(session->m_player.get());
   // The cards draw the watched part of every video from the positions the Player keeps.
-  CardServices::instance().attach_watch_progress(session->m_progress, session->m_player.get());
+  session->m_cards->attach_watch_progress(session->m_progress, session->m_player.get());
   perf_mark("player init");
 
   // The root view's state, then the window with the root view inside.
-  auto progress_changed = [] {
-    CardServices::instance().watch_progress_changed();
-    redraw_all_windows();
-  };
-  session->m_tasks = std::make_unique<AppTaskContext>(
-      AppTaskContext::Hooks{[] { redraw_all_windows(); },
-                            [progress = session->m_progress, progress_changed](ProgressMap map) {
-                              progress->replace_all(std::move(map));
-                              progress_changed();
-                            },
-                            [progress = session->m_progress, progress_changed](ProgressMap map) {
-                              progress->add_missing(std::move(map));
-                              progress_changed();
-                            }});
-  InterfaceSession* self = session.get();
+  session->m_tasks =
+      std::make_unique<AppTaskContext>(kit, AppTaskContext::Hooks{[self] { self->redraw_all_windows(); },
+                                                                  [self](ProgressMap map) {
+                                                                    self->m_progress->replace_all(std::move(map));
+                                                                    self->progress_changed();
+                                                                  },
+                                                                  [self](ProgressMap map) {
+                                                                    self->m_progress->add_missing(std::move(map));
+                                                                    self->progress_changed();
+                                                                  }});
   session->m_downloads = make_downloads_ui(ui, services, [self] { return self->window(); });
   ui.set_downloads(session->m_downloads.get());
-  install_download_menu_hooks(*session->m_downloads);
+  install_download_menu_hooks(session->m_menu_hooks, *session->m_downloads);
 
   // The pages of the program's routes, before the shell builds its first page.
   register_pages(session->m_pages, ui);
 
   AppShell::Deps deps;
   deps.tasks = session->m_tasks.get();
-  deps.watch = &session->m_watch;
   deps.pages = &session->m_pages;
   deps.ui = &ui;
   deps.services = shell_services(services);
   deps.hooks.end_hover_preview = [self] { self->m_preview->endHover(); };
-  deps.hooks.clear_player_slot = [] { PlayerSlot::instance().clear(); };
+  deps.hooks.clear_player_slot = [self] { self->m_player_slot->clear(); };
   deps.hooks.pip_open = [] {
     const auto windows = QGuiApplication::topLevelWindows();
     return std::any_of(windows.begin(), windows.end(),
@@ -137,6 +133,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   deps.downloads = std::make_shared<downloads::PopoverDownloads>(*session->m_downloads);
   deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
   session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
+  session->m_cards->follow_shell(session->m_shell->actions().events());
   // The update check (6 s from now when the setting asks for it) opens its dialog in the shell.
   UpdateFlow::Hooks updates = UpdateFlow::program_hooks(services.data_dir());
   updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
@@ -162,8 +159,8 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
       Qt::DirectConnection);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); }, Qt::DirectConnection);
-  session->m_appearance = std::make_unique<DesktopAppearance>(start.desktop_dark, window);
-  apply_theme(window);
+  session->m_appearance = std::make_unique<DesktopAppearance>(kit, settings, start.desktop_dark, window);
+  session->m_appearance->apply();
   perf_mark("window open");
 
   g_session = session.get();
@@ -187,23 +184,29 @@ InterfaceSession::~InterfaceSession() {
   m_window.reset();
   m_updates.reset();
   m_shell.reset();
-  menu_hooks().start_download = {};
-  menu_hooks().start_batch_download = {};
-  menu_hooks().open_in_external_player = {};
-  if (CardServices::instance().watch_progress() == m_progress) CardServices::instance().attach_watch_progress(nullptr);
-  if (PlayerEntity::handle() == m_player.get()) PlayerEntity::install_handle(nullptr);
-  if (PreviewEntity::handle() == m_preview.get()) {
-    PreviewEntity::install_handle(nullptr);
-    CardServices::instance().preview_installed();
-  }
+  // The menus' download and external-player entries reach the downloads only while they live.
+  m_menu_hooks.start_download = {};
+  m_menu_hooks.start_batch_download = {};
+  m_menu_hooks.open_in_external_player = {};
+  if (m_cards) m_cards->attach_watch_progress(nullptr);
   // What the cards started (stream prefetches, branding lookups) reaches the program's services,
   // which may go right after the session: nothing of it may start or still run then.
-  hover_prefetch().cancel();
+  m_context.kit().hover_prefetch().cancel();
   card_lane().cancel_and_wait();
 }
 
+void InterfaceSession::progress_changed() {
+  m_cards->watch_progress_changed();
+  redraw_all_windows();
+}
+
+void InterfaceSession::redraw_all_windows() {
+  if (m_shell) m_shell->actions().refresh_pages();
+  for (QWindow* w : QGuiApplication::topLevelWindows()) w->requestUpdate();
+}
+
 void InterfaceSession::sync_shortcut_icon() {
-  const uint32_t preset = nearest_accent_preset(current_settings()->accent).rgb;
+  const uint32_t preset = nearest_accent_preset(m_context.current_settings()->accent).rgb;
   for (QWindow* w : QGuiApplication::topLevelWindows())
     if (w->type() == Qt::Window) set_window_icon_for_accent(w, preset);
   if (!m_upkeep) return;
@@ -225,7 +228,7 @@ void InterfaceSession::activate(const std::string& link) {
   if (!target) return;  // only the picture-in-picture window: the link is dropped
   restore_and_focus_window(target);
   perf_mark(fmt::format("hand-off {}", link));
-  open_link(link);  // an empty or unknown link only brings the window forward
+  if (m_shell) m_shell->open_link(link);  // an empty or unknown link only brings the window forward
 }
 
 bool InterfaceSession::eventFilter(QObject* watched, QEvent* event) {

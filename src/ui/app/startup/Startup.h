@@ -16,9 +16,11 @@
 #include "app/SingleInstance.h"
 #include "app/Upkeep.h"
 #include "core/Result.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/WatchSession.h"
 #include "ui/mod/UiContext.h"
+#include "ui/widgets/SmoothScroll.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,6 +48,8 @@ namespace kelvarin::ui {
 
 class AppShell;
 class AppTaskContext;
+class CardServices;
+class PlayerSlot;
 namespace downloads {
 class DownloadsUi;
 }
@@ -79,6 +83,7 @@ class InterfaceSession final : public QObject {
 
   // What the session hands down (tests read the parts it made).
   UiContext& context() { return m_context; }
+  DesktopAppearance& appearance() { return *m_appearance; }
   ~InterfaceSession() override;
 
   QQuickWindow* window() const { return m_window.get(); }
@@ -97,11 +102,19 @@ class InterfaceSession final : public QObject {
   InterfaceSession() = default;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void quit_if_only_pip_left();
+  // Shared data changed: the shell's pages and every window draw again.
+  void redraw_all_windows();
+  // The watch positions changed outside the Player: the cards and every window draw again.
+  void progress_changed();
 
   // Declared before the window, so the window's views go first.
   WatchSession m_watch;
+  MenuHooks m_menu_hooks;
+  ScrollState m_scroll_state;
   UiContext m_context;
   PageFactory m_pages;
+  std::unique_ptr<PlayerSlot> m_player_slot;
+  std::unique_ptr<CardServices> m_cards;
   std::shared_ptr<player::WatchProgressMap> m_progress;
   std::unique_ptr<PreviewEntity> m_preview;
   std::unique_ptr<PlayerEntity> m_player;

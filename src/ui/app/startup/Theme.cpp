@@ -11,12 +11,6 @@
 
 namespace kelvarin::ui {
 
-namespace {
-
-bool g_desktop_dark = false;
-
-}  // namespace
-
 QPalette toolkit_palette(const Pal& pal) {
   QPalette p;
   const QColor bg = to_qcolor(pal.bg), surface = to_qcolor(pal.surface), text = to_qcolor(pal.text);
@@ -45,11 +39,9 @@ QPalette toolkit_palette(const Pal& pal) {
   return p;
 }
 
-void apply_theme(QWindow* window) {
-  auto snapshot = current_settings();
-  UiKit& kit = UiKit::instance();
-  kit.set_system_dark(window ? std::optional<bool>(DesktopAppearance::dark()) : std::nullopt);
-  kit.apply_settings(snapshot);
+void apply_theme(UiKit& kit, std::shared_ptr<const Settings> settings, std::optional<bool> system_dark) {
+  kit.set_system_dark(system_dark);
+  kit.apply_settings(std::move(settings));
   // An unchanged palette is not installed again: that would restyle every item of every window.
   const QPalette palette = toolkit_palette(kit.pal()->palette());
   if (!(QGuiApplication::palette() == palette)) QGuiApplication::setPalette(palette);
@@ -59,8 +51,8 @@ void apply_theme(QWindow* window) {
   }
 }
 
-DesktopAppearance::DesktopAppearance(bool dark, QWindow* window, QObject* parent) : QObject(parent), m_window(window) {
-  g_desktop_dark = dark;
+DesktopAppearance::DesktopAppearance(UiKit& kit, SettingsHolder& settings, bool dark, QWindow* window, QObject* parent)
+    : QObject(parent), m_kit(kit), m_settings(settings), m_dark(dark), m_window(window) {
   // The watcher calls from its own thread; the change is applied on the UI thread, and dropped when
   // this object is gone by then.
   std::weak_ptr<int> alive = m_alive;
@@ -73,11 +65,13 @@ DesktopAppearance::DesktopAppearance(bool dark, QWindow* window, QObject* parent
 
 DesktopAppearance::~DesktopAppearance() = default;
 
-bool DesktopAppearance::dark() { return g_desktop_dark; }
-
 void DesktopAppearance::set_dark(bool dark) {
-  g_desktop_dark = dark;
-  if (current_settings()->theme == "system") apply_theme(m_window);
+  m_dark = dark;
+  if (m_settings.current()->theme == "system") apply();
+}
+
+void DesktopAppearance::apply() {
+  apply_theme(m_kit, m_settings.current(), m_window ? std::optional<bool>(m_dark) : std::nullopt);
 }
 
 }  // namespace kelvarin::ui

@@ -17,6 +17,12 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
+
+namespace kelvarin {
+class SettingsHolder;
+struct Settings;
+}  // namespace kelvarin
 
 namespace kelvarin::platform {
 class AppearanceWatcher;
@@ -24,8 +30,11 @@ class AppearanceWatcher;
 
 namespace kelvarin::ui {
 
-// Applies the theme of the current settings; `window`: the window whose appearance "system" follows.
-void apply_theme(QWindow* window = nullptr);
+class UiKit;
+
+// Applies the theme of `settings` to the kit and the toolkit; `system_dark`: the desktop's
+// preference, which the "system" theme follows once a window exists (none before).
+void apply_theme(UiKit& kit, std::shared_ptr<const Settings> settings, std::optional<bool> system_dark);
 
 // The toolkit palette for our palette.
 QPalette toolkit_palette(const Pal& pal);
@@ -36,17 +45,22 @@ class DesktopAppearance final : public QObject {
 
  public:
   // `dark`: the preference read at start-up. Follows changes while it lives; each change re-applies
-  // the theme with `window` when the theme setting is "system".
-  DesktopAppearance(bool dark, QWindow* window, QObject* parent = nullptr);
+  // the theme of `settings` for `window` when the theme setting is "system".
+  DesktopAppearance(UiKit& kit, SettingsHolder& settings, bool dark, QWindow* window, QObject* parent = nullptr);
   ~DesktopAppearance() override;
 
-  // The preference now; false (light) when no desktop said otherwise.
-  static bool dark();
+  // The preference now.
+  bool dark() const { return m_dark; }
 
   // A new preference reported (from the watcher, or a test).
   void set_dark(bool dark);
+  // Applies the current settings' theme for the window with this preference.
+  void apply();
 
  private:
+  UiKit& m_kit;
+  SettingsHolder& m_settings;
+  bool m_dark = false;
   QPointer<QWindow> m_window;
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // gone with this object (UI thread)
   std::unique_ptr<platform::AppearanceWatcher> m_watcher;

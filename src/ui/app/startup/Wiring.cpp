@@ -29,6 +29,7 @@
 #include "ui/cards/Subscribe.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/CardJobs.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
@@ -69,10 +70,12 @@ player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::Wa
 }
 
 player::PreviewServices preview_services(UiContext& ui) {
-  return player::default_preview_services(ui.executor(), ui.scheduler(), [&ui] {
+  player::PreviewServices s = player::default_preview_services(ui.executor(), ui.scheduler(), [&ui] {
     const PlayerEntity& p = ui.player();
     return p.has_video() && !p.paused() && !p.ended();
   });
+  s.prefetch = [&prefetch = ui.kit().hover_prefetch()](const std::string& id) { prefetch.hovered(id); };
+  return s;
 }
 
 ShellServices shell_services(app::AppServices& services) {
@@ -189,7 +192,7 @@ library::LibraryServices library_services(UiContext& ui) {
   s.refresh_feed = [](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool account) {
     return auth::job_tv_subscriptions_feed(std::move(channels), std::move(progress), account);
   };
-  s.mirror_subscription = [](std::string id, bool follow) { toggle_subscription(std::move(id), follow); };
+  s.mirror_subscription = [&ui](std::string id, bool follow) { toggle_subscription(ui, std::move(id), follow); };
 
   s.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
   s.toast = [&ui](std::string message) { ui.toasts().show_toast(std::move(message), {}); };
@@ -198,9 +201,9 @@ library::LibraryServices library_services(UiContext& ui) {
     ui.menu().open(x, y, std::move(items));
   };
   s.request_device_sign_in = [&ui] { ui.shell().request_device_sign_in(); };
-  s.copy_link = [](std::string link) { copy_link_to_clipboard(link); };
+  s.copy_link = [&ui](std::string link) { copy_link_to_clipboard(ui.toasts(), link); };
   s.friendly_error = [](std::string_view text) { return friendly_error_text(text); };
-  s.download = [](std::vector<VideoItem> videos) { request_downloads(videos); };
+  s.download = [&ui](std::vector<VideoItem> videos) { request_downloads(ui.menu_hooks(), videos); };
   s.play = [&ui](std::vector<VideoItem> videos, size_t position, std::optional<std::string> list_id) {
     if (position >= videos.size()) return;
     const std::string id = videos[position].id;
@@ -313,14 +316,14 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
   return std::make_unique<downloads::DownloadsUi>(ui, services.downloads(), std::move(ports));
 }
 
-void install_download_menu_hooks(downloads::DownloadsUi& d) {
-  menu_hooks().start_download = [&d](const VideoItem& video, const std::optional<std::string>& format) {
+void install_download_menu_hooks(MenuHooks& hooks, downloads::DownloadsUi& d) {
+  hooks.start_download = [&d](const VideoItem& video, const std::optional<std::string>& format) {
     d.start_download(video, format);
   };
-  menu_hooks().start_batch_download = [&d](std::vector<VideoItem> videos) {
+  hooks.start_batch_download = [&d](std::vector<VideoItem> videos) {
     d.start_batch_download(std::move(videos));
   };
-  menu_hooks().open_in_external_player = [&d](const std::string& id, double start) {
+  hooks.open_in_external_player = [&d](const std::string& id, double start) {
     d.open_in_external_player(id, start);
   };
 }

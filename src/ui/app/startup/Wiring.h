@@ -52,7 +52,8 @@ class UiKit;
 // of `ui`, reached when it happens).
 player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress);
 
-// The hover preview's services; `ui`'s Player decides whether a video plays meanwhile.
+// The hover preview's services; `ui`'s Player decides whether a video plays meanwhile, and a hover
+// prefetches the video's streams through the kit's hover prefetch.
 player::PreviewServices preview_services(UiContext& ui);
 
 // The store, settings and account calls of the shell.
@@ -78,7 +79,7 @@ shorts::ShortsServices shorts_services(UiContext& ui);
 std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
                                                           std::function<QQuickWindow*()> window);
 // The menus' download, "Download all" and "Open in external player" entries reach `downloads`.
-void install_download_menu_hooks(downloads::DownloadsUi& downloads);
+void install_download_menu_hooks(MenuHooks& hooks, downloads::DownloadsUi& downloads);
 
 // Every page of the program's routes, one line each; routes without a line show the "not available
 // yet" page.

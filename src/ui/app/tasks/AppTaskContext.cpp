@@ -9,20 +9,25 @@ namespace kelvarin::ui {
 // Timers on the kit's scheduler: due tasks run on the UI thread.
 class AppTaskContext::KitTimer final : public Timer {
  public:
+  explicit KitTimer(UiKit& kit) : m_kit(kit) {}
   void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
-    UiKit::instance().scheduler().post_after(delay, std::move(task));
+    m_kit.scheduler().post_after(delay, std::move(task));
   }
+
+ private:
+  UiKit& m_kit;
 };
 
-AppTaskContext::AppTaskContext(Hooks hooks) : m_hooks(std::move(hooks)), m_timer(std::make_unique<KitTimer>()) {}
+AppTaskContext::AppTaskContext(UiKit& kit, Hooks hooks)
+    : m_kit(kit), m_hooks(std::move(hooks)), m_timer(std::make_unique<KitTimer>(kit)) {}
 AppTaskContext::~AppTaskContext() = default;
 
 Worker& AppTaskContext::worker() { return thread_worker(); }
-Executor& AppTaskContext::ui() { return UiKit::instance().executor(); }
+Executor& AppTaskContext::ui() { return m_kit.executor(); }
 Timer& AppTaskContext::timer() { return *m_timer; }
 const Clock& AppTaskContext::clock() { return system_clock(); }
 
-void AppTaskContext::show_toast(std::string message) { show_toast_owned(std::move(message)); }
+void AppTaskContext::show_toast(std::string message) { m_kit.toasts()->show(std::move(message)); }
 
 bool AppTaskContext::open_external_url(std::string_view url) {
   const bool allowed = external_url_allowed(url);
@@ -30,7 +35,7 @@ bool AppTaskContext::open_external_url(std::string_view url) {
   return allowed;
 }
 
-void AppTaskContext::copy_link_to_clipboard(std::string text) { ui::copy_link_to_clipboard(text); }
+void AppTaskContext::copy_link_to_clipboard(std::string text) { ui::copy_link_to_clipboard(*m_kit.toasts(), text); }
 
 std::string AppTaskContext::friendly_error_text(std::string_view message) { return ui::friendly_error_text(message); }
 

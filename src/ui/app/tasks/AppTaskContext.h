@@ -5,13 +5,15 @@
 // program (redrawing every window, installing new resume positions) are handed in by whoever owns
 // them.
 //
-// Thread safety: UI thread only; make it after the UiKit and let it outlive every ShellDialogs.
+// Thread safety: UI thread only; make it over the kit and let it outlive every ShellDialogs.
 
 #include "ui/app/tasks/TaskContext.h"
 
 #include <functional>
 
 namespace kelvarin::ui {
+
+class UiKit;
 
 class AppTaskContext final : public TaskContext {
  public:
@@ -20,7 +22,7 @@ class AppTaskContext final : public TaskContext {
     std::function<void(ProgressMap)> replace_watch_progress;
     std::function<void(ProgressMap)> add_watch_progress;
   };
-  explicit AppTaskContext(Hooks hooks);
+  AppTaskContext(UiKit& kit, Hooks hooks);
   ~AppTaskContext() override;
 
   Worker& worker() override;
@@ -38,6 +40,7 @@ class AppTaskContext final : public TaskContext {
 
  private:
   class KitTimer;
+  UiKit& m_kit;
   Hooks m_hooks;
   std::unique_ptr<KitTimer> m_timer;
 };

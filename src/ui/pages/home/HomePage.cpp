@@ -1,7 +1,7 @@
 #include "ui/pages/home/HomePage.h"
 
 #include "i18n/I18n.h"
-#include "store/Subscriptions.h"
+#include "store/Store.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
@@ -31,9 +31,9 @@ QVariantMap chip(const QString& id, std::string_view label, int64_t value, int64
 
 // The first chip's label: "All", except for a user who is signed out everywhere and follows no
 // channel, who gets "For you" with a watch history to work from and "Popular" without.
-std::string_view first_chip_label() {
+std::string_view first_chip_label(Store& store) {
   const auto sources = home::home_feed_sources();
-  if (sources.is_signed_in() || sources.has_web_session() || has_subscriptions()) return kelvarin::tr("All");
+  if (sources.is_signed_in() || sources.has_web_session() || store.has_subscriptions()) return kelvarin::tr("All");
   return recommendations_ready() ? kelvarin::tr("For you") : kelvarin::tr("Popular");
 }
 
@@ -92,7 +92,7 @@ HomePage::HomePage(const Route& route, UiContext& ui, home::HomeServices service
     : HomePage(route_category(route), ui, std::move(services), parent) {}
 
 HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent)
-    : PageObject("HomePage", parent), m_cards(ui.cards()) {
+    : PageObject("HomePage", parent), m_cards(ui.cards()), m_store(ui.store()) {
   m_model = std::make_unique<home::HomeModel>(
       category, std::move(services), [this] { schedule_draw(); },
       [this] {
@@ -200,7 +200,7 @@ void HomePage::draw() {
 void HomePage::update_chips() {
   const int64_t current = m_model ? m_model->category() : home::kHomeCategory;
   QVariantList chips;
-  chips.push_back(chip("chip-all", first_chip_label(), home::kHomeCategory, current));
+  chips.push_back(chip("chip-all", first_chip_label(m_store), home::kHomeCategory, current));
   chips.push_back(chip("chip-recent", kelvarin::tr("Recently uploaded"), home::kRecentCategory, current));
   if (!m_cards.settings()->hide_explore) {
     for (size_t n = 0; n < home::kExploreCategories.size(); ++n)

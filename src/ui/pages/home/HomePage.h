@@ -21,6 +21,10 @@
 
 #include <memory>
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui {
 
 class CardServices;
@@ -112,6 +116,7 @@ class HomePage : public PageObject {
   void update_chips();
 
   CardServices& m_cards;
+  Store& m_store;
   std::unique_ptr<home::HomeModel> m_model;
   HomeRows m_rows;
   QVariantList m_chips;

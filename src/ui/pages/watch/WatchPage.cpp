@@ -10,14 +10,14 @@
 #include "i18n/I18n.h"
 #include "player/controller/Player.h"
 #include "settings/Settings.h"
-#include "store/History.h"
-#include "store/Subscriptions.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
 #include "ui/mod/ErrorText.h"
-#include "ui/mod/Kit.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/TextBounds.h"
@@ -89,12 +89,13 @@ QVariantMap item_map(const Item& item) {
 
 // Sends one rating to the account; when it ends, the newest rating wanted meanwhile follows. The
 // chain belongs to the application, not to a page, so closing the page loses nothing.
-void send_rating_request(std::function<Status(std::string, std::string)> job, std::string id, int8_t value) {
+void send_rating_request(Toasts& toasts, Executor& executor, std::function<Status(std::string, std::string)> job,
+                         std::string id, int8_t value) {
   run_on_worker(
-      QCoreApplication::instance(), [job, id, value] { return job(id, std::string(rating_endpoint(value))); },
-      [job, id](Status status) {
-        if (!status.ok()) show_toast(kelvarin::tr("Couldn't update the rating on your YouTube account"));
-        if (auto next = rating_senders()[id].finished()) send_rating_request(job, id, *next);
+      &toasts, executor, [job, id, value] { return job(id, std::string(rating_endpoint(value))); },
+      [&toasts, &executor, job, id](Status status) {
+        if (!status.ok()) toasts.show(std::string(kelvarin::tr("Couldn't update the rating on your YouTube account")));
+        if (auto next = rating_senders()[id].finished()) send_rating_request(toasts, executor, job, id, *next);
       });
 }
 
@@ -107,15 +108,19 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
     : PageObject("WatchPage", parent),
       m_video_id(route.video_id),
       m_playlist_id(route.list),
+      m_ui(ui),
       m_player(ui.player()),
       m_session(ui.watch()),
       m_shell(ui.shell()),
       m_scheduler(ui.scheduler()),
+      m_settings(ui.settings()),
+      m_store(ui.store()),
+      m_toasts(ui.toasts()),
       m_jobs(std::move(jobs)) {
   m_session.add_page(*this);
   m_comment_model = new CommentRowsModel(this);
   connect(this, &WatchPage::commentsChanged, this, &WatchPage::queue_comment_model_update);
-  m_local_queue = read_local_queue(m_playlist_id);
+  m_local_queue = read_local_queue(m_store, m_playlist_id);
   open_in_player(m_player.player(), m_video_id, m_local_queue, route.start);
   connect(&m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
   connect(&m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
@@ -127,7 +132,7 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
   m_session.set_next_video(std::nullopt);
   m_session.set_chapters_panel_open(false);
   connect(&m_session, &WatchSession::chaptersPanelChanged, this, &WatchPage::chaptersChanged);
-  m_rating_at_open = load_local_rating(m_video_id);
+  m_rating_at_open = load_local_rating(m_store, m_video_id);
   start_loads();
 }
 
@@ -138,14 +143,14 @@ bool WatchPage::fullscreen() const { return m_shell.fullscreen(); }
 kelvarin::player::Player* WatchPage::player() const { return &m_player.player(); }
 
 void WatchPage::start_loads() {
-  if (current_settings()->ryd && m_jobs.votes)
+  if (m_settings.current()->ryd && m_jobs.votes)
     run_on_worker(
-        this, [job = m_jobs.votes, id = m_video_id] { return job(id); },
+        this, m_ui.executor(), [job = m_jobs.votes, id = m_video_id] { return job(id); },
         [this](Result<DislikeVotes> r) { apply_votes(std::move(r)); });
   std::optional<std::string> list;
   if (m_playlist_id && !m_playlist_id->starts_with("local:")) list = m_playlist_id;
   run_on_worker(
-      this, [job = m_jobs.watch_next, id = m_video_id, list] { return job(id, list); },
+      this, m_ui.executor(), [job = m_jobs.watch_next, id = m_video_id, list] { return job(id, list); },
       [this](Result<WatchNext> r) { apply_watch_next(std::move(r)); });
 }
 
@@ -178,14 +183,14 @@ void WatchPage::reload_failed_parts() {
     return;
   }
   if (m_comments_status == CommentsStatus::Failed && m_details && m_details->comments_continuation &&
-      !current_settings()->hide_comments) {
+      !m_settings.current()->hide_comments) {
     m_comment_sort = CommentSort::Top;
     load_comments(*m_details->comments_continuation, false);
   }
 }
 
 void WatchPage::play_next() {
-  auto settings = current_settings();
+  auto settings = m_settings.current();
   std::optional<VideoItem> candidate;
   if (m_session.next_video() && settings->autoplay_next) candidate = m_session.next_video();
   auto* p = player();
@@ -194,7 +199,7 @@ void WatchPage::play_next() {
     if (m_shell.fullscreen()) m_shell.exit_fullscreen();
   }
   if (!candidate || !settings->autoplay_next) return;
-  show_toast_owned(tr_fmt("Up next: {0}", candidate->title));
+  m_toasts.show(tr_fmt("Up next: {0}", candidate->title));
   QPointer<WatchPage> self(this);
   m_scheduler.post_after(1500ms, [self, id = candidate->id] {
     if (!self) return;
@@ -265,7 +270,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   // The next video follows only the answer of the video that plays now: a late answer of a page
   // no longer shown must not choose what comes after another video.
   if (playing) {
-    auto settings = current_settings();
+    auto settings = m_settings.current();
     auto candidate = up_next_candidate(w.related, *settings);
     if (candidate && settings->autoplay_next && m_jobs.prefetch_streams) {
       m_scheduler.post_after(
@@ -280,7 +285,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   emit detailsChanged();
   emit queueChanged();  // the queue's title is the playlist's of the details
   if (m_details->live_chat) poll_live_chat();
-  if (comments_token && !current_settings()->hide_comments) load_comments(*comments_token, false);
+  if (comments_token && !m_settings.current()->hide_comments) load_comments(*comments_token, false);
   refresh();
 }
 
@@ -322,7 +327,8 @@ void WatchPage::loadMoreRelated() {
   }
   set_related_loading(true);
   run_on_worker(
-      this, [job = m_jobs.related_page, token = *m_details->related_continuation] { return job(token); },
+      this, m_ui.executor(),
+      [job = m_jobs.related_page, token = *m_details->related_continuation] { return job(token); },
       [this](Result<ItemPage> r) { apply_related_page(std::move(r)); });
 }
 
@@ -355,14 +361,14 @@ QVariantMap WatchPage::related_map(size_t index) const {
 QVariantList WatchPage::relatedRows() const {
   QVariantList out;
   if (!m_details) return out;
-  for (size_t i : up_next_rows(m_details->related, *current_settings()).rows) out.append(related_map(i));
+  for (size_t i : up_next_rows(m_details->related, *m_settings.current()).rows) out.append(related_map(i));
   return out;
 }
 
 QVariantList WatchPage::relatedShorts() const {
   QVariantList out;
   if (!m_details) return out;
-  for (size_t i : up_next_rows(m_details->related, *current_settings()).shorts) out.append(related_map(i));
+  for (size_t i : up_next_rows(m_details->related, *m_settings.current()).shorts) out.append(related_map(i));
   return out;
 }
 
@@ -381,8 +387,8 @@ void WatchPage::openRelated(int index) {
 
 void WatchPage::toggleAutoplay() {
   toggle_autoplay_next();
-  UiKit::instance().apply_settings(current_settings());
-  refresh_pages();
+  m_ui.kit().apply_settings(m_settings.current());
+  m_shell.refresh_pages();
 }
 
 double WatchPage::layoutValue(int which, double vw, double vh, bool theater) const {
@@ -411,7 +417,7 @@ QString WatchPage::subscribersText() const {
 }
 QString WatchPage::infoLine() const {
   if (!m_details) return {};
-  std::string views = current_settings()->hide_view_counts ? std::string() : m_details->views_text;
+  std::string views = m_settings.current()->hide_view_counts ? std::string() : m_details->views_text;
   return shown_line(views + "  " + m_details->date_text);
 }
 QString WatchPage::description() const {
@@ -441,7 +447,7 @@ void WatchPage::toggleDescription() {
   emit detailsChanged();
 }
 
-void WatchPage::share() { Kit::copyLink(q(short_link(m_video_id))); }
+void WatchPage::share() { copy_link_to_clipboard(m_toasts, short_link(m_video_id)); }
 
 VideoItem WatchPage::action_item() const {
   if (auto* p = player(); p && p->video()) return *p->video();
@@ -456,16 +462,18 @@ void WatchPage::openDownloadMenu(double x, double y) {
   VideoItem video = action_item();
   for (const auto& choice : download_choices()) {
     items.push_back(ContextMenuItem::make(std::string(choice.label), std::string(choice.icon),
-                                          [video, key = std::string(choice.key)] { request_download(video, key); }));
+                                          [&ui = m_ui, video, key = std::string(choice.key)] {
+                                            request_download(ui.menu_hooks(), video, key);
+                                          }));
   }
-  open_menu(x, y, std::move(items));
+  m_ui.menu().open(x, y, std::move(items));
 }
 
-void WatchPage::saveToPlaylist() { open_save_to_playlist(action_item()); }
+void WatchPage::saveToPlaylist() { m_shell.open_save_to_playlist(action_item()); }
 
-void WatchPage::openMoreMenu(double x, double y) { open_menu(x, y, video_context_menu(action_item())); }
+void WatchPage::openMoreMenu(double x, double y) { m_ui.menu().open(x, y, video_context_menu(m_ui, action_item())); }
 
-bool WatchPage::subscribed() const { return m_details && is_subscribed(m_details->channel_id); }
+bool WatchPage::subscribed() const { return m_details && m_store.is_subscribed(m_details->channel_id); }
 
 void WatchPage::toggleSubscription() {
   if (!m_details || m_details->channel_id.empty()) return;
@@ -474,14 +482,14 @@ void WatchPage::toggleSubscription() {
   channel.name = m_details->channel_name;
   channel.avatar = m_details->channel_avatar;
   channel.subscribers_text = m_details->subscribers_text;
-  subscribe_click(channel);
+  subscribe_click(m_ui, channel);
   emit ratingChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ratings
 
-int WatchPage::rating() const { return load_local_rating(m_video_id); }
+int WatchPage::rating() const { return load_local_rating(m_store, m_video_id); }
 
 QString WatchPage::likeLabel() const {
   return q(rating_view(m_votes, m_details ? m_details->like_text : std::nullopt, int8_t(rating()), m_rating_at_open)
@@ -501,17 +509,19 @@ void WatchPage::like() { rate(rating_after_click(int8_t(rating()), true)); }
 void WatchPage::dislike() { rate(rating_after_click(int8_t(rating()), false)); }
 
 void WatchPage::rate(int8_t value) {
-  save_local_rating(m_video_id, value);
+  save_local_rating(m_store, m_video_id, value);
   emit ratingChanged();
-  refresh_pages();
+  m_shell.refresh_pages();
   if (!m_jobs.signed_in || !m_jobs.signed_in()) return;
   if (auto now = rating_senders()[m_video_id].want(value)) send_rating(*now);
 }
 
-void WatchPage::send_rating(int8_t value) { send_rating_request(m_jobs.rate, m_video_id, value); }
+void WatchPage::send_rating(int8_t value) {
+  send_rating_request(m_toasts, m_ui.executor(), m_jobs.rate, m_video_id, value);
+}
 
 void WatchPage::apply_votes(Result<DislikeVotes> result) {
-  if (!current_settings()->ryd) return;
+  if (!m_settings.current()->ryd) return;
   if (result) m_votes = *result;
   else m_votes.reset();
   emit ratingChanged();
@@ -557,7 +567,7 @@ void WatchPage::clearQueue() {
 
 bool WatchPage::chaptersPanelOpen() const {
   auto* p = player();
-  return m_session.chapters_panel_open() && p && p->chapters().size() >= 2 && !current_settings()->hide_chapters;
+  return m_session.chapters_panel_open() && p && p->chapters().size() >= 2 && !m_settings.current()->hide_chapters;
 }
 
 QVariantList WatchPage::playerChapters() const {
@@ -645,7 +655,7 @@ void WatchPage::load_comments(std::string token, bool append) {
     emit commentsChanged();
   }
   run_on_worker(
-      this, [job = m_jobs.comments, token = std::move(token)] { return job(token); },
+      this, m_ui.executor(), [job = m_jobs.comments, token = std::move(token)] { return job(token); },
       [this, generation = m_comments_generation, append](Result<CommentsPage> r) {
         apply_comments(generation, append, std::move(r));
       });
@@ -727,7 +737,7 @@ void WatchPage::timed_tick() {
 }
 
 QString WatchPage::commentsText() const {
-  auto settings = current_settings();
+  auto settings = m_settings.current();
   if (settings->hide_comments) return {};
   if (m_comments_status == CommentsStatus::Absent)
     return m_details && !m_details->comments_continuation ? q(kelvarin::tr("Comments are turned off.")) : QString();
@@ -749,7 +759,7 @@ QString WatchPage::timedStatus() const {
 
 QVariantList WatchPage::commentRows() const {
   QVariantList rows;
-  if (m_comments_status != CommentsStatus::Loaded || current_settings()->hide_comments) return rows;
+  if (m_comments_status != CommentsStatus::Loaded || m_settings.current()->hide_comments) return rows;
   if (m_timed) {
     const auto& timed = timed_index();
     auto* p = player();
@@ -805,7 +815,7 @@ void WatchPage::load_replies(const std::string& comment_id, std::string token) {
   if (!request) return;
   emit commentsChanged();
   run_on_worker(
-      this, [job = m_jobs.comments, token = std::move(token)] { return job(token); },
+      this, m_ui.executor(), [job = m_jobs.comments, token = std::move(token)] { return job(token); },
       [this, comment_id, request](Result<CommentsPage> r) { apply_replies(comment_id, request, std::move(r)); });
 }
 
@@ -853,7 +863,7 @@ void WatchPage::run_chat_poll(uint64_t generation, std::string continuation) {
   }
   m_chat_polling = true;
   run_on_worker(
-      this, [job = m_jobs.live_chat, continuation] { return job(continuation); },
+      this, m_ui.executor(), [job = m_jobs.live_chat, continuation] { return job(continuation); },
       [this, generation, continuation](Result<LiveChatBatch> r) {
         apply_chat_batch(generation, continuation, std::move(r));
       });
@@ -915,14 +925,14 @@ bool WatchPage::submitChatText(const QString& text) {
   std::string trimmed(trim_unicode(text.toStdString()));
   if (trimmed.empty()) return false;
   if (!m_jobs.signed_in || !m_jobs.signed_in()) {
-    show_toast(kelvarin::tr("Sign in to chat"));
+    m_toasts.show(std::string(kelvarin::tr("Sign in to chat")));
     return false;
   }
   if (m_details_status != DetailsStatus::Loaded || m_chat_sending) return false;
   m_chat_sending = true;
   emit chatChanged();
   run_on_worker(
-      this,
+      this, m_ui.executor(),
       [job = m_jobs.send_chat, channel = m_details->channel_id, id = m_video_id, trimmed] {
         return job(channel, id, trimmed);
       },
@@ -932,7 +942,7 @@ bool WatchPage::submitChatText(const QString& text) {
 
 void WatchPage::apply_chat_send(Status status) {
   m_chat_sending = false;
-  if (!status.ok()) show_toast_owned(tr_fmt("Message not sent: {0}", friendly_error_text(status.error().to_string())));
+  if (!status.ok()) m_toasts.show(tr_fmt("Message not sent: {0}", friendly_error_text(status.error().to_string())));
   emit chatChanged();
 }
 

@@ -40,11 +40,17 @@
 #include <string>
 #include <vector>
 
+namespace kelvarin {
+class SettingsHolder;
+class Store;
+}  // namespace kelvarin
+
 namespace kelvarin::ui {
 
 class PlayerEntity;
 class Scheduler;
 class ShellActions;
+class Toasts;
 class UiContext;
 
 namespace watch {
@@ -319,10 +325,14 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   std::string m_video_id;
   std::optional<std::string> m_playlist_id;
   std::optional<LocalQueue> m_local_queue;
+  UiContext& m_ui;  // the menus and the subscribe flow take it whole
   PlayerEntity& m_player;
   WatchSession& m_session;
   ShellActions& m_shell;
   Scheduler& m_scheduler;
+  SettingsHolder& m_settings;
+  Store& m_store;
+  Toasts& m_toasts;
   WatchJobs m_jobs;
   bool m_shown = true;
 

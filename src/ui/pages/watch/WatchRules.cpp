@@ -52,15 +52,15 @@ std::optional<int64_t> parse_local_playlist(std::string_view playlist_id) {
   return parse_signed<int64_t>(playlist_id.substr(kPrefix.size()));
 }
 
-std::optional<LocalQueue> read_local_queue(const std::optional<std::string>& playlist_id) {
+std::optional<LocalQueue> read_local_queue(Store& store, const std::optional<std::string>& playlist_id) {
   if (!playlist_id) return std::nullopt;
   auto number = parse_local_playlist(*playlist_id);
   if (!number) return std::nullopt;
   LocalQueue q;
   q.id = *number;
-  for (const auto& p : list_playlists())
+  for (const auto& p : store.list_playlists().value_or(std::vector<PlaylistSummary>{}))
     if (p.id == *number) q.name = p.name;
-  q.items = list_playlist_items(*number);
+  q.items = store.list_playlist_items(*number).value_or(std::vector<VideoItem>{});
   return q;
 }
 
@@ -189,14 +189,14 @@ UpNextRows up_next_rows(const std::vector<Item>& related, const Settings& settin
 
 std::optional<int8_t> parse_rating_text(std::string_view text) { return parse_signed<int8_t>(text); }
 
-int8_t load_local_rating(const std::string& video_id) {
-  auto row = store().kv_get("rating:" + video_id);
+int8_t load_local_rating(Store& store, const std::string& video_id) {
+  auto row = store.kv_get("rating:" + video_id);
   if (!row) return 0;
   return parse_rating_text(*row).value_or(0);
 }
 
-void save_local_rating(const std::string& video_id, int8_t rating) {
-  (void)store().kv_set("rating:" + video_id, std::to_string(int(rating)));  // a failed write keeps the old value
+void save_local_rating(Store& store, const std::string& video_id, int8_t rating) {
+  (void)store.kv_set("rating:" + video_id, std::to_string(int(rating)));  // a failed write keeps the old value
 }
 
 int8_t rating_after_click(int8_t current, bool like) {

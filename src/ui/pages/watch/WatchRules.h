@@ -22,6 +22,10 @@ namespace kelvarin::player {
 class Player;
 }
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui::watch {
 
 // ---- opening ----
@@ -37,7 +41,7 @@ struct LocalQueue {
 };
 
 // Reads the local playlist a "local:<n>" id names (its name and items); none for other ids.
-std::optional<LocalQueue> read_local_queue(const std::optional<std::string>& playlist_id);
+std::optional<LocalQueue> read_local_queue(Store& store, const std::optional<std::string>& playlist_id);
 
 // The stand-in item the Player shows until the details arrive: the id and its thumbnail.
 VideoItem placeholder_item(const std::string& video_id);
@@ -80,8 +84,8 @@ UpNextRows up_next_rows(const std::vector<Item>& related, const Settings& settin
 // ---- ratings ----
 
 // The local rating of a video (1 liked, -1 disliked, 0 none); a missing or unreadable row is 0.
-int8_t load_local_rating(const std::string& video_id);
-void save_local_rating(const std::string& video_id, int8_t rating);
+int8_t load_local_rating(Store& store, const std::string& video_id);
+void save_local_rating(Store& store, const std::string& video_id, int8_t rating);
 // A signed 8-bit decimal number ("1", "-1", "+5"); none for anything else.
 std::optional<int8_t> parse_rating_text(std::string_view text);
 
