@@ -23,7 +23,11 @@ namespace {
 using test::lib_video;
 
 struct LibraryViews : ::testing::Test, test::LibraryFixture {
-  // The cards read the process's store and settings.
+  LibraryViews() {
+    h.use_store(*store);
+    h.use_settings(settings);
+  }
+  // The cards read the store and the settings of the harness's context.
   ScopedStoreOverride store_scope{*store};
   ScopedSettingsHolder settings_scope{settings};
   test::UiHarness h;

@@ -44,10 +44,12 @@ class ProgramUpdate : public ::testing::Test {
     if (!session) return nullptr;
     EXPECT_TRUE(h.run_until([&] { return (*session)->window()->isExposed(); }));
     (*session)->window()->resize(1280, 800);
+    opened = session->get();
     return std::move(session).value();
   }
   size_t checks() { return server.requests_to("/repos/kelvarin-app/kelvarin/releases").size(); }
-  DialogKind dialog() { return AppShell::instance()->dialogs().kind(); }
+  DialogKind dialog() { return opened->context().app_shell().dialogs().kind(); }
+  InterfaceSession* opened = nullptr;  // the session open() made last
 
   test::FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};

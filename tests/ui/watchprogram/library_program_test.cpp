@@ -30,8 +30,9 @@ std::vector<std::string> video_ids(const std::vector<VideoItem>& videos) {
 class LibraryProgram : public test::WatchProgramFixture {
  protected:
   playlist::PlaylistPage* playlist_page() {
-    auto* shell = AppShell::instance();
-    return shell ? qobject_cast<playlist::PlaylistPage*>(page_object(shell->navigation().page())) : nullptr;
+    if (!session) return nullptr;
+    AppShell& shell = session->context().app_shell();
+    return qobject_cast<playlist::PlaylistPage*>(page_object(shell.navigation().page()));
   }
   // The ids of the playlist's rows as the open page shows them.
   std::vector<std::string> shown_ids() {
