@@ -99,8 +99,12 @@ void VideoCardModel::hover(bool hovered) {
 
 // ---- ChannelCardModel ----
 
-void ChannelCardModel::classBegin() {
-  m_ui = &UiContext::of(this);
+ChannelCardModel::ChannelCardModel(UiContext& ui, QObject* parent) : QObject(parent) { use(ui); }
+
+void ChannelCardModel::classBegin() { use(UiContext::of(this)); }
+
+void ChannelCardModel::use(UiContext& ui) {
+  m_ui = &ui;
   connect(&m_ui->cards(), &CardServices::subscriptionsChanged, this, &ChannelCardModel::read_subscribed);
 }
 

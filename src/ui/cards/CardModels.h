@@ -117,6 +117,8 @@ class ChannelCardModel : public QObject, public QQmlParserStatus {
 
  public:
   explicit ChannelCardModel(QObject* parent = nullptr) : QObject(parent) {}
+  // A model QML makes reads its engine's context; one a page holds is given the page's.
+  ChannelCardModel(UiContext& ui, QObject* parent);
   void classBegin() override;
   void componentComplete() override {}
 
@@ -141,6 +143,7 @@ class ChannelCardModel : public QObject, public QQmlParserStatus {
   void subscribedChanged();
 
  private:
+  void use(UiContext& ui);
   void read_subscribed();
 
   UiContext* m_ui = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
+#include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerMenu.h"
 #include "ui/widgets/TextMenu.h"
@@ -41,9 +42,7 @@ void remove_from_history(UiContext& ui, const std::string& video_id) {
 }
 
 // The views read the kit's published settings: a change made here shows from their next drawing.
-void publish_settings(UiContext& ui) {
-  ui.kit().apply_settings(ui.current_settings());
-}
+void publish_settings(UiContext& ui) { ui.kit().apply_settings(ui.current_settings()); }
 
 }  // namespace
 

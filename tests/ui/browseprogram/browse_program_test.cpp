@@ -57,8 +57,7 @@ class BrowseProgram : public test::WatchProgramFixture {
   }
 
   PageObject* current_page() {
-    auto* shell = AppShell::instance();
-    return shell ? page_object(shell->navigation().page()) : nullptr;
+    return session ? page_object(session->context().app_shell().navigation().page()) : nullptr;
   }
   template <typename Page>
   Page* shown_page() {
@@ -93,7 +92,7 @@ class BrowseProgram : public test::WatchProgramFixture {
     click(name);
   }
   void pick_menu_entry(const std::string& label) {
-    OpenMenu* menu = UiKit::instance().menu();
+    OpenMenu* menu = session->context().kit().menu();
     const auto& items = menu->items();
     for (size_t i = 0; i < items.size(); ++i)
       if (items[i].label == label) return menu->pick(static_cast<int>(i));

@@ -319,7 +319,7 @@ TEST(ChannelMenuActions, AChannelIdOutsideTheIdAlphabetGetsNoAddress) {
   CardsFixture f;
   for (const std::string id : {"UC/../watch", "UCx?list=PL1", "@evil.com", ""}) {
     SCOPED_TRACE(id);
-    const auto items = channel_context_menu(id, "Name");
+    const auto items = channel_context_menu(f.h.context(), id, "Name");
     EXPECT_FALSE(entry(items, "Copy channel link"));
     EXPECT_FALSE(entry(items, "Open on YouTube"));
     EXPECT_TRUE(entry(items, "Block channel (hide everywhere)"));

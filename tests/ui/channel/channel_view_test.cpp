@@ -69,8 +69,8 @@ struct ChannelView : ::testing::Test {
   std::atomic<bool> empty_tab{false};
 
   ChannelView() {
-    h.context().set_store(store.get());
-    h.context().set_settings(&settings);
+    h.use_store(*store);
+    h.use_settings(settings);
     server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& r) {
       const auto body = nlohmann::json::parse(r.body);
       const std::string params = body.value("params", "");
@@ -134,7 +134,7 @@ TEST_F(ChannelView, TheHeaderTabsAndTheNextPageAtTheEnd) {
   const ChannelInfo info = recorded(kFirstPage);
   // A followed channel whose stored name is out of date.
   ASSERT_TRUE(upsert_subscription(kChannelId, "Old name", std::nullopt).ok());
-  CardServices::instance().reload_subscriptions();
+  h.cards().reload_subscriptions();
   auto page = loaded();
   const auto followed = list_subscriptions();
   ASSERT_EQ(followed.size(), 1u);
@@ -284,13 +284,13 @@ TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {
   ASSERT_TRUE(h.run_until([&] { return shown_ids().size() == 6; }));
   EXPECT_TRUE(h.run_until([&] { return shown(QString::fromStdString("vc-" + test::vid(1))); }));
 
-  auto items = channel_context_menu("UCblockMe0000000000000000", "Blocked");
+  auto items = channel_context_menu(h.context(), "UCblockMe0000000000000000", "Blocked");
   (*items[2].handler)();  // "Block channel (hide everywhere)"
   const std::vector<std::string> kept{test::vid(0), test::vid(2), test::vid(4)};
   EXPECT_TRUE(h.run_until([&] { return shown_ids() == kept; }));
   EXPECT_FALSE(shown(QString::fromStdString("vc-" + test::vid(1))));
 
-  items = channel_context_menu("UCblockMe0000000000000000", "Blocked");
+  items = channel_context_menu(h.context(), "UCblockMe0000000000000000", "Blocked");
   ASSERT_EQ(items[2].label, "Unblock channel");
   (*items[2].handler)();
   EXPECT_TRUE(h.run_until([&] { return shown_ids().size() == 6; }));

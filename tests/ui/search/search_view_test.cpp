@@ -73,6 +73,8 @@ struct SearchView : ::testing::Test {
   std::atomic<bool> last_page{false};  // next pages come empty, without a further token
 
   SearchView() {
+    h.use_store(*store);
+    h.use_settings(settings);
     server.on("POST", "/youtubei/v1/search", [this](const test::FakeRequest& r) {
       if (status != 200) return test::FakeResponse{status.load(), R"({"error":{"code":503}})"};
       if (empty) return test::FakeResponse{200, "{}"};

@@ -28,7 +28,12 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 }  // namespace
 
 ChannelPage::ChannelPage(const route::Channel& route, UiContext& ui, channel::ChannelJobs jobs, QObject* parent)
-    : PageObject("ChannelPage", parent), m_cards(ui.cards()), m_store(ui.store()), m_menu(ui.menu()) {
+    : PageObject("ChannelPage", parent),
+      m_ui(ui),
+      m_cards(ui.cards()),
+      m_store(ui.store()),
+      m_menu(ui.menu()),
+      m_follow(ui, this) {
   connect(&m_cards, &CardServices::displayChanged, this, [this] { schedule_draw(); });
   m_model = std::make_unique<channel::ChannelModel>(route.id, std::move(jobs), [this] { schedule_draw(); });
   draw();
@@ -109,7 +114,8 @@ void ChannelPage::toggleAbout() {
 
 void ChannelPage::openMenu(double x, double y) {
   if (m_model->header().kind != HKind::Loaded) return;
-  std::vector<ContextMenuItem> items = channel_context_menu(m_model->channel_id(), m_model->header().channel.name);
+  std::vector<ContextMenuItem> items =
+      channel_context_menu(m_ui, m_model->channel_id(), m_model->header().channel.name);
   for (ContextMenuItem& item : items) {
     item.handler = std::make_shared<std::function<void()>>([run = item.handler, page = QPointer<ChannelPage>(this)] {
       (*run)();

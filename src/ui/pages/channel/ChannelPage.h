@@ -124,6 +124,7 @@ class ChannelPage : public PageObject {
   void schedule_draw();
   void draw();
 
+  UiContext& m_ui;
   CardServices& m_cards;
   Store& m_store;
   OpenMenu& m_menu;
