@@ -57,6 +57,7 @@ class ScrollState;
 class ShellDialogs;
 class Toasts;
 class UiKit;
+class UpdateFlow;
 class WatchSession;
 struct MenuHooks;
 namespace downloads {
@@ -101,6 +102,8 @@ class UiContext {
   WatchSession& watch() const { return required(m_watch, "watch session"); }
   // Starting downloads, the downloads page's and the pop-over's actions, external players.
   downloads::DownloadsUi& downloads() const { return required(m_downloads, "downloads"); }
+  // The program's update check and installation (the About section's "Check for updates").
+  UpdateFlow& updates() const { return required(m_updates, "update flow"); }
 
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
@@ -118,6 +121,7 @@ class UiContext {
   void set_dialogs(ShellDialogs* dialogs) { m_dialogs = dialogs; }
   void set_watch(WatchSession* watch) { m_watch = watch; }
   void set_downloads(downloads::DownloadsUi* downloads) { m_downloads = downloads; }
+  void set_updates(UpdateFlow* updates) { m_updates = updates; }
 
   // Makes this the context of the objects `engine` makes, until it is destroyed (the engine's
   // previous context then comes back); it must outlive what the engine makes meanwhile.
@@ -152,6 +156,7 @@ class UiContext {
   ShellDialogs* m_dialogs = nullptr;
   WatchSession* m_watch = nullptr;
   downloads::DownloadsUi* m_downloads = nullptr;
+  UpdateFlow* m_updates = nullptr;
   QPointer<QQmlEngine> m_engine;
   UiContext* m_previous = nullptr;  // the engine's context before this one
 };

@@ -154,12 +154,9 @@ UpdateFlow::UpdateFlow(TaskContext& cx, UpdateStatus& status, Hooks hooks)
   status.set_installer([weak](const ReleaseInfo& release) {
     if (auto state = weak.lock()) state->install(release);
   });
-  m_installed.emplace(*this);
 }
 
 UpdateFlow::~UpdateFlow() { m_state->status.set_installer({}); }
-
-UpdateFlow* UpdateFlow::current() { return installed<UpdateFlow>(); }
 
 void UpdateFlow::schedule_check() {
   if (!current_settings()->check_updates) return;

@@ -17,7 +17,6 @@
 //
 // Thread safety: UI thread only; the network and file work runs on the context's worker.
 
-#include "core/Installed.h"
 #include "core/Result.h"
 #include "downloads/Release.h"
 #include "platform/Platform.h"
@@ -53,14 +52,11 @@ class UpdateFlow {
   static constexpr std::chrono::milliseconds kStartupDelay{6000};
   static constexpr std::chrono::milliseconds kPollInterval{250};
 
-  // Takes the status's installer seam ("Update now") while it lives, and becomes current().
+  // Takes the status's installer seam ("Update now") while it lives.
   UpdateFlow(TaskContext& cx, UpdateStatus& status, Hooks hooks);
   ~UpdateFlow();
   UpdateFlow(const UpdateFlow&) = delete;
   UpdateFlow& operator=(const UpdateFlow&) = delete;
-
-  // The flow alive now (the shell's), or null.
-  static UpdateFlow* current();
 
   // The start-up check: in 6 s when "check_updates" is on.
   void schedule_check();
@@ -75,7 +71,6 @@ class UpdateFlow {
  private:
   struct State;
   std::shared_ptr<State> m_state;
-  std::optional<ScopedInstall<UpdateFlow>> m_installed;
 };
 
 }  // namespace kelvarin::ui

@@ -139,6 +139,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
   updates.quit = [self] { self->m_quit(); };
   session->m_updates = std::make_unique<UpdateFlow>(*session->m_tasks, update_status(), std::move(updates));
+  ui.set_updates(session->m_updates.get());
   session->m_updates->schedule_check();
   perf_mark("app shell");
 
@@ -182,6 +183,7 @@ InterfaceSession::~InterfaceSession() {
   if (m_hand_off) m_hand_off->close();
   m_bounds_saver.reset();
   m_window.reset();
+  m_context.set_updates(nullptr);
   m_updates.reset();
   m_shell.reset();
   // The menus' download and external-player entries reach the downloads only while they live.
