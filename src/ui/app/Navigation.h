@@ -128,6 +128,8 @@ class Navigation {
 
   // The page's caption changed: the window title follows while it is the current page.
   void page_caption_changed(const ShellPage& page);
+  // The window title of the current page again (after a change of the interface language).
+  void show_title();
 
   // "{title} - Kelvarin".
   static std::string window_title(const Route& route);
@@ -139,7 +141,6 @@ class Navigation {
   void leave_fullscreen_for(const Route& route);
   void push_back_entry(NavEntry entry);
   bool needs_fresh_watch_page(const Route& route) const;
-  void show_title();
 
   NavigationHost& m_host;
   ScreenLayout& m_layout;

@@ -2,7 +2,6 @@
 
 #include "settings/Settings.h"
 #include "store/Store.h"
-#include "ui/app/ShellActions.h"
 #include "ui/cards/CardRules.h"
 #include "ui/mod/AppSettings.h"
 #include "ui/mod/CardJobs.h"
@@ -17,14 +16,15 @@ namespace kelvarin::ui {
 CardServices::CardServices(Store& store, UiKit& kit, QObject* parent) : QObject(parent), m_store(store), m_kit(kit) {
   connect(kit.settings(), &AppSettings::installed, this, &CardServices::displayChanged);
   connect(kit.lang(), &Lang::changed, this, &CardServices::displayChanged);
+  m_store_watch = watch_store(store, kit.executor(), this, [this](const StoreChange& change) {
+    if (change.changed(StoreList::Subscriptions)) reload_subscriptions();
+  });
 }
+
+CardServices::~CardServices() = default;
 
 CardServices* CardServices::create(QQmlEngine* engine, QJSEngine*) {
   return UiKit::expose(&UiContext::of(engine).cards());
-}
-
-void CardServices::follow_shell(ShellEvents& events) {
-  connect(&events, &ShellEvents::refreshed, this, &CardServices::reload_subscriptions);
 }
 
 void CardServices::set_preview(PreviewEntity* preview) {

@@ -1,8 +1,8 @@
 #pragma once
 // What every card reads besides its own item, kept in memory so that drawing a card never queries
 // the store or waits: the watch positions (the application's WatchProgressMap), the followed
-// channels (a set of ids read from the store once, then kept current by the subscribe button, the
-// unsubscribe entry and every page refresh), and the DeArrow lookups in flight (one per video id,
+// channels (a set of ids read from the store once, then again whenever a write changes the followed
+// channels, whoever made it), and the DeArrow lookups in flight (one per video id,
 // however many cards show it). Card models connect to its signals and draw again when something
 // they show changed. The interface session makes it over the store and the kit and hands it down
 // (UiContext::cards(); QML: the Cards singleton of the engine's context).
@@ -11,13 +11,14 @@
 //
 //   Item { readonly property var grid: Cards.gridLayout(width, 260, Ui.rem, AppSettings.grid_columns) }
 //
-// The session attaches the watch positions and the Player (whose updates move them) and the shell's
-// refreshes; tests attach their own.
+// The session attaches the watch positions and the Player (whose updates move them); tests attach
+// their own.
 //
 // Thread safety: UI thread only.
 
 #include "player/controller/WatchProgressMap.h"
 #include "store/Records.h"
+#include "ui/mod/Changes.h"
 #include "ui/player/PreviewEntity.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -43,7 +44,6 @@ struct Settings;
 namespace kelvarin::ui {
 
 class PlayerEntity;
-class ShellEvents;
 class UiKit;
 
 class CardServices final : public QObject {
@@ -56,10 +56,8 @@ class CardServices final : public QObject {
  public:
   // The followed channels come from `store`, the shown settings and language from `kit`.
   CardServices(Store& store, UiKit& kit, QObject* parent = nullptr);
+  ~CardServices() override;
   static CardServices* create(QQmlEngine* engine, QJSEngine*);
-
-  // The shell whose refreshes reload the followed channels.
-  void follow_shell(ShellEvents& events);
 
   // ---- watch positions ----
   // The map the Player keeps current, and the Player whose updates move it (or null).
@@ -71,10 +69,10 @@ class CardServices final : public QObject {
 
   // ---- followed channels ----
   bool is_subscribed(const std::string& channel_id);
-  // The store was changed for this channel by the caller.
+  // The store was changed for this channel by the caller: the cards show it at once, before the
+  // store's notice of the write arrives.
   void set_subscribed(const std::string& channel_id, bool subscribed);
-  // Reads the followed channels from the store again (after a synchronisation, an import, a page
-  // refresh).
+  // Reads the followed channels from the store again (each write that changed them ends here).
   void reload_subscriptions();
 
   // ---- DeArrow ----
@@ -108,6 +106,7 @@ class CardServices final : public QObject {
 
   Store& m_store;
   UiKit& m_kit;
+  StoreWatch m_store_watch;
   QPointer<PreviewEntity> m_preview;
   std::shared_ptr<player::WatchProgressMap> m_progress;
   QPointer<PlayerEntity> m_player;

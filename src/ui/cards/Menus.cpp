@@ -13,7 +13,6 @@
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
-#include "ui/mod/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerMenu.h"
 #include "ui/widgets/TextMenu.h"
@@ -38,11 +37,7 @@ void remove_from_history(UiContext& ui, const std::string& video_id) {
   CardServices& cards = ui.cards();
   if (const auto& map = cards.watch_progress()) map->remove(video_id);
   cards.watch_progress_changed();
-  ui.shell().refresh_pages();
 }
-
-// The views read the kit's published settings: a change made here shows from their next drawing.
-void publish_settings(UiContext& ui) { ui.kit().apply_settings(ui.current_settings()); }
 
 }  // namespace
 
@@ -77,7 +72,6 @@ std::vector<ContextMenuItem> video_context_menu(UiContext& ui, const VideoItem& 
         handler = [&ui, id = video.channel_id.value_or(""), name = video.channel_name] {
           block_channel_if_absent(id, name);
           ui.toasts().show(std::string(tr("Channel blocked. Manage in Settings → Content filters")));
-          ui.shell().refresh_pages();
         };
         break;
       case VideoAction::RemoveFromHistory: handler = [&ui, id = video.id] { remove_from_history(ui, id); }; break;
@@ -105,25 +99,12 @@ std::vector<ContextMenuItem> channel_context_menu(UiContext& ui, const std::stri
     switch (row.action) {
       case ChannelAction::CopyLink: handler = [&ui, address] { copy_link_to_clipboard(ui.toasts(), address); }; break;
       case ChannelAction::OpenOnYoutube: handler = [address] { open_external_url(address); }; break;
-      case ChannelAction::Unblock:
-        handler = [&ui, channel_id] {
-          unblock_channel(channel_id);
-          publish_settings(ui);
-          ui.shell().refresh_pages();
-        };
-        break;
+      case ChannelAction::Unblock: handler = [channel_id] { unblock_channel(channel_id); }; break;
       case ChannelAction::Block:
-        handler = [&ui, channel_id, channel_name] {
-          block_channel(channel_id, channel_name);
-          publish_settings(ui);
-          ui.shell().refresh_pages();
-        };
+        handler = [channel_id, channel_name] { block_channel(channel_id, channel_name); };
         break;
       case ChannelAction::ResetSpeed:
-        handler = [&ui, channel_id] {
-          (void)toast_if_failed(ui.toasts(), ui.store().clear_channel_speed(channel_id));
-          ui.shell().refresh_pages();
-        };
+        handler = [&ui, channel_id] { (void)toast_if_failed(ui.toasts(), ui.store().clear_channel_speed(channel_id)); };
         break;
     }
     items.push_back(ContextMenuItem::from_row(row, std::move(handler)));
@@ -135,9 +116,7 @@ ContextMenuItem unsubscribe_action(UiContext& ui, const std::string& channel_id,
   return ContextMenuItem::make(std::string(tr("Unsubscribe")), "user-minus", [&ui, channel_id, channel_name] {
     if (toast_if_failed(ui.toasts(), ui.store().unsubscribe_channel(channel_id))) return;
     toggle_subscription(ui, channel_id, false);
-    ui.cards().set_subscribed(channel_id, false);
     ui.toasts().show(tr_fmt("Unsubscribed from {0}", channel_name));
-    ui.shell().refresh_pages();
   });
 }
 

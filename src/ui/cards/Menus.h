@@ -48,7 +48,7 @@ std::vector<ContextMenuItem> video_context_menu(UiContext& ui, const VideoItem& 
 // The channel page's menu.
 std::vector<ContextMenuItem> channel_context_menu(UiContext& ui, const std::string& channel_id,
                                                   const std::string& channel_name);
-// The subscriptions page's "Unsubscribe" entry: the store, the account, a toast, a redraw.
+// The subscriptions page's "Unsubscribe" entry: the store, the account and a toast.
 ContextMenuItem unsubscribe_action(UiContext& ui, const std::string& channel_id, const std::string& channel_name);
 // The watch page's download menu: one entry per offered format ("audio" gets the music icon).
 ContextMenuItem download_entry_action(UiContext& ui, const VideoItem& video, const std::string& format,

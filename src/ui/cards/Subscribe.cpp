@@ -23,7 +23,6 @@ void subscribe_click(UiContext& ui, const ChannelItem& channel) {
     ui.toasts().show(tr_fmt("Subscribed to {0}", channel.name));
   }
   toggle_subscription(ui, channel.id, !was_subscribed);
-  ui.cards().set_subscribed(channel.id, !was_subscribed);
 }
 
 void toggle_subscription(UiContext& ui, std::string channel_id, bool subscribe) {

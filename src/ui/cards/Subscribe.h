@@ -19,8 +19,8 @@ namespace kelvarin::ui {
 class UiContext;
 
 // The subscribe button's click: the store's answer now (not what the button showed) decides the
-// direction; the channel is followed (with its avatar) or unfollowed, the toast is shown, the account
-// follows, and every card of the channel draws again.
+// direction; the channel is followed (with its avatar) or unfollowed, the toast is shown, and the
+// account follows; every card of the channel draws again when the store's notice of the write comes.
 void subscribe_click(UiContext& ui, const ChannelItem& channel);
 
 // Repeats a follow or unfollow on the signed-in account; nothing without an account or for an empty

@@ -6,6 +6,7 @@
 #include "ui/image_cache/ImageWorkers.h"
 #include "ui/mod/AppSettings.h"
 #include "ui/mod/CardJobs.h"
+#include "ui/mod/Changes.h"
 #include "ui/mod/Lang.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/PalObject.h"
@@ -35,6 +36,7 @@ UiKit::UiKit(Scheduler* scheduler, ImageWorkers* workers) {
 }
 
 UiKit::~UiKit() {
+  m_settings_watch.reset();
   m_hover_prefetch.reset();
   m_images.reset();
   m_menu.reset();
@@ -48,8 +50,18 @@ void UiKit::apply_settings(std::shared_ptr<const Settings> snapshot) {
   m_pal->set_palette(derive_pal(theme_is_dark(snapshot->theme, m_system_dark), snapshot->accent));
 }
 
-void UiKit::set_language() {
-  m_lang->set_language(current_language());
+void UiKit::follow_settings(SettingsHolder& settings) {
+  m_settings_watch = watch_settings(settings, *m_scheduler, m_settings.get(), [this](const SettingsChange& change) {
+    apply_settings(change.settings);
+    if (change.changed("app_language")) set_language(change.settings->app_language);
+  });
+  apply_settings(settings.current());
+}
+
+void UiKit::set_language() { set_language(current_language()); }
+
+void UiKit::set_language(AppLanguage language) {
+  m_lang->set_language(language);
   const QString code = m_lang->code();
   for (const auto& engine : m_engines) {
     if (!engine) continue;

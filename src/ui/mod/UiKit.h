@@ -16,6 +16,7 @@
 // Thread safety: UI thread only, except executor()/scheduler(), whose post() works from any thread.
 
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "ui/mod/Scheduler.h"
 
 #include <QJSEngine>
@@ -67,13 +68,18 @@ class UiKit {
   // Publishes a settings snapshot: AppSettings, the rem (ui_scale) and the palette (theme, accent and,
   // for the "system" theme, the desktop's mode given to set_system_dark).
   void apply_settings(std::shared_ptr<const Settings> snapshot);
+  // Publishes `settings` now and then every change of it, whoever made it (on the kit's executor),
+  // and follows a change of the interface language (set_language); until it follows another holder
+  // or goes. The interface session follows the program's settings, the test harness its test's.
+  void follow_settings(SettingsHolder& settings);
   // The desktop's light or dark mode, when known; applies to the next apply_settings.
   void set_system_dark(std::optional<bool> dark) { m_system_dark = dark; }
   std::optional<bool> system_dark() const { return m_system_dark; }
 
-  // The toolkit half of set_language: the interface language of the current settings becomes the
+  // The toolkit half of set_language: the interface language (of the current settings) becomes the
   // default locale and every attached engine's ui language, and all texts are looked up again.
   void set_language();
+  void set_language(AppLanguage language);
 
   // Engines that follow the language and whose images load through the kit's cache (UiApp and the
   // harness attach theirs).
@@ -98,6 +104,7 @@ class UiKit {
   std::unique_ptr<HoverPrefetch> m_hover_prefetch;
   std::optional<bool> m_system_dark;
   QList<QPointer<QQmlEngine>> m_engines;
+  Observers<SettingsChange>::Subscription m_settings_watch;
 };
 
 }  // namespace kelvarin::ui

@@ -10,6 +10,7 @@
 #include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
 #include "ui/app/WatchSession.h"
+#include "ui/mod/Changes.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/Scheduler.h"
@@ -58,6 +59,8 @@ void PlayerViewModel::classBegin() {
   connect(m_session, &WatchSession::nextVideoChanged, this, &PlayerViewModel::notify);
   connect(&m_shell->events(), &ShellEvents::layoutChanged, this, &PlayerViewModel::notify);
   connect(&pip_window_watch(), &PipWindowWatch::changed, this, &PlayerViewModel::notify);
+  // The bar, the seek bar and the menu read the settings (the shade, chapters, jump ahead, ...).
+  m_settings_watch = watch_settings(ui, this, [this](const SettingsChange&) { notify(); });
   m_hide_at = now() + 3s;
   m_g.menu_closed_at = now() - 5s;
   refresh();
@@ -752,7 +755,6 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
     if (QQmlEngine* engine = qmlEngine(this)) open_pip_window(*engine, *m_toasts);
   } else if (id == "c-theater") {
     toggle_theater_mode();
-    m_shell->refresh_pages();
   } else if (id == "c-wfs") {
     m_shell->toggle_window_fill();
   } else if (id == "c-fs") {
@@ -810,7 +812,6 @@ void PlayerViewModel::menuRowClicked(int index) {
     case A::Ambient:
       toggle_ambient_mode_setting(row.flag);
       if (row.flag) p.clear_ambient_color();
-      m_shell->refresh_pages();
       break;
     case A::Annotations: toggle_annotations_setting(row.flag); break;
     case A::Loop: p.set_loop_video(!row.flag); break;

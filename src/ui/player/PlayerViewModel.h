@@ -14,6 +14,7 @@
 
 #include "core/Clock.h"
 #include "model/Items.h"
+#include "ui/mod/Changes.h"
 #include "ui/player/PanelRules.h"
 #include "ui/player/ViewRules.h"
 
@@ -201,6 +202,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Toasts* m_toasts = nullptr;
   MenuHooks* m_hooks = nullptr;
   const Clock* m_clock = nullptr;
+  SettingsWatch m_settings_watch;
   bool m_mini = false;
   bool m_in_pip = false;
   view::Instant m_hide_at;

@@ -50,7 +50,6 @@ struct CardsFixture {
     deps.services.settings = [] { return current_settings(); };
     shell = std::make_unique<AppShell>("", std::move(deps));
     h.cards().attach_watch_progress(progress);
-    h.cards().follow_shell(shell->actions().events());
     h.set_context("cards", &list);
   }
   ~CardsFixture() {

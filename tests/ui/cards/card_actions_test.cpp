@@ -304,11 +304,11 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   EXPECT_TRUE(current_settings()->blocked_channels.empty());
 
   ASSERT_TRUE(upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt).ok());
-  f.h.cards().reload_subscriptions();
   ContextMenuItem unsubscribe = unsubscribe_action(f.h.context(), "UCmenuchan", "Menu Channel");
   EXPECT_EQ(unsubscribe.label, "Unsubscribe");
   (*unsubscribe.handler)();
   EXPECT_FALSE(is_subscribed("UCmenuchan"));
+  f.h.process();  // the store's notice of the write
   EXPECT_FALSE(f.h.cards().is_subscribed("UCmenuchan"));
   EXPECT_EQ(f.toasts().back(), "Unsubscribed from Menu Channel");
 }

@@ -132,7 +132,7 @@ struct GalleryFixture : CardsFixture {
     progress->set("galleryAAAA", 300, 754);
     progress->set("compactAAAA", 30, 60);
     EXPECT_TRUE(upsert_subscription("UCgallery", "Channel Name", std::nullopt));
-    h.cards().reload_subscriptions();
+    h.process();
   }
 
   // Thumbnails and avatars that have a source, all loaded.
@@ -211,8 +211,7 @@ TEST(CardLooks, SubscribedLookFollowsTheFollowedChannels) {
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->subscribed());
   EXPECT_TRUE(upsert_subscription("UCgrid", "Grid Channel", std::nullopt));  // elsewhere, e.g. a synchronisation
-  EXPECT_FALSE(model->subscribed());
-  f.shell->actions().refresh_pages();  // what a change of shared data ends with
+  f.h.process();  // the store's notice of the write, as it reaches the interface thread
   EXPECT_TRUE(model->subscribed());
 }
 

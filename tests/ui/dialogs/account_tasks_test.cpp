@@ -48,7 +48,6 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     server.clear_requests();
-    shell->redraws = 0;
     for (const auto& s : list_subscriptions()) EXPECT_TRUE(unsubscribe_channel(s.channel_id));
     if (c.followed_before) {
       EXPECT_TRUE(upsert_subscription("UCdddddddddddddddddddddd", "Followed", std::nullopt));
@@ -57,14 +56,13 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
     EXPECT_TRUE(kv_set("subs_synced_at", c.synced_at ? std::to_string(old_stamp) : ""));
     if (!c.signed_in) auth::clear_auth_tokens();
 
-    ui::start_account_tasks(cx, shell);
+    ui::start_account_tasks(cx);
     cx.settle();
     EXPECT_EQ(browsed("FEsubscriptions"), c.syncs);
     EXPECT_EQ(browsed("FEhistory"), c.signed_in ? 1 : 0) << "the resume positions come with the sign-in";
     const std::string expected =
         c.syncs ? std::to_string(clock.unix_seconds()) : (c.synced_at ? std::to_string(old_stamp) : "");
     EXPECT_EQ(kv_get("subs_synced_at"), expected);
-    EXPECT_EQ(shell->redraws, c.syncs);
     if (!c.signed_in) sign_in_device();
   }
   EXPECT_TRUE(cx.toasts.empty()) << "the start-up synchronisation is silent";
@@ -73,10 +71,9 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
 TEST_F(AccountTasksTest, FailedStartUpSyncKeepsTheDateAndShowsNothing) {
   EXPECT_TRUE(kv_set("subs_synced_at", "123"));
   server.on("POST", "/youtubei/v1/browse", text("down", 500));
-  ui::subscription_sync_task(cx, shell);
+  ui::subscription_sync_task(cx);
   cx.settle();
   EXPECT_EQ(kv_get("subs_synced_at"), "123");
-  EXPECT_EQ(shell->redraws, 1) << "the shell is redrawn on failure too";
   EXPECT_TRUE(cx.toasts.empty());
 }
 
@@ -86,7 +83,6 @@ TEST_F(AccountTasksTest, SyncSubscriptionsReportsEveryOutcome) {
   ui::import_account_subscriptions_task(cx);
   cx.settle();
   EXPECT_EQ(cx.toasts, (std::vector<std::string>{"Added 3 subscriptions", "Subscriptions are up to date"}));
-  EXPECT_EQ(cx.refreshes, 2);
   EXPECT_FALSE(kv_get("subs_synced_at")) << "a manual sync does not move the start-up date";
 
   // Offline: one toast, the sentence for no connection.

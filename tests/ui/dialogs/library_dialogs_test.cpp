@@ -35,7 +35,6 @@ TEST_F(LibraryDialogsTest, PromptsCreateAndRename) {
   auto lists = list_playlists();
   ASSERT_EQ(lists.size(), 3u);
   EXPECT_EQ(lists[2].name, "Road  trip") << "spaces inside the name stay";
-  EXPECT_EQ(cx.refreshes, 1);
 
   library.ask_new_playlist();
   answer("   ");
@@ -45,7 +44,6 @@ TEST_F(LibraryDialogsTest, PromptsCreateAndRename) {
   EXPECT_EQ(dialogs.prompt_placeholder(), "Name");
   answer("Holidays");
   EXPECT_EQ(list_playlists()[2].name, "Holidays");
-  EXPECT_EQ(cx.refreshes, 2);
   EXPECT_TRUE(cx.toasts.empty());
 }
 
@@ -79,7 +77,7 @@ TEST_F(LibraryDialogsTest, DeletePlaylistEndsOnThePlaylistsPage) {
   EXPECT_EQ(shell->clicked, (std::vector<ui::Route>{ui::route::Playlists{}}));
 }
 
-TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositionsBeforeTheRefresh) {
+TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositions) {
   EXPECT_TRUE(record_history(video("a")));
   EXPECT_TRUE(update_history_progress("a", 30, 60));
   library.ask_clear_history();
@@ -87,7 +85,6 @@ TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositionsBeforeTheRefresh
   EXPECT_TRUE(list_history("", kNoLimit).empty());
   ASSERT_TRUE(cx.progress);
   EXPECT_TRUE(cx.progress->empty());
-  EXPECT_EQ(shell->page_refreshes, 1);
 }
 
 TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {

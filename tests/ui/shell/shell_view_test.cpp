@@ -134,16 +134,23 @@ TEST(ShellRoot, SidebarEntriesNavigateTheCurrentTabWhateverIsHeld) {
   EXPECT_EQ(t.route(), Route(route::Playlists{}));
 }
 
-TEST(ShellRoot, TheLibraryIsReadOnRefreshNotPerFrameAndNotForTheRail) {
+// Guards: every refresh of the shell (one per key press in the search box) read the playlists and
+// the followed channels from the store again.
+TEST(ShellRoot, TheLibraryIsReadWhenTheStoreChangesItNotPerRefreshOrFrame) {
   ShellWindow t;
   ASSERT_TRUE(t.load());
   const int after_load = t.s.store_reads;
   for (int i = 0; i < 5; ++i) t.h.grab();  // frames alone read nothing
+  for (int i = 0; i < 3; ++i) t.s.model->refresh();
   EXPECT_EQ(t.s.store_reads, after_load);
-  t.s.model->refresh();
-  EXPECT_EQ(t.s.store_reads, after_load + 2);  // playlists and followed channels
-  t.tap("menu");                               // the rail
+  ASSERT_TRUE(t.db->create_playlist("Road trip"));
+  EXPECT_TRUE(t.h.run_until([&] { return t.s.store_reads == after_load + 1; }));  // the playlists only
+  ASSERT_TRUE(t.db->upsert_subscription("UCnewlyfollowed000000000", "New", std::nullopt).ok());
+  EXPECT_TRUE(t.h.run_until([&] { return t.s.store_reads == after_load + 2; }));  // the followed channels
+  t.tap("menu");                                                                  // the rail shows neither
   const int rail = t.s.store_reads;
+  ASSERT_TRUE(t.db->create_playlist("Another"));
+  t.h.process();
   t.s.model->refresh();
   EXPECT_EQ(t.s.store_reads, rail);
 }

@@ -7,11 +7,14 @@
 #include "ui/cards/CardServices.h"
 
 #include "FakeServer.h"
+#include "Fixtures.h"
 #include "TempDir.h"
 #include "UiHarness.h"
+#include "api/innertube/Browse.h"
 #include "app/AppServices.h"
 #include "core/Clock.h"
 #include "core/Endpoints.h"
+#include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/mod/PalObject.h"
@@ -77,7 +80,6 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
     s.theme = "light";
     s.accent = 0x00BFA5;
   });
-  session->appearance().apply();
   EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
   const QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
   EXPECT_EQ(selection.rgb() & 0xFFFFFF, 0x00BFA5u);
@@ -113,11 +115,49 @@ TEST_F(MainWindowTest, LanguageChangeRetranslatesWhatTheWindowShows) {
   };
   auto showing = [&](const QString& text) { return shows(window->contentItem(), text); };
   ASSERT_TRUE(h.run_until([&] { return showing("Home"); }));
-  // As the settings page does after a change: the toolkit's language, then every page drawn again.
+  // A change of the language in the settings, whoever makes it, is all it takes.
+  EXPECT_EQ(window->title(), QStringLiteral("Home - Kelvarin"));
   change([](Settings& s) { s.app_language = AppLanguage::De; });
-  h.kit().set_language();
-  session->context().shell().refresh_pages();
   EXPECT_TRUE(h.run_until([&] { return showing("Startseite") && !showing("Home"); }));
+  EXPECT_EQ(window->title(), QStringLiteral("Startseite - Kelvarin"));  // the window title too
+}
+
+// Guards: a setting or a library write made while a page was shown (a channel blocked from a card's
+// menu, a channel followed) showed only after a restart, because nothing listened for the changes.
+TEST_F(MainWindowTest, ChangesMadeWhileAPageIsShownReachItWithoutARestart) {
+  const std::string home = test::read_fixture("innertube/browse/home-web-2023-04-06.json");
+  server.on("POST", "/youtubei/v1/browse", test::FakeResponse{200, home});
+  auto session = open();
+  ASSERT_TRUE(session);
+  QQuickWindow* window = session->window();
+  auto drawn = [&](const std::string& name) {
+    return test::find_drawn(h, *window, QString::fromStdString(name), test::Find::Visible) != nullptr;
+  };
+  // The first video of the feed that has a channel, and the other videos of that channel.
+  auto doc = JsonDocument::parse(home);
+  ASSERT_TRUE(doc.ok());
+  std::optional<VideoItem> first;
+  for (const Item& item : read_item_page(doc->root()).items)
+    if (const VideoItem* v = as_video(item); v && !v->is_short && v->channel_id && !first) first = *v;
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(h.run_until([&] { return drawn("vc-" + first->id); }));
+
+  // "Don't recommend channel", as the card's menu writes it: the channel's cards go.
+  EXPECT_TRUE(services->settings().update([&](Settings& s) {
+    s.blocked_channels.push_back({*first->channel_id, first->channel_name});
+  }));
+  EXPECT_TRUE(h.run_until([&] { return !drawn("vc-" + first->id); }));
+
+  // A channel followed (a synchronisation, another page): the sidebar lists it.
+  ASSERT_TRUE(store->upsert_subscription("UCfollowedWhileShown0000", "Followed while shown", std::nullopt).ok());
+  EXPECT_TRUE(h.run_until([&] { return drawn("s-sub-UCfollowedWhileShown0000"); }));
+
+  // A player setting (the settings page's "Loop"): the Player applies it without a new video.
+  ui::PlayerEntity& player = session->context().player();
+  ASSERT_FALSE(player.player().loop_video());
+  EXPECT_TRUE(services->settings().update([](Settings& s) { s.loop_video = true; }));
+  EXPECT_TRUE(h.run_until([&] { return player.player().loop_video(); }));
+  test::save_screenshot(*window, "main-window-changes-shown");
 }
 
 TEST_F(MainWindowTest, BoundsGoThroughTheStoreAndComeBack) {
@@ -194,7 +234,7 @@ TEST_F(MainWindowTest, WindowBearsTheIconOfItsAccentPreset) {
   EXPECT_NE(red, teal);
   change([](Settings& s) { s.accent = 0x00BFA5; });
   set_window_icon_for_accent(window, 0xFF0033);
-  sync_shortcut_icon();
+  session->sync_shortcut_icon();
   EXPECT_EQ(icon_image(), teal);
   set_window_icon_for_accent(window, 0x123456);  // no preset: the program's own icon
   EXPECT_NE(icon_image(), teal);

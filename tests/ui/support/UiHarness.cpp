@@ -84,6 +84,7 @@ UiHarness::UiHarness() {
   m_player_slot = std::make_unique<ui::PlayerSlot>(nullptr);
   m_context.set_kit(m_kit.get());
   m_context.set_settings(&m_settings);
+  m_kit->follow_settings(m_settings);
   m_context.set_clock(&m_clock);
   m_context.set_watch(&m_watch);
   m_context.set_shell(&m_shell);
@@ -115,13 +116,15 @@ void UiHarness::unload() {
 void UiHarness::use_store(Store& store) {
   m_context.set_store(&store);
   m_cards = std::make_unique<ui::CardServices>(store, *m_kit);
-  m_cards->follow_shell(m_shell.events());
   m_context.set_cards(m_cards.get());
 }
 
 ui::CardServices& UiHarness::cards() { return m_context.cards(); }
 
-void UiHarness::use_settings(SettingsHolder& settings) { m_context.set_settings(&settings); }
+void UiHarness::use_settings(SettingsHolder& settings) {
+  m_context.set_settings(&settings);
+  m_kit->follow_settings(settings);  // as the interface session does
+}
 
 void UiHarness::set_context(const QString& name, QObject* object) {
   m_engine->rootContext()->setContextProperty(name, object);

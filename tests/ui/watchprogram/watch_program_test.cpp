@@ -117,6 +117,21 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   session->context().shell().toggle_fullscreen();
   ASSERT_TRUE(h.run_until([&] { return !page->fullscreen() && item("watch-main"); }));
 
+  // Theater set in the settings while the page shows ("t" and the theater button write it so; the
+  // open page kept its layout until a restart): the player goes across the page, and back.
+  const double normal = item("w-player")->width();
+  EXPECT_TRUE(services->settings().update([](Settings& s) { s.theater_mode = true; }));
+  ASSERT_TRUE(h.run_until([&] {
+    QQuickItem* b = item("w-player");
+    return b && b->width() > normal;
+  }));
+  screenshot("watch-program-theater");
+  EXPECT_TRUE(services->settings().update([](Settings& s) { s.theater_mode = false; }));
+  ASSERT_TRUE(h.run_until([&] {
+    QQuickItem* b = item("w-player");
+    return b && b->width() == normal;
+  }));
+
   // Details: the title on the page and in the Player's item, which history keeps too.
   ASSERT_TRUE(h.run_until([&] { return page->details_status() != watch::DetailsStatus::Loading; }));
   ASSERT_EQ(page->details_status(), watch::DetailsStatus::Loaded) << page->detailsError().toStdString();

@@ -13,19 +13,14 @@ bool LibraryDialogs::failed(const Status& status) {
 
 void LibraryDialogs::ask_rename_playlist(int64_t playlist_id) {
   m_dialogs.open(make_prompt("Rename playlist", "Name", [this, playlist_id](std::string name) {
-    if (failed(rename_playlist_checked(playlist_id, name))) return;
-    m_cx.refresh_all_windows();
+    (void)failed(rename_playlist_checked(playlist_id, name));
   }));
 }
 
 void LibraryDialogs::ask_new_playlist() {
   m_dialogs.open(make_prompt("New playlist", "Playlist name", [this](std::string name) {
     auto created = create_playlist_checked(name);
-    if (!created) {
-      m_cx.show_toast(full_error_text(m_cx, created.error()));
-      return;
-    }
-    m_cx.refresh_all_windows();
+    if (!created) m_cx.show_toast(full_error_text(m_cx, created.error()));
   }));
 }
 
@@ -33,11 +28,7 @@ void LibraryDialogs::ask_new_profile() {
   m_dialogs.open(make_prompt("New profile", "Profile name (e.g. Music, Tech)", [this](std::string name) {
     const uint32_t colour = kProfileColours[list_profiles().size() % kProfileColours.size()];
     auto created = create_profile_checked(name, colour);
-    if (!created) {
-      m_cx.show_toast(full_error_text(m_cx, created.error()));
-      return;
-    }
-    m_cx.refresh_all_windows();
+    if (!created) m_cx.show_toast(full_error_text(m_cx, created.error()));
   }));
 }
 
@@ -63,7 +54,6 @@ void LibraryDialogs::ask_clear_history() {
                                 // A failed clear keeps the resume positions: the history is still there.
                                 if (failed(clear_history_checked())) return;
                                 m_cx.replace_watch_progress({});
-                                if (auto shell = m_shell.lock()) shell->refresh_pages();
                               }));
 }
 

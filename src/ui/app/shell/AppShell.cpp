@@ -23,6 +23,7 @@
 #include "ui/app/tasks/SearchTasks.h"
 #include "ui/app/tasks/TaskContext.h"
 #include "ui/image_cache/ImageCache.h"
+#include "ui/mod/Lang.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
@@ -199,8 +200,6 @@ struct AppShell::Bridge {
     bool shorts_in_player() const override { return s.settings()->shorts_in_player; }
     void toggle_theater_mode() override {
       if (s.m_services.toggle_theater_mode) s.m_services.toggle_theater_mode();
-      Q_EMIT s.refreshed();
-      s.changed();
     }
 
     void show_toast(const std::string& text) override { s.toast(text); }
@@ -371,6 +370,8 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
 
   Route start = start_route(first_argument, settings()->start_page);
   m_navigation = std::make_unique<Navigation>(m_bridge->nav, *m_layout, start);
+  // The window title is in the interface language.
+  connect(m_ui.kit().lang(), &Lang::changed, this, [this] { m_navigation->show_title(); });
   m_search = std::make_unique<SearchBox>(m_bridge->search);
   m_keys = std::make_unique<ShellKeys>(*m_navigation, *m_search, *m_layout, player(), m_bridge->keys, m_bridge->keys);
   m_player_has_video = player().has_video();
@@ -392,7 +393,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
         ShellDialogs::Parts{*m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist,
                             update_status(), &m_ui.settings(), m_ui.kit().pal()});
     m_ui.set_dialogs(m_dialog_view.get());
-    start_account_tasks(*m_deps.tasks, m_port);
+    start_account_tasks(*m_deps.tasks);
   }
 }
 

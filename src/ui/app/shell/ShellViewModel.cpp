@@ -54,6 +54,15 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
       m_scheduler(parts.scheduler),
       m_menu(parts.menu),
       m_settings(parts.settings) {
+  // The sidebar and the tab strip follow the library and the settings as they change.
+  m_store_watch = ui::watch_store(parts.store, parts.scheduler, this, [this](const StoreChange& change) {
+    const bool playlists = change.changed(StoreList::Playlists), followed = change.changed(StoreList::Subscriptions);
+    if (playlists) m_playlists.reset();
+    if (followed) m_followed.reset();
+    if (playlists || followed) refresh();
+  });
+  m_settings_watch =
+      ui::watch_settings(parts.settings, parts.scheduler, this, [this](const SettingsChange&) { refresh(); });
   m_tabs = std::make_unique<TabStripModel>(m_nav);
   m_sidebar = std::make_unique<SidebarModel>(
       [this](const ui::Route& r) {
@@ -103,12 +112,12 @@ void ShellViewModel::refresh() {
   m_video = m_host.current_video();
   const ui::Route& r = m_nav.route();
 
-  // The library is read only for what is shown: the full sidebar reads the playlists and the
-  // followed channels, the tab strip the channels for its Channel tabs; the rail reads nothing.
-  std::optional<std::vector<SubscriptionRecord>> followed;
+  // The library is read only for what is shown (the full sidebar: the playlists and the followed
+  // channels; the tab strip: the channels for its Channel tabs; the rail nothing), and only once
+  // until the store says it changed.
   auto read_followed = [&]() -> const std::vector<SubscriptionRecord>& {
-    if (!followed) followed = m_host.subscriptions();
-    return *followed;
+    if (!m_followed) m_followed = m_host.subscriptions();
+    return *m_followed;
   };
   const bool full = sidebar_is_full(r, m_host.sidebar_expanded());
   if (sidebarShown() || drawerOpen()) {
@@ -118,7 +127,8 @@ void ShellViewModel::refresh() {
       state.hide_shorts = settings->hide_shorts;
       state.hide_explore = settings->hide_explore;
       state.show_all_subscriptions = m_host.show_all_subscriptions();
-      state.playlists = m_host.playlists();
+      if (!m_playlists) m_playlists = m_host.playlists();
+      state.playlists = *m_playlists;
       state.subscriptions = read_followed();
       m_sidebar->reload(true, full_sidebar_rows(state));
     } else {

@@ -2,8 +2,9 @@
 // The shell as its views see it: what the root view, the top bar, the search box, the tab strip, the
 // sidebar and drawer, the downloads pop-over and the mini player draw, and the one call each of their
 // handlers makes. It reads the navigation, the search box and the root view's own state, and is
-// refreshed by the root view whenever one of them changed (the sidebar and the tab strip then read
-// the library again; nothing is read per frame).
+// refreshed by the root view whenever one of them changed; the library (the playlists and the
+// followed channels the sidebar and the tab strip show) is read when first shown and again when the
+// store says it changed, and the settings are followed as they change; nothing is read per frame.
 //
 // Thread safety: UI thread only.
 
@@ -13,6 +14,7 @@
 #include "ui/app/shell/ShellLists.h"
 #include "ui/app/shell/ShellViewHost.h"
 #include "ui/app/shell/WindowControls.h"
+#include "ui/mod/Changes.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -183,6 +185,11 @@ class ShellViewModel : public QObject {
   ui::Scheduler& m_scheduler;
   ui::OpenMenu& m_menu;
   SettingsHolder& m_settings;
+  // The library as last read (none: read it when it is shown next).
+  std::optional<std::vector<PlaylistSummary>> m_playlists;
+  std::optional<std::vector<SubscriptionRecord>> m_followed;
+  ui::StoreWatch m_store_watch;
+  ui::SettingsWatch m_settings_watch;
   std::unique_ptr<TabStripModel> m_tabs;
   std::unique_ptr<SidebarModel> m_sidebar;
   std::unique_ptr<SuggestionsModel> m_suggestions;

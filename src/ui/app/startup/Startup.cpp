@@ -22,6 +22,7 @@
 #include "ui/cards/CardServices.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/CardJobs.h"
+#include "ui/mod/Changes.h"
 #include "ui/mod/PalObject.h"
 #include "ui/mod/SceneRenderer.h"
 #include "ui/mod/UiApp.h"
@@ -49,8 +50,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-InterfaceSession* g_session = nullptr;
 
 // Windows that count for the quit rule: the program's own, shown, not pop-ups or tool tips.
 bool counts_as_open(const QWindow* window) {
@@ -133,7 +132,6 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   deps.downloads = std::make_shared<downloads::PopoverDownloads>(*session->m_downloads);
   deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
   session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
-  session->m_cards->follow_shell(session->m_shell->actions().events());
   // The update check (6 s from now when the setting asks for it) opens its dialog in the shell.
   UpdateFlow::Hooks updates = UpdateFlow::program_hooks(services.data_dir());
   updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
@@ -164,8 +162,13 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   session->m_appearance->apply();
   perf_mark("window open");
 
-  g_session = session.get();
   session->sync_shortcut_icon();
+  // Every change of the settings, whoever made it, reaches what the interface shows: the published
+  // snapshot (AppSettings, the rem, the palette) and the texts with the language through the kit,
+  // the toolkit's palette and the icons with the theme or accent here.
+  kit.follow_settings(settings);
+  session->m_settings_watch =
+      watch_settings(ui, session.get(), [self](const SettingsChange& change) { self->settings_changed(change); });
   if (session->m_upkeep) session->m_upkeep->register_scheme(platform::executable_path());
   perf_mark("icon");
 
@@ -179,7 +182,6 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
 }
 
 InterfaceSession::~InterfaceSession() {
-  if (g_session == this) g_session = nullptr;
   if (m_hand_off) m_hand_off->close();
   m_bounds_saver.reset();
   m_window.reset();
@@ -195,6 +197,22 @@ InterfaceSession::~InterfaceSession() {
   // which may go right after the session: nothing of it may start or still run then.
   m_context.kit().hover_prefetch().cancel();
   card_lane().cancel_and_wait();
+}
+
+void InterfaceSession::settings_changed(const SettingsChange& change) {
+  // The kit publishes the snapshot and follows the language itself; the theme also reaches the
+  // toolkit's palette, the accent the icons.
+  if (change.changed("theme") || change.changed("accent")) m_appearance->apply();
+  if (change.changed("accent")) sync_shortcut_icon();
+  // The Player re-reads what it applies to the playing video (the rest it reads at the next load).
+  static constexpr std::string_view kPlayerKeys[] = {
+      "hwdec",         "audio_only",      "captions_enabled",   "captions_lang",
+      "loop_video",    "caption_size",    "caption_background", "caption_font",
+      "caption_color", "caption_opacity", "caption_bg_color",   "caption_bg_opacity",
+      "caption_edge"};
+  if (std::any_of(std::begin(kPlayerKeys), std::end(kPlayerKeys),
+                  [&](std::string_view key) { return change.changed(key); }))
+    m_player->player().apply_settings();
 }
 
 void InterfaceSession::progress_changed() {
@@ -246,10 +264,6 @@ void InterfaceSession::quit_if_only_pip_left() {
   // The position of a video that plays is saved (waiting for the writer) and reported first.
   if (m_player) m_player->player().save_on_quit();
   m_quit();
-}
-
-void sync_shortcut_icon() {
-  if (g_session) g_session->sync_shortcut_icon();
 }
 
 int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceStart start) {

@@ -19,6 +19,7 @@
 #include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/WatchSession.h"
+#include "ui/mod/Changes.h"
 #include "ui/mod/UiContext.h"
 #include "ui/widgets/SmoothScroll.h"
 
@@ -89,7 +90,7 @@ class InterfaceSession final : public QObject {
   QQuickWindow* window() const { return m_window.get(); }
 
   // The window icons now, and the shortcut icons on the upkeep worker when they are not in step:
-  // after start and after every accent change.
+  // after start and after every accent change (the session follows the settings itself).
   void sync_shortcut_icon();
 
   // A link handed over by a later start: the main window comes forward and opens it.
@@ -106,6 +107,7 @@ class InterfaceSession final : public QObject {
   void redraw_all_windows();
   // The watch positions changed outside the Player: the cards and every window draw again.
   void progress_changed();
+  void settings_changed(const SettingsChange& change);
 
   // Declared before the window, so the window's views go first.
   WatchSession m_watch;
@@ -127,10 +129,8 @@ class InterfaceSession final : public QObject {
   std::unique_ptr<DesktopAppearance> m_appearance;
   std::unique_ptr<app::Upkeep> m_upkeep;
   std::shared_ptr<app::HandOffQueue> m_hand_off;
+  SettingsWatch m_settings_watch;
   std::function<void()> m_quit;
 };
-
-// sync_shortcut_icon() of the session alive now; nothing without one.
-void sync_shortcut_icon();
 
 }  // namespace kelvarin::ui

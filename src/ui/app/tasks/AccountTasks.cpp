@@ -20,7 +20,7 @@ constexpr std::string_view kSyncedAtKey = "subs_synced_at";
 
 }  // namespace
 
-void start_account_tasks(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
+void start_account_tasks(TaskContext& cx) {
   // The positions of earlier runs, whoever is signed in: the cards draw their watched parts.
   run_job(
       cx, [] { return load_progress_map(); },
@@ -30,16 +30,15 @@ void start_account_tasks(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
   if (!auth::device_signed_in()) return;
   reload_watch_progress(cx);
   if (subscription_sync_due(kv_get(kSyncedAtKey), list_subscriptions().empty(), cx.clock().unix_seconds()))
-    subscription_sync_task(cx, std::move(shell));
+    subscription_sync_task(cx);
 }
 
-void subscription_sync_task(TaskContext& cx, std::weak_ptr<ShellPort> shell) {
+void subscription_sync_task(TaskContext& cx) {
   run_job(
       cx, [] { return auth::job_tv_sync_subscriptions(); },
-      [&cx, shell = std::move(shell)](Result<uint64_t> added) {
+      [&cx](Result<uint64_t> added) {
         // A failure leaves the date alone, so the next start tries again; nothing is shown.
         if (added) (void)kv_set(kSyncedAtKey, fmt::to_string(cx.clock().unix_seconds()));
-        if (auto s = shell.lock()) s->redraw();
       });
 }
 
@@ -54,7 +53,6 @@ void import_account_subscriptions_task(TaskContext& cx) {
         } else {
           cx.show_toast(std::string(tr("Subscriptions are up to date")));
         }
-        cx.refresh_all_windows();
       });
 }
 

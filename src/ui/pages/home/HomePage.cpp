@@ -5,6 +5,7 @@
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
+#include "ui/mod/Changes.h"
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/UiContext.h"
@@ -106,6 +107,10 @@ HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services,
     schedule_draw();
   });
   connect(&m_cards, &CardServices::progressChanged, this, [this] { schedule_draw(); });
+  // The first chip's label depends on whether any channel is followed.
+  m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
+    if (change.changed(StoreList::Subscriptions)) update_chips();
+  });
   draw();
 }
 

@@ -13,6 +13,7 @@
 // Thread safety: UI thread only.
 
 #include "ui/app/PageObject.h"
+#include "ui/mod/Changes.h"
 #include "ui/pages/home/HomeModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -117,6 +118,7 @@ class HomePage : public PageObject {
 
   CardServices& m_cards;
   Store& m_store;
+  StoreWatch m_store_watch;
   std::unique_ptr<home::HomeModel> m_model;
   HomeRows m_rows;
   QVariantList m_chips;

@@ -17,6 +17,7 @@
 #include "ui/cards/CardItem.h"
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
+#include "ui/mod/Changes.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
 #include "ui/mod/QtWorker.h"
@@ -132,6 +133,17 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
   m_session.set_next_video(std::nullopt);
   m_session.set_chapters_panel_open(false);
   connect(&m_session, &WatchSession::chaptersPanelChanged, this, &WatchPage::chaptersChanged);
+  // What the page shows of the settings and of the library follows their changes, whoever made them
+  // (the rating of this video in another tab, a subscription, the comments hidden in the settings).
+  m_settings_watch = watch_settings(ui, this, [this](const SettingsChange& change) {
+    // The volume moves with every key press and shows nowhere on the page.
+    if (change.fields.size() == 1 && change.changed("volume")) return;
+    emit detailsChanged();  // the related videos go through the content filters
+    refresh();
+  });
+  m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
+    if (change.changed(StoreList::KeyValue) || change.changed(StoreList::Subscriptions)) emit ratingChanged();
+  });
   m_rating_at_open = load_local_rating(m_store, m_video_id);
   start_loads();
 }
@@ -385,11 +397,7 @@ void WatchPage::openRelated(int index) {
   }
 }
 
-void WatchPage::toggleAutoplay() {
-  toggle_autoplay_next();
-  m_ui.kit().apply_settings(m_settings.current());
-  m_shell.refresh_pages();
-}
+void WatchPage::toggleAutoplay() { toggle_autoplay_next(); }
 
 double WatchPage::layoutValue(int which, double vw, double vh, bool theater) const {
   WatchLayout l = watch_layout(vw, vh, theater);
@@ -511,7 +519,6 @@ void WatchPage::dislike() { rate(rating_after_click(int8_t(rating()), false)); }
 void WatchPage::rate(int8_t value) {
   save_local_rating(m_store, m_video_id, value);
   emit ratingChanged();
-  m_shell.refresh_pages();
   if (!m_jobs.signed_in || !m_jobs.signed_in()) return;
   if (auto now = rating_senders()[m_video_id].want(value)) send_rating(*now);
 }

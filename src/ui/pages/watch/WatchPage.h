@@ -22,6 +22,7 @@
 #include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
 #include "ui/app/WatchSession.h"
+#include "ui/mod/Changes.h"
 #include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
@@ -333,6 +334,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   SettingsHolder& m_settings;
   Store& m_store;
   Toasts& m_toasts;
+  SettingsWatch m_settings_watch;
+  StoreWatch m_store_watch;
   WatchJobs m_jobs;
   bool m_shown = true;
 
