@@ -31,8 +31,9 @@ Item {
     readonly property int columns: layout.columns
     readonly property real cardWidth: layout.cardWidth
     readonly property real rowSpacing: Cards.densitySpacing(AppSettings.density || "")
-    // Within 900 px of the end (or nothing to scroll).
-    readonly property bool atEnd: view.contentHeight - view.height - (view.contentY - view.originY) <= 900
+    // Near the end (the kit's rule, ListEnd).
+    readonly property bool atEnd: listEnd.near
+    ListEnd { id: listEnd; target: view }
 
     objectName: pageKey
     clip: true

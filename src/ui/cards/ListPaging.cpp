@@ -2,11 +2,6 @@
 
 namespace kelvarin::ui {
 
-bool near_list_end(double content_height, double viewport_height, double scroll_y) {
-  if (content_height > viewport_height) return content_height - viewport_height - scroll_y <= kLoadMoreDistance;
-  return viewport_height > 0;
-}
-
 uint64_t ListPaging::restart() {
   m_continuation.reset();
   m_loading_more = false;

@@ -12,18 +12,13 @@
 //
 // Thread safety: a plain value; used on one thread.
 
+#include "ui/mod/ListEnd.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace kelvarin::ui {
-
-// Within this distance (px) of the end of its content a list asks for its next page.
-inline constexpr double kLoadMoreDistance = 900;
-
-// The list is near its end: content taller than the viewport scrolled to within 900 px of its end,
-// or content that fits in a viewport taller than 0 (a short list keeps filling the window).
-bool near_list_end(double content_height, double viewport_height, double scroll_y);
 
 class ListPaging {
  public:
@@ -40,7 +35,7 @@ class ListPaging {
   void set_loading_more(bool on) { m_loading_more = on; }
 
   // The scroll-end check of a drawing: with a token and no next-page load in flight, near the end of
-  // the list marks one in flight and says so (the caller defers the load past the drawing).
+  // the list (near_list_end) marks one in flight and says so (the caller defers the load past the drawing).
   bool near_end(double content_height, double viewport_height, double scroll_y);
   // The deferred load: the token to continue from; without one, the load in flight is over.
   std::optional<std::string> next_token();

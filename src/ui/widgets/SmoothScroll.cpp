@@ -1,5 +1,7 @@
 #include "ui/widgets/SmoothScroll.h"
 
+#include "ui/mod/ListEnd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -114,10 +116,9 @@ void ScrollState::toggle_text_expanded(const std::string& key) {
 
 bool load_more_on_scroll_end(const ScrollTarget& target, bool& pending, bool more_available) {
   if (!more_available || pending) return false;
-  const double max = target.max_offset();
-  const double y = target.offset();
-  const bool near_end = max > 0 ? -y >= max - 900 : target.viewport_height() > 0;
-  if (!near_end) return false;
+  // The target's offset runs from 0 down to -max_offset().
+  const double viewport = target.viewport_height();
+  if (!near_list_end(target.max_offset() + viewport, viewport, -target.offset())) return false;
   pending = true;
   return true;
 }

@@ -105,18 +105,13 @@ TEST(HomeRows, ShelfCapacityAndLayoutWidth) {
   EXPECT_EQ(layout_width(101), 101);
 }
 
-TEST(HomeRows, FirstChangedRowAndLoadMoreDistance) {
+TEST(HomeRows, FirstChangedRow) {
   const auto before = build_home_rows(feed(20, 0), Settings{}, {}, layout(4, 5, true, true));
   const auto after = build_home_rows(feed(40, 0), Settings{}, {}, layout(4, 5, false, true));
   // The first 12 entries' rows and the rest's first row stay; the old last row loses its end gap.
   EXPECT_EQ(first_changed_row(before, after), 4u);
   EXPECT_EQ(first_changed_row(before, before), before.size());
   EXPECT_EQ(first_changed_row({}, after), 0u);
-
-  EXPECT_TRUE(near_list_end(5000, 1000, 3100));   // 900 px before the end
-  EXPECT_FALSE(near_list_end(5000, 1000, 3099));  // 901
-  EXPECT_TRUE(near_list_end(800, 1000, 0));       // fits
-  EXPECT_FALSE(near_list_end(0, 0, 0));           // not laid out yet
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Smooth scrolling and keyboard scrolling of the page containers, on a fake clock.
 #include "UiHarness.h"
 
+#include "ui/mod/ListEnd.h"
 #include "ui/widgets/PageScroller.h"
 #include "ui/widgets/SmoothScroll.h"
 
@@ -142,6 +143,53 @@ TEST(SmoothScroll, LoadMoreNearTheEndOrWhileTheListIsShort) {
   EXPECT_TRUE(load_more_on_scroll_end(t, pending, true));
   pending = false;
   EXPECT_FALSE(load_more_on_scroll_end(t, pending, false));
+}
+
+TEST(ListEnd, TheOneRuleOfEndlessLists) {
+  const struct {
+    double content, viewport, scrolled;
+    bool near;
+  } cases[] = {
+      {5000, 1000, 3100, true},   // 900 px before the end
+      {5000, 1000, 3099, false},  // 901
+      {800, 1000, 0, true},       // fits
+      {1000, 1000, 0, true},      // exactly fits
+      {0, 0, 0, false},           // not laid out yet
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(near_list_end(c.content, c.viewport, c.scrolled), c.near) << c.content << " " << c.scrolled;
+}
+
+TEST(ListEnd, FollowsARealListAndSaysWhenItsEndComesNear) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+ListView {
+    id: list
+    width: 300; height: 600
+    property int reached: 0
+    model: 100
+    delegate: Rectangle { width: 300; height: 50; color: "#444444" }
+    ListEnd { objectName: "end"; target: list; onReached: list.reached++ }
+})"));
+  ASSERT_TRUE(root);
+  QObject* end = root->findChild<QObject*>("end");
+  ASSERT_TRUE(end);
+  EXPECT_FALSE(end->property("near").toBool());  // 5000 px of rows, at the top
+  root->setProperty("contentY", 5000 - 600 - 901);
+  h.process();
+  EXPECT_FALSE(end->property("near").toBool());
+  root->setProperty("contentY", 5000 - 600 - 900);
+  h.process();
+  EXPECT_TRUE(end->property("near").toBool());
+  EXPECT_EQ(root->property("reached").toInt(), 1);
+  root->setProperty("model", 200);  // a longer list: the end is far again, until it comes near
+  h.process();
+  EXPECT_FALSE(end->property("near").toBool());
+  root->setProperty("contentY", 10000 - 600);
+  h.process();
+  EXPECT_EQ(root->property("reached").toInt(), 2);
 }
 
 TEST(SmoothScroll, ExpandedTexts) {

@@ -2,14 +2,13 @@
 // The Home list's rows, decided in plain C++: which entries the page shows (the content filters,
 // watched videos, Shorts going to one shelf of limited size), how they are cut into grid rows with
 // one Shorts shelf after the first twelve entries and a loading row while the next page loads, from
-// which row a new list differs from the old one, and when the list is near enough to its end to ask
-// for the next page.
+// which row a new list differs from the old one (when the list is near its end is the kit's rule,
+// ui/mod/ListEnd.h).
 //
 // Thread safety: pure functions.
 
 #include "model/Items.h"
 #include "settings/Settings.h"
-#include "ui/cards/ListPaging.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +55,5 @@ std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const S
 // The index of the first row that differs between the lists (the shorter list's size when one is
 // the other's beginning).
 size_t first_changed_row(const std::vector<HomeFeedRow>& before, const std::vector<HomeFeedRow>& after);
-
-// The near-end rule of every paged list (ListPaging.h).
-using ui::near_list_end;
 
 }  // namespace kelvarin::ui::home

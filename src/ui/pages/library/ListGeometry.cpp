@@ -1,13 +1,12 @@
 #include "ui/pages/library/ListGeometry.h"
 
-#include <algorithm>
+#include "ui/mod/ListEnd.h"
 
 namespace kelvarin::ui::library {
 
 bool near_end(const ListGeometry& g, double distance) {
-  if (g.viewport_height <= 0) return false;  // not laid out yet
-  const double max_offset = std::max(0.0, g.content_height - g.viewport_height);
-  return max_offset == 0 || g.scroll_y >= max_offset - distance;
+  // Never before the view was laid out, whatever its content reports.
+  return g.viewport_height > 0 && near_list_end(g.content_height, g.viewport_height, g.scroll_y, distance);
 }
 
 }  // namespace kelvarin::ui::library

@@ -13,7 +13,8 @@ struct ListGeometry {
 };
 
 // Content taller than the viewport scrolled to within `distance` px of its end, or content that
-// fits the viewport; never before the viewport was laid out (its height is 0).
+// fits the viewport (the kit's near_list_end); never before the viewport was laid out (its height
+// is 0).
 bool near_end(const ListGeometry& g, double distance);
 
 }  // namespace kelvarin::ui::library

@@ -82,17 +82,11 @@ Item {
         interactive: false  // the wheel, the keys and the scrollbar move it
         model: root.page ? root.page.commentModel : null
 
-        // Near the end (or with content shorter than the page) the next pages load.
-        function nearEndNow() {
-            if (contentHeight <= 0) return false  // not laid out yet
-            const maxY = Math.max(0, contentHeight - height)
-            return (maxY > 0 && contentY - originY >= maxY - 600) || (maxY === 0 && height > 0)
-        }
-        readonly property bool nearEnd: nearEndNow()
+        // Near the end (the kit's rule, ListEnd) the next pages load.
+        ListEnd { id: listEnd; target: list; onReached: Qt.callLater(list.askForMore) }
         // Asked after the change that calls it has settled (a load changes the page's length).
         // Not before the page is filled in: the related videos beside the details make it longer.
-        function askForMore() { if (root.filled && root.page && nearEndNow()) root.page.nearEnd() }
-        onNearEndChanged: if (nearEnd) Qt.callLater(askForMore)
+        function askForMore() { if (root.filled && root.page && listEnd.near) root.page.nearEnd() }
         // An answer that leaves the page near its end asks for the next page once it is laid out
         // (the length of the page before the layout is the old one).
         onContentHeightChanged: Qt.callLater(askForMore)
