@@ -599,22 +599,22 @@ TEST_F(ChatTest, PollsAtTheServersPaceMergesAndRetriesAfterFailures) {
   auto& page = live_page();
   ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
   chat.answer("top-0", batch({"m1", "m2"}, "top-1", 200));
-  ASSERT_TRUE(until([&] { return page.chat().size() == 2; }));
+  ASSERT_TRUE(until([&] { return page.live_chat().messages().size() == 2; }));
   h.advance(900ms);
   EXPECT_EQ(chat.count(), 1u);  // at least a second between polls
   h.advance(100ms);
   ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
   chat.answer("top-1", Error("network down"));
-  ASSERT_TRUE(until([&] { return page.chat_notice().has_value(); }));
-  EXPECT_EQ(page.chatNotice(), "Could not load chat, retrying…");
+  ASSERT_TRUE(until([&] { return page.live_chat().notice_text().has_value(); }));
+  EXPECT_EQ(page.live_chat().notice(), "Could not load chat, retrying…");
   h.advance(9900ms);
   EXPECT_EQ(chat.count(), 2u);
   h.advance(100ms);
   ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
   EXPECT_EQ(chat.args().back(), "top-1");  // the same continuation again
   chat.answer("top-1", batch({"m2", "m3"}, "top-2", 60000));
-  ASSERT_TRUE(until([&] { return page.chat().size() == 3; }));
-  EXPECT_FALSE(page.chat_notice());
+  ASSERT_TRUE(until([&] { return page.live_chat().messages().size() == 3; }));
+  EXPECT_FALSE(page.live_chat().notice_text());
 }
 
 TEST_F(ChatTest, AnEndedChatStopsPollingInsteadOfRetryingForever) {
@@ -623,18 +623,18 @@ TEST_F(ChatTest, AnEndedChatStopsPollingInsteadOfRetryingForever) {
   auto& page = live_page();
   ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
   chat.answer("top-0", Error(std::string(kChatEnded)));
-  ASSERT_TRUE(until([&] { return page.chat_notice().has_value(); }));
-  EXPECT_EQ(page.chatNotice(), "Chat has ended");
-  EXPECT_FALSE(page.chat_polling());
+  ASSERT_TRUE(until([&] { return page.live_chat().notice_text().has_value(); }));
+  EXPECT_EQ(page.live_chat().notice(), "Chat has ended");
+  EXPECT_FALSE(page.live_chat().polling());
   h.advance(60s);
   EXPECT_EQ(chat.count(), 1u);
 
   // A batch without a next continuation ends it the same way; Top and All start it again.
-  page.selectChatView(false);
+  page.live_chat().selectView(false);
   ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
   chat.answer("all-0", batch({"a1"}, std::nullopt));
-  ASSERT_TRUE(until([&] { return page.chat().size() == 1; }));
-  EXPECT_EQ(page.chatNotice(), "Chat has ended");
+  ASSERT_TRUE(until([&] { return page.live_chat().messages().size() == 1; }));
+  EXPECT_EQ(page.live_chat().notice(), "Chat has ended");
   h.advance(60s);
   EXPECT_EQ(chat.count(), 2u);
 }
@@ -642,14 +642,14 @@ TEST_F(ChatTest, AnEndedChatStopsPollingInsteadOfRetryingForever) {
 TEST_F(ChatTest, PollingPausesWhileThePageIsNotShownAndOldLoopsAreDropped) {
   auto& page = live_page();
   ASSERT_TRUE(until([&] { return chat.waiting() == 1; }));
-  page.selectChatView(false);  // All while a Top poll is on its way
+  page.live_chat().selectView(false);  // All while a Top poll is on its way
   ASSERT_TRUE(until([&] { return chat.waiting() == 2; }));
   chat.answer("top-0", batch({"t1"}, "top-1"));
   chat.answer("all-0", batch({"a1"}, "all-1", 1000));
-  ASSERT_TRUE(until([&] { return page.chat().size() == 1; }));
+  ASSERT_TRUE(until([&] { return page.live_chat().messages().size() == 1; }));
   h.run_until([] { return false; }, 50ms);
-  ASSERT_EQ(page.chat().size(), 1u);
-  EXPECT_EQ(page.chat()[0].id, "a1");
+  ASSERT_EQ(page.live_chat().messages().size(), 1u);
+  EXPECT_EQ(page.live_chat().messages()[0].id, "a1");
 
   page.setShown(false);  // another tab
   h.advance(30s);
@@ -661,16 +661,16 @@ TEST_F(ChatTest, PollingPausesWhileThePageIsNotShownAndOldLoopsAreDropped) {
 
 TEST_F(ChatTest, SendingNeedsTheAccountAndOneMessageAtATime) {
   auto& page = live_page();
-  EXPECT_FALSE(page.submitChatText("hello"));
+  EXPECT_FALSE(page.live_chat().submitText("hello"));
   EXPECT_EQ(toast_messages(), (std::vector<std::string>{"Sign in to chat"}));
   signed_in = true;
-  EXPECT_FALSE(page.submitChatText("   "));
-  EXPECT_TRUE(page.submitChatText("  hi there "));
-  EXPECT_FALSE(page.submitChatText("second"));  // one in flight
+  EXPECT_FALSE(page.live_chat().submitText("   "));
+  EXPECT_TRUE(page.live_chat().submitText("  hi there "));
+  EXPECT_FALSE(page.live_chat().submitText("second"));  // one in flight
   ASSERT_TRUE(until([&] { return sends.waiting() == 1; }));
   EXPECT_EQ(sends.args(), (std::vector<std::string>{"UCowner|live0000001|hi there"}));
   sends.answer("UCowner|live0000001|hi there", Error("You are muted"));
-  ASSERT_TRUE(until([&] { return !page.chatSending(); }));
+  ASSERT_TRUE(until([&] { return !page.live_chat().sending(); }));
   EXPECT_EQ(toast_messages().back(), "Message not sent: You are muted");
 }
 

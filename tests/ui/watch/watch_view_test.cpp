@@ -563,7 +563,7 @@ TEST_F(WatchView, LiveChatPanel) {
   }
   b.continuation = "top-1";
   chat.answer("top-0", b);
-  ASSERT_TRUE(until([&] { return page.chat().size() == 8; }));
+  ASSERT_TRUE(until([&] { return page.live_chat().messages().size() == 8; }));
   h.process();
   EXPECT_TRUE(h.get("chat-list")->isVisible());
   h.screenshot("watch-live-chat");
@@ -579,7 +579,7 @@ TEST_F(WatchView, LiveChatPanel) {
   EXPECT_TRUE(input->isEnabled());
   EXPECT_TRUE(h.get("chat-send")->isVisible());
   h.click(h.get("chat-hide"));
-  EXPECT_TRUE(page.chatHidden());
+  EXPECT_TRUE(page.live_chat().hidden());
 }
 
 TEST_F(WatchView, APageAtItsTopStaysThereWhileItsHeaderChangesOverLaidOutComments) {

@@ -267,13 +267,13 @@ TEST_F(WatchProgram, ALiveChatPollsAtTheServersPaceUntilItEnds) {
   hand_over("https://www.youtube.com/watch?v=X4VbdwhkE10");
   watch::WatchPage* page = page_of("X4VbdwhkE10");
   ASSERT_TRUE(page);
-  ASSERT_TRUE(h.run_until([&] { return page->hasChat() && !page->chat().empty(); }));
+  ASSERT_TRUE(h.run_until([&] { return page->live_chat().available() && !page->live_chat().messages().empty(); }));
   ASSERT_EQ(polls(), 1u);
   const std::string top_continuation = page->details()->live_chat->first;
   EXPECT_NE(server.requests_to("/youtubei/v1/live_chat/get_live_chat")[0].body.find(top_continuation),
             std::string::npos);
-  const size_t shown = page->chat().size();
-  EXPECT_FALSE(page->chat_notice());
+  const size_t shown = page->live_chat().messages().size();
+  EXPECT_FALSE(page->live_chat().notice_text());
   // The open list follows the chat: it shows the newest messages.
   ASSERT_TRUE(item("chat-list"));
   EXPECT_EQ(item("chat-list")->property("count").toInt(), int(shown));
@@ -285,11 +285,11 @@ TEST_F(WatchProgram, ALiveChatPollsAtTheServersPaceUntilItEnds) {
   EXPECT_EQ(polls(), 1u);
   ASSERT_TRUE(h.run_until([&] {
     h.advance(100ms);
-    return page->chat_notice().has_value();
+    return page->live_chat().notice_text().has_value();
   }));
   EXPECT_EQ(polls(), 2u);
-  EXPECT_EQ(*page->chat_notice(), "Chat has ended");
-  EXPECT_GT(page->chat().size(), shown);
+  EXPECT_EQ(*page->live_chat().notice_text(), "Chat has ended");
+  EXPECT_GT(page->live_chat().messages().size(), shown);
   EXPECT_EQ(text_of("chat-status"), "Chat has ended");
   EXPECT_TRUE(h.run_until([&] { return item("chat-list")->property("atYEnd").toBool(); }));
   screenshot("watch-program-live-chat-ended");

@@ -8,7 +8,7 @@ WatchSidePanel {
     id: chat
     objectName: "chat-panel"
     property QtObject page: null
-    readonly property bool shown: page !== null && page.hasChat
+    readonly property bool shown: page !== null && page.chat.available
     visible: shown
     height: shown ? implicitHeight : 0
     headerColor: "transparent"
@@ -22,8 +22,8 @@ WatchSidePanel {
     Connections {
         target: chat.page
         function onChatChanged() {
-            if (chat.page.chatScrollRequests === list.followed) return
-            list.followed = chat.page.chatScrollRequests
+            if (chat.page.chat.scrollRequests === list.followed) return
+            list.followed = chat.page.chat.scrollRequests
             list.following = true
             list.toEnd()
         }
@@ -47,13 +47,13 @@ WatchSidePanel {
                 font.weight: Font.DemiBold
                 font.pixelSize: Ui.rem
             }
-            Chip { id: chatTop; objectName: "chat-top"; label: I18n.tr("Top"); selected: chat.page && chat.page.chatTop; onClicked: chat.page.selectChatView(true) }
-            Chip { id: chatAll; objectName: "chat-all"; label: I18n.tr("All"); selected: chat.page && !chat.page.chatTop; onClicked: chat.page.selectChatView(false) }
+            Chip { id: chatTop; objectName: "chat-top"; label: I18n.tr("Top"); selected: chat.page && chat.page.chat.top; onClicked: chat.page.chat.selectView(true) }
+            Chip { id: chatAll; objectName: "chat-all"; label: I18n.tr("All"); selected: chat.page && !chat.page.chat.top; onClicked: chat.page.chat.selectView(false) }
             IconButton {
                 id: chatHide
                 objectName: "chat-hide"
-                icon: chat.page && chat.page.chatHidden ? "chevron-down" : "chevron-up"
-                onClicked: chat.page.toggleChatHidden()
+                icon: chat.page && chat.page.chat.hidden ? "chevron-down" : "chevron-up"
+                onClicked: chat.page.chat.toggleHidden()
             }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Pal.border }
@@ -61,7 +61,7 @@ WatchSidePanel {
 
     Item {
         objectName: "chat-wrap"
-        readonly property bool shown: chat.page !== null && !chat.page.chatHidden
+        readonly property bool shown: chat.page !== null && !chat.page.chat.hidden
         visible: shown
         width: parent.width
         height: shown ? 440 : 0
@@ -84,9 +84,9 @@ WatchSidePanel {
             spacing: 0.25 * Ui.rem
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: chat.shown ? chat.page.chatList : null
+            model: chat.shown ? chat.page.chat.list : null
             onMovementStarted: following = false  // the user scrolls back
-            onContentYChanged: if (chat.page) chat.page.setChatScroll(Math.max(0, contentHeight - height), contentY - originY + topMargin)
+            onContentYChanged: if (chat.page) chat.page.chat.setScroll(Math.max(0, contentHeight - height), contentY - originY + topMargin)
             delegate: Rectangle {
                 id: chatMessage
                 required property string author
@@ -135,8 +135,8 @@ WatchSidePanel {
                     id: status
                     objectName: "chat-status"
                     y: 0.5 * Ui.rem
-                    visible: chat.page !== null && chat.page.chatNotice.length > 0 && chat.page.chatList.count > 0
-                    text: chat.page ? chat.page.chatNotice : ""
+                    visible: chat.page !== null && chat.page.chat.notice.length > 0 && chat.page.chat.list.count > 0
+                    text: chat.page ? chat.page.chat.notice : ""
                     textFormat: Text.PlainText
                     color: Pal.text_muted
                     font.pixelSize: 0.75 * Ui.rem
@@ -150,7 +150,7 @@ WatchSidePanel {
             visible: list.count === 0
             anchors.horizontalCenter: parent.horizontalCenter
             y: 1.5 * Ui.rem
-            text: chat.page && chat.page.chatNotice.length > 0 ? I18n.tr(chat.page.chatNotice) : I18n.tr("Loading chat…")
+            text: chat.page && chat.page.chat.notice.length > 0 ? I18n.tr(chat.page.chat.notice) : I18n.tr("Loading chat…")
             textFormat: Text.PlainText
             color: Pal.text_secondary
             font.pixelSize: 0.875 * Ui.rem
@@ -158,7 +158,7 @@ WatchSidePanel {
     }
 
     Item {
-        readonly property bool shown: chat.page !== null && !chat.page.chatHidden
+        readonly property bool shown: chat.page !== null && !chat.page.chat.hidden
         visible: shown
         width: parent.width
         height: shown ? inputRow.implicitHeight + Ui.rem + 1 : 0
@@ -169,21 +169,21 @@ WatchSidePanel {
             y: 0.5 * Ui.rem + 1
             width: parent.width - 1.5 * Ui.rem
             spacing: 0.5 * Ui.rem
-            readonly property bool signedIn: chat.page && chat.page.chatSignedIn
+            readonly property bool signedIn: chat.page && chat.page.chat.signedIn
             TextField {
                 id: input
                 objectName: "chat-input"
                 width: parent.width - (inputRow.signedIn ? send.width + 0.5 * Ui.rem : 0)
-                placeholderText: chat.page ? chat.page.chatPlaceholder : ""
-                enabled: inputRow.signedIn && !(chat.page && chat.page.chatSending)
-                onAccepted: if (chat.page.submitChatText(text)) text = ""
+                placeholderText: chat.page ? chat.page.chat.placeholder : ""
+                enabled: inputRow.signedIn && !(chat.page && chat.page.chat.sending)
+                onAccepted: if (chat.page.chat.submitText(text)) text = ""
             }
             IconButton {
                 id: send
                 objectName: "chat-send"
                 visible: inputRow.signedIn
                 icon: "send"
-                onClicked: if (chat.page.submitChatText(input.text)) input.text = ""
+                onClicked: if (chat.page.chat.submitText(input.text)) input.text = ""
             }
         }
     }

@@ -120,15 +120,18 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
       m_jobs(std::move(jobs)) {
   m_session.add_page(*this);
   m_comment_model = new CommentRowsModel(this);
+  m_chat = new WatchChat(WatchChat::Jobs{m_jobs.live_chat, m_jobs.send_chat, m_jobs.signed_in}, ui.executor(),
+                         ui.scheduler(), ui.toasts(), this);
+  connect(m_chat, &WatchChat::changed, this, &WatchPage::count_render);
   connect(this, &WatchPage::commentsChanged, this, &WatchPage::queue_comment_model_update);
   m_local_queue = read_local_queue(m_store, m_playlist_id);
   open_in_player(m_player.player(), m_video_id, m_local_queue, route.start);
   connect(&m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
   connect(&m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
   connect(&m_shell.events(), &ShellEvents::layoutChanged, this, &WatchPage::fullscreenChanged);
-  for (auto redraw : {&WatchPage::fullscreenChanged, &WatchPage::detailsChanged, &WatchPage::ratingChanged,
-                      &WatchPage::queueChanged, &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged,
-                      &WatchPage::commentsChanged, &WatchPage::chatChanged})
+  for (auto redraw :
+       {&WatchPage::fullscreenChanged, &WatchPage::detailsChanged, &WatchPage::ratingChanged, &WatchPage::queueChanged,
+        &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged, &WatchPage::commentsChanged})
     connect(this, redraw, this, &WatchPage::count_render);
   m_session.set_next_video(std::nullopt);
   m_session.set_chapters_panel_open(false);
@@ -225,7 +228,6 @@ void WatchPage::refresh() {
   PageObject::refresh();
   emit ratingChanged();
   emit chaptersChanged();
-  emit chatChanged();
   emit commentsChanged();
 }
 
@@ -257,11 +259,7 @@ void WatchPage::count_render() {
 void WatchPage::setShown(bool shown) {
   if (m_shown == shown) return;
   m_shown = shown;
-  if (shown && m_chat_paused) {
-    auto [generation, continuation] = std::move(*m_chat_paused);
-    m_chat_paused.reset();
-    run_chat_poll(generation, std::move(continuation));
-  }
+  m_chat->set_shown(shown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,7 +294,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   rebuild_details_lists();
   emit detailsChanged();
   emit queueChanged();  // the queue's title is the playlist's of the details
-  if (m_details->live_chat) poll_live_chat();
+  if (m_details->live_chat) m_chat->start(m_details->channel_id, m_video_id, *m_details->live_chat);
   if (comments_token && !m_settings.current()->hide_comments) load_comments(*comments_token, false);
   refresh();
 }
@@ -834,123 +832,6 @@ void WatchPage::apply_replies(const std::string& comment_id, uint64_t request, R
 
 void WatchPage::openCommentAuthor(const QString& channel_id) {
   if (!channel_id.isEmpty()) m_jobs.navigate(route::Channel{channel_id.toStdString()});
-}
-
-// ---------------------------------------------------------------------------------------------
-// Live chat
-
-bool WatchPage::hasChat() const { return m_details_status == DetailsStatus::Loaded && m_details->live_chat; }
-
-QString WatchPage::chatNotice() const { return q(m_chat_notice); }
-
-bool WatchPage::chatSignedIn() const { return m_jobs.signed_in && m_jobs.signed_in(); }
-
-QString WatchPage::chatPlaceholder() const {
-  return q(chatSignedIn() ? kelvarin::tr("Chat…") : kelvarin::tr("Sign in to chat"));
-}
-
-void WatchPage::poll_live_chat() {
-  if (!hasChat()) return;
-  ++m_chat_generation;
-  m_chat_messages.clear();
-  m_chat_list.set_messages(m_chat_messages);
-  m_chat_notice.reset();
-  m_chat_paused.reset();
-  const auto& [top, all] = *m_details->live_chat;
-  run_chat_poll(m_chat_generation, m_chat_top ? top : all);
-}
-
-void WatchPage::run_chat_poll(uint64_t generation, std::string continuation) {
-  if (generation != m_chat_generation) return;
-  // Polling waits while the page is not shown and goes on when it is shown again.
-  if (!m_shown) {
-    m_chat_polling = false;
-    m_chat_paused = std::make_pair(generation, std::move(continuation));
-    return;
-  }
-  m_chat_polling = true;
-  run_on_worker(
-      this, m_ui.executor(), [job = m_jobs.live_chat, continuation] { return job(continuation); },
-      [this, generation, continuation](Result<LiveChatBatch> r) {
-        apply_chat_batch(generation, continuation, std::move(r));
-      });
-}
-
-void WatchPage::apply_chat_batch(uint64_t generation, std::string continuation, Result<LiveChatBatch> result) {
-  if (generation != m_chat_generation) return;
-  bool follow = chat_follows_end(m_chat_max, m_chat_distance);
-  uint64_t delay = 0;
-  bool goes_on = true;
-  if (!result && is_chat_ended(result.error())) {
-    // A chat that answers without a continuation is over, not failing.
-    m_chat_notice = "Chat has ended";
-    goes_on = false;
-  } else if (!result) {
-    m_chat_notice = "Could not load chat, retrying…";
-    delay = 10000;
-  } else {
-    m_chat_notice.reset();
-    merge_chat_batch(m_chat_messages, result->messages);
-    m_chat_list.set_messages(m_chat_messages);
-    delay = chat_poll_delay_ms(result->timeout_ms);
-    if (result->continuation) {
-      continuation = *result->continuation;
-    } else {
-      m_chat_notice = "Chat has ended";
-      goes_on = false;
-    }
-  }
-  if (follow) ++m_chat_scroll_requests;
-  m_chat_polling = goes_on;
-  emit chatChanged();
-  refresh();
-  if (!goes_on) return;
-  QPointer<WatchPage> self(this);
-  m_scheduler.post_after(std::chrono::milliseconds(delay), [self, generation, continuation] {
-    if (self) self->run_chat_poll(generation, continuation);
-  });
-}
-
-void WatchPage::setChatScroll(double max_distance, double distance) {
-  m_chat_max = max_distance;
-  m_chat_distance = distance;
-}
-
-void WatchPage::selectChatView(bool top) {
-  if (m_chat_top == top) return;
-  m_chat_top = top;
-  poll_live_chat();
-  emit chatChanged();
-}
-
-void WatchPage::toggleChatHidden() {
-  m_chat_hidden = !m_chat_hidden;
-  emit chatChanged();
-}
-
-bool WatchPage::submitChatText(const QString& text) {
-  std::string trimmed(trim_unicode(text.toStdString()));
-  if (trimmed.empty()) return false;
-  if (!m_jobs.signed_in || !m_jobs.signed_in()) {
-    m_toasts.show(std::string(kelvarin::tr("Sign in to chat")));
-    return false;
-  }
-  if (m_details_status != DetailsStatus::Loaded || m_chat_sending) return false;
-  m_chat_sending = true;
-  emit chatChanged();
-  run_on_worker(
-      this, m_ui.executor(),
-      [job = m_jobs.send_chat, channel = m_details->channel_id, id = m_video_id, trimmed] {
-        return job(channel, id, trimmed);
-      },
-      [this](Status s) { apply_chat_send(std::move(s)); });
-  return true;
-}
-
-void WatchPage::apply_chat_send(Status status) {
-  m_chat_sending = false;
-  if (!status.ok()) m_toasts.show(tr_fmt("Message not sent: {0}", friendly_error_text(status.error().to_string())));
-  emit chatChanged();
 }
 
 }  // namespace kelvarin::ui::watch

@@ -26,6 +26,7 @@
 #include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
+#include "ui/pages/watch/WatchChat.h"
 #include "ui/pages/watch/WatchRules.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -128,16 +129,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(kelvarin::ui::watch::CommentRowsModel* commentModel READ commentModel CONSTANT)
   Q_PROPERTY(QString timedStatus READ timedStatus NOTIFY commentsChanged)
   // live chat
-  Q_PROPERTY(bool hasChat READ hasChat NOTIFY chatChanged)
-  // The shown messages: a batch changes only the rows it adds and drops.
-  Q_PROPERTY(QObject* chatList READ chatList CONSTANT)
-  Q_PROPERTY(QString chatNotice READ chatNotice NOTIFY chatChanged)
-  Q_PROPERTY(bool chatTop READ chatTop NOTIFY chatChanged)
-  Q_PROPERTY(bool chatHidden READ chatHidden NOTIFY chatChanged)
-  Q_PROPERTY(bool chatSending READ chatSending NOTIFY chatChanged)
-  Q_PROPERTY(QString chatPlaceholder READ chatPlaceholder NOTIFY chatChanged)
-  Q_PROPERTY(bool chatSignedIn READ chatSignedIn NOTIFY chatChanged)
-  Q_PROPERTY(int chatScrollRequests READ chatScrollRequests NOTIFY chatChanged)
+  Q_PROPERTY(kelvarin::ui::watch::WatchChat* chat READ chat CONSTANT)
 
  public:
   // From `ui`: the Player, the watch session (what the page shares with the player views: the
@@ -163,10 +155,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   bool comments_loading() const { return m_comments_loading; }
   bool related_loading() const { return m_related_loading; }
   uint64_t timed_count() const { return m_timed_count; }
-  const std::vector<ChatMessage>& chat() const { return m_chat_messages; }
-  const std::optional<std::string>& chat_notice() const { return m_chat_notice; }
-  uint64_t chat_generation() const { return m_chat_generation; }
-  bool chat_polling() const { return m_chat_polling; }
+  WatchChat& live_chat() { return *m_chat; }
   bool shown() const { return m_shown; }
 
   // The page's reaction to one event of the Player (0 ended, 1 loaded, other values redraw). Only
@@ -217,15 +206,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   QVariantList commentRows() const;
   CommentRowsModel* commentModel() const { return m_comment_model; }
   QString timedStatus() const;
-  bool hasChat() const;
-  QObject* chatList() { return &m_chat_list; }
-  QString chatNotice() const;
-  bool chatTop() const { return m_chat_top; }
-  bool chatHidden() const { return m_chat_hidden; }
-  bool chatSending() const { return m_chat_sending; }
-  QString chatPlaceholder() const;
-  bool chatSignedIn() const;
-  int chatScrollRequests() const { return m_chat_scroll_requests; }
+  WatchChat* chat() const { return m_chat; }
 
   // The page is drawn (its view is visible) or not: chat polling pauses while it is not.
   Q_INVOKABLE void setShown(bool shown);
@@ -267,17 +248,9 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_INVOKABLE void moreReplies(const QString& comment_id);
   Q_INVOKABLE void openCommentAuthor(const QString& channel_id);
 
-  Q_INVOKABLE void selectChatView(bool top);
-  Q_INVOKABLE void toggleChatHidden();
-  // Sends the text (trimmed); returns whether it went out, so the input is emptied.
-  Q_INVOKABLE bool submitChatText(const QString& text);
-  // The chat list's scroll state before a batch is merged (the view reports it as it scrolls).
-  Q_INVOKABLE void setChatScroll(double max_distance, double distance);
-
   // The comments load of the first page (`append` false: replaces the list) or the next one.
   void load_comments(std::string token, bool append);
   void load_replies(const std::string& comment_id, std::string token);
-  void poll_live_chat();
   // One chapter and timed-comments tick (the timers call these every 500 ms).
   void check_chapter();
   void timed_tick();
@@ -292,7 +265,6 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void chaptersChanged();
   void currentChapterChanged();
   void commentsChanged();
-  void chatChanged();
   // Asks the view to scroll the page to its top (the player into view).
   void scrollToTopRequested();
   // Asks the queue list to show this row at its top.
@@ -306,11 +278,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void apply_votes(Result<DislikeVotes> result);
   void apply_comments(uint64_t generation, bool append, Result<CommentsPage> result);
   void apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result);
-  void run_chat_poll(uint64_t generation, std::string continuation);
-  void apply_chat_batch(uint64_t generation, std::string continuation, Result<LiveChatBatch> result);
   void rate(int8_t rating);
   void send_rating(int8_t rating);
-  void apply_chat_send(Status status);
   void start_chapter_tick();
   void start_timed_tick();
   void tick_later(uint64_t task);
@@ -369,18 +338,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   mutable std::optional<std::vector<TimedComment>> m_timed_index;  // of m_comments, made when first needed
   uint64_t m_tasks = 0;                                            // numbers the timer loops
 
-  std::vector<ChatMessage> m_chat_messages;
-  ChatMessageList m_chat_list;
-  std::optional<std::string> m_chat_notice;
-  uint64_t m_chat_generation = 0;
-  bool m_chat_top = true;
-  bool m_chat_hidden = false;
-  bool m_chat_sending = false;
-  bool m_chat_polling = false;
-  // A poll that waits for the page to be shown again: its generation and continuation.
-  std::optional<std::pair<uint64_t, std::string>> m_chat_paused;
-  double m_chat_max = 0, m_chat_distance = 0;
-  int m_chat_scroll_requests = 0;
+  WatchChat* m_chat = nullptr;  // a child of the page
 
   bool m_render_counted = false;  // this turn of the event loop already counted a render
 };

@@ -247,7 +247,7 @@ Item {
         }
         Loader {
             width: parent.width
-            active: root.filled && root.page !== null && root.page.hasChat
+            active: root.filled && root.page !== null && root.page.chat.available
             sourceComponent: WatchChatPanel { page: root.page }
         }
         Loader {
