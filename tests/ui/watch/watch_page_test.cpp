@@ -296,16 +296,16 @@ TEST_F(WatchPageTest, TheDownloadMenuOffersFiveFormatsAndHandsThePickToTheDownlo
 
 TEST_F(WatchPageTest, RatingsAreLocalFirstAndReachTheAccountOneRequestAtATime) {
   auto& page = open("vid00000001");
-  page.like();
+  page.rating().like();
   EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");
-  EXPECT_EQ(page.rating(), 1);
+  EXPECT_EQ(page.rating().value(), 1);
   EXPECT_EQ(rates.count(), 0u);  // signed out: nothing is sent
 
   // Regression: like then unlike sent both at once; the later arrival decided the account's state.
   signed_in = true;
-  page.dislike();
-  page.dislike();  // back to none while "dislike" is on its way
-  page.like();     // and to like: only this wish is kept
+  page.rating().dislike();
+  page.rating().dislike();  // back to none while "dislike" is on its way
+  page.rating().like();     // and to like: only this wish is kept
   EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");
   ASSERT_TRUE(until([&] { return rates.waiting() == 1; }));
   EXPECT_EQ(rates.args(), (std::vector<std::string>{"vid00000001:dislike"}));
@@ -323,20 +323,20 @@ TEST_F(WatchPageTest, DislikeCountsComeWithTheRydSettingAndFollowTheClicks) {
   votes.preset("vid00000001", DislikeVotes{10, 4, 100, 4.0});
   auto& page = open("vid00000001");
   next.answer("vid00000001", watch_next_of("vid00000001"));
-  ASSERT_TRUE(until([&] { return page.dislike_votes().has_value(); }));
-  EXPECT_EQ(page.likeLabel(), "10");
-  EXPECT_EQ(page.dislikeLabel(), "4");
-  page.dislike();
-  EXPECT_EQ(page.dislikeLabel(), "5");
-  EXPECT_TRUE(page.hasRatio());
+  ASSERT_TRUE(until([&] { return page.rating().votes().has_value(); }));
+  EXPECT_EQ(page.rating().likeLabel(), "10");
+  EXPECT_EQ(page.rating().dislikeLabel(), "4");
+  page.rating().dislike();
+  EXPECT_EQ(page.rating().dislikeLabel(), "5");
+  EXPECT_TRUE(page.rating().hasRatio());
 
   EXPECT_TRUE(settings.update([](Settings& s) { s.ryd = false; }));
   auto& off = open("vid00000002");
   next.answer("vid00000002", watch_next_of("vid00000002"));
   ASSERT_TRUE(until([&] { return off.details_status() == DetailsStatus::Loaded; }));
   EXPECT_EQ(votes.args(), (std::vector<std::string>{"vid00000001"}));
-  EXPECT_EQ(off.likeLabel(), "1,234");
-  EXPECT_EQ(off.dislikeLabel(), "");
+  EXPECT_EQ(off.rating().likeLabel(), "1,234");
+  EXPECT_EQ(off.rating().dislikeLabel(), "");
 }
 
 uint64_t page_renders() { return perf_take_counters()[size_t(PerfCounter::PageRenders)]; }

@@ -414,7 +414,7 @@ TEST_F(WatchView, ARightClickOnACommentOffersItsShownTextAndLinks) {
 TEST_F(WatchView, RatingPillFollowsTheLocalRating) {
   votes.preset("vid00000001", DislikeVotes{10, 2, 0, 0});
   auto& page = shown(1280, 900, rich_details("vid00000001"));
-  ASSERT_TRUE(until([&] { return page.dislike_votes().has_value(); }));
+  ASSERT_TRUE(until([&] { return page.rating().votes().has_value(); }));
   h.process();
   EXPECT_EQ(h.get("w-like-label")->property("text").toString(), "10");
   h.click(h.get("w-like"));
@@ -423,6 +423,10 @@ TEST_F(WatchView, RatingPillFollowsTheLocalRating) {
   EXPECT_EQ(h.get("w-like-label")->property("text").toString(), "11");
   EXPECT_TRUE(h.get("w-ratio")->isVisible());
   h.screenshot("watch-liked");
+  // Guards: a rating saved elsewhere (the same video in another tab) showed here only after a redraw
+  // of the whole page.
+  ASSERT_TRUE(db->kv_set("rating:vid00000001", "0").ok());
+  EXPECT_TRUE(until([&] { return h.get("w-like-label")->property("text").toString() == "10"; }));
 }
 
 TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {

@@ -93,7 +93,7 @@ Column {
                             height: parent.height
                             width: likeRow.implicitWidth + 1.75 * Ui.rem
                             radius: height / 2
-                            color: (details.page && details.page.rating === 1) || likeHover.hovered ? Pal.hover : "transparent"
+                            color: (details.page && details.page.rating.value === 1) || likeHover.hovered ? Pal.hover : "transparent"
                             Row {
                                 id: likeRow
                                 x: Ui.rem
@@ -104,12 +104,12 @@ Column {
                                     name: "thumbs-up"
                                     width: 1.25 * Ui.rem
                                     height: 1.25 * Ui.rem
-                                    color: details.page && details.page.rating === 1 ? Pal.accent : Pal.text
+                                    color: details.page && details.page.rating.value === 1 ? Pal.accent : Pal.text
                                 }
                                 Text {
                                     objectName: "w-like-label"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: details.page ? details.page.likeLabel : ""
+                                    text: details.page ? details.page.rating.likeLabel : ""
                                     textFormat: Text.PlainText
                                     color: Pal.text
                                     font.pixelSize: 0.875 * Ui.rem
@@ -117,7 +117,7 @@ Column {
                                 }
                             }
                             HoverHandler { id: likeHover; cursorShape: Qt.PointingHandCursor }
-                            TapHandler { onTapped: details.page.like() }
+                            TapHandler { onTapped: details.page.rating.like() }
                         }
                         Rectangle {
                             width: 1
@@ -131,7 +131,7 @@ Column {
                             height: parent.height
                             width: dislikeRow.implicitWidth + 1.75 * Ui.rem
                             radius: height / 2
-                            color: (details.page && details.page.rating === -1) || dislikeHover.hovered ? Pal.hover : "transparent"
+                            color: (details.page && details.page.rating.value === -1) || dislikeHover.hovered ? Pal.hover : "transparent"
                             Row {
                                 id: dislikeRow
                                 x: 0.75 * Ui.rem
@@ -142,13 +142,13 @@ Column {
                                     name: "thumbs-down"
                                     width: 1.25 * Ui.rem
                                     height: 1.25 * Ui.rem
-                                    color: details.page && details.page.rating === -1 ? Pal.accent : Pal.text
+                                    color: details.page && details.page.rating.value === -1 ? Pal.accent : Pal.text
                                 }
                                 Text {
                                     objectName: "w-dislike-label"
                                     visible: text.length > 0
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: details.page ? details.page.dislikeLabel : ""
+                                    text: details.page ? details.page.rating.dislikeLabel : ""
                                     textFormat: Text.PlainText
                                     color: Pal.text
                                     font.pixelSize: 0.875 * Ui.rem
@@ -156,12 +156,12 @@ Column {
                                 }
                             }
                             HoverHandler { id: dislikeHover; cursorShape: Qt.PointingHandCursor }
-                            TapHandler { onTapped: details.page.dislike() }
+                            TapHandler { onTapped: details.page.rating.dislike() }
                         }
                     }
                 }
                 Item {
-                    readonly property bool shown: details.page !== null && details.page.hasRatio
+                    readonly property bool shown: details.page !== null && details.page.rating.hasRatio
                     visible: shown
                     width: parent.width
                     height: shown ? 0.25 * Ui.rem + 2 : 0
@@ -176,7 +176,7 @@ Column {
                         Rectangle {
                             objectName: "w-ratio-fill"
                             height: parent.height
-                            width: parent.width * (details.page ? details.page.ratio : 0)
+                            width: parent.width * (details.page ? details.page.rating.ratio : 0)
                             radius: 1
                             color: Pal.text
                         }

@@ -45,12 +45,6 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.s
 QString q(const std::string& s) { return q(std::string_view(s)); }
 QString q(const std::optional<std::string>& s) { return s ? q(std::string_view(*s)) : QString(); }
 
-// Rating requests are sent one at a time per video, whichever page asked.
-std::map<std::string, RatingSender>& rating_senders() {
-  static std::map<std::string, RatingSender> senders;
-  return senders;
-}
-
 QVariantMap video_map(const VideoItem& v) {
   QVariantMap m;
   m["item"] = QVariant::fromValue(CardItem(v));
@@ -88,18 +82,6 @@ QVariantMap item_map(const Item& item) {
   return m;
 }
 
-// Sends one rating to the account; when it ends, the newest rating wanted meanwhile follows. The
-// chain belongs to the application, not to a page, so closing the page loses nothing.
-void send_rating_request(Toasts& toasts, Executor& executor, std::function<Status(std::string, std::string)> job,
-                         std::string id, int8_t value) {
-  run_on_worker(
-      &toasts, executor, [job, id, value] { return job(id, std::string(rating_endpoint(value))); },
-      [&toasts, &executor, job, id](Status status) {
-        if (!status.ok()) toasts.show(std::string(kelvarin::tr("Couldn't update the rating on your YouTube account")));
-        if (auto next = rating_senders()[id].finished()) send_rating_request(toasts, executor, job, id, *next);
-      });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -123,15 +105,18 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
   m_chat = new WatchChat(WatchChat::Jobs{m_jobs.live_chat, m_jobs.send_chat, m_jobs.signed_in}, ui.executor(),
                          ui.scheduler(), ui.toasts(), this);
   connect(m_chat, &WatchChat::changed, this, &WatchPage::count_render);
+  m_rating = new WatchRating(m_video_id, WatchRating::Parts{m_store, m_settings, ui.executor(), m_toasts},
+                             WatchRating::Jobs{m_jobs.votes, m_jobs.rate, m_jobs.signed_in}, this);
+  connect(m_rating, &WatchRating::changed, this, &WatchPage::count_render);
   connect(this, &WatchPage::commentsChanged, this, &WatchPage::queue_comment_model_update);
   m_local_queue = read_local_queue(m_store, m_playlist_id);
   open_in_player(m_player.player(), m_video_id, m_local_queue, route.start);
   connect(&m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
   connect(&m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
   connect(&m_shell.events(), &ShellEvents::layoutChanged, this, &WatchPage::fullscreenChanged);
-  for (auto redraw :
-       {&WatchPage::fullscreenChanged, &WatchPage::detailsChanged, &WatchPage::ratingChanged, &WatchPage::queueChanged,
-        &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged, &WatchPage::commentsChanged})
+  for (auto redraw : {&WatchPage::fullscreenChanged, &WatchPage::detailsChanged, &WatchPage::subscribedChanged,
+                      &WatchPage::queueChanged, &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged,
+                      &WatchPage::commentsChanged})
     connect(this, redraw, this, &WatchPage::count_render);
   m_session.set_next_video(std::nullopt);
   m_session.set_chapters_panel_open(false);
@@ -145,9 +130,9 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
     refresh();
   });
   m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
-    if (change.changed(StoreList::KeyValue) || change.changed(StoreList::Subscriptions)) emit ratingChanged();
+    if (change.changed(StoreList::KeyValue)) m_rating->reread();
+    if (change.changed(StoreList::Subscriptions)) emit subscribedChanged();
   });
-  m_rating_at_open = load_local_rating(m_store, m_video_id);
   start_loads();
 }
 
@@ -158,10 +143,7 @@ bool WatchPage::fullscreen() const { return m_shell.fullscreen(); }
 kelvarin::player::Player* WatchPage::player() const { return &m_player.player(); }
 
 void WatchPage::start_loads() {
-  if (m_settings.current()->ryd && m_jobs.votes)
-    run_on_worker(
-        this, m_ui.executor(), [job = m_jobs.votes, id = m_video_id] { return job(id); },
-        [this](Result<DislikeVotes> r) { apply_votes(std::move(r)); });
+  m_rating->start();
   std::optional<std::string> list;
   if (m_playlist_id && !m_playlist_id->starts_with("local:")) list = m_playlist_id;
   run_on_worker(
@@ -226,7 +208,8 @@ void WatchPage::play_next() {
 
 void WatchPage::refresh() {
   PageObject::refresh();
-  emit ratingChanged();
+  emit subscribedChanged();
+  m_rating->reread();
   emit chaptersChanged();
   emit commentsChanged();
 }
@@ -291,6 +274,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   std::optional<std::string> comments_token = w.comments_continuation;
   m_details = std::move(w);
   m_details_status = DetailsStatus::Loaded;
+  m_rating->set_like_text(m_details->like_text);
   rebuild_details_lists();
   emit detailsChanged();
   emit queueChanged();  // the queue's title is the playlist's of the details
@@ -489,48 +473,7 @@ void WatchPage::toggleSubscription() {
   channel.avatar = m_details->channel_avatar;
   channel.subscribers_text = m_details->subscribers_text;
   subscribe_click(m_ui, channel);
-  emit ratingChanged();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Ratings
-
-int WatchPage::rating() const { return load_local_rating(m_store, m_video_id); }
-
-QString WatchPage::likeLabel() const {
-  return q(rating_view(m_votes, m_details ? m_details->like_text : std::nullopt, int8_t(rating()), m_rating_at_open)
-               .like_label);
-}
-QString WatchPage::dislikeLabel() const {
-  return q(rating_view(m_votes, std::nullopt, int8_t(rating()), m_rating_at_open).dislike_label);
-}
-double WatchPage::ratio() const {
-  return rating_view(m_votes, std::nullopt, int8_t(rating()), m_rating_at_open).ratio.value_or(0);
-}
-bool WatchPage::hasRatio() const {
-  return rating_view(m_votes, std::nullopt, int8_t(rating()), m_rating_at_open).ratio.has_value();
-}
-
-void WatchPage::like() { rate(rating_after_click(int8_t(rating()), true)); }
-void WatchPage::dislike() { rate(rating_after_click(int8_t(rating()), false)); }
-
-void WatchPage::rate(int8_t value) {
-  save_local_rating(m_store, m_video_id, value);
-  emit ratingChanged();
-  if (!m_jobs.signed_in || !m_jobs.signed_in()) return;
-  if (auto now = rating_senders()[m_video_id].want(value)) send_rating(*now);
-}
-
-void WatchPage::send_rating(int8_t value) {
-  send_rating_request(m_toasts, m_ui.executor(), m_jobs.rate, m_video_id, value);
-}
-
-void WatchPage::apply_votes(Result<DislikeVotes> result) {
-  if (!m_settings.current()->ryd) return;
-  if (result) m_votes = *result;
-  else m_votes.reset();
-  emit ratingChanged();
-  refresh();
+  emit subscribedChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

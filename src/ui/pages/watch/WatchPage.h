@@ -1,8 +1,9 @@
 #pragma once
 // The watch page: one video in the shared Player, with its details (title, channel, counts,
-// description, chapters), the local and account ratings with the Return YouTube Dislike counts, the
-// related videos and the next video, the comments with their replies and the timed mode, the live
-// chat and the Player's queue. WatchPage.qml draws it; every click calls one method here.
+// description, chapters), the related videos and the next video, the comments with their replies
+// and the timed mode, and the Player's queue; the rating (WatchRating) and the live chat (WatchChat)
+// are its child objects, which their views bind to as page.rating and page.chat. WatchPage.qml
+// draws it; every click calls one method here or in a child.
 //
 // Opening: the page tells the Player to play its video (keeping, replacing or emptying the queue) or,
 // when the Player already plays it, only seeks to the link's start. Its loads run on the worker and
@@ -27,6 +28,7 @@
 #include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/WatchChat.h"
+#include "ui/pages/watch/WatchRating.h"
 #include "ui/pages/watch/WatchRules.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -90,7 +92,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(QString channelName READ channelName NOTIFY detailsChanged)
   Q_PROPERTY(QString channelAvatar READ channelAvatar NOTIFY detailsChanged)
   Q_PROPERTY(QString subscribersText READ subscribersText NOTIFY detailsChanged)
-  Q_PROPERTY(bool subscribed READ subscribed NOTIFY ratingChanged)
+  Q_PROPERTY(bool subscribed READ subscribed NOTIFY subscribedChanged)
   Q_PROPERTY(QString infoLine READ infoLine NOTIFY detailsChanged)
   Q_PROPERTY(QString description READ description NOTIFY detailsChanged)
   // The shown description in the pieces its view draws (text_pieces).
@@ -100,12 +102,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(QVariantList relatedRows READ relatedRows NOTIFY detailsChanged)
   Q_PROPERTY(QVariantList relatedShorts READ relatedShorts NOTIFY detailsChanged)
   Q_PROPERTY(bool relatedLoading READ relatedLoading NOTIFY relatedLoadingChanged)
-  // ratings
-  Q_PROPERTY(int rating READ rating NOTIFY ratingChanged)
-  Q_PROPERTY(QString likeLabel READ likeLabel NOTIFY ratingChanged)
-  Q_PROPERTY(QString dislikeLabel READ dislikeLabel NOTIFY ratingChanged)
-  Q_PROPERTY(double ratio READ ratio NOTIFY ratingChanged)
-  Q_PROPERTY(bool hasRatio READ hasRatio NOTIFY ratingChanged)
+  // the rating buttons and counts
+  Q_PROPERTY(kelvarin::ui::watch::WatchRating* rating READ ratingObject CONSTANT)
   // queue and chapters panel (follow the Player)
   Q_PROPERTY(QString queueTitle READ queueTitle NOTIFY queueChanged)
   Q_PROPERTY(QString queueCounter READ queueCounter NOTIFY queueChanged)
@@ -147,8 +145,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   DetailsStatus details_status() const { return m_details_status; }
   const std::optional<WatchNext>& details() const { return m_details; }
   const std::optional<LocalQueue>& local_queue() const { return m_local_queue; }
-  int8_t rating_at_open() const { return m_rating_at_open; }
-  const std::optional<DislikeVotes>& dislike_votes() const { return m_votes; }
+  WatchRating& rating() { return *m_rating; }
   CommentsStatus comments_status() const { return m_comments_status; }
   const CommentsPage& comments_page() const { return m_comments; }
   const std::map<std::string, RepliesState>& replies() const { return m_replies.entries(); }
@@ -183,11 +180,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   QVariantList relatedRows() const;
   QVariantList relatedShorts() const;
   bool relatedLoading() const { return m_related_loading; }
-  int rating() const;
-  QString likeLabel() const;
-  QString dislikeLabel() const;
-  double ratio() const;
-  bool hasRatio() const;
+  WatchRating* ratingObject() const { return m_rating; }
   QString queueTitle() const;
   QString queueCounter() const;
   QVariantList queue() const;
@@ -223,8 +216,6 @@ class WatchPage final : public PageObject, public WatchSession::Page {
 
   Q_INVOKABLE void openChannel();
   Q_INVOKABLE void toggleSubscription();
-  Q_INVOKABLE void like();
-  Q_INVOKABLE void dislike();
   Q_INVOKABLE void share();
   Q_INVOKABLE void openDownloadMenu(double x, double y);
   Q_INVOKABLE void saveToPlaylist();
@@ -259,8 +250,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void fullscreenChanged();
   void detailsChanged();
   void relatedLoadingChanged();
-  // What the page reads from the store on every draw changed: the rating, the subscription.
-  void ratingChanged();
+  // The store's follow state of the channel may have changed.
+  void subscribedChanged();
   void queueChanged();
   void chaptersChanged();
   void currentChapterChanged();
@@ -275,11 +266,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void apply_watch_next(Result<WatchNext> result);
   void apply_related_page(Result<ItemPage> result);
   void set_related_loading(bool loading);
-  void apply_votes(Result<DislikeVotes> result);
   void apply_comments(uint64_t generation, bool append, Result<CommentsPage> result);
   void apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result);
-  void rate(int8_t rating);
-  void send_rating(int8_t rating);
   void start_chapter_tick();
   void start_timed_tick();
   void tick_later(uint64_t task);
@@ -315,9 +303,6 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   bool m_description_expanded = false;
   QVariantList m_chapter_list;
 
-  int8_t m_rating_at_open = 0;
-  std::optional<DislikeVotes> m_votes;
-
   std::optional<size_t> m_queue_scrolled_to;
   size_t m_player_chapter_count = 0;
   std::optional<size_t> m_current_chapter;
@@ -338,7 +323,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   mutable std::optional<std::vector<TimedComment>> m_timed_index;  // of m_comments, made when first needed
   uint64_t m_tasks = 0;                                            // numbers the timer loops
 
-  WatchChat* m_chat = nullptr;  // a child of the page
+  WatchChat* m_chat = nullptr;      // a child of the page
+  WatchRating* m_rating = nullptr;  // a child of the page
 
   bool m_render_counted = false;  // this turn of the event loop already counted a render
 };
