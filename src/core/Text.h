@@ -11,6 +11,7 @@
 #include "core/Utf8.h"  // next_code_point
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ bool ascii_iequals(std::string_view a, std::string_view b);
 
 // Without leading and trailing ASCII white space.
 std::string_view trim_ascii(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Times
+
+// A time or a length as a clock shows it: "M:SS" under an hour ("0:05", "59:59"), else "H:MM:SS".
+std::string clock_time_text(uint64_t seconds);
 
 // ---------------------------------------------------------------------------------------------
 // Unicode

@@ -1,11 +1,11 @@
 #include "import/ImportFormats.h"
 
-#include "model/JsonView.h"
 #include "core/Endpoints.h"
 #include "core/Text.h"
 #include "core/Utf8.h"
 #include "model/Counts.h"
 #include "model/ItemsJson.h"
+#include "model/JsonView.h"
 #include "model/Unicode.h"
 
 #include <fmt/format.h>
@@ -77,14 +77,9 @@ std::optional<std::string> xml_attr_value(std::string_view piece, std::string_vi
   return decode_xml_entities(piece.substr(start, end - start));
 }
 
-std::string format_view_count_text(uint64_t count) {
-  return fmt::format("{} views", format_compact_count_kmb(count));
-}
+std::string format_view_count_text(uint64_t count) { return fmt::format("{} views", format_compact_count_kmb(count)); }
 
-std::string format_duration_clock(uint64_t seconds) {
-  if (seconds < 3600) return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
-  return fmt::format("{}:{:02}:{:02}", seconds / 3600, (seconds / 60) % 60, seconds % 60);
-}
+std::string format_duration_clock(uint64_t seconds) { return clock_time_text(seconds); }
 
 std::string video_thumbnail_url(std::string_view video_id) {
   return video_still_url(endpoints()->thumbnails, video_id, "mqdefault");
@@ -95,8 +90,8 @@ std::optional<int64_t> parse_iso8601_seconds(std::string_view s) {
   int year, month, day, hour, minute, second;
   if (!parse_fixed_digits(s, 0, 4, year) || s.size() < 19 || s[4] != '-' || !parse_fixed_digits(s, 5, 2, month) ||
       s[7] != '-' || !parse_fixed_digits(s, 8, 2, day) || (s[10] != 'T' && s[10] != 't' && s[10] != ' ') ||
-      !parse_fixed_digits(s, 11, 2, hour) || s[13] != ':' || !parse_fixed_digits(s, 14, 2, minute) ||
-      s[16] != ':' || !parse_fixed_digits(s, 17, 2, second))
+      !parse_fixed_digits(s, 11, 2, hour) || s[13] != ':' || !parse_fixed_digits(s, 14, 2, minute) || s[16] != ':' ||
+      !parse_fixed_digits(s, 17, 2, second))
     return std::nullopt;
   if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
   size_t pos = 19;
@@ -227,7 +222,8 @@ std::optional<VideoItem> parse_freetube_video(JsonView value) {
   v.id = std::string(*id);
   v.title = text_or_empty(value["title"]);
   v.channel_name = text_or_empty(value["author"]);
-  if (auto author = value["authorId"].string(); author && is_valid_channel_id(*author)) v.channel_id = std::string(*author);
+  if (auto author = value["authorId"].string(); author && is_valid_channel_id(*author))
+    v.channel_id = std::string(*author);
   JsonView length = value["lengthSeconds"];
   std::optional<uint64_t> secs = length.uint();
   if (!secs) {

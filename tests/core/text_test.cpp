@@ -10,6 +10,15 @@
 namespace kelvarin {
 namespace {
 
+TEST(Text, ClockTimesShowHoursOnlyFromAnHour) {
+  const struct {
+    uint64_t seconds;
+    const char* text;
+  } cases[] = {{0, "0:00"},       {5, "0:05"},       {59, "0:59"},        {60, "1:00"},         {3599, "59:59"},
+               {3600, "1:00:00"}, {3661, "1:01:01"}, {86399, "23:59:59"}, {360000, "100:00:00"}};
+  for (const auto& c : cases) EXPECT_EQ(clock_time_text(c.seconds), c.text) << c.seconds;
+}
+
 TEST(Text, AsciiCaseTouchesOnlyAsciiLetters) {
   EXPECT_EQ(ascii_lower("HeLLo-\xC3\x84Z"), "hello-\xC3\x84z");
   EXPECT_TRUE(ascii_iequals("LIVE", "live"));
@@ -23,7 +32,8 @@ TEST(Text, AsciiCaseTouchesOnlyAsciiLetters) {
 TEST(Text, WhiteSpaceIsTheUnicodeProperty) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    ASSERT_EQ(is_unicode_space(c), static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c)))) << std::hex << static_cast<uint32_t>(c);
+    ASSERT_EQ(is_unicode_space(c), static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c))))
+        << std::hex << static_cast<uint32_t>(c);
   }
 }
 
@@ -35,9 +45,9 @@ TEST(Text, TrimmingKeepsIllFormedBytesAndInnerSpace) {
       {"\xE2\x80\x83\t cats and dogs \xC2\xA0\n", "cats and dogs"},
       {"\xE2\x80\x8B x", "\xE2\x80\x8B x"},  // a zero-width space is not white space
       {" \xE3\x80\x80 ", ""},
-      {" \xE2\x80 ", "\xE2\x80"},            // a cut sequence stays, whole
-      {"\xA0 x \xC2", "\xA0 x \xC2"},        // so does a lone continuation or lead byte
-      {"\xE2 \xC2\xA0", "\xE2"},             // and a lead byte before a space is no space
+      {" \xE2\x80 ", "\xE2\x80"},      // a cut sequence stays, whole
+      {"\xA0 x \xC2", "\xA0 x \xC2"},  // so does a lone continuation or lead byte
+      {"\xE2 \xC2\xA0", "\xE2"},       // and a lead byte before a space is no space
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "ui/cards/CardRules.h"
 
+#include "core/Text.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
 
@@ -130,8 +131,7 @@ std::string remaining_time_text(double position, double duration) {
   double s = duration - position;
   if (!(s > 0)) s = 0;
   const auto whole = static_cast<uint64_t>(std::min(s, 1e15));
-  if (whole < 3600) return fmt::format("{}:{:02}", whole / 60, whole % 60);
-  return fmt::format("{}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
+  return clock_time_text(whole);
 }
 
 double preview_progress(double position, double duration) {

@@ -1,5 +1,6 @@
 #include "ui/player/ViewRules.h"
 
+#include "core/Text.h"
 #include "model/Storyboard.h"
 
 #include <fmt/format.h>
@@ -17,9 +18,7 @@ std::string format_time(double seconds) {
   if (std::isfinite(seconds) && seconds > 0) {
     s = seconds >= 9.0e15 ? int64_t(9.0e15) : static_cast<int64_t>(seconds);
   }
-  int64_t hours = s / 3600, minutes = (s - hours * 3600) / 60, secs = s % 60;
-  if (s > 3599) return fmt::format("{}:{:02}:{:02}", hours, minutes, secs);
-  return fmt::format("{}:{:02}", minutes, secs);
+  return clock_time_text(static_cast<uint64_t>(s));
 }
 
 std::chrono::milliseconds controls_hide_delay(uint64_t controls_hide_ms) {

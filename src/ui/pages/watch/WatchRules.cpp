@@ -1,6 +1,7 @@
 #include "ui/pages/watch/WatchRules.h"
 
 #include "core/Endpoints.h"
+#include "core/Text.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
 #include "model/Counts.h"
@@ -101,8 +102,7 @@ void open_in_player(player::Player& player, const std::string& video_id, const s
 
 std::optional<std::string> duration_text(uint64_t seconds) {
   if (seconds == 0) return std::nullopt;
-  if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+  return clock_time_text(seconds);
 }
 
 uint64_t whole_seconds(double seconds) {
@@ -284,11 +284,7 @@ std::optional<size_t> current_chapter_index(const std::vector<Chapter>& chapters
   return std::nullopt;
 }
 
-std::string clock_text(double seconds) {
-  uint64_t s = whole_seconds(seconds);
-  if (s >= 3600) return fmt::format("{}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60);
-  return fmt::format("{}:{:02}", s / 60, s % 60);
-}
+std::string clock_text(double seconds) { return clock_time_text(whole_seconds(seconds)); }
 
 std::string queue_counter(std::optional<size_t> position, size_t count) {
   return fmt::format("{} / {}", position ? *position + 1 : 0, count);
