@@ -1,6 +1,7 @@
 #include "import/Export.h"
 
 #include "core/Endpoints.h"
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "model/ItemsJson.h"
 #include "platform/Platform.h"
@@ -74,9 +75,7 @@ SubscriptionExportFormat subscription_export_format(const std::filesystem::path&
   }
   if (!is_valid_utf8(name)) return SubscriptionExportFormat::NewPipeJson;
   size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : ascii_lower(name.substr(dot + 1));
   if (ext == "opml" || ext == "xml") return SubscriptionExportFormat::Opml;
   if (ext == "csv") return SubscriptionExportFormat::Csv;
   return SubscriptionExportFormat::NewPipeJson;
@@ -88,7 +87,8 @@ std::string subscriptions_opml(const std::vector<SubscriptionRecord>& subscripti
       "<opml version=\"1.1\"><body><outline text=\"YouTube Subscriptions\" title=\"YouTube Subscriptions\">\n";
   for (const auto& s : subscriptions) {
     std::string name = xml_escape_attribute(s.name);
-    std::string url = xml_escape_attribute(fmt::format("https://{}/feeds/videos.xml?channel_id={}", host, s.channel_id));
+    std::string url =
+        xml_escape_attribute(fmt::format("https://{}/feeds/videos.xml?channel_id={}", host, s.channel_id));
     out += fmt::format("<outline text=\"{0}\" title=\"{0}\" type=\"rss\" xmlUrl=\"{1}\"/>\n", name, url);
   }
   out += "</outline></body></opml>\n";

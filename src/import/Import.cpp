@@ -1,5 +1,6 @@
 #include "import/Import.h"
 
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "import/ImportFormats.h"
 #include "import/ImportWriter.h"
@@ -51,12 +52,7 @@ void import_opml(std::string_view text, ImportWriter& w) {
 
 // ---- CSV (Takeout subscriptions) ----
 
-bool contains_channel_word(std::string_view header) {
-  std::string lower(header);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return lower.find("channel") != std::string::npos;
-}
+bool contains_channel_word(std::string_view header) { return ascii_lower(header).find("channel") != std::string::npos; }
 
 std::string_view without_cr(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -74,7 +70,8 @@ Status import_csv(std::string_view text, ImportWriter& w) {
   size_t pos = eol == std::string_view::npos ? text.size() : eol + 1;
   while (eol != std::string_view::npos && pos <= text.size()) {
     size_t end = text.find('\n', pos);
-    std::string_view line = without_cr(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+    std::string_view line =
+        without_cr(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
     pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
     if (auto row = csv_line_subscription(line)) rows.emplace_back(std::move(row->channel_id), std::move(row->name));
   }
@@ -155,9 +152,7 @@ void import_newpipe(JsonView root, ImportWriter& w) {
   }
 }
 
-bool only_json_space(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool only_json_space(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 Status import_json_lines(std::string_view text, ImportWriter& w) {
   simdjson::dom::parser parser;
@@ -256,8 +251,8 @@ void import_freetube_json(JsonView record, ImportWriter& w) {
     for (JsonView e : subs.elements()) {
       auto id = e["id"].string();
       if (!id || !is_valid_channel_id(*id)) continue;
-      members.push_back({std::string(*id), e["name"].string_copy().value_or(std::string(*id)),
-                         e["thumbnail"].string_copy()});
+      members.push_back(
+          {std::string(*id), e["name"].string_copy().value_or(std::string(*id)), e["thumbnail"].string_copy()});
     }
     auto record_id = record["_id"].string();
     if (!name.empty() && !(record_id && *record_id == "allChannels")) {
@@ -288,8 +283,8 @@ namespace {
 // A zip archive (its local file, end of archive or spanning signature) or anything holding a NUL
 // byte: no import format is binary, whatever text such a file happens to carry.
 bool is_binary(std::string_view bytes) {
-  for (std::string_view signature : {std::string_view("PK\x03\x04", 4), std::string_view("PK\x05\x06", 4),
-                                     std::string_view("PK\x07\x08", 4)})
+  for (std::string_view signature :
+       {std::string_view("PK\x03\x04", 4), std::string_view("PK\x05\x06", 4), std::string_view("PK\x07\x08", 4)})
     if (bytes.starts_with(signature)) return true;
   return bytes.find('\0') != std::string_view::npos;
 }

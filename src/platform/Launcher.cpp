@@ -1,6 +1,7 @@
 // The text forms behind the link-scheme registration and the shortcut icons, shared by every OS.
 #include "platform/Launcher.h"
 
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "platform/Platform.h"
 
@@ -13,12 +14,6 @@ namespace kelvarin::platform {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -30,17 +25,17 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 bool is_group_header(std::string_view line) {
-  line = trim_blanks(line);
+  line = trim_ascii(line);
   return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
 // The key of a "key=value" line, or nothing for comments, blank lines and headers.
 std::optional<std::string_view> key_of(std::string_view line) {
-  line = trim_blanks(line);
+  line = trim_ascii(line);
   if (line.empty() || line.front() == '#' || line.front() == '[') return std::nullopt;
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  return trim_blanks(line.substr(0, eq));
+  return trim_ascii(line.substr(0, eq));
 }
 
 }  // namespace
@@ -94,12 +89,12 @@ std::optional<std::string> desktop_entry_value(std::string_view text, std::strin
   bool in_entry = false;
   for (std::string_view line : lines_of(text)) {
     if (is_group_header(line)) {
-      in_entry = trim_blanks(line) == "[Desktop Entry]";
+      in_entry = trim_ascii(line) == "[Desktop Entry]";
       continue;
     }
     if (!in_entry || key_of(line) != key) continue;
-    line = trim_blanks(line);
-    return std::string(trim_blanks(line.substr(line.find('=') + 1)));
+    line = trim_ascii(line);
+    return std::string(trim_ascii(line.substr(line.find('=') + 1)));
   }
   return std::nullopt;
 }
@@ -112,7 +107,7 @@ std::string with_default_application(std::string_view mimeapps, std::string_view
   size_t group_end = 0;  // where a missing entry goes: after the group's last key line
   for (std::string_view line : lines_of(mimeapps)) {
     if (is_group_header(line)) {
-      in_defaults = trim_blanks(line) == "[Default Applications]";
+      in_defaults = trim_ascii(line) == "[Default Applications]";
       if (in_defaults && !seen_group) {
         seen_group = true;
         group_end = out.size() + 1;
@@ -133,7 +128,7 @@ std::string with_default_application(std::string_view mimeapps, std::string_view
     if (seen_group) {
       out.insert(out.begin() + static_cast<std::ptrdiff_t>(group_end), entry);
     } else {
-      if (!out.empty() && !trim_blanks(out.back()).empty()) out.emplace_back();
+      if (!out.empty() && !trim_ascii(out.back()).empty()) out.emplace_back();
       out.emplace_back("[Default Applications]");
       out.push_back(entry);
     }

@@ -2,6 +2,7 @@
 #include "api/http/Download.h"
 #include "api/http/Http.h"
 #include "api/http/ProxyConfig.h"
+#include "core/Text.h"
 #include "core/Url.h"
 #include "core/Utf8.h"
 #include "settings/Settings.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <mutex>
 
@@ -35,12 +35,6 @@ struct SlistFree {
 };
 using Slist = std::unique_ptr<curl_slist, SlistFree>;
 
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -54,9 +48,7 @@ std::string origin_of(std::string_view url) {
   size_t start = url.find("://");
   start = start == std::string_view::npos ? 0 : start + 3;
   size_t end = url.find_first_of("/?#", start);
-  std::string origin(url.substr(0, end));
-  std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char c) { return std::tolower(c); });
-  return origin;
+  return ascii_lower(url.substr(0, end));
 }
 
 // A proxy address without its user name and password.
@@ -265,12 +257,12 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (colon == std::string_view::npos) return length;
   std::string_view name = line.substr(0, colon);
   std::string_view value = trim_ows(line.substr(colon + 1));
-  if (iequals(name, "location")) {
+  if (ascii_iequals(name, "location")) {
     ex.block_has_location = !value.empty();
-  } else if (iequals(name, "content-length")) {
+  } else if (ascii_iequals(name, "content-length")) {
     ex.block_content_length = std::string(value);
-  } else if (iequals(name, "content-encoding")) {
-    ex.block_encoded = !value.empty() && !iequals(value, "identity");
+  } else if (ascii_iequals(name, "content-encoding")) {
+    ex.block_encoded = !value.empty() && !ascii_iequals(value, "identity");
   }
   return length;
 }

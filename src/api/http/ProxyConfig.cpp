@@ -1,5 +1,7 @@
 #include "api/http/ProxyConfig.h"
 
+#include "core/Text.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -11,37 +13,6 @@
 namespace kelvarin {
 
 namespace {
-
-// White space as the setting field may hold it: ASCII white space, no-break and other Unicode spaces.
-size_t leading_space(std::string_view s) {
-  static constexpr std::array<std::string_view, 19> kWide = {
-      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
-      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-      "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-  if (s.empty()) return 0;
-  if (s[0] == ' ' || (s[0] >= '\t' && s[0] <= '\r')) return 1;
-  for (auto w : kWide)
-    if (s.substr(0, w.size()) == w) return w.size();
-  return 0;
-}
-
-size_t trailing_space(std::string_view s) {
-  for (size_t n = 1; n <= 3 && n <= s.size(); ++n)
-    if (leading_space(s.substr(s.size() - n)) == n) return n;
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  while (size_t n = leading_space(s)) s.remove_prefix(n);
-  while (size_t n = trailing_space(s)) s.remove_suffix(n);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 int default_port(std::string_view scheme) {
   if (scheme == "http") return 80;
@@ -71,13 +42,13 @@ std::string env(const char* lower_name, const char* upper_name) {
 }  // namespace
 
 Result<std::optional<ProxyAddress>> parse_proxy_setting(std::string_view setting) {
-  std::string_view text = trim(setting);
+  std::string_view text = trim_unicode(setting);
   if (text.empty()) return std::optional<ProxyAddress>{};
 
   std::string url;
   std::string scheme;
   if (auto sep = text.find("://"); sep != std::string_view::npos) {
-    scheme = lower(text.substr(0, sep));
+    scheme = ascii_lower(text.substr(0, sep));
     url = std::string(text);
   } else {
     scheme = "http";
@@ -146,7 +117,7 @@ EnvironmentProxies EnvironmentProxies::from_environment() {
 }
 
 std::string EnvironmentProxies::for_url(std::string_view url) const {
-  std::string scheme = lower(url.substr(0, url.find("://")));
+  std::string scheme = ascii_lower(url.substr(0, url.find("://")));
   if (scheme == "https" && !https.empty()) return https;
   if (scheme == "http" && !http.empty()) return http;
   return all;

@@ -1,5 +1,6 @@
 #include "player/controller/Captions.h"
 
+#include "core/Text.h"
 #include "model/Unicode.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@
 namespace kelvarin::player {
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -73,37 +67,37 @@ ScriptCounts count_scripts(std::string_view text) {
 using WordList = std::set<std::string, std::less<>>;
 
 const WordList* common_words(std::string_view code) {
-  static const WordList tr{"ve",    "bir",   "bu",    "için", "icin", "ile",   "ama",   "değil",  "degil", "nasıl",
-                           "nasil", "nedir", "neden", "gibi", "daha", "çok",   "cok",   "var",    "yok",   "ben",
-                           "sen",   "biz",   "siz",   "olan", "olarak", "çünkü", "cunku", "kadar", "şimdi", "simdi",
-                           "yeni",  "bölüm", "bolum", "izle", "kanal", "her",  "şey",   "sey",    "son",   "böyle",
-                           "boyle", "şu",    "su",    "benim", "senin", "bizim", "oldu", "olur",  "olacak", "yapmak",
-                           "yaptım", "yaptim"};
-  static const WordList en{"the",  "and",  "you",   "that",  "this",  "with",   "for",   "are",  "was",   "have",
-                           "from", "your", "what",  "how",   "why",   "when",   "where", "about", "into", "just",
-                           "like", "more", "will",  "can",   "all",   "not",    "but",   "they", "their", "our",
-                           "out",  "who",  "here",  "there", "been",  "were",   "would", "could", "should", "every"};
-  static const WordList es{"que",  "los",  "las",   "por",   "para",  "con",   "una",  "uno",   "del",  "como",
-                           "pero", "más",  "mas",   "muy",   "este",  "esta",  "todo", "porque", "cuando", "sobre",
-                           "desde", "hasta", "donde", "sin", "sus",   "ese",   "esa",  "esto",  "qué",  "cómo"};
-  static const WordList fr{"les",  "des",   "une",  "pour", "dans",  "avec",  "pas",   "que",  "qui",
-                           "sur",  "est",   "sont", "plus", "tout",  "mais",  "comme", "vous", "nous",
-                           "cette", "aussi", "bien", "faire", "aux", "être",  "avoir", "comment", "pourquoi"};
-  static const WordList de{"der",  "die",  "das",  "und",  "ist",  "ein",  "eine", "mit",  "für",  "fur",
-                           "auf",  "nicht", "von", "den",  "dem",  "sich", "des",  "wie",  "auch", "aber",
-                           "oder", "wenn", "noch", "nur",  "über", "uber", "nach", "wir",  "ihr",  "warum"};
-  static const WordList pt{"que",  "não",  "nao",  "para", "com",  "uma",  "por",   "mais", "como",
-                           "mas",  "foi",  "são",  "sao",  "isso", "este", "esta",  "você", "voce",
-                           "dos",  "das",  "tem",  "muito", "tudo", "pelo", "pela", "porque", "quando"};
-  static const WordList it{"che",   "non",   "per",   "con",  "una",   "sono",  "della", "delle",
-                           "degli", "questo", "questa", "come", "più",  "piu",   "anche", "tutto",
-                           "nella", "essere", "stato", "molto", "perché", "perche", "dove"};
-  static const WordList pl{"nie",  "się", "sie",  "jest",   "jak", "tak", "ale",     "czy",  "dla",      "przez",
+  static const WordList tr{"ve",    "bir",   "bu",    "için",   "icin",   "ile",    "ama",    "değil", "degil",
+                           "nasıl", "nasil", "nedir", "neden",  "gibi",   "daha",   "çok",    "cok",   "var",
+                           "yok",   "ben",   "sen",   "biz",    "siz",    "olan",   "olarak", "çünkü", "cunku",
+                           "kadar", "şimdi", "simdi", "yeni",   "bölüm",  "bolum",  "izle",   "kanal", "her",
+                           "şey",   "sey",   "son",   "böyle",  "boyle",  "şu",     "su",     "benim", "senin",
+                           "bizim", "oldu",  "olur",  "olacak", "yapmak", "yaptım", "yaptim"};
+  static const WordList en{"the",  "and",  "you",  "that",  "this", "with", "for",   "are",   "was",    "have",
+                           "from", "your", "what", "how",   "why",  "when", "where", "about", "into",   "just",
+                           "like", "more", "will", "can",   "all",  "not",  "but",   "they",  "their",  "our",
+                           "out",  "who",  "here", "there", "been", "were", "would", "could", "should", "every"};
+  static const WordList es{"que",   "los",   "las",   "por", "para", "con",  "una",  "uno",    "del",    "como",
+                           "pero",  "más",   "mas",   "muy", "este", "esta", "todo", "porque", "cuando", "sobre",
+                           "desde", "hasta", "donde", "sin", "sus",  "ese",  "esa",  "esto",   "qué",    "cómo"};
+  static const WordList fr{"les",   "des",   "une",  "pour",  "dans", "avec", "pas",   "que",     "qui",
+                           "sur",   "est",   "sont", "plus",  "tout", "mais", "comme", "vous",    "nous",
+                           "cette", "aussi", "bien", "faire", "aux",  "être", "avoir", "comment", "pourquoi"};
+  static const WordList de{"der",  "die",   "das",  "und", "ist",  "ein",  "eine", "mit", "für",  "fur",
+                           "auf",  "nicht", "von",  "den", "dem",  "sich", "des",  "wie", "auch", "aber",
+                           "oder", "wenn",  "noch", "nur", "über", "uber", "nach", "wir", "ihr",  "warum"};
+  static const WordList pt{"que", "não", "nao", "para",  "com",  "uma",  "por",  "mais",   "como",
+                           "mas", "foi", "são", "sao",   "isso", "este", "esta", "você",   "voce",
+                           "dos", "das", "tem", "muito", "tudo", "pelo", "pela", "porque", "quando"};
+  static const WordList it{"che",   "non",    "per",    "con",   "una",    "sono",   "della", "delle",
+                           "degli", "questo", "questa", "come",  "più",    "piu",    "anche", "tutto",
+                           "nella", "essere", "stato",  "molto", "perché", "perche", "dove"};
+  static const WordList pl{"nie",   "się",    "sie", "jest", "jak", "tak",      "ale",  "czy",  "dla",     "przez",
                            "tylko", "bardzo", "ten", "tego", "tej", "wszystko", "może", "moze", "dlaczego"};
-  static const WordList nl{"het",  "een", "van", "voor",  "met",    "niet", "dat",  "zijn", "naar", "ook",
-                           "maar", "nog", "wel", "deze",  "over",   "worden", "mijn", "wat", "waarom"};
-  static const WordList id{"yang", "dan",  "ini",  "untuk", "dengan", "tidak", "dari", "pada", "akan", "bisa",
-                           "saya", "kamu", "ada",  "juga",  "dalam",  "atau",  "tapi", "kenapa", "bagaimana"};
+  static const WordList nl{"het",  "een", "van", "voor", "met",  "niet",   "dat",  "zijn", "naar",  "ook",
+                           "maar", "nog", "wel", "deze", "over", "worden", "mijn", "wat",  "waarom"};
+  static const WordList id{"yang", "dan",  "ini", "untuk", "dengan", "tidak", "dari", "pada",   "akan",     "bisa",
+                           "saya", "kamu", "ada", "juga",  "dalam",  "atau",  "tapi", "kenapa", "bagaimana"};
   if (code == "tr") return &tr;
   if (code == "en") return &en;
   if (code == "es") return &es;
@@ -233,7 +227,8 @@ std::optional<size_t> find_caption_for_language(const StreamSet& set, std::strin
     }
     if (codes.size() >= 2) {
       std::vector<int> scores;
-      for (const auto& c : codes) scores.push_back(2 * language_text_score(title, c) + language_text_score(description, c));
+      for (const auto& c : codes)
+        scores.push_back(2 * language_text_score(title, c) + language_text_score(description, c));
       size_t best = 0;
       for (size_t i = 1; i < scores.size(); ++i)
         if (scores[i] > scores[best]) best = i;
@@ -270,8 +265,6 @@ std::optional<size_t> find_caption_for_language(const StreamSet& set, std::strin
   return 0;
 }
 
-std::string caption_language_to_store(std::string_view track_code) {
-  return primary_subtag(strip_orig(track_code));
-}
+std::string caption_language_to_store(std::string_view track_code) { return primary_subtag(strip_orig(track_code)); }
 
 }  // namespace kelvarin::player

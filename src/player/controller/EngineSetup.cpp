@@ -1,5 +1,6 @@
 #include "player/controller/EngineSetup.h"
 
+#include "core/Text.h"
 #include "core/Utf8.h"
 
 #include <fmt/format.h>
@@ -10,12 +11,7 @@
 namespace kelvarin::player {
 
 bool mpv_proxy_option(std::string_view proxy) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!proxy.empty() && space(proxy.front())) proxy.remove_prefix(1);
-  while (!proxy.empty() && space(proxy.back())) proxy.remove_suffix(1);
-  std::string lower(proxy.substr(0, 8));
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = ascii_lower(trim_ascii(proxy).substr(0, 8));
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 

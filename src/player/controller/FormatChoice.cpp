@@ -1,6 +1,7 @@
 #include "player/controller/FormatChoice.h"
 
 #include "api/streams/PlayerResponse.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <tuple>
@@ -9,17 +10,10 @@ namespace kelvarin::player {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 std::string_view codec_family(std::string_view codecs) {
-  std::string l = lower(codecs);
+  std::string l = ascii_lower(codecs);
   if (starts_with(l, "av01")) return "av1";
   if (starts_with(l, "vp9") || starts_with(l, "vp09")) return "vp9";
   return "h264";
@@ -88,7 +82,9 @@ const StreamFormat* choose_audio(const std::vector<StreamFormat>& a, const Forma
       best = f;
       continue;
     }
-    auto key = [](const StreamFormat* x) { return std::make_tuple(x->codecs.find("opus") != std::string::npos, x->bitrate); };
+    auto key = [](const StreamFormat* x) {
+      return std::make_tuple(x->codecs.find("opus") != std::string::npos, x->bitrate);
+    };
     if (key(f) >= key(best)) best = f;
   }
   return best;
@@ -135,10 +131,10 @@ std::optional<std::string> choose_audio_track(const StreamSet& set, const Format
     }
   }
   if (!prefs.original_audio && !prefs.language.empty()) {
-    std::string want = lower(prefs.language);
+    std::string want = ascii_lower(prefs.language);
     for (const auto& f : set.audio_formats) {
       // An HLS rendition keeps its language in quality_label.
-      std::string lang = lower(f.quality_label);
+      std::string lang = ascii_lower(f.quality_label);
       if (lang == want || starts_with(lang, want + "-")) return f.audio_track_name;
     }
   }

@@ -1,5 +1,6 @@
 #include "ui/mod/ErrorText.h"
 
+#include "core/Text.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
@@ -15,13 +16,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-std::string ascii_lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
@@ -68,7 +62,7 @@ std::string_view strip_error_prefix(std::string_view text) {
 }
 
 std::string friendly_error_text(std::string_view text) {
-  const std::string low = ascii_lowered(text);
+  const std::string low = ascii_lower(text);
   if (auto status = http_status(low); status && *status >= 400) {
     if (*status == 404) return std::string(tr("This page isn't available."));
     if (*status == 429) return std::string(tr("YouTube is rate limiting requests. Try again in a minute."));

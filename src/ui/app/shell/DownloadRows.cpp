@@ -1,5 +1,6 @@
 #include "ui/app/shell/DownloadRows.h"
 
+#include "core/Text.h"
 #include "i18n/I18n.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ namespace {
 bool is_active(DownloadState s) { return s == DownloadState::Queued || s == DownloadState::Running; }
 
 double fraction_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
