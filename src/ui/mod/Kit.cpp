@@ -6,16 +6,13 @@
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/Linkify.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/UiContext.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace kelvarin::ui {
-
-namespace {
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
 
 QString Kit::initial(const QString& name) { return qs(avatar_initial(name.toStdString())); }
 

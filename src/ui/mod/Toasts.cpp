@@ -1,16 +1,13 @@
 #include "ui/mod/Toasts.h"
 
 #include "ui/mod/ErrorText.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/UiContext.h"
 #include "ui/mod/UiKit.h"
 
 #include <QPointer>
 
 namespace kelvarin::ui {
-
-namespace {
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
 
 Toasts::Toasts(Scheduler& scheduler, QObject* parent) : QAbstractListModel(parent), m_scheduler(scheduler) {}
 

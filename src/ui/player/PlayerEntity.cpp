@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "ui/mod/TextBounds.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/UiContext.h"
 
 #include <QQmlEngine>
@@ -9,10 +10,6 @@
 #include <algorithm>
 
 namespace kelvarin::ui {
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 PlayerEntity::PlayerEntity(player::PlayerServices services, QObject* parent)
     : FrameSource(parent), m_player(std::make_unique<player::Player>(std::move(services))) {

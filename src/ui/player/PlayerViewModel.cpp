@@ -13,6 +13,7 @@
 #include "ui/mod/Changes.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/UiContext.h"
 #include "ui/player/PipWindow.h"
@@ -31,8 +32,6 @@ namespace kelvarin::ui {
 using namespace std::chrono_literals;
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString rgb_text(uint32_t rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb)).name(); }
 
@@ -147,7 +146,7 @@ bool PlayerViewModel::pip_placeholder_shown() const {
 QString PlayerViewModel::thumbnail() const {
   const PlayerEntity* e = m_entity;
   if (!e || !e->has_video()) return {};
-  return q(e->player().video()->thumbnail);
+  return qs(e->player().video()->thumbnail);
 }
 
 bool PlayerViewModel::loading_shown() const {
@@ -162,7 +161,7 @@ QString PlayerViewModel::error_message() const {
   const auto& p = e->player();
   const std::optional<std::string>& text = p.error() ? p.error() : p.engine_error();
   if (!text) return {};
-  return q(view::playback_error_message(*text, web::web_session_connected()));
+  return qs(view::playback_error_message(*text, web::web_session_connected()));
 }
 
 bool PlayerViewModel::has_current() const {
@@ -206,7 +205,7 @@ QVariantList PlayerViewModel::compute_stats_rows() const {
   in.number = [engine](std::string_view name) { return engine ? engine->get_double(name) : std::nullopt; };
   in.text = [engine](std::string_view name) { return engine ? engine->get_string(name) : std::nullopt; };
   for (const auto& row : view::stats_rows(in)) {
-    out.push_back(QVariantMap{{"label", q(row.label)}, {"value", q(row.value)}});
+    out.push_back(QVariantMap{{"label", qs(row.label)}, {"value", qs(row.value)}});
   }
   return out;
 }
@@ -245,29 +244,29 @@ QVariantMap PlayerViewModel::compute_bar() const {
       {"buttonSize", b.button_size},
       {"iconSize", b.icon_size},
       {"sliderWidth", b.slider_width},
-      {"playIcon", q(b.play_icon)},
+      {"playIcon", qs(b.play_icon)},
       {"next", b.next},
-      {"volumeIcon", q(b.volume.icon)},
+      {"volumeIcon", qs(b.volume.icon)},
       {"volumeLevel", b.volume.level},
       {"slider", b.slider},
       {"time", b.time},
       {"timeShrinks", b.time_shrinks},
-      {"timeText", b.live ? q(kelvarin::tr("LIVE")) : q(b.time_text)},
+      {"timeText", b.live ? qs(kelvarin::tr("LIVE")) : qs(b.time_text)},
       {"chapter", b.chapter},
-      {"chapterTitle", in.chapter ? q(*in.chapter) : QString()},
+      {"chapterTitle", in.chapter ? qs(*in.chapter) : QString()},
       {"jump", b.jump},
       {"jumpLabel", b.jump_label},
       {"jumpTarget", in.jump_target.value_or(0)},
       {"cc", b.cc},
-      {"ccIcon", q(b.cc_icon)},
+      {"ccIcon", qs(b.cc_icon)},
       {"shot", b.shot},
       {"mini", b.mini},
       {"pip", b.pip},
       {"theater", b.theater},
       {"wfs", b.wfs},
-      {"wfsIcon", q(b.wfs_icon)},
+      {"wfsIcon", qs(b.wfs_icon)},
       {"fs", b.fs},
-      {"fsIcon", q(b.fs_icon)},
+      {"fsIcon", qs(b.fs_icon)},
       {"shadeAlpha", view::shade_alpha(settings->controls_shade)},
   };
 }
@@ -333,12 +332,12 @@ QVariantMap PlayerViewModel::compute_seek() const {
     const auto& pv = *bar.preview;
     out["previewLeft"] = pv.left;
     out["previewWidth"] = pv.width;
-    out["previewTime"] = q(pv.time_text);
-    out["previewChapter"] = pv.chapter_title ? q(*pv.chapter_title) : QString();
+    out["previewTime"] = qs(pv.time_text);
+    out["previewChapter"] = pv.chapter_title ? qs(*pv.chapter_title) : QString();
     out["storyboard"] = pv.storyboard.has_value();
     if (pv.storyboard) {
       const auto& sb = *pv.storyboard;
-      out["sheetUrl"] = q(sb.url);
+      out["sheetUrl"] = qs(sb.url);
       out["frameW"] = sb.frame_w;
       out["frameH"] = sb.frame_h;
       out["sheetW"] = sb.sheet_w;
@@ -382,14 +381,17 @@ QVariantMap PlayerViewModel::compute_menu() const {
   view::MenuPage page = view::menu_page(menu_inputs(), m_g.menu_page);
   QVariantList rows;
   for (const auto& r : page.rows) {
-    rows.push_back(QVariantMap{
-        {"id", q(r.id)}, {"icon", q(r.icon)}, {"label", q(r.label)}, {"value", q(r.value)}, {"checked", r.checked}});
+    rows.push_back(QVariantMap{{"id", qs(r.id)},
+                               {"icon", qs(r.icon)},
+                               {"label", qs(r.label)},
+                               {"value", qs(r.value)},
+                               {"checked", r.checked}});
   }
-  return QVariantMap{{"header", page.header ? q(*page.header) : QString()},
+  return QVariantMap{{"header", page.header ? qs(*page.header) : QString()},
                      {"rows", rows},
                      {"speedSteps", page.speed_steps},
-                     {"speedText", q(page.speed_text)},
-                     {"footer", page.footer ? q(*page.footer) : QString()},
+                     {"speedText", qs(page.speed_text)},
+                     {"footer", page.footer ? qs(*page.footer) : QString()},
                      {"hasFooter", page.footer.has_value()}};
 }
 
@@ -422,7 +424,7 @@ QVariantList PlayerViewModel::compute_annotations() const {
                               {"highlight", b.highlight},
                               {"border", rgb_text(b.border)},
                               {"borderAlpha", b.border_alpha},
-                              {"text", q(b.text)},
+                              {"text", qs(b.text)},
                               {"listens", b.listens},
                               {"clickable", b.clickable}});
   }
@@ -436,8 +438,8 @@ QVariantMap PlayerViewModel::sb_prompt() const {
   auto prompt = view::sponsorblock_prompt(p.segments(), p.sb_prompt(), p.position());
   if (!prompt) return {{"shown", false}};
   QString label = prompt->skip
-                      ? q(tr_fmt("Skip {0}", kelvarin::tr(player::sponsor_category_label(prompt->segment.category))))
-                      : q(kelvarin::tr("Jump to highlight"));
+                      ? qs(tr_fmt("Skip {0}", kelvarin::tr(player::sponsor_category_label(prompt->segment.category))))
+                      : qs(kelvarin::tr("Jump to highlight"));
   return {{"shown", true},
           {"skip", prompt->skip},
           {"label", label},

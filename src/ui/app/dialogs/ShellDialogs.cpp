@@ -4,6 +4,7 @@
 #include "settings/SettingsHolder.h"
 #include "ui/mod/BrandAssets.h"
 #include "ui/mod/PalObject.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/UiContext.h"
 
 #include <QJSEngine>
@@ -18,8 +19,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QColor rgb(uint32_t c) { return QColor::fromRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
@@ -119,24 +118,24 @@ bool ShellDialogs::boxScrolls() const { return dialog_box(m_parts.host.kind()).s
 
 QString ShellDialogs::title() const {
   if (!m_parts.host.dialog()) return {};
-  if (const auto* p = std::get_if<PromptDialog>(&*m_parts.host.dialog())) return q(p->title);
-  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return q(c->title);
+  if (const auto* p = std::get_if<PromptDialog>(&*m_parts.host.dialog())) return qs(p->title);
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return qs(c->title);
   return {};
 }
 
 QString ShellDialogs::message() const {
   if (!m_parts.host.dialog()) return {};
-  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return q(c->message);
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return qs(c->message);
   return {};
 }
 
 QString ShellDialogs::confirmLabel() const {
   if (!m_parts.host.dialog()) return {};
-  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return q(c->confirm_label);
+  if (const auto* c = std::get_if<ConfirmDialog>(&*m_parts.host.dialog())) return qs(c->confirm_label);
   return {};
 }
 
-QString ShellDialogs::promptText() const { return q(m_parts.host.prompt_text()); }
+QString ShellDialogs::promptText() const { return qs(m_parts.host.prompt_text()); }
 
 void ShellDialogs::setPromptText(const QString& text) {
   const std::string utf8 = text.toStdString();
@@ -145,7 +144,7 @@ void ShellDialogs::setPromptText(const QString& text) {
   on_change();
 }
 
-QString ShellDialogs::promptPlaceholder() const { return q(m_parts.host.prompt_placeholder()); }
+QString ShellDialogs::promptPlaceholder() const { return qs(m_parts.host.prompt_placeholder()); }
 int ShellDialogs::promptFocusRequests() const { return static_cast<int>(m_parts.host.prompt_focus_requests()); }
 
 QString ShellDialogs::deviceState() const {
@@ -158,20 +157,20 @@ QString ShellDialogs::deviceState() const {
 }
 
 QString ShellDialogs::deviceCode() const {
-  return m_parts.device.code() ? q(m_parts.device.code()->user_code) : QString();
+  return m_parts.device.code() ? qs(m_parts.device.code()->user_code) : QString();
 }
 
 QString ShellDialogs::deviceAddress() const {
-  return m_parts.device.code() ? q(display_sign_in_address(m_parts.device.code()->verification_url)) : QString();
+  return m_parts.device.code() ? qs(display_sign_in_address(m_parts.device.code()->verification_url)) : QString();
 }
 
-QString ShellDialogs::deviceError() const { return q(m_parts.device.error().value_or("")); }
+QString ShellDialogs::deviceError() const { return qs(m_parts.device.error().value_or("")); }
 
 QString ShellDialogs::browserState() const {
   return m_parts.browser.view() == BrowserSignIn::View::Failed ? QStringLiteral("failed") : QStringLiteral("waiting");
 }
-QString ShellDialogs::browserWord() const { return q(m_parts.browser.browser_word()); }
-QString ShellDialogs::browserError() const { return q(m_parts.browser.error().value_or("")); }
+QString ShellDialogs::browserWord() const { return qs(m_parts.browser.browser_word()); }
+QString ShellDialogs::browserError() const { return qs(m_parts.browser.error().value_or("")); }
 
 const VideoItem* ShellDialogs::saved_video() const {
   if (!m_parts.host.dialog()) return nullptr;
@@ -185,7 +184,7 @@ QVariantList ShellDialogs::localPlaylists() const {
   if (!video) return rows;
   for (const auto& row : m_parts.save.local_rows(*video)) {
     rows.append(QVariantMap{{QStringLiteral("id"), QVariant::fromValue<qlonglong>(row.id)},
-                            {QStringLiteral("name"), q(row.name)},
+                            {QStringLiteral("name"), qs(row.name)},
                             {QStringLiteral("protected"), row.is_protected},
                             {QStringLiteral("checked"), row.contains}});
   }
@@ -199,7 +198,7 @@ QVariantList ShellDialogs::youtubePlaylists() const {
   QVariantList rows;
   if (!m_parts.save.youtube_playlists()) return rows;
   for (const auto& p : *m_parts.save.youtube_playlists())
-    rows.append(QVariantMap{{QStringLiteral("id"), q(p.id)}, {QStringLiteral("title"), q(p.title)}});
+    rows.append(QVariantMap{{QStringLiteral("id"), qs(p.id)}, {QStringLiteral("title"), qs(p.title)}});
   return rows;
 }
 
@@ -207,12 +206,12 @@ bool ShellDialogs::updateShown() const { return shown_release(m_parts.updates.st
 
 QString ShellDialogs::updateVersion() const {
   const ReleaseInfo* r = shown_release(m_parts.updates.state());
-  return r ? q(release_version_text(r->name)) : QString();
+  return r ? qs(release_version_text(r->name)) : QString();
 }
 
 QString ShellDialogs::updateDetail() const {
   const ReleaseInfo* r = shown_release(m_parts.updates.state());
-  return r ? q(release_detail_line(*r)) : QString();
+  return r ? qs(release_detail_line(*r)) : QString();
 }
 
 QString ShellDialogs::updateNotes() const {
@@ -220,7 +219,7 @@ QString ShellDialogs::updateNotes() const {
   if (!r) return {};
   const std::string notes = release_notes_text(r->body);
   const QColor link = m_parts.pal ? m_parts.pal->link() : QColor(0x3E, 0xA6, 0xFF);
-  return notes.empty() ? QString() : release_notes_html(q(notes), link);
+  return notes.empty() ? QString() : release_notes_html(qs(notes), link);
 }
 
 bool ShellDialogs::updateNotesScroll() const {
@@ -234,12 +233,12 @@ bool ShellDialogs::updateDownloading() const {
 
 QString ShellDialogs::updateProgressLabel() const {
   const auto* d = std::get_if<UpdateDownloading>(&m_parts.updates.state());
-  return d ? q(update_progress(d->progress).label) : QString();
+  return d ? qs(update_progress(d->progress).label) : QString();
 }
 
 QString ShellDialogs::updatePercent() const {
   const auto* d = std::get_if<UpdateDownloading>(&m_parts.updates.state());
-  return d ? q(update_progress(d->progress).percent) : QString();
+  return d ? qs(update_progress(d->progress).percent) : QString();
 }
 
 double ShellDialogs::updateFill() const {
@@ -257,7 +256,7 @@ uint32_t ShellDialogs::accent() const {
 }
 QColor ShellDialogs::glowA() const { return rgb(update_glow_colours(accent()).first); }
 QColor ShellDialogs::glowB() const { return rgb(update_glow_colours(accent()).second); }
-QString ShellDialogs::logoPath() const { return q(brand_logo_path(accent())); }
+QString ShellDialogs::logoPath() const { return qs(brand_logo_path(accent())); }
 
 void ShellDialogs::close() { m_parts.host.close(); }
 void ShellDialogs::submitPrompt() { m_parts.host.submit_prompt(); }

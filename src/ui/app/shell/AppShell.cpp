@@ -25,6 +25,7 @@
 #include "ui/image_cache/ImageCache.h"
 #include "ui/mod/Lang.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
 #include "ui/mod/UiContext.h"
@@ -44,8 +45,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-QString to_q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The player while there is none: nothing plays.
 class NoPlayer final : public PlayerControl {
@@ -126,7 +125,7 @@ struct AppShell::Bridge {
       if (s.m_view_model) s.m_view_model->focus_root();
     }
     void set_window_title(const std::string& title) override {
-      s.m_window_title = to_q(title);
+      s.m_window_title = qs(title);
       if (s.m_window) s.m_window->setTitle(s.m_window_title);
     }
     void show_toast(const std::string& text) override { s.toast(text); }

@@ -1,6 +1,7 @@
 #include "ui/app/shell/DownloadsModel.h"
 
 #include "platform/Platform.h"
+#include "ui/mod/QtText.h"
 
 #include <QMetaObject>
 #include <QVariantList>
@@ -30,8 +31,6 @@ QString action_kind(DownloadAction a) {
   }
   return {};
 }
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 

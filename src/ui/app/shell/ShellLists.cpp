@@ -2,12 +2,11 @@
 
 #include "ui/app/Navigation.h"
 #include "ui/app/SearchBox.h"
+#include "ui/mod/QtText.h"
 
 namespace kelvarin::shell {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString kind_name(SidebarRowKind k) {
   switch (k) {

@@ -15,6 +15,7 @@
 #include "ui/app/shell/ShellLists.h"
 #include "ui/app/shell/WindowControls.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/TextBounds.h"
 #include "ui/mod/UiContext.h"
@@ -31,8 +32,6 @@ namespace kelvarin::shell {
 namespace route = ui::route;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool ctrl_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
 

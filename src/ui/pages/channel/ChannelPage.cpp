@@ -8,6 +8,7 @@
 #include "ui/cards/Menus.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/TextBounds.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/UiContext.h"
 #include "ui/pages/channel/ChannelRules.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 using HKind = channel::ChannelHeader::Kind;
 using CKind = channel::ChannelContent::Kind;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "ui/mod/Changes.h"
 #include "ui/mod/ContentFilter.h"
 #include "ui/mod/ErrorText.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/UiContext.h"
 #include "ui/pages/home/HomeFeed.h"
 
@@ -18,8 +19,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 int64_t route_category(const Route& route) {
   if (const auto* explore = std::get_if<route::Explore>(&route)) return static_cast<int64_t>(explore->category) + 1;

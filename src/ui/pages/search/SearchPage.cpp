@@ -5,6 +5,7 @@
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/mod/ErrorText.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/UiContext.h"
 
 #include <QMetaObject>
@@ -17,8 +18,6 @@ namespace {
 
 using search::FilterField;
 using search::RowKind;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 int row_kind(RowKind kind) {
   switch (kind) {

@@ -1,14 +1,11 @@
 #include "ui/pages/watch/ChatMessageList.h"
 
+#include "ui/mod/QtText.h"
 #include "ui/mod/TextBounds.h"
 
 #include <algorithm>
 
 namespace kelvarin::ui::watch {
-
-namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 void ChatMessageList::set_messages(const std::vector<ChatMessage>& messages) {
   const size_t before = m_messages.size();
@@ -50,11 +47,11 @@ QVariant ChatMessageList::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= m_messages.size()) return {};
   const ChatMessage& m = m_messages[static_cast<size_t>(index.row())];
   switch (role) {
-    case IdRole: return q(m.id);
+    case IdRole: return qs(m.id);
     case AuthorRole: return shown_line(m.author);
-    case PhotoRole: return m.author_photo ? q(*m.author_photo) : QString();
+    case PhotoRole: return m.author_photo ? qs(*m.author_photo) : QString();
     case MessageRole: return shown_line(m.message);
-    case PaidRole: return m.paid_amount ? q(*m.paid_amount) : QString();
+    case PaidRole: return m.paid_amount ? qs(*m.paid_amount) : QString();
     case VerifiedRole: return m.is_verified;
     case ChatRoleRole: return static_cast<int>(m.role);
     default: return {};

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "ui/mod/ErrorText.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Scheduler.h"
 #include "ui/mod/Toasts.h"
@@ -13,10 +14,6 @@
 #include <chrono>
 
 namespace kelvarin::ui::watch {
-
-namespace {
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-}  // namespace
 
 WatchChat::WatchChat(Jobs jobs, Executor& ui, Scheduler& scheduler, Toasts& toasts, QObject* parent)
     : QObject(parent), m_jobs(std::move(jobs)), m_ui(ui), m_scheduler(scheduler), m_toasts(toasts) {}
@@ -37,12 +34,12 @@ void WatchChat::set_shown(bool shown) {
   }
 }
 
-QString WatchChat::notice() const { return m_notice ? q(*m_notice) : QString(); }
+QString WatchChat::notice() const { return m_notice ? qs(*m_notice) : QString(); }
 
 bool WatchChat::signedIn() const { return m_jobs.signed_in && m_jobs.signed_in(); }
 
 QString WatchChat::placeholder() const {
-  return q(signedIn() ? kelvarin::tr("Chat…") : kelvarin::tr("Sign in to chat"));
+  return qs(signedIn() ? kelvarin::tr("Chat…") : kelvarin::tr("Sign in to chat"));
 }
 
 void WatchChat::poll() {

@@ -20,6 +20,7 @@
 #include "ui/mod/Changes.h"
 #include "ui/mod/ErrorText.h"
 #include "ui/mod/OpenMenu.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/TextBounds.h"
 #include "ui/mod/Toasts.h"
@@ -41,20 +42,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-QString q(const std::string& s) { return q(std::string_view(s)); }
-QString q(const std::optional<std::string>& s) { return s ? q(std::string_view(*s)) : QString(); }
-
 QVariantMap video_map(const VideoItem& v) {
   QVariantMap m;
   m["item"] = QVariant::fromValue(CardItem(v));
   m["kind"] = "video";
-  m["id"] = q(v.id);
+  m["id"] = qs(v.id);
   m["title"] = shown_line(v.title);
   m["channelName"] = shown_line(v.channel_name);
-  m["channelId"] = q(v.channel_id);
-  m["thumbnail"] = q(v.thumbnail);
-  m["durationText"] = q(v.duration_text);
+  m["channelId"] = qs(v.channel_id);
+  m["thumbnail"] = qs(v.thumbnail);
+  m["durationText"] = qs(v.duration_text);
   m["viewsText"] = shown_line(v.views_text.value_or(""));
   m["publishedText"] = shown_line(v.published_text.value_or(""));
   m["isLive"] = v.is_live;
@@ -68,14 +65,14 @@ QVariantMap item_map(const Item& item) {
   m["item"] = QVariant::fromValue(CardItem(item));
   if (const auto* c = std::get_if<ChannelItem>(&item)) {
     m["kind"] = "channel";
-    m["id"] = q(c->id);
+    m["id"] = qs(c->id);
     m["title"] = shown_line(c->name);
-    m["thumbnail"] = q(c->avatar);
+    m["thumbnail"] = qs(c->avatar);
   } else if (const auto* p = std::get_if<PlaylistItem>(&item)) {
     m["kind"] = "playlist";
-    m["id"] = q(p->id);
+    m["id"] = qs(p->id);
     m["title"] = shown_line(p->title);
-    m["thumbnail"] = q(p->thumbnail);
+    m["thumbnail"] = qs(p->thumbnail);
     m["channelName"] = shown_line(p->channel_name.value_or(""));
     m["countText"] = shown_line(p->video_count_text.value_or(""));
   }
@@ -290,9 +287,9 @@ void WatchPage::rebuild_details_lists() {
     const auto& c = m_details->chapters[i];
     m_chapter_list.append(QVariantMap{{"index", int(i)},
                                       {"title", shown_line(c.title)},
-                                      {"thumbnail", q(c.thumbnail)},
+                                      {"thumbnail", qs(c.thumbnail)},
                                       {"start", c.start},
-                                      {"timeText", q(clock_text(c.start))}});
+                                      {"timeText", qs(clock_text(c.start))}});
   }
 }
 
@@ -396,12 +393,12 @@ double WatchPage::layoutValue(int which, double vw, double vh, bool theater) con
 // Details block
 
 QString WatchPage::detailsError() const {
-  return m_details_status == DetailsStatus::Failed ? q(tr_fmt("Could not load video details: {0}", m_details_error))
+  return m_details_status == DetailsStatus::Failed ? qs(tr_fmt("Could not load video details: {0}", m_details_error))
                                                    : QString();
 }
 QString WatchPage::title() const { return m_details ? shown_line(m_details->title) : QString(); }
 QString WatchPage::channelName() const { return m_details ? shown_line(m_details->channel_name) : QString(); }
-QString WatchPage::channelAvatar() const { return m_details ? q(m_details->channel_avatar) : QString(); }
+QString WatchPage::channelAvatar() const { return m_details ? qs(m_details->channel_avatar) : QString(); }
 QString WatchPage::subscribersText() const {
   return m_details && m_details->subscribers_text ? shown_line(*m_details->subscribers_text) : QString();
 }
@@ -411,14 +408,14 @@ QString WatchPage::infoLine() const {
   return shown_line(views + "  " + m_details->date_text);
 }
 QString WatchPage::description() const {
-  return m_details ? q(shown_description(m_details->description, m_description_expanded)) : QString();
+  return m_details ? qs(shown_description(m_details->description, m_description_expanded)) : QString();
 }
 
 QStringList WatchPage::descriptionPieces() const {
   QStringList out;
   if (!m_details) return out;
   for (const auto& piece : text_pieces(shown_description(m_details->description, m_description_expanded)))
-    out.push_back(q(piece));
+    out.push_back(qs(piece));
   return out;
 }
 
@@ -483,12 +480,12 @@ QString WatchPage::queueTitle() const {
   if (m_details && m_details->playlist && !m_details->playlist->title.empty())
     return shown_line(m_details->playlist->title);
   if (m_local_queue) return shown_line(m_local_queue->name);
-  return q(kelvarin::tr("Queue"));
+  return qs(kelvarin::tr("Queue"));
 }
 
 QString WatchPage::queueCounter() const {
   auto* p = player();
-  return p ? q(queue_counter(p->queue_position(), p->queue().size())) : QString();
+  return p ? qs(queue_counter(p->queue_position(), p->queue().size())) : QString();
 }
 
 QVariantList WatchPage::queue() const {
@@ -525,9 +522,9 @@ QVariantList WatchPage::playerChapters() const {
       const auto& c = p->chapters()[i];
       out.append(QVariantMap{{"index", int(i)},
                              {"title", shown_line(c.title)},
-                             {"thumbnail", q(c.thumbnail)},
+                             {"thumbnail", qs(c.thumbnail)},
                              {"start", c.start},
-                             {"timeText", q(clock_text(c.start))}});
+                             {"timeText", qs(clock_text(c.start))}});
     }
   return out;
 }
@@ -688,13 +685,13 @@ QString WatchPage::commentsText() const {
   auto settings = m_settings.current();
   if (settings->hide_comments) return {};
   if (m_comments_status == CommentsStatus::Absent)
-    return m_details && !m_details->comments_continuation ? q(kelvarin::tr("Comments are turned off.")) : QString();
-  if (m_comments_status == CommentsStatus::Failed) return q(tr_fmt("Could not load comments: {0}", m_comments_error));
+    return m_details && !m_details->comments_continuation ? qs(kelvarin::tr("Comments are turned off.")) : QString();
+  if (m_comments_status == CommentsStatus::Failed) return qs(tr_fmt("Could not load comments: {0}", m_comments_error));
   return {};
 }
 
 QString WatchPage::commentsHeader() const {
-  return q(comments_header(m_comments.count_text, m_details ? m_details->comment_count_text : std::nullopt));
+  return qs(comments_header(m_comments.count_text, m_details ? m_details->comment_count_text : std::nullopt));
 }
 
 QString WatchPage::timedStatus() const {
@@ -702,7 +699,7 @@ QString WatchPage::timedStatus() const {
   const auto& timed = timed_index();
   auto* p = player();
   size_t shown = timed_comments_until(timed, p ? p->position() : 0);
-  return q(timed_status(timed.size(), shown, m_comments.comments.size(), m_comments.continuation.has_value()));
+  return qs(timed_status(timed.size(), shown, m_comments.comments.size(), m_comments.continuation.has_value()));
 }
 
 QVariantList WatchPage::commentRows() const {
@@ -717,7 +714,7 @@ QVariantList WatchPage::commentRows() const {
       row["row"] = "timed";
       row["depth"] = 0;
       row["seconds"] = timed[i].seconds;
-      row["timeText"] = q(clock_text(timed[i].seconds));
+      row["timeText"] = qs(clock_text(timed[i].seconds));
       row["highlight"] = i + 1 == shown;
       rows.append(row);
     }

@@ -3,6 +3,7 @@
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
+#include "ui/mod/QtText.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
 #include "ui/pages/watch/WatchRules.h"
@@ -13,8 +14,6 @@
 namespace kelvarin::ui::watch {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Rating requests are sent one at a time per video, whichever page asked.
 std::map<std::string, RatingSender>& rating_senders() {
@@ -56,10 +55,10 @@ void WatchRating::set_like_text(std::optional<std::string> text) {
 int WatchRating::value() const { return load_local_rating(m_parts.store, m_video_id); }
 
 QString WatchRating::likeLabel() const {
-  return q(rating_view(m_votes, m_like_text, int8_t(value()), m_at_open).like_label);
+  return qs(rating_view(m_votes, m_like_text, int8_t(value()), m_at_open).like_label);
 }
 QString WatchRating::dislikeLabel() const {
-  return q(rating_view(m_votes, std::nullopt, int8_t(value()), m_at_open).dislike_label);
+  return qs(rating_view(m_votes, std::nullopt, int8_t(value()), m_at_open).dislike_label);
 }
 double WatchRating::ratio() const {
   return rating_view(m_votes, std::nullopt, int8_t(value()), m_at_open).ratio.value_or(0);
