@@ -8,6 +8,7 @@
 #include "store/Store.h"
 
 #include "TempDir.h"
+#include "settings/SettingsSetters.h"
 
 #include <gtest/gtest.h>
 

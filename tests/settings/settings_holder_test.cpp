@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "TestRow.h"
+#include "settings/SettingsSetters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "settings/SettingsJson.h"
 
 #include "TempDir.h"
+#include "settings/SettingsSetters.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +124,17 @@ TEST(SettingsRecord, TextsAndFloatsAreWrittenInTheirExactForms) {
   s.theme = "\b\f\r\x1F\x7F";
   s.region = "bad \xFF text";
   compact = settings_to_compact_json(s);
-  EXPECT_TRUE(compact.starts_with(R"({"theme":"\b\f\r\u001f)" "\x7F\",")) << compact.substr(0, 40);
-  EXPECT_NE(compact.find(R"("region":"bad )" "\xEF\xBF\xBD" R"( text",)"), std::string::npos)
+  EXPECT_TRUE(compact.starts_with(R"({"theme":"\b\f\r\u001f)"
+                                  "\x7F\","))
+      << compact.substr(0, 40);
+  EXPECT_NE(compact.find(R"("region":"bad )"
+                         "\xEF\xBF\xBD"
+                         R"( text",)"),
+            std::string::npos)
       << "text that is not UTF-8 is replaced, not written as it is";
-  for (std::string_view part : {R"("ui_scale":0.9,)", R"("thumb_radius":1.1,)", R"("default_speed":1.25,)",
-                                R"("volume":null,)", R"("seek_step":null,)", R"("sb_min_duration":0.30000000000000004,)"}) {
+  for (std::string_view part :
+       {R"("ui_scale":0.9,)", R"("thumb_radius":1.1,)", R"("default_speed":1.25,)", R"("volume":null,)",
+        R"("seek_step":null,)", R"("sb_min_duration":0.30000000000000004,)"}) {
     EXPECT_NE(compact.find(part), std::string::npos) << part;
   }
 }
@@ -136,24 +143,21 @@ TEST(SettingsRecord, TextsAndFloatsAreWrittenInTheirExactForms) {
 // 9.999999999999999e+22, and some 32-bit floats with 17 digits instead of their own 7).
 TEST(SettingsRecord, FloatsAreWrittenInTheirShortestForm) {
   const std::pair<double, std::string_view> doubles[] = {
-      {1e23, "1e23"},
-      {-3.556169393814842e-26, "-3.556169393814842e-26"},
-      {80.0, "80.0"},
-      {-0.0, "-0.0"},
-      {123.456, "123.456"},
-      {1e15, "1000000000000000.0"},
-      {1e16, "1e16"},
-      {0.00001, "0.00001"},
-      {1e-7, "1e-7"},
-      {5e-324, "5e-324"},
+      {1e23, "1e23"},       {-3.556169393814842e-26, "-3.556169393814842e-26"},
+      {80.0, "80.0"},       {-0.0, "-0.0"},
+      {123.456, "123.456"}, {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},       {0.00001, "0.00001"},
+      {1e-7, "1e-7"},       {5e-324, "5e-324"},
   };
   for (const auto& [value, text] : doubles) {
     SCOPED_TRACE(text);
     EXPECT_EQ(settings_json_text(nlohmann::ordered_json(value), -1), text);
   }
-  const std::pair<float, std::string_view> floats[] = {
-      {8.341629e19f, "8.341629e19"}, {6.6467647e-18f, "6.6467647e-18"}, {7.169654e7f, "71696540.0"},
-      {0.9f, "0.9"}, {12.0f, "12.0"}};
+  const std::pair<float, std::string_view> floats[] = {{8.341629e19f, "8.341629e19"},
+                                                       {6.6467647e-18f, "6.6467647e-18"},
+                                                       {7.169654e7f, "71696540.0"},
+                                                       {0.9f, "0.9"},
+                                                       {12.0f, "12.0"}};
   for (const auto& [value, text] : floats) {
     SCOPED_TRACE(text);
     Settings s = fixed_defaults();
@@ -273,14 +277,18 @@ TEST(SettingsRecord, ObjectReaderAcceptsOnlyEachKeysKinds) {
       {R"({"app_language":{"fr":1}})", false},
       {R"({"app_language":{}})", false},
       {R"({"blocked_channels":[["UC1","One"]]})", true,
-       [](const Settings& s) { return s.blocked_channels == std::vector<BlockedChannel>{{"UC1", "One"}}; }},
+       [](const Settings& s) {
+         return s.blocked_channels == std::vector<BlockedChannel>{{"UC1", "One"}};
+       }},
       {R"({"blocked_channels":[["UC1"]]})", false},
       {R"({"blocked_channels":[["UC1","One","x"]]})", false},
       {R"({"blocked_channels":[{"id":"UC1"}]})", false},
       {R"({"blocked_channels":[["UC1",2]]})", false},
       {R"({"blocked_keywords":["a",1]})", false},
       {R"({"sb_actions":{"sponsor":"ask"}})", true,
-       [](const Settings& s) { return s.sb_actions == SbActionMap{{"sponsor", "ask"}}; }},
+       [](const Settings& s) {
+         return s.sb_actions == SbActionMap{{"sponsor", "ask"}};
+       }},
       {R"({"sb_actions":{"sponsor":"ask","intro":1}})", false},
       {R"({"Theme":5,"unknown":[1,2]})", true, [](const Settings& s) { return s.theme == "dark"; }},
       {R"({"theme":"light","theme":"system"})", true, [](const Settings& s) { return s.theme == "system"; }},
@@ -318,7 +326,9 @@ TEST(SettingsRecord, RepeatedInnerMembersCountWithTheirLastValue) {
        [](const Settings& s) { return s.app_language == AppLanguage::Fr; }},
       {R"({"app_language":{"fr":null,"fr":1}})", false},
       {R"({"sb_actions":{"sponsor":1,"sponsor":"ask"}})", true,
-       [](const Settings& s) { return s.sb_actions == SbActionMap{{"sponsor", "ask"}}; }},
+       [](const Settings& s) {
+         return s.sb_actions == SbActionMap{{"sponsor", "ask"}};
+       }},
       {R"({"sb_actions":{"sponsor":"ask","sponsor":1}})", false},
   };
   for (const auto& c : cases) {

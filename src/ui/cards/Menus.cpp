@@ -3,6 +3,7 @@
 #include "i18n/I18n.h"
 #include "model/Ids.h"
 #include "settings/Settings.h"
+#include "settings/SettingsSetters.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/MenuRules.h"

@@ -6,6 +6,7 @@
 #include "i18n/I18n.h"
 #include "model/Ids.h"
 #include "settings/SettingsHolder.h"
+#include "settings/SettingsSetters.h"
 #include "ui/app/Links.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"

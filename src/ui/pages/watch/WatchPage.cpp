@@ -11,6 +11,7 @@
 #include "player/controller/Player.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
+#include "settings/SettingsSetters.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
