@@ -9,6 +9,8 @@ Two rules, from the quoted includes of every .h and .cpp below src/:
      Each cycle is printed with the includes that close it.
   2. A library includes only from itself and the libraries it links (src/CMakeLists.txt and
      src/ui/CMakeLists.txt, followed through their link dependencies).
+  3. The interface's rooms keep their order (docs/ARCHITECTURE.md, "Interface"): a folder below ui/
+     includes only from its own room and the rooms before it.
 """
 
 import collections
@@ -19,6 +21,22 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SRC = os.path.join(ROOT, "src")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+# The interface's rooms from the bottom up; a folder belongs to the longest room that holds it.
+ROOMS = [
+    "ui/paint",
+    "ui/image_cache",
+    "ui/mod",
+    "ui/app",
+    "ui/player",
+    "ui/widgets",
+    "ui/cards",
+    "ui/app/tasks",
+    "ui/app/dialogs",
+    "ui/app/shell",
+    "ui/pages",
+    "ui/app/startup",
+]
 
 
 def include_edges():
@@ -170,6 +188,16 @@ def reachable(links, name):
     return seen
 
 
+def room_of(folder):
+    """The index of the interface room that holds the folder, or None outside the rooms."""
+    best = None
+    for i, room in enumerate(ROOMS):
+        if folder == room or folder.startswith(room + "/"):
+            if best is None or len(room) > len(ROOMS[best]):
+                best = i
+    return best
+
+
 def order(edges, folders):
     """The folders so that each comes after every folder it includes (a cycle's members in any order)."""
     placed, out = set(), []
@@ -216,12 +244,28 @@ def main():
                 problems += 1
                 print(f"{lib_a} includes from {lib_b or 'no library'}, which it does not link: {edges[a][b][0]}")
 
+    for a in sorted(edges):
+        room_a = room_of(a)
+        if room_a is None:
+            if a == "ui" or a.startswith("ui/"):
+                problems += 1
+                print(f"folder {a} is in no room of the interface (ROOMS in this script)")
+            continue
+        for b in sorted(edges[a]):
+            room_b = room_of(b)
+            if room_b is not None and room_b > room_a:
+                problems += 1
+                print(f"{a} includes from {b}, a room above it: {edges[a][b][0]}")
+
     if "--order" in sys.argv[1:]:
         print("\n".join(order(edges, folders)))
     if problems:
         print(f"check-layers: {problems} problem(s); see docs/ARCHITECTURE.md (Layers)")
         return 1
-    print(f"check-layers: {len(folders)} folders, no include cycle, every library includes only what it links")
+    print(
+        f"check-layers: {len(folders)} folders, no include cycle, every library includes only what it links,"
+        " the interface's rooms in their order"
+    )
     return 0
 
 
