@@ -6,6 +6,7 @@
 #include "ToolTestSupport.h"
 
 #include "platform/Platform.h"
+#include "settings/SettingsSetters.h"
 #include "store/Store.h"
 
 namespace kelvarin::test {

@@ -177,19 +177,21 @@ ListView {
   QObject* end = root->findChild<QObject*>("end");
   ASSERT_TRUE(end);
   EXPECT_FALSE(end->property("near").toBool());  // 5000 px of rows, at the top
+  // (While the view made its first rows its content was short: that counts as one end reached.)
+  const int at_load = root->property("reached").toInt();
   root->setProperty("contentY", 5000 - 600 - 901);
   h.process();
   EXPECT_FALSE(end->property("near").toBool());
   root->setProperty("contentY", 5000 - 600 - 900);
   h.process();
   EXPECT_TRUE(end->property("near").toBool());
-  EXPECT_EQ(root->property("reached").toInt(), 1);
+  EXPECT_EQ(root->property("reached").toInt(), at_load + 1);
   root->setProperty("model", 200);  // a longer list: the end is far again, until it comes near
   h.process();
   EXPECT_FALSE(end->property("near").toBool());
   root->setProperty("contentY", 10000 - 600);
   h.process();
-  EXPECT_EQ(root->property("reached").toInt(), 2);
+  EXPECT_EQ(root->property("reached").toInt(), at_load + 2);
 }
 
 TEST(SmoothScroll, ExpandedTexts) {

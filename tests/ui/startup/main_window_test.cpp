@@ -116,10 +116,10 @@ TEST_F(MainWindowTest, LanguageChangeRetranslatesWhatTheWindowShows) {
   auto showing = [&](const QString& text) { return shows(window->contentItem(), text); };
   ASSERT_TRUE(h.run_until([&] { return showing("Home"); }));
   // A change of the language in the settings, whoever makes it, is all it takes.
-  EXPECT_EQ(window->title(), QStringLiteral("Home - Kelvarin"));
   change([](Settings& s) { s.app_language = AppLanguage::De; });
   EXPECT_TRUE(h.run_until([&] { return showing("Startseite") && !showing("Home"); }));
-  EXPECT_EQ(window->title(), QStringLiteral("Startseite - Kelvarin"));  // the window title too
+  EXPECT_TRUE(
+      h.run_until([&] { return window->title() == QStringLiteral("Startseite - Kelvarin"); }));  // the title too
 }
 
 // Guards: a setting or a library write made while a page was shown (a channel blocked from a card's

@@ -118,7 +118,7 @@ class DownloadProgram : public test::WatchProgramFixture {
     click("dlp-page");
     downloads::DownloadsPage* page = nullptr;
     EXPECT_TRUE(h.run_until([&] {
-      page = qobject_cast<downloads::DownloadsPage*>(page_object(AppShell::instance()->navigation().page()));
+      page = qobject_cast<downloads::DownloadsPage*>(page_object(session->context().app_shell().navigation().page()));
       return page && item("page-downloads");
     }));
     return page;
@@ -256,7 +256,7 @@ TEST_F(DownloadProgram, AnExternalPlayerGetsTheProxysAddress) {
   v.id = kVideo;
   v.title = "Clip";
   // A card's "Open in external player".
-  for (const auto& entry : video_context_menu(v))
+  for (const auto& entry : video_context_menu(session->context(), v))
     if (entry.label == "Open in external player") (*entry.handler)();
   ASSERT_TRUE(h.run_until([&] { return std::filesystem::exists(args); }, 30s)) << [&] {
     std::string all;

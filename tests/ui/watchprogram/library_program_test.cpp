@@ -144,7 +144,7 @@ TEST_F(LibraryProgram, AnImportedBackupTakesEffectInTheOpenWindow) {
   click("s-set");
   ASSERT_TRUE(h.run_until([&] { return item("sec-Import / export") != nullptr; }));
   click("sec-Import / export");
-  auto* page = qobject_cast<prefs::SettingsPage*>(page_object(AppShell::instance()->navigation().page()));
+  auto* page = qobject_cast<prefs::SettingsPage*>(page_object(session->context().app_shell().navigation().page()));
   ASSERT_TRUE(page);
   ASSERT_TRUE(h.run_until([&] { return item("exp-opml") != nullptr; }));
   const double dark_bg = h.kit().pal()->bg().lightnessF();

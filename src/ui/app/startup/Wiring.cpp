@@ -262,8 +262,8 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   d.data_dir = ui.store().path().parent_path();  // the library file lies in the data folder
   d.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
   d.forget_all_progress = [&cards = ui.cards()] { forget_all_watch_progress(cards); };
-  // An imported backup replaced the settings: the look, the language, the player and the pages follow.
-  d.settings_replaced = [&ui] { follow_settings_change(ui, {}); };
+  // An imported backup's settings reach the look, the language, the Player and the pages through the
+  // settings' change notifications, as every other change does: nothing to add here.
   d.fetch_ytdlp = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ytdlp); };
   d.fetch_ffmpeg = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ffmpeg); };
   // A fetch that ended, whatever its outcome, sends the page to look for the tools again.

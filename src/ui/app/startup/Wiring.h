@@ -40,6 +40,7 @@ class WatchProgressMap;
 
 namespace kelvarin::ui {
 
+struct MenuHooks;
 class PageFactory;
 namespace downloads {
 class DownloadsUi;

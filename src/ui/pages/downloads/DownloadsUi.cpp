@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
+#include "settings/SettingsSetters.h"
 #include "ui/app/ShellActions.h"
 #include "ui/mod/QtWorker.h"
 #include "ui/mod/Toasts.h"
@@ -58,7 +59,7 @@ void DownloadsUi::open_in_external_player(const std::string& video_id, double st
 
 void DownloadsUi::open_downloaded_file(const std::string& path) {
   run_on_worker(
-      this,
+      this, m_ui.executor(),
       [path]() -> bool {
         auto file = file_to_open(path);
         // The file opens with its program; a failure of the system's handler shows nothing.
@@ -82,7 +83,7 @@ void DownloadsUi::delete_downloaded_file(uint64_t id) {
     return;
   }
   run_on_worker(
-      this, [p = *path] { return delete_download_file(p); },
+      this, m_ui.executor(), [p = *path] { return delete_download_file(p); },
       [this, id](DeleteOutcome outcome) {
         if (outcome.kind == DeleteOutcome::Failed) {
           toast(tr_fmt("Could not delete: {0}", outcome.error));
@@ -96,7 +97,7 @@ void DownloadsUi::delete_downloaded_file(uint64_t id) {
 // The list changes at once, from the worker: the views hear it as from a download.
 void DownloadsUi::remove(uint64_t id) {
   run_on_worker(
-      this,
+      this, m_ui.executor(),
       [queue = &m_queue, id] {
         queue->remove(id);
         return true;
@@ -106,7 +107,7 @@ void DownloadsUi::remove(uint64_t id) {
 
 void DownloadsUi::clear_finished() {
   run_on_worker(
-      this,
+      this, m_ui.executor(),
       [queue = &m_queue] {
         queue->clear_finished();
         return true;
@@ -125,7 +126,8 @@ void DownloadsUi::choose_download_folder() {
 
 void DownloadsUi::open_download_folder() {
   run_on_worker(
-      this, [dir = current_settings()->download_dir] { return kelvarin::open_download_folder(dir).ok(); }, [](bool) {});
+      this, m_ui.executor(),
+      [dir = current_settings()->download_dir] { return kelvarin::open_download_folder(dir).ok(); }, [](bool) {});
 }
 
 void DownloadsUi::toast(std::string message) { m_ui.toasts().show(std::move(message)); }
@@ -139,7 +141,7 @@ void DownloadsUi::look_for_ytdlp() {
   if (!m_looking) {
     m_looking = true;
     run_on_worker(
-        this, [find = m_queue.services().find_ytdlp] { return find && find().has_value(); },
+        this, m_ui.executor(), [find = m_queue.services().find_ytdlp] { return find && find().has_value(); },
         [this](bool found) {
           m_looking = false;
           m_ytdlp = found;

@@ -60,6 +60,8 @@ class WatchChat final : public QObject {
   void start(std::string channel_id, std::string video_id, std::pair<std::string, std::string> continuations);
   // The page is drawn or not.
   void set_shown(bool shown);
+  // The sign-in may have changed: the input reads it again.
+  void reread() { Q_EMIT changed(); }
 
   const std::vector<ChatMessage>& messages() const { return m_messages; }
   const std::optional<std::string>& notice_text() const { return m_notice; }

@@ -20,8 +20,8 @@ WatchSidePanel {
     // A batch that arrived with the list at (or near) its end: the list follows it to the end, also
     // while the rows it brought are being laid out, until the user scrolls.
     Connections {
-        target: chat.page
-        function onChatChanged() {
+        target: chat.page ? chat.page.chat : null
+        function onChanged() {
             if (chat.page.chat.scrollRequests === list.followed) return
             list.followed = chat.page.chat.scrollRequests
             list.following = true

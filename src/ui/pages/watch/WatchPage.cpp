@@ -208,6 +208,7 @@ void WatchPage::refresh() {
   PageObject::refresh();
   emit subscribedChanged();
   m_rating->reread();
+  m_chat->reread();
   emit chaptersChanged();
   emit commentsChanged();
 }
@@ -449,10 +450,9 @@ void WatchPage::openDownloadMenu(double x, double y) {
   std::vector<ContextMenuItem> items;
   VideoItem video = action_item();
   for (const auto& choice : download_choices()) {
-    items.push_back(ContextMenuItem::make(std::string(choice.label), std::string(choice.icon),
-                                          [&ui = m_ui, video, key = std::string(choice.key)] {
-                                            request_download(ui.menu_hooks(), video, key);
-                                          }));
+    items.push_back(ContextMenuItem::make(
+        std::string(choice.label), std::string(choice.icon),
+        [&ui = m_ui, video, key = std::string(choice.key)] { request_download(ui.menu_hooks(), video, key); }));
   }
   m_ui.menu().open(x, y, std::move(items));
 }
