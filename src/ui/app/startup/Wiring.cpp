@@ -320,12 +320,8 @@ void install_download_menu_hooks(MenuHooks& hooks, downloads::DownloadsUi& d) {
   hooks.start_download = [&d](const VideoItem& video, const std::optional<std::string>& format) {
     d.start_download(video, format);
   };
-  hooks.start_batch_download = [&d](std::vector<VideoItem> videos) {
-    d.start_batch_download(std::move(videos));
-  };
-  hooks.open_in_external_player = [&d](const std::string& id, double start) {
-    d.open_in_external_player(id, start);
-  };
+  hooks.start_batch_download = [&d](std::vector<VideoItem> videos) { d.start_batch_download(std::move(videos)); };
+  hooks.open_in_external_player = [&d](const std::string& id, double start) { d.open_in_external_player(id, start); };
 }
 
 shorts::ShortsServices shorts_services(UiContext& ui) {
