@@ -3,7 +3,7 @@
 // forms, plus the process-wide snapshot and the one update routine through which every change passes.
 //
 // Readers take an immutable snapshot with current_settings() and read a few fields; a change goes
-// through update_settings() or one of the named setters (settings/SettingsSetters.h), which copy the
+// through update_settings() or one of the named setters (settings/Setters.h), which copy the
 // snapshot, apply the change, write settings.json and the key/value row "settings", and then publish
 // the copy.
 //

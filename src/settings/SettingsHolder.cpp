@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/Text.h"
 #include "platform/Platform.h"
-#include "settings/SettingsSetters.h"
+#include "settings/Setters.h"
 
 #include "settings/SettingsJson.h"
 

@@ -8,7 +8,7 @@
 #include "store/Store.h"
 
 #include "TempDir.h"
-#include "settings/SettingsSetters.h"
+#include "settings/Setters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ToolTestSupport.h"
 
 #include "platform/Platform.h"
-#include "settings/SettingsSetters.h"
+#include "settings/Setters.h"
 #include "store/Store.h"
 
 namespace kelvarin::test {

@@ -5,7 +5,7 @@
 
 #include "TempDir.h"
 #include "TestRow.h"
-#include "settings/SettingsSetters.h"
+#include "settings/Setters.h"
 
 #include <gtest/gtest.h>
 

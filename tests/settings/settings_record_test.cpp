@@ -2,7 +2,7 @@
 #include "settings/SettingsJson.h"
 
 #include "TempDir.h"
-#include "settings/SettingsSetters.h"
+#include "settings/Setters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/Platform.h"
 #include "player/controller/Captions.h"
 #include "player/controller/EngineSetup.h"
-#include "settings/SettingsSetters.h"
+#include "settings/Setters.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "ui/app/PlayerBindings.h"
 
+#include "settings/Setters.h"
 #include "settings/Settings.h"
-#include "settings/SettingsSetters.h"
 
 namespace kelvarin::ui {
 

@@ -2,8 +2,8 @@
 
 #include "i18n/I18n.h"
 #include "model/Ids.h"
+#include "settings/Setters.h"
 #include "settings/Settings.h"
-#include "settings/SettingsSetters.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/MenuRules.h"

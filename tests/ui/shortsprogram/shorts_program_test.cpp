@@ -48,8 +48,8 @@ class ShortsProgram : public test::WatchProgramFixture {
   }
 
   shorts::ShortsPage* shorts_page() {
-    auto* shell = AppShell::instance();
-    return shell ? qobject_cast<shorts::ShortsPage*>(page_object(shell->navigation().page())) : nullptr;
+    return session ? qobject_cast<shorts::ShortsPage*>(page_object(session->context().app_shell().navigation().page()))
+                   : nullptr;
   }
   shorts::ShortsPage* shown_shorts_page() {
     shorts::ShortsPage* page = nullptr;
@@ -146,7 +146,7 @@ TEST_F(ShortsProgram, ARegularVideoEndingAfterLeavingTheTabMidShortStaysPut) {
   EXPECT_TRUE(services->settings().update([](Settings& s) { s.shorts_autoadvance = true; }));
 
   // A regular video opens on the watch page, as a card's click opens it.
-  AppShell::instance()->navigation().navigate(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt});
+  session->context().app_shell().navigation().navigate(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt});
   ASSERT_TRUE(page_of("ud9d5cMDP_0"));
   ASSERT_TRUE(plays("ud9d5cMDP_0")) << player().error().value_or("no error");
   EXPECT_FALSE(player().loop_video());

@@ -138,27 +138,6 @@ void forget_all_watch_progress(CardServices& cards) {
 
 }  // namespace
 
-namespace {
-
-// What follows a change of the settings: made by the settings page's control `key`, or by an
-// imported backup (no key: everything). The interface language, else the theme (the kit, the
-// toolkit's palette, the icons with the accent) and the player's options; then every page anew.
-void follow_settings_change(UiContext& ui, std::string_view key) {
-  const bool everything = key.empty();
-  if (everything || key == "app-language") ui.kit().set_language();
-  if (everything || key != "app-language") {
-    QWindow* window = nullptr;
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-      if (!window && w->isVisible() && qobject_cast<QQuickWindow*>(w)) window = w;
-    apply_theme(window);
-    ui.player().applySettings();
-    if (everything || key == "accent") sync_shortcut_icon();
-  }
-  ui.shell().refresh_pages();
-}
-
-}  // namespace
-
 library::LibraryServices library_services(UiContext& ui) {
   library::LibraryServices s;
   s.worker = &thread_worker();
@@ -291,10 +270,9 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
       clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   };
   j.update_state = [] { return update_status().state(); };
-  j.check_updates = [] {
-    if (UpdateFlow* flow = UpdateFlow::current()) flow->check(true);
-  };
-  j.setting_changed = [&ui](const std::string& key) { follow_settings_change(ui, key); };
+  j.check_updates = [&ui] { ui.updates().check(true); };
+  // What a changed setting changes (the look, the language, the Player, the pages) follows the
+  // settings' change notifications, whoever wrote it: the page adds nothing.
   j.watch_updates = [](std::function<void()> changed) -> std::shared_ptr<void> {
     const uint64_t id = update_status().subscribe(std::move(changed));
     return {nullptr, [id](void*) { update_status().unsubscribe(id); }};

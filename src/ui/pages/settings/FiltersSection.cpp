@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "i18n/I18n.h"
+#include "settings/Setters.h"
 #include "ui/pages/settings/SettingsSetters.h"
 
 #include <algorithm>

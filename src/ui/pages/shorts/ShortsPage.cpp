@@ -28,6 +28,7 @@ ShortsPage::ShortsPage(std::optional<std::string> start_id, UiContext& ui, Short
     : PageObject("ShortsPage", parent),
       m_shell(ui.shell()),
       m_settings(ui.settings()),
+      m_toasts(ui.toasts()),
       m_entity(&ui.player()),
       m_player(
           std::make_unique<ShortsPlayerPort>([entity = m_entity] { return entity ? &entity->player() : nullptr; })),
@@ -243,7 +244,7 @@ void ShortsPage::seekToCommentTime(double seconds) {
 void ShortsPage::share() {
   const VideoItem* v = m_model->current();
   if (!v) return;
-  if (auto link = share_link(v->id)) copy_link_to_clipboard(*link);
+  if (auto link = share_link(v->id)) copy_link_to_clipboard(m_toasts, *link);
 }
 
 void ShortsPage::openVideo() {

@@ -33,6 +33,7 @@ namespace kelvarin::ui {
 
 class PlayerEntity;
 class ShellActions;
+class Toasts;
 class UiContext;
 
 namespace shorts {
@@ -160,6 +161,7 @@ class ShortsPage final : public PageObject {
 
   ShellActions& m_shell;
   SettingsHolder& m_settings;
+  Toasts& m_toasts;
   QPointer<PlayerEntity> m_entity;
   std::unique_ptr<ShortsPlayer> m_player;
   watch::CommentRowsModel* m_comment_model = nullptr;
