@@ -43,8 +43,8 @@ class ShortsView : public ::testing::Test {
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test::test_stream(id); };
     entity = std::make_unique<PlayerEntity>(std::move(s));
     h.context().set_player(entity.get());
-    h.context().set_store(db.get());
-    h.context().set_settings(&settings);
+    h.use_store(*db);
+    h.use_settings(settings);
   }
   ~ShortsView() override {
     page.reset();
