@@ -1,8 +1,8 @@
 #include "ui/player/PlayerEntity.h"
 
 #include "i18n/I18n.h"
-#include "ui/mod/TextBounds.h"
 #include "ui/mod/QtText.h"
+#include "ui/mod/TextBounds.h"
 #include "ui/mod/UiContext.h"
 
 #include <QQmlEngine>

@@ -193,7 +193,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   void show_player_menu(qreal x, qreal y);
   view::MenuInputs menu_inputs() const;
 
-  PlayerEntity* m_entity = nullptr;
+  QPointer<PlayerEntity> m_entity;  // a view may outlive the Player it showed (the end of a test, the program)
   WatchSession* m_session = nullptr;
   ShellActions* m_shell = nullptr;
   SettingsHolder* m_settings = nullptr;

@@ -642,7 +642,7 @@ TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
   };
   ASSERT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
 
-  open_pip_window(&h.engine());
+  open_pip_window(h.engine(), *h.kit().toasts());
   QQuickWindow* pip = pip_window();
   ASSERT_NE(pip, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));

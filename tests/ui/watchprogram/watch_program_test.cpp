@@ -13,6 +13,7 @@
 #include "model/JsonView.h"
 #include "ui/app/ShellActions.h"
 #include "ui/mod/CardJobs.h"
+#include "ui/mod/UiKit.h"
 #include "ui/mod/Worker.h"
 #include "ui/widgets/RichTextRules.h"
 
@@ -421,7 +422,8 @@ TEST_F(WatchProgram, AStreamPrefetchStillRunningWhenTheWindowGoesEndsBeforeTheSe
     cv.wait(lock, [&] { return release; });
   };
   start();
-  hover_prefetch().hovered("prefetch001");
+  session->context().kit().hover_prefetch().hovered("prefetch001");
+  h.advance(kHoverPrefetchDelay);
   ASSERT_TRUE(h.run_until([&] {
     std::lock_guard lock(m);
     return asked;

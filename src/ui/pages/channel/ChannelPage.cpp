@@ -7,8 +7,8 @@
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
 #include "ui/mod/ErrorText.h"
-#include "ui/mod/TextBounds.h"
 #include "ui/mod/QtText.h"
+#include "ui/mod/TextBounds.h"
 #include "ui/mod/UiContext.h"
 #include "ui/pages/channel/ChannelRules.h"
 
