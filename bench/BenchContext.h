@@ -8,8 +8,8 @@
 #include "ui/app/MenuHooks.h"
 #include "ui/app/WatchSession.h"
 #include "ui/cards/CardServices.h"
-#include "ui/mod/UiContext.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/UiContext.h"
+#include "ui/kit/UiKit.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/widgets/SmoothScroll.h"
 

@@ -26,8 +26,8 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiApp.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/UiApp.h"
 #include "ui/pages/channel/ChannelPage.h"
 #include "ui/pages/search/SearchPage.h"
 

@@ -18,9 +18,9 @@
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/cards/CardList.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiApp.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/UiApp.h"
+#include "ui/kit/UiKit.h"
 
 #include <benchmark/benchmark.h>
 

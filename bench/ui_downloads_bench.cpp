@@ -16,9 +16,9 @@
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiApp.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/UiApp.h"
+#include "ui/kit/UiKit.h"
 #include "ui/pages/downloads/DownloadsPage.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 

@@ -24,10 +24,10 @@
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/app/startup/Wiring.h"
 #include "ui/image_cache/ImageCache.h"
-#include "ui/mod/UiApp.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/UiApp.h"
+#include "ui/kit/UiKit.h"
+#include "ui/startup/Wiring.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,12 +19,12 @@
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/Store.h"
-#include "ui/app/startup/Wiring.h"
-#include "ui/mod/UiApp.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/UiApp.h"
+#include "ui/kit/UiKit.h"
 #include "ui/pages/history/HistoryPage.h"
 #include "ui/pages/playlist/PlaylistPage.h"
 #include "ui/pages/subscriptions/FeedPage.h"
+#include "ui/startup/Wiring.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

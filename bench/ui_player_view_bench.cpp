@@ -25,8 +25,8 @@
 // at the end ("rss_ratio", against mpv's OpenGL output) at most 1.3.
 
 #include "settings/SettingsHolder.h"
-#include "ui/mod/UiApp.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/UiApp.h"
+#include "ui/kit/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerViewModel.h"
 

@@ -16,8 +16,8 @@
 #include "core/Worker.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiApp.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/UiApp.h"
 #include "ui/pages/settings/SettingsPage.h"
 #include "ui/pages/settings/SettingsSections.h"
 

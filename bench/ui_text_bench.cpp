@@ -16,9 +16,9 @@
 
 #include "settings/Settings.h"
 #include "ui/cards/CardList.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiApp.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/UiApp.h"
+#include "ui/kit/UiKit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // actions their links lead to. These rules are plain C++ of the interface, built here without Qt.
 #include "FuzzInput.h"
 #include "ui/app/Links.h"
-#include "ui/mod/Linkify.h"
+#include "ui/kit/Linkify.h"
 #include "ui/widgets/RichTextRules.h"
 
 using namespace kelvarin;

@@ -26,16 +26,16 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ROOMS = [
     "ui/paint",
     "ui/image_cache",
-    "ui/mod",
+    "ui/kit",
     "ui/app",
     "ui/player",
     "ui/widgets",
     "ui/cards",
-    "ui/app/tasks",
-    "ui/app/dialogs",
-    "ui/app/shell",
+    "ui/tasks",
+    "ui/dialogs",
+    "ui/shell",
     "ui/pages",
-    "ui/app/startup",
+    "ui/startup",
 ]
 
 

@@ -14,7 +14,7 @@
 #include "core/Perf.h"
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
-#include "ui/app/startup/Startup.h"
+#include "ui/startup/Startup.h"
 
 #include <fmt/core.h>
 

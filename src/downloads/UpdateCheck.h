@@ -1,7 +1,7 @@
 #pragma once
 // The program's own updates below the interface: comparing versions, choosing the newest release of
 // the release list, and downloading a release's setup program. The interface's update check and
-// installation (ui/app/dialogs/UpdateFlow.h) run these on workers and keep the state.
+// installation (ui/dialogs/UpdateFlow.h) run these on workers and keep the state.
 //
 // Thread safety: pure functions, and blocking jobs (network, files) for a worker thread.
 

@@ -2,7 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "ui/app/ScreenLayout.h"
-#include "ui/mod/TextBounds.h"
+#include "ui/kit/TextBounds.h"
 
 #include <cmath>
 #include <utility>

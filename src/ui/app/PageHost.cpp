@@ -1,7 +1,7 @@
 #include "ui/app/PageHost.h"
 
 #include "core/Log.h"
-#include "ui/mod/UiApp.h"
+#include "ui/kit/UiApp.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

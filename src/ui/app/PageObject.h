@@ -8,7 +8,7 @@
 // (with its drawn item, scroll position and all) lives until the last of them lets go.
 //
 // The page factory builds the page of a route by its kind. The interface session makes the
-// program's and adds one builder per page kind (register_pages, ui/app/startup/Wiring.h):
+// program's and adds one builder per page kind (register_pages, ui/startup/Wiring.h):
 //
 //   pages.add(RouteKind::Home, [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, ...); });
 //

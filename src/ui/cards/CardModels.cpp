@@ -7,7 +7,7 @@
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 #include "ui/player/PreviewEntity.h"
 
 namespace kelvarin::ui {

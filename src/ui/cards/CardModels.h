@@ -13,7 +13,7 @@
 // Thread safety: UI thread only.
 
 #include "ui/cards/CardItem.h"
-#include "ui/mod/TextBounds.h"
+#include "ui/kit/TextBounds.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -18,7 +18,7 @@
 
 #include "player/controller/WatchProgressMap.h"
 #include "store/Records.h"
-#include "ui/mod/Changes.h"
+#include "ui/kit/Changes.h"
 #include "ui/player/PreviewEntity.h"
 
 #include <QtQml/qqmlregistration.h>

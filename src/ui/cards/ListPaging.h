@@ -12,7 +12,7 @@
 //
 // Thread safety: a plain value; used on one thread.
 
-#include "ui/mod/ListEnd.h"
+#include "ui/kit/ListEnd.h"
 
 #include <cstdint>
 #include <optional>

@@ -23,7 +23,7 @@
 
 #include "model/Items.h"
 #include "ui/app/MenuHooks.h"
-#include "ui/mod/OpenMenu.h"
+#include "ui/kit/OpenMenu.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

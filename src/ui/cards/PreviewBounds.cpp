@@ -1,6 +1,6 @@
 #include "ui/cards/PreviewBounds.h"
 
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 #include "ui/player/PreviewEntity.h"
 
 #include <QQuickWindow>

@@ -5,9 +5,9 @@
 #include "i18n/I18n.h"
 #include "store/Store.h"
 #include "ui/cards/CardServices.h"
-#include "ui/mod/QtWorker.h"
-#include "ui/mod/Toasts.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/QtWorker.h"
+#include "ui/kit/Toasts.h"
+#include "ui/kit/UiContext.h"
 
 namespace kelvarin::ui {
 

@@ -3,7 +3,7 @@
 #include "api/streams/PlayerResponse.h"
 #include "core/Text.h"
 #include "i18n/I18n.h"
-#include "ui/mod/ErrorText.h"
+#include "ui/kit/ErrorText.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "ui/player/PipWindow.h"
 
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/Toasts.h"
 #include "ui/player/PanelRules.h"
 
 #include <QGuiApplication>

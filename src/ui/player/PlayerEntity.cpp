@@ -1,9 +1,9 @@
 #include "ui/player/PlayerEntity.h"
 
 #include "i18n/I18n.h"
-#include "ui/mod/QtText.h"
-#include "ui/mod/TextBounds.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/TextBounds.h"
+#include "ui/kit/UiContext.h"
 
 #include <QQmlEngine>
 

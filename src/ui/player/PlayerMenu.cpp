@@ -2,8 +2,8 @@
 
 #include "i18n/I18n.h"
 #include "ui/app/MenuRules.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/Toasts.h"
 #include "ui/player/PlayerEntity.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "ui/player/PlayerSlot.h"
 
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 #include "ui/player/PipWindow.h"
 
 #include <QQmlEngine>

@@ -14,7 +14,7 @@
 
 #include "core/Clock.h"
 #include "model/Items.h"
-#include "ui/mod/Changes.h"
+#include "ui/kit/Changes.h"
 #include "ui/player/PanelRules.h"
 #include "ui/player/ViewRules.h"
 

@@ -1,6 +1,6 @@
 #include "ui/player/PreviewEntity.h"
 
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 
 #include <QQmlEngine>
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/PageScroller.h"
 
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 
 #include <QQuickWindow>
 #include <QWheelEvent>

@@ -4,7 +4,7 @@
 #include "model/Unicode.h"
 #include "ui/app/LinkIds.h"
 #include "ui/app/Links.h"
-#include "ui/mod/Linkify.h"
+#include "ui/kit/Linkify.h"
 
 #include <fmt/format.h>
 

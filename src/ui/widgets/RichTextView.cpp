@@ -1,10 +1,10 @@
 #include "ui/widgets/RichTextView.h"
-#include "ui/mod/TextBounds.h"
+#include "ui/kit/TextBounds.h"
 
 #include "ui/image_cache/DataImage.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/image_cache/ImageDecode.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 #include "ui/widgets/RichLinks.h"
 #include "ui/widgets/TextMenu.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/SmoothScroll.h"
 
-#include "ui/mod/ListEnd.h"
+#include "ui/kit/ListEnd.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "ui/widgets/TextMenu.h"
 
 #include "ui/app/MenuRules.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/Linkify.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/Linkify.h"
 
 namespace kelvarin::ui {
 

@@ -4,7 +4,7 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/mod/OpenMenu.h"
+#include "ui/kit/OpenMenu.h"
 
 #include <string>
 #include <vector>

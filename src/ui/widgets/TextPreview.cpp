@@ -1,6 +1,6 @@
 #include "ui/widgets/TextPreview.h"
 
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 #include "ui/widgets/RichTextRules.h"
 #include "ui/widgets/SmoothScroll.h"
 

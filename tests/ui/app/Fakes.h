@@ -6,7 +6,7 @@
 #include "ui/app/PlayerKeys.h"
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/SearchBox.h"
-#include "ui/app/ShellKeys.h"
+#include "ui/shell/ShellKeys.h"
 
 #include <algorithm>
 #include <cmath>

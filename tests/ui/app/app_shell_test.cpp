@@ -1,4 +1,4 @@
-#include "ui/app/shell/AppShell.h"
+#include "ui/shell/AppShell.h"
 
 #include "Fakes.h"
 #include "TempDir.h"
@@ -8,10 +8,10 @@
 #include "store/Subscriptions.h"
 #include "ui/app/PageHost.h"
 #include "ui/app/ShellActions.h"
-#include "ui/app/tasks/AppTaskContext.h"
-#include "ui/app/tasks/TaskContext.h"
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/Toasts.h"
+#include "ui/tasks/AppTaskContext.h"
+#include "ui/tasks/TaskContext.h"
 
 #include <gtest/gtest.h>
 

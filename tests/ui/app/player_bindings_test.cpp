@@ -1,5 +1,5 @@
 // The key bindings against the real Player over a fake engine.
-#include "ui/app/PlayerBindings.h"
+#include "ui/shell/PlayerBindings.h"
 
 #include "../../player/PlayerHarness.h"
 #include "Fakes.h"

@@ -1,4 +1,4 @@
-#include "ui/app/ShellKeys.h"
+#include "ui/shell/ShellKeys.h"
 
 #include "Fakes.h"
 

@@ -8,8 +8,8 @@
 
 #include "api/innertube/Browse.h"
 #include "ui/cards/CardItem.h"
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/UiKit.h"
 #include "ui/pages/channel/ChannelPage.h"
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/search/SearchPage.h"

@@ -11,11 +11,11 @@
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
-#include "ui/app/shell/AppShell.h"
 #include "ui/cards/CardList.h"
 #include "ui/cards/CardServices.h"
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/Toasts.h"
+#include "ui/shell/AppShell.h"
 
 #include <memory>
 #include <optional>

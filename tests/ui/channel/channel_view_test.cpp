@@ -17,13 +17,13 @@
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
-#include "ui/app/startup/Wiring.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
-#include "ui/mod/OpenMenu.h"
+#include "ui/kit/OpenMenu.h"
 #include "ui/pages/channel/ChannelPage.h"
 #include "ui/pages/home/HomePage.h"
+#include "ui/startup/Wiring.h"
 
 #include "../home/HomeFakes.h"
 

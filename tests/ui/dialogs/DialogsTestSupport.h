@@ -8,8 +8,8 @@
 #include "../../accounts/TvTestSupport.h"
 
 #include "ui/app/DialogHost.h"
-#include "ui/app/tasks/TaskContext.h"
-#include "ui/mod/ErrorText.h"
+#include "ui/tasks/TaskContext.h"
+#include "ui/kit/ErrorText.h"
 #include "core/Executor.h"
 #include "store/Sqlite.h"
 #include "core/Worker.h"

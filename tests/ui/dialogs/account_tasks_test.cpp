@@ -5,7 +5,7 @@
 #include "DeadPort.h"
 #include "Fixtures.h"
 #include "store/Subscriptions.h"
-#include "ui/app/tasks/AccountTasks.h"
+#include "ui/tasks/AccountTasks.h"
 
 namespace kelvarin::test {
 namespace {

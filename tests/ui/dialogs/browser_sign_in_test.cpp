@@ -4,7 +4,7 @@
 #include "DialogsTestSupport.h"
 
 #include "api/web/WebSession.h"
-#include "ui/app/tasks/BrowserSignIn.h"
+#include "ui/tasks/BrowserSignIn.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 
 #include "DeadPort.h"
 #include "store/Subscriptions.h"
-#include "ui/app/tasks/DeviceSignIn.h"
+#include "ui/tasks/DeviceSignIn.h"
 
 #include <deque>
 #include <future>

@@ -5,7 +5,7 @@
 #include "Fixtures.h"
 #include "UiHarness.h"
 #include "store/Playlists.h"
-#include "ui/app/dialogs/ShellDialogs.h"
+#include "ui/dialogs/ShellDialogs.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "store/History.h"
 #include "store/Playlists.h"
 #include "store/Subscriptions.h"
-#include "ui/app/dialogs/LibraryDialogs.h"
+#include "ui/dialogs/LibraryDialogs.h"
 
 namespace kelvarin::test {
 namespace {

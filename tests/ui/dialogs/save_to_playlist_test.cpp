@@ -3,7 +3,7 @@
 #include "DialogsTestSupport.h"
 
 #include "store/Playlists.h"
-#include "ui/app/dialogs/SaveToPlaylist.h"
+#include "ui/dialogs/SaveToPlaylist.h"
 
 namespace kelvarin::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "DialogsTestSupport.h"
 
 #include "Fixtures.h"
-#include "ui/app/tasks/SearchTasks.h"
+#include "ui/tasks/SearchTasks.h"
 
 #include <future>
 

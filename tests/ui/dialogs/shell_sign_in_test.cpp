@@ -4,10 +4,10 @@
 #include "DialogsTestSupport.h"
 
 #include "UiHarness.h"
-#include "ui/app/shell/AppShell.h"
-#include "ui/app/tasks/AppTaskContext.h"
-#include "ui/mod/Toasts.h"
-#include "ui/mod/UiApp.h"
+#include "ui/shell/AppShell.h"
+#include "ui/tasks/AppTaskContext.h"
+#include "ui/kit/Toasts.h"
+#include "ui/kit/UiApp.h"
 
 #include <atomic>
 

@@ -5,8 +5,8 @@
 
 #include "Fixtures.h"
 #include "model/JsonView.h"
-#include "ui/app/dialogs/UpdateDialog.h"
-#include "ui/mod/BrandAssets.h"
+#include "ui/dialogs/UpdateDialog.h"
+#include "ui/kit/BrandAssets.h"
 
 namespace kelvarin::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../../downloads/ReleaseServer.h"
 #include "downloads/UpdateCheck.h"
-#include "ui/app/dialogs/UpdateFlow.h"
+#include "ui/dialogs/UpdateFlow.h"
 
 #include <fstream>
 

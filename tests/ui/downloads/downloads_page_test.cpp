@@ -11,7 +11,7 @@
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/Toasts.h"
 #include "ui/pages/downloads/DownloadsPage.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 #include "ui/pages/downloads/FolderPicker.h"

@@ -14,11 +14,11 @@
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/app/startup/Wiring.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/image_cache/DataImage.h"
 #include "ui/pages/home/HomePage.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 

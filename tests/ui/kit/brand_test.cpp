@@ -3,10 +3,10 @@
 #include "Fixtures.h"
 #include "UiHarness.h"
 
-#include "ui/mod/Assets.h"
-#include "ui/mod/BrandAssets.h"
-#include "ui/mod/BrandIcons.h"
-#include "ui/mod/SvgIcon.h"
+#include "ui/kit/Assets.h"
+#include "ui/kit/BrandAssets.h"
+#include "ui/kit/BrandIcons.h"
+#include "ui/kit/SvgIcon.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "settings/SettingsHolder.h"
 #include "ui/image_cache/DataImage.h"
-#include "ui/mod/PalObject.h"
+#include "ui/kit/PalObject.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "core/Endpoints.h"
 #include "settings/SettingsHolder.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 
-#include "ui/mod/CardJobs.h"
+#include "ui/kit/CardJobs.h"
 
 #include <gtest/gtest.h>
 

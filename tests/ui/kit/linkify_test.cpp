@@ -1,5 +1,5 @@
 // Link detection and the Markdown markup of plain texts.
-#include "ui/mod/Linkify.h"
+#include "ui/kit/Linkify.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "FakeServer.h"
 #include "UiHarness.h"
 
-#include "ui/mod/UiHttp.h"
+#include "ui/kit/UiHttp.h"
 
 #include <gtest/gtest.h>
 

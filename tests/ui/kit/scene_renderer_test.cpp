@@ -1,6 +1,6 @@
 // The scene renderer's choice: software rasterisers known by their OpenGL names, the choice and the
 // reason written to the log, and Qt's own variables left to decide.
-#include "ui/mod/SceneRenderer.h"
+#include "ui/startup/SceneRenderer.h"
 
 #include <gtest/gtest.h>
 

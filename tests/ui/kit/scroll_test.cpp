@@ -1,7 +1,7 @@
 // Smooth scrolling and keyboard scrolling of the page containers, on a fake clock.
 #include "UiHarness.h"
 
-#include "ui/mod/ListEnd.h"
+#include "ui/kit/ListEnd.h"
 #include "ui/widgets/PageScroller.h"
 #include "ui/widgets/SmoothScroll.h"
 

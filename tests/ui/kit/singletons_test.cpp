@@ -4,10 +4,10 @@
 
 #include "i18n/I18n.h"
 #include "settings/SettingsHolder.h"
-#include "ui/mod/AppSettings.h"
-#include "ui/mod/Lang.h"
-#include "ui/mod/PalObject.h"
-#include "ui/mod/UiScale.h"
+#include "ui/kit/AppSettings.h"
+#include "ui/kit/Lang.h"
+#include "ui/kit/PalObject.h"
+#include "ui/kit/UiScale.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 
 #include "core/Utf8.h"
 #include "settings/SettingsHolder.h"
-#include "ui/app/shell/DownloadRows.h"
-#include "ui/mod/AvatarInitial.h"
-#include "ui/mod/ContentFilter.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/Kit.h"
-#include "ui/mod/ListHelpers.h"
-#include "ui/mod/TextBounds.h"
-#include "ui/mod/Toasts.h"
+#include "ui/shell/DownloadRows.h"
+#include "ui/kit/AvatarInitial.h"
+#include "ui/kit/ContentFilter.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/Kit.h"
+#include "ui/kit/ListHelpers.h"
+#include "ui/kit/TextBounds.h"
+#include "ui/kit/Toasts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Toasts: at most four, each gone four seconds after it was shown or when a button was clicked.
 #include "UiHarness.h"
 
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/Toasts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // faults reported, and card jobs bounded by their lane.
 #include "UiHarness.h"
 
-#include "ui/mod/QtExecutor.h"
-#include "ui/mod/QtWorker.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/QtExecutor.h"
+#include "ui/kit/QtWorker.h"
+#include "ui/kit/Worker.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "core/Worker.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/Scheduler.h"
+#include "ui/kit/Scheduler.h"
 #include "ui/pages/library/LibraryServices.h"
 
 #include <fmt/format.h>

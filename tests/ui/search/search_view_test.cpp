@@ -16,10 +16,10 @@
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/app/startup/Wiring.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/pages/search/SearchPage.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

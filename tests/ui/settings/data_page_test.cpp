@@ -12,7 +12,7 @@
 #include "import/Export.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/Toasts.h"
 #include "ui/pages/settings/SettingsPage.h"
 
 #include <gtest/gtest.h>

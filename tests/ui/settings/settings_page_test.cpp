@@ -11,7 +11,7 @@
 #include "api/services/ServiceJobs.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/Toasts.h"
 #include "ui/pages/settings/SettingsPage.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A download list for the pop-over's tests: entries set by the test, calls recorded.
 
-#include "ui/app/shell/DownloadRows.h"
+#include "ui/shell/DownloadRows.h"
 
 #include <string>
 #include <vector>

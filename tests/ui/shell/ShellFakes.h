@@ -9,9 +9,9 @@
 #include "ui/app/Navigation.h"
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/SearchBox.h"
-#include "ui/app/shell/ShellViewModel.h"
-#include "ui/mod/UiContext.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/UiContext.h"
+#include "ui/kit/UiKit.h"
+#include "ui/shell/ShellViewModel.h"
 
 #include "TempDir.h"
 

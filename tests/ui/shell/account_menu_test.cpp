@@ -1,4 +1,4 @@
-#include "ui/app/shell/AccountMenu.h"
+#include "ui/shell/AccountMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/app/shell/BoundsSaveThrottle.h"
+#include "ui/shell/BoundsSaveThrottle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "FakeDownloads.h"
 #include "UiHarness.h"
 
-#include "ui/app/shell/DownloadsModel.h"
-#include "ui/app/shell/MiniFrameModel.h"
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/Toasts.h"
+#include "ui/shell/DownloadsModel.h"
+#include "ui/shell/MiniFrameModel.h"
 
 #include "TempDir.h"
 

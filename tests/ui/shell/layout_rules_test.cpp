@@ -1,7 +1,7 @@
-#include "ui/app/shell/BoxShadow.h"
-#include "ui/app/shell/MenuPlacement.h"
-#include "ui/app/shell/TopBarFit.h"
-#include "ui/mod/RemScale.h"
+#include "ui/kit/RemScale.h"
+#include "ui/shell/BoxShadow.h"
+#include "ui/shell/MenuPlacement.h"
+#include "ui/shell/TopBarFit.h"
 
 #include <gtest/gtest.h>
 

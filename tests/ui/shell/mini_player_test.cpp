@@ -1,4 +1,4 @@
-#include "ui/app/shell/MiniGeometry.h"
+#include "ui/shell/MiniGeometry.h"
 
 #include <gtest/gtest.h>
 

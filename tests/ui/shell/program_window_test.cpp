@@ -13,9 +13,9 @@
 #include "core/Endpoints.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/app/dialogs/ShellDialogs.h"
-#include "ui/app/shell/AppShell.h"
-#include "ui/app/startup/Startup.h"
+#include "ui/dialogs/ShellDialogs.h"
+#include "ui/shell/AppShell.h"
+#include "ui/startup/Startup.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "FakeDownloads.h"
 #include "ShellFakes.h"
 
-#include "ui/mod/OpenMenu.h"
+#include "ui/kit/OpenMenu.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/PalObject.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/PalObject.h"
 
 #include "TempDir.h"
 

@@ -1,5 +1,5 @@
-#include "ui/app/shell/SidebarRows.h"
-#include "ui/app/shell/TabCaptions.h"
+#include "ui/shell/SidebarRows.h"
+#include "ui/shell/TabCaptions.h"
 
 #include "settings/SettingsHolder.h"
 

@@ -1,7 +1,7 @@
 // The window buttons and the saving of the window's bounds, on the harness's window.
 #include "ShellFakes.h"
 
-#include "ui/app/shell/WindowBoundsSaver.h"
+#include "ui/shell/WindowBoundsSaver.h"
 
 #include <gtest/gtest.h>
 

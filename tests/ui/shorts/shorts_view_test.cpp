@@ -12,7 +12,7 @@
 
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/UiContext.h"
 #include "ui/pages/shorts/ShortsPage.h"
 #include "ui/player/PlayerEntity.h"
 

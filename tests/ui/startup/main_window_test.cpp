@@ -1,10 +1,10 @@
 // The main window as start-up opens it: theme and accent re-colour it, the language re-translates
 // what it shows, its bounds go through a real store file and come back, and it bears the accent's icon.
 #include "ui/app/ShellActions.h"
-#include "ui/app/startup/MainWindow.h"
-#include "ui/app/startup/Startup.h"
-#include "ui/app/startup/Theme.h"
 #include "ui/cards/CardServices.h"
+#include "ui/startup/MainWindow.h"
+#include "ui/startup/Startup.h"
+#include "ui/startup/Theme.h"
 
 #include "FakeServer.h"
 #include "Fixtures.h"
@@ -17,8 +17,8 @@
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/PalObject.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/PalObject.h"
+#include "ui/kit/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PreviewEntity.h"
 

@@ -2,9 +2,9 @@
 // the harness's virtual time): six seconds after the start the release list is asked, the newer release opens the
 // update dialog, and "Skip this version" records it so the next start's check opens nothing.
 #include "ui/app/ShellActions.h"
-#include "ui/app/dialogs/UpdateDialog.h"
-#include "ui/app/shell/AppShell.h"
-#include "ui/app/startup/Startup.h"
+#include "ui/dialogs/UpdateDialog.h"
+#include "ui/shell/AppShell.h"
+#include "ui/startup/Startup.h"
 
 #include "FakeServer.h"
 #include "TempDir.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppServices.h"
 #include "ui/cards/CardServices.h"
-#include "ui/mod/UiApp.h"
+#include "ui/kit/UiApp.h"
 #include "ui/player/PlayerSlot.h"
 
 #include <gtest/gtest.h>

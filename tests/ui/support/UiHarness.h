@@ -26,9 +26,9 @@
 #include "settings/SettingsHolder.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/WatchSession.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiContext.h"
-#include "ui/mod/UiKit.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/UiContext.h"
+#include "ui/kit/UiKit.h"
 #include "ui/widgets/SmoothScroll.h"
 
 #include <QPointF>

@@ -1,6 +1,6 @@
 // main() of every interface test program: one offscreen QGuiApplication with the software renderer
 // (so grabs work without a GPU), the interface's fonts, then the tests.
-#include "ui/mod/UiApp.h"
+#include "ui/kit/UiApp.h"
 
 #include <gtest/gtest.h>
 

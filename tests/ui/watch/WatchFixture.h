@@ -7,8 +7,8 @@
 #include "player/controller/Player.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/ToastList.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/ToastList.h"
+#include "ui/kit/Toasts.h"
 #include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
 

@@ -4,7 +4,7 @@
 #include "core/Perf.h"
 #include "store/Playlists.h"
 #include "ui/app/MenuHooks.h"
-#include "ui/mod/OpenMenu.h"
+#include "ui/kit/OpenMenu.h"
 #include "ui/pages/watch/WatchPage.h"
 
 #include "WatchFixture.h"

@@ -2,7 +2,7 @@
 // next video nothing wrote, and Shift+N had no next video at all; now the page, the page's player
 // view and the shell's keys share one watch session, driven here together in the shell's window.
 #include "ui/app/PageHost.h"
-#include "ui/app/shell/AppShell.h"
+#include "ui/shell/AppShell.h"
 
 #include "WatchFixture.h"
 

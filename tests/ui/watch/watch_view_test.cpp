@@ -3,8 +3,8 @@
 // element ids reaching the page, and hostile texts drawn only in bounded pieces.
 #include "WatchFixture.h"
 
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/UiApp.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/UiApp.h"
 #include "ui/widgets/PageScroller.h"
 #include "ui/widgets/RichTextRules.h"
 

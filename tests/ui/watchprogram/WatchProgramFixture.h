@@ -24,10 +24,10 @@
 #include "store/History.h"
 #include "store/Store.h"
 #include "ui/app/PageObject.h"
-#include "ui/app/shell/AppShell.h"
-#include "ui/app/startup/Startup.h"
 #include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
+#include "ui/shell/AppShell.h"
+#include "ui/startup/Startup.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -11,8 +11,8 @@
 #include "downloads/DownloadList.h"
 #include "store/Playlists.h"
 #include "ui/cards/Menus.h"
-#include "ui/mod/Toasts.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Toasts.h"
+#include "ui/kit/Worker.h"
 #include "ui/pages/downloads/DownloadsPage.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 

@@ -6,13 +6,13 @@
 #include "WatchProgramFixture.h"
 
 #include "import/Export.h"
-#include "ui/mod/PalObject.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/PalObject.h"
+#include "ui/kit/Toasts.h"
 #include "ui/pages/settings/SettingsPage.h"
 
 #include <fstream>
 
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 
 #include "store/Playlists.h"
 #include "ui/pages/library/LibraryPage.h"

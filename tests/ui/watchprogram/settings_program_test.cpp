@@ -5,8 +5,8 @@
 #include "WatchProgramFixture.h"
 
 #include "settings/SettingsHolder.h"
-#include "ui/mod/Lang.h"
-#include "ui/mod/UiScale.h"
+#include "ui/kit/Lang.h"
+#include "ui/kit/UiScale.h"
 
 #include <QFont>
 #include <QImage>

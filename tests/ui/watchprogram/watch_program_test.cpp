@@ -12,9 +12,9 @@
 #include "api/innertube/Comments.h"
 #include "model/JsonView.h"
 #include "ui/app/ShellActions.h"
-#include "ui/mod/CardJobs.h"
-#include "ui/mod/UiKit.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/CardJobs.h"
+#include "ui/kit/UiKit.h"
+#include "ui/kit/Worker.h"
 #include "ui/widgets/RichTextRules.h"
 
 #include <fmt/format.h>

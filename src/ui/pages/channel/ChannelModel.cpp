@@ -1,7 +1,7 @@
 #include "ui/pages/channel/ChannelModel.h"
 
 #include "core/Text.h"
-#include "ui/mod/ListHelpers.h"
+#include "ui/kit/ListHelpers.h"
 
 #include <algorithm>
 #include <utility>

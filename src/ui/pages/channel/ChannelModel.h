@@ -21,7 +21,7 @@
 #include "model/Items.h"
 #include "settings/Settings.h"
 #include "ui/cards/ListPaging.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,7 +49,7 @@ struct ChannelContent {
   std::string error;        // with Error
 };
 
-// The page's outside work (the program's: ui/app/startup/Wiring.h).
+// The page's outside work (the program's: ui/startup/Wiring.h).
 struct ChannelJobs {
   Worker* worker = nullptr;
   Executor* executor = nullptr;

@@ -6,10 +6,10 @@
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/QtText.h"
-#include "ui/mod/TextBounds.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/TextBounds.h"
+#include "ui/kit/UiContext.h"
 #include "ui/pages/channel/ChannelRules.h"
 
 #include <QMetaObject>

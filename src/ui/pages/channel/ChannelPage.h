@@ -17,7 +17,7 @@
 #include "ui/app/PageObject.h"
 #include "ui/cards/CardList.h"
 #include "ui/cards/CardModels.h"
-#include "ui/mod/OpenMenu.h"
+#include "ui/kit/OpenMenu.h"
 #include "ui/pages/channel/ChannelModel.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -4,7 +4,7 @@
 #include "i18n/I18n.h"
 #include "model/Ids.h"
 #include "ui/cards/CardRules.h"
-#include "ui/mod/ContentFilter.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/widgets/RichTextRules.h"
 
 #include <algorithm>

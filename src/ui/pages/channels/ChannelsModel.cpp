@@ -2,8 +2,8 @@
 
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
-#include "ui/app/dialogs/LibraryDialogs.h"
-#include "ui/mod/ListHelpers.h"
+#include "ui/dialogs/LibraryDialogs.h"
+#include "ui/kit/ListHelpers.h"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,8 @@
 
 #include "ui/app/Route.h"
 #include "ui/app/ShellActions.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/UiContext.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 
 #include <QPointer>

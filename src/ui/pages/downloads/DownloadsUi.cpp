@@ -7,9 +7,9 @@
 #include "settings/Setters.h"
 #include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
-#include "ui/mod/QtWorker.h"
-#include "ui/mod/Toasts.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/QtWorker.h"
+#include "ui/kit/Toasts.h"
+#include "ui/kit/UiContext.h"
 
 namespace kelvarin::ui::downloads {
 

@@ -1,7 +1,7 @@
 #include "ui/pages/downloads/FolderPicker.h"
 
 #include "platform/Platform.h"
-#include "ui/mod/UiApp.h"
+#include "ui/kit/UiApp.h"
 
 #include <QMetaObject>
 #include <QQmlComponent>

@@ -5,8 +5,8 @@
 //
 // Thread safety: UI thread, except the listener, which is called on the changing thread.
 
-#include "ui/app/shell/DownloadRows.h"
 #include "ui/pages/downloads/DownloadsUi.h"
+#include "ui/shell/DownloadRows.h"
 
 #include <mutex>
 

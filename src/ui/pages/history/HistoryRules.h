@@ -2,7 +2,7 @@
 // The History page's rules in plain C++: its three views and the chips that choose them, the local
 // day headings of the watch history, when the list asks for more, and how the account's history
 // grows by pages and gives back an entry whose removal failed. The searches of the page go by the
-// kit's history_entry_matches and filter_history_by_query (ui/mod/ListHelpers.h).
+// kit's history_entry_matches and filter_history_by_query (ui/kit/ListHelpers.h).
 //
 // Thread safety: pure functions.
 

@@ -8,7 +8,7 @@
 #include "i18n/I18n.h"
 #include "model/RelativeTime.h"
 #include "store/Subscriptions.h"
-#include "ui/mod/ContentFilter.h"
+#include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
 #include <exception>

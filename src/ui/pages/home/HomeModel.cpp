@@ -1,6 +1,6 @@
 #include "ui/pages/home/HomeModel.h"
 
-#include "ui/mod/ListEnd.h"
+#include "ui/kit/ListEnd.h"
 #include "ui/pages/home/HomeFeed.h"
 
 #include <utility>

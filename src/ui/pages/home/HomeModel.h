@@ -20,7 +20,7 @@
 #include "core/Worker.h"
 #include "model/Items.h"
 #include "settings/Settings.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 #include "ui/pages/home/HomeCache.h"
 #include "ui/pages/home/HomeRows.h"
 

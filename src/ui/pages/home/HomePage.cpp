@@ -5,11 +5,11 @@
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
-#include "ui/mod/Changes.h"
-#include "ui/mod/ContentFilter.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/QtText.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/Changes.h"
+#include "ui/kit/ContentFilter.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/UiContext.h"
 #include "ui/pages/home/HomeFeed.h"
 
 #include <QMetaObject>

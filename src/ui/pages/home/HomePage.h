@@ -13,7 +13,7 @@
 // Thread safety: UI thread only.
 
 #include "ui/app/PageObject.h"
-#include "ui/mod/Changes.h"
+#include "ui/kit/Changes.h"
 #include "ui/pages/home/HomeModel.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #include "ui/pages/home/HomeRows.h"
 
 #include "model/Ids.h"
-#include "ui/mod/ContentFilter.h"
+#include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // watched videos, Shorts going to one shelf of limited size), how they are cut into grid rows with
 // one Shorts shelf after the first twelve entries and a loading row while the next page loads, from
 // which row a new list differs from the old one (when the list is near its end is the kit's rule,
-// ui/mod/ListEnd.h).
+// ui/kit/ListEnd.h).
 //
 // Thread safety: pure functions.
 

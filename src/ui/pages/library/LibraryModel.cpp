@@ -1,7 +1,7 @@
 #include "ui/pages/library/LibraryModel.h"
 
 #include "i18n/I18n.h"
-#include "ui/mod/ListHelpers.h"
+#include "ui/kit/ListHelpers.h"
 
 namespace kelvarin::ui::library {
 

@@ -9,7 +9,7 @@
 //   on their own, so a video watched, a playlist edited or a channel followed elsewhere shows on the
 //   open page.
 // - The shell's side (navigation, dialogs, toasts, the player's queue, downloads) is a set of calls
-//   that the program binds to its interface context (ui/app/startup/Wiring.h, library_services).
+//   that the program binds to its interface context (ui/startup/Wiring.h, library_services).
 //
 // Thread safety: the struct is handed to pages on the interface thread; the jobs (the members that
 // say so) run on worker threads and touch nothing but their arguments and the store.
@@ -27,9 +27,9 @@
 #include "store/Store.h"
 #include "ui/app/DialogHost.h"
 #include "ui/app/Route.h"
-#include "ui/mod/OpenMenu.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/Worker.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "ui/pages/library/ListGeometry.h"
 
-#include "ui/mod/ListEnd.h"
+#include "ui/kit/ListEnd.h"
 
 namespace kelvarin::ui::library {
 

@@ -2,7 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "recommend/Recommend.h"
-#include "ui/mod/TextBounds.h"
+#include "ui/kit/TextBounds.h"
 
 namespace kelvarin::ui::playlist {
 

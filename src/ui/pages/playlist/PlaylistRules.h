@@ -7,7 +7,7 @@
 // Thread safety: pure functions.
 
 #include "model/Items.h"
-#include "ui/mod/ListHelpers.h"
+#include "ui/kit/ListHelpers.h"
 
 #include <array>
 #include <cstddef>

@@ -19,7 +19,7 @@
 #include "core/Worker.h"
 #include "model/Items.h"
 #include "ui/cards/ListPaging.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +36,7 @@ struct SearchResults {
   std::string error;        // with Error: the error's own message
 };
 
-// The page's outside work (the program's: ui/app/startup/Wiring.h).
+// The page's outside work (the program's: ui/startup/Wiring.h).
 struct SearchJobs {
   Worker* worker = nullptr;
   Executor* executor = nullptr;

@@ -4,9 +4,9 @@
 #include "settings/Settings.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/QtText.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/UiContext.h"
 
 #include <QMetaObject>
 

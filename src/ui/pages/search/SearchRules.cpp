@@ -1,7 +1,7 @@
 #include "ui/pages/search/SearchRules.h"
 
 #include "model/Ids.h"
-#include "ui/mod/ContentFilter.h"
+#include "ui/kit/ContentFilter.h"
 
 #include <fmt/format.h>
 

@@ -19,7 +19,7 @@
 #include "import/ImportSummary.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 #include "ui/pages/settings/DataSections.h"
 
 #include <filesystem>

@@ -22,7 +22,7 @@
 #include "downloads/ToolLocation.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/PageObject.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 #include "ui/pages/settings/DataActions.h"
 #include "ui/pages/settings/DropdownState.h"
 #include "ui/pages/settings/NamedInputs.h"

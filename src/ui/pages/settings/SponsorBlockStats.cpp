@@ -3,7 +3,7 @@
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
-#include "ui/mod/ErrorText.h"
+#include "ui/kit/ErrorText.h"
 #include "ui/pages/settings/SettingsSearch.h"
 
 #include <fmt/format.h>

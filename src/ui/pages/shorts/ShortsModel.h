@@ -37,7 +37,7 @@
 #include "core/Worker.h"
 #include "model/Items.h"
 #include "settings/Settings.h"
-#include "ui/mod/Worker.h"
+#include "ui/kit/Worker.h"
 #include "ui/pages/shorts/ShortsFeed.h"
 #include "ui/pages/shorts/ShortsRules.h"
 #include "ui/pages/watch/CommentRules.h"

@@ -6,9 +6,9 @@
 #include "player/controller/Player.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/ShellActions.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/TextBounds.h"
-#include "ui/mod/UiContext.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/TextBounds.h"
+#include "ui/kit/UiContext.h"
 #include "ui/player/PlayerEntity.h"
 
 #include <QGuiApplication>

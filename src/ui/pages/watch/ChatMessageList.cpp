@@ -1,7 +1,7 @@
 #include "ui/pages/watch/ChatMessageList.h"
 
-#include "ui/mod/QtText.h"
-#include "ui/mod/TextBounds.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/TextBounds.h"
 
 #include <algorithm>
 

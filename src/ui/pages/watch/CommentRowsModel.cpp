@@ -1,6 +1,6 @@
 #include "ui/pages/watch/CommentRowsModel.h"
 
-#include "ui/mod/TextBounds.h"
+#include "ui/kit/TextBounds.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,8 +4,8 @@
 #include "core/Utf8.h"
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/Linkify.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/Linkify.h"
 
 #include <algorithm>
 #include <unordered_set>

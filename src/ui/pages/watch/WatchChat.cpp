@@ -2,11 +2,11 @@
 
 #include "core/Text.h"
 #include "i18n/I18n.h"
-#include "ui/mod/ErrorText.h"
-#include "ui/mod/QtText.h"
-#include "ui/mod/QtWorker.h"
-#include "ui/mod/Scheduler.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/QtWorker.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/Toasts.h"
 #include "ui/pages/watch/CommentRules.h"
 
 #include <QPointer>

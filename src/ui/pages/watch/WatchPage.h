@@ -23,7 +23,7 @@
 #include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
 #include "ui/app/WatchSession.h"
-#include "ui/mod/Changes.h"
+#include "ui/kit/Changes.h"
 #include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
@@ -59,7 +59,7 @@ class UiContext;
 
 namespace watch {
 
-// The page's outside work; each runs on a worker thread (the program's: watch_jobs(), ui/app/startup/Wiring.h).
+// The page's outside work; each runs on a worker thread (the program's: watch_jobs(), ui/startup/Wiring.h).
 struct WatchJobs {
   std::function<Result<WatchNext>(std::string video_id, std::optional<std::string> playlist_id)> watch_next;
   std::function<Result<ItemPage>(std::string token)> related_page;

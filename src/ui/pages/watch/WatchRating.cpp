@@ -3,9 +3,9 @@
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
-#include "ui/mod/QtText.h"
-#include "ui/mod/QtWorker.h"
-#include "ui/mod/Toasts.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/QtWorker.h"
+#include "ui/kit/Toasts.h"
 #include "ui/pages/watch/WatchRules.h"
 
 #include <map>

@@ -9,7 +9,7 @@
 #include "player/controller/Player.h"
 #include "store/Playlists.h"
 #include "store/Store.h"
-#include "ui/mod/ContentFilter.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/widgets/RichTextRules.h"
 
 #include <fmt/format.h>

@@ -1,0 +1,45 @@
+#include "ui/kit/Changes.h"
+
+#include "ui/kit/UiContext.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace kelvarin::ui {
+
+namespace {
+
+// The observer's side: posts each change to the interface thread, where it reaches `on_change`
+// while the owner lives.
+template <typename Change>
+std::function<void(const Change&)> posted(Executor& ui, QObject* owner, std::function<void(const Change&)> on_change) {
+  auto callback = std::make_shared<const std::function<void(const Change&)>>(std::move(on_change));
+  return [&ui, owner = QPointer<QObject>(owner), callback](const Change& change) {
+    ui.post([owner, callback, change] {
+      if (owner) (*callback)(change);
+    });
+  };
+}
+
+}  // namespace
+
+SettingsWatch watch_settings(SettingsHolder& settings, Executor& ui, QObject* owner,
+                             std::function<void(const SettingsChange&)> on_change) {
+  return settings.observe(posted(ui, owner, std::move(on_change)));
+}
+
+StoreWatch watch_store(Store& store, Executor& ui, QObject* owner, std::function<void(const StoreChange&)> on_change) {
+  return store.observe(posted(ui, owner, std::move(on_change)));
+}
+
+SettingsWatch watch_settings(const UiContext& ui, QObject* owner,
+                             std::function<void(const SettingsChange&)> on_change) {
+  return watch_settings(ui.settings(), ui.executor(), owner, std::move(on_change));
+}
+
+StoreWatch watch_store(const UiContext& ui, QObject* owner, std::function<void(const StoreChange&)> on_change) {
+  return watch_store(ui.store(), ui.executor(), owner, std::move(on_change));
+}
+
+}  // namespace kelvarin::ui

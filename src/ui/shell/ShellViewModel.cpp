@@ -1,0 +1,363 @@
+#include "ui/shell/ShellViewModel.h"
+
+#include "core/Endpoints.h"
+#include "core/Worker.h"
+#include "downloads/DownloadFolder.h"
+#include "i18n/I18n.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
+#include "ui/app/Navigation.h"
+#include "ui/app/SearchBox.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/QtText.h"
+#include "ui/kit/Scheduler.h"
+#include "ui/kit/TextBounds.h"
+#include "ui/kit/UiContext.h"
+#include "ui/shell/AccountMenu.h"
+#include "ui/shell/DownloadsModel.h"
+#include "ui/shell/MiniFrameModel.h"
+#include "ui/shell/ShellLists.h"
+#include "ui/shell/WindowControls.h"
+
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QQuickWindow>
+
+#include <chrono>
+#include <variant>
+
+namespace kelvarin::shell {
+
+namespace route = ui::route;
+
+namespace {
+
+bool ctrl_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+constexpr std::chrono::milliseconds kSuggestionsCloseDelay{200};
+
+}  // namespace
+
+ShellViewModel* ShellViewModel::create(QQmlEngine* engine, QJSEngine*) {
+  ShellViewModel* shell = &ui::UiContext::of(engine).shell_view();
+  QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
+  return shell;
+}
+
+ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
+    : QObject(parent),
+      m_nav(parts.navigation),
+      m_search(parts.search),
+      m_host(parts.host),
+      m_scheduler(parts.scheduler),
+      m_menu(parts.menu),
+      m_settings(parts.settings) {
+  // The sidebar and the tab strip follow the library and the settings as they change.
+  m_store_watch = ui::watch_store(parts.store, parts.scheduler, this, [this](const StoreChange& change) {
+    const bool playlists = change.changed(StoreList::Playlists), followed = change.changed(StoreList::Subscriptions);
+    if (playlists) m_playlists.reset();
+    if (followed) m_followed.reset();
+    if (playlists || followed) refresh();
+  });
+  m_settings_watch =
+      ui::watch_settings(parts.settings, parts.scheduler, this, [this](const SettingsChange&) { refresh(); });
+  m_tabs = std::make_unique<TabStripModel>(m_nav);
+  m_sidebar = std::make_unique<SidebarModel>(
+      [this](const ui::Route& r) {
+        m_nav.navigate(r);
+        refresh();
+      },
+      [this] {
+        m_host.set_show_all_subscriptions(!m_host.show_all_subscriptions());
+        refresh();
+      });
+  m_suggestions = std::make_unique<SuggestionsModel>(m_search);
+  m_downloads = std::make_unique<DownloadsModel>(
+      parts.downloads ? parts.downloads : std::make_shared<EmptyDownloadList>(),
+      DownloadsModel::Hooks{[this](const std::string& path) { m_host.show_in_folder(path); },
+                            [this] {
+                              // The folder is created and opened off the UI thread; its failures are not reported.
+                              thread_worker().run(
+                                  [dir = m_settings.current()->download_dir] { (void)open_download_folder(dir); });
+                            },
+                            [this] {
+                              m_host.set_downloads_open(false);
+                              m_nav.navigate(route::Downloads{});
+                              refresh();
+                            }});
+  m_mini = std::make_unique<MiniFrameModel>(
+      parse_mini_geom(parts.store.kv_get("mini_geom")),
+      MiniFrameModel::Hooks{[&store = parts.store](const std::string& text) { (void)store.kv_set("mini_geom", text); },
+                            [this] { return m_settings.current()->shorts_in_player; },
+                            [this](const std::string& id, bool as_short) {
+                              if (as_short) {
+                                m_nav.navigate(route::Shorts{id});
+                              } else {
+                                m_nav.navigate(route::Watch{id, std::nullopt, std::nullopt});
+                              }
+                              refresh();
+                            }});
+  m_window_controls = std::make_unique<WindowControls>(std::move(parts.save_window_geometry));
+  refresh();
+}
+
+ShellViewModel::~ShellViewModel() = default;
+
+void ShellViewModel::set_window(QQuickWindow* window) { m_window_controls->setWindow(window); }
+
+void ShellViewModel::refresh() {
+  m_account = m_host.device_account();
+  m_video = m_host.current_video();
+  const ui::Route& r = m_nav.route();
+
+  // The library is read only for what is shown (the full sidebar: the playlists and the followed
+  // channels; the tab strip: the channels for its Channel tabs; the rail nothing), and only once
+  // until the store says it changed.
+  auto read_followed = [&]() -> const std::vector<SubscriptionRecord>& {
+    if (!m_followed) m_followed = m_host.subscriptions();
+    return *m_followed;
+  };
+  const bool full = sidebar_is_full(r, m_host.sidebar_expanded());
+  if (sidebarShown() || drawerOpen()) {
+    if (full) {
+      SidebarState state{r};
+      const auto settings = m_settings.current();
+      state.hide_shorts = settings->hide_shorts;
+      state.hide_explore = settings->hide_explore;
+      state.show_all_subscriptions = m_host.show_all_subscriptions();
+      if (!m_playlists) m_playlists = m_host.playlists();
+      state.playlists = *m_playlists;
+      state.subscriptions = read_followed();
+      m_sidebar->reload(true, full_sidebar_rows(state));
+    } else {
+      m_sidebar->reload(false, rail_rows(r, m_settings.current()->hide_shorts));
+    }
+  }
+
+  std::optional<PlayingVideo> playing;
+  if (m_video) playing = PlayingVideo{m_video->id, m_video->title};
+  bool channel_tab = false;
+  if (m_nav.tabs().size() >= 2) {
+    for (size_t i = 0; i < m_nav.tabs().size(); ++i) {
+      const ui::Route& tr = i == m_nav.active_tab() ? r : m_nav.tabs()[i].route;
+      channel_tab = channel_tab || std::holds_alternative<route::Channel>(tr);
+    }
+  }
+  static const std::vector<SubscriptionRecord> kNone;
+  m_tabs->reload(channel_tab ? read_followed() : kNone, playing);
+  m_suggestions->reload();
+
+  const bool new_page = m_nav.page().get() != m_page;
+  if (new_page) {
+    m_page = m_nav.page().get();
+    ++m_page_id;
+  }
+  emit changed();
+  if (new_page) emit searchTextShown(qs(ui::shown_search_text(r)));
+}
+
+void ShellViewModel::set_search_text(const std::string& text) { emit searchTextReplaced(qs(text)); }
+void ShellViewModel::focus_root() { emit focusRootRequested(); }
+void ShellViewModel::focus_search() { emit focusSearchRequested(); }
+
+bool ShellViewModel::onWatch() const { return std::holds_alternative<route::Watch>(m_nav.route()); }
+bool ShellViewModel::onPlayerRoute() const { return ui::is_player_route(m_nav.route()); }
+bool ShellViewModel::fullscreenLayout() const { return m_host.fullscreen() && onPlayerRoute(); }
+int ShellViewModel::tabCount() const { return static_cast<int>(m_nav.tabs().size()); }
+bool ShellViewModel::backEnabled() const { return !m_nav.back_stack().empty(); }
+bool ShellViewModel::downloadsOpen() const { return m_host.downloads_open(); }
+QString ShellViewModel::accountName() const { return m_account ? qs(m_account->name) : QString(); }
+QString ShellViewModel::accountAvatar() const {
+  return m_account && m_account->avatar ? qs(*m_account->avatar) : QString();
+}
+bool ShellViewModel::sidebarShown() const { return !onWatch(); }
+bool ShellViewModel::drawerOpen() const { return m_nav.drawer_open() && onWatch(); }
+bool ShellViewModel::miniShown() const { return m_video.has_value() && !onPlayerRoute(); }
+QString ShellViewModel::videoId() const { return m_video ? qs(m_video->id) : QString(); }
+QString ShellViewModel::videoTitle() const { return m_video ? ui::shown_line(m_video->title) : QString(); }
+QString ShellViewModel::videoChannel() const { return m_video ? ui::shown_line(m_video->channel_name) : QString(); }
+QString ShellViewModel::pageKind() const { return m_nav.page() ? qs(std::string(m_nav.page()->kind())) : QString(); }
+QObject* ShellViewModel::page() const { return dynamic_cast<QObject*>(m_nav.page().get()); }
+
+void ShellViewModel::menuClicked() {
+  if (onWatch()) {
+    m_nav.set_drawer_open(!m_nav.drawer_open());
+  } else {
+    m_host.set_sidebar_expanded(!m_host.sidebar_expanded());
+  }
+  refresh();
+}
+
+void ShellViewModel::goBack() {
+  m_nav.go_back();
+  refresh();
+}
+
+void ShellViewModel::goForward() {
+  m_nav.go_forward();
+  refresh();
+}
+
+void ShellViewModel::reloadPage() {
+  m_nav.reload_page();
+  refresh();
+}
+
+void ShellViewModel::goHome() {
+  m_nav.navigate(route::Home{});
+  refresh();
+}
+
+void ShellViewModel::openSettings() {
+  m_nav.navigate(route::Settings{});
+  refresh();
+}
+
+void ShellViewModel::toggleDownloads() {
+  m_host.set_downloads_open(!m_host.downloads_open());
+  refresh();
+}
+
+void ShellViewModel::closeDownloads() {
+  m_host.set_downloads_open(false);
+  refresh();
+}
+
+void ShellViewModel::signIn() { m_host.start_device_sign_in(); }
+
+void ShellViewModel::closeDrawer() {
+  m_nav.set_drawer_open(false);
+  refresh();
+}
+
+void ShellViewModel::openAccountMenu(qreal x, qreal y) {
+  if (!m_account) return;
+  const std::optional<std::string> handle = m_account->handle;
+  QPointer<ShellViewModel> self(this);
+  std::vector<ui::ContextMenuItem> items;
+  for (auto& item : account_menu_items(m_account->name, handle)) {
+    const AccountAction action = item.action;
+    items.push_back(ui::ContextMenuItem::make(std::move(item.label), std::string(item.icon), [self, action, handle] {
+      if (!self) return;
+      ShellViewModel& s = *self;
+      switch (action) {
+        case AccountAction::None: break;
+        case AccountAction::YourChannel:
+          if (auto address = my_channel_address(handle, endpoints()->web_origin)) {
+            s.m_host.open_my_channel(*address);
+          } else {
+            s.m_host.show_toast(std::string(kelvarin::tr("Channel handle unknown")));
+          }
+          break;
+        case AccountAction::History: s.m_nav.navigate_to(route::History{}, ctrl_held()); break;
+        case AccountAction::Playlists: s.m_nav.navigate_to(route::Playlists{}, ctrl_held()); break;
+        case AccountAction::Downloads: s.m_nav.navigate_to(route::Downloads{}, ctrl_held()); break;
+        case AccountAction::Settings: s.m_nav.navigate_to(route::Settings{}, ctrl_held()); break;
+        case AccountAction::SyncSubscriptions: s.m_host.sync_subscriptions(); break;
+        case AccountAction::SwitchAccount:
+          s.m_host.sign_out();
+          s.m_host.start_device_sign_in();
+          break;
+        case AccountAction::SignOut: s.m_host.sign_out(); break;
+      }
+      s.refresh();
+    }));
+  }
+  m_menu.open(x, y, std::move(items));
+}
+
+void ShellViewModel::searchTextChanged(const QString& text) {
+  m_search.on_text_changed(text.toStdString());
+  refresh();
+}
+
+void ShellViewModel::searchFocusChanged(bool focused, const QString& text) {
+  if (focused) {
+    m_search.on_focus_gained(text.toStdString());
+    refresh();
+    return;
+  }
+  // The list stays a moment after the field lost the focus, so a press on a row still counts.
+  QPointer<ShellViewModel> self(this);
+  m_scheduler.post_after(kSuggestionsCloseDelay, [self] {
+    if (!self) return;
+    self->m_search.on_focus_lost_elapsed();
+    self->refresh();
+  });
+}
+
+void ShellViewModel::searchEnter(const QString& text) {
+  m_search.on_enter(text.toStdString());
+  refresh();
+}
+
+void ShellViewModel::submitSearch(const QString& text) {
+  m_search.submit_search(text.toStdString());
+  refresh();
+}
+
+void ShellViewModel::removeSuggestion(const QString& text, const QString& field_text) {
+  m_search.remove_history_row(text.toStdString(), field_text.toStdString());
+  refresh();
+}
+
+void ShellViewModel::setContentWidth(qreal width) {
+  if (width == m_content_width) return;
+  m_content_width = width;
+  emit contentWidthChanged();
+}
+
+bool ShellViewModel::keyDown(int key, const QString& text, int modifiers, bool repeated, bool search_focused,
+                             bool prompt_focused, bool other_focused) {
+  ui::KeyEvent e;
+  e.key = shell_key_name(key, text);
+  if (e.key.empty()) return false;
+  const auto mods = Qt::KeyboardModifiers(modifiers);
+  e.ctrl = mods & Qt::ControlModifier;
+  e.alt = mods & Qt::AltModifier;
+  e.shift = mods & Qt::ShiftModifier;
+  e.platform = mods & Qt::MetaModifier;
+  e.held = repeated;
+  const bool taken = m_host.key_down(e, ui::KeyFocus{search_focused, prompt_focused, other_focused});
+  refresh();
+  return taken;
+}
+
+void ShellViewModel::keyUp(int key, const QString& text) {
+  const std::string name = shell_key_name(key, text);
+  if (!name.empty()) m_host.key_up(name);
+}
+
+std::string shell_key_name(int k, const QString& text) {
+  (void)text;
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F35) return "f" + std::to_string(k - Qt::Key_F1 + 1);
+  switch (k) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return "tab";
+    case Qt::Key_Escape: return "escape";
+    case Qt::Key_PageUp: return "pageup";
+    case Qt::Key_PageDown: return "pagedown";
+    case Qt::Key_Up: return "up";
+    case Qt::Key_Down: return "down";
+    case Qt::Key_Left: return "left";
+    case Qt::Key_Right: return "right";
+    case Qt::Key_Home: return "home";
+    case Qt::Key_End: return "end";
+    case Qt::Key_Space: return "space";
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return "enter";
+    case Qt::Key_Backspace: return "backspace";
+    case Qt::Key_Delete: return "delete";
+    default: break;
+  }
+  // Printable keys carry their (upper-case) ASCII code.
+  if (k > 0x20 && k < 0x7f) {
+    char c = static_cast<char>(k);
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return std::string(1, c);
+  }
+  return {};
+}
+
+}  // namespace kelvarin::shell

@@ -1,0 +1,295 @@
+#include "ui/startup/Startup.h"
+
+#include "app/AppServices.h"
+#include "core/Log.h"
+#include "core/Perf.h"
+#include "platform/Platform.h"
+#include "platform/Termination.h"
+#include "player/controller/WatchProgressMap.h"
+#include "player/preview/Preview.h"
+#include "settings/AccentPresets.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "ui/app/ShellActions.h"
+#include "ui/cards/CardServices.h"
+#include "ui/dialogs/UpdateFlow.h"
+#include "ui/kit/BrandAssets.h"
+#include "ui/kit/CardJobs.h"
+#include "ui/kit/Changes.h"
+#include "ui/kit/PalObject.h"
+#include "ui/kit/UiApp.h"
+#include "ui/kit/UiKit.h"
+#include "ui/kit/Worker.h"
+#include "ui/pages/downloads/DownloadsUi.h"
+#include "ui/pages/downloads/PopoverDownloads.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/player/PlayerSlot.h"
+#include "ui/player/PreviewEntity.h"
+#include "ui/shell/AppShell.h"
+#include "ui/shell/DownloadRows.h"
+#include "ui/shell/WindowBoundsSaver.h"
+#include "ui/startup/MainWindow.h"
+#include "ui/startup/SceneRenderer.h"
+#include "ui/startup/Theme.h"
+#include "ui/startup/Wiring.h"
+#include "ui/tasks/AppTaskContext.h"
+#include "ui/widgets/SmoothScroll.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QTimer>
+#include <QWindow>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace kelvarin::ui {
+
+namespace {
+
+// Windows that count for the quit rule: the program's own, shown, not pop-ups or tool tips.
+bool counts_as_open(const QWindow* window) {
+  if (!window->isVisible()) return false;
+  const auto type = window->type();
+  return type == Qt::Window || type == Qt::Dialog;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& engine, UiKit& kit,
+                                                                  app::AppServices& services, InterfaceStart start,
+                                                                  std::unique_ptr<app::Upkeep> upkeep) {
+  std::unique_ptr<InterfaceSession> session(new InterfaceSession());
+  InterfaceSession* self = session.get();
+  session->m_quit = [] { QGuiApplication::quit(); };
+  session->m_upkeep = std::move(upkeep);
+  session->m_hand_off = std::move(start.hand_off);
+  SettingsHolder& settings = services.settings();
+
+  // The context every part of the interface is made with.
+  UiContext& ui = session->m_context;
+  ui.set_store(&services.store());
+  ui.set_settings(&settings);
+  ui.set_kit(&kit);
+  ui.set_watch(&session->m_watch);
+  ui.set_menu_hooks(&session->m_menu_hooks);
+  ui.set_scroll_state(&session->m_scroll_state);
+  session->m_player_slot = std::make_unique<PlayerSlot>(nullptr);
+  ui.set_player_slot(session->m_player_slot.get());
+  session->m_cards = std::make_unique<CardServices>(services.store(), kit);
+  ui.set_cards(session->m_cards.get());
+  ui.attach(engine);
+  session->m_preview = std::make_unique<PreviewEntity>(preview_services(ui));
+  ui.set_preview(session->m_preview.get());
+  session->m_cards->set_preview(session->m_preview.get());
+  perf_mark("preview init");
+
+  // Views always find a palette: dark with the stored accent until the theme is applied.
+  kit.pal()->set_palette(derive_pal(true, settings.current()->accent));
+  apply_theme(kit, settings.current(), std::nullopt);
+
+  session->m_progress = std::make_shared<player::WatchProgressMap>();
+  session->m_player = std::make_unique<PlayerEntity>(player_services(ui, session->m_progress));
+  ui.set_player(session->m_player.get());
+  // The cards draw the watched part of every video from the positions the Player keeps.
+  session->m_cards->attach_watch_progress(session->m_progress, session->m_player.get());
+  perf_mark("player init");
+
+  // The root view's state, then the window with the root view inside.
+  session->m_tasks =
+      std::make_unique<AppTaskContext>(kit, AppTaskContext::Hooks{[self] { self->redraw_all_windows(); },
+                                                                  [self](ProgressMap map) {
+                                                                    self->m_progress->replace_all(std::move(map));
+                                                                    self->progress_changed();
+                                                                  },
+                                                                  [self](ProgressMap map) {
+                                                                    self->m_progress->add_missing(std::move(map));
+                                                                    self->progress_changed();
+                                                                  }});
+  session->m_downloads = make_downloads_ui(ui, services, [self] { return self->window(); });
+  ui.set_downloads(session->m_downloads.get());
+  install_download_menu_hooks(session->m_menu_hooks, *session->m_downloads);
+
+  // The pages of the program's routes, before the shell builds its first page.
+  register_pages(session->m_pages, ui);
+
+  AppShell::Deps deps;
+  deps.tasks = session->m_tasks.get();
+  deps.pages = &session->m_pages;
+  deps.ui = &ui;
+  deps.services = shell_services(services);
+  deps.hooks.end_hover_preview = [self] { self->m_preview->endHover(); };
+  deps.hooks.clear_player_slot = [self] { self->m_player_slot->clear(); };
+  deps.hooks.pip_open = [] {
+    const auto windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](QWindow* w) { return w->isVisible() && is_picture_in_picture(w); });
+  };
+  deps.downloads = std::make_shared<downloads::PopoverDownloads>(*session->m_downloads);
+  deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
+  session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
+  // The update check (6 s from now when the setting asks for it) opens its dialog in the shell.
+  UpdateFlow::Hooks updates = UpdateFlow::program_hooks(services.data_dir());
+  updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
+  updates.quit = [self] { self->m_quit(); };
+  session->m_updates = std::make_unique<UpdateFlow>(*session->m_tasks, update_status(), std::move(updates));
+  ui.set_updates(session->m_updates.get());
+  session->m_updates->schedule_check();
+  perf_mark("app shell");
+
+  KEL_TRY(session->m_window, open_main_window(engine, restore_window_geometry()));
+  QQuickWindow* window = session->m_window.get();
+  perf_mark("start page");
+  session->m_shell->attach_window(window);
+  session->m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(
+      window, kit.scheduler(), system_clock(), [self] { save_window_geometry(self->window()); });
+  // The first frame the window shows, once, marked where it is swapped (the render thread may be
+  // another than this one); every frame while the diagnostics count.
+  auto first_frame = std::make_shared<std::atomic<bool>>(false);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [first_frame] {
+        if (!first_frame->exchange(true)) perf_mark("first frame");
+      },
+      Qt::DirectConnection);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); }, Qt::DirectConnection);
+  session->m_appearance = std::make_unique<DesktopAppearance>(kit, settings, start.desktop_dark, window);
+  session->m_appearance->apply();
+  perf_mark("window open");
+
+  session->sync_shortcut_icon();
+  // Every change of the settings, whoever made it, reaches what the interface shows: the published
+  // snapshot (AppSettings, the rem, the palette) and the texts with the language through the kit,
+  // the toolkit's palette and the icons with the theme or accent here.
+  kit.follow_settings(settings);
+  session->m_settings_watch =
+      watch_settings(ui, session.get(), [self](const SettingsChange& change) { self->settings_changed(change); });
+  if (session->m_upkeep) session->m_upkeep->register_scheme(platform::executable_path());
+  perf_mark("icon");
+
+  if (session->m_hand_off) {
+    session->m_hand_off->attach(kit.executor(), [self](std::string link) { self->activate(link); });
+  }
+
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  qApp->installEventFilter(session.get());
+  return session;
+}
+
+InterfaceSession::~InterfaceSession() {
+  if (m_hand_off) m_hand_off->close();
+  m_bounds_saver.reset();
+  m_window.reset();
+  m_context.set_updates(nullptr);
+  m_updates.reset();
+  m_shell.reset();
+  // The menus' download and external-player entries reach the downloads only while they live.
+  m_menu_hooks.start_download = {};
+  m_menu_hooks.start_batch_download = {};
+  m_menu_hooks.open_in_external_player = {};
+  if (m_cards) m_cards->attach_watch_progress(nullptr);
+  // What the cards started (stream prefetches, branding lookups) reaches the program's services,
+  // which may go right after the session: nothing of it may start or still run then.
+  m_context.kit().hover_prefetch().cancel();
+  card_lane().cancel_and_wait();
+}
+
+void InterfaceSession::settings_changed(const SettingsChange& change) {
+  // The kit publishes the snapshot and follows the language itself; the theme also reaches the
+  // toolkit's palette, the accent the icons.
+  if (change.changed("theme") || change.changed("accent")) m_appearance->apply();
+  if (change.changed("accent")) sync_shortcut_icon();
+  // The Player re-reads what it applies to the playing video (the rest it reads at the next load).
+  static constexpr std::string_view kPlayerKeys[] = {
+      "hwdec",         "audio_only",      "captions_enabled",   "captions_lang",
+      "loop_video",    "caption_size",    "caption_background", "caption_font",
+      "caption_color", "caption_opacity", "caption_bg_color",   "caption_bg_opacity",
+      "caption_edge"};
+  if (std::any_of(std::begin(kPlayerKeys), std::end(kPlayerKeys),
+                  [&](std::string_view key) { return change.changed(key); }))
+    m_player->player().apply_settings();
+}
+
+void InterfaceSession::progress_changed() {
+  m_cards->watch_progress_changed();
+  redraw_all_windows();
+}
+
+void InterfaceSession::redraw_all_windows() {
+  if (m_shell) m_shell->actions().refresh_pages();
+  for (QWindow* w : QGuiApplication::topLevelWindows()) w->requestUpdate();
+}
+
+void InterfaceSession::sync_shortcut_icon() {
+  const uint32_t preset = nearest_accent_preset(m_context.current_settings()->accent).rgb;
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->type() == Qt::Window) set_window_icon_for_accent(w, preset);
+  if (!m_upkeep) return;
+  const auto exe = platform::executable_path();
+  if (exe.empty()) return;
+  m_upkeep->update_shortcuts(
+      {exe, preset, {accent_icon_id(preset), fmt::format("kelvarin-{:06x}", preset), brand_logo_svg(preset)}});
+}
+
+void InterfaceSession::activate(const std::string& link) {
+  QWindow* target = m_window && m_window->isVisible() ? m_window.get() : nullptr;
+  if (!target) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (counts_as_open(w) && !is_picture_in_picture(w)) {
+        target = w;
+        break;
+      }
+  }
+  if (!target) return;  // only the picture-in-picture window: the link is dropped
+  restore_and_focus_window(target);
+  perf_mark(fmt::format("hand-off {}", link));
+  if (m_shell) m_shell->open_link(link);  // an empty or unknown link only brings the window forward
+}
+
+bool InterfaceSession::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && qobject_cast<QWindow*>(watched))
+    // Decided once the close is done, when the window no longer counts as open.
+    QTimer::singleShot(0, this, [this] { quit_if_only_pip_left(); });
+  return QObject::eventFilter(watched, event);
+}
+
+void InterfaceSession::quit_if_only_pip_left() {
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (counts_as_open(w) && !is_picture_in_picture(w)) return;
+  // The position of a video that plays is saved (waiting for the writer) and reported first.
+  if (m_player) m_player->player().save_on_quit();
+  m_quit();
+}
+
+int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceStart start) {
+  UiApp ui(argc, argv);    // the application, the kit and the interface language
+  apply_scene_renderer();  // before the first window
+  // The application's identifier: the desktop matches the window to the kelvarin.desktop launcher.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelvarin"));
+  perf_mark("qt running");
+  perf_mark("kit init");
+  auto session = InterfaceSession::start(ui.engine(), ui.kit(), services, std::move(start),
+                                         std::make_unique<app::Upkeep>(app::platform_upkeep_actions()));
+  if (!session) {
+    write_log(LogLevel::Error, "startup", "failed to open window: {}", session.error().to_string());
+    return 1;
+  }
+  // SIGTERM (what logging out sends) and Ctrl+C leave as closing the windows does: the playing
+  // video's place is saved and the store folds its log into kelvarin.db afterwards.
+  platform::TerminationWatch termination([] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          for (QWindow* window : QGuiApplication::topLevelWindows()) window->close();
+        },
+        Qt::QueuedConnection);
+  });
+  return ui.exec();
+}
+
+}  // namespace kelvarin::ui

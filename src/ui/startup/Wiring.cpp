@@ -1,0 +1,379 @@
+#include "ui/startup/Wiring.h"
+
+#include "api/accounts/TokenStore.h"
+#include "api/accounts/TvActions.h"
+#include "api/accounts/TvFeeds.h"
+#include "api/innertube/Jobs.h"
+#include "api/services/ServiceJobs.h"
+#include "api/streams/StreamResolver.h"
+#include "api/web/WebSession.h"
+#include "app/AppServices.h"
+#include "app/DownloadsWiring.h"
+#include "core/Perf.h"
+#include "downloads/ExternalPlayer.h"
+#include "downloads/ToolFetch.h"
+#include "downloads/ToolLocation.h"
+#include "platform/Platform.h"
+#include "player/mpv/MpvLibrary.h"
+#include "settings/SettingsHolder.h"
+#include "store/Feed.h"
+#include "store/Store.h"
+#include "ui/app/MenuHooks.h"
+#include "ui/app/PageObject.h"
+#include "ui/app/ShellActions.h"
+#include "ui/cards/CardServices.h"
+#include "ui/cards/Subscribe.h"
+#include "ui/dialogs/UpdateDialog.h"
+#include "ui/dialogs/UpdateFlow.h"
+#include "ui/kit/CardJobs.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/kit/OpenMenu.h"
+#include "ui/kit/Toasts.h"
+#include "ui/kit/UiContext.h"
+#include "ui/kit/UiKit.h"
+#include "ui/kit/Worker.h"
+#include "ui/pages/channel/ChannelPage.h"
+#include "ui/pages/channels/ChannelsPage.h"
+#include "ui/pages/downloads/DownloadsPage.h"
+#include "ui/pages/downloads/DownloadsUi.h"
+#include "ui/pages/downloads/FolderPicker.h"
+#include "ui/pages/history/HistoryPage.h"
+#include "ui/pages/home/HomeCache.h"
+#include "ui/pages/home/HomeFeed.h"
+#include "ui/pages/home/HomePage.h"
+#include "ui/pages/library/LibraryPage.h"
+#include "ui/pages/playlist/PlaylistPage.h"
+#include "ui/pages/search/SearchPage.h"
+#include "ui/pages/shorts/ShortsFeed.h"
+#include "ui/pages/shorts/ShortsPage.h"
+#include "ui/pages/subscriptions/FeedPage.h"
+#include "ui/player/PlayerEntity.h"
+#include "ui/startup/Startup.h"
+#include "ui/startup/Theme.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <filesystem>
+#include <system_error>
+
+namespace kelvarin::ui {
+
+player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress) {
+  player::PlayerServices s = player::default_player_services(ui.executor(), &ui.toasts(), std::move(progress));
+  s.timer = &ui.scheduler();
+  s.replace_watch_video = [&ui](const std::string& id) { ui.shell().replace_watch_video(id); };
+  return s;
+}
+
+player::PreviewServices preview_services(UiContext& ui) {
+  player::PreviewServices s = player::default_preview_services(ui.executor(), ui.scheduler(), [&ui] {
+    const PlayerEntity& p = ui.player();
+    return p.has_video() && !p.paused() && !p.ended();
+  });
+  s.prefetch = [&prefetch = ui.kit().hover_prefetch()](const std::string& id) { prefetch.hovered(id); };
+  return s;
+}
+
+ShellServices shell_services(app::AppServices& services) {
+  ShellServices s;
+  Store& store = services.store();
+  SettingsHolder& settings = services.settings();
+  s.match_search_history = [&store](std::string_view prefix, int64_t limit) {
+    return store.match_search_history(prefix, limit).value_or(std::vector<std::string>{});
+  };
+  // The store logs a failed write; the box has nothing to show for it.
+  s.add_search_history = [&store](std::string_view q) { (void)store.add_search_history(q); };
+  s.remove_search_history = [&store](std::string_view q) { (void)store.remove_search_history(q); };
+  s.settings = [&settings] { return settings.current(); };
+  s.toggle_theater_mode = [&settings] { (void)settings.update([](Settings& v) { v.theater_mode = !v.theater_mode; }); };
+  s.save_volume = [&settings](double volume) {
+    (void)settings.update([volume](Settings& v) { v.volume = std::min(volume, 100.0); });
+  };
+  s.clear_device_sign_in = [] { auth::clear_auth_tokens(); };
+  s.disconnect_browser_session = [] { web::disconnect_web_session(); };
+  s.show_in_file_manager = [](const std::filesystem::path& file) { return platform::show_in_file_manager(file); };
+  return s;
+}
+
+watch::WatchJobs watch_jobs(UiContext& ui) {
+  watch::WatchJobs j;
+  j.watch_next = watch_next_job;
+  j.related_page = next_continuation_job;
+  j.comments = comments_job;
+  j.live_chat = live_chat_job;
+  j.votes = dislike_votes_job;
+  j.rate = auth::job_tv_rate_video;
+  j.send_chat = auth::job_send_live_chat;
+  j.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
+  Store& store = ui.store();
+  j.record_history = [&store](const VideoItem& v) { (void)store.record_history(v); };  // a failure is logged
+  j.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
+  j.signed_in = [] { return auth::device_signed_in(); };
+  return j;
+}
+
+home::HomeServices home_services(UiContext& ui) {
+  home::HomeServices s;
+  s.worker = &thread_worker();
+  s.executor = &ui.executor();
+  s.build_feed = [](int64_t category) { return home::build_home_feed(category); };
+  s.next_page = [](std::string token) { return browse_feed_job(0, std::move(token)).result; };
+  s.cache = home::home_cache_store();
+  s.mark = [](std::string_view label) { perf_mark(label); };
+  return s;
+}
+
+namespace {
+
+// Every watch position the cards show is forgotten (the watch history was cleared).
+void forget_all_watch_progress(CardServices& cards) {
+  if (!cards.watch_progress()) return;
+  cards.watch_progress()->replace_all({});
+  cards.watch_progress_changed();
+}
+
+}  // namespace
+
+library::LibraryServices library_services(UiContext& ui) {
+  library::LibraryServices s;
+  s.worker = &thread_worker();
+  s.ui = &ui.scheduler();
+  s.store = &ui.store();
+  s.settings = &ui.settings();
+  s.signed_in = [] { return auth::device_signed_in(); };
+
+  CardServices& cards = ui.cards();
+  s.watched = [&cards](const std::string& id) { return cards.progress(id).has_value(); };
+  s.forget_progress = [&cards](const std::string& id) {
+    if (!cards.watch_progress()) return;
+    cards.watch_progress()->remove(id);
+    cards.watch_progress_changed();
+  };
+  s.forget_all_progress = [&cards] { forget_all_watch_progress(cards); };
+  s.set_subscribed = [&cards](const std::string& id, bool followed) { cards.set_subscribed(id, followed); };
+  s.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
+
+  s.account_history = [] { return auth::job_tv_history_feed(); };
+  s.account_history_more = [](std::string token) { return auth::job_tv_browse_continuation(std::move(token)); };
+  s.remove_from_account_history = [](std::string id) { return auth::job_remove_from_watch_history(std::move(id)); };
+  s.account_playlists = [] { return auth::job_tv_account_playlists(); };
+  s.playlist_page = [](std::string id) { return playlist_page_job(std::move(id)); };
+  s.playlist_more = [](std::string token, bool via_account) {
+    return auth::job_playlist_continuation(std::move(token), via_account);
+  };
+  s.remove_from_account_playlist = [](std::string id, std::vector<std::string> videos) {
+    return auth::job_tv_remove_from_playlist(std::move(id), std::move(videos));
+  };
+  s.refresh_feed = [](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool account) {
+    return auth::job_tv_subscriptions_feed(std::move(channels), std::move(progress), account);
+  };
+  s.mirror_subscription = [&ui](std::string id, bool follow) { toggle_subscription(ui, std::move(id), follow); };
+
+  s.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
+  s.toast = [&ui](std::string message) { ui.toasts().show_toast(std::move(message), {}); };
+  s.open_dialog = [&ui](AppDialog dialog) { ui.shell().open_dialog(std::move(dialog)); };
+  s.open_menu = [&ui](double x, double y, std::vector<ContextMenuItem> items) {
+    ui.menu().open(x, y, std::move(items));
+  };
+  s.request_device_sign_in = [&ui] { ui.shell().request_device_sign_in(); };
+  s.copy_link = [&ui](std::string link) { copy_link_to_clipboard(ui.toasts(), link); };
+  s.friendly_error = [](std::string_view text) { return friendly_error_text(text); };
+  s.download = [&ui](std::vector<VideoItem> videos) { request_downloads(ui.menu_hooks(), videos); };
+  s.play = [&ui](std::vector<VideoItem> videos, size_t position, std::optional<std::string> list_id) {
+    if (position >= videos.size()) return;
+    const std::string id = videos[position].id;
+    ui.player().player().replace_queue(std::move(videos), position);
+    ui.shell().navigate_to(route::Watch{id, std::move(list_id), std::nullopt});
+  };
+  return s;
+}
+
+search::SearchJobs search_jobs(UiContext& ui) {
+  search::SearchJobs j;
+  j.worker = &thread_worker();
+  j.executor = &ui.executor();
+  j.search = [](std::string query, SearchFilters filters) { return search_job(0, std::move(query), filters).result; };
+  j.next_page = [](std::string token) { return search_continuation_job(0, std::move(token)).result; };
+  return j;
+}
+
+channel::ChannelJobs channel_jobs(UiContext& ui) {
+  channel::ChannelJobs j;
+  j.worker = &thread_worker();
+  j.executor = &ui.executor();
+  j.first_page = [](std::string id) { return channel_videos_job(0, std::move(id)).result; };
+  j.tab = [](std::string id, std::optional<std::string> params) {
+    return channel_page_job(0, std::move(id), std::move(params)).result;
+  };
+  j.search = [](std::string id, std::string query) {
+    return channel_search_job(0, std::move(id), std::move(query)).result;
+  };
+  j.next_page = [](std::string token) { return browse_continuation_job(0, std::move(token)).result; };
+  Store& store = ui.store();
+  j.is_subscribed = [&store](const std::string& id) { return store.is_subscribed(id); };
+  // A failed write is logged; the page shows the channel all the same.
+  j.update_subscription = [&store](const ChannelItem& c) { (void)store.upsert_subscription(c.id, c.name, c.avatar); };
+  SettingsHolder& settings = ui.settings();
+  j.settings = [&settings] { return settings.current(); };
+  return j;
+}
+
+prefs::SettingsJobs settings_jobs(UiContext& ui) {
+  prefs::SettingsJobs j;
+  j.worker = &thread_worker();
+  j.detect_tools = [] { return kelvarin::detect_tools(); };
+  j.detect_player = []() -> std::optional<std::string> {
+    auto player = detect_players();
+    return player ? std::optional<std::string>(player->name) : std::nullopt;
+  };
+  j.device_account = []() -> std::optional<std::string> {
+    auto account = auth::device_account();
+    return account && auth::device_signed_in() ? std::optional<std::string>(account->name) : std::nullopt;
+  };
+  j.browser_account = [] { return web::web_session_account(); };
+
+  prefs::DataJobs& d = j.data;
+  d.store = &ui.store();
+  d.data_dir = ui.store().path().parent_path();  // the library file lies in the data folder
+  d.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
+  d.forget_all_progress = [&cards = ui.cards()] { forget_all_watch_progress(cards); };
+  // An imported backup's settings reach the look, the language, the Player and the pages through the
+  // settings' change notifications, as every other change does: nothing to add here.
+  d.fetch_ytdlp = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ytdlp); };
+  d.fetch_ffmpeg = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ffmpeg); };
+  // A fetch that ended, whatever its outcome, sends the page to look for the tools again.
+  j.watch_tool_fetches = [&ui](std::function<void()> ended) {
+    return ui.downloads().starter().observe([ended = std::move(ended)](const ToolFetchChange& change) {
+      if (!change.running) ended();
+    });
+  };
+  d.export_folder = [] {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QByteArray utf8 = documents.toUtf8();
+    std::error_code error;
+    const auto folder = platform::path_from_utf8(std::string_view(utf8.constData(), utf8.size()));
+    return !documents.isEmpty() && std::filesystem::is_directory(folder, error)
+               ? folder
+               : std::filesystem::temp_directory_path();
+  };
+  j.sponsorblock_stats = [](std::string server, std::string user_id) {
+    return sponsorblock_user_job(std::move(server), std::move(user_id));
+  };
+  j.update_ytdlp = [] { return run_ytdlp_update(); };
+  j.player_engine = [] { return static_cast<bool>(player::mpv_library()); };
+  j.copy_text = [](const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+      clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  };
+  j.update_state = [] { return update_status().state(); };
+  j.check_updates = [&ui] { ui.updates().check(true); };
+  // What a changed setting changes (the look, the language, the Player, the pages) follows the
+  // settings' change notifications, whoever wrote it: the page adds nothing.
+  j.watch_updates = [](std::function<void()> changed) -> std::shared_ptr<void> {
+    const uint64_t id = update_status().subscribe(std::move(changed));
+    return {nullptr, [id](void*) { update_status().unsubscribe(id); }};
+  };
+  return j;
+}
+
+std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
+                                                          std::function<QQuickWindow*()> window) {
+  downloads::DownloadsUi::Ports ports;
+  ports.pick_folder = [window = std::move(window)](downloads::FolderChosen chosen) {
+    downloads::pick_download_folder(window(), std::move(chosen));
+  };
+  ports.fetch_tool = [](DownloadTool tool) { return tool == DownloadTool::Ytdlp ? fetch_ytdlp() : fetch_ffmpeg(); };
+  ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {
+    (tool == DownloadTool::Ytdlp ? ytdlp_fetch_progress() : ffmpeg_fetch_progress()).store(value);
+  };
+  ports.players = app::program_external_player_services(services.data_dir());
+  return std::make_unique<downloads::DownloadsUi>(ui, services.downloads(), std::move(ports));
+}
+
+void install_download_menu_hooks(MenuHooks& hooks, downloads::DownloadsUi& d) {
+  hooks.start_download = [&d](const VideoItem& video, const std::optional<std::string>& format) {
+    d.start_download(video, format);
+  };
+  hooks.start_batch_download = [&d](std::vector<VideoItem> videos) { d.start_batch_download(std::move(videos)); };
+  hooks.open_in_external_player = [&d](const std::string& id, double start) { d.open_in_external_player(id, start); };
+}
+
+shorts::ShortsServices shorts_services(UiContext& ui) {
+  shorts::ShortsFeedSources sources;
+  Store& store = ui.store();
+  sources.recent_history = [&store](uint64_t limit) {
+    std::vector<VideoItem> videos;
+    for (HistoryEntry& e : store.list_history("", limit).value_or(std::vector<HistoryEntry>{}))
+      videos.push_back(std::move(e.video));
+    return videos;
+  };
+  sources.start_sequence = [](std::optional<std::string> seed) {
+    std::optional<std::string_view> from;
+    if (seed) from = *seed;
+    return fetch_shorts_sequence(std::nullopt, from);
+  };
+  sources.cached_feed = [&store] { return load_cached_feed(store, std::nullopt).value_or(CachedFeed{}).items; };
+  sources.search_shorts = [] {
+    SearchFilters filters;
+    filters.kind = 1;      // videos
+    filters.duration = 1;  // under 4 minutes
+    return innertube_search("#shorts", filters);
+  };
+
+  shorts::ShortsServices s;
+  s.worker = &thread_worker();
+  s.executor = &ui.executor();
+  s.clock = &system_clock();
+  SettingsHolder& settings = ui.settings();
+  s.settings = [&settings] { return settings.current(); };
+  s.feed = [sources](std::optional<std::string> seed) { return shorts::load_shorts_feed(std::move(seed), sources); };
+  s.more = [](std::string token, bool from_sequence) { return shorts_more_job(std::move(token), from_sequence); };
+  s.details = [](std::string id) { return shorts_watch_next_job(std::move(id)); };
+  s.votes = [](std::string id) { return dislike_votes_job(std::move(id)); };
+  s.comments = [](std::string token) { return comments_job(std::move(token)); };
+  s.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
+  return s;
+}
+
+void register_pages(PageFactory& pages, UiContext& ui) {
+  const PageBuilder home = [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, home_services(ui)); };
+  pages.add(RouteKind::Home, home);
+  pages.add(RouteKind::Explore, home);
+  pages.add(RouteKind::Watch, [&ui](const Route& r) {
+    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), ui, watch_jobs(ui));
+  });
+  pages.add(RouteKind::History,
+            [&ui](const Route&) { return std::make_unique<history::HistoryPage>(library_services(ui)); });
+  pages.add(RouteKind::Playlists,
+            [&ui](const Route&) { return std::make_unique<library::LibraryPage>(library_services(ui)); });
+  pages.add(RouteKind::LocalPlaylist, [&ui](const Route& r) {
+    return std::make_unique<playlist::PlaylistPage>(playlist::LocalSource{std::get<route::LocalPlaylist>(r).id},
+                                                    library_services(ui));
+  });
+  pages.add(RouteKind::Playlist, [&ui](const Route& r) {
+    return std::make_unique<playlist::PlaylistPage>(playlist::YouTubeSource{std::get<route::Playlist>(r).id},
+                                                    library_services(ui));
+  });
+  pages.add(RouteKind::Subscriptions,
+            [&ui](const Route&) { return std::make_unique<feed::FeedPage>(library_services(ui)); });
+  pages.add(RouteKind::Channels,
+            [&ui](const Route&) { return std::make_unique<channels::ChannelsPage>(library_services(ui)); });
+  pages.add(RouteKind::Search, [&ui](const Route& r) {
+    return std::make_unique<SearchPage>(std::get<route::Search>(r), ui, search_jobs(ui));
+  });
+  pages.add(RouteKind::Channel, [&ui](const Route& r) {
+    return std::make_unique<ChannelPage>(std::get<route::Channel>(r), ui, channel_jobs(ui));
+  });
+  pages.add(RouteKind::Settings,
+            [&ui](const Route&) { return std::make_unique<prefs::SettingsPage>(ui, settings_jobs(ui)); });
+  pages.add(RouteKind::Downloads, [&ui](const Route&) { return std::make_unique<downloads::DownloadsPage>(ui); });
+  pages.add(RouteKind::Shorts, [&ui](const Route& r) {
+    return std::make_unique<shorts::ShortsPage>(std::get<route::Shorts>(r).video_id, ui, shorts_services(ui));
+  });
+}
+
+}  // namespace kelvarin::ui

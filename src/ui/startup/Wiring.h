@@ -1,0 +1,89 @@
+#pragma once
+// The interface's parts bound to the running program: what the interface session builds its context
+// from, and the pages of the program's routes. Every function here joins one part of the interface
+// to the program's real services; the parts themselves take what they need in their constructors,
+// and tests give them fakes instead.
+//
+// Adding a page: its folder under ui/pages/, and one line in register_pages() (Wiring.cpp):
+//
+//   pages.add(RouteKind::Search, [&ui](const Route& r) {
+//     return std::make_unique<SearchPage>(std::get<route::Search>(r), ui, search_jobs(ui));
+//   });
+//
+// with the page's outside work (the jobs a test replaces) bound beside it in this file.
+//
+// Thread safety: UI thread only.
+
+#include "player/controller/Player.h"
+#include "player/preview/Preview.h"
+#include "ui/pages/channel/ChannelModel.h"
+#include "ui/pages/home/HomeModel.h"
+#include "ui/pages/library/LibraryServices.h"
+#include "ui/pages/search/SearchModel.h"
+#include "ui/pages/settings/SettingsPage.h"
+#include "ui/pages/shorts/ShortsModel.h"
+#include "ui/pages/watch/WatchPage.h"
+#include "ui/shell/AppShell.h"
+
+#include <functional>
+#include <memory>
+
+class QQuickWindow;
+
+namespace kelvarin::app {
+class AppServices;
+}
+
+namespace kelvarin::player {
+class WatchProgressMap;
+}
+
+namespace kelvarin::ui {
+
+struct MenuHooks;
+class PageFactory;
+namespace downloads {
+class DownloadsUi;
+}
+class UiContext;
+class UiKit;
+
+// The Player's services: the program's engine, streams, history and reports, results on the kit's
+// executor, toasts in the kit's list; a queue that moves on takes the watch page along (the shell
+// of `ui`, reached when it happens).
+player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress);
+
+// The hover preview's services; `ui`'s Player decides whether a video plays meanwhile, and a hover
+// prefetches the video's streams through the kit's hover prefetch.
+player::PreviewServices preview_services(UiContext& ui);
+
+// The store, settings and account calls of the shell.
+ShellServices shell_services(app::AppServices& services);
+
+// The pages' outside work.
+watch::WatchJobs watch_jobs(UiContext& ui);
+home::HomeServices home_services(UiContext& ui);
+// The library pages' (History, Playlists, a playlist, Subscriptions, Channels).
+library::LibraryServices library_services(UiContext& ui);
+search::SearchJobs search_jobs(UiContext& ui);
+channel::ChannelJobs channel_jobs(UiContext& ui);
+// The settings page's (the tool and player detections, the accounts it shows).
+prefs::SettingsJobs settings_jobs(UiContext& ui);
+// The first list from the store's history and cached feed, the InnerTube sequence and "#shorts"
+// search; later batches, details, comments, Return YouTube Dislike votes and the stream resolver's
+// prefetch; a thread per job, the system clock, the settings of `ui`.
+shorts::ShortsServices shorts_services(UiContext& ui);
+
+// The interface's downloads over the program's download queue: the folder picker over the main
+// window (`window` gives it when a picker opens), the tool fetches and their progress cells, the
+// external players through the stream resolver, the format choice and the local stream proxy.
+std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
+                                                          std::function<QQuickWindow*()> window);
+// The menus' download, "Download all" and "Open in external player" entries reach `downloads`.
+void install_download_menu_hooks(MenuHooks& hooks, downloads::DownloadsUi& downloads);
+
+// Every page of the program's routes, one line each; routes without a line show the "not available
+// yet" page.
+void register_pages(PageFactory& pages, UiContext& ui);
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,86 @@
+#include "ui/tasks/AccountTasks.h"
+
+#include "api/accounts/AccountSync.h"
+#include "api/accounts/TokenStore.h"
+#include "api/innertube/Jobs.h"
+#include "i18n/I18n.h"
+#include "settings/Settings.h"
+#include "store/History.h"
+#include "store/Store.h"
+#include "store/Subscriptions.h"
+#include "ui/app/ShellStart.h"
+
+#include <fmt/format.h>
+
+namespace kelvarin::ui {
+
+namespace {
+
+constexpr std::string_view kSyncedAtKey = "subs_synced_at";
+
+}  // namespace
+
+void start_account_tasks(TaskContext& cx) {
+  // The positions of earlier runs, whoever is signed in: the cards draw their watched parts.
+  run_job(
+      cx, [] { return load_progress_map(); },
+      [&cx](ProgressMap map) {
+        if (!map.empty()) cx.add_watch_progress(std::move(map));
+      });
+  if (!auth::device_signed_in()) return;
+  reload_watch_progress(cx);
+  if (subscription_sync_due(kv_get(kSyncedAtKey), list_subscriptions().empty(), cx.clock().unix_seconds()))
+    subscription_sync_task(cx);
+}
+
+void subscription_sync_task(TaskContext& cx) {
+  run_job(
+      cx, [] { return auth::job_tv_sync_subscriptions(); },
+      [&cx](Result<uint64_t> added) {
+        // A failure leaves the date alone, so the next start tries again; nothing is shown.
+        if (added) (void)kv_set(kSyncedAtKey, fmt::to_string(cx.clock().unix_seconds()));
+      });
+}
+
+void import_account_subscriptions_task(TaskContext& cx) {
+  run_job(
+      cx, [] { return auth::job_tv_sync_subscriptions(); },
+      [&cx](Result<uint64_t> added) {
+        if (!added) {
+          cx.show_toast(full_error_text(cx, added.error()));
+        } else if (*added > 0) {
+          cx.show_toast(tr_fmt("Added {0} subscriptions", *added));
+        } else {
+          cx.show_toast(std::string(tr("Subscriptions are up to date")));
+        }
+      });
+}
+
+void open_my_channel_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::string address) {
+  run_job(
+      cx, [address = std::move(address)] { return resolve_url_job(address); },
+      [&cx, shell = std::move(shell)](Result<ResolvedUrl> target) {
+        if (target && target->kind == ResolvedUrl::Kind::Channel) {
+          if (auto s = shell.lock()) s->navigate_to(route::Channel{target->id});
+          return;
+        }
+        cx.show_toast(std::string(tr("Could not open your channel")));
+      });
+}
+
+void reload_watch_progress(TaskContext& cx) {
+  if (!auth::device_signed_in() || !current_settings()->history_enabled) return;
+  run_job(
+      cx,
+      []() -> Result<ProgressMap> {
+        // The search step's outcome never fails the task; the history step's does.
+        auto history = auth::job_tv_sync_history();
+        if (!history) return std::move(history).error();
+        return load_progress_map();
+      },
+      [&cx](Result<ProgressMap> map) {
+        if (map) cx.replace_watch_progress(std::move(map).value());
+      });
+}
+
+}  // namespace kelvarin::ui

@@ -1,0 +1,48 @@
+#pragma once
+// The program's task context: jobs on the process's thread worker, results and timers on the UI
+// thread through the interface kit's executor, toasts in the kit's toast list, links and error
+// texts by the kit's rules. The two application-wide effects that belong to other parts of the
+// program (redrawing every window, installing new resume positions) are handed in by whoever owns
+// them.
+//
+// Thread safety: UI thread only; make it over the kit and let it outlive every ShellDialogs.
+
+#include "ui/tasks/TaskContext.h"
+
+#include <functional>
+
+namespace kelvarin::ui {
+
+class UiKit;
+
+class AppTaskContext final : public TaskContext {
+ public:
+  struct Hooks {
+    std::function<void()> refresh_all_windows;
+    std::function<void(ProgressMap)> replace_watch_progress;
+    std::function<void(ProgressMap)> add_watch_progress;
+  };
+  AppTaskContext(UiKit& kit, Hooks hooks);
+  ~AppTaskContext() override;
+
+  Worker& worker() override;
+  Executor& ui() override;
+  Timer& timer() override;
+  const Clock& clock() override;
+
+  void show_toast(std::string message) override;
+  bool open_external_url(std::string_view url) override;
+  void copy_link_to_clipboard(std::string text) override;
+  std::string friendly_error_text(std::string_view message) override;
+  void refresh_all_windows() override;
+  void replace_watch_progress(ProgressMap map) override;
+  void add_watch_progress(ProgressMap map) override;
+
+ private:
+  class KitTimer;
+  UiKit& m_kit;
+  Hooks m_hooks;
+  std::unique_ptr<KitTimer> m_timer;
+};
+
+}  // namespace kelvarin::ui
