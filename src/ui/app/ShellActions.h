@@ -53,6 +53,10 @@ class ShellActions {
   // The player's screen layout (control bar, double click, end of playback, picture-in-picture).
   virtual bool fullscreen() const = 0;
   virtual bool window_fill() const = 0;
+  // The width the pages lay their grids out in (px): the page area less its 1.5 rem side margins; 0
+  // until the shell's view has reported it. A page made later starts at this width, so its first
+  // frame is laid out as it stays.
+  virtual double content_width() const = 0;
   virtual void toggle_fullscreen() = 0;
   virtual void toggle_window_fill() = 0;
   virtual void exit_fullscreen() = 0;

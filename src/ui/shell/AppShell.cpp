@@ -302,6 +302,7 @@ class AppShell::Actions final : public ShellActions {
   bool open_link(std::string_view text) override { return s.open_link(text); }
   bool fullscreen() const override { return s.fullscreen(); }
   bool window_fill() const override { return s.windowFill(); }
+  double content_width() const override { return s.m_view_model ? s.m_view_model->contentWidth() : 0; }
   void toggle_fullscreen() override { s.layout().toggle_fullscreen(); }
   void toggle_window_fill() override { s.layout().toggle_window_fill(); }
   void exit_fullscreen() override { s.layout().exit_fullscreen(); }

@@ -3,18 +3,26 @@
 // search box and a handed-over search link open the Search page, a filter changes the request, the
 // next page arrives at the end; a result's channel, a handed-over channel link and the watch page's
 // channel row open the Channel page, whose tab and search inside the channel load; blocking the
-// channel there hides its cards on Home when Home is drawn next.
+// channel there hides its cards on Home when Home is drawn next. Home's stored first screen is drawn
+// from the first frame in the columns and places the feed then takes.
 #include "../watchprogram/WatchProgramFixture.h"
 
 #include "api/innertube/Browse.h"
+#include "app/WindowBounds.h"
 #include "ui/cards/CardItem.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/UiKit.h"
 #include "ui/pages/channel/ChannelPage.h"
+#include "ui/pages/home/HomeCache.h"
+#include "ui/pages/home/HomeFeed.h"
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/search/SearchPage.h"
 
 #include <QTest>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
 // libmpv plays the sound through SDL's audio output here, which keeps a few small blocks until the
 // process ends.
@@ -29,8 +37,31 @@ using test::read_fixture;
 
 const char* const kChannelId = "UCsXVk37bltHxD1rDPwtNM8Q";
 
+// Holds the fake server's answers while closed (at most a minute, so a failed test still ends).
+class Gate {
+ public:
+  void set_closed(bool closed) {
+    std::lock_guard lock(m_mutex);
+    m_closed = closed;
+    m_changed.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return !m_closed; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_closed = false;
+};
+
 class BrowseProgram : public test::WatchProgramFixture {
  protected:
+  // Made before the server's handlers, which share it; opened at the end, so no handler waits on.
+  std::shared_ptr<Gate> browse_gate = std::make_shared<Gate>();
+  ~BrowseProgram() override { browse_gate->set_closed(false); }
+
   BrowseProgram() {
     server.on("POST", "/youtubei/v1/search", [](const FakeRequest& r) {
       const auto body = nlohmann::json::parse(r.body);
@@ -44,7 +75,8 @@ class BrowseProgram : public test::WatchProgramFixture {
     });
     // Channel pages by their tab, the channel search, next pages; any other browse (the Home feed's
     // categories, avatar lookups) gets the recorded web Home feed.
-    server.on("POST", "/youtubei/v1/browse", [](const FakeRequest& r) {
+    server.on("POST", "/youtubei/v1/browse", [gate = browse_gate](const FakeRequest& r) {
+      gate->wait();
       const auto body = nlohmann::json::parse(r.body);
       const std::string params = body.value("params", "");
       const char* fixture = "innertube/browse/home-web-2023-04-06.json";
@@ -99,6 +131,95 @@ class BrowseProgram : public test::WatchProgramFixture {
     ADD_FAILURE() << "no menu entry " << label;
   }
 };
+
+// Where the Home page's cards are drawn (scene pixels), from the top row down, left to right.
+std::vector<std::pair<double, double>> card_places(QQuickItem* page_view) {
+  std::vector<std::pair<double, double>> places;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (!i->isVisible()) return;
+    if (i->objectName().startsWith("vc-")) {
+      const QPointF at = i->mapToScene({0, 0});
+      places.emplace_back(at.y(), at.x());
+    }
+    for (QQuickItem* child : i->childItems()) walk(child);
+  };
+  if (page_view) walk(page_view);
+  std::sort(places.begin(), places.end());
+  return places;
+}
+
+// The program opens on Home with the first screen the last run stored, in a window `width` wide:
+// the first frame that draws it has the columns the feed is then drawn in, each card where the
+// feed's card in its place is drawn.
+class HomeFirstScreen : public BrowseProgram {
+ protected:
+  // Fault guarded: Home laid its first rows out before its view had a width (at the 1000 px stand-in,
+  // three columns) and moved every card to the real columns a moment later.
+  void stays_put(int width, const std::string& name) {
+    // A stored first screen of the recorded feed, and the window's bounds of the last run.
+    Result<ItemPage> feed = home::build_home_feed(home::kHomeCategory);
+    ASSERT_TRUE(feed.ok()) << feed.error().to_string();
+    ASSERT_GT(feed->items.size(), 12u);
+    ASSERT_TRUE(
+        store->kv_set(home::kHomeCacheKey, home::home_cache_text(feed->items, "local", system_clock().unix_seconds()))
+            .ok());
+    ASSERT_TRUE(
+        store->kv_set("window", app::window_geometry_record({0, 0, static_cast<float>(width), 900}, false)).ok());
+    home::forget_home_cache_read();
+    browse_gate->set_closed(true);
+
+    ui::InterfaceStart s;
+    s.hand_off = app::become_primary(data_dir());
+    ASSERT_TRUE(s.hand_off);
+    auto started = ui::InterfaceSession::start(h.engine(), h.kit(), *services, std::move(s), nullptr);
+    ASSERT_TRUE(started.ok()) << (started.ok() ? "" : started.error().to_string());
+    session = std::move(started).value();
+    ASSERT_EQ(window().width(), width);
+
+    // The first frame that draws Home's cards, as it is about to be drawn.
+    std::vector<std::pair<double, double>> first;  // (y, x)
+    int first_columns = 0;
+    HomePage* home = nullptr;
+    auto frames = std::make_unique<QObject>();  // the frames are watched while it lives
+    QObject::connect(&window(), &QQuickWindow::afterAnimating, frames.get(), [&] {
+      if (!first.empty()) return;
+      home = qobject_cast<HomePage*>(current_page());
+      if (!home || !home->view()) return;
+      first = card_places(home->view());
+      first_columns = home->columns();
+    });
+    ASSERT_TRUE(h.run_until([&] { return !first.empty(); }));
+    frames.reset();
+    ASSERT_EQ(home->state(), HomePage::Items);
+    const auto* stored = home->model().feed().items.get();
+    h.run_until([] { return false; }, std::chrono::milliseconds(300));  // the page's fade-in
+    screenshot(name + "-stored");
+
+    // The feed comes (in an order of its own): its cards take the places of the stored ones.
+    browse_gate->set_closed(false);
+    ASSERT_TRUE(h.run_until([&] { return home->model().feed().items.get() != stored; }, std::chrono::seconds(30)));
+    h.grab();
+    h.process();
+    screenshot(name + "-feed");
+    EXPECT_EQ(home->columns(), first_columns);
+    EXPECT_GE(first_columns, 3);
+    auto after = card_places(home->view());
+    ASSERT_GE(first.size(), static_cast<size_t>(first_columns));
+    ASSERT_GE(after.size(), first.size());
+    after.resize(first.size());
+    EXPECT_EQ(after, first);
+
+    // A Home page made later (a new tab) starts at the width the shell has laid its pages out in.
+    session->context().shell().open_route_in_new_tab(ui::route::Home{}, true);
+    auto* later = qobject_cast<HomePage*>(current_page());
+    ASSERT_TRUE(later);
+    ASSERT_NE(later, home);
+    EXPECT_EQ(later->columns(), first_columns);
+  }
+};
+
+TEST_F(HomeFirstScreen, TheFirstFrameHasTheFeedsColumnsAt1280) { stays_put(1280, "home-first-screen-1280"); }
+TEST_F(HomeFirstScreen, TheFirstFrameHasTheFeedsColumnsAt1920) { stays_put(1920, "home-first-screen-1920"); }
 
 TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNextPageArrives) {
   start();

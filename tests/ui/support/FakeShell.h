@@ -26,6 +26,7 @@ class FakeShellActions final : public ui::ShellActions {
   }
   bool fullscreen() const override { return is_fullscreen; }
   bool window_fill() const override { return is_window_fill; }
+  double content_width() const override { return page_width; }
   void toggle_fullscreen() override {
     is_fullscreen = !is_fullscreen;
     Q_EMIT m_events.layoutChanged();
@@ -58,6 +59,7 @@ class FakeShellActions final : public ui::ShellActions {
   std::vector<std::filesystem::path> folders;
   int refreshes = 0, fullscreen_exits = 0, mini_player_entries = 0, sign_in_requests = 0;
   bool is_fullscreen = false, is_window_fill = false;
+  double page_width = 0;  // content_width()
 
  private:
   ui::ShellEvents m_events;

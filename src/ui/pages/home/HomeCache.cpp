@@ -47,8 +47,13 @@ std::string home_cache_text(const std::vector<Item>& items, std::string_view sou
   return cache.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+namespace {
+std::atomic<bool> g_tried{false};
+}  // namespace
+
+void forget_home_cache_read() { g_tried = false; }
+
 HomeCacheStore home_cache_store() {
-  static std::atomic<bool> tried{false};
   HomeCacheStore s;
   s.get = [] { return kv_get(kHomeCacheKey); };
   // A failed write is not reported: the next Home answer writes the row again.
@@ -59,7 +64,7 @@ HomeCacheStore home_cache_store() {
     const bool account = services->device_signed_in && services->device_signed_in();
     return home_feed_source(web, account);
   };
-  s.tried = &tried;
+  s.tried = &g_tried;
   return s;
 }
 

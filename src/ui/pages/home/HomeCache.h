@@ -48,6 +48,9 @@ struct HomeCacheStore {
 
 // The program's: the process-wide store's row, the sign-ins' state and the process's flag.
 HomeCacheStore home_cache_store();
+// Clears the process's flag, so the next Home load reads the row again as the first of a process
+// does (tests that start the program's interface more than once in one process).
+void forget_home_cache_read();
 
 // Sets the flag; when it was clear, reads and checks the row.
 std::optional<std::vector<Item>> read_home_cache(const HomeCacheStore& store);

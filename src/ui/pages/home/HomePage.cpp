@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "store/Store.h"
+#include "ui/app/ShellActions.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
@@ -10,6 +11,8 @@
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/UiContext.h"
+#include "ui/kit/UiKit.h"
+#include "ui/kit/UiScale.h"
 #include "ui/pages/home/HomeFeed.h"
 
 #include <QMetaObject>
@@ -93,6 +96,10 @@ HomePage::HomePage(const Route& route, UiContext& ui, home::HomeServices service
 
 HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent)
     : PageObject("HomePage", parent), m_cards(ui.cards()), m_store(ui.store()) {
+  // The page area's width as the shell last saw it, and the rem, so the first rows (a cached first
+  // screen among them) are laid out as they stay when the view reports its width.
+  if (const ShellActions* shell = ui.shell_if_any()) m_width = shell->content_width();
+  if (const UiScale* scale = ui.kit().scale()) m_rem = static_cast<float>(scale->rem());
   m_model = std::make_unique<home::HomeModel>(
       category, std::move(services), [this] { schedule_draw(); },
       [this] {
@@ -148,8 +155,15 @@ void HomePage::selectCategory(qint64 category) {
 
 void HomePage::setLayout(double width, double rem) {
   if (width == m_width && rem == m_rem) return;
+  const bool width_was_known = home::has_layout_width(static_cast<float>(m_width));
   m_width = width;
   m_rem = rem > 0 ? static_cast<float>(rem) : 16;
+  // The first width the view reports replaces the stand-in the rows were laid out at: they are laid
+  // out again before the view draws its first frame, so no frame shows the stand-in's columns.
+  if (!width_was_known && home::has_layout_width(static_cast<float>(m_width))) {
+    draw();
+    return;
+  }
   schedule_draw();
 }
 

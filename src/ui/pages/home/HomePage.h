@@ -5,8 +5,9 @@
 // Its state and loads are the plain HomeModel's; this object publishes them to the view: the
 // category chips, the feed's state (loading, error sentence, empty), and the list's rows as a model
 // that changes only from the first row that differs, so a page appended below keeps every row on
-// screen as it is. The view reports its width and the list's geometry; the page lays the rows out
-// for that width and asks for the next page when the list nears its end.
+// screen as it is. The page starts at the width the shell lays its pages out in; the view reports
+// its width and the list's geometry, the page lays the rows out for that width (the first width at
+// once, before the view draws) and asks for the next page when the list nears its end.
 //
 //   HomePage.qml:   ListView { model: page.rows; onContentYChanged: page.viewportMoved(...) }
 //

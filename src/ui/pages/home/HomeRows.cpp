@@ -30,7 +30,8 @@ size_t shelf_capacity(float width, float rem) {
   return static_cast<size_t>(std::min(fits, 8.0));
 }
 
-float layout_width(float content_width) { return content_width > 100 ? content_width : 1000; }
+bool has_layout_width(float content_width) { return content_width > 100; }
+float layout_width(float content_width) { return has_layout_width(content_width) ? content_width : 1000; }
 
 std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const Settings& settings,
                                          const WatchedTest& watched, const RowLayout& layout) {

@@ -35,6 +35,8 @@ inline constexpr float kShortCardWidth = 200;
 size_t shelf_capacity(float width, float rem);
 // The width the layout uses: the content width, or 1000 while it is not above 100.
 float layout_width(float content_width);
+// Whether the content width is known (above 100), so the layout does not use the stand-in.
+bool has_layout_width(float content_width);
 
 struct RowLayout {
   size_t columns = 1;
