@@ -419,6 +419,22 @@ TEST_F(PlayerViewTest, TheChapterNameEndsBeforeTheButtonsOnTheRightAtEveryWidth)
   }
 }
 
+// Below 900 px of bar the jump button is its icon alone: its label shows in the standard tooltip.
+TEST_F(PlayerViewTest, TheJumpButtonNamesItselfInATooltip) {
+  start();
+  play_until_frame();
+  entity->player().set_chapters({}, {{20, 5, 0.4f}, {40, 5, 1.0f}});
+  set_paused(true);
+  root->setSize(QSizeF(640, 360));
+  h.window().resize(640, 360);
+  ASSERT_TRUE(h.run_until([&] {
+    h.grab();
+    return shown("c-jump") && !model->bar().value("jumpLabel").toBool();
+  }));
+  test::expect_tool_tip(h, h.get("c-jump"), "Jump ahead");
+  h.screenshot("player-jump-tooltip");
+}
+
 TEST_F(PlayerViewTest, HoldForDoubleSpeedRestoresTheSpeedWithoutPausing) {
   start();
   play_until_frame();

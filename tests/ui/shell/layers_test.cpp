@@ -289,6 +289,23 @@ TEST(DownloadsPopover, ButtonsActAloneAndOnlyDoneRowsOpenTheirFile) {
   EXPECT_EQ(p.hooks.back(), "page");
 }
 
+// The rows' icon-only buttons name what they do in the standard tooltip, after the usual delay.
+TEST(DownloadsPopover, TheRowButtonsNameThemselvesInTooltips) {
+  test::UiHarness h;
+  Popover p;
+  p.list->entries = {download(1, DownloadState::Done, 1, "/saved/one.mp4"), download(2, DownloadState::Running, 0.3)};
+  ASSERT_TRUE(p.load(h));
+  const std::pair<const char*, const char*> buttons[] = {{"dlp-c-2", "Cancel"},
+                                                         {"dlp-f-1", "Show in folder"},
+                                                         {"dlp-d-1", "Delete file"},
+                                                         {"dlp-r-1", "Remove from list"}};
+  for (const auto& [name, label] : buttons) {
+    SCOPED_TRACE(name);
+    test::expect_tool_tip(h, h.get(name), label);
+  }
+  h.screenshot("shell-downloads-tooltip");
+}
+
 TEST(DownloadsPopover, APressOutsideClosesItAndReachesWhatIsBelow) {
   test::UiHarness h;
   Popover p;

@@ -5,6 +5,7 @@
 #include "ShellFakes.h"
 
 #include "ui/kit/OpenMenu.h"
+#include "ui/kit/UiScale.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -152,6 +153,23 @@ TEST(ShellScreens, TheTopBarFitsEveryWidthFromTheMinimumUp) {
       t.h.screenshot(fmt::format("shell-topbar-{}-{}", width, signed_in ? "signed-in" : "signed-out"));
     }
   }
+}
+
+// In the narrowest window the signed-out "Sign in" button is its icon alone, and names itself in
+// the standard tooltip once the pointer rests on it; with room for its label it shows none.
+TEST(ShellScreens, TheIconOnlySignInButtonNamesItselfInATooltip) {
+  {
+    ShellWindow t(look("dark", 1.0f));
+    ASSERT_TRUE(t.load(720, 600));
+    ASSERT_TRUE(t.shown("sign-in"));
+    test::expect_tool_tip(t.h, t.item("sign-in"), "Sign in");
+    t.h.screenshot("shell-sign-in-tooltip");
+  }
+  ShellWindow wide(look("dark", 1.0f));
+  ASSERT_TRUE(wide.load(1600, 600));
+  wide.h.hover(wide.item("sign-in"));
+  wide.h.run_until([] { return false; }, std::chrono::milliseconds(2 * ui::UiScale::tool_tip_delay()));
+  EXPECT_FALSE(test::shown_tool_tip(wide.h.window()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "ui/cards/CardServices.h"
 #include "ui/kit/UiApp.h"
+#include "ui/kit/UiScale.h"
 #include "ui/player/PlayerSlot.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,43 @@ QImage save_screenshot(QQuickWindow& window, const std::string& name) {
   const QString path = QString::fromStdString(UiHarness::screens_dir() + "/" + name + ".png");
   EXPECT_TRUE(image.save(path)) << "could not save " << path.toStdString();
   return image;
+}
+
+std::optional<ShownToolTip> shown_tool_tip(QQuickWindow& window) {
+  // A tooltip is drawn by its popup's item in the window's overlay, a child of the content item.
+  std::optional<ShownToolTip> shown;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (shown || !i->isVisible()) return;
+    QObject* popup = i->parent();
+    if (popup && popup->inherits("QQuickToolTip") && i->opacity() > 0 && popup->property("visible").toBool()) {
+      shown = ShownToolTip{popup->property("text").toString(), popup->property("delay").toInt()};
+      return;
+    }
+    for (QQuickItem* child : i->childItems()) walk(child);
+  };
+  walk(window.contentItem());
+  return shown;
+}
+
+void expect_tool_tip(UiHarness& h, QQuickItem* item, const QString& text) {
+  ASSERT_TRUE(item);
+  const int delay = h.kit().scale()->tool_tip_delay();
+  ASSERT_GT(delay, 0);
+  h.leave();
+  h.run_until([&] { return !shown_tool_tip(h.window()); });
+  QElapsedTimer rested;
+  rested.start();
+  h.hover(item);
+  // Not at once: checked only while the delay has not passed yet (a slow machine may take longer).
+  const std::optional<ShownToolTip> early = shown_tool_tip(h.window());
+  if (rested.elapsed() < delay) {
+    EXPECT_FALSE(early) << "shown at once: " << early->text.toStdString();
+  }
+  ASSERT_TRUE(h.run_until([&] { return shown_tool_tip(h.window()).has_value(); }))
+      << "no tooltip over " << item->objectName().toStdString();
+  const ShownToolTip tip = *shown_tool_tip(h.window());
+  EXPECT_EQ(tip.text.toStdString(), text.toStdString());
+  EXPECT_EQ(tip.delay, delay);
 }
 
 std::unique_ptr<app::AppServices> start_app_services(const std::filesystem::path& data_dir, const Clock& clock) {

@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,5 +192,16 @@ QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object
 qsizetype longest_text_below(QQuickItem* root);
 // Renders the window and saves it as <build>/screens/<name>.png; returns the image.
 QImage save_screenshot(QQuickWindow& window, const std::string& name);
+
+// The toolkit's standard tooltip (QtQuick.Controls ToolTip) the window shows now: its text and the
+// delay it waited before showing; none while no tooltip shows.
+struct ShownToolTip {
+  QString text;
+  int delay = 0;  // ms
+};
+std::optional<ShownToolTip> shown_tool_tip(QQuickWindow& window);
+// Rests the pointer on `item` and checks that its tooltip shows `text`, not at once but after the
+// kit's tooltip delay (Ui.toolTipDelay); the pointer stays there.
+void expect_tool_tip(UiHarness& h, QQuickItem* item, const QString& text);
 
 }  // namespace kelvarin::test
