@@ -18,7 +18,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev valgrind
-  sqlite3 ffmpeg yt-dlp chromium xvfb xauth dbus-daemon xdg-utils
+  sqlite3 ffmpeg yt-dlp chromium xvfb xauth dbus-daemon xdg-utils libgl1-mesa-dri
   g++-mingw-w64-x86-64
   clang-format-14 clang-14 libclang-rt-14-dev
   python3

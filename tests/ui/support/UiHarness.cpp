@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <thread>
 
 namespace kelvarin::test {
@@ -195,9 +196,21 @@ qsizetype longest_text_below(QQuickItem* root) {
   return longest;
 }
 
+namespace {
+
+// The window as drawn. A shown window that is not exposed yet (an X server maps and resizes it a
+// moment later) is waited for: Qt Quick's OpenGL path would grab it offscreen, into an image whose
+// pixels Qt 6.4 frees before it returns them.
+QImage grab_window(QQuickWindow& window) {
+  if (window.isVisible() && !window.isExposed()) (void)QTest::qWaitForWindowExposed(&window, 2000);
+  return window.grabWindow();
+}
+
+}  // namespace
+
 QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which) {
   h.process();
-  window.grabWindow();  // laid out as drawn
+  grab_window(window);  // laid out as drawn
   return find_item(window.contentItem(), object_name, which);
 }
 
@@ -276,10 +289,17 @@ bool UiHarness::run_until(const std::function<bool()>& done, std::chrono::millis
 
 QImage UiHarness::grab() {
   process();
-  return m_window->grabWindow();
+  return grab_window(*m_window);
 }
 
-std::string UiHarness::screens_dir() { return KELVARIN_SCREENS_DIR; }
+std::string UiHarness::screens_dir() {
+  // The software scene graph's grabs in screens/; those of a renderer Qt's own variable chose (as
+  // main() leaves it to them) beside them, as screens-opengl/.
+  for (const char* variable : {"QSG_RHI_BACKEND", "QT_QUICK_BACKEND"})
+    if (const char* renderer = std::getenv(variable); renderer && *renderer)
+      return std::string(KELVARIN_SCREENS_DIR) + "-" + renderer;
+  return KELVARIN_SCREENS_DIR;
+}
 
 QImage UiHarness::screenshot(const std::string& name) {
   process();
@@ -287,7 +307,7 @@ QImage UiHarness::screenshot(const std::string& name) {
 }
 
 QImage save_screenshot(QQuickWindow& window, const std::string& name) {
-  QImage image = window.grabWindow();
+  QImage image = grab_window(window);
   QDir().mkpath(QString::fromStdString(UiHarness::screens_dir()));
   const QString path = QString::fromStdString(UiHarness::screens_dir() + "/" + name + ".png");
   EXPECT_TRUE(image.save(path)) << "could not save " << path.toStdString();

@@ -1,7 +1,9 @@
 #pragma once
 // The interface test harness: QML components of the Kelvarin module loaded in an offscreen window
-// (software renderer), with fake view models, driven through QTest, and grabbed as PNG files under
-// <build>/screens/ so a person can look at every view the tests render.
+// (Qt Quick's software scene graph), with fake view models, driven through QTest, and grabbed as PNG
+// files under <build>/screens/ so a person can look at every view the tests render. With
+// QSG_RHI_BACKEND=opengl (on an X display: scripts/renderers.sh) the same tests draw through Qt
+// Quick's OpenGL path and their grabs go to <build>/screens-opengl/.
 //
 // Writing a view test (layer ui):
 //   1. Put tests/ui/<folder>/<name>_test.cpp beside the others and register the folder once in

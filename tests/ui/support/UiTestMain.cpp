@@ -1,5 +1,7 @@
-// main() of every interface test program: one offscreen QGuiApplication with the software renderer
-// (so grabs work without a GPU), the interface's fonts, then the tests.
+// main() of every interface test program: one offscreen QGuiApplication with Qt Quick's software
+// scene graph (so grabs work without a GPU), the interface's fonts, then the tests. Where the
+// environment names Qt's own choice of renderer (QSG_RHI_BACKEND=opengl, QT_QUICK_BACKEND), that
+// renderer draws instead: the screenshot tests' second run draws every view through OpenGL.
 #include "ui/kit/UiApp.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,8 @@
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  if (!std::getenv("QSG_RHI_BACKEND") && !std::getenv("QT_QUICK_BACKEND"))
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
   kelvarin::ui::install_interface_font();
   testing::InitGoogleTest(&argc, argv);

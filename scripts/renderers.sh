@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs the interface test programs of build/test a second time with Qt Quick's OpenGL path instead of
+# its software scene graph (Mesa's llvmpipe on an Xvfb display: the offscreen platform draws only in
+# software), so every view is drawn and checked under both renderers; their screenshots go to
+# build/test/screens-opengl/. Then the key screens of both runs are compared (renderers_tests), so a
+# view that draws differently under OpenGL fails. Run after scripts/test.sh (which makes screens/).
+# Extra arguments: the programs to run (names like ui_shell_tests), all interface programs without.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
+out=build/test/renderers
+rm -rf "$out" build/test/screens-opengl && mkdir -p "$out"
+if [[ $# -gt 0 ]]; then
+  programs=("${@/#/build/test/tests/}")
+else
+  mapfile -t programs < <(find build/test/tests -maxdepth 1 -type f -executable -name 'ui_*_tests' \
+    ! -name 'ui_renderers_tests' | sort)
+fi
+[[ ${#programs[@]} -gt 0 ]] || { echo "renderers: no interface test programs in build/test/tests"; exit 1; }
+
+# Leaks are the software run's to find: Mesa's driver leaves allocations LeakSanitizer reports from
+# an unloaded library, which no suppression can name.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The render loop of the software run (on this thread), so grabs and frames come as they do there.
+export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic KELVARIN_SOURCE_DIR=$PWD OUT=$out
+# Left out: what the X server decides rather than how views draw (window bounds, keyboard focus in
+# a window no window manager activates, the frames its expose events add), tested on Xvfb by
+# ProgramWindow.OnAnXServer and under the offscreen platform; and one screenshot test whose grab of a
+# window the X server has not resized yet Qt 6.4 hands back in pixels it has freed.
+export GTEST_FILTER='-WindowBounds.*:MainWindowTest.BoundsGoThroughTheStoreAndComeBack:ShellRoot.TabAndShiftTab*:'\
+'HomeView.TabReaches*:AppShell.KeysReachTheRulesThroughTheRootItem:AppShell.EscapeClosesTheMenuThenTheSuggestions:'\
+'WatchView.TheFirstFrameShows*:ChannelView.FailureAndEmptyStatesAndScreenshots'
+echo "renderers: ${#programs[@]} programs under OpenGL"
+# A program that fails is run once more, alone in its turn, and the failure named: Qt 6.4's grab
+# through OpenGL now and then hands back pixels it has already freed (seen as a heap-use-after-free
+# in QImage::save), which is no fault of the views.
+run_one='
+  name=$(basename "$1")
+  if (cd "$(dirname "$1")" && "./$name" --gtest_brief=1) > "$OUT/$name.log" 2>&1; then
+    echo "renderers $name: passed"
+  elif (cd "$(dirname "$1")" && "./$name" --gtest_brief=1) > "$OUT/$name.again.log" 2>&1; then
+    echo "renderers $name: passed the second time (first run: $OUT/$name.log)"
+    grep -E "FAILED|ERROR: AddressSanitizer" "$OUT/$name.log" | head -5
+  else
+    echo "renderers $name: FAILED ($OUT/$name.again.log)"
+    tail -n 40 "$OUT/$name.again.log"
+    exit 1
+  fi'
+# One X server for all of them.
+export RUN_ONE=$run_one JOBS=$jobs
+printf '%s\0' "${programs[@]}" > "$out/programs"
+xvfb-run -a -s "-screen 0 2560x1600x24" sh -c 'xargs -0 -P "$JOBS" -n 1 sh -c "$RUN_ONE" sh < "$OUT/programs"' ||
+  { echo "renderers: failed"; exit 1; }
+
+# The key screens of both runs, side by side.
+unset QT_QPA_PLATFORM QSG_RHI_BACKEND QSG_RENDER_LOOP GTEST_FILTER
+QT_QPA_PLATFORM=offscreen KELVARIN_SCREENS_COMPARE=1 build/test/tests/ui_renderers_tests
+echo "renderers: every view drew the same under both renderers"
