@@ -2,8 +2,8 @@ import QtQuick
 import Kelvarin
 
 // A video card's overflow button: 2 rem, round, the hover colour under the pointer. A click opens
-// the video menu at the click; from the keyboard (Return or Space while focused) at its bottom-left
-// corner. The click never reaches the card.
+// the video menu at the click; from the keyboard (Tab to it, then Enter or Space) at its bottom-left
+// corner, with the menu's first row focused. The click never reaches the card.
 Rectangle {
     id: root
     property VideoCardModel card
@@ -12,7 +12,6 @@ Rectangle {
     implicitHeight: 2 * Ui.rem
     radius: width / 2
     color: hover.hovered ? Pal.hover : "transparent"
-    activeFocusOnTab: true
 
     Icon {
         anchors.centerIn: parent
@@ -29,14 +28,10 @@ Rectangle {
             root.card.openMenu(at.x, at.y)
         }
     }
-    function openFromKeyboard() {
-        const at = root.mapToItem(null, 0, root.height)
-        root.card.openMenu(at.x, at.y)
-    }
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
-            event.accepted = true
-            openFromKeyboard()
+    KeyFocus {
+        onActivated: {
+            const at = root.mapToItem(null, 0, root.height)
+            root.card.openMenu(at.x, at.y)
         }
     }
 }

@@ -92,6 +92,7 @@ Column {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: Dialogs.copySignInCode()
                 }
+                KeyFocus { onActivated: Dialogs.copySignInCode() }
             }
 
             Item {

@@ -5,14 +5,36 @@ import Kelvarin
 // ("dialog-backdrop") with the open dialog's box ("dialog") in its middle, fading in and sliding up
 // 18 px over 220 ms ("dialog-in") each time a dialog opens. A press on the backdrop outside the box
 // closes the dialog; presses inside the box stay there. The root view places it last, filling the
-// root; it draws the `Dialogs` singleton.
+// root; it draws the `Dialogs` singleton. While a dialog is open, Tab and Shift+Tab go round its own
+// controls; opened from the keyboard, its first control takes the focus, which goes back to the
+// opener when the dialog closes.
 Item {
     id: dialogLayer
     readonly property string kind: Dialogs.kind
+    // The control that held the keyboard focus when the dialog opened.
+    property Item opener: null
 
     anchors.fill: parent
     z: 4
     visible: kind.length > 0
+
+    onVisibleChanged: {
+        if (visible) {
+            TabFocus.opened(dialogLayer)
+            const focused = Window.activeFocusItem
+            opener = focused && focused.keyboardControl === true ? focused : null
+            if (opener)
+                Qt.callLater(() => {
+                    if (dialogLayer.visible && !TabFocus.inside(Window.activeFocusItem, box))
+                        TabFocus.enter(box, true)
+                })
+        } else {
+            TabFocus.closed(dialogLayer)
+            if (opener && opener.visible)
+                opener.forceActiveFocus()
+            opener = null
+        }
+    }
 
     Rectangle {
         objectName: "dialog-backdrop"

@@ -2,11 +2,12 @@ import QtQuick
 import Kelvarin
 
 // A row of the save dialog: items side by side and centred, `hover` under the pointer; a click
-// anywhere on it is its one action.
+// anywhere on it, or Enter or Space while it holds the keyboard focus, is its one action (`keyboard`
+// tells the two apart).
 Rectangle {
     id: row
     default property alias content: items.data
-    signal clicked()
+    signal clicked(bool keyboard)
     implicitHeight: items.implicitHeight + Ui.rem
     radius: 0.375 * Ui.rem
     color: area.containsMouse ? Pal.hover : "transparent"
@@ -23,6 +24,14 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onPressed: row.clicked()
+        onPressed: row.clicked(false)
+    }
+    KeyFocus {
+        id: keyFocus
+        onActivated: row.clicked(true)
+    }
+    // Gives the row the keyboard focus (its ring), as Tab would.
+    function takeKeyFocus() {
+        keyFocus.forceActiveFocus(Qt.TabFocusReason)
     }
 }

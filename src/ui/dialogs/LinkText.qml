@@ -1,7 +1,8 @@
 import QtQuick
 import Kelvarin
 
-// A clickable text in the link colour, underlined under the pointer.
+// A clickable text in the link colour, underlined under the pointer; Enter or Space while it holds
+// the keyboard focus clicks it too.
 Text {
     id: link
     signal clicked()
@@ -16,4 +17,5 @@ Text {
         cursorShape: Qt.PointingHandCursor
         onClicked: link.clicked()
     }
+    KeyFocus { onActivated: link.clicked() }
 }

@@ -35,6 +35,7 @@ Column {
             onTextEdited: Dialogs.promptText = text
             onAccepted: Dialogs.submitPrompt()
             onActiveFocusChanged: Dialogs.promptFocused = activeFocus
+            Keys.onPressed: event => event.accepted = TabFocus.keys(field, event)
             Component.onCompleted: forceActiveFocus()
             Component.onDestruction: Dialogs.promptFocused = false
 

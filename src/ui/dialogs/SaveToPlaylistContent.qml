@@ -6,6 +6,8 @@ import Kelvarin
 Column {
     id: save
     spacing: 0.25 * Ui.rem
+    // A row toggled from the keyboard keeps the focus when the rows are made anew.
+    property string keyboardRow: ""
 
     Text {
         width: parent.width
@@ -23,7 +25,10 @@ Column {
             required property var modelData
             objectName: "dlg-pl-" + modelData.id
             width: save.width
-            onClicked: Dialogs.toggleLocalPlaylist(modelData.id, modelData.name)
+            onClicked: keyboard => {
+                save.keyboardRow = keyboard ? objectName : ""
+                Dialogs.toggleLocalPlaylist(modelData.id, modelData.name)
+            }
             Icon {
                 name: modelData.checked ? "square-check" : "square"
                 anchors.verticalCenter: parent.verticalCenter
@@ -43,6 +48,12 @@ Column {
                 height: Ui.rem
                 color: Pal.text_muted
                 anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        onItemAdded: (index, item) => {
+            if (item.objectName === save.keyboardRow) {
+                save.keyboardRow = ""
+                item.takeKeyFocus()
             }
         }
     }

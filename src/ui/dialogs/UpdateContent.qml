@@ -245,6 +245,7 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: modelData.id === "upd-skip" ? Dialogs.skipUpdate() : Dialogs.close()
                             }
+                            KeyFocus { onActivated: modelData.id === "upd-skip" ? Dialogs.skipUpdate() : Dialogs.close() }
                         }
                     }
                 }
@@ -295,6 +296,10 @@ Item {
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: Dialogs.startUpdate()
+                    }
+                    KeyFocus {
+                        radius: height / 2
+                        onActivated: Dialogs.startUpdate()
                     }
                 }
             }

@@ -1,7 +1,8 @@
 import QtQuick
 import Kelvarin
 
-// chip: a rounded label (shown as given); selected chips invert and do not react to hover.
+// chip: a rounded label (shown as given); selected chips invert and do not react to hover. Enter or
+// Space while it holds the keyboard focus clicks it (the click's `keyboard` is then true).
 Rectangle {
     id: root
     property string label
@@ -29,6 +30,12 @@ Rectangle {
         onClicked: mouse => root.clicked(mouse)
     }
     KeyFocus {
-        onActivated: root.clicked({button: Qt.LeftButton, modifiers: Qt.NoModifier, x: root.width / 2, y: root.height / 2})
+        id: keyFocus
+        onActivated: root.clicked({button: Qt.LeftButton, modifiers: Qt.NoModifier, x: root.width / 2,
+                                   y: root.height / 2, keyboard: true})
+    }
+    // Gives the chip the keyboard focus (its ring), as Tab would.
+    function takeKeyFocus() {
+        keyFocus.forceActiveFocus(Qt.TabFocusReason)
     }
 }

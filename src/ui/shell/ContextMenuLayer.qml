@@ -3,10 +3,35 @@ import Kelvarin
 
 // The open context menu over the whole window: "ctx-menu" at the anchor, kept 8 px inside the
 // window, one row "mi-{index}" per entry. A press outside the box closes the menu and still reaches
-// whatever lies under the pointer.
+// whatever lies under the pointer. Opened from the keyboard (its opener held the keyboard focus), the
+// first row takes the focus; Tab, Shift+Tab, Up and Down go round the rows, Enter or Space picks one,
+// and the focus goes back to the opener when the menu closes.
 Item {
     id: menuLayer
     visible: OpenMenu.isOpen
+    // The control that held the keyboard focus when the menu opened.
+    property Item opener: null
+
+    // Escape on a focused row closes the menu.
+    Keys.onEscapePressed: OpenMenu.close()
+
+    onVisibleChanged: {
+        if (visible) {
+            TabFocus.opened(menuLayer)
+            const focused = Window.activeFocusItem
+            opener = focused && focused.keyboardControl === true ? focused : null
+            if (opener)
+                Qt.callLater(() => {
+                    if (menuLayer.visible)
+                        TabFocus.enter(box, true)
+                })
+        } else {
+            TabFocus.closed(menuLayer)
+            if (opener && opener.visible)
+                opener.forceActiveFocus()
+            opener = null
+        }
+    }
 
     MouseArea {
         objectName: "ctx-outside"
@@ -97,6 +122,10 @@ Item {
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: OpenMenu.pick(row.index)
+                    }
+                    KeyFocus {
+                        arrows: true
+                        onActivated: OpenMenu.pick(row.index)
                     }
                 }
             }

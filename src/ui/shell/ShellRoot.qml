@@ -20,6 +20,11 @@ Item {
     focus: true
 
     Keys.onPressed: event => {
+        // Tab with a dialog or menu open goes into it.
+        if (TabFocus.keys(root, event)) {
+            event.accepted = true
+            return
+        }
         const focused = Window.activeFocusItem
         event.accepted = Shell.keyDown(event.key, event.text, event.modifiers, event.isAutoRepeat,
                                        topBar.searchFocused, root.promptFocused,

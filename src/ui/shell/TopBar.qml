@@ -282,7 +282,6 @@ Rectangle {
                 height: 2.5 * Ui.rem
                 radius: width / 2
                 color: accountArea.containsMouse ? Pal.hover : "transparent"
-                activeFocusOnTab: true
                 Avatar {
                     anchors.centerIn: parent
                     size: 30
@@ -300,9 +299,11 @@ Rectangle {
                     }
                 }
                 // From the keyboard the menu opens under the button's left edge.
-                Keys.onSpacePressed: {
-                    const p = mapToItem(null, 0, height)
-                    Shell.openAccountMenu(p.x, p.y)
+                KeyFocus {
+                    onActivated: {
+                        const p = account.mapToItem(null, 0, account.height)
+                        Shell.openAccountMenu(p.x, p.y)
+                    }
                 }
             }
 

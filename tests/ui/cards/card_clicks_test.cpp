@@ -97,8 +97,20 @@ TEST(CardClicks, TheOverflowButtonOpensTheVideoMenuWhereItWasAsked) {
   EXPECT_EQ(f.menu_labels().size(), 9u);       // with a channel, not in the history
   EXPECT_EQ(f.route(), Route(route::Home{}));  // the card did not open
 
+  // From the keyboard: Tab reaches the button, which draws the focus ring (it drew none), and Enter
+  // opens the menu at its corner.
   menu->close();
-  button->forceActiveFocus();
+  auto focus_in_button = [&] {
+    QQuickItem* focused = f.h.window().activeFocusItem();
+    return focused && focused->parentItem() == button;
+  };
+  for (int i = 0; i < 10 && !focus_in_button(); ++i) f.h.key(Qt::Key_Tab);
+  ASSERT_TRUE(focus_in_button());
+  QQuickItem* ring = nullptr;
+  for (QQuickItem* c : f.h.window().activeFocusItem()->childItems())
+    if (c->objectName() == "focus-ring") ring = c;
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
   f.h.key(Qt::Key_Return);
   ASSERT_TRUE(menu->isOpen());
   const QPointF corner = button->mapToScene(QPointF(0, button->height()));

@@ -28,6 +28,13 @@ Rectangle {
             Rectangle { width: 896; height: 90; radius: 12; color: Pal.hover }
         }
     }
+    // A control of the page under the dialogs, for the keyboard's order.
+    Rectangle {
+        objectName: "page-button"
+        x: 32; y: 660; width: 120; height: 32; radius: 8
+        color: Pal.chip_bg
+        KeyFocus {}
+    }
     DialogLayer {}
 }
 )";
@@ -244,6 +251,54 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   show();
   EXPECT_EQ(model->kind(), "prompt");
   EXPECT_EQ(model->promptPlaceholder(), "Playlist name");
+}
+
+// Regression: the dialogs' rows were not in the keyboard's order (no ring, no Enter), and Tab from
+// inside a dialog went on to the page under it.
+TEST_F(DialogViewsTest, TabGoesRoundTheOpenDialogsControlsAndEnterWorksThem) {
+  VideoItem video;
+  video.id = "dQw4w9WgXcQ";
+  const int64_t alpha = *create_playlist("Alpha");
+  const int64_t beta = *create_playlist("Beta");
+  // The control holding the focus: the control around the key focus in it.
+  auto focused = [&] {
+    QQuickItem* f = h->window().activeFocusItem();
+    if (f && f->objectName().isEmpty()) f = f->parentItem();
+    return f ? f->objectName().toStdString() : std::string();
+  };
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    h->key(key, mods);
+    return focused();
+  };
+  ASSERT_EQ(press(Qt::Key_Tab), "page-button");  // a keyboard user, on the page
+
+  (*save).open(video);
+  show();
+  std::vector<std::string> rows;
+  for (const QVariant& row : model->localPlaylists())
+    rows.push_back("dlg-pl-" + row.toMap().value("id").toString().toStdString());
+  rows.push_back("dlg-new");
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(focused(), rows.front());  // opened from the keyboard: its first row holds the focus
+  std::vector<std::string> forward{focused()}, backward;
+  for (size_t i = 1; i < 2 * rows.size(); ++i) forward.push_back(press(Qt::Key_Tab));
+  std::vector<std::string> round = rows;
+  round.insert(round.end(), rows.begin(), rows.end());
+  EXPECT_EQ(forward, round);  // round the dialog, never the page under it
+  for (size_t i = 0; i < rows.size(); ++i) backward.push_back(press(Qt::Key_Backtab, Qt::ShiftModifier));
+  EXPECT_EQ(backward, std::vector<std::string>(round.rbegin() + 1, round.rbegin() + 1 + rows.size()));
+  h->screenshot("dialog-save-focus");
+
+  for (size_t i = 0; i < rows.size() && focused() != "dlg-pl-" + std::to_string(beta); ++i) press(Qt::Key_Tab);
+  press(Qt::Key_Space);
+  show();
+  EXPECT_EQ(focused(), "dlg-pl-" + std::to_string(beta));  // the rows made anew keep it
+  EXPECT_TRUE(playlist_contains(beta, video.id));
+  EXPECT_FALSE(playlist_contains(alpha, video.id));
+
+  dialogs.close();
+  show();
+  EXPECT_EQ(focused(), "page-button");  // the focus goes back where it was
 }
 
 TEST_F(DialogViewsTest, UpdateDialogStates) {

@@ -204,6 +204,19 @@ TEST_F(HomeView, TabReachesTheChipsThenTheCardsInReadingOrderAndEnterWorksThem) 
   QTest::keyClick(&h.window(), Qt::Key_Return);
   h.process();
   EXPECT_EQ(page->category(), 7);
+  // Regression: the chips made anew for the choice dropped the keyboard focus; it stays on the chosen
+  // chip, and Tab goes on from there.
+  auto focused_chip = [&]() -> QQuickItem* {
+    QQuickItem* f = h.window().activeFocusItem();
+    return f && f->parentItem() && f->parentItem()->objectName().startsWith("chip-") ? f->parentItem() : nullptr;
+  };
+  ASSERT_TRUE(focused_chip());
+  EXPECT_EQ(focused_chip()->objectName(), "chip-6");
+  EXPECT_TRUE(focused_chip()->property("selected").toBool());
+  QTest::keyClick(&h.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+  h.process();
+  ASSERT_TRUE(focused_chip());
+  EXPECT_EQ(focused_chip()->objectName(), "chip-5");
 }
 
 TEST_F(HomeView, AFailingAnswerShowsTheErrorAndAChipLoadsAgain) {

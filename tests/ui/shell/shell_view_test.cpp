@@ -409,5 +409,54 @@ TEST(ShellRoot, TabAndShiftTabWalkTheControlsInReadingOrderWithTheAccentRing) {
   EXPECT_EQ(caret->property("color").value<QColor>(), accent);
 }
 
+// Regression: a menu opened from the keyboard left the focus on its button: its rows were not in the
+// keyboard's order (no ring, no Enter), and Tab went on through the window under it.
+TEST(ShellRoot, AMenuOpenedFromTheKeyboardTakesTheFocusRoundItsRowsAndGivesItBack) {
+  ShellWindow t;
+  t.s.account = AccountInfo{"Ada", std::string("ada"), std::nullopt};
+  ASSERT_TRUE(t.load());
+  QQuickWindow& w = t.h.window();
+  ui::OpenMenu& menu = *t.h.kit().menu();
+  auto focused = [&] {
+    QQuickItem* f = w.activeFocusItem();
+    if (f && f->objectName().isEmpty()) f = f->parentItem();
+    return f ? f->objectName().toStdString() : std::string();
+  };
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(&w, key, mods);
+    t.h.process();
+    return focused();
+  };
+  for (int i = 0; i < 30 && focused() != "account"; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(focused(), "account");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(menu.isOpen());
+  const size_t rows = menu.items().size();
+  ASSERT_EQ(rows, 9u);
+  t.h.process();
+  EXPECT_EQ(press(Qt::Key_Down), "mi-1");  // the first row took the focus; Down goes on
+  EXPECT_EQ(press(Qt::Key_Up), "mi-0");
+  EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), "mi-8");  // round the rows, never out
+  EXPECT_EQ(press(Qt::Key_Tab), "mi-0");
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < rows; ++i) seen.push_back(press(Qt::Key_Tab));
+  EXPECT_EQ(seen.back(), "mi-0");
+  for (const std::string& name : seen) EXPECT_TRUE(name.starts_with("mi-")) << name;
+  t.h.screenshot("shell-menu-focus");
+
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(menu.isOpen());
+  EXPECT_EQ(focused(), "account");  // back on its button
+
+  press(Qt::Key_Return);
+  ASSERT_TRUE(menu.isOpen());
+  t.h.process();
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  press(Qt::Key_Space);  // "History"
+  EXPECT_FALSE(menu.isOpen());
+  EXPECT_EQ(t.route(), Route(route::History{}));
+}
+
 }  // namespace
 }  // namespace kelvarin::shell

@@ -28,6 +28,14 @@ Item {
         height: implicitHeight
         spacing: 0.75 * Ui.rem
         clip: true
+        // A chip chosen from the keyboard keeps the focus when the chips are made anew (during the
+        // choice, which ends the chosen delegate: nothing of it runs after).
+        property string keyboardChip: ""
+        function choose(id, value, keyboard) {
+            keyboardChip = keyboard ? id : ""
+            root.page.selectCategory(value)
+            keyboardChip = ""
+        }
         Repeater {
             model: root.page ? root.page.chips : []
             delegate: Chip {
@@ -35,7 +43,11 @@ Item {
                 objectName: modelData.id
                 label: modelData.label
                 selected: modelData.selected
-                onClicked: root.page.selectCategory(modelData.value)
+                onClicked: mouse => chipRow.choose(modelData.id, modelData.value, mouse.keyboard === true)
+            }
+            onItemAdded: (index, item) => {
+                if (item.objectName === chipRow.keyboardChip)
+                    item.takeKeyFocus()
             }
         }
     }
