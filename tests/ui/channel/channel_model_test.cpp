@@ -197,11 +197,11 @@ TEST_F(ChannelModelTest, TabsReloadFromTheirFirstPageAndOnlyTheLatestAnswerCount
   // (in the order the jobs ran)
   EXPECT_EQ(calls, (std::vector<std::string>{"first UCchan", "tab UCchan -", "tab UCchan S", "tab UCchan -"}));
 
-  tab_answers.insert_or_assign("V", Error("HTTP 500"));
+  tab_answers.insert_or_assign("V", Error("HTTP 500", Error("backend error")));
   m->select_tab(1);
   run();
   EXPECT_EQ(m->content().kind, CKind::Error);
-  EXPECT_EQ(m->content().error, "HTTP 500");
+  EXPECT_EQ(m->content().error, "HTTP 500: backend error");
   EXPECT_EQ(m->header().kind, HKind::Loaded);
 }
 

@@ -202,7 +202,9 @@ TEST_F(PlaylistModelTest, AFailedYouTubePlaylistKeepsItsPlaceholder) {
   s.playlist_page = [](std::string) { return Result<PlaylistInfo>(Error("HTTP 404", Error("not found"))); };
   open(YouTubeSource{"PLgone"}, s);
   EXPECT_EQ(model->content().kind, PlaylistContent::Kind::Failed);
-  EXPECT_EQ(model->content().error, "HTTP 404") << "its own message, without the causes";
+  // The whole failure, causes and all: the friendly text chooses from it (the outer message alone
+  // can be a bare request line, which hides what went wrong).
+  EXPECT_EQ(model->content().error, "HTTP 404: not found");
   EXPECT_EQ(model->shown_title(), "Playlist");
   EXPECT_FALSE(model->owner());
   EXPECT_EQ(model->count_line(), "0 videos");

@@ -2,6 +2,7 @@
 // pages, paging and its failures, the next page's duplicate rule and the filter clicks.
 
 #include "../home/HomeFakes.h"
+#include "ui/kit/ErrorText.h"
 #include "ui/pages/search/SearchModel.h"
 #include "ui/pages/search/SearchRules.h"
 
@@ -202,7 +203,7 @@ TEST_F(SearchModelTest, AFailureReplacesTheListAndTheNextSearchTriesAgain) {
   EXPECT_EQ(m->results().kind, Kind::Loading);
   run();
   EXPECT_EQ(m->results().kind, Kind::Error);
-  EXPECT_EQ(m->results().error, "HTTP 503");
+  EXPECT_EQ(m->results().error, "HTTP 503: details");
   EXPECT_EQ(m->continuation(), std::nullopt);
   m->check_load_more(0, 800, 0);
   EXPECT_FALSE(m->loading_more());
@@ -214,6 +215,32 @@ TEST_F(SearchModelTest, AFailureReplacesTheListAndTheNextSearchTriesAgain) {
   m->choose(FilterField::Kind, 3);
   run();
   EXPECT_EQ(ids(m->results().items), ids(videos(7, 1)));
+}
+
+// Regression: the page kept only a failure's outer message, so the friendly text saw a bare request
+// line (read as no connection) or a context without the status under it.
+TEST_F(SearchModelTest, AFailureIsKeptWholeForTheFriendlyText) {
+  struct Case {
+    Error failure;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {Error("POST http://127.0.0.1:9/youtubei/v1/search?prettyPrint=false",
+             Error("SSL certificate problem: self-signed certificate")),
+       friendly_error_text("SSL certificate problem: self-signed certificate")},
+      {Error("POST http://127.0.0.1:9/youtubei/v1/search?prettyPrint=false", Error("Couldn't connect to server")),
+       "Couldn't reach YouTube. Check your connection."},
+      {Error("search", Error("HTTP 429: {\"error\": {}}")),
+       "YouTube is rate limiting requests. Try again in a minute."},
+  };
+  for (const Case& c : cases) {
+    answers.insert_or_assign(0, c.failure);
+    auto m = make();
+    run();
+    ASSERT_EQ(m->results().kind, Kind::Error);
+    EXPECT_EQ(m->results().error, c.failure.to_string());
+    EXPECT_EQ(friendly_error_text(m->results().error), c.shown) << c.failure.to_string();
+  }
 }
 
 TEST_F(SearchModelTest, FilterClicksStoreTheChoiceAndSearchAgain) {

@@ -17,7 +17,7 @@ ChannelModel::ChannelModel(std::string channel_id, ChannelJobs jobs, std::functi
 
 void ChannelModel::apply_first(Result<ChannelInfo> answer) {
   if (!answer) {
-    m_header = ChannelHeader{ChannelHeader::Kind::Error, {}, {}, {}, answer.error().message()};
+    m_header = ChannelHeader{ChannelHeader::Kind::Error, {}, {}, {}, answer.error().to_string()};
     if (m_redraw) m_redraw();
     return;
   }
@@ -68,7 +68,7 @@ void ChannelModel::search(std::string query) {
 void ChannelModel::apply_list(Result<ItemPage> answer, uint64_t generation) {
   if (!m_paging.is_current(generation)) return;
   if (!answer) {
-    m_content = ChannelContent{ChannelContent::Kind::Error, {}, answer.error().message()};
+    m_content = ChannelContent{ChannelContent::Kind::Error, {}, answer.error().to_string()};
   } else {
     ItemPage page = std::move(answer).value();
     m_content = ChannelContent{ChannelContent::Kind::Items, std::move(page.items), {}};

@@ -39,7 +39,7 @@ struct ChannelHeader {
   ChannelItem channel;                // with Loaded
   std::vector<ChannelTab> tabs;       // with Loaded: the tabs the page offers, in the answer's order
   std::optional<std::string> banner;  // with Loaded
-  std::string error;                  // with Error: the error's own message
+  std::string error;                  // with Error: the whole failure, causes and all
 };
 
 struct ChannelContent {

@@ -117,7 +117,7 @@ void PlaylistModel::load_remote() {
       m_life, [job = m_s.playlist_page, id = std::get<YouTubeSource>(m_source).id] { return job(id); },
       [this](Result<PlaylistInfo> answer) {
         if (!answer) {
-          m_content = PlaylistContent{PlaylistContent::Kind::Failed, {}, answer.error().message()};
+          m_content = PlaylistContent{PlaylistContent::Kind::Failed, {}, answer.error().to_string()};
           m_changed();
           return;
         }
@@ -135,7 +135,7 @@ void PlaylistModel::load_remote() {
         m_changed();
       },
       [this](const Error& fault) {
-        m_content = PlaylistContent{PlaylistContent::Kind::Failed, {}, fault.message()};
+        m_content = PlaylistContent{PlaylistContent::Kind::Failed, {}, fault.to_string()};
         m_changed();
       });
 }

@@ -25,7 +25,7 @@ struct PlaylistContent {
   enum class Kind { Loading, Loaded, Failed };
   Kind kind = Kind::Loading;
   std::vector<VideoItem> videos;  // Loaded: in playlist order, later pages appended
-  std::string error;              // Failed: the error's own message
+  std::string error;              // Failed: the whole failure, causes and all
 };
 
 struct PlaylistOwner {

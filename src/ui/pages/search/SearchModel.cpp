@@ -53,7 +53,7 @@ void SearchModel::search() {
 void SearchModel::apply_first(Result<ItemPage> answer, uint64_t generation) {
   if (!m_paging.is_current(generation)) return;
   if (!answer) {
-    m_results = SearchResults{SearchResults::Kind::Error, {}, answer.error().message()};
+    m_results = SearchResults{SearchResults::Kind::Error, {}, answer.error().to_string()};
   } else {
     ItemPage page = std::move(answer).value();
     m_results = SearchResults{SearchResults::Kind::Loaded, std::move(page.items), {}};

@@ -33,7 +33,7 @@ struct SearchResults {
   enum class Kind { Loading, Loaded, Error };
   Kind kind = Kind::Loading;
   std::vector<Item> items;  // with Loaded, in the order received
-  std::string error;        // with Error: the error's own message
+  std::string error;        // with Error: the whole failure, causes and all
 };
 
 // The page's outside work (the program's: ui/startup/Wiring.h).
