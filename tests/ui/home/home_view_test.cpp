@@ -9,7 +9,10 @@
 #include "Fixtures.h"
 #include "HomeFakes.h"
 #include "TempDir.h"
+#include "api/accounts/AccountsContext.h"
+#include "api/accounts/TokenStore.h"
 #include "api/innertube/Browse.h"
+#include "api/innertube/SignedIn.h"
 #include "core/Endpoints.h"
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
@@ -217,6 +220,50 @@ TEST_F(HomeView, TabReachesTheChipsThenTheCardsInReadingOrderAndEnterWorksThem) 
   h.process();
   ASSERT_TRUE(focused_chip());
   EXPECT_EQ(focused_chip()->objectName(), "chip-5");
+}
+
+// Regression: the first chip kept the label it was made with: after signing in (or out), following a
+// first channel or watching a first video an open Home or Explore page read as before.
+TEST_F(HomeView, TheFirstChipFollowsTheSignInTheFollowedChannelsAndTheHistory) {
+  auth::ScopedAccountsContext accounts{clock, dir.path()};
+  SignedInServices sign_ins;  // as the program wires them: the device sign-in's stored tokens
+  sign_ins.device_signed_in = [] { return auth::device_signed_in(); };
+  ScopedSignedInServices sign_ins_scope{std::move(sign_ins)};
+  VideoItem watched;
+  watched.id = "aaaaaaaaaaa";
+  watched.title = "Watched";
+  auto page = make(3);  // an Explore page: the shell makes it anew on no sign-in
+  auto first_label = [&] {
+    h.process();
+    return page->chips().front().toMap()["label"].toString().toStdString();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* label;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, "Popular"},
+      {"a followed channel", [&] { ASSERT_TRUE(store->upsert_subscription("UCaaaaaaaaaaaaaaaaaaaaaa", "A", {})); },
+       "All"},
+      {"none again", [&] { ASSERT_TRUE(store->unsubscribe_channel("UCaaaaaaaaaaaaaaaaaaaaaa")); }, "Popular"},
+      {"a watched video", [&] { ASSERT_TRUE(store->record_history(watched)); }, "For you"},
+      {"signed in",
+       [&] {
+         auth::Stored tokens;
+         tokens.access_token = "at";
+         tokens.refresh_token = "rt";
+         tokens.expires_at = clock.unix_seconds() + 3600;
+         auth::install_auth_tokens(std::move(tokens));
+       },
+       "All"},
+      {"signed out", [] { auth::clear_auth_tokens(); }, "For you"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(first_label(), step.label) << step.what;
+  }
+  auth::reset_auth_tokens_for_tests();
 }
 
 TEST_F(HomeView, AFailingAnswerShowsTheErrorAndAChipLoadsAgain) {

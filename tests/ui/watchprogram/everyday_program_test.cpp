@@ -35,8 +35,7 @@ class EverydayProgram : public test::WatchProgramFixture {
   }
 
   HomePage* home_page() {
-    auto* shell = AppShell::instance();
-    return shell ? qobject_cast<HomePage*>(page_object(shell->navigation().page())) : nullptr;
+    return session ? qobject_cast<HomePage*>(page_object(session->context().app_shell().navigation().page())) : nullptr;
   }
   // The ids of the video cards Home lists, in its order.
   std::vector<std::string> home_video_ids() {

@@ -113,9 +113,12 @@ HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services,
     schedule_draw();
   });
   connect(&m_cards, &CardServices::progressChanged, this, [this] { schedule_draw(); });
-  // The first chip's label depends on whether any channel is followed.
+  // The first chip's label depends on the sign-ins (kept in the key/value rows), whether any channel
+  // is followed and whether there is a watch history.
   m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
-    if (change.changed(StoreList::Subscriptions)) update_chips();
+    if (change.changed(StoreList::Subscriptions) || change.changed(StoreList::KeyValue) ||
+        change.changed(StoreList::History))
+      update_chips();
   });
   draw();
 }
