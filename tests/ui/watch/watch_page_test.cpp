@@ -4,6 +4,7 @@
 #include "core/Perf.h"
 #include "store/Playlists.h"
 #include "ui/app/MenuHooks.h"
+#include "ui/cards/CardServices.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/pages/watch/WatchPage.h"
 
@@ -138,6 +139,26 @@ TEST_F(WatchPageTest, FailedDetailsShowTheErrorAndStartNothingElse) {
   h.process();
   EXPECT_EQ(related.count(), 0u);
   EXPECT_FALSE(h.watch_session().next_video());
+}
+
+// Regression: the page never showed the DeArrow title, whatever the setting and the cache held.
+TEST_F(WatchPageTest, TheTitleIsTheCachedDeArrowOneWhileTheSettingIsOn) {
+  ASSERT_TRUE(settings.update([](Settings& s) { s.dearrow_titles = true; }));
+  const std::string id = "dearrow0001";  // the cache is the process's: an id no other test uses
+  auto& page = open(id);
+  next.answer(id, watch_next_of(id));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  EXPECT_EQ(page.title(), "Title of dearrow0001");  // nothing cached yet
+
+  // A card's lookup brings the entry: the page shows its title at once.
+  QSignalSpy details(&page, &WatchPage::detailsChanged);
+  branding_cache().put(id, BrandingEntry{Branding{"What it really is", std::nullopt}});
+  Q_EMIT h.cards().brandingArrived(QString::fromStdString(id));
+  EXPECT_GE(details.count(), 1);
+  EXPECT_EQ(page.title(), "What it really is");
+
+  ASSERT_TRUE(settings.update([](Settings& s) { s.dearrow_titles = false; }));
+  EXPECT_TRUE(until([&] { return page.title() == "Title of dearrow0001"; }));
 }
 
 // Regression: the page showed a transport failure whole ("POST http://…/next?prettyPrint=false:

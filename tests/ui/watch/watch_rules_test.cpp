@@ -250,6 +250,28 @@ TEST(WatchRules, DescriptionShortLinkAndDownloadChoices) {
   EXPECT_EQ(keys, (std::vector<std::string>{"1080", "best", "720", "480", "audio"}));
 }
 
+TEST(WatchRules, TheDeArrowTitleOnlyWithTheSettingAndACachedTitle) {
+  auto titled = [](std::optional<std::string> title) {
+    return std::optional<BrandingEntry>(BrandingEntry{Branding{std::move(title), std::nullopt}});
+  };
+  const std::optional<BrandingEntry> none;                       // not looked up (yet)
+  const std::optional<BrandingEntry> nothing = BrandingEntry{};  // the service had none
+  struct Case {
+    bool setting;
+    std::optional<BrandingEntry> entry;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {true, titled("Honest title"), "Honest title"},
+      {false, titled("Honest title"), "YouTube title"},
+      {true, none, "YouTube title"},
+      {true, nothing, "YouTube title"},
+      {true, titled(std::nullopt), "YouTube title"},
+      {true, titled(""), "YouTube title"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(display_title("YouTube title", c.setting, c.entry), c.shown);
+}
+
 // ---- comments ----
 
 Comment comment(std::string author, std::string text, std::string id = "") {

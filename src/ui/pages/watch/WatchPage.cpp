@@ -16,6 +16,7 @@
 #include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardItem.h"
+#include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
 #include "ui/kit/Changes.h"
@@ -126,6 +127,10 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
     if (change.fields.size() == 1 && change.changed("volume")) return;
     emit detailsChanged();  // the related videos go through the content filters
     refresh();
+  });
+  // A DeArrow title that a card's lookup brings for this video shows at once.
+  connect(&ui.cards(), &CardServices::brandingArrived, this, [this](const QString& id) {
+    if (m_details && id.toStdString() == m_video_id) emit detailsChanged();
   });
   m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
     if (change.changed(StoreList::KeyValue)) m_rating->reread();
@@ -398,7 +403,11 @@ QString WatchPage::detailsError() const {
   return m_details_status == DetailsStatus::Failed ? qs(tr_fmt("Could not load video details: {0}", m_details_error))
                                                    : QString();
 }
-QString WatchPage::title() const { return m_details ? shown_line(m_details->title) : QString(); }
+QString WatchPage::title() const {
+  if (!m_details) return {};
+  const bool dearrow = m_settings.current()->dearrow_titles;
+  return shown_line(display_title(m_details->title, dearrow, dearrow ? branding_cache_get(m_video_id) : std::nullopt));
+}
 QString WatchPage::channelName() const { return m_details ? shown_line(m_details->channel_name) : QString(); }
 QString WatchPage::channelAvatar() const { return m_details ? qs(m_details->channel_avatar) : QString(); }
 QString WatchPage::subscribersText() const {

@@ -301,6 +301,12 @@ const std::vector<DownloadChoice>& download_choices() {
 
 std::string short_link(std::string_view video_id) { return "https://youtu.be/" + url_encode(video_id); }
 
+std::string display_title(const std::string& title, bool dearrow_titles, const std::optional<BrandingEntry>& entry) {
+  if (!dearrow_titles || !entry || !entry->branding) return title;
+  const std::optional<std::string>& replaced = entry->branding->title;
+  return replaced && !replaced->empty() ? *replaced : title;
+}
+
 std::string shown_description(std::string_view description, bool expanded) {
   if (expanded) return std::string(description);
   std::string out;

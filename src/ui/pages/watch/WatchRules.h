@@ -7,6 +7,7 @@
 // and the local rating (the store's own lock).
 
 #include "api/innertube/WatchNext.h"
+#include "api/services/DeArrow.h"
 #include "api/services/Dislikes.h"
 #include "model/Items.h"
 #include "settings/Settings.h"
@@ -157,5 +158,9 @@ std::string short_link(std::string_view video_id);
 // and "…": what the collapsed box holds, however long a line the answer has.
 inline constexpr size_t kCollapsedDescriptionChars = 400;
 std::string shown_description(std::string_view description, bool expanded);
+
+// The title the page shows: with `dearrow_titles` on, the DeArrow title of the video's cached entry
+// when it has one (not empty), else the title of the watch-next answer. Nothing is fetched for it.
+std::string display_title(const std::string& title, bool dearrow_titles, const std::optional<BrandingEntry>& entry);
 
 }  // namespace kelvarin::ui::watch
