@@ -74,15 +74,22 @@ Item {
         color: "black"
     }
 
-    // Pointer moves over any part of the player, the pointer's shape and hovering.
+    // Hovering any part of the player and the pointer's shape; the pointer's real moves over it
+    // (not the hover Qt repeats on every frame of a playing video).
     HoverHandler {
         id: hoverHandler
         cursorShape: vm.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
-        onHoveredChanged: vm.hoverChanged(hovered)
-        onPointChanged: {
+        onHoveredChanged: {
+            vm.hoverChanged(hovered)
+            // The move that brought the pointer in (PointerMoves hears only those that follow).
             if (hovered)
                 vm.mouseMoved(point.position.x, point.position.y, (point.pressedButtons & Qt.LeftButton) !== 0)
         }
+    }
+    PointerMoves {
+        anchors.fill: parent
+        enabled: hoverHandler.hovered
+        onMoved: (x, y, leftHeld) => vm.mouseMoved(x, y, leftHeld)
     }
 
     // The frame area.
@@ -198,7 +205,7 @@ Item {
         objectName: "mini-overlay"
         anchors.fill: parent
         visible: root.mini
-        Rectangle {
+        Shade {
             anchors.fill: parent
             visible: vm.overlayVisible
             color: Qt.rgba(0, 0, 0, 0.4)
@@ -232,10 +239,11 @@ Item {
             width: parent.width
             height: 3
             color: Qt.rgba(1, 1, 1, 0.2)
+            // Not quite opaque: see Shade.
             Rectangle {
                 height: parent.height
                 width: parent.width * vm.progressFraction
-                color: Pal.accent
+                color: Qt.rgba(Pal.accent.r, Pal.accent.g, Pal.accent.b, 0.99)
             }
         }
     }
@@ -288,6 +296,27 @@ Item {
         anchors.bottomMargin: 64
         available: root.height - 64 - 0.5 * Ui.rem
         availableWidth: root.width - 1.5 * Ui.rem
+    }
+
+    // A translucent layer over the playing picture, in bands under 64 rows. What lies over the
+    // picture is drawn again with every frame; under the software scene graph an opaque item over
+    // it clips the picture's drawing to a region of many spans, and a translucent fill of 96 rows
+    // or more is handed to the raster engine's thread pool, and each costs the interface thread
+    // more than the drawing itself (waking and waiting for the pool, frame after frame).
+    component Shade: Item {
+        id: shade
+        property color color
+        readonly property real band: 60
+        Repeater {
+            model: Math.ceil(shade.height / shade.band)
+            Rectangle {
+                required property int index
+                y: index * shade.band
+                width: shade.width
+                height: Math.min(shade.band, shade.height - y)
+                color: shade.color
+            }
+        }
     }
 
     component OverlayButton: Rectangle {

@@ -9,6 +9,7 @@
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/player/PlayerViewModel.h"
+#include "ui/player/PointerMoves.h"
 
 #include "../../player/Media.h"
 #include "../../player/QuietServices.h"
@@ -641,6 +642,46 @@ TEST_F(PlayerViewTest, AHiddenViewReadsNothingAndAsksForNoFrames) {
   // The page's view, shown again, draws the newest frame.
   root->setProperty("pageShown", true);
   ASSERT_TRUE(h.run_until([&] { return frames > 1; }));
+}
+
+// Regression: a pointer resting over the playing mini player ran the view's pointer handler in QML
+// on every frame (Qt repeats the hover whenever anything in the window changed), the largest part
+// of the mini player's interface time per frame. The view hears real moves only.
+TEST_F(PlayerViewTest, APointerAtRestOverAPlayingViewIsNotHeardAgainOnEveryFrame) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\nPlayerView { width: 400; height: 225; mini: true }");
+  play_until_frame();
+  PointerMoves* moves = nullptr;
+  for (QQuickItem* child : root->childItems())
+    if (auto* m = qobject_cast<PointerMoves*>(child)) moves = m;
+  ASSERT_NE(moves, nullptr);
+  std::vector<QPointF> heard;
+  QObject::connect(moves, &PointerMoves::moved, [&](qreal x, qreal y, bool) { heard.emplace_back(x, y); });
+
+  QTest::mouseMove(&h.window(), QPoint(200, 100));
+  h.process();
+  EXPECT_TRUE(model->hovered());
+  EXPECT_TRUE(shown("mini-play"));  // the move that brought the pointer in shows the overlay
+  QTest::mouseMove(&h.window(), QPoint(210, 110));
+  h.process();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), QPointF(210, 110));
+  const size_t moved = heard.size();
+
+  // At rest while frames are drawn: nothing more.
+  int frames = 0;
+  QObject::connect(&h.window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+  ASSERT_TRUE(h.run_until([&] {
+    h.grab();
+    return frames >= 10;
+  }));
+  EXPECT_EQ(heard.size(), moved);
+
+  // Away from the view: not heard, and the overlay goes with the hover.
+  QTest::mouseMove(&h.window(), QPoint(-20, -20));
+  h.process();
+  EXPECT_FALSE(model->hovered());
+  EXPECT_EQ(heard.size(), moved);
 }
 
 // The page's player stayed blurry after the picture-in-picture window: every view told the one
