@@ -14,6 +14,16 @@ Item {
     implicitHeight: column.implicitHeight + 2.5 * Ui.rem
     height: implicitHeight
 
+    // The keyboard's focus inside the bar keeps it shown.
+    readonly property bool holdsFocus: {
+        for (let item = Window.activeFocusItem; item; item = item.parent) {
+            if (item === root)
+                return true
+        }
+        return false
+    }
+    onHoldsFocusChanged: if (model) model.setKeyboardInside(holdsFocus)
+
     function local(item, x, y) {
         return item.mapToItem(root.view, x, y)
     }
@@ -98,6 +108,21 @@ Item {
                                 color: "white"
                             }
                         }
+                        // The keyboard: Left and Down lower the volume, Right and Up raise it,
+                        // Enter or Space mute or unmute.
+                        KeyFocus {
+                            objectName: "vol-focus"
+                            anchors.fill: undefined
+                            anchors.centerIn: parent
+                            width: parent.width - 0.5 * Ui.rem
+                            height: 16
+                            radius: 4
+                            Keys.onLeftPressed: event => root.model.volumeStep(-1)
+                            Keys.onDownPressed: event => root.model.volumeStep(-1)
+                            Keys.onRightPressed: event => root.model.volumeStep(1)
+                            Keys.onUpPressed: event => root.model.volumeStep(1)
+                            onActivated: root.model.buttonClicked("c-mute")
+                        }
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
@@ -173,6 +198,7 @@ Item {
                         }
                         HoverHandler { id: chapterHover; cursorShape: Qt.PointingHandCursor }
                         MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-chapter") }
+                        KeyFocus { onActivated: root.model.buttonClicked("c-chapter") }
                     }
                 }
             }

@@ -164,6 +164,20 @@ Item {
             x: bar.width * (root.seek.progress || 0) - 6.5
         }
 
+        // The keyboard: Left and Right seek by the arrow-key step, Enter or Space play or pause.
+        KeyFocus {
+            objectName: "seek-focus"
+            anchors.fill: undefined
+            x: -4
+            width: parent.width + 8
+            y: -(0.5 * Ui.rem - 4)
+            height: parent.height + Ui.rem - 8
+            radius: 4
+            Keys.onLeftPressed: event => root.model.seekStep(-1)
+            Keys.onRightPressed: event => root.model.seekStep(1)
+            onActivated: root.model.buttonClicked("c-play")
+        }
+
         MouseArea {
             anchors.fill: parent
             anchors.topMargin: -0.5 * Ui.rem

@@ -126,7 +126,7 @@ bool PlayerViewModel::paused() const {
 }
 
 bool PlayerViewModel::controls_visible() const {
-  return view::controls_visible(paused(), m_g.menu_page, m_g.scrub.has_value(), now(), m_hide_at);
+  return view::controls_visible(paused(), m_g.menu_page, m_g.scrub.has_value() || m_keyboard_inside, now(), m_hide_at);
 }
 
 bool PlayerViewModel::frame_shown() const {
@@ -625,10 +625,12 @@ void PlayerViewModel::leftReleased() {
 
 void PlayerViewModel::windowLeftReleased() { end_hold(); }
 
-void PlayerViewModel::set_volume_from_fraction(float fraction) {
+void PlayerViewModel::set_volume_from_fraction(float fraction) { set_volume_level(double(fraction) * 100); }
+
+void PlayerViewModel::set_volume_level(double volume) {
   PlayerEntity* e = m_entity;
   if (!e) return;
-  double v = std::min(150.0, std::max(0.0, double(fraction) * 100));
+  double v = std::min(150.0, std::max(0.0, volume));
   auto& p = e->player();
   p.set_volume(v);
   if (v > 0 && p.muted()) p.toggle_mute();
@@ -772,6 +774,30 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
   } else if (id == "stats-close") {
     p.set_show_stats(false);
   }
+}
+
+// ---- keyboard ----
+
+void PlayerViewModel::seekStep(int direction) {
+  PlayerEntity* e = m_entity;
+  if (!e || !e->has_video() || direction == 0) return;
+  e->player().seek(e->position() + (direction < 0 ? -1 : 1) * m_settings->current()->seek_step);
+  showControls();
+}
+
+void PlayerViewModel::volumeStep(int direction) {
+  PlayerEntity* e = m_entity;
+  if (!e || direction == 0) return;
+  set_volume_level(e->volume() + (direction < 0 ? -5 : 5));
+  showControls();
+}
+
+void PlayerViewModel::setKeyboardInside(bool inside) {
+  if (inside == m_keyboard_inside) return;
+  m_keyboard_inside = inside;
+  // Leaving it, the bar hides after the usual delay.
+  if (!inside) showControls();
+  notify();
 }
 
 // ---- settings menu ----

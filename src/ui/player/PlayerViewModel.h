@@ -152,6 +152,13 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void volumeGroupHover(bool hovered);
   Q_INVOKABLE void buttonClicked(const QString& id);
 
+  // The keyboard on the focused seek bar and volume slider: a step back (-1) or on (+1), by the
+  // arrow-key seek step and by 5 of volume.
+  Q_INVOKABLE void seekStep(int direction);
+  Q_INVOKABLE void volumeStep(int direction);
+  // Whether the keyboard's focus is inside the control bar, which keeps the bar shown.
+  Q_INVOKABLE void setKeyboardInside(bool inside);
+
   // The settings menu.
   Q_INVOKABLE void menuPressedOutside();
   Q_INVOKABLE void menuRowClicked(int index);
@@ -188,6 +195,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   void end_hold();
   void commit_scrub();
   void set_volume_from_fraction(float fraction);
+  // 0 to 150; unmutes above 0 and keeps the setting (at most 100).
+  void set_volume_level(double volume);
   void pause_playback();
   void open_now_playing_page();
   void show_player_menu(qreal x, qreal y);
@@ -209,6 +218,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   view::Gestures m_g;
   bool m_hovered = false;
   bool m_volume_hover = false;
+  bool m_keyboard_inside = false;
   bool m_cursor_hidden = false;
   bool m_stats_task = false;
   bool m_refresh_queued = false;

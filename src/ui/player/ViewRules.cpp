@@ -27,8 +27,8 @@ std::chrono::milliseconds controls_hide_delay(uint64_t controls_hide_ms) {
   return std::chrono::milliseconds(static_cast<int64_t>(ms));
 }
 
-bool controls_visible(bool paused, uint8_t menu_page, bool scrubbing, Instant now, Instant hide_at) {
-  return paused || menu_page != kMenuClosed || scrubbing || now < hide_at;
+bool controls_visible(bool paused, uint8_t menu_page, bool held, Instant now, Instant hide_at) {
+  return paused || menu_page != kMenuClosed || held || now < hide_at;
 }
 
 float pointer_fraction(float x, const Bounds& b) {

@@ -36,9 +36,9 @@ std::string format_time(double seconds);
 // The controls' hide delay: the setting, at least 800 ms and at most a day.
 std::chrono::milliseconds controls_hide_delay(uint64_t controls_hide_ms);
 
-// The controls show while paused, while the settings menu is open, while the seek bar is dragged
-// and until the hide deadline.
-bool controls_visible(bool paused, uint8_t menu_page, bool scrubbing, Instant now, Instant hide_at);
+// The controls show while paused, while the settings menu is open, while held (the seek bar dragged
+// or the keyboard's focus inside them) and until the hide deadline.
+bool controls_visible(bool paused, uint8_t menu_page, bool held, Instant now, Instant hide_at);
 
 // A rectangle in window coordinates (logical pixels).
 struct Bounds {

@@ -5,6 +5,7 @@
 // picture-in-picture window. Screenshots go to <build>/screens/.
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "ui/kit/PalObject.h"
 #include "ui/player/PipWindow.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
@@ -642,6 +643,92 @@ TEST_F(PlayerViewTest, AHiddenViewReadsNothingAndAsksForNoFrames) {
   // The page's view, shown again, draws the newest frame.
   root->setProperty("pageShown", true);
   ASSERT_TRUE(h.run_until([&] { return frames > 1; }));
+}
+
+// Regression: the seek bar, the volume slider and the chapter label took no part in the Tab order:
+// the keyboard could not reach them, no ring showed where it was, and the arrows moved nothing.
+TEST_F(PlayerViewTest, TheKeyboardReachesTheSeekBarTheVolumeAndTheChapterAndWorksThem) {
+  update_settings([](Settings& s) { s.seek_step = 2; });
+  start();
+  play_until_frame();
+  entity->player().set_chapters({{"One", {}, 0}, {"Two", {}, 3}}, {});
+  set_paused(true);
+  entity->player().seek(1);
+  ASSERT_TRUE(h.run_until([&] { return std::abs(entity->position() - 1) < 0.05; }));
+  h.process();
+  QQuickWindow& w = h.window();
+  // The control holding the focus: its key focus item's own name, else the control's.
+  auto focused = [&]() -> QString {
+    QQuickItem* f = w.activeFocusItem();
+    if (f && f->objectName().isEmpty()) f = f->parentItem();
+    return f ? f->objectName() : QString();
+  };
+  auto press = [&](Qt::Key key) {
+    QTest::keyClick(&w, key);
+    h.process();
+    return focused();
+  };
+
+  // In reading order: the seek bar, then the row's buttons and slider up to the chapter.
+  h.get("seek-focus")->forceActiveFocus(Qt::TabFocusReason);
+  std::vector<QString> order{focused()};
+  for (int i = 0; i < 4; ++i) order.push_back(press(Qt::Key_Tab));
+  EXPECT_EQ(order, (std::vector<QString>{"seek-focus", "c-play", "c-mute", "vol-focus", "c-chapter"}));
+  for (int i = 0; i < 4; ++i) press(Qt::Key_Backtab);
+  ASSERT_EQ(focused(), "seek-focus");
+  int rings = 0;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (i->objectName() == "focus-ring" && i->isVisible()) {
+      ++rings;
+      EXPECT_EQ(i->parentItem(), h.get("seek-focus"));
+      EXPECT_EQ(i->property("border").value<QObject*>()->property("color").value<QColor>(), h.kit().pal()->accent());
+    }
+    for (QQuickItem* c : i->childItems()) walk(c);
+  };
+  walk(root);
+  EXPECT_EQ(rings, 1);
+  h.screenshot("player-seek-focus");
+
+  // The seek bar: the arrows step by the setting's seconds, Space plays and pauses.
+  press(Qt::Key_Right);
+  EXPECT_NEAR(entity->position(), 3, 0.05);
+  press(Qt::Key_Left);
+  EXPECT_NEAR(entity->position(), 1, 0.05);
+  press(Qt::Key_Space);
+  ASSERT_TRUE(h.run_until([&] { return !entity->paused(); }));
+  // Held by the keyboard, the bar stays while the video plays; it hides once the focus leaves.
+  h.advance(10s);
+  EXPECT_TRUE(shown("controls"));
+  root->forceActiveFocus();
+  h.process();
+  h.advance(3s);
+  EXPECT_FALSE(shown("controls"));
+  set_paused(true);
+
+  // The volume: Left and Down lower it by 5, Right and Up raise it, Space mutes and unmutes.
+  const double volume = entity->volume();
+  h.get("vol-focus")->forceActiveFocus(Qt::TabFocusReason);
+  press(Qt::Key_Down);
+  EXPECT_DOUBLE_EQ(entity->volume(), volume - 5);
+  press(Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(entity->volume(), volume - 10);
+  press(Qt::Key_Up);
+  press(Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(entity->volume(), volume);
+  EXPECT_DOUBLE_EQ(current_settings()->volume, std::min(volume, 100.0));
+  const bool muted = entity->muted();
+  press(Qt::Key_Space);
+  EXPECT_TRUE(h.run_until([&] { return entity->muted() != muted; }));
+
+  // The chapter label: Enter opens the page's chapters panel, Space closes it.
+  ASSERT_FALSE(h.watch_session().chapters_panel_open());
+  for (int i = 0; i < 4 && focused() != "c-chapter"; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(focused(), "c-chapter");
+  press(Qt::Key_Return);
+  EXPECT_TRUE(h.watch_session().chapters_panel_open());
+  press(Qt::Key_Space);
+  EXPECT_FALSE(h.watch_session().chapters_panel_open());
+  EXPECT_TRUE(entity->paused());  // none of these keys reached the video
 }
 
 // Regression: a pointer resting over the playing mini player ran the view's pointer handler in QML

@@ -469,6 +469,32 @@ TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
   h.screenshot("watch-theater");
 }
 
+// Regression: the chapter rows took no part in the Tab order, so the keyboard could not pick one.
+TEST_F(WatchView, TheKeyboardWalksTheChapterRowsAndEnterOrSpacePlaysOne) {
+  auto& page = shown(1400, 900, rich_details("vid00000001"));
+  page.openChaptersPanel();
+  h.process();
+  ASSERT_TRUE(h.get("w-chapters-panel")->isVisible());
+  auto key_focus_of = [&](const char* row) -> QQuickItem* {
+    for (QQuickItem* c : h.get(row)->childItems())
+      if (c->activeFocusOnTab()) return c;
+    return nullptr;
+  };
+  QQuickItem* first = key_focus_of("chp-0");
+  ASSERT_NE(first, nullptr);
+  first->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(&h.window(), Qt::Key_Tab);
+  h.process();
+  EXPECT_EQ(h.window().activeFocusItem(), key_focus_of("chp-1"));
+  QTest::keyClick(&h.window(), Qt::Key_Space);
+  h.process();
+  EXPECT_NEAR(player().position(), 65, 0.5);
+  QTest::keyClick(&h.window(), Qt::Key_Tab);
+  QTest::keyClick(&h.window(), Qt::Key_Return);
+  h.process();
+  EXPECT_NEAR(player().position(), 3700, 0.5);
+}
+
 // The side panels' lists sit in their own wrappers and keep the wheel: a turn over a long queue or
 // chapter list, also at its end, leaves the page where it is.
 TEST_F(WatchView, PanelListsTakeTheWheelAndLeaveThePageWhereItIs) {

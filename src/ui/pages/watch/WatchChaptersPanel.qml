@@ -105,6 +105,11 @@ WatchSidePanel {
                     }
                 }
                 MouseArea { id: rowArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: chapters.page.seekAndShow(chapterRow.modelData.start) }
+                KeyFocus {
+                    onActivated: chapters.page.seekAndShow(chapterRow.modelData.start)
+                    // The row the keyboard reaches scrolls into the list's view.
+                    onActiveFocusChanged: if (activeFocus) chapterRow.ListView.view.positionViewAtIndex(chapterRow.index, ListView.Contain)
+                }
             }
         }
         // Turns the list leaves over (at its ends) stop here instead of reaching the page.
