@@ -8,12 +8,12 @@ Item {
     objectName: "annotations"
     property PlayerViewModel model
     clip: true
-    onWidthChanged: if (model) model.setAnnotationBounds(width, height)
-    onHeightChanged: if (model) model.setAnnotationBounds(width, height)
-    onModelChanged: if (model) model.setAnnotationBounds(width, height)
+    onWidthChanged: if (model) model.panels.setAnnotationBounds(width, height)
+    onHeightChanged: if (model) model.panels.setAnnotationBounds(width, height)
+    onModelChanged: if (model) model.panels.setAnnotationBounds(width, height)
 
     Repeater {
-        model: root.visible && root.model ? root.model.annotations : []
+        model: root.visible && root.model ? root.model.panels.annotations : []
         Rectangle {
             id: box
             required property var modelData
@@ -48,12 +48,12 @@ Item {
             HoverHandler {
                 enabled: box.modelData.listens
                 cursorShape: box.modelData.clickable ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onHoveredChanged: root.model.annotationHover(box.modelData.index, hovered)
+                onHoveredChanged: root.model.panels.annotationHover(box.modelData.index, hovered)
             }
             MouseArea {
                 anchors.fill: parent
                 enabled: box.modelData.clickable
-                onClicked: root.model.annotationClicked(box.modelData.index)
+                onClicked: root.model.panels.annotationClicked(box.modelData.index)
             }
         }
     }

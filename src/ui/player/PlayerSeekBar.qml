@@ -9,13 +9,13 @@ Item {
     objectName: "seek-wrap"
     property PlayerViewModel model
     property Item view
-    readonly property var seek: model ? model.seek : ({})
+    readonly property var seek: model ? model.seekBar.seek : ({})
     readonly property real t: seek.thickness || 3
     height: bar.height + Ui.rem
 
     function measure() {
         const p = bar.mapToItem(root.view, 0, 0)
-        root.model.setSeekbarBounds(p.x, p.y, bar.width, bar.height)
+        root.model.seekBar.setBounds(p.x, p.y, bar.width, bar.height)
     }
 
     // The preview floats 64 px above the control panel's bottom edge.
@@ -173,8 +173,8 @@ Item {
             y: -(0.5 * Ui.rem - 4)
             height: parent.height + Ui.rem - 8
             radius: 4
-            Keys.onLeftPressed: event => root.model.seekStep(-1)
-            Keys.onRightPressed: event => root.model.seekStep(1)
+            Keys.onLeftPressed: event => root.model.seekBar.step(-1)
+            Keys.onRightPressed: event => root.model.seekBar.step(1)
             onActivated: root.model.buttonClicked("c-play")
         }
 
@@ -186,7 +186,7 @@ Item {
             onPressed: mouse => {
                 const p = root.view ? mapToItem(root.view, mouse.x, mouse.y) : Qt.point(mouse.x, mouse.y)
                 root.measure()
-                root.model.seekbarPressed(p.x)
+                root.model.seekBar.pressed(p.x)
             }
             onPositionChanged: mouse => {
                 const p = mapToItem(root.view, mouse.x, mouse.y)
@@ -194,7 +194,7 @@ Item {
             }
             onReleased: {
                 root.model.windowLeftReleased()
-                root.model.seekWrapReleased()
+                root.model.seekBar.released()
             }
         }
     }

@@ -13,7 +13,7 @@ Item {
     // The room across the player: a label longer than 300 px leaves (a German one, say) widens
     // the menu up to it rather than being cut.
     property real availableWidth: 300
-    readonly property var menu: model ? model.menu : ({})
+    readonly property var menu: model ? model.menu.content : ({})
     readonly property real neededWidth: {
         let w = 300
         for (let i = 0; i < rowRepeater.count; ++i) {
@@ -25,7 +25,7 @@ Item {
     }
     width: Math.max(Math.min(300, availableWidth), Math.min(neededWidth, availableWidth))
     // Each page opens at its top.
-    readonly property int page: model ? model.menuPage : 255
+    readonly property int page: model ? model.menu.page : 255
     onPageChanged: flick.contentY = 0
     readonly property real rowHeight: 2.5 * Ui.rem
     readonly property real room: Math.min(380, available)
@@ -99,7 +99,7 @@ Item {
                     }
                     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.2) }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
-                    MouseArea { anchors.fill: parent; onClicked: root.model.menuBack() }
+                    MouseArea { anchors.fill: parent; onClicked: root.model.menu.back() }
                 }
 
                 Repeater {
@@ -159,7 +159,7 @@ Item {
                             Icon { name: "chevron-right"; width: Ui.rem; height: Ui.rem; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                         }
                         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
-                        MouseArea { anchors.fill: parent; onClicked: root.model.menuRowClicked(row.index) }
+                        MouseArea { anchors.fill: parent; onClicked: root.model.menu.rowClicked(row.index) }
                     }
                 }
 
@@ -227,6 +227,6 @@ Item {
             font.pixelSize: 0.875 * Ui.rem
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
-        MouseArea { anchors.fill: parent; onClicked: root.model.menuRowClicked(step.step) }
+        MouseArea { anchors.fill: parent; onClicked: root.model.menu.rowClicked(step.step) }
     }
 }

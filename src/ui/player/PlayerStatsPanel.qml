@@ -33,7 +33,7 @@ Rectangle {
         x: 0.75 * Ui.rem
         y: 0.75 * Ui.rem
         Repeater {
-            model: root.visible && root.model ? root.model.statsRows : []
+            model: root.visible && root.model ? root.model.panels.statsRows : []
             Row {
                 required property var modelData
                 spacing: 0.75 * Ui.rem

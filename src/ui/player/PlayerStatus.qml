@@ -7,7 +7,7 @@ Item {
     id: root
     property PlayerViewModel model
     readonly property bool hasError: model && model.errorMessage.length > 0
-    readonly property var prompt: model ? model.sbPrompt : ({})
+    readonly property var prompt: model ? model.panels.prompt : ({})
 
     Item {
         id: spinner

@@ -155,7 +155,7 @@ Item {
 
     PlayerAnnotations {
         anchors.fill: parent
-        visible: vm.annotationsShown
+        visible: vm.panels.annotationsShown
         model: vm
     }
 
@@ -242,14 +242,14 @@ Item {
             // Not quite opaque: see Shade.
             Rectangle {
                 height: parent.height
-                width: parent.width * vm.progressFraction
+                width: parent.width * vm.seekBar.progress
                 color: Qt.rgba(Pal.accent.r, Pal.accent.g, Pal.accent.b, 0.99)
             }
         }
     }
 
     PlayerStatsPanel {
-        visible: !root.mini && vm.statsShown
+        visible: !root.mini && vm.panels.statsShown
         model: vm
         x: 0.75 * Ui.rem
         y: 0.75 * Ui.rem
@@ -269,12 +269,12 @@ Item {
     MouseArea {
         objectName: "menu-outside"
         anchors.fill: parent
-        visible: !root.mini && vm.menuPage !== 255
+        visible: !root.mini && vm.menu.page !== 255
         acceptedButtons: Qt.AllButtons
         onPressed: mouse => {
             const p = menu.mapFromItem(this, mouse.x, mouse.y)
             if (!menu.contains(p))
-                vm.menuPressedOutside()
+                vm.menu.pressedOutside()
             mouse.accepted = false
         }
     }
@@ -283,12 +283,12 @@ Item {
     Shortcut {
         sequence: "Escape"
         enabled: menu.visible
-        onActivated: vm.menuEscape()
+        onActivated: vm.menu.escape()
     }
 
     PlayerSettingsMenu {
         id: menu
-        visible: !root.mini && vm.menuPage !== 255
+        visible: !root.mini && vm.menu.page !== 255
         model: vm
         anchors.right: parent.right
         anchors.rightMargin: 0.75 * Ui.rem

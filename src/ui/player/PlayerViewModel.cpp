@@ -458,33 +458,23 @@ void PlayerViewModel::refresh() {
                              audio_only_shown(), pip_placeholder_shown(),
                              thumbnail(),        loading_shown(),
                              error_message(),    has_current(),
-                             hold_badge(),       stats_shown(),
-                             int(m_g.menu_page), annotations_shown(),
-                             sb_prompt(),        m_mini,
+                             hold_badge(),       m_mini,
                              m_in_pip,           QVariant::fromValue(player_object())};
   if (scalars != m_scalars) {
     m_scalars = scalars;
     Q_EMIT changed();
   }
-  // The mini player's progress line moves on its own signal, a pixel's worth at a time; the page's
-  // view does not show the line, so its bindings are not woken on every frame.
-  if (double progress = std::round(progress_fraction() * 1000) / 1000; m_mini && progress != m_progress) {
-    m_progress = progress;
-    Q_EMIT progressChanged();
-  }
-  auto update = [this](auto& cached, auto fresh, void (PlayerViewModel::*signal)()) {
-    if (fresh == cached) return;
-    cached = std::move(fresh);
-    Q_EMIT(this->*signal)();
-  };
   // The control bar and the seek bar are built only while they show.
-  if (!m_mini && controls_visible()) {
-    update(m_bar, compute_bar(), &PlayerViewModel::barChanged);
-    update(m_seek, compute_seek(), &PlayerViewModel::seekChanged);
+  const bool bar_shown = !m_mini && controls_visible();
+  if (bar_shown) {
+    if (QVariantMap fresh = compute_bar(); fresh != m_bar) {
+      m_bar = std::move(fresh);
+      Q_EMIT barChanged();
+    }
   }
-  update(m_menu, compute_menu(), &PlayerViewModel::menuChanged);
-  update(m_stats, compute_stats_rows(), &PlayerViewModel::statsChanged);
-  update(m_annotations, compute_annotations(), &PlayerViewModel::annotationsChanged);
+  m_seek_part.refresh(m_mini, bar_shown);
+  m_menu_part.refresh();
+  m_panels.refresh();
 }
 
 // ---- timers ----
@@ -539,7 +529,7 @@ void PlayerViewModel::start_hold_timer(view::Instant pressed) {
 
 // ---- measurement ----
 
-void PlayerViewModel::setSeekbarBounds(qreal x, qreal y, qreal w, qreal h) {
+void PlayerViewModel::set_seekbar_bounds(qreal x, qreal y, qreal w, qreal h) {
   view::Bounds b{float(x), float(y), float(w), float(h)};
   if (b == m_seekbar) return;
   bool width_changed = b.w != m_seekbar.w;
@@ -551,7 +541,7 @@ void PlayerViewModel::setVolumeBounds(qreal x, qreal y, qreal w, qreal h) {
   m_volume = {float(x), float(y), float(w), float(h)};
 }
 
-void PlayerViewModel::setAnnotationBounds(qreal w, qreal h) {
+void PlayerViewModel::set_annotation_bounds(qreal w, qreal h) {
   if (w == m_layer_w && h == m_layer_h) return;
   m_layer_w = w;
   m_layer_h = h;
@@ -682,12 +672,12 @@ void PlayerViewModel::videoClicked() {
   }
 }
 
-void PlayerViewModel::seekbarPressed(qreal x) {
+void PlayerViewModel::seekbar_pressed(qreal x) {
   m_g.scrub = m_g.seek_hover = view::pointer_fraction(float(x), m_seekbar);
   notify();
 }
 
-void PlayerViewModel::seekWrapReleased() {
+void PlayerViewModel::seek_wrap_released() {
   commit_scrub();
   notify();
 }
@@ -778,7 +768,7 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
 
 // ---- keyboard ----
 
-void PlayerViewModel::seekStep(int direction) {
+void PlayerViewModel::seek_step(int direction) {
   PlayerEntity* e = m_entity;
   if (!e || !e->has_video() || direction == 0) return;
   e->player().seek(e->position() + (direction < 0 ? -1 : 1) * m_settings->current()->seek_step);
@@ -802,20 +792,20 @@ void PlayerViewModel::setKeyboardInside(bool inside) {
 
 // ---- settings menu ----
 
-void PlayerViewModel::menuPressedOutside() {
+void PlayerViewModel::menu_pressed_outside() {
   if (m_g.press_outside_menu(now())) notify();
 }
 
-void PlayerViewModel::menuBack() {
+void PlayerViewModel::menu_back() {
   m_g.menu_page = view::kMenuMain;
   notify();
 }
 
-void PlayerViewModel::menuEscape() {
+void PlayerViewModel::menu_escape() {
   if (m_g.escape_menu()) notify();
 }
 
-void PlayerViewModel::menuRowClicked(int index) {
+void PlayerViewModel::menu_row_clicked(int index) {
   PlayerEntity* e = m_entity;
   if (!e || m_g.menu_page == view::kMenuClosed) return;
   view::MenuPage page = view::menu_page(menu_inputs(), m_g.menu_page);
@@ -889,7 +879,7 @@ void PlayerViewModel::menuRowClicked(int index) {
 
 // ---- annotations ----
 
-void PlayerViewModel::annotationHover(int index, bool entered) {
+void PlayerViewModel::annotation_hover(int index, bool entered) {
   PlayerEntity* e = m_entity;
   if (!e || !e->player().annotations() || index < 0 || size_t(index) >= e->player().annotations()->size()) return;
   const std::string& id = (*e->player().annotations())[size_t(index)].id;
@@ -901,7 +891,7 @@ void PlayerViewModel::annotationHover(int index, bool entered) {
   notify();
 }
 
-void PlayerViewModel::annotationClicked(int index) {
+void PlayerViewModel::annotation_clicked(int index) {
   PlayerEntity* e = m_entity;
   if (!e || !e->player().annotations() || index < 0 || size_t(index) >= e->player().annotations()->size()) return;
   Annotation a = (*e->player().annotations())[size_t(index)];

@@ -16,6 +16,7 @@
 #include "model/Items.h"
 #include "ui/kit/Changes.h"
 #include "ui/player/PanelRules.h"
+#include "ui/player/PlayerViewParts.h"
 #include "ui/player/ViewRules.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -67,16 +68,11 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString errorMessage READ error_message NOTIFY changed)
   Q_PROPERTY(bool hasCurrent READ has_current NOTIFY changed)
   Q_PROPERTY(bool holdBadge READ hold_badge NOTIFY changed)
-  Q_PROPERTY(double progressFraction READ progress_fraction NOTIFY progressChanged)
-  Q_PROPERTY(bool statsShown READ stats_shown NOTIFY changed)
-  Q_PROPERTY(QVariantList statsRows READ stats_rows NOTIFY statsChanged)
   Q_PROPERTY(QVariantMap bar READ bar NOTIFY barChanged)
-  Q_PROPERTY(QVariantMap seek READ seek NOTIFY seekChanged)
-  Q_PROPERTY(int menuPage READ menu_page NOTIFY changed)
-  Q_PROPERTY(QVariantMap menu READ menu NOTIFY menuChanged)
-  Q_PROPERTY(bool annotationsShown READ annotations_shown NOTIFY changed)
-  Q_PROPERTY(QVariantList annotations READ annotations NOTIFY annotationsChanged)
-  Q_PROPERTY(QVariantMap sbPrompt READ sb_prompt NOTIFY changed)
+  // The parts with change signals of their own (PlayerViewParts.h).
+  Q_PROPERTY(kelvarin::ui::PlayerSeekModel* seekBar READ seek_bar CONSTANT)
+  Q_PROPERTY(kelvarin::ui::PlayerMenuModel* menu READ menu CONSTANT)
+  Q_PROPERTY(kelvarin::ui::PlayerPanelsModel* panels READ panels CONSTANT)
 
  public:
   // QML makes it (PlayerView.qml); from the engine's context it takes the Player, the watch session,
@@ -111,16 +107,15 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   bool hold_badge() const;
   double progress_fraction() const;
   bool stats_shown() const;
-  // The lists and maps are rebuilt when the Player or the view changes, and signalled only when
+  // The maps and lists are rebuilt when the Player or the view changes, and signalled only when
   // they came out different, so a playing video redraws only what moved.
-  QVariantList stats_rows() const { return m_stats; }
   QVariantMap bar() const { return m_bar; }
-  QVariantMap seek() const { return m_seek; }
   int menu_page() const { return m_g.menu_page; }
-  QVariantMap menu() const { return m_menu; }
   bool annotations_shown() const;
-  QVariantList annotations() const { return m_annotations; }
   QVariantMap sb_prompt() const;
+  PlayerSeekModel* seek_bar() { return &m_seek_part; }
+  PlayerMenuModel* menu() { return &m_menu_part; }
+  PlayerPanelsModel* panels() { return &m_panels; }
   const view::Gestures& gestures() const { return m_g; }
   bool stats_task_running() const { return m_stats_task; }
 
@@ -128,9 +123,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void showControls();
 
   // Measured after each layout, in window coordinates.
-  Q_INVOKABLE void setSeekbarBounds(qreal x, qreal y, qreal w, qreal h);
   Q_INVOKABLE void setVolumeBounds(qreal x, qreal y, qreal w, qreal h);
-  Q_INVOKABLE void setAnnotationBounds(qreal w, qreal h);
 
   // The player element's pointer, in window coordinates.
   Q_INVOKABLE void hoverChanged(bool hovered);
@@ -145,41 +138,25 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void clickLayerRightPressed(qreal window_x, qreal window_y);
   Q_INVOKABLE void videoClicked();
 
-  // The control bar, the seek bar and the buttons over the video, by element id.
-  Q_INVOKABLE void seekbarPressed(qreal window_x);
-  Q_INVOKABLE void seekWrapReleased();
+  // The control bar and the buttons over the video, by element id.
   Q_INVOKABLE void volumeSliderPressed(qreal window_x);
   Q_INVOKABLE void volumeGroupHover(bool hovered);
   Q_INVOKABLE void buttonClicked(const QString& id);
 
-  // The keyboard on the focused seek bar and volume slider: a step back (-1) or on (+1), by the
-  // arrow-key seek step and by 5 of volume.
-  Q_INVOKABLE void seekStep(int direction);
+  // The keyboard on the focused volume slider: a step down (-1) or up (+1) by 5.
   Q_INVOKABLE void volumeStep(int direction);
   // Whether the keyboard's focus is inside the control bar, which keeps the bar shown.
   Q_INVOKABLE void setKeyboardInside(bool inside);
 
-  // The settings menu.
-  Q_INVOKABLE void menuPressedOutside();
-  Q_INVOKABLE void menuRowClicked(int index);
-  Q_INVOKABLE void menuBack();
-  // Escape with the menu open: a sub-page goes back to the main list, the main list closes.
-  Q_INVOKABLE void menuEscape();
-
-  // Annotations, by their index in the Player's list.
-  Q_INVOKABLE void annotationHover(int index, bool entered);
-  Q_INVOKABLE void annotationClicked(int index);
-
  Q_SIGNALS:
   void changed();
-  void progressChanged();
   void barChanged();
-  void seekChanged();
-  void menuChanged();
-  void statsChanged();
-  void annotationsChanged();
 
  private:
+  friend class PlayerSeekModel;
+  friend class PlayerMenuModel;
+  friend class PlayerPanelsModel;
+
   view::Instant now() const;
   void notify() { refresh(); }
   void refresh();
@@ -189,6 +166,18 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   QVariantMap compute_menu() const;
   QVariantList compute_annotations() const;
   void on_player_changed();
+  // The handlers of the parts.
+  void menu_pressed_outside();
+  void menu_row_clicked(int index);
+  void menu_back();
+  void menu_escape();
+  void set_seekbar_bounds(qreal x, qreal y, qreal w, qreal h);
+  void seekbar_pressed(qreal view_x);
+  void seek_wrap_released();
+  void seek_step(int direction);
+  void set_annotation_bounds(qreal w, qreal h);
+  void annotation_hover(int index, bool entered);
+  void annotation_clicked(int index);
   void schedule_hide_tick(view::Instant deadline, std::chrono::milliseconds delay);
   void start_stats_task();
   void start_hold_timer(view::Instant pressed);
@@ -234,9 +223,10 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   view::Bounds m_seekbar, m_volume;
   double m_layer_w = 0, m_layer_h = 0;
   QVariantList m_scalars;
-  double m_progress = -1;
-  QVariantList m_stats, m_annotations;
-  QVariantMap m_bar, m_seek, m_menu;
+  QVariantMap m_bar;
+  PlayerSeekModel m_seek_part{*this};
+  PlayerMenuModel m_menu_part{*this};
+  PlayerPanelsModel m_panels{*this};
 };
 
 }  // namespace kelvarin::ui

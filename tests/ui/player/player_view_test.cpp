@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 
 namespace kelvarin::ui {
 namespace {
@@ -378,10 +379,10 @@ TEST_F(PlayerViewTest, TheSettingsMenuShowsWholeRowsAndWholeLabelsAndEscapeClose
       (void)QTest::qWaitForWindowActive(&h.window(), 2000);
       QTest::keyClick(&h.window(), Qt::Key_Escape);
       ASSERT_TRUE(h.run_until([&] { return shown("m-q"); }));
-      EXPECT_EQ(model->property("menuPage").toInt(), 0);
+      EXPECT_EQ(model->menu_page(), 0);
       QTest::keyClick(&h.window(), Qt::Key_Escape);
       EXPECT_TRUE(h.run_until([&] { return !shown("player-menu"); }));
-      EXPECT_EQ(model->property("menuPage").toInt(), 255);
+      EXPECT_EQ(model->menu_page(), 255);
     }
   }
   update_settings([](Settings& x) { x.app_language = AppLanguage::En; });
@@ -502,7 +503,7 @@ TEST_F(PlayerViewTest, StatisticsAndAnnotationsFromThePlayer) {
   h.process();
   ASSERT_TRUE(shown("stats"));
   EXPECT_TRUE(model->stats_task_running());
-  QVariantList rows = model->stats_rows();
+  QVariantList rows = model->panels()->stats_rows();
   QStringList labels;
   QString resolution;
   for (const auto& r : rows) {
@@ -596,6 +597,43 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   EXPECT_EQ(pip_window(), nullptr);
 }
 
+// Regression: the view's nineteen properties shared one change signal, so every change of one woke
+// the bindings of all. A playing video moves the seek bar and the time, and nothing else.
+TEST_F(PlayerViewTest, APlayingVideoWakesTheSeekBarAndTheTimeAndNoOtherPart) {
+  start();
+  play_until_frame();
+  QTest::mouseMove(&h.window(), QPoint(320, 180));
+  h.process();
+  ASSERT_TRUE(shown("controls"));
+  std::map<std::string, int> heard;
+  QObject listening;  // the connections end with the test
+  auto count = [&](auto* sender, auto signal, const char* name) {
+    QObject::connect(sender, signal, &listening, [&heard, name] { ++heard[name]; });
+  };
+  count(model, &PlayerViewModel::changed, "view");
+  count(model, &PlayerViewModel::barChanged, "bar");
+  count(model->seek_bar(), &PlayerSeekModel::seekChanged, "seek");
+  count(model->seek_bar(), &PlayerSeekModel::progressChanged, "progress");
+  count(model->menu(), &PlayerMenuModel::pageChanged, "menu page");
+  count(model->menu(), &PlayerMenuModel::contentChanged, "menu rows");
+  count(model->panels(), &PlayerPanelsModel::statsChanged, "stats");
+  count(model->panels(), &PlayerPanelsModel::annotationsChanged, "annotations");
+  count(model->panels(), &PlayerPanelsModel::promptChanged, "prompt");
+  const double from = entity->position();
+  ASSERT_TRUE(h.run_until([&] { return std::abs(entity->position() - from) > 1.2; }, 20s));
+  EXPECT_GT(heard["seek"], 0);
+  EXPECT_GT(heard["bar"], 0);  // the time
+  heard.erase("seek");
+  heard.erase("bar");
+  for (const auto& [name, times] : heard) EXPECT_EQ(times, 0) << name;
+
+  // The menu opened: its own signals, and the view's (the menu holds the controls up).
+  click_shown("c-settings");
+  EXPECT_GT(heard["menu page"], 0);
+  EXPECT_GT(heard["menu rows"], 0);
+  EXPECT_EQ(heard["stats"], 0);
+}
+
 // Regression: the hidden mini player's view refreshed on every change of the Player, beside the
 // page's (two view renders per change), and a hidden view's frame item asked the window for a frame
 // on every video frame.
@@ -615,8 +653,11 @@ TEST_F(PlayerViewTest, AHiddenViewReadsNothingAndAsksForNoFrames) {
   auto* mini = root->property("miniModel").value<PlayerViewModel*>();
   ASSERT_NE(mini, nullptr);
   int mini_signals = 0;
-  for (auto signal : {&PlayerViewModel::changed, &PlayerViewModel::progressChanged})
-    QObject::connect(mini, signal, [&] { ++mini_signals; });
+  QObject listening;  // the connections end with the test
+  for (auto signal : {&PlayerViewModel::changed, &PlayerViewModel::barChanged})
+    QObject::connect(mini, signal, &listening, [&] { ++mini_signals; });
+  for (auto signal : {&PlayerSeekModel::progressChanged, &PlayerSeekModel::seekChanged})
+    QObject::connect(mini->seek_bar(), signal, &listening, [&] { ++mini_signals; });
   auto play_for = [&](double seconds) {
     const double from = entity->position();
     // The clip loops: a position behind the start has gone round once.
@@ -743,7 +784,8 @@ TEST_F(PlayerViewTest, APointerAtRestOverAPlayingViewIsNotHeardAgainOnEveryFrame
     if (auto* m = qobject_cast<PointerMoves*>(child)) moves = m;
   ASSERT_NE(moves, nullptr);
   std::vector<QPointF> heard;
-  QObject::connect(moves, &PointerMoves::moved, [&](qreal x, qreal y, bool) { heard.emplace_back(x, y); });
+  QObject listening;  // the connections end with the test
+  QObject::connect(moves, &PointerMoves::moved, &listening, [&](qreal x, qreal y, bool) { heard.emplace_back(x, y); });
 
   QTest::mouseMove(&h.window(), QPoint(200, 100));
   h.process();
@@ -757,7 +799,7 @@ TEST_F(PlayerViewTest, APointerAtRestOverAPlayingViewIsNotHeardAgainOnEveryFrame
 
   // At rest while frames are drawn: nothing more.
   int frames = 0;
-  QObject::connect(&h.window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+  QObject::connect(&h.window(), &QQuickWindow::frameSwapped, &listening, [&] { ++frames; });
   ASSERT_TRUE(h.run_until([&] {
     h.grab();
     return frames >= 10;
