@@ -74,9 +74,14 @@ Upkeep::Upkeep(UpkeepActions actions) : m_state(std::make_shared<State>()) {
 }
 
 Upkeep::~Upkeep() {
-  std::lock_guard lock(m_state->mutex);
+  std::unique_lock lock(m_state->mutex);
   m_state->stopped = true;
+  m_state->scheme.reset();
+  m_state->shortcuts.reset();
   m_state->changed.notify_all();
+  // A job still running writes its stamp into the store; the thread itself stays detached, so a
+  // job that hangs (a shell that never returns) cannot hold up the end of the program for long.
+  m_state->changed.wait_for(lock, kStopWait, [&] { return !m_state->busy; });
 }
 
 void Upkeep::register_scheme(fs::path exe) {

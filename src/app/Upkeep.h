@@ -15,6 +15,7 @@
 #include "core/Result.h"
 #include "platform/Launcher.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,7 +49,10 @@ struct ShortcutRequest {
 class Upkeep {
  public:
   explicit Upkeep(UpkeepActions actions);
+  // Drops the jobs that wait and lets the running one end (its store write lands before the
+  // program folds the store's log at exit), waiting at most `kStopWait` for it.
   ~Upkeep();
+  static constexpr std::chrono::seconds kStopWait{5};
   Upkeep(const Upkeep&) = delete;
   Upkeep& operator=(const Upkeep&) = delete;
 

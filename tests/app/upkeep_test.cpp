@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace kelvarin::app {
 namespace {
@@ -73,6 +74,55 @@ TEST(Upkeep, NewestShortcutRequestReplacesAWaitingOne) {
   EXPECT_EQ(applied, (std::vector<int>{101, 105}));
   ASSERT_TRUE(stamp);
   EXPECT_NE(stamp->find("|00bfa5|"), std::string::npos) << *stamp;
+}
+
+// Regression: the program folds the store's log into its file after the window's session ends.
+// A shortcut job still running then wrote its stamp afterwards, so the log was left non-empty.
+// Ending the upkeep now lets the running job finish first and drops the jobs that wait.
+TEST(Upkeep, EndingLetsTheRunningJobWriteItsStampFirstAndDropsWaitingOnes) {
+  test::TempDir dir;
+  const fs::path exe = dir.write("kelvarin", "x");
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, ending = false;
+  std::vector<std::string> events;
+  UpkeepActions actions;
+  actions.register_scheme = [&](const fs::path&) {
+    std::lock_guard lock(m);
+    events.push_back("scheme");
+    return Status();
+  };
+  actions.update_icons = [&](const fs::path&, const platform::ShortcutIcon&) {
+    std::unique_lock lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return ending; });
+    lock.unlock();
+    // Widens the window in which an end that does not wait would already have returned.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Status();
+  };
+  actions.read_stamp = [] { return std::optional<std::string>(); };
+  actions.write_stamp = [&](const std::string&) {
+    std::lock_guard lock(m);
+    events.push_back("stamp");
+  };
+  auto upkeep = std::make_unique<Upkeep>(actions);
+  upkeep->update_shortcuts(request_for(exe, 0xFF0033, 101));
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return entered; });
+  }
+  upkeep->register_scheme(exe);  // waits behind the running job
+  {
+    std::lock_guard lock(m);
+    ending = true;
+    cv.notify_all();
+  }
+  upkeep.reset();
+  std::lock_guard lock(m);
+  events.push_back("ended");
+  EXPECT_EQ(events, (std::vector<std::string>{"stamp", "ended"}));
 }
 
 class RealUpkeep : public ::testing::Test {
