@@ -587,10 +587,10 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   set_paused(true);
   QQuickItem* pip_video = find_item(pip_root, "player-video");
   ASSERT_TRUE(h.run_until([&] {
-    pip->grabWindow();
+    test::grab_window(*pip);
     return pip_video->property("hasFrame").toBool();
   }));
-  QImage shot = pip->grabWindow();
+  QImage shot = test::grab_window(*pip);
   shot.save(QString::fromStdString(test::UiHarness::screens_dir()) + "/player-pip.png");
   EXPECT_FALSE(is_black(shot.pixel(240, 100)));
   close_pip_window();

@@ -52,7 +52,7 @@ class MainWindowTest : public ::testing::Test {
 
   QColor pixel(QQuickWindow* window, QPoint at = {200, 200}) {
     h.process();
-    return window->grabWindow().pixelColor(at);
+    return test::grab_window(*window).pixelColor(at);
   }
 
   // Every remote host at a server that knows nothing: the start page's loads fail at once instead of
@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
   EXPECT_TRUE(window->flags().testFlag(Qt::FramelessWindowHint));
   EXPECT_EQ(window->minimumSize(), QSize(720, 480));
   EXPECT_EQ(pixel(window), QColor(0x0F, 0x0F, 0x0F));
-  window->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-dark.png"));
+  test::grab_window(*window).save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-dark.png"));
 
   change([](Settings& s) {
     s.theme = "light";
@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
   const QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
   EXPECT_EQ(selection.rgb() & 0xFFFFFF, 0x00BFA5u);
   EXPECT_NEAR(selection.alphaF(), 0.35, 0.01);
-  window->grabWindow().save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-light.png"));
+  test::grab_window(*window).save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-light.png"));
 
   // "system" follows the desktop once a window exists; other themes do not.
   change([](Settings& s) { s.theme = "system"; });

@@ -196,17 +196,22 @@ qsizetype longest_text_below(QQuickItem* root) {
   return longest;
 }
 
-namespace {
-
 // The window as drawn. A shown window that is not exposed yet (an X server maps and resizes it a
-// moment later) is waited for: Qt Quick's OpenGL path would grab it offscreen, into an image whose
-// pixels Qt 6.4 frees before it returns them.
+// moment later) is waited for: Qt Quick's OpenGL path would grab it offscreen. So is a window the X
+// server has not resized yet: that path reads back the old, smaller frame, and Qt 6.4 hands back a
+// one-pixel-high frame in pixels it has already freed; only its size is looked at, never its pixels.
 QImage grab_window(QQuickWindow& window) {
   if (window.isVisible() && !window.isExposed()) (void)QTest::qWaitForWindowExposed(&window, 2000);
-  return window.grabWindow();
+  const QSize expected = window.size() * window.devicePixelRatio();
+  QImage image = window.grabWindow();
+  for (int tries = 0; tries < 100 && !image.isNull() && image.size() != expected; ++tries) {
+    image = QImage();
+    QTest::qWait(20);
+    image = window.grabWindow();
+  }
+  if (image.size() != expected) return {};
+  return image;
 }
-
-}  // namespace
 
 QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which) {
   h.process();

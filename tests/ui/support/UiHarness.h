@@ -192,6 +192,9 @@ QQuickItem* find_item(QQuickItem* root, const QString& object_name, Find which =
 QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which = Find::Any);
 // The longest `text` any visible item at or below `root` holds, in UTF-16 units.
 qsizetype longest_text_below(QQuickItem* root);
+// The window rendered as it is drawn now (under either renderer: waits for an X server to expose and
+// resize a shown window first); a null image when it never gets its size.
+QImage grab_window(QQuickWindow& window);
 // Renders the window and saves it as <build>/screens/<name>.png; returns the image.
 QImage save_screenshot(QQuickWindow& window, const std::string& name);
 

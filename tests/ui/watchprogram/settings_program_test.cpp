@@ -19,7 +19,7 @@ class SettingsProgram : public test::WatchProgramFixture {
   // The lightness (0 to 255) of the window's background as drawn, below the navigation.
   int background_lightness() {
     h.process();
-    const QImage image = window().grabWindow();
+    const QImage image = test::grab_window(window());
     return image.isNull() ? -1 : QColor(image.pixel(image.width() - 8, image.height() - 8)).lightness();
   }
   int title_pixel_size() {
@@ -75,7 +75,8 @@ TEST_F(SettingsProgram, ThemeLanguageAndSizeChangeTheOpenWindowAndLastAcrossARes
   session.reset();
   start();
   h.process();
-  const QImage image = window().grabWindow();
+  const QImage image = test::save_screenshot(window(), "settings-program-restarted");
+  ASSERT_FALSE(image.isNull());
   EXPECT_GT(QColor(image.pixel(image.width() / 2, 4)).lightness(), 200);  // the top bar
   EXPECT_EQ(h.kit().lang()->code(), "de");
   EXPECT_DOUBLE_EQ(h.kit().scale()->rem(), 20);
