@@ -2,6 +2,7 @@
 
 #include "model/AdMarkers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -18,70 +19,6 @@ constexpr std::array<std::string_view, 2> kAvatarHosts = {"yt3.ggpht.com", "yt3.
 bool is_container(const simdjson::dom::element& e) {
   auto t = e.type();
   return t == simdjson::dom::element_type::OBJECT || t == simdjson::dom::element_type::ARRAY;
-}
-
-// The searches below run on raw elements and never enter leaves: parsers call them on whole
-// renderers, so they visit most of an answer's values.
-JsonView find_key(const simdjson::dom::element& value, std::string_view key, int depth) {
-  if (depth > kMaxJsonWalkDepth) return {};
-  simdjson::dom::object object;
-  if (value.get_object().get(object) == simdjson::SUCCESS) {
-    simdjson::dom::element own;
-    if (object.at_key(key).get(own) == simdjson::SUCCESS) return own;
-    for (auto member : object) {
-      if (!is_container(member.value)) continue;
-      if (auto hit = find_key(member.value, key, depth + 1)) return hit;
-    }
-    return {};
-  }
-  simdjson::dom::array array;
-  if (value.get_array().get(array) == simdjson::SUCCESS) {
-    for (auto element : array) {
-      if (!is_container(element)) continue;
-      if (auto hit = find_key(element, key, depth + 1)) return hit;
-    }
-  }
-  return {};
-}
-
-void find_all(const simdjson::dom::element& value, std::string_view key, std::vector<JsonView>& out, int depth) {
-  if (depth > kMaxJsonWalkDepth) return;
-  simdjson::dom::array array;
-  if (value.get_array().get(array) == simdjson::SUCCESS) {
-    for (auto element : array) {
-      if (is_container(element)) find_all(element, key, out, depth + 1);
-    }
-    return;
-  }
-  simdjson::dom::object object;
-  if (value.get_object().get(object) != simdjson::SUCCESS) return;
-  for (auto member : object) {
-    if (member.key == key) out.emplace_back(member.value);
-    else if (is_container(member.value)) find_all(member.value, key, out, depth + 1);
-  }
-}
-
-JsonView find_first(const simdjson::dom::element& value, std::string_view key,
-                    const std::function<bool(JsonView)>& accept, int depth) {
-  if (depth > kMaxJsonWalkDepth) return {};
-  simdjson::dom::array array;
-  if (value.get_array().get(array) == simdjson::SUCCESS) {
-    for (auto element : array) {
-      if (!is_container(element)) continue;
-      if (auto hit = find_first(element, key, accept, depth + 1)) return hit;
-    }
-    return {};
-  }
-  simdjson::dom::object object;
-  if (value.get_object().get(object) != simdjson::SUCCESS) return {};
-  for (auto member : object) {
-    if (member.key == key) {
-      if (accept(member.value)) return member.value;
-    } else if (is_container(member.value)) {
-      if (auto hit = find_first(member.value, key, accept, depth + 1)) return hit;
-    }
-  }
-  return {};
 }
 
 // The exact advertisement test: a depth-first walk over every value below the renderer. Works on the
@@ -247,6 +184,174 @@ RunHolds scan_run(const char* first, const char* last) {
   return RunHolds::NoMarker;
 }
 
+// ---- searches by key ----
+//
+// They run on raw elements and never enter leaves. A member named `key` leaves the text `key` in the
+// string buffer (laid out as the advertisement test above reads it), so one step along the run of
+// the searched value finds every place such a member can be; a container whose texts include none of
+// them is passed over unentered. A member's value lies between its key and the next member's key,
+// an element between its first text and the next element's first text. A value whose run is not
+// laid out as expected is searched whole. Either way the answer is that of the plain walk.
+
+// Where the texts equal to the searched key lie below the searched value.
+class KeyTexts {
+ public:
+  static constexpr std::uintptr_t kUnbounded = std::numeric_limits<std::uintptr_t>::max();
+
+  KeyTexts(const simdjson::dom::element& value, std::string_view key) {
+    bool cut = false;
+    const char* first = first_text(value, 0, cut);
+    const char* last = cut ? nullptr : last_text(value, 0, cut);
+    if (cut || !first || !last || last < first) {
+      // Nothing to search (no text at all) or a run that cannot be read: search everything.
+      m_everything = cut || first || last;
+      return;
+    }
+    auto at = reinterpret_cast<std::uintptr_t>(first);
+    const auto end = reinterpret_cast<std::uintptr_t>(last);
+    while (at <= end) {
+      uint32_t length;
+      std::memcpy(&length, reinterpret_cast<const char*>(at) - sizeof(uint32_t), sizeof(uint32_t));
+      if (length == key.size() && std::memcmp(reinterpret_cast<const char*>(at), key.data(), key.size()) == 0)
+        m_places.push_back(at);
+      if (at == end) return;
+      at += uint64_t{length} + 1 + sizeof(uint32_t);
+    }
+    // A step passed the last text: not the expected layout.
+    m_places.clear();
+    m_everything = true;
+  }
+
+  // Whether a text equal to the key lies in [from, to).
+  bool within(const char* from, std::uintptr_t to) const {
+    if (m_everything) return true;
+    auto at = std::lower_bound(m_places.begin(), m_places.end(), reinterpret_cast<std::uintptr_t>(from));
+    return at != m_places.end() && *at < to;
+  }
+  bool none() const { return !m_everything && m_places.empty(); }
+
+ private:
+  bool m_everything = false;
+  std::vector<std::uintptr_t> m_places;
+};
+
+std::uintptr_t text_place(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
+
+// Calls `visit(element, holds)` for each element of `array` in order; `holds` tells whether the
+// element may hold a member named the key (a container with no text holds no member at all).
+template <typename Visit>
+bool each_element(const simdjson::dom::array& array, const KeyTexts& texts, std::uintptr_t to, int depth,
+                  Visit&& visit) {
+  bool pending = false;
+  simdjson::dom::element previous;
+  const char* previous_first = nullptr;
+  bool previous_cut = false;
+  const auto settle = [&](std::uintptr_t bound) {
+    const bool holds = previous_cut || (previous_first && texts.within(previous_first, bound));
+    return visit(previous, holds);
+  };
+  for (auto element : array) {
+    if (!is_container(element)) continue;
+    bool cut = false;
+    const char* first = first_text(element, depth + 1, cut);
+    if (pending && settle(first && !cut ? text_place(first) : to)) return true;
+    pending = true;
+    previous = element;
+    previous_first = first;
+    previous_cut = cut;
+  }
+  return pending && settle(to);
+}
+
+// Calls `visit(key, value, bound)` for each member in order, `bound` being the place its value's
+// texts end before.
+template <typename Visit>
+bool each_member(const simdjson::dom::object& object, std::uintptr_t to, Visit&& visit) {
+  auto at = object.begin();
+  const auto end = object.end();
+  while (at != end) {
+    auto next = at;
+    ++next;
+    const std::uintptr_t bound = next != end ? text_place(next.key().data()) : to;
+    if (visit(at.key(), at.value(), bound)) return true;
+    at = next;
+  }
+  return false;
+}
+
+JsonView find_key(const simdjson::dom::element& value, std::string_view key, const KeyTexts& texts, std::uintptr_t to,
+                  int depth) {
+  if (depth > kMaxJsonWalkDepth) return {};
+  JsonView hit;
+  simdjson::dom::object object;
+  if (value.get_object().get(object) == simdjson::SUCCESS) {
+    simdjson::dom::element own;
+    if (object.at_key(key).get(own) == simdjson::SUCCESS) return own;
+    each_member(object, to, [&](std::string_view name, const simdjson::dom::element& member, std::uintptr_t bound) {
+      if (!is_container(member) || !texts.within(name.data() + name.size(), bound)) return false;
+      hit = find_key(member, key, texts, bound, depth + 1);
+      return static_cast<bool>(hit);
+    });
+    return hit;
+  }
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    each_element(array, texts, to, depth, [&](const simdjson::dom::element& element, bool holds) {
+      if (!holds) return false;
+      hit = find_key(element, key, texts, to, depth + 1);
+      return static_cast<bool>(hit);
+    });
+  }
+  return hit;
+}
+
+void find_all(const simdjson::dom::element& value, std::string_view key, std::vector<JsonView>& out,
+              const KeyTexts& texts, std::uintptr_t to, int depth) {
+  if (depth > kMaxJsonWalkDepth) return;
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    each_element(array, texts, to, depth, [&](const simdjson::dom::element& element, bool holds) {
+      if (holds) find_all(element, key, out, texts, to, depth + 1);
+      return false;
+    });
+    return;
+  }
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) return;
+  each_member(object, to, [&](std::string_view name, const simdjson::dom::element& member, std::uintptr_t bound) {
+    if (name == key) out.emplace_back(member);
+    else if (is_container(member) && texts.within(name.data() + name.size(), bound))
+      find_all(member, key, out, texts, bound, depth + 1);
+    return false;
+  });
+}
+
+JsonView find_first(const simdjson::dom::element& value, std::string_view key,
+                    const std::function<bool(JsonView)>& accept, const KeyTexts& texts, std::uintptr_t to, int depth) {
+  if (depth > kMaxJsonWalkDepth) return {};
+  JsonView hit;
+  simdjson::dom::array array;
+  if (value.get_array().get(array) == simdjson::SUCCESS) {
+    each_element(array, texts, to, depth, [&](const simdjson::dom::element& element, bool holds) {
+      if (!holds) return false;
+      hit = find_first(element, key, accept, texts, to, depth + 1);
+      return static_cast<bool>(hit);
+    });
+    return hit;
+  }
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) return {};
+  each_member(object, to, [&](std::string_view name, const simdjson::dom::element& member, std::uintptr_t bound) {
+    if (name == key) {
+      if (accept(member)) hit = member;
+    } else if (is_container(member) && texts.within(name.data() + name.size(), bound)) {
+      hit = find_first(member, key, accept, texts, bound, depth + 1);
+    }
+    return static_cast<bool>(hit);
+  });
+  return hit;
+}
+
 // The image list of a thumbnail holder; absent when the holder is not an object or has neither.
 JsonView image_list(JsonView holder) {
   if (!holder.is_object()) return {};
@@ -279,11 +384,15 @@ std::string text_of(JsonView value) {
 
 JsonView json_find_key(JsonView value, std::string_view key) {
   if (!value.present()) return {};
-  return find_key(value.element(), key, 0);
+  const KeyTexts texts(value.element(), key);
+  if (texts.none()) return {};
+  return find_key(value.element(), key, texts, KeyTexts::kUnbounded, 0);
 }
 
 void json_find_all(JsonView value, std::string_view key, std::vector<JsonView>& out) {
-  if (value.present()) find_all(value.element(), key, out, 0);
+  if (!value.present()) return;
+  const KeyTexts texts(value.element(), key);
+  if (!texts.none()) find_all(value.element(), key, out, texts, KeyTexts::kUnbounded, 0);
 }
 
 std::vector<JsonView> json_find_all(JsonView value, std::string_view key) {
@@ -294,7 +403,9 @@ std::vector<JsonView> json_find_all(JsonView value, std::string_view key) {
 
 JsonView json_find_first(JsonView value, std::string_view key, const std::function<bool(JsonView)>& accept) {
   if (!value.present()) return {};
-  return find_first(value.element(), key, accept, 0);
+  const KeyTexts texts(value.element(), key);
+  if (texts.none()) return {};
+  return find_first(value.element(), key, accept, texts, KeyTexts::kUnbounded, 0);
 }
 
 std::optional<std::string> json_get_string(JsonView value, std::string_view pointer) {

@@ -1,7 +1,10 @@
 #include "model/JsonView.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace kelvarin {
 namespace {
@@ -31,6 +34,37 @@ const EmptyContainers& empty_containers() {
   return *containers;
 }
 
+// A reference token with "~1" read as "/" and "~0" as "~"; false for any other "~".
+bool unescape_pointer_token(std::string_view token, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < token.size(); ++i) {
+    if (token[i] != '~') {
+      out += token[i];
+      continue;
+    }
+    if (i + 1 == token.size()) return false;
+    const char next = token[++i];
+    if (next == '0') out += '~';
+    else if (next == '1') out += '/';
+    else return false;
+  }
+  return true;
+}
+
+// An array index token: decimal digits without a leading zero ("0" itself is one); none for "-"
+// (the place after the last element), other text, or a number too large for an index.
+std::optional<size_t> pointer_index(std::string_view token) {
+  if (token.empty() || (token.size() > 1 && token.front() == '0')) return std::nullopt;
+  size_t index = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const size_t digit = static_cast<size_t>(c - '0');
+    if (index > (std::numeric_limits<size_t>::max() - digit) / 10) return std::nullopt;
+    index = index * 10 + digit;
+  }
+  return index;
+}
+
 }  // namespace
 
 JsonView JsonView::operator[](std::string_view key) const {
@@ -55,9 +89,31 @@ JsonView JsonView::at_pointer(std::string_view pointer) const {
   if (!m_present) return {};
   if (pointer.empty()) return *this;
   if (pointer.front() != '/') return {};
-  simdjson::dom::element e;
-  if (m_element.at_pointer(pointer).get(e) != simdjson::SUCCESS) return {};
-  return e;
+  // Step by step, each step one member or element: the pointers the parsers ask for are many and
+  // short, and simdjson's own lookup pays for a recursion and a search for escapes per step.
+  simdjson::dom::element at = m_element;
+  std::string unescaped;
+  while (!pointer.empty()) {
+    pointer.remove_prefix(1);  // the '/'
+    const size_t end = std::min(pointer.find('/'), pointer.size());
+    std::string_view token = pointer.substr(0, end);
+    pointer.remove_prefix(end);
+    simdjson::dom::object object;
+    simdjson::dom::array array;
+    if (at.get_object().get(object) == simdjson::SUCCESS) {
+      if (token.find('~') != std::string_view::npos) {
+        if (!unescape_pointer_token(token, unescaped)) return {};
+        token = unescaped;
+      }
+      if (object.at_key(token).get(at) != simdjson::SUCCESS) return {};
+    } else if (at.get_array().get(array) == simdjson::SUCCESS) {
+      auto index = pointer_index(token);
+      if (!index || array.at(*index).get(at) != simdjson::SUCCESS) return {};
+    } else {
+      return {};
+    }
+  }
+  return at;
 }
 
 std::optional<std::string_view> JsonView::string() const {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvarin {
 namespace {
@@ -19,9 +21,9 @@ constexpr int64_t kMonth = 2'592'000;  // 30 days
 constexpr int64_t kYear = 31'536'000;  // 365 days
 
 // View, subscriber and audience words: a text holding one is a count, not an age.
-constexpr std::array<std::string_view, 15> kCountWords = {
-    "view",  "vue",   "aufruf", "visualiz", "vista",   "weergave", "watching", "spectat",
-    "zuschau", "subscri", "abonn", "visning", "просмотр", "перегляд", "vizion"};
+constexpr std::array<std::string_view, 15> kCountWords = {"view",     "vue",      "aufruf",   "visualiz", "vista",
+                                                          "weergave", "watching", "spectat",  "zuschau",  "subscri",
+                                                          "abonn",    "visning",  "просмотр", "перегляд", "vizion"};
 
 struct Unit {
   std::initializer_list<std::string_view> words;  // beginnings of unit words
@@ -33,30 +35,49 @@ struct Unit {
 // before "min", "hari" before "h", "dəqiqə" before "d", "həftə" and "hete" before "h").
 const std::array<Unit, 10> kUnits = {{
     {{"minggu"}, kWeek},
-    {{"hari", "ngày", "gün", "päiv", "nap", "døgn", "zi", "ден", "дн", "dzie", "ημέρ", "يوم", "أيام", "दिन", "วัน",
-      "日", "天", "일", "күн"},
+    {{"hari", "ngày", "gün", "päiv", "nap", "døgn", "zi", "ден", "дн", "dzie", "ημέρ", "يوم", "أيام", "दिन", "วัน", "日",
+      "天", "일", "күн"},
      kDay},
-    {{"jam", "giờ", "saat", "tunt", "tim", "hod", "ór", "час", "годин", "ώρ", "ساع", "घंट", "ชั", "時間", "小时",
-      "小時", "시간", "сағ"},
+    {{"jam", "giờ", "saat", "tunt", "tim", "hod", "ór", "час", "годин", "ώρ", "ساع", "घंट", "ชั", "時間", "小时", "小時",
+      "시간", "сағ"},
      kHour},
-    {{"mo", "mois", "mes", "mês", "monat", "maand", "mies", "mån", "kuuk", "bulan", "tháng", "hónap", "lun", "měs",
-      "месяц", "мес", "міс", "μήν", "شهر", "أشهر", "महीन", "माह", "เดือน", "か月", "ヶ月", "カ月", "个月", "個月",
-      "개월", "ай"},
+    {{"mo",    "mois",  "mes",  "mês",  "monat", "maand", "mies", "mån",  "kuuk", "bulan",
+      "tháng", "hónap", "lun",  "měs",  "месяц", "мес",   "міс",  "μήν",  "شهر",  "أشهر",
+      "महीन",  "माह",   "เดือน", "か月", "ヶ月",  "カ月",  "个月", "個月", "개월", "ай"},
      kMonth},
     {{"min", "menit", "dak", "perc", "phút", "мин", "хвил", "λεπτ", "دق", "मिनट", "นาที", "分", "분", "dəq"}, kMinute},
-    {{"sem", "settiman", "woche", "week", "wk", "w", "tydz", "tyg", "veck", "uge", "uke", "viik", "hafta", "tuần",
-      "hét", "týd", "săpt", "недел", "тиж", "εβδ", "أسبوع", "أسابيع", "सप्ताह", "हफ", "สัปดา", "週", "周", "주",
-      "həft", "hete", "апта"},
+    {{"sem",   "settiman", "woche", "week", "wk",  "w",    "tydz",  "tyg",  "veck", "uge",   "uke",
+      "viik",  "hafta",    "tuần",  "hét",  "týd", "săpt", "недел", "тиж",  "εβδ",  "أسبوع", "أسابيع",
+      "सप्ताह", "हफ",       "สัปดา",  "週",   "周",  "주",   "həft",  "hete", "апта"},
      kWeek},
-    {{"sec", "seg", "sek", "seconde", "secondo", "detik", "san", "giây", "másod", "сек", "δευτ", "ثان", "ثوان",
-      "सेकंड", "วินาที", "秒", "초", "s"},
+    {{"sec", "seg", "sek", "seconde", "secondo", "detik", "san", "giây", "másod", "сек", "δευτ", "ثان", "ثوان", "सेकंड",
+      "วินาที", "秒", "초", "s"},
      kSecond},
     {{"h", "heure", "stund", "ora", "ore", "uur", "godz"}, kHour},
     {{"d", "jour", "j", "tag", "giorn", "dag", "dzie"}, kDay},
-    {{"y", "an", "añ", "jahr", "jaar", "ann", "rok", "lat", "år", "vuo", "év", "yıl", "tahun", "năm", "let", "год",
-      "лет", "рік", "рок", "έτ", "سن", "वर", "साल", "ปี", "年", "년", "a", "il", "жыл"},
+    {{"y",   "an",  "añ",  "jahr", "jaar", "ann", "rok", "lat", "år", "vuo", "év", "yıl", "tahun", "năm", "let",
+      "год", "лет", "рік", "рок",  "έτ",   "سن",  "वर",  "साल", "ปี",  "年",  "년", "a",   "il",    "жыл"},
      kYear},
 }};
+
+// The words of kUnits grouped by their first byte, each group in table order.
+class UnitsByFirstByte {
+ public:
+  const std::vector<std::pair<std::string_view, int64_t>>& words(char first) const {
+    return m_groups[static_cast<unsigned char>(first)];
+  }
+  static const UnitsByFirstByte& instance() {
+    static const UnitsByFirstByte* table = new UnitsByFirstByte();
+    return *table;
+  }
+
+ private:
+  UnitsByFirstByte() {
+    for (const auto& unit : kUnits)
+      for (auto w : unit.words) m_groups[static_cast<unsigned char>(w.front())].emplace_back(w, unit.seconds);
+  }
+  std::array<std::vector<std::pair<std::string_view, int64_t>>, 256> m_groups;
+};
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -75,10 +96,9 @@ std::optional<int64_t> unit_seconds(std::string_view word, bool spaced, std::str
   }
   if (word == "ay") return kMonth;
   if (starts_with(word, "jahr") || starts_with(word, "jaar")) return kYear;
-  for (const auto& unit : kUnits) {
-    for (auto w : unit.words) {
-      if (word_matches(word, w)) return unit.seconds;
-    }
+  // A table word matches only a unit word with its first byte: only those are tried, in table order.
+  for (const auto& [table_word, seconds] : UnitsByFirstByte::instance().words(word.front())) {
+    if (word_matches(word, table_word)) return seconds;
   }
   return std::nullopt;
 }

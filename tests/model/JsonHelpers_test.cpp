@@ -112,6 +112,47 @@ TEST(JsonFind, OwnMemberWinsAndAllMatchesComeInDocumentOrder) {
   EXPECT_FALSE(json_find_key(nested.root(), "absent").present());
 }
 
+// The searches pass over containers whose texts hold no key of the searched name; each shape here
+// puts a match (or a look-alike) where a wrong bound would skip it or find it twice.
+TEST(JsonFind, PassedOverBranchesNeverHideAMatch) {
+  struct Case {
+    const char* text;
+    std::string key;
+    std::vector<std::string> all;  // every match's JSON, in order
+    const char* first;             // json_find_key's match; null: none
+  };
+  const std::vector<Case> cases = {
+      {R"({"a":"k","b":{"k":1}})", "k", {"1"}, "1"},                   // the name as a value first
+      {R"({"a":["k",{"x":"k"}]})", "k", {}, nullptr},                  // only ever a value
+      {R"({"a":{"b":1},"c":{"d":{"k":2}}})", "k", {"2"}, "2"},         // in the last member's last member
+      {R"({"a":[[1,2],[3],[{"k":3}]]})", "k", {"3"}, "3"},             // after elements without text
+      {R"(["x",{"y":1},"z",{"k":4},"k"])", "k", {"4"}, "4"},           // texts between the elements
+      {R"({"a":{},"b":[],"c":[{}],"d":{"k":5}})", "k", {"5"}, "5"},    // empty containers before it
+      {R"([[[{"k":8}]],[[{"q":0},{"k":9}]]])", "k", {"8", "9"}, "8"},  // nested arrays
+      {R"({"k":{"k":1},"x":[{"k":2}]})", "k", {R"({"k":1})", "2"}, R"({"k":1})"},
+      {R"({"a":{"k\"q":6},"k":7})", "k\"q", {"6"}, "6"},                          // an escaped name
+      {R"({"a":{"k\u0000":6},"b":{"k":7}})", std::string("k\0", 2), {"6"}, "6"},  // a NUL inside the name
+      {R"({"a":{"kk":1,"k ":2},"b":[{"K":3}]})", "k", {}, nullptr},               // near misses only
+      {R"({"first":{"k":1},"k":2})", "k", {"1", "2"}, "2"},                       // an own member wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = json(c.text);
+    std::vector<std::string> all;
+    for (auto v : json_find_all(doc.root(), c.key)) all.push_back(v.to_json());
+    EXPECT_EQ(all, c.all);
+    auto first = json_find_key(doc.root(), c.key);
+    EXPECT_EQ(first.present() ? first.to_json() : "none", c.first ? c.first : "none");
+    auto accepted = json_find_first(doc.root(), c.key, [](JsonView) { return true; });
+    EXPECT_EQ(accepted.present() ? accepted.to_json() : "none", c.all.empty() ? "none" : c.all.front());
+  }
+
+  // A rejected match is not searched for matches below it; the next one is taken.
+  auto doc = json(R"([{"k":{"k":3}},{"k":2}])");
+  auto two = json_find_first(doc.root(), "k", [](JsonView v) { return v.uint().has_value(); });
+  EXPECT_EQ(two.uint(), 2u);
+}
+
 TEST(JsonFind, DepthIsBounded) {
   // Deeper than our walks go but within the parser's cap: the key below the bound is not found,
   // and nothing recurses past it.
@@ -135,6 +176,37 @@ TEST(JsonGetString, FollowsPointers) {
   EXPECT_FALSE(json_get_string(doc.root(), "/list/2"));
   EXPECT_EQ(json_get_string(doc.root(), "/a~1b/~0"), "escaped");
   EXPECT_EQ(json_get_string(doc.root()["list"][0], ""), "zero");
+}
+
+TEST(JsonView, PointersReadEachStepAsTheStandardSays) {
+  auto doc = json(R"({"list":["zero","one"],"":{"":"empty keys"},"0":"a key of digits","a/b":{"~":"escaped",
+                     "~1":"literal"},"deep":{"x":[[1,[2,"two"]]]}})");
+  const std::pair<const char*, const char*> cases[] = {
+      {"/list/0", R"("zero")"},
+      {"/list/01", "none"},  // no leading zero
+      {"/list/-", "none"},   // the place after the end is no value
+      {"/list/", "none"},    // an empty index
+      {"/list/1x", "none"},
+      {"/list/18446744073709551616", "none"},  // too large: not taken modulo 2^64 as element 0
+      {"/list/2", "none"},
+      {"/0", R"("a key of digits")"},  // digits on an object are a key
+      {"/", R"({"":"empty keys"})"},
+      {"//", R"("empty keys")"},
+      {"/a~1b/~0", R"("escaped")"},
+      {"/a~1b/~01", R"("literal")"},  // "~01" is "~" then "1"
+      {"/a~1b/~", "none"},            // a lone "~"
+      {"/a~1b/~2", "none"},
+      {"/deep/x/0/1/1", R"("two")"},
+      {"/deep/x/0/0/0", "none"},  // into a number
+      {"/list/0/more", "none"},   // into a string
+      {"list", "none"},
+  };
+  for (const auto& [pointer, expected] : cases) {
+    SCOPED_TRACE(pointer);
+    auto v = doc.root().at_pointer(pointer);
+    EXPECT_EQ(v.present() ? v.to_json() : "none", expected);
+  }
+  EXPECT_EQ(doc.root().at_pointer("").to_json(), doc.root().to_json());
 }
 
 TEST(Urls, NormalizeAndResizeAvatars) {

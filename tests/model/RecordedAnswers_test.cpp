@@ -211,6 +211,99 @@ TEST_P(RecordedAnswer, AdTestAgreesWithAPlainWalkOnEveryValue) {
   EXPECT_EQ(mismatches, 0) << "of " << checked << " values";
 }
 
+// The key searches written as plainly as they read, to hold the quick ones against.
+void plain_find_all(JsonView v, std::string_view key, std::vector<JsonView>& out, int depth = 0) {
+  if (depth > kMaxJsonWalkDepth) return;
+  if (v.is_array()) {
+    for (auto e : v.elements()) plain_find_all(e, key, out, depth + 1);
+  } else if (v.is_object()) {
+    for (auto m : v.members()) {
+      if (m.key == key) out.emplace_back(m.value);
+      else plain_find_all(m.value, key, out, depth + 1);
+    }
+  }
+}
+
+JsonView plain_find_key(JsonView v, std::string_view key, int depth = 0) {
+  if (depth > kMaxJsonWalkDepth) return {};
+  if (v.is_object()) {
+    if (auto own = v[key]) return own;
+    for (auto m : v.members()) {
+      if (auto hit = plain_find_key(m.value, key, depth + 1)) return hit;
+    }
+  } else if (v.is_array()) {
+    for (auto e : v.elements()) {
+      if (auto hit = plain_find_key(e, key, depth + 1)) return hit;
+    }
+  }
+  return {};
+}
+
+// Which value of the document a view is: its kind, its size and where its first text lies.
+std::string place_of(JsonView v) {
+  JsonView first = v;
+  while (true) {
+    if (first.is_object() && first.size() > 0) {
+      const void* key = JsonView(first).members().begin().key().data();
+      return std::to_string(v.size()) + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(key));
+    }
+    if (first.is_array() && first.size() > 0) {
+      first = first[size_t{0}];
+      continue;
+    }
+    if (auto text = first.string()) return std::to_string(reinterpret_cast<std::uintptr_t>(text->data()));
+    return v.to_json();
+  }
+}
+
+// The answer itself and every value the item parsers search: the item renderers, their pictures
+// and the parts of their lines.
+template <typename Check>
+void each_searched_value(JsonView v, Check& check, bool searched = true) {
+  constexpr std::string_view kSearched[] = {"lockupViewModel",  "thumbnailViewModel",    "metadataParts",
+                                            "videoRenderer",    "compactVideoRenderer",  "gridVideoRenderer",
+                                            "tileRenderer",     "playlistRenderer",      "channelRenderer",
+                                            "reelItemRenderer", "shortsLockupViewModel", "continuationItemRenderer",
+                                            "radioRenderer",    "playlistVideoRenderer", "videoWithContextRenderer"};
+  if (v.is_array()) {
+    for (auto e : v.elements()) each_searched_value(JsonView(e), check, false);
+  } else if (v.is_object()) {
+    for (auto m : v.members()) {
+      const bool named = std::find(std::begin(kSearched), std::end(kSearched), m.key) != std::end(kSearched);
+      each_searched_value(JsonView(m.value), check, named);
+    }
+  } else {
+    return;
+  }
+  if (searched) check(v);
+}
+
+TEST_P(RecordedAnswer, KeySearchesAgreeWithAPlainWalkOnEverySearchedValue) {
+  auto doc = JsonDocument::parse(test::read_fixture(GetParam()));
+  ASSERT_TRUE(doc.ok()) << doc.error().to_string();
+  int checked = 0;
+  int mismatches = 0;
+  auto check = [&](JsonView v) {
+    for (std::string_view key : {"browseEndpoint", "thumbnailBadgeViewModel", "watchEndpoint"}) {
+      ++checked;
+      std::vector<JsonView> plain;
+      plain_find_all(v, key, plain);
+      const auto quick = json_find_all(v, key);
+      bool same = quick.size() == plain.size();
+      for (size_t i = 0; same && i < quick.size(); ++i) same = place_of(quick[i]) == place_of(plain[i]);
+      const JsonView first = plain_find_key(v, key);
+      const JsonView found = json_find_key(v, key);
+      same = same && first.present() == found.present() && (!first || place_of(first) == place_of(found));
+      const JsonView accepted = json_find_first(v, key, [](JsonView) { return true; });
+      same =
+          same && accepted.present() == !plain.empty() && (plain.empty() || place_of(accepted) == place_of(plain[0]));
+      if (!same && ++mismatches <= 5) ADD_FAILURE() << "searching " << key << " in " << v.to_json().substr(0, 300);
+    }
+  };
+  each_searched_value(doc->root(), check);
+  EXPECT_EQ(mismatches, 0) << "of " << checked << " searches";
+}
+
 std::string test_name(const testing::TestParamInfo<std::string>& info) {
   std::string name;
   for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
