@@ -183,12 +183,14 @@ Status import_json(std::string& buffer, size_t offset, ImportWriter& w) {
     // A top-level array is read one element at a time, so a large history never has to be held as
     // one parsed tree: first every element is checked (nothing is written unless all parse), and
     // whether any is a Takeout watch entry, which makes the file a Takeout history; then each is
-    // imported. The elements are parsed in place, the text padded once for the parser.
-    buffer.reserve(buffer.size() + simdjson::SIMDJSON_PADDING);
-    text = std::string_view(buffer).substr(offset);
+    // imported. The elements are parsed where they lie: the parser reads a little past an element's
+    // end, which is the file's next bytes, and only an element too near the end of the buffer is
+    // copied for it (growing the whole buffer instead would briefly hold the file twice).
     simdjson::dom::parser parser;
+    const char* const buffer_end = buffer.data() + buffer.capacity();
     auto parse = [&](std::string_view element, simdjson::dom::element& out) {
-      return parser.parse(element.data(), element.size(), false).get(out) == simdjson::SUCCESS;
+      const bool room_after = size_t(buffer_end - (element.data() + element.size())) >= simdjson::SIMDJSON_PADDING;
+      return parser.parse(element.data(), element.size(), !room_after).get(out) == simdjson::SUCCESS;
     };
     bool all_parse = true, takeout = false;
     size_t end = json_container_end(text, start, [&](std::string_view element) {
