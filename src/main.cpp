@@ -1,12 +1,13 @@
 // Kelvarin: a desktop client for YouTube.
 //
 // Start-up, in order: large freed blocks handed back to the system; timing marks from here on
-// (KELVARIN_PERF); loopback traffic kept away from any configured proxy; the program's services (the
-// data folder, the store, checked and, if need be, rebuilt, the settings and the sign-ins, clearing
-// the cookie files and sign-in browser profiles a crashed run left behind). A start whose link the running instance
-// accepts ends there, and so does one whose running instance lives but does not answer, or whose link
-// is too long to hand over. Otherwise this process becomes the primary instance and runs the
-// interface.
+// (KELVARIN_PERF); loopback traffic kept away from any configured proxy; the data folder. A start
+// whose link the running instance accepts ends there, once it has built the program's services (the
+// store, checked and, if need be, rebuilt, the settings and the sign-ins, clearing the cookie files
+// and sign-in browser profiles a crashed run left behind), and so does one whose running instance
+// lives but does not answer, or whose link is too long to hand over. Otherwise this process becomes
+// the primary instance and runs the interface, which has the services built on a thread of their
+// own while it makes its engine and components.
 #include "app/AppServices.h"
 #include "app/EarlyStart.h"
 #include "app/SingleInstance.h"
@@ -45,38 +46,47 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.endpoints = *endpoints;
-  auto started = app::AppServices::start(std::move(options));
-  if (!started) {
-    log_error("startup", started.error().to_string());
-    return 1;
-  }
+  // The services (the store's check above all) are built on a thread of their own while the
+  // interface makes its engine and components; a start that ends early builds them first.
+  app::StartingServices starting(std::move(options));
   // Kept until the process ends, never freed: threads that outlive main() may still reach them.
-  static app::AppServices* const kept = std::move(started).value().release();
-  app::AppServices& services = *kept;
-  perf_mark("store");
-  perf_mark("display");
+  static app::AppServices* kept = nullptr;
+  const auto services = [&starting]() -> app::AppServices* {
+    if (kept) return kept;
+    auto started = starting.take();
+    if (!started) {
+      log_error("startup", started.error().to_string());
+      return nullptr;
+    }
+    kept = std::move(started).value().release();
+    return kept;
+  };
 
   const std::string link = app::link_argument(platform::program_arguments(argc, argv));
   if (!environment("KELVARIN_RELAUNCHED")) {
-    switch (app::try_hand_off(services.data_dir(), link)) {
-      case app::HandOff::Handed: return 0;
+    switch (app::try_hand_off(starting.data_dir(), link)) {
+      case app::HandOff::Handed: return services() ? 0 : 1;
       case app::HandOff::NoPrimary: break;
       case app::HandOff::TooLong:
         log_error("startup",
                   fmt::format("the link is longer than the running Kelvarin takes ({} bytes) and was not opened",
                               app::kMaxRequestLine));
+        services();
         return 1;
       case app::HandOff::Unanswered:
         log_error("startup", "Kelvarin is already running but does not answer; this start ends without a window");
+        services();
         return 1;
     }
   }
-  auto hand_off = app::become_primary(services.data_dir());
+  auto hand_off = app::become_primary(starting.data_dir());
   perf_mark("links");
 
-  const int code =
-      ui::run_interface(argc, argv, services, {link, std::move(hand_off), platform::system_prefers_dark()});
+  const int code = ui::run_interface(argc, argv, {[&starting] { starting.begin(); }, services},
+                                     {link, std::move(hand_off), platform::system_prefers_dark()});
   // The database file alone then holds the whole library: a copy of it is a full backup.
-  if (auto folded = services.store().checkpoint(); !folded) log_warning("store", folded.error().to_string());
+  if (kept) {
+    if (auto folded = kept->store().checkpoint(); !folded) log_warning("store", folded.error().to_string());
+  }
   return code;
 }

@@ -6,8 +6,10 @@
 #include "api/streams/StreamResolver.h"
 #include "api/web/WebSession.h"
 #include "app/AccountsWiring.h"
+#include "core/Perf.h"
 #include "downloads/DownloadQueue.h"
 #include "downloads/ToolLocation.h"
+#include "platform/Platform.h"
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
 #include "store/DataDir.h"
@@ -51,5 +53,32 @@ std::filesystem::path AppServices::settings_file() const { return m_data_dir / "
 std::shared_ptr<const Endpoints> AppServices::endpoints() const { return kelvarin::endpoints(); }
 
 std::shared_ptr<HttpAgent> AppServices::http() const { return http_shared_agent(); }
+
+StartingServices::StartingServices(AppOptions options)
+    : m_data_dir(options.data_dir ? *options.data_dir : resolve_data_dir()), m_options(std::move(options)) {
+  m_options.data_dir = m_data_dir;
+}
+
+StartingServices::~StartingServices() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void StartingServices::begin() {
+  if (m_result || m_thread.joinable()) return;
+  m_thread = std::thread([this] {
+    platform::set_current_thread_name("services");
+    m_result.emplace(AppServices::start(std::move(m_options)));
+    perf_mark("store");
+    perf_mark("display");
+  });
+}
+
+Result<std::unique_ptr<AppServices>> StartingServices::take() {
+  begin();
+  if (m_thread.joinable()) m_thread.join();
+  if (m_taken) return Error("the program's services were taken already");
+  m_taken = true;
+  return std::move(*m_result);
+}
 
 }  // namespace kelvarin::app

@@ -20,8 +20,9 @@
 // needs through it (settings().current(), store(), streams(), ...). A view model never builds services of its own and
 // never reaches for a second root. Tests build one over a TempDir, or install the single pieces they need.
 //
-// Threads: start() runs on the main thread before any window exists (the database check and a
-// salvage run there). The accessors may be called from any thread; the objects they return document
+// Threads: start() runs before any window exists (the database check and a salvage run there), on
+// the main thread or, through StartingServices below, on a thread of its own while the main thread
+// prepares what needs no service. The accessors may be called from any thread; the objects they return document
 // their own rules.
 
 #include "core/Clock.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace kelvarin {
 
@@ -116,6 +118,39 @@ class AppServices {
   std::optional<ScopedInstall<proxy::ProxyService>> m_proxy_scope;
   // Last: its downloads use everything above and are cancelled before it goes.
   std::unique_ptr<DownloadQueue> m_downloads;
+};
+
+// AppServices::start() on a thread of its own, so that what start-up does without the services (the
+// interface's engine and compiled components) runs while the store is opened and checked. The data
+// folder is resolved at once, on the caller's thread; begin() starts the thread (named "services",
+// it marks "store" when it is done, with KELVARIN_PERF), take() waits for it.
+//
+// Begin only once nothing changes the process's environment any more (the toolkit's application
+// object may, as it is made): the services read it.
+//
+// Threads: one owner thread makes it, calls begin() and take() and destroys it.
+class StartingServices {
+ public:
+  explicit StartingServices(AppOptions options);
+  // Waits for the thread; services not taken go with it.
+  ~StartingServices();
+  StartingServices(const StartingServices&) = delete;
+  StartingServices& operator=(const StartingServices&) = delete;
+
+  const std::filesystem::path& data_dir() const { return m_data_dir; }
+
+  // Starts building them; once (later calls do nothing).
+  void begin();
+  // Waits until they are built (beginning first if need be): the services, once (later calls
+  // fail), or start()'s error.
+  Result<std::unique_ptr<AppServices>> take();
+
+ private:
+  std::filesystem::path m_data_dir;
+  AppOptions m_options;
+  std::optional<Result<std::unique_ptr<AppServices>>> m_result;
+  bool m_taken = false;
+  std::thread m_thread;
 };
 
 }  // namespace app

@@ -123,5 +123,43 @@ TEST(AppServices, AStoreThatCannotOpenFailsTheStart) {
   EXPECT_EQ(installed<Store>(), nullptr);
 }
 
+// Start-up has the services built on a thread of their own while its own thread goes on: the data
+// folder is known at once, the services (or the failure) once taken (which begins them if need be),
+// and only once.
+TEST(StartingServices, BuildAsideAndAreTakenOnce) {
+  test::TempDir dir;
+  dir.write("settings.json", R"({"theme":"light"})");
+  {
+    app::AppOptions options;
+    options.data_dir = dir.path();
+    app::StartingServices starting(std::move(options));
+    EXPECT_EQ(starting.data_dir(), dir.path());
+    starting.begin();
+    starting.begin();  // once
+    auto services = starting.take();
+    ASSERT_TRUE(services.ok()) << services.error().to_string();
+    EXPECT_EQ(&store(), &(*services)->store());
+    EXPECT_EQ(current_settings()->theme, "light");
+    EXPECT_FALSE(starting.take().ok()) << "a second take";
+  }
+  EXPECT_EQ(installed<Store>(), nullptr) << "taken services go when their owner lets them go";
+
+  app::AppOptions broken;
+  broken.data_dir = dir.write("not-a-folder", "x");
+  app::StartingServices failing(std::move(broken));
+  auto started = failing.take();
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().to_string().rfind("open db: ", 0), 0u) << started.error().to_string();
+
+  // Begun but never taken: the holder waits for the thread and the services go with it.
+  {
+    app::AppOptions options;
+    options.data_dir = dir.path();
+    app::StartingServices untaken(std::move(options));
+    untaken.begin();
+  }
+  EXPECT_EQ(installed<Store>(), nullptr);
+}
+
 }  // namespace
 }  // namespace kelvarin

@@ -266,14 +266,23 @@ void InterfaceSession::quit_if_only_pip_left() {
   m_quit();
 }
 
-int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceStart start) {
-  UiApp ui(argc, argv);    // the application, the kit and the interface language
-  apply_scene_renderer();  // before the first window
+int run_interface(int& argc, char** argv, const PendingServices& services, InterfaceStart start) {
+  // What needs none of the services first, while they are being built: the application and its
+  // engine, the scene renderer (before the first window), the main window's components.
+  UiApp ui(argc, argv);
+  services.begin();
+  apply_scene_renderer();
   // The application's identifier: the desktop matches the window to the kelvarin.desktop launcher.
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvarin"));
   perf_mark("qt running");
+  ui.preload({QStringLiteral("MainWindow"), QString::fromLatin1(kRootViewComponent), QStringLiteral("HomePage")});
+  perf_mark("components");
+
+  app::AppServices* built = services.ready();
+  if (!built) return 1;
+  ui.start_kit();  // the kit over the settings, and the interface language
   perf_mark("kit init");
-  auto session = InterfaceSession::start(ui.engine(), ui.kit(), services, std::move(start),
+  auto session = InterfaceSession::start(ui.engine(), ui.kit(), *built, std::move(start),
                                          std::make_unique<app::Upkeep>(app::platform_upkeep_actions()));
   if (!session) {
     write_log(LogLevel::Error, "startup", "failed to open window: {}", session.error().to_string());

@@ -66,9 +66,18 @@ struct InterfaceStart {
   bool desktop_dark = false;                    // the desktop's preference, read before the interface
 };
 
-// Creates the interface application over the program's services and runs it until it quits; the
-// process's exit status.
-int run_interface(int& argc, char** argv, app::AppServices& services, InterfaceStart start);
+// The program's services as start-up has them built meanwhile: `begin` starts building them,
+// `ready` waits for them (null: they could not be built, and the failure was logged).
+struct PendingServices {
+  std::function<void()> begin;
+  std::function<app::AppServices*()> ready;
+};
+
+// Creates the interface application and runs it over the program's services until it quits; the
+// process's exit status (1 when the services could not be built). The services begin to be built
+// once the application object is made (it may change the environment), while the engine, the scene
+// renderer and the main window's compiled components are made; then the interface waits for them.
+int run_interface(int& argc, char** argv, const PendingServices& services, InterfaceStart start);
 
 // The main window and what lives with it. run_interface() makes one; tests make their own in the
 // harness's engine.
