@@ -33,9 +33,11 @@ class WatchProgressMap {
     ++m_revision;
   }
   // Adds the entries of videos it holds none for: the history's rows read at start-up, while the
-  // Player may already have set a newer one for the video it opened.
+  // Player may already have set a newer one for the video it opened. The few entries held are put
+  // into the many given (a whole history's), not the other way round.
   void add_missing(ProgressMap entries) {
-    for (auto& [id, progress] : entries) m_entries.try_emplace(id, progress);
+    for (auto& [id, progress] : m_entries) entries.insert_or_assign(id, progress);
+    m_entries.swap(entries);
     ++m_revision;
   }
   // Grows with every change, so views can tell whether to look again.
