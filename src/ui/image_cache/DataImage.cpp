@@ -160,7 +160,10 @@ void DataImage::itemChange(ItemChange change, const ItemChangeData& value) {
     if (value.boolValue) {
       if (!m_source.isEmpty()) reload();  // stamps the entry as drawn
     } else {
+      // A hidden view holds no decoded image (a page kept for back keeps only its addresses): the
+      // cache may let it go, and showing the view again takes it from the cache or fetches it anew.
       m_animation.stop();
+      m_image.reset();
     }
   }
 }

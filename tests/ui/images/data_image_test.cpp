@@ -171,5 +171,40 @@ DataImage { width: 10; height: 10 })"));
   EXPECT_EQ(server.requests_to("/gone.png").size(), 2u);
 }
 
+// A page kept for back kept every image it had drawn decoded, whatever the cache let go: forty kept
+// watch pages held hundreds of MiB.
+TEST_F(DataImageTest, AHiddenViewHoldsNoDecodedImageAndTakesItBackFromTheCache) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+Item {
+    property string src
+    width: 100; height: 60
+    Item {
+        objectName: "page"
+        DataImage { objectName: "image"; source: src; width: 100; height: 60 }
+    }
+})"),
+                                {{QStringLiteral("src"), url("/vi/a/hq.png")}});
+  ASSERT_TRUE(root);
+  auto* page = h.get("page");
+  auto* image = qobject_cast<DataImage*>(h.get("image"));
+  ASSERT_TRUE(page && image);
+  ASSERT_TRUE(h.run_until([&] { return image->status() == DataImage::Ready; }));
+  const std::weak_ptr<const RenderImage> held = image->image();
+  const long holders = held.use_count();
+
+  page->setVisible(false);  // as the page host hides a page it keeps
+  EXPECT_FALSE(image->image());
+  EXPECT_EQ(held.use_count(), holders - 1) << "only the cache holds it now";
+
+  page->setVisible(true);
+  ASSERT_TRUE(h.run_until([&] { return image->status() == DataImage::Ready; }));
+  EXPECT_EQ(image->image(), held.lock()) << "taken back from the cache";
+  EXPECT_EQ(image->imageSize(), QSize(320, 180));
+  EXPECT_EQ(server.requests_to("/vi/a/hq.png").size(), 1u);
+}
+
 }  // namespace
 }  // namespace kelvarin::ui
