@@ -8,6 +8,7 @@
 // frame is reported for an empty library and for one of 50,000 history entries and 500 followed
 // channels (counters "rss_mb" and "bare_rss_mb").
 
+#include "BenchChild.h"
 #include "BenchLibrary.h"
 #include "core/Clock.h"
 #include "platform/Platform.h"
@@ -19,10 +20,8 @@
 #include <signal.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -121,26 +120,16 @@ std::optional<Start> start_once(const std::string& program, bool xvfb, const Dat
   } else {
     opts.env.emplace_back("QT_QPA_PLATFORM", "offscreen");
   }
-  std::mutex m;
-  std::condition_variable cv;
-  std::string err;
-  auto proc = platform::spawn_process(opts, {}, [&](std::string_view chunk) {
-    std::lock_guard lock(m);
-    err.append(chunk);
-    cv.notify_all();
-  });
-  if (!proc) return std::nullopt;
-  std::unique_lock lock(m);
+  auto child = bench::WatchedChild::spawn(opts);
+  if (!child) return std::nullopt;
   constexpr std::string_view kMark = " ms  first frame\n";
-  if (!cv.wait_for(lock, 60s, [&] { return err.find(kMark) != std::string::npos; })) return std::nullopt;
+  const auto err = child->wait_for(kMark, 60s);
+  if (!err) return std::nullopt;
   Start start;
-  start.peak_rss_mb = peak_rss_mb((*proc)->pid());
-  size_t end = err.find(kMark);
-  size_t begin = err.rfind("[startup]", end);
-  start.first_frame_ms = std::stod(err.substr(begin + 9, end - begin - 9));
-  lock.unlock();
-  (*proc)->kill_tree();
-  (*proc)->wait();
+  start.peak_rss_mb = peak_rss_mb(child->pid());
+  size_t end = err->find(kMark);
+  size_t begin = err->rfind("[startup]", end);
+  start.first_frame_ms = std::stod(err->substr(begin + 9, end - begin - 9));
   return start;
 }
 

@@ -52,10 +52,6 @@
 namespace kelvarin::ui {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
 // The calling thread's processor time in seconds: what the UI thread spends, whatever else the
 // machine runs meanwhile (the answer's way and its parse both run on this thread).
 double thread_seconds() {
@@ -232,24 +228,10 @@ ListView {
 // Seconds from creating the view in a fresh 1280 × 800 window to its first drawn frame.
 double first_frame(QQmlEngine& engine, const char* qml) {
   QQuickWindow window;
-  window.resize(1280, 800);
-  window.show();
-  QCoreApplication::processEvents();
-  const auto t0 = Clock::now();
-  QQmlComponent component(&engine);
-  component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
-  auto* root = qobject_cast<QQuickItem*>(component.create());
-  if (!root) {
-    fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    return 0;
-  }
-  root->setParentItem(window.contentItem());
-  root->setSize(window.size());
-  benchmark::DoNotOptimize(window.grabWindow());
-  const double seconds = seconds_since(t0);
-  delete root;
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return seconds;
+  bench::show_window(window);
+  const auto drawn = bench::draw_first_frame(engine, qml, window);
+  bench::drop_view(drawn.root);
+  return drawn.seconds;
 }
 
 // The kit, an engine with its context and a store, as the pages are built in the program.

@@ -131,21 +131,11 @@ struct Run {
 Run measure(QQmlEngine& engine, const char* qml) {
   Run run;
   QQuickWindow window;
-  window.resize(1280, 800);
-  window.show();
-  QCoreApplication::processEvents();
-  const auto t0 = std::chrono::steady_clock::now();
-  QQmlComponent component(&engine);
-  component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
-  auto* root = qobject_cast<QQuickItem*>(component.create());
-  if (!root) {
-    fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    return run;
-  }
-  root->setParentItem(window.contentItem());
-  root->setSize(window.size());
-  benchmark::DoNotOptimize(window.grabWindow());
-  run.first_frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  bench::show_window(window);
+  const auto drawn = bench::draw_first_frame(engine, qml, window);
+  QQuickItem* root = drawn.root;
+  if (!root) return run;
+  run.first_frame = drawn.seconds;
 
   QQuickItem* view = find_named(root, QStringLiteral("card-grid"));
   int frames = 0;
@@ -163,8 +153,7 @@ Run measure(QQmlEngine& engine, const char* qml) {
     run.alive_max = std::max(run.alive_max, count_prefixed(root, QStringLiteral("vc-")));
   }
   run.per_frame = frames ? scrolling / frames : 0;
-  delete root;
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  bench::drop_view(root);
   return run;
 }
 

@@ -85,25 +85,10 @@ Loader { anchors.fill: parent; source: "qrc:/qt/qml/Kelvarin/DownloadsPage.qml";
 // Creates the view in a fresh 1280 × 800 window and draws it once: seconds to that first frame.
 double first_frame(QQmlEngine& engine, const char* qml, QQuickWindow& window, QQuickItem** kept = nullptr) {
   QCoreApplication::processEvents();
-  const auto t0 = std::chrono::steady_clock::now();
-  QQmlComponent component(&engine);
-  component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
-  auto* root = qobject_cast<QQuickItem*>(component.create());
-  if (!root) {
-    fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    return 0;
-  }
-  root->setParentItem(window.contentItem());
-  root->setSize(window.size());
-  benchmark::DoNotOptimize(window.grabWindow());
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (kept) {
-    *kept = root;
-  } else {
-    delete root;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return seconds;
+  const auto drawn = bench::draw_first_frame(engine, qml, window);
+  if (kept) *kept = drawn.root;
+  else bench::drop_view(drawn.root);
+  return drawn.seconds;
 }
 
 struct World {

@@ -33,6 +33,7 @@
 #include "../tests/player/FileServer.h"
 #include "../tests/player/QuietServices.h"
 
+#include "BenchChild.h"
 #include "BenchContext.h"
 #include "BenchUi.h"
 
@@ -56,12 +57,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -314,34 +313,16 @@ std::optional<Usage> mpv_window_usage(const std::string& file, const char* vo, Q
   platform::SpawnOptions opts;
   opts.program = KELVARIN_MPV_WINDOW;
   opts.args = {file, vo, std::to_string(size.width()), std::to_string(size.height())};
-  std::mutex m;
-  std::condition_variable cv;
-  std::string err;
-  auto proc = platform::spawn_process(opts, {}, [&](std::string_view chunk) {
-    std::lock_guard lock(m);
-    err.append(chunk);
-    cv.notify_all();
-  });
-  if (!proc) return std::nullopt;
-  {
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, 30s, [&] { return err.find("playing\n") != std::string::npos; })) {
-      (*proc)->kill_tree();
-      (*proc)->wait();
-      return std::nullopt;
-    }
-  }
+  auto child = bench::WatchedChild::spawn(opts);
+  if (!child || !child->wait_for("playing\n", 30s)) return std::nullopt;
   std::this_thread::sleep_for(3500ms);
-  const double cpu0 = process_cpu_seconds((*proc)->pid());
+  const double cpu0 = process_cpu_seconds(child->pid());
   QElapsedTimer wall;
   wall.start();
   std::this_thread::sleep_for(span);
-  const double cpu = process_cpu_seconds((*proc)->pid()) - cpu0;
+  const double cpu = process_cpu_seconds(child->pid()) - cpu0;
   const double seconds = double(wall.elapsed()) / 1000;
-  const double rss = resident_mb(std::to_string((*proc)->pid()));
-  (*proc)->kill_tree();
-  (*proc)->wait();
-  return Usage{cpu / seconds, rss};
+  return Usage{cpu / seconds, resident_mb(std::to_string(child->pid()))};
 }
 
 void BM_PlaybackCoresAgainstMpv(benchmark::State& state) {

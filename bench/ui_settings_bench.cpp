@@ -39,10 +39,9 @@
 namespace kelvarin::ui {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = bench::BenchClock;
+using bench::seconds_since;
 constexpr double kFrame = 1.0 / 60;
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // A worker that runs its job at once, on the caller's thread.
 class InlineWorker final : public Worker {
@@ -150,26 +149,13 @@ struct Interface {
 // 1280 × 800 window to its first drawn frame.
 double first_frame(Interface& ui, const char* qml, const std::function<std::unique_ptr<QObject>()>& make) {
   QQuickWindow window;
-  window.resize(1280, 800);
-  window.show();
-  QCoreApplication::processEvents();
+  bench::show_window(window);
   const auto t0 = Clock::now();
   std::unique_ptr<QObject> page = make ? make() : nullptr;
   ui.engine.rootContext()->setContextProperty("benchPage", page.get());
-  QQmlComponent component(&ui.engine);
-  component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
-  auto* root = qobject_cast<QQuickItem*>(component.create());
-  if (!root) {
-    fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    return 0;
-  }
-  root->setParentItem(window.contentItem());
-  root->setSize(window.size());
-  benchmark::DoNotOptimize(window.grabWindow());
-  const double seconds = seconds_since(t0);
-  delete root;
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return seconds;
+  const auto drawn = bench::draw_first_frame(ui.engine, qml, window, t0);
+  bench::drop_view(drawn.root);
+  return drawn.seconds;
 }
 
 void BM_SettingsPageOpeningAgainstPlainRows(benchmark::State& state) {
