@@ -79,8 +79,12 @@ void ImageCacheCore::remove(uint64_t key) {
 std::vector<uint64_t> ImageCacheCore::trim() {
   std::vector<uint64_t> removed;
   // Failed entries not used since the previous navigation are fetched again when next shown.
-  for (const auto& [key, e] : m_entries)
-    if (e.state == State::Failed && e.last_epoch < m_epoch) removed.push_back(key);
+  // And images no page drawn during the latest navigations shows.
+  for (const auto& [key, e] : m_entries) {
+    if ((e.state == State::Failed && e.last_epoch < m_epoch) ||
+        (e.state == State::Ready && e.last_epoch + kNavigationsKept < m_epoch))
+      removed.push_back(key);
+  }
   for (uint64_t key : removed) remove(key);
 
   uint64_t total = m_total;

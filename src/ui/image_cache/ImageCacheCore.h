@@ -11,6 +11,9 @@
 // Trimming (after every navigation, on the cache's `epoch`):
 //   - failed entries not used since the previous navigation are dropped, so an image that failed
 //     during a short outage is fetched again on the next page;
+//   - images not drawn during the latest 40 navigations are dropped, whatever the total: no page
+//     the shell still keeps for back (at most 40) was shown before that, so what they hold is an
+//     image no restore needs (a page shown again later fetches it anew);
 //   - above 160 MiB in all, entries not used since the latest navigation go, oldest navigation and
 //     least recently used first, until at most 120 MiB are held.
 // A hard ceiling of 320 MiB also holds between navigations (an endless scroll never navigates):
@@ -36,6 +39,8 @@ namespace kelvarin::ui {
 inline constexpr uint64_t kTrimTrigger = 167'772'160;  // 160 MiB
 inline constexpr uint64_t kTrimTarget = 125'829'120;   // 120 MiB
 inline constexpr uint64_t kHardCeiling = 2 * kTrimTrigger;
+// As many navigations as the shell's back stack keeps pages.
+inline constexpr uint64_t kNavigationsKept = 40;
 
 class ImageCacheCore {
  public:

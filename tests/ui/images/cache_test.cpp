@@ -68,6 +68,28 @@ TEST(ImageCacheCore, EntriesUsedSinceTheLatestNavigationStay) {
   EXPECT_EQ(c.total_bytes(), 200 * MiB);
 }
 
+// Images of pages shown more than a back stack's length of navigations ago stayed until the total
+// reached the trigger: memory grew with every page visited long after the back stack was full.
+TEST(ImageCacheCore, ImagesNotDrawnDuringTheLatestFortyNavigationsGoWhateverTheTotal) {
+  auto c = make_core();
+  put(c, 1, MiB);  // drawn at navigation 0 only
+  put(c, 2, MiB);  // drawn again at every navigation
+  put(c, 3, MiB);  // drawn again at navigation 1
+  for (uint64_t n = 1; n <= kNavigationsKept; ++n) {
+    c.next_epoch();
+    c.load(2, 1);
+    if (n == 1) c.load(3, 1);
+    EXPECT_TRUE(c.trim().empty()) << "navigation " << n;
+  }
+  c.next_epoch();  // navigation 41: image 1 was last drawn 41 navigations ago
+  c.load(2, 1);
+  EXPECT_EQ(c.trim(), std::vector<uint64_t>{1});
+  c.next_epoch();
+  EXPECT_EQ(c.trim(), std::vector<uint64_t>{3});
+  EXPECT_EQ(c.size(), 1u);
+  EXPECT_EQ(c.total_bytes(), MiB);
+}
+
 TEST(ImageCacheCore, TwoNavigationsCloseTogetherBothUseTheNewerEpoch) {
   auto c = make_core();
   put(c, 1, 90 * MiB);
