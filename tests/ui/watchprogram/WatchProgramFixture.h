@@ -10,6 +10,7 @@
 #include "../../player/Media.h"
 #include "../../proxy/TestUpstream.h"
 #include "../startup/ProgramRun.h"
+#include "ClipAnswer.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
@@ -238,30 +239,8 @@ class WatchProgramFixture : public ::testing::Test {
   }
 
   nlohmann::json player_answer(const std::string& id) {
-    auto format = [&](int itag, const char* path, const char* mime, size_t length, int w, int h, int bitrate) {
-      // The stream proxy takes the addresses of the platform's video host; naming it in the query
-      // sends the local origin's streams through the proxy too.
-      std::string url = media.origin() + path + "?id=" + id + (through_stream_proxy ? "&host=r1.googlevideo.com" : "");
-      nlohmann::json f = {{"itag", itag},
-                          {"url", url},
-                          {"mimeType", mime},
-                          {"bitrate", bitrate},
-                          {"contentLength", std::to_string(length)}};
-      if (w) f.update({{"width", w}, {"height", h}, {"fps", 25}});
-      return f;
-    };
-    nlohmann::json answer;
-    answer["playabilityStatus"] = {{"status", "OK"}};
-    answer["videoDetails"] = {{"videoId", id},
-                              {"title", "Clip " + id},
-                              {"author", "Tester"},
-                              {"channelId", "UCtest"},
-                              {"lengthSeconds", "3"}};
-    answer["streamingData"]["adaptiveFormats"] = {
-        format(134, "/video.mp4", "video/mp4; codecs=\"avc1.42c00d\"", m_clip.video.size(), m_clip.width, m_clip.height,
-               400000),
-        format(140, "/audio.m4a", "audio/mp4; codecs=\"mp4a.40.2\"", m_clip.audio.size(), 0, 0, 128000)};
-    return answer;
+    return clip_player_answer(id, {media.origin(), m_clip.video.size(), m_clip.audio.size(), m_clip.width,
+                                   m_clip.height, through_stream_proxy});
   }
 
   // Change every player answer and every watch-next page before they are sent (set before start()).
