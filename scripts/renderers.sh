@@ -29,7 +29,9 @@ export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic KELVARIN
 # window the X server has not resized yet Qt 6.4 hands back in pixels it has freed.
 export GTEST_FILTER='-WindowBounds.*:MainWindowTest.BoundsGoThroughTheStoreAndComeBack:ShellRoot.TabAndShiftTab*:'\
 'HomeView.TabReaches*:AppShell.KeysReachTheRulesThroughTheRootItem:AppShell.EscapeClosesTheMenuThenTheSuggestions:'\
-'WatchView.TheFirstFrameShows*:ChannelView.FailureAndEmptyStatesAndScreenshots'
+'WatchView.TheFirstFrameShows*:ChannelView.FailureAndEmptyStatesAndScreenshots:'\
+'ShellRoot.AMenuOpenedFromTheKeyboard*:DialogViewsTest.TabGoesRound*:CardClicks.TheOverflowButtonOpensTheVideoMenu*:'\
+'EverydayProgram.ARestartKeepsTheWatchedPartsAndTheKeyboard*'
 echo "renderers: ${#programs[@]} programs under OpenGL"
 # A program that fails is run once more, alone in its turn, and the failure named: Qt 6.4's grab
 # through OpenGL now and then hands back pixels it has already freed (seen as a heap-use-after-free

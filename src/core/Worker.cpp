@@ -6,12 +6,52 @@
 
 namespace kelvarin {
 
+namespace {
+
+// The jobs of every ThreadWorker that still run. Never destroyed: detached jobs may end after main().
+struct RunningJobs {
+  std::mutex mutex;
+  std::condition_variable ended;
+  size_t count = 0;
+
+  void finished() {
+    std::lock_guard lock(mutex);
+    --count;
+    ended.notify_all();
+  }
+};
+
+RunningJobs& running_jobs() {
+  static RunningJobs* jobs = new RunningJobs();
+  return *jobs;
+}
+
+}  // namespace
+
 void ThreadWorker::run(std::function<void()> job) {
+  RunningJobs& jobs = running_jobs();
+  {
+    std::lock_guard lock(jobs.mutex);
+    ++jobs.count;
+  }
   try {
-    std::thread(std::move(job)).detach();
+    std::thread([job = std::move(job), &jobs]() mutable {
+      struct Finish {
+        RunningJobs& jobs;
+        ~Finish() { jobs.finished(); }
+      } finish{jobs};
+      job();
+    }).detach();
   } catch (const std::system_error& e) {
+    jobs.finished();
     write_log(LogLevel::Error, "worker", "worker thread could not start: {}", e.what());
   }
+}
+
+bool wait_for_thread_worker_jobs(std::chrono::milliseconds limit) {
+  RunningJobs& jobs = running_jobs();
+  std::unique_lock lock(jobs.mutex);
+  return jobs.ended.wait_for(lock, limit, [&] { return jobs.count == 0; });
 }
 
 Worker& thread_worker() {

@@ -10,8 +10,8 @@
 // the thread that moves its time.
 
 #include "core/Clock.h"
-#include "core/Log.h"
 #include "core/Executor.h"
+#include "core/Log.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -51,6 +51,11 @@ class ThreadWorker final : public Worker {
 
 // The process's ThreadWorker; never destroyed.
 Worker& thread_worker();
+
+// Waits until no job started by a ThreadWorker runs any more, at most `limit`; false when some still
+// run then. For a test's end: a job that is still running posts its value to an executor the test
+// is about to destroy.
+bool wait_for_thread_worker_jobs(std::chrono::milliseconds limit);
 
 // Runs `job` on the worker and hands its value to `apply` on the executor's thread. A job that
 // throws ends without a result ("worker thread panicked" in the log) and `apply` is not

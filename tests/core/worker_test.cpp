@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@ TEST(Worker, TheJobsValueIsAppliedOnTheExecutorNotOnTheWorker) {
   ManualWorker worker;
   ManualExecutor ui;
   std::vector<std::string> applied;
-  run_on_worker(worker, ui, [] { return std::string("value"); }, [&](std::string v) { applied.push_back(v); });
-  run_on_worker(worker, ui, []() -> int { throw std::runtime_error("boom"); }, [&](int) { applied.push_back("x"); });
+  run_on_worker(
+      worker, ui, [] { return std::string("value"); }, [&](std::string v) { applied.push_back(v); });
+  run_on_worker(
+      worker, ui, []() -> int { throw std::runtime_error("boom"); }, [&](int) { applied.push_back("x"); });
   EXPECT_EQ(ui.pending(), 0u);
   EXPECT_EQ(worker.run_pending(), 2u);
   EXPECT_TRUE(applied.empty());
@@ -29,11 +32,30 @@ TEST(Worker, ThreadWorkerRunsOffTheCallingThread) {
   ManualExecutor ui;
   std::atomic<bool> other_thread{false};
   auto caller = std::this_thread::get_id();
-  run_on_worker(thread_worker(), ui, [&] { return std::this_thread::get_id() != caller; },
-                [&](bool v) { other_thread = v; });
+  run_on_worker(
+      thread_worker(), ui, [&] { return std::this_thread::get_id() != caller; }, [&](bool v) { other_thread = v; });
   while (ui.pending() == 0) std::this_thread::yield();
   ui.run_pending();
   EXPECT_TRUE(other_thread);
+}
+
+// A test's end waits for the jobs that still run (they post to its executor), counting the job's
+// post too: once the wait is over, the value is in the executor.
+TEST(Worker, TheEndOfRunningJobsCanBeAwaited) {
+  ManualExecutor ui;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  run_on_worker(
+      thread_worker(), ui,
+      [released] {
+        released.wait();
+        return 1;
+      },
+      [](int) {});
+  EXPECT_FALSE(wait_for_thread_worker_jobs(std::chrono::milliseconds(0)));
+  release.set_value();
+  EXPECT_TRUE(wait_for_thread_worker_jobs(std::chrono::seconds(30)));
+  EXPECT_EQ(ui.pending(), 1u);
 }
 
 TEST(Timer, ManualTimeRunsWhatCameDueInDueOrder) {

@@ -19,6 +19,7 @@
 #include "app/AppServices.h"
 #include "app/SingleInstance.h"
 #include "core/Endpoints.h"
+#include "core/Worker.h"
 #include "model/JsonView.h"
 #include "player/controller/Player.h"
 #include "settings/SettingsHolder.h"
@@ -115,6 +116,9 @@ class WatchProgramFixture : public ::testing::Test {
   ~WatchProgramFixture() override {
     if (session) h.run_until([&] { return !session->context().player().loading(); });
     session.reset();
+    // A job of the session still running (a page's load, a lookup) posts to the harness's executor,
+    // which goes with this test: the next test of the process would meet its freed memory.
+    (void)wait_for_thread_worker_jobs(std::chrono::seconds(30));
     EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
   }
 
