@@ -731,10 +731,12 @@ TEST_F(PlayerViewTest, TheKeyboardReachesTheSeekBarTheVolumeAndTheChapterAndWork
   h.screenshot("player-seek-focus");
 
   // The seek bar: the arrows step by the setting's seconds, Space plays and pauses.
+  // The engine may still report the place of the step before for a moment: wait for each one.
+  auto reaches = [&](double place) { return h.run_until([&] { return std::abs(entity->position() - place) < 0.05; }); };
   press(Qt::Key_Right);
-  EXPECT_NEAR(entity->position(), 3, 0.05);
+  EXPECT_TRUE(reaches(3)) << entity->position();
   press(Qt::Key_Left);
-  EXPECT_NEAR(entity->position(), 1, 0.05);
+  EXPECT_TRUE(reaches(1)) << entity->position();
   press(Qt::Key_Space);
   ASSERT_TRUE(h.run_until([&] { return !entity->paused(); }));
   // Held by the keyboard, the bar stays while the video plays; it hides once the focus leaves.
