@@ -284,15 +284,15 @@ void BM_TimedCommentsTick(benchmark::State& state) {
   view->setParentItem(window.contentItem());
   view->setSize(window.size());
   window.show();
-  for (int i = 0; i < 1000 && page.comments_page().comments.size() < comments.size(); ++i) {
+  for (int i = 0; i < 1000 && page.comments().page().comments.size() < comments.size(); ++i) {
     scheduler.run_pending();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
-  if (page.comments_page().comments.size() != comments.size()) {
+  if (page.comments().page().comments.size() != comments.size()) {
     state.SkipWithError("the comments did not load");
     return;
   }
-  page.toggleTimedComments();
+  page.comments().toggleTimed();
   // The distinct times of the timed comments: seeking to the next one reaches more comments.
   auto timed = watch::collect_timed_comments(comments);
   std::vector<double> times;
@@ -300,7 +300,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
     if (times.empty() || times.back() != t.seconds) times.push_back(t.seconds);
   size_t step = 0;
   player.player().seek(0);
-  page.timed_tick();
+  page.comments().timed_tick();
   (void)window.grabWindow();
 
   double best_tick = 1e9, reach_total = 0, best_copy = 1e9;
@@ -308,20 +308,20 @@ void BM_TimedCommentsTick(benchmark::State& state) {
   for (auto _ : state) {
     // The common tick: playback reached nothing new since the last one.
     auto t0 = Clock::now();
-    page.timed_tick();
+    page.comments().timed_tick();
     best_tick = std::min(best_tick, seconds_since(t0));
 
     // A tick that reaches one more comment, with the redraw of the comments it asks for.
     step = (step + 1) % times.size();
     if (step == 0) {
       player.player().seek(0);
-      page.timed_tick();
+      page.comments().timed_tick();
       step = 1;
     }
     player.player().seek(times[step]);
     QCoreApplication::processEvents();
     auto r0 = Clock::now();
-    page.timed_tick();
+    page.comments().timed_tick();
     QCoreApplication::sendPostedEvents();
     reach_total += seconds_since(r0);
     ++reaches;

@@ -179,12 +179,12 @@ TEST_F(WatchPageTest, FailedPartsShowTheFriendlyTextAndLoadAgainWhenThePlayerLoa
 
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
   comments.answer("comments-vid00000001", offline);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Failed; }));
-  EXPECT_EQ(page.commentsText(), "Could not load comments: Couldn't reach YouTube. Check your connection.");
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Failed; }));
+  EXPECT_EQ(page.comments().text(), "Could not load comments: Couldn't reach YouTube. Check your connection.");
   player().play_video(*player().video(), 0.0);
   play_loaded(2);
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
-  EXPECT_EQ(page.comments_status(), CommentsStatus::Loading);
+  EXPECT_EQ(page.comments().comments_status(), CommentsStatus::Loading);
   EXPECT_EQ(next.count(), asked + 1);  // what had loaded is not asked for again
 }
 
@@ -383,7 +383,7 @@ TEST_F(WatchPageTest, PageRendersCountOncePerTurnWhileTheDiagnosticsAreOn) {
   EXPECT_EQ(page_renders(), 0u);
   page.refresh();
   h.process();
-  page.toggleTimedComments();
+  page.comments().toggleTimed();
   h.process();
   EXPECT_EQ(page_renders(), 2u);
   next.answer("vid00000001", watch_next_of("vid00000001"));
@@ -404,15 +404,15 @@ class CommentsTest : public WatchPageTest {
 
 TEST_F(CommentsTest, FirstPageNextPagesAndTheirFailures) {
   auto& page = loaded_page();
-  EXPECT_EQ(page.comments_status(), CommentsStatus::Loading);
+  EXPECT_EQ(page.comments().comments_status(), CommentsStatus::Loading);
   auto first = comments_page({"c1", "c2"}, "more-1");
   first.count_text = "1,234";
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
-  EXPECT_EQ(page.commentsHeader(), "1,234 Comments");
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
+  EXPECT_EQ(page.comments().header(), "1,234 Comments");
   // A first page without sort tokens takes the details' pair.
-  EXPECT_EQ(page.comments_page().top_token, "top-vid00000001");
-  EXPECT_EQ(page.comments_page().newest_token, "new-vid00000001");
+  EXPECT_EQ(page.comments().page().top_token, "top-vid00000001");
+  EXPECT_EQ(page.comments().page().newest_token, "new-vid00000001");
 
   page.nearEnd();
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
@@ -420,14 +420,19 @@ TEST_F(CommentsTest, FirstPageNextPagesAndTheirFailures) {
   h.process();
   EXPECT_EQ(comments.count(), 2u);
   comments.answer("more-1", Error("network"));
-  ASSERT_TRUE(until([&] { return !page.comments_loading(); }));
-  EXPECT_EQ(page.comments_page().comments.size(), 2u);
-  EXPECT_FALSE(page.comments_page().continuation);  // paging ends quietly
+  ASSERT_TRUE(until([&] { return !page.comments().comments_loading(); }));
+  EXPECT_EQ(page.comments().page().comments.size(), 2u);
+  EXPECT_FALSE(page.comments().page().continuation);  // paging ends quietly
 
-  page.selectCommentSort(int(CommentSort::Newest));
+  // A new order loads under the head of the old one, which goes with a failure.
+  page.comments().selectSort(int(CommentSort::Newest));
+  EXPECT_TRUE(page.comments().reloading());
+  EXPECT_TRUE(page.comments().headShown());
+  EXPECT_TRUE(page.comments().hasNewestSort());
   comments.answer("new-vid00000001", Error("next: HTTP status 403"));
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Failed; }));
-  EXPECT_EQ(page.commentsText(), "Could not load comments: next: HTTP status 403");
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Failed; }));
+  EXPECT_FALSE(page.comments().headShown());
+  EXPECT_EQ(page.comments().text(), "Could not load comments: next: HTTP status 403");
 }
 
 TEST_F(CommentsTest, APageOfTheOldOrderNeverLandsInTheNewOne) {
@@ -435,19 +440,19 @@ TEST_F(CommentsTest, APageOfTheOldOrderNeverLandsInTheNewOne) {
   // newly chosen order's list.
   auto& page = loaded_page();
   comments.answer("comments-vid00000001", comments_page({"top1", "top2"}, "top-more"));
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   page.nearEnd();
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
-  page.selectCommentSort(int(CommentSort::Newest));
+  page.comments().selectSort(int(CommentSort::Newest));
   ASSERT_TRUE(until([&] { return comments.waiting() == 2; }));
   comments.answer("new-vid00000001", comments_page({"new1"}, "new-more"));
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   comments.answer("top-more", comments_page({"top3"}, "top-more-2"));
   h.run_until([] { return false; }, 50ms);
-  ASSERT_EQ(page.comments_page().comments.size(), 1u);
-  EXPECT_EQ(page.comments_page().comments[0].id, "new1");
-  EXPECT_EQ(page.comments_page().continuation, "new-more");
-  EXPECT_FALSE(page.comments_loading());
+  ASSERT_EQ(page.comments().page().comments.size(), 1u);
+  EXPECT_EQ(page.comments().page().comments[0].id, "new1");
+  EXPECT_EQ(page.comments().page().continuation, "new-more");
+  EXPECT_FALSE(page.comments().comments_loading());
 }
 
 TEST_F(CommentsTest, RepliesLoadOncePerThreadAndAClosedThreadDropsItsAnswer) {
@@ -458,43 +463,43 @@ TEST_F(CommentsTest, RepliesLoadOncePerThreadAndAClosedThreadDropsItsAnswer) {
   first.comments[0].replies_continuation = "replies-c1";
   first.comments[0].reply_count_text = "3";
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
 
   // Closed before the answer: the answer opens nothing.
-  page.toggleReplies("c1");
-  page.toggleReplies("c1");
+  page.comments().toggleReplies("c1");
+  page.comments().toggleReplies("c1");
   comments.answer("replies-c1", comments_page({"r1", "r2"}, "replies-more"));
   h.run_until([] { return false; }, 50ms);
-  EXPECT_FALSE(page.replies().contains("c1"));
+  EXPECT_FALSE(page.comments().replies().contains("c1"));
 
   // Open, close and open again before the answers: the thread shows one page, once.
-  page.toggleReplies("c1");
-  page.toggleReplies("c1");
-  page.toggleReplies("c1");
+  page.comments().toggleReplies("c1");
+  page.comments().toggleReplies("c1");
+  page.comments().toggleReplies("c1");
   comments.answer("replies-c1", comments_page({"r1", "r2"}, "replies-more"));
   comments.answer("replies-c1", comments_page({"r1", "r2"}, "replies-more"));
-  ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().replies().at("c1").status == RepliesState::Status::Loaded; }));
   h.run_until([] { return false; }, 50ms);
-  EXPECT_EQ(page.replies().at("c1").replies.size(), 2u);
+  EXPECT_EQ(page.comments().replies().at("c1").replies.size(), 2u);
   EXPECT_EQ(comments.count(), 4u);
 
-  page.moreReplies("c1");
-  page.moreReplies("c1");
+  page.comments().moreReplies("c1");
+  page.comments().moreReplies("c1");
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
   h.process();
   EXPECT_EQ(comments.waiting(), 1u);
   comments.answer("replies-more", comments_page({"r3"}));
-  ASSERT_TRUE(until([&] { return page.replies().at("c1").replies.size() == 3; }));
+  ASSERT_TRUE(until([&] { return page.comments().replies().at("c1").replies.size() == 3; }));
   h.run_until([] { return false; }, 50ms);
-  EXPECT_EQ(page.replies().at("c1").replies.size(), 3u);
-  EXPECT_FALSE(page.replies().at("c1").continuation);
+  EXPECT_EQ(page.comments().replies().at("c1").replies.size(), 3u);
+  EXPECT_FALSE(page.comments().replies().at("c1").continuation);
 
   // A failed page replaces the thread; closing and opening loads again.
-  page.toggleReplies("c1");
-  page.toggleReplies("c1");
+  page.comments().toggleReplies("c1");
+  page.comments().toggleReplies("c1");
   comments.answer("replies-c1", Error("gone"));
-  ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Failed; }));
-  EXPECT_EQ(page.replies().at("c1").error, "gone");
+  ASSERT_TRUE(until([&] { return page.comments().replies().at("c1").status == RepliesState::Status::Failed; }));
+  EXPECT_EQ(page.comments().replies().at("c1").error, "gone");
 }
 
 // Five replies by A to E whose texts answer the one before: nested by their mentions, at most three
@@ -516,7 +521,7 @@ TEST_F(CommentsTest, RepliesNestByMentionAndEachBlockKnowsTheLinesBesideIt) {
   first.comments[0].replies_continuation = "replies-c1";
   first.comments[0].reply_count_text = "5";
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   struct Row {
     std::string key;
     int depth;
@@ -526,7 +531,7 @@ TEST_F(CommentsTest, RepliesNestByMentionAndEachBlockKnowsTheLinesBesideIt) {
   };
   auto rows = [&] {
     std::vector<Row> out;
-    for (const auto& v : page.commentRows()) {
+    for (const auto& v : page.comments().rows()) {
       QVariantMap m = v.toMap();
       Row r{CommentRowsModel::key_of(m).toStdString(), m["depth"].toInt(), m["last"].toBool(), {}};
       for (const auto& g : m["guides"].toList()) r.guides.push_back(g.toInt());
@@ -536,9 +541,9 @@ TEST_F(CommentsTest, RepliesNestByMentionAndEachBlockKnowsTheLinesBesideIt) {
   };
   for (auto [continuation, tail] :
        {std::pair{std::optional<std::string>("replies-more"), true}, std::pair{std::optional<std::string>(), false}}) {
-    page.toggleReplies("c1");
+    page.comments().toggleReplies("c1");
     comments.answer("replies-c1", mention_chain(continuation));
-    ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+    ASSERT_TRUE(until([&] { return page.comments().replies().at("c1").status == RepliesState::Status::Loaded; }));
     // A (1), B under A (2), C, D and E under B (3); A's block is the last one only without "Show
     // more replies" below it, so only then does its line stop at its elbow.
     std::vector<Row> want = {{"comment:c1", 0, false, {}},
@@ -550,7 +555,7 @@ TEST_F(CommentsTest, RepliesNestByMentionAndEachBlockKnowsTheLinesBesideIt) {
     if (tail) want.push_back({"more:c1", 1, true, {}});
     want.push_back({"comment:c2", 0, false, {}});
     EXPECT_EQ(rows(), want) << (tail ? "with more replies" : "without");
-    page.toggleReplies("c1");
+    page.comments().toggleReplies("c1");
   }
 }
 
@@ -561,32 +566,32 @@ TEST_F(CommentsTest, TimedModeCountsWhatPlaybackReachedAndLoadsUpTo400) {
                     test::comment_of("t3", "C", "1:06:40 the end"), test::comment_of("t4", "D", "no time")};
   first.continuation = "more-1";
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
-  page.toggleTimedComments();
-  EXPECT_EQ(page.timed_count(), 0u);
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
+  page.comments().toggleTimed();
+  EXPECT_EQ(page.comments().timed_count(), 0u);
   h.advance(500ms);
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));  // the tick looks for more timestamps
   auto more = comments_page({"x1"});
   more.comments[0].text = "back at 0:20";  // a later page's timestamps count too
   comments.answer("more-1", more);
-  ASSERT_TRUE(until([&] { return !page.comments_loading(); }));
+  ASSERT_TRUE(until([&] { return !page.comments().comments_loading(); }));
   player().seek(80);
   h.advance(500ms);
   ASSERT_DOUBLE_EQ(player().position(), 80);
-  EXPECT_EQ(page.timed_count(), 3u);
-  auto rows = page.commentRows();
+  EXPECT_EQ(page.comments().timed_count(), 3u);
+  auto rows = page.comments().rows();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].toMap()["timeText"], "1:15");  // the one reached last comes first
   EXPECT_TRUE(rows[0].toMap()["highlight"].toBool());
   EXPECT_EQ(rows[1].toMap()["timeText"], "0:20");
   EXPECT_EQ(rows[2].toMap()["timeText"], "0:10");
-  EXPECT_EQ(page.timedStatus(), "1 more later in the video");
+  EXPECT_EQ(page.comments().timedStatus(), "1 more later in the video");
   player().seek(5);  // backwards: the count goes down at the next tick
   h.advance(500ms);
-  EXPECT_EQ(page.timed_count(), 0u);
-  page.selectCommentSort(int(CommentSort::Top));
-  EXPECT_FALSE(page.timedComments());
-  EXPECT_EQ(page.timed_count(), 0u);
+  EXPECT_EQ(page.comments().timed_count(), 0u);
+  page.comments().selectSort(int(CommentSort::Top));
+  EXPECT_FALSE(page.comments().timed());
+  EXPECT_EQ(page.comments().timed_count(), 0u);
 }
 
 LiveChatBatch batch(std::vector<std::string> ids, std::optional<std::string> continuation, uint64_t timeout = 200) {

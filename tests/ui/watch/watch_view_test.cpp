@@ -90,15 +90,17 @@ TEST_F(WatchView, WideAndNarrowLayoutsWithDetailsAndComments) {
   first.comments[1].is_hearted = true;
   first.count_text = "1,234";
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   h.click(row_item("cr-btn-c1"));
   auto replies = comments_page({"r1", "r2"}, "replies-more");
   replies.comments[0].author = "Alice";
   replies.comments[1].author = "Bob";
   replies.comments[1].text = "@Alice agreed";
   comments.answer("replies-c1", replies);
-  ASSERT_TRUE(until(
-      [&] { return page.replies().contains("c1") && page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+  ASSERT_TRUE(until([&] {
+    return page.comments().replies().contains("c1") &&
+           page.comments().replies().at("c1").status == RepliesState::Status::Loaded;
+  }));
   h.process();
   EXPECT_TRUE(row_item("cr-more-c1")->isVisible());
   EXPECT_EQ(h.get("c-header")->property("text").toString(), "1,234 Comments");
@@ -148,7 +150,7 @@ TEST_F(WatchView, ALongCommentListKeepsOnlyTheRowsNearTheViewAndScrollsAsOnePage
   std::vector<std::string> ids;
   for (int i = 0; i < 300; ++i) ids.push_back("c" + std::to_string(i));
   comments.answer("comments-vid00000001", comments_page(ids, "more-1"));
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   QQuickItem* list = h.get("watch-scroll");
   ASSERT_TRUE(until([&] { return list->property("count").toInt() == 300 && comment_items(list) > 0; }));
   const double origin = list->property("originY").toDouble();
@@ -200,7 +202,7 @@ TEST_F(WatchView, AWidePageScrollsThroughCommentsOfUnlikeHeightsWithoutABindingL
   }
   first.continuation = "more-1";
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   QQuickItem* list = h.get("watch-scroll");
   ASSERT_TRUE(until([&] { return list->property("count").toInt() == 24 && comment_items(list) > 0; }));
   const double origin = list->property("originY").toDouble();
@@ -233,9 +235,9 @@ TEST_F(WatchView, ReplyThreadsHangFromTheirParentsAvatars) {
   first.comments[1].reply_count_text = "1";
   first.count_text = "3 comments";
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
-  page.toggleReplies("c1");
-  page.toggleReplies("c2");  // its answer is still on its way: a spinner under it
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
+  page.comments().toggleReplies("c1");
+  page.comments().toggleReplies("c2");  // its answer is still on its way: a spinner under it
   CommentsPage replies;
   const std::pair<const char*, const char*> chain[] = {{"A", "great video"}, {"B", "@A thanks!"},
                                                        {"C", "@b, agreed"},  {"D", "@C. no"},
@@ -243,7 +245,7 @@ TEST_F(WatchView, ReplyThreadsHangFromTheirParentsAvatars) {
   for (auto [name, text] : chain) replies.comments.push_back(test::comment_of(std::string("r") + name, name, text));
   replies.continuation = "replies-more";
   comments.answer("replies-c1", replies);
-  ASSERT_TRUE(until([&] { return page.replies().at("c1").status == RepliesState::Status::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().replies().at("c1").status == RepliesState::Status::Loaded; }));
   QQuickItem* list = h.get("watch-scroll");
   QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));  // ListView.Beginning
   EXPECT_TRUE(row_item("cr-more-c1")->isVisible());
@@ -257,14 +259,14 @@ TEST_F(WatchView, TimedCommentsShowTheirTimesAndABadgeSeeks) {
   first.comments = {test::comment_of("t1", "A", "at 0:10 look"), test::comment_of("t2", "B", "1:15 wow"),
                     test::comment_of("t3", "C", "1:06:40 the end")};
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   h.grab();  // a frame lays the chips out
   h.click(h.get("c-timed"));
-  ASSERT_TRUE(page.timedComments());
+  ASSERT_TRUE(page.comments().timed());
   player().seek(80);
   ASSERT_DOUBLE_EQ(player().position(), 80);
   h.advance(500ms);
-  ASSERT_EQ(page.timed_count(), 2u);
+  ASSERT_EQ(page.comments().timed_count(), 2u);
   QQuickItem* list = h.get("watch-scroll");
   QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));  // ListView.Beginning
   QQuickItem* reached_last = row_item("ctime-t2");
@@ -276,6 +278,91 @@ TEST_F(WatchView, TimedCommentsShowTheirTimesAndABadgeSeeks) {
   EXPECT_DOUBLE_EQ(player().position(), 10);
 }
 
+// Regression: switching the comments to Newest jumped the page back to the player: the head and the
+// rows went while the new order loaded, and the page, shorter than the place it was scrolled to,
+// moved up to its top.
+TEST_F(WatchView, ANewCommentsOrderLoadsUnderItsHeadWhereItWas) {
+  auto& page = shown(1280, 800, rich_details("vid00000001"));
+  std::vector<std::string> top_ids, new_ids;
+  for (int i = 0; i < 30; ++i) {
+    top_ids.push_back("t" + std::to_string(i));
+    new_ids.push_back("n" + std::to_string(i));
+  }
+  comments.answer("comments-vid00000001", comments_page(top_ids));
+  QQuickItem* list = h.get("watch-scroll");
+  ASSERT_TRUE(until([&] { return list->property("count").toInt() == 30 && comment_items(list) > 0; }));
+  h.grab();
+  QQuickItem* chip = h.get("c-new");
+  QQuickItem* main = h.get("watch-main");
+  auto y_in_view = [&](QQuickItem* item) { return item->mapToItem(list, {0, 0}).y(); };
+  // The head near the top of the view, the player scrolled away above it.
+  list->setProperty("contentY", list->property("contentY").toDouble() + y_in_view(chip) - 100);
+  h.process();
+  ASSERT_NEAR(y_in_view(chip), 100, 1);
+  const double main_y = y_in_view(main);
+  ASSERT_LT(main_y, -400);
+
+  h.click(chip);
+  for (int i = 0; i < 3; ++i) {
+    h.process();
+    h.grab();
+  }
+  EXPECT_EQ(comments.args().back(), "new-vid00000001");
+  EXPECT_EQ(page.comments().comments_status(), CommentsStatus::Loading);
+  EXPECT_TRUE(chip->isVisible());
+  EXPECT_TRUE(h.get("c-reloading")->isVisible());
+  EXPECT_NEAR(y_in_view(chip), 100, 1);
+  EXPECT_NEAR(y_in_view(main), main_y, 1);
+  h.screenshot("watch-comments-new-order-loading");
+
+  comments.answer("new-vid00000001", comments_page(new_ids));
+  ASSERT_TRUE(until([&] { return h.find("ca-n0") != nullptr; }));
+  h.grab();
+  EXPECT_EQ(h.find("ca-t0"), nullptr);
+  EXPECT_TRUE(chip->property("selected").toBool());
+  EXPECT_FALSE(h.get("c-reloading")->isVisible());
+  EXPECT_NEAR(y_in_view(chip), 100, 1);
+}
+
+// Regression: Tab never reached the comments: their authors, replies buttons and "Show more
+// replies" were not in the keyboard's order and Enter did not work them.
+TEST_F(WatchView, TabWalksTheCommentRowsInOrderAndEnterWorksThem) {
+  auto& page = shown(1280, 900, rich_details("vid00000001"));
+  CommentsPage first = comments_page({"c0", "c1", "c2"});
+  first.comments[0].replies_continuation = "replies-c0";
+  first.comments[0].reply_count_text = "2";
+  comments.answer("comments-vid00000001", first);
+  ASSERT_TRUE(until([&] { return h.find("ca-c2") != nullptr; }));
+  h.grab();
+  auto focused = [&] {
+    QQuickItem* f = h.window().activeFocusItem();
+    if (f && f->objectName().isEmpty()) f = f->parentItem();  // a control's key focus
+    return f ? f->objectName().toStdString() : std::string();
+  };
+  auto tab = [&] {
+    QTest::keyClick(&h.window(), Qt::Key_Tab);
+    h.process();
+    return focused();
+  };
+  // From the page's top, Tab reaches the first comment's author, then its replies button.
+  std::string f;
+  for (int i = 0; i < 60 && f != "ca-c0"; ++i) f = tab();
+  ASSERT_EQ(f, "ca-c0");
+  EXPECT_EQ(tab(), "cr-btn-c0");
+  QQuickItem* ring = nullptr;
+  for (QQuickItem* c : h.window().activeFocusItem()->childItems())
+    if (c->objectName() == "focus-ring") ring = c;
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
+  h.screenshot("watch-comment-focus");
+  QTest::keyClick(&h.window(), Qt::Key_Return);
+  h.process();
+  EXPECT_TRUE(page.comments().replies().contains("c0"));
+  EXPECT_EQ(comments.args().back(), "replies-c0");
+  EXPECT_EQ(tab(), "ca-c1");
+  EXPECT_EQ(tab(), "ca-c2");
+}
+
 TEST_F(WatchView, APageLongerThanTheViewAsksForNoFurtherPageUntilScrolledNearItsEnd) {
   // Regression: the check after an answer read the page's length before the answer was laid out,
   // so every page asked for the next related and comments pages as soon as their first ones came.
@@ -285,7 +372,7 @@ TEST_F(WatchView, APageLongerThanTheViewAsksForNoFurtherPageUntilScrolledNearIts
   std::vector<std::string> ids;
   for (int i = 0; i < 20; ++i) ids.push_back("c" + std::to_string(i));
   comments.answer("comments-vid00000001", comments_page(ids, "comments-2"));
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   h.process();
   h.grab();
   EXPECT_EQ(related.count(), 0u);
@@ -308,7 +395,7 @@ TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {
   for (int i = 1; i <= 7; ++i) lines += "line " + std::to_string(i) + "\n";
   first.comments[1].text = lines;
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   h.process();
   QString markup = row_item("ct-c1")->property("markup").toString();
   EXPECT_TRUE(markup.contains("https://yt3.ggpht.com/emoji")) << markup.toStdString();
@@ -358,7 +445,7 @@ TEST_F(WatchView, HostileTextsLayOutOnlyBoundedPieces) {
   first.comments[1].text = punctuation;
   first.comments[2].text = marks;
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   ASSERT_TRUE(row_item("ct-hx2"));
   h.hover(row_item("ct-hx1"));
   h.hover(row_item("ct-hx2"));
@@ -386,7 +473,7 @@ TEST_F(WatchView, ARightClickOnACommentOffersItsShownTextAndLinks) {
   auto first = comments_page({"c1"});
   first.comments[0].text = text;
   comments.answer("comments-vid00000001", first);
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   auto labels = [&] {
     std::vector<std::string> out;
     for (const auto& item : h.kit().menu()->items()) out.push_back(item.label);
@@ -617,7 +704,7 @@ TEST_F(WatchView, APageAtItsTopStaysThereWhileItsHeaderChangesOverLaidOutComment
   // page at its top moved under the view as the comments' head or the description grew.
   auto& page = shown(1280, 900, rich_details("vid00000001"));
   comments.answer("comments-vid00000001", comments_page({"c1", "c2", "c3"}));
-  ASSERT_TRUE(until([&] { return page.comments_status() == CommentsStatus::Loaded; }));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
   QQuickItem* list = h.get("watch-scroll");
   ASSERT_TRUE(until([&] { return comment_items(list) == 3; }));
   auto from_top = [&] { return list->property("contentY").toDouble() - list->property("originY").toDouble(); };

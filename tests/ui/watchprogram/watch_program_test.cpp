@@ -92,8 +92,8 @@ TEST_F(WatchProgram, AWatchLinkAtStartUpOpensThePageWithTheRecordedDetailsAndCom
   EXPECT_FALSE(page->details()->related.empty());
   ASSERT_TRUE(h.run_until([&] { return item("w-title") != nullptr; }));
   EXPECT_EQ(text_of("w-title").toStdString(), page->details()->title);
-  ASSERT_TRUE(h.run_until([&] { return page->comments_status() == watch::CommentsStatus::Loaded; }));
-  EXPECT_FALSE(page->comments_page().comments.empty());
+  ASSERT_TRUE(h.run_until([&] { return page->comments().comments_status() == watch::CommentsStatus::Loaded; }));
+  EXPECT_FALSE(page->comments().page().comments.empty());
   screenshot("watch-program");
 }
 
@@ -165,8 +165,8 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
 
   // Comments: the recorded first page, from the token of the details (and maybe its next page
   // already, should the page have come near its end meanwhile).
-  ASSERT_TRUE(h.run_until([&] { return page->comments_status() == watch::CommentsStatus::Loaded; }));
-  const CommentsPage top = page->comments_page();
+  ASSERT_TRUE(h.run_until([&] { return page->comments().comments_status() == watch::CommentsStatus::Loaded; }));
+  const CommentsPage top = page->comments().page();
   const auto top_ids = ids_of(recorded_comments("innertube/comments/comments-top-pinned-2026-01.json").comments);
   ASSERT_GE(top.comments.size(), top_ids.size());
   auto shown_ids = ids_of(top.comments);
@@ -187,11 +187,11 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   answer_token(next_token, read_fixture("innertube/comments/comments-legacy-renderer-2024-03-26.json"));
   click("c-new");
   ASSERT_TRUE(h.run_until([&] {
-    return page->comments_status() == watch::CommentsStatus::Loaded &&
-           page->comments_page().comments.size() >= newest.comments.size() &&
-           page->comments_page().comments.front().id == newest.comments.front().id;
+    return page->comments().comments_status() == watch::CommentsStatus::Loaded &&
+           page->comments().page().comments.size() >= newest.comments.size() &&
+           page->comments().page().comments.front().id == newest.comments.front().id;
   }));
-  EXPECT_EQ(page->commentSort(), int(watch::CommentSort::Newest));
+  EXPECT_EQ(page->comments().sort(), int(watch::CommentSort::Newest));
   EXPECT_EQ(requests_with("/youtubei/v1/next", *top.newest_token), 1u);
 
   // A reply thread: its button loads the replies under the comment, with "Show more replies".
@@ -205,10 +205,10 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   ASSERT_TRUE(scroll_to("cr-btn-" + thread));
   click("cr-btn-" + thread);
   ASSERT_TRUE(h.run_until([&] {
-    auto it = page->replies().find(with_replies->id);
-    return it != page->replies().end() && it->second.status == watch::RepliesState::Status::Loaded;
+    auto it = page->comments().replies().find(with_replies->id);
+    return it != page->comments().replies().end() && it->second.status == watch::RepliesState::Status::Loaded;
   }));
-  EXPECT_EQ(ids_of(page->replies().at(with_replies->id).replies), ids_of(replies.comments));
+  EXPECT_EQ(ids_of(page->comments().replies().at(with_replies->id).replies), ids_of(replies.comments));
   ASSERT_TRUE(scroll_to("cr-more-" + thread));
   EXPECT_TRUE(item(QString::fromStdString("ct-" + replies.comments.back().id)));
   screenshot("watch-comments-replies");
@@ -216,10 +216,10 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   // The next page: scrolled near the end, the page asks for it and appends it.
   ASSERT_TRUE(h.run_until([&] {
     wheel_over_page(-480);
-    return page->comments_page().comments.size() == newest.comments.size() + more.comments.size();
-  })) << page->comments_page().comments.size()
+    return page->comments().page().comments.size() == newest.comments.size() + more.comments.size();
+  })) << page->comments().page().comments.size()
       << " comments after " << requests_with("/youtubei/v1/next", next_token) << " requests for the next page";
-  EXPECT_EQ(page->comments_page().comments.back().id, more.comments.back().id);
+  EXPECT_EQ(page->comments().page().comments.back().id, more.comments.back().id);
   EXPECT_EQ(requests_with("/youtubei/v1/next", next_token), 1u);
 }
 

@@ -3,8 +3,10 @@ import Kelvarin
 
 // One row of the comments list: a comment, a reply (indented under its thread), a timed comment
 // with its time badge, or a thread's spinner, error or "Show more replies". `page` answers the
-// row's clicks (toggleReplies, moreReplies, openCommentAuthor, seekToCommentTime); `idPrefix` leads
-// the element ids ("s" on the Shorts page: "sct-{id}", "scr-btn-{id}", ...).
+// row's clicks (toggleReplies, moreReplies, openCommentAuthor, seekToCommentTime): the watch page's
+// comments or the Shorts page; `idPrefix` leads the element ids ("s" on the Shorts page:
+// "sct-{id}", "scr-btn-{id}", ...). The author, the replies button, "Show more replies" and the
+// time badge take part in the keyboard's order (Tab, Enter or Space).
 Item {
     id: rowItem
     property var row: ({})
@@ -120,6 +122,7 @@ Item {
             color: Pal.link
             font.pixelSize: 0.875 * Ui.rem
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: rowItem.page.moreReplies(rowItem.row.id) }
+            KeyFocus { onActivated: rowItem.page.moreReplies(rowItem.row.id) }
         }
     }
     Component {
@@ -144,6 +147,7 @@ Item {
                     font.weight: Font.Medium
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: rowItem.page.seekToCommentTime(rowItem.row.seconds) }
+                KeyFocus { onActivated: rowItem.page.seekToCommentTime(rowItem.row.seconds) }
             }
             Row {
                 spacing: Ui.rem
@@ -179,6 +183,7 @@ Item {
                                 font.weight: Font.DemiBold
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: rowItem.page.openCommentAuthor(rowItem.row.authorChannelId || "") }
+                            KeyFocus { onActivated: rowItem.page.openCommentAuthor(rowItem.row.authorChannelId || "") }
                         }
                         Icon { visible: rowItem.row.isVerified === true; name: "badge-check"; width: 0.75 * Ui.rem; height: 0.75 * Ui.rem; color: Pal.text_secondary }
                         Text { text: rowItem.row.publishedText || ""; textFormat: Text.PlainText; color: Pal.text_secondary; font.pixelSize: 0.75 * Ui.rem }
@@ -213,6 +218,7 @@ Item {
                             Text { text: rowItem.row.repliesText || ""; textFormat: Text.PlainText; color: Pal.link; font.pixelSize: 0.875 * Ui.rem; font.weight: Font.Medium }
                         }
                         MouseArea { id: repliesArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: rowItem.page.toggleReplies(rowItem.row.id) }
+                        KeyFocus { onActivated: rowItem.page.toggleReplies(rowItem.row.id) }
                     }
                 }
             }

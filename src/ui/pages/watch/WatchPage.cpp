@@ -100,22 +100,26 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
       m_toasts(ui.toasts()),
       m_jobs(std::move(jobs)) {
   m_session.add_page(*this);
-  m_comment_model = new CommentRowsModel(this);
+  m_comments =
+      new WatchComments(WatchComments::Jobs{m_jobs.comments,
+                                            [navigate = m_jobs.navigate](std::string id) {
+                                              if (navigate) navigate(route::Channel{std::move(id)});
+                                            }},
+                        WatchComments::Parts{ui.executor(), ui.scheduler(), m_settings, m_player.player()}, this);
+  connect(m_comments, &WatchComments::changed, this, &WatchPage::count_render);
   m_chat = new WatchChat(WatchChat::Jobs{m_jobs.live_chat, m_jobs.send_chat, m_jobs.signed_in}, ui.executor(),
                          ui.scheduler(), ui.toasts(), this);
   connect(m_chat, &WatchChat::changed, this, &WatchPage::count_render);
   m_rating = new WatchRating(m_video_id, WatchRating::Parts{m_store, m_settings, ui.executor(), m_toasts},
                              WatchRating::Jobs{m_jobs.votes, m_jobs.rate, m_jobs.signed_in}, this);
   connect(m_rating, &WatchRating::changed, this, &WatchPage::count_render);
-  connect(this, &WatchPage::commentsChanged, this, &WatchPage::queue_comment_model_update);
   m_local_queue = read_local_queue(m_store, m_playlist_id);
   open_in_player(m_player.player(), m_video_id, m_local_queue, route.start);
   connect(&m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
   connect(&m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
   connect(&m_shell.events(), &ShellEvents::layoutChanged, this, &WatchPage::fullscreenChanged);
   for (auto redraw : {&WatchPage::fullscreenChanged, &WatchPage::detailsChanged, &WatchPage::subscribedChanged,
-                      &WatchPage::queueChanged, &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged,
-                      &WatchPage::commentsChanged})
+                      &WatchPage::queueChanged, &WatchPage::chaptersChanged, &WatchPage::currentChapterChanged})
     connect(this, redraw, this, &WatchPage::count_render);
   m_session.set_next_video(std::nullopt);
   m_session.set_chapters_panel_open(false);
@@ -182,11 +186,7 @@ void WatchPage::reload_failed_parts() {
     start_loads();
     return;
   }
-  if (m_comments_status == CommentsStatus::Failed && m_details && m_details->comments_continuation &&
-      !m_settings.current()->hide_comments) {
-    m_comment_sort = CommentSort::Top;
-    load_comments(*m_details->comments_continuation, false);
-  }
+  m_comments->reload_failed();
 }
 
 void WatchPage::play_next() {
@@ -215,7 +215,7 @@ void WatchPage::refresh() {
   m_rating->reread();
   m_chat->reread();
   emit chaptersChanged();
-  emit commentsChanged();
+  m_comments->reread();
 }
 
 void WatchPage::on_player_changed() {
@@ -275,7 +275,6 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
     }
     m_session.set_next_video(std::move(candidate));
   }
-  std::optional<std::string> comments_token = w.comments_continuation;
   m_details = std::move(w);
   m_details_status = DetailsStatus::Loaded;
   m_rating->set_like_text(m_details->like_text);
@@ -283,7 +282,8 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   emit detailsChanged();
   emit queueChanged();  // the queue's title is the playlist's of the details
   if (m_details->live_chat) m_chat->start(m_details->channel_id, m_video_id, *m_details->live_chat);
-  if (comments_token && !m_settings.current()->hide_comments) load_comments(*comments_token, false);
+  m_comments->start(CommentsSource{m_details->comments_continuation, m_details->comments_top_token,
+                                   m_details->comments_newest_token, m_details->comment_count_text});
   refresh();
 }
 
@@ -301,14 +301,7 @@ void WatchPage::rebuild_details_lists() {
 }
 
 void WatchPage::nearEnd() {
-  if (m_comments_status == CommentsStatus::Loaded && m_comments.continuation && !m_comments_loading) {
-    m_comments_loading = true;
-    emit commentsChanged();
-    QPointer<WatchPage> self(this);
-    m_scheduler.post([self, token = *m_comments.continuation] {
-      if (self) self->load_comments(token, true);
-    });
-  }
+  m_comments->near_end();
   if (m_details_status == DetailsStatus::Loaded && m_details->related_continuation && !m_related_loading) {
     set_related_loading(true);
     QPointer<WatchPage> self(this);
@@ -563,18 +556,12 @@ void WatchPage::start_chapter_tick() {
   tick_later(m_chapter_task);
 }
 
-// Every 500 ms while its loop is the current one: the chapter or the timed comments tick.
+// Every 500 ms while its loop is the current one.
 void WatchPage::tick_later(uint64_t task) {
   QPointer<WatchPage> self(this);
   m_scheduler.post_after(500ms, [self, task] {
-    if (!self) return;
-    if (task == self->m_chapter_task) {
-      self->check_chapter();
-    } else if (task == self->m_timed_task) {
-      self->timed_tick();
-    } else {
-      return;
-    }
+    if (!self || task != self->m_chapter_task) return;
+    self->check_chapter();
     self->tick_later(task);
   });
 }
@@ -590,198 +577,6 @@ void WatchPage::check_chapter() {
 void WatchPage::seekAndShow(double seconds) {
   if (auto* p = player()) p->seek_and_resume(seconds);
   emit scrollToTopRequested();
-}
-
-void WatchPage::seekToCommentTime(double seconds) {
-  if (auto* p = player()) p->seek_and_resume(seconds);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Comments
-
-void WatchPage::load_comments(std::string token, bool append) {
-  // Every fresh load starts a new generation: pages of an older order never land in the new list.
-  if (!append) {
-    m_comments_loading = false;
-    m_comments_status = CommentsStatus::Loading;
-    m_comments = {};
-    m_timed_index.reset();
-    ++m_comments_generation;
-    emit commentsChanged();
-  }
-  run_on_worker(
-      this, m_ui.executor(), [job = m_jobs.comments, token = std::move(token)] { return job(token); },
-      [this, generation = m_comments_generation, append](Result<CommentsPage> r) {
-        apply_comments(generation, append, std::move(r));
-      });
-}
-
-void WatchPage::apply_comments(uint64_t generation, bool append, Result<CommentsPage> result) {
-  if (generation != m_comments_generation) return;
-  m_comments_loading = false;
-  if (!result) {
-    if (!append) {
-      m_comments_status = CommentsStatus::Failed;
-      m_comments_error = friendly_error_text(result.error().to_string());
-    } else if (m_comments_status == CommentsStatus::Loaded) {
-      m_comments.continuation.reset();
-    }
-  } else if (append) {
-    if (m_comments_status == CommentsStatus::Loaded) {
-      for (auto& c : result->comments) m_comments.comments.push_back(std::move(c));
-      m_timed_index.reset();
-      m_comments.continuation = result->continuation;
-    }
-  } else {
-    CommentsPage page = std::move(result).value();
-    if (!page.top_token && !page.newest_token && m_details) {
-      page.top_token = m_details->comments_top_token;
-      page.newest_token = m_details->comments_newest_token;
-    }
-    m_comments = std::move(page);
-    m_timed_index.reset();
-    m_comments_status = CommentsStatus::Loaded;
-  }
-  emit commentsChanged();
-  refresh();
-}
-
-void WatchPage::selectCommentSort(int sort) {
-  CommentSort s = sort == int(CommentSort::Newest) ? CommentSort::Newest : CommentSort::Top;
-  std::optional<std::string> token = s == CommentSort::Newest ? m_comments.newest_token : m_comments.top_token;
-  if (!token) return;
-  m_comment_sort = s;
-  m_timed = false;
-  m_timed_count = 0;
-  m_timed_task = 0;
-  load_comments(*token, false);
-}
-
-void WatchPage::toggleTimedComments() {
-  m_timed = !m_timed;
-  m_timed_count = 0;
-  m_timed_task = 0;
-  if (m_timed) start_timed_tick();
-  emit commentsChanged();
-}
-
-void WatchPage::start_timed_tick() {
-  m_timed_task = ++m_tasks;
-  tick_later(m_timed_task);
-}
-
-// The timed comments of the loaded list, found once per change of the list rather than once per
-// tick and draw.
-const std::vector<TimedComment>& WatchPage::timed_index() const {
-  if (!m_timed_index) m_timed_index = collect_timed_comments(m_comments.comments);
-  return *m_timed_index;
-}
-
-void WatchPage::timed_tick() {
-  if (m_comments_status != CommentsStatus::Loaded) return;
-  auto* p = player();
-  uint64_t reached = timed_comments_until(timed_index(), p ? p->position() : 0);
-  if (m_comments.continuation && !m_comments_loading && m_comments.comments.size() < kTimedLoadLimit) {
-    m_comments_loading = true;
-    load_comments(*m_comments.continuation, true);
-  }
-  if (reached != m_timed_count) {
-    m_timed_count = reached;
-    emit commentsChanged();
-  }
-}
-
-QString WatchPage::commentsText() const {
-  auto settings = m_settings.current();
-  if (settings->hide_comments) return {};
-  if (m_comments_status == CommentsStatus::Absent)
-    return m_details && !m_details->comments_continuation ? qs(kelvarin::tr("Comments are turned off.")) : QString();
-  if (m_comments_status == CommentsStatus::Failed) return qs(tr_fmt("Could not load comments: {0}", m_comments_error));
-  return {};
-}
-
-QString WatchPage::commentsHeader() const {
-  return qs(comments_header(m_comments.count_text, m_details ? m_details->comment_count_text : std::nullopt));
-}
-
-QString WatchPage::timedStatus() const {
-  if (!m_timed || m_comments_status != CommentsStatus::Loaded) return {};
-  const auto& timed = timed_index();
-  auto* p = player();
-  size_t shown = timed_comments_until(timed, p ? p->position() : 0);
-  return qs(timed_status(timed.size(), shown, m_comments.comments.size(), m_comments.continuation.has_value()));
-}
-
-QVariantList WatchPage::commentRows() const {
-  QVariantList rows;
-  if (m_comments_status != CommentsStatus::Loaded || m_settings.current()->hide_comments) return rows;
-  if (m_timed) {
-    const auto& timed = timed_index();
-    auto* p = player();
-    size_t shown = timed_comments_until(timed, p ? p->position() : 0);
-    for (size_t i = shown; i-- > 0;) {
-      QVariantMap row = comment_map(m_comments.comments[timed[i].index]);
-      row["row"] = "timed";
-      row["depth"] = 0;
-      row["seconds"] = timed[i].seconds;
-      row["timeText"] = qs(clock_text(timed[i].seconds));
-      row["highlight"] = i + 1 == shown;
-      rows.append(row);
-    }
-    return rows;
-  }
-  return comment_thread_rows(m_comments.comments, m_replies.entries());
-}
-
-// Several changes in one turn (an answer, then the refresh that follows it) update the rows once.
-void WatchPage::queue_comment_model_update() {
-  if (m_comment_model_queued) return;
-  m_comment_model_queued = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        m_comment_model_queued = false;
-        m_comment_model->update(commentRows());
-      },
-      Qt::QueuedConnection);
-}
-
-void WatchPage::toggleReplies(const QString& comment_id) {
-  std::string id = comment_id.toStdString();
-  if (m_replies.close(id)) {
-    emit commentsChanged();
-    return;
-  }
-  for (const auto& c : m_comments.comments)
-    if (c.id == id && c.replies_continuation) {
-      load_replies(id, *c.replies_continuation);
-      return;
-    }
-}
-
-void WatchPage::moreReplies(const QString& comment_id) {
-  auto it = m_replies.entries().find(comment_id.toStdString());
-  if (it == m_replies.entries().end() || !it->second.continuation) return;
-  load_replies(it->first, *it->second.continuation);
-}
-
-void WatchPage::load_replies(const std::string& comment_id, std::string token) {
-  const uint64_t request = m_replies.begin(comment_id);
-  if (!request) return;
-  emit commentsChanged();
-  run_on_worker(
-      this, m_ui.executor(), [job = m_jobs.comments, token = std::move(token)] { return job(token); },
-      [this, comment_id, request](Result<CommentsPage> r) { apply_replies(comment_id, request, std::move(r)); });
-}
-
-void WatchPage::apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result) {
-  if (!m_replies.apply(comment_id, request, std::move(result))) return;
-  emit commentsChanged();
-  refresh();
-}
-
-void WatchPage::openCommentAuthor(const QString& channel_id) {
-  if (!channel_id.isEmpty()) m_jobs.navigate(route::Channel{channel_id.toStdString()});
 }
 
 }  // namespace kelvarin::ui::watch

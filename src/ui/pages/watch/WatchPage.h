@@ -1,9 +1,9 @@
 #pragma once
 // The watch page: one video in the shared Player, with its details (title, channel, counts,
-// description, chapters), the related videos and the next video, the comments with their replies
-// and the timed mode, and the Player's queue; the rating (WatchRating) and the live chat (WatchChat)
-// are its child objects, which their views bind to as page.rating and page.chat. WatchPage.qml
-// draws it; every click calls one method here or in a child.
+// description, chapters), the related videos and the next video, and the Player's queue; the
+// comments with their replies and the timed mode (WatchComments), the rating (WatchRating) and the
+// live chat (WatchChat) are its child objects, which their views bind to as page.comments,
+// page.rating and page.chat. WatchPage.qml draws it; every click calls one method here or in a child.
 //
 // Opening: the page tells the Player to play its video (keeping, replacing or emptying the queue) or,
 // when the Player already plays it, only seeks to the link's start. Its loads run on the worker and
@@ -25,9 +25,8 @@
 #include "ui/app/WatchSession.h"
 #include "ui/kit/Changes.h"
 #include "ui/pages/watch/ChatMessageList.h"
-#include "ui/pages/watch/CommentRowsModel.h"
-#include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/WatchChat.h"
+#include "ui/pages/watch/WatchComments.h"
 #include "ui/pages/watch/WatchRating.h"
 #include "ui/pages/watch/WatchRules.h"
 
@@ -75,8 +74,6 @@ struct WatchJobs {
 };
 
 enum class DetailsStatus { Loading = 0, Loaded = 1, Failed = 2 };
-enum class CommentsStatus { Absent = 0, Loading = 1, Loaded = 2, Failed = 3 };
-enum class CommentSort { Top = 0, Newest = 1 };
 
 class WatchPage final : public PageObject, public WatchSession::Page {
   Q_OBJECT
@@ -112,20 +109,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(bool chaptersPanelOpen READ chaptersPanelOpen NOTIFY chaptersChanged)
   Q_PROPERTY(int currentChapter READ currentChapter NOTIFY currentChapterChanged)
   Q_PROPERTY(QVariantList playerChapters READ playerChapters NOTIFY chaptersChanged)
-  // comments
-  Q_PROPERTY(int commentsStatus READ commentsStatus NOTIFY commentsChanged)
-  Q_PROPERTY(QString commentsText READ commentsText NOTIFY commentsChanged)
-  Q_PROPERTY(QString commentsHeader READ commentsHeader NOTIFY commentsChanged)
-  Q_PROPERTY(bool hasTopSort READ hasTopSort NOTIFY commentsChanged)
-  Q_PROPERTY(bool hasNewestSort READ hasNewestSort NOTIFY commentsChanged)
-  Q_PROPERTY(int commentSort READ commentSort NOTIFY commentsChanged)
-  Q_PROPERTY(bool timedComments READ timedComments NOTIFY commentsChanged)
-  Q_PROPERTY(bool commentsLoadingMore READ commentsLoadingMore NOTIFY commentsChanged)
-  Q_PROPERTY(QVariantList commentRows READ commentRows NOTIFY commentsChanged)
-  // The same rows as a list model (the view's ListView), brought up to date once per turn of the
-  // event loop after the comments change.
-  Q_PROPERTY(kelvarin::ui::watch::CommentRowsModel* commentModel READ commentModel CONSTANT)
-  Q_PROPERTY(QString timedStatus READ timedStatus NOTIFY commentsChanged)
+  // the comments, their reply threads and the timed mode
+  Q_PROPERTY(kelvarin::ui::watch::WatchComments* comments READ commentsObject CONSTANT)
   // live chat
   Q_PROPERTY(kelvarin::ui::watch::WatchChat* chat READ chat CONSTANT)
 
@@ -146,12 +131,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   const std::optional<WatchNext>& details() const { return m_details; }
   const std::optional<LocalQueue>& local_queue() const { return m_local_queue; }
   WatchRating& rating() { return *m_rating; }
-  CommentsStatus comments_status() const { return m_comments_status; }
-  const CommentsPage& comments_page() const { return m_comments; }
-  const std::map<std::string, RepliesState>& replies() const { return m_replies.entries(); }
-  bool comments_loading() const { return m_comments_loading; }
   bool related_loading() const { return m_related_loading; }
-  uint64_t timed_count() const { return m_timed_count; }
+  WatchComments& comments() { return *m_comments; }
   WatchChat& live_chat() { return *m_chat; }
   bool shown() const { return m_shown; }
 
@@ -188,17 +169,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   bool chaptersPanelOpen() const;
   int currentChapter() const { return m_current_chapter ? int(*m_current_chapter) : -1; }
   QVariantList playerChapters() const;
-  int commentsStatus() const { return int(m_comments_status); }
-  QString commentsText() const;
-  QString commentsHeader() const;
-  bool hasTopSort() const { return m_comments.top_token.has_value(); }
-  bool hasNewestSort() const { return m_comments.newest_token.has_value(); }
-  int commentSort() const { return int(m_comment_sort); }
-  bool timedComments() const { return m_timed; }
-  bool commentsLoadingMore() const { return m_comments_loading && m_comments.continuation.has_value(); }
-  QVariantList commentRows() const;
-  CommentRowsModel* commentModel() const { return m_comment_model; }
-  QString timedStatus() const;
+  WatchComments* commentsObject() const { return m_comments; }
   WatchChat* chat() const { return m_chat; }
 
   // The page is drawn (its view is visible) or not: chat polling pauses while it is not.
@@ -225,7 +196,6 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_INVOKABLE void openChaptersPanel();
   Q_INVOKABLE void closeChaptersPanel();
   Q_INVOKABLE void seekAndShow(double seconds);
-  Q_INVOKABLE void seekToCommentTime(double seconds);
   Q_INVOKABLE void openRelated(int index);
   Q_INVOKABLE void toggleAutoplay();
 
@@ -233,18 +203,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_INVOKABLE void shuffleQueue();
   Q_INVOKABLE void clearQueue();
 
-  Q_INVOKABLE void selectCommentSort(int sort);
-  Q_INVOKABLE void toggleTimedComments();
-  Q_INVOKABLE void toggleReplies(const QString& comment_id);
-  Q_INVOKABLE void moreReplies(const QString& comment_id);
-  Q_INVOKABLE void openCommentAuthor(const QString& channel_id);
-
-  // The comments load of the first page (`append` false: replaces the list) or the next one.
-  void load_comments(std::string token, bool append);
-  void load_replies(const std::string& comment_id, std::string token);
-  // One chapter and timed-comments tick (the timers call these every 500 ms).
+  // One chapter tick (the timer calls it every 500 ms).
   void check_chapter();
-  void timed_tick();
 
  Q_SIGNALS:
   void fullscreenChanged();
@@ -255,7 +215,6 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void queueChanged();
   void chaptersChanged();
   void currentChapterChanged();
-  void commentsChanged();
   // Asks the view to scroll the page to its top (the player into view).
   void scrollToTopRequested();
   // Asks the queue list to show this row at its top.
@@ -266,15 +225,10 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void apply_watch_next(Result<WatchNext> result);
   void apply_related_page(Result<ItemPage> result);
   void set_related_loading(bool loading);
-  void apply_comments(uint64_t generation, bool append, Result<CommentsPage> result);
-  void apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result);
   void start_chapter_tick();
-  void start_timed_tick();
   void tick_later(uint64_t task);
   void on_player_changed();
-  void queue_comment_model_update();
   void count_render();
-  const std::vector<TimedComment>& timed_index() const;
   QVariantMap related_map(size_t index) const;
   void rebuild_details_lists();
   VideoItem action_item() const;
@@ -307,24 +261,11 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   size_t m_player_chapter_count = 0;
   std::optional<size_t> m_current_chapter;
   uint64_t m_chapter_task = 0;  // the running tick's number; 0 while none runs
+  uint64_t m_tasks = 0;         // numbers the tick's loops
 
-  CommentsStatus m_comments_status = CommentsStatus::Absent;
-  CommentsPage m_comments;
-  std::string m_comments_error;
-  bool m_comments_loading = false;
-  uint64_t m_comments_generation = 0;
-  CommentSort m_comment_sort = CommentSort::Top;
-  ReplyThreads m_replies;
-  CommentRowsModel* m_comment_model = nullptr;
-  bool m_comment_model_queued = false;
-  bool m_timed = false;
-  uint64_t m_timed_task = 0;
-  uint64_t m_timed_count = 0;
-  mutable std::optional<std::vector<TimedComment>> m_timed_index;  // of m_comments, made when first needed
-  uint64_t m_tasks = 0;                                            // numbers the timer loops
-
-  WatchChat* m_chat = nullptr;      // a child of the page
-  WatchRating* m_rating = nullptr;  // a child of the page
+  WatchComments* m_comments = nullptr;  // a child of the page
+  WatchChat* m_chat = nullptr;          // a child of the page
+  WatchRating* m_rating = nullptr;      // a child of the page
 
   bool m_render_counted = false;  // this turn of the event loop already counted a render
 };

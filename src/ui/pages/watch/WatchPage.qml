@@ -80,7 +80,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         interactive: false  // the wheel, the keys and the scrollbar move it
-        model: root.page ? root.page.commentModel : null
+        model: root.page ? root.page.comments.model : null
 
         // Near the end (the kit's rule, ListEnd) the next pages load.
         ListEnd { id: listEnd; target: list; onReached: Qt.callLater(list.askForMore) }
@@ -156,7 +156,7 @@ Item {
                             width: parent.width
                             visible: AppSettings.hide_comments !== true
                             active: root.filled
-                            sourceComponent: WatchComments { page: root.page }
+                            sourceComponent: WatchCommentsHead { comments: root.page.comments }
                         }
                     }
                 }
@@ -185,7 +185,9 @@ Item {
                 width: root.sizes.mainWidth
                 row: rowHolder.rowData
                 topGap: rowHolder.gap
-                page: root.page
+                page: root.page ? root.page.comments : null
+                // While a new order loads, the old rows keep their place (the page does not move) unseen.
+                visible: !(root.page && root.page.comments.reloading)
             }
         }
 
@@ -193,7 +195,7 @@ Item {
             id: foot
             width: list.width
             property alias sideSlot: footSlot
-            readonly property bool loadingMore: root.page !== null && root.page.commentsLoadingMore
+            readonly property bool loadingMore: root.page !== null && root.page.comments.loadingMore
             readonly property real mainBottom: loadingMore ? moreSpinner.y + moreSpinner.height : 0
             // Wide: down to the end of the longer column; narrow: the side column below the comments.
             readonly property real wantedHeight: (root.sizes.wide
