@@ -134,7 +134,7 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
   });
   // A DeArrow title that a card's lookup brings for this video shows at once.
   connect(&ui.cards(), &CardServices::brandingArrived, this, [this](const QString& id) {
-    if (m_details && id.toStdString() == m_video_id) emit detailsChanged();
+    if (details() && id.toStdString() == m_video_id) emit detailsChanged();
   });
   m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
     if (change.changed(StoreList::KeyValue)) m_rating->reread();
@@ -179,9 +179,7 @@ void WatchPage::on_player_event(int event) {
 void WatchPage::reload_failed_parts() {
   auto* p = player();
   if (!p || !p->video() || p->video()->id != m_video_id) return;
-  if (m_details_status == DetailsStatus::Failed) {
-    m_details_status = DetailsStatus::Loading;
-    m_details_error.clear();
+  if (m_model.retry_failed()) {
     emit detailsChanged();
     start_loads();
     return;
@@ -254,13 +252,12 @@ void WatchPage::setShown(bool shown) {
 
 void WatchPage::apply_watch_next(Result<WatchNext> result) {
   if (!result) {
-    m_details_status = DetailsStatus::Failed;
-    m_details_error = friendly_error_text(result.error().to_string());
+    m_model.apply_details(std::move(result));
     emit detailsChanged();
     refresh();
     return;
   }
-  WatchNext w = std::move(result).value();
+  const WatchNext& w = *result;
   auto* p = player();
   bool playing = p && p->video() && p->video()->id == w.id;
   if (p) update_player_from_details(*p, w, m_jobs.record_history);
@@ -275,23 +272,23 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
     }
     m_session.set_next_video(std::move(candidate));
   }
-  m_details = std::move(w);
-  m_details_status = DetailsStatus::Loaded;
-  m_rating->set_like_text(m_details->like_text);
+  m_model.apply_details(std::move(result));
+  const WatchNext& loaded = *details();
+  m_rating->set_like_text(loaded.like_text);
   rebuild_details_lists();
   emit detailsChanged();
   emit queueChanged();  // the queue's title is the playlist's of the details
-  if (m_details->live_chat) m_chat->start(m_details->channel_id, m_video_id, *m_details->live_chat);
-  m_comments->start(CommentsSource{m_details->comments_continuation, m_details->comments_top_token,
-                                   m_details->comments_newest_token, m_details->comment_count_text});
+  if (loaded.live_chat) m_chat->start(loaded.channel_id, m_video_id, *loaded.live_chat);
+  m_comments->start(CommentsSource{loaded.comments_continuation, loaded.comments_top_token,
+                                   loaded.comments_newest_token, loaded.comment_count_text});
   refresh();
 }
 
 void WatchPage::rebuild_details_lists() {
   m_chapter_list.clear();
-  if (!m_details) return;
-  for (size_t i = 0; i < m_details->chapters.size(); ++i) {
-    const auto& c = m_details->chapters[i];
+  if (!details()) return;
+  for (size_t i = 0; i < details()->chapters.size(); ++i) {
+    const auto& c = details()->chapters[i];
     m_chapter_list.append(QVariantMap{{"index", int(i)},
                                       {"title", shown_line(c.title)},
                                       {"thumbnail", qs(c.thumbnail)},
@@ -302,7 +299,7 @@ void WatchPage::rebuild_details_lists() {
 
 void WatchPage::nearEnd() {
   m_comments->near_end();
-  if (m_details_status == DetailsStatus::Loaded && m_details->related_continuation && !m_related_loading) {
+  if (m_model.related_more()) {
     set_related_loading(true);
     QPointer<WatchPage> self(this);
     m_scheduler.post([self] {
@@ -312,60 +309,50 @@ void WatchPage::nearEnd() {
 }
 
 void WatchPage::loadMoreRelated() {
-  if (m_details_status != DetailsStatus::Loaded || !m_details->related_continuation) {
-    set_related_loading(false);
-    return;
-  }
-  set_related_loading(true);
+  const bool was_loading = m_model.related_loading();
+  std::optional<std::string> token = m_model.begin_related();
+  if (m_model.related_loading() != was_loading) emit relatedLoadingChanged();
+  if (!token) return;
   run_on_worker(
-      this, m_ui.executor(),
-      [job = m_jobs.related_page, token = *m_details->related_continuation] { return job(token); },
+      this, m_ui.executor(), [job = m_jobs.related_page, token = std::move(*token)] { return job(token); },
       [this](Result<ItemPage> r) { apply_related_page(std::move(r)); });
 }
 
 void WatchPage::set_related_loading(bool loading) {
-  if (loading == m_related_loading) return;
-  m_related_loading = loading;
-  emit relatedLoadingChanged();
+  if (m_model.set_related_loading(loading)) emit relatedLoadingChanged();
 }
 
 void WatchPage::apply_related_page(Result<ItemPage> result) {
-  set_related_loading(false);
-  if (m_details_status == DetailsStatus::Loaded) {
-    if (result) {
-      for (auto& item : result->items) m_details->related.push_back(std::move(item));
-      m_details->related_continuation = result->continuation;
-    } else {
-      m_details->related_continuation.reset();
-    }
-  }
+  const bool was_loading = m_model.related_loading();
+  m_model.apply_related(std::move(result));
+  if (was_loading) emit relatedLoadingChanged();
   emit detailsChanged();
   refresh();
 }
 
 QVariantMap WatchPage::related_map(size_t index) const {
-  QVariantMap m = item_map(m_details->related[index]);
+  QVariantMap m = item_map(details()->related[index]);
   m["index"] = int(index);
   return m;
 }
 
 QVariantList WatchPage::relatedRows() const {
   QVariantList out;
-  if (!m_details) return out;
-  for (size_t i : up_next_rows(m_details->related, *m_settings.current()).rows) out.append(related_map(i));
+  if (!details()) return out;
+  for (size_t i : up_next_rows(details()->related, *m_settings.current()).rows) out.append(related_map(i));
   return out;
 }
 
 QVariantList WatchPage::relatedShorts() const {
   QVariantList out;
-  if (!m_details) return out;
-  for (size_t i : up_next_rows(m_details->related, *m_settings.current()).shorts) out.append(related_map(i));
+  if (!details()) return out;
+  for (size_t i : up_next_rows(details()->related, *m_settings.current()).shorts) out.append(related_map(i));
   return out;
 }
 
 void WatchPage::openRelated(int index) {
-  if (!m_details || index < 0 || size_t(index) >= m_details->related.size()) return;
-  const Item& item = m_details->related[size_t(index)];
+  if (!details() || index < 0 || size_t(index) >= details()->related.size()) return;
+  const Item& item = details()->related[size_t(index)];
   if (const auto* v = std::get_if<VideoItem>(&item)) {
     if (v->is_short) m_jobs.navigate(route::Shorts{v->id});
     else m_jobs.navigate(route::Watch{v->id, std::nullopt, std::nullopt});
@@ -393,38 +380,38 @@ double WatchPage::layoutValue(int which, double vw, double vh, bool theater) con
 // Details block
 
 QString WatchPage::detailsError() const {
-  return m_details_status == DetailsStatus::Failed ? qs(tr_fmt("Could not load video details: {0}", m_details_error))
+  return m_model.status() == DetailsStatus::Failed ? qs(tr_fmt("Could not load video details: {0}", m_model.error()))
                                                    : QString();
 }
 QString WatchPage::title() const {
-  if (!m_details) return {};
+  if (!details()) return {};
   const bool dearrow = m_settings.current()->dearrow_titles;
-  return shown_line(display_title(m_details->title, dearrow, dearrow ? branding_cache_get(m_video_id) : std::nullopt));
+  return shown_line(display_title(details()->title, dearrow, dearrow ? branding_cache_get(m_video_id) : std::nullopt));
 }
-QString WatchPage::channelName() const { return m_details ? shown_line(m_details->channel_name) : QString(); }
-QString WatchPage::channelAvatar() const { return m_details ? qs(m_details->channel_avatar) : QString(); }
+QString WatchPage::channelName() const { return details() ? shown_line(details()->channel_name) : QString(); }
+QString WatchPage::channelAvatar() const { return details() ? qs(details()->channel_avatar) : QString(); }
 QString WatchPage::subscribersText() const {
-  return m_details && m_details->subscribers_text ? shown_line(*m_details->subscribers_text) : QString();
+  return details() && details()->subscribers_text ? shown_line(*details()->subscribers_text) : QString();
 }
 QString WatchPage::infoLine() const {
-  if (!m_details) return {};
-  std::string views = m_settings.current()->hide_view_counts ? std::string() : m_details->views_text;
-  return shown_line(views + "  " + m_details->date_text);
+  if (!details()) return {};
+  std::string views = m_settings.current()->hide_view_counts ? std::string() : details()->views_text;
+  return shown_line(views + "  " + details()->date_text);
 }
 QString WatchPage::description() const {
-  return m_details ? qs(shown_description(m_details->description, m_description_expanded)) : QString();
+  return details() ? qs(shown_description(details()->description, m_description_expanded)) : QString();
 }
 
 QStringList WatchPage::descriptionPieces() const {
   QStringList out;
-  if (!m_details) return out;
-  for (const auto& piece : text_pieces(shown_description(m_details->description, m_description_expanded)))
+  if (!details()) return out;
+  for (const auto& piece : text_pieces(shown_description(details()->description, m_description_expanded)))
     out.push_back(qs(piece));
   return out;
 }
 
 void WatchPage::openChannel() {
-  if (m_details && !m_details->channel_id.empty()) m_jobs.navigate(route::Channel{m_details->channel_id});
+  if (details() && !details()->channel_id.empty()) m_jobs.navigate(route::Channel{details()->channel_id});
 }
 
 void WatchPage::expandDescription() {
@@ -444,7 +431,7 @@ VideoItem WatchPage::action_item() const {
   if (auto* p = player(); p && p->video()) return *p->video();
   VideoItem v;
   v.id = m_video_id;
-  if (m_details) v.title = m_details->title;
+  if (details()) v.title = details()->title;
   return v;
 }
 
@@ -463,15 +450,15 @@ void WatchPage::saveToPlaylist() { m_shell.open_save_to_playlist(action_item());
 
 void WatchPage::openMoreMenu(double x, double y) { m_ui.menu().open(x, y, video_context_menu(m_ui, action_item())); }
 
-bool WatchPage::subscribed() const { return m_details && m_store.is_subscribed(m_details->channel_id); }
+bool WatchPage::subscribed() const { return details() && m_store.is_subscribed(details()->channel_id); }
 
 void WatchPage::toggleSubscription() {
-  if (!m_details || m_details->channel_id.empty()) return;
+  if (!details() || details()->channel_id.empty()) return;
   ChannelItem channel;
-  channel.id = m_details->channel_id;
-  channel.name = m_details->channel_name;
-  channel.avatar = m_details->channel_avatar;
-  channel.subscribers_text = m_details->subscribers_text;
+  channel.id = details()->channel_id;
+  channel.name = details()->channel_name;
+  channel.avatar = details()->channel_avatar;
+  channel.subscribers_text = details()->subscribers_text;
   subscribe_click(m_ui, channel);
   emit subscribedChanged();
 }
@@ -480,8 +467,8 @@ void WatchPage::toggleSubscription() {
 // Queue and chapters
 
 QString WatchPage::queueTitle() const {
-  if (m_details && m_details->playlist && !m_details->playlist->title.empty())
-    return shown_line(m_details->playlist->title);
+  if (details() && details()->playlist && !details()->playlist->title.empty())
+    return shown_line(details()->playlist->title);
   if (m_local_queue) return shown_line(m_local_queue->name);
   return qs(kelvarin::tr("Queue"));
 }

@@ -27,6 +27,7 @@
 #include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/WatchChat.h"
 #include "ui/pages/watch/WatchComments.h"
+#include "ui/pages/watch/WatchModel.h"
 #include "ui/pages/watch/WatchRating.h"
 #include "ui/pages/watch/WatchRules.h"
 
@@ -72,8 +73,6 @@ struct WatchJobs {
   std::function<void(const Route&)> navigate;
   std::function<bool()> signed_in;
 };
-
-enum class DetailsStatus { Loading = 0, Loaded = 1, Failed = 2 };
 
 class WatchPage final : public PageObject, public WatchSession::Page {
   Q_OBJECT
@@ -127,11 +126,12 @@ class WatchPage final : public PageObject, public WatchSession::Page {
 
   // ---- state for tests and the view ----
   const std::string& video_id() const { return m_video_id; }
-  DetailsStatus details_status() const { return m_details_status; }
-  const std::optional<WatchNext>& details() const { return m_details; }
+  const WatchModel& model() const { return m_model; }
+  DetailsStatus details_status() const { return m_model.status(); }
+  const std::optional<WatchNext>& details() const { return m_model.details(); }
   const std::optional<LocalQueue>& local_queue() const { return m_local_queue; }
   WatchRating& rating() { return *m_rating; }
-  bool related_loading() const { return m_related_loading; }
+  bool related_loading() const { return m_model.related_loading(); }
   WatchComments& comments() { return *m_comments; }
   WatchChat& live_chat() { return *m_chat; }
   bool shown() const { return m_shown; }
@@ -146,7 +146,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   // ---- QML ----
   QString videoId() const { return QString::fromStdString(m_video_id); }
   bool fullscreen() const;
-  int detailsStatus() const { return int(m_details_status); }
+  int detailsStatus() const { return int(m_model.status()); }
   QString detailsError() const;
   QString title() const;
   QString channelName() const;
@@ -160,7 +160,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   QVariantList chapters() const { return m_chapter_list; }
   QVariantList relatedRows() const;
   QVariantList relatedShorts() const;
-  bool relatedLoading() const { return m_related_loading; }
+  bool relatedLoading() const { return m_model.related_loading(); }
   WatchRating* ratingObject() const { return m_rating; }
   QString queueTitle() const;
   QString queueCounter() const;
@@ -250,10 +250,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   WatchJobs m_jobs;
   bool m_shown = true;
 
-  DetailsStatus m_details_status = DetailsStatus::Loading;
-  std::optional<WatchNext> m_details;
-  std::string m_details_error;
-  bool m_related_loading = false;
+  WatchModel m_model;
   bool m_description_expanded = false;
   QVariantList m_chapter_list;
 
