@@ -40,7 +40,9 @@ void ThreadWorker::run(std::function<void()> job) {
         RunningJobs& jobs;
         ~Finish() { jobs.finished(); }
       } finish{jobs};
-      job();
+      // Declared after the guard, so the job's captures are gone before it counts the job ended.
+      std::function<void()> run = std::move(job);
+      run();
     }).detach();
   } catch (const std::system_error& e) {
     jobs.finished();

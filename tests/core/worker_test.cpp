@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvarin {
@@ -40,14 +43,22 @@ TEST(Worker, ThreadWorkerRunsOffTheCallingThread) {
 }
 
 // A test's end waits for the jobs that still run (they post to its executor), counting the job's
-// post too: once the wait is over, the value is in the executor.
+// post too, and the job's captures: once the wait is over, the value is in the executor and what the
+// job held is let go.
 TEST(Worker, TheEndOfRunningJobsCanBeAwaited) {
   ManualExecutor ui;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
+  // Letting go takes a while, so a count that ends before the captures go is seen.
+  auto let_go = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<int> held(new int(0), [let_go](int* p) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    delete p;
+    *let_go = true;
+  });
   run_on_worker(
       thread_worker(), ui,
-      [released] {
+      [released, held = std::move(held)] {
         released.wait();
         return 1;
       },
@@ -56,6 +67,7 @@ TEST(Worker, TheEndOfRunningJobsCanBeAwaited) {
   release.set_value();
   EXPECT_TRUE(wait_for_thread_worker_jobs(std::chrono::seconds(30)));
   EXPECT_EQ(ui.pending(), 1u);
+  EXPECT_TRUE(*let_go);
 }
 
 TEST(Timer, ManualTimeRunsWhatCameDueInDueOrder) {

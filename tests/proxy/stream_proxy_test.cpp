@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -46,9 +47,11 @@ class StreamProxyTest : public ::testing::Test {
     options.first_window = 4096;
     options.later_window = 32768;
     options.settings = [] { return ProxySettings{}; };
-    options.log = [this](std::string_view line) {
-      std::lock_guard lock(m_log_mutex);
-      m_log.emplace_back(line);
+    // Plain objects, not the fixture: a test may log while the process is out of descriptors, where
+    // the sanitizer's check of a polymorphic object's type cannot run.
+    options.log = [log = &m_log](std::string_view line) {
+      std::lock_guard lock(log->mutex);
+      log->lines.emplace_back(line);
     };
     configure(options);
     auto started = StreamProxy::start(std::move(options));
@@ -96,15 +99,17 @@ class StreamProxyTest : public ::testing::Test {
     return n;
   }
   std::vector<std::string> log_lines() {
-    std::lock_guard lock(m_log_mutex);
-    return m_log;
+    std::lock_guard lock(m_log.mutex);
+    return m_log.lines;
   }
 
   std::string m_blob;
   std::mutex m_handler_mutex;
   std::function<UpstreamReply(const UpstreamRequest&)> m_custom;
-  std::mutex m_log_mutex;
-  std::vector<std::string> m_log;
+  struct Log {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  } m_log;
   // Declared last, so destroyed first: the proxy's connection threads log and reach the origin, and
   // the origin's threads read the handler and the blob, until each of them has stopped.
   std::unique_ptr<TestUpstream> m_upstream;
@@ -506,37 +511,81 @@ TEST_F(NoThreadProxyTest, AnswersBusyAndKeepsAccepting) {
   EXPECT_EQ(get(route, "Range: bytes=0-0\r\n").status, 206);
 }
 
-TEST_F(StreamProxyTest, KeepsAcceptingWhenOutOfDescriptors) {
+// Connection threads wait until release(): while the test holds the process out of descriptors,
+// nothing but the accept loop runs (the sanitizers' own checks in a running connection thread need
+// descriptors too, and would fail rather than the code under test).
+class HeldThreadsProxyTest : public StreamProxyTest {
+  void configure(ProxyOptions& o) override {
+    o.spawn = [held = &m_held](std::function<void()> body) {
+      std::lock_guard lock(held->mutex);
+      if (held->holding) held->bodies.push_back(std::move(body));
+      else std::thread(std::move(body)).detach();
+      return true;
+    };
+  }
+  void TearDown() override {
+    release();
+    StreamProxyTest::TearDown();
+  }
+
+ protected:
+  void release() {
+    std::lock_guard lock(m_held.mutex);
+    m_held.holding = false;
+    for (auto& body : m_held.bodies) std::thread(std::move(body)).detach();
+    m_held.bodies.clear();
+  }
+
+  struct Held {
+    std::mutex mutex;
+    bool holding = true;
+    std::vector<std::function<void()>> bodies;
+  } m_held;
+};
+
+TEST_F(HeldThreadsProxyTest, KeepsAcceptingWhenOutOfDescriptors) {
   // Connections made while no descriptor is left wait in the backlog and are served afterwards.
+  // An accept already blocked may hold one descriptor in reserve, so the first client can still be
+  // taken; the next one fails.
   constexpr int kClients = 6;
   std::vector<int> fds;
   for (int i = 0; i < kClients; ++i) fds.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  // A connection thread ends while no descriptor is free. The first time the undefined-behaviour
-  // sanitizer checks the type of an ending thread it probes memory through a pipe, which then cannot
-  // be made and reads as a bad object; one thread of the same kind ended now settles that check.
-  std::thread(std::function<void()>([] {})).join();
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
   int used = 0;
   for (int fd = 0; fd < 4096; ++fd) used = ::fcntl(fd, F_GETFD) != -1 ? fd + 1 : used;
   rlimit tight = old;
-  tight.rlim_cur = static_cast<rlim_t>(used + 2);  // room for two accepted sockets
+  tight.rlim_cur = static_cast<rlim_t>(used);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  // Free numbers below the limit are taken too.
+  std::vector<int> fillers;
+  for (int fd; (fd = ::dup(fds[0])) != -1;) fillers.push_back(fd);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(m_proxy->port());
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int fd : fds) ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  // Routes that need no upstream socket, so the served connections free their descriptors.
+  bool connected = true;
+  for (int fd : fds) connected &= ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  auto failed_accept = [&] {
+    for (const auto& line : log_lines())
+      if (line.rfind("[proxy] accept failed, retrying: ", 0) == 0) return true;
+    return false;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!failed_accept() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int fd : fillers) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  release();
+  ASSERT_TRUE(connected);
+  EXPECT_TRUE(failed_accept());
+  // Routes that need no upstream socket.
   for (int fd : fds) test::send_bytes(fd, request("GET", path("/x")));
-  std::vector<std::string> answers;
   for (int fd : fds) {
     test::set_receive_timeout(fd, 20);
-    answers.push_back(test::read_to_close(fd));
+    EXPECT_EQ(test::read_to_close(fd), k404);
+    ::close(fd);
   }
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
-  for (int fd : fds) ::close(fd);
-  for (const auto& a : answers) EXPECT_EQ(a, k404);
 }
 
 class HlsProxyTest : public StreamProxyTest {};

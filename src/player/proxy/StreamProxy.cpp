@@ -204,14 +204,19 @@ StreamProxy::~StreamProxy() {
 
 void StreamProxy::accept_loop() {
   platform::set_current_thread_name("stream-proxy");
+  bool failing = false;
   while (!m_listener->closed()) {
     auto accepted = m_listener->accept();
     if (!accepted) {
       if (m_listener->closed()) break;
-      // Out of descriptors and the like: wait a little instead of spinning on the error.
+      // Out of descriptors and the like: wait a little instead of spinning on the error. Only the
+      // first failure of a run is logged.
+      if (!failing) log(fmt::format("[proxy] accept failed, retrying: {}\n", accepted.error().to_string()));
+      failing = true;
       std::this_thread::sleep_for(m_options.accept_backoff);
       continue;
     }
+    failing = false;
     auto socket = std::make_shared<TcpSocket>(std::move(accepted).value());
     m_open.fetch_add(1);
     auto finished = [this] {
