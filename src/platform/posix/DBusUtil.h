@@ -12,6 +12,10 @@
 
 namespace kelvarin::platform::dbus {
 
+// The desktop portal: its bus name and the one object that serves its interfaces.
+inline constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+
 struct ErrorHolder {
   DBusError error;
   ErrorHolder() { dbus_error_init(&error); }

@@ -19,8 +19,8 @@ namespace kelvarin::platform {
 
 namespace {
 
-constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+using dbus::kPortal;
+using dbus::kPortalPath;
 constexpr const char* kPortalInhibit = "org.freedesktop.portal.Inhibit";
 constexpr const char* kPortalRequest = "org.freedesktop.portal.Request";
 constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
