@@ -1,6 +1,7 @@
 #include "UiHarness.h"
 
 #include "app/AppServices.h"
+#include "core/Worker.h"
 #include "ui/cards/CardServices.h"
 #include "ui/kit/UiApp.h"
 #include "ui/kit/UiScale.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -99,6 +101,9 @@ UiHarness::UiHarness() {
 }
 
 UiHarness::~UiHarness() {
+  // A worker job the test started and that still runs posts to this harness's executor when it
+  // ends: it must not meet the next test's objects in this one's freed memory.
+  (void)wait_for_thread_worker_jobs(std::chrono::seconds(30));
   unload();
   m_window.reset();
   m_engine.reset();
