@@ -42,6 +42,7 @@ class FakeCalls {
         m_args.push_back(arg);
         auto ready = m_ready.find(arg);
         if (ready != m_ready.end()) return ready->second;
+        if (m_over) return m_over();
         call = std::make_shared<Call>();
         call->arg = arg;
         m_waiting.push_back(call);
@@ -81,12 +82,14 @@ class FakeCalls {
     ASSERT_TRUE(call) << "no waiting call for " << arg;
     call->answer.set_value(std::move(value));
   }
-  // Answers every waiting call (the end of a test).
+  // Answers every waiting call and every later one at once (the end of a test: a job its last
+  // events start must not wait for an answer no one gives).
   void answer_all(const std::function<T()>& make) {
     std::deque<std::shared_ptr<Call>> calls;
     {
       std::lock_guard lock(m_mutex);
       calls.swap(m_waiting);
+      m_over = make;
     }
     for (auto& c : calls) c->answer.set_value(make());
   }
@@ -97,6 +100,7 @@ class FakeCalls {
     std::promise<T> answer;
   };
   mutable std::mutex m_mutex;
+  std::function<T()> m_over;
   std::condition_variable m_arrived;
   std::map<std::string, T> m_ready;
   std::deque<std::shared_ptr<Call>> m_waiting;
@@ -169,6 +173,7 @@ class WatchFixture : public ::testing::Test {
     related.answer_all([] { return Result<ItemPage>(Error("test over")); });
     votes.answer_all([] { return Result<DislikeVotes>(Error("test over")); });
     rates.answer_all([] { return Status(); });
+    sends.answer_all([] { return Status(); });
     pages.clear();
     h.run_until([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
