@@ -2,6 +2,7 @@
 // program's own scheme; descriptions and comments with their links, handles, times and emoji; the
 // actions their links lead to. These rules are plain C++ of the interface, built here without Qt.
 #include "FuzzInput.h"
+#include "core/Text.h"
 #include "ui/app/Links.h"
 #include "ui/kit/Linkify.h"
 #include "ui/widgets/RichTextRules.h"
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ui::normalize_uri_link(text);
   if (auto target = ui::parse_youtube_url(text)) (void)ui::route_for_target(*target);
   (void)ui::parse_link(text);
-  (void)ui::read_link_time(text);
+  (void)read_time_value(text);
+  (void)read_time_value(text, UnitlessEnd::Ignored);
   auto [address, name] = fuzz::two_parts(text);
   (void)ui::query_param(address, name);
   (void)ui::link_query_value(address, name);

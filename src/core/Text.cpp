@@ -1,7 +1,10 @@
 #include "core/Text.h"
 
+#include "core/Decimal.h"
+
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -161,6 +164,28 @@ std::string decode_xml_references(std::string_view text, const XmlReferences& wh
 std::string clock_time_text(uint64_t seconds) {
   if (seconds < 3600) return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
   return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::optional<double> read_time_value(std::string_view text, UnitlessEnd end) {
+  std::string_view plain = text;
+  while (!plain.empty() && plain.back() == 's') plain.remove_suffix(1);
+  if (auto seconds = parse_finite<double>(plain)) return seconds;
+
+  double total = 0;
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if ((c >= '0' && c <= '9') || c == '.') continue;
+    double unit = c == 'h' ? 3600 : c == 'm' ? 60 : c == 's' ? 1 : 0;
+    if (unit == 0) return std::nullopt;
+    auto n = parse_finite<double>(text.substr(run, i - run));
+    if (!n) return std::nullopt;
+    total += *n * unit;
+    run = i + 1;
+  }
+  if (run != text.size() && end == UnitlessEnd::Refused) return std::nullopt;
+  if (!std::isfinite(total)) return std::nullopt;
+  return total;
 }
 
 }  // namespace kelvarin

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,16 @@ std::string_view trim_ascii(std::string_view text);
 
 // A time or a length as a clock shows it: "M:SS" under an hour ("0:05", "59:59"), else "H:MM:SS".
 std::string clock_time_text(uint64_t seconds);
+
+// What a time written in units does with digits left at its end without a unit ("1m30").
+enum class UnitlessEnd { Refused, Ignored };
+
+// A time as links and annotations write it, in seconds: a plain number ("90", "-5", "1.5e2"; trailing
+// "s" characters dropped, so "90s" and "12.5ss" read), else number-unit pairs ("1h2m3s", "1.5m"): runs
+// of digits and "." each closed by "h" (3,600), "m" (60) or "s" (1), summed; "" is 0. None on any
+// other character, on a run that is no number, on digits without a unit unless `end` ignores them,
+// and on a value that is not finite ("inf", "nan", "1e999").
+std::optional<double> read_time_value(std::string_view text, UnitlessEnd end = UnitlessEnd::Refused);
 
 // ---------------------------------------------------------------------------------------------
 // Unicode

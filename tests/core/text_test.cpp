@@ -1,10 +1,11 @@
 // The shared text helpers: ASCII case and space, Unicode white space and trimming over ill-formed
-// input, and the three rule sets of XML reference decoding.
+// input, times, and the three rule sets of XML reference decoding.
 #include "core/Text.h"
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <optional>
 #include <string>
 
 namespace kelvarin {
@@ -17,6 +18,26 @@ TEST(Text, ClockTimesShowHoursOnlyFromAnHour) {
   } cases[] = {{0, "0:00"},       {5, "0:05"},       {59, "0:59"},        {60, "1:00"},         {3599, "59:59"},
                {3600, "1:00:00"}, {3661, "1:01:01"}, {86399, "23:59:59"}, {360000, "100:00:00"}};
   for (const auto& c : cases) EXPECT_EQ(clock_time_text(c.seconds), c.text) << c.seconds;
+}
+
+TEST(Text, TimeValuesReadPlainSecondsOrUnitGroupsFiniteOnly) {
+  const std::string huge_hours = std::string(308, '9') + "h";  // each run finite, the sum not
+  const struct {
+    std::string text;
+    std::optional<double> refused;  // digits without a unit at the end refused (links)
+    std::optional<double> ignored;  // ... or ignored (annotations)
+  } cases[] = {
+      {"90", 90, 90},       {"90s", 90, 90},  {"12.5ss", 12.5, 12.5}, {"-5", -5, -5},       {"1.5e2", 150, 150},
+      {"1m30s", 90, 90},    {"1.5m", 90, 90}, {"1h2m3s", 3723, 3723}, {"1h2m", 3720, 3720}, {"0", 0, 0},
+      {"", 0, 0},           {"1m30", {}, 60}, {"m30s", {}, {}},       {"1x", {}, {}},       {"abc", {}, {}},
+      {"1.2.3m", {}, {}},   {"inf", {}, {}},  {"nan", {}, {}},        {"1e999", {}, {}},    {"1e999s", {}, {}},
+      {huge_hours, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12));
+    EXPECT_EQ(read_time_value(c.text), c.refused);
+    EXPECT_EQ(read_time_value(c.text, UnitlessEnd::Ignored), c.ignored);
+  }
 }
 
 TEST(Text, AsciiCaseTouchesOnlyAsciiLetters) {

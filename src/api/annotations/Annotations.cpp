@@ -53,32 +53,11 @@ bool is_web_address(std::string_view address) {
   return scheme_len > 0 && !host_of(address).empty();
 }
 
-// "1h2m30s" style times; 0 for anything else.
-double unit_time(std::string_view s) {
-  double total = 0;
-  size_t run_start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if ((c >= '0' && c <= '9') || c == '.') continue;
-    double unit = c == 'h' ? 3600 : c == 'm' ? 60 : c == 's' ? 1 : 0;
-    if (unit == 0) return 0;
-    auto n = parse_float<double>(s.substr(run_start, i - run_start));
-    if (!n) return 0;
-    total += *n * unit;
-    run_start = i + 1;
-  }
-  return total;
-}
-
+// The time of the first "t=" piece; 0 without one, or when it does not read. Digits at its end
+// without a unit are ignored ("1m30" is 60).
 double seek_seconds(const std::vector<std::string_view>& pieces) {
   for (std::string_view p : pieces) {
-    if (!p.starts_with("t=")) continue;
-    std::string_view rest = p.substr(2);
-    std::string_view no_s = rest;
-    while (!no_s.empty() && no_s.back() == 's') no_s.remove_suffix(1);
-    // A seek must land on a real moment: infinities and NaN are not times.
-    if (auto v = parse_float<double>(no_s); v && std::isfinite(*v)) return *v;
-    return unit_time(rest);
+    if (p.starts_with("t=")) return read_time_value(p.substr(2), UnitlessEnd::Ignored).value_or(0);
   }
   return 0;
 }
@@ -281,7 +260,8 @@ std::vector<Annotation> read_annotations(std::string_view document, std::string_
     if (child.name != "annotation") continue;
     auto a = parse_annotation(child, video_id);
     if (!a) continue;
-    if (a->kind == AnnotationKind::Highlight || !trim_unicode(a->text).empty() || a->link) kept.push_back(std::move(*a));
+    if (a->kind == AnnotationKind::Highlight || !trim_unicode(a->text).empty() || a->link)
+      kept.push_back(std::move(*a));
   }
   // The position of each highlight by its id (the first of an id counts), looked up at once.
   struct Anchor {

@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "core/Split.h"
+#include "core/Text.h"
 #include "core/Url.h"
 #include "model/Ids.h"
 #include "model/Unicode.h"
@@ -17,25 +18,6 @@ namespace {
 std::string_view strip_trailing_s(std::string_view v) {
   while (!v.empty() && v.back() == 's') v.remove_suffix(1);
   return v;
-}
-
-// "1h2m3s": runs of digits and "." each closed by h, m or s. Fails on any other character, on a unit
-// after an empty or malformed number and on digits left without a unit.
-std::optional<double> read_unit_time(std::string_view value) {
-  double total = 0;
-  size_t run = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    if ((c >= '0' && c <= '9') || c == '.') continue;
-    double unit = c == 'h' ? 3600 : c == 'm' ? 60 : c == 's' ? 1 : 0;
-    if (unit == 0) return std::nullopt;
-    auto n = parse_finite<double>(value.substr(run, i - run));
-    if (!n) return std::nullopt;
-    total += *n * unit;
-    run = i + 1;
-  }
-  if (run != value.size() || !std::isfinite(total)) return std::nullopt;
-  return total;
 }
 
 // The segment behind the first occurrence of a marker, up to its next occurrence.
@@ -124,11 +106,6 @@ std::optional<LinkTarget> parse_youtube_url(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<double> read_link_time(std::string_view value) {
-  if (auto plain = parse_finite<double>(strip_trailing_s(value))) return plain;
-  return read_unit_time(value);
-}
-
 std::optional<Route> route_for_target(const LinkTarget& target, std::optional<std::string> list,
                                       std::optional<double> start) {
   switch (target.kind) {
@@ -187,7 +164,7 @@ std::optional<Route> parse_link(std::string_view text) {
   auto t = link_query_value(link, "t");
   auto time_text = t ? t : link_query_value(link, "start");
   if (time_text) {
-    if (auto seconds = read_link_time(*time_text); seconds && *seconds > 0) start = seconds;
+    if (auto seconds = read_time_value(*time_text); seconds && *seconds > 0) start = seconds;
   }
   return route_for_target(*target, std::move(list), start);
 }

@@ -47,10 +47,6 @@ std::optional<std::string> query_param(std::string_view address, std::string_vie
 // "?", "&" and "#", so a time in the fragment counts. Not decoded.
 std::optional<std::string> link_query_value(std::string_view link, std::string_view name);
 
-// A link's time value in seconds: "90", "90s", "1.5m", "1m30s", "1h2m3s". Only finite values count:
-// "inf", "nan" and "1e999" do not read.
-std::optional<double> read_link_time(std::string_view value);
-
 // The route of a recognised target: a Video gives Watch (with the given list and start), a Channel
 // or Playlist gives its route when its id passes the alphabet check; otherwise none. An empty or
 // malformed list is left out.

@@ -85,22 +85,6 @@ TEST(LinkQueryValue, SplitsAtQueryFragmentAndSecondQuestionMark) {
   EXPECT_EQ(query_param("https://www.youtube.com/watch?v=x#t=30", "t"), std::nullopt);  // the fragment is not a piece
 }
 
-TEST(ReadLinkTime, PlainSecondsAndUnitGroupsFiniteOnly) {
-  struct Case {
-    const char* value;
-    std::optional<double> want;
-  };
-  const Case cases[] = {
-      {"90", 90},    {"90s", 90},    {"1m30s", 90},  {"1.5m", 90}, {"1h2m3s", 3723}, {"0", 0},
-      {"1m30", {}},  {"m30s", {}},   {"1x", {}},     {"", 0},      {"inf", {}},      {"nan", {}},
-      {"1e999", {}}, {"1e999s", {}}, {"1.2.3m", {}}, {"-5", -5},   {"12.5ss", 12.5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(read_link_time(c.value), c.want);
-  }
-}
-
 TEST(ParseLink, GivesTheRouteOfEveryLinkFromOutside) {
   using route::Watch;
   struct Case {
