@@ -15,8 +15,8 @@
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
 
-#include "../tests/player/QuietServices.h"
-#include "../tests/proxy/TestUpstream.h"
+#include "../tests/support/QuietServices.h"
+#include "../tests/support/TestUpstream.h"
 
 #include <benchmark/benchmark.h>
 

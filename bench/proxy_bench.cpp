@@ -5,7 +5,7 @@
 #include "platform/Platform.h"
 #include "player/proxy/StreamProxy.h"
 
-#include "../tests/proxy/TestUpstream.h"
+#include "../tests/support/TestUpstream.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

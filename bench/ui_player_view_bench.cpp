@@ -30,8 +30,8 @@
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerViewModel.h"
 
-#include "../tests/player/FileServer.h"
-#include "../tests/player/QuietServices.h"
+#include "../tests/support/FileServer.h"
+#include "../tests/support/QuietServices.h"
 
 #include "BenchChild.h"
 #include "BenchContext.h"

@@ -25,8 +25,8 @@
 #include "ui/pages/shorts/ShortsModel.h"
 #include "ui/pages/shorts/ShortsPlayerPort.h"
 
-#include "../tests/player/QuietServices.h"
-#include "../tests/proxy/TestUpstream.h"
+#include "../tests/support/QuietServices.h"
+#include "../tests/support/TestUpstream.h"
 
 #include <benchmark/benchmark.h>
 

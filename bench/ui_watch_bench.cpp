@@ -42,7 +42,7 @@
 #include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
 
-#include "../tests/player/QuietServices.h"
+#include "../tests/support/QuietServices.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The sign-ins as the rest of the program reaches them: the InnerTube jobs' signed-in functions and
 // stream resolution's signed-in yt-dlp retry.
-#include "../accounts/AccountsTestSupport.h"
-#include "../accounts/TvTestSupport.h"
+#include "AccountsTestSupport.h"
+#include "TvTestSupport.h"
 #include "model/JsonView.h"
 
 #include "api/innertube/SignedIn.h"

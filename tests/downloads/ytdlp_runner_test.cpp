@@ -3,7 +3,7 @@
 // the real Debian yt-dlp accepting every option it knows.
 #include "downloads/YtdlpRunner.h"
 
-#include "../proxy/TestUpstream.h"
+#include "TestUpstream.h"
 #include "ToolTestSupport.h"
 
 #include "core/Text.h"

@@ -11,7 +11,7 @@
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
 
-#include "../proxy/TestUpstream.h"
+#include "TestUpstream.h"
 #include "EngineHarness.h"
 #include "FakeServer.h"
 #include "Media.h"

@@ -6,7 +6,7 @@
 #include "core/Endpoints.h"
 #include "settings/SettingsHolder.h"
 
-#include "../proxy/TestUpstream.h"
+#include "TestUpstream.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
 

@@ -1,8 +1,8 @@
 // The key bindings against the real Player over a fake engine.
 #include "ui/shell/PlayerBindings.h"
 
-#include "../../player/PlayerHarness.h"
 #include "Fakes.h"
+#include "PlayerHarness.h"
 #include "ui/app/PlayerKeys.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // channel row open the Channel page, whose tab and search inside the channel load; blocking the
 // channel there hides its cards on Home when Home is drawn next. Home's stored first screen is drawn
 // from the first frame in the columns and places the feed then takes.
-#include "../watchprogram/WatchProgramFixture.h"
+#include "WatchProgramFixture.h"
 
 #include "api/innertube/Browse.h"
 #include "app/WindowBounds.h"

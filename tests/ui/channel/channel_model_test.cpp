@@ -2,7 +2,7 @@
 // followed channel's stored name, tab and search loads with their numbers, stale next pages, and
 // paging.
 
-#include "../home/HomeFakes.h"
+#include "HomeFakes.h"
 #include "ui/pages/channel/ChannelModel.h"
 
 #include <gtest/gtest.h>

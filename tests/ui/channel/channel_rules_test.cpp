@@ -1,7 +1,7 @@
 // What the Channel page shows: which entries stay (a blocked channel's own page keeps its videos),
 // the grid's layout by tab, the widths, the about preview and the speed label.
 
-#include "../home/HomeFakes.h"
+#include "HomeFakes.h"
 #include "ui/pages/channel/ChannelRules.h"
 
 #include <gtest/gtest.h>

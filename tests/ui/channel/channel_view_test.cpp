@@ -25,7 +25,7 @@
 #include "ui/pages/home/HomePage.h"
 #include "ui/startup/Wiring.h"
 
-#include "../home/HomeFakes.h"
+#include "HomeFakes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -53,24 +53,13 @@ ChannelInfo recorded(const char* fixture) {
   return doc.ok() ? read_channel_page(kChannelId, doc->root()) : ChannelInfo{};
 }
 
-struct ChannelView : ::testing::Test {
-  test::FakeServer server;
-  ScopedEndpoints hosts{endpoints_at(server.origin())};
-  test::TempDir dir;
-  ManualClock clock{1'800'000'000};
-  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*store};
-  SettingsHolder settings{default_settings()};
-  ScopedSettingsHolder settings_scope{settings};
-  test::UiHarness h;
+struct ChannelView : ::testing::Test, test::PageWorld {
   test::CountingWorker worker;
   std::atomic<int> first_status{200};
   std::atomic<int> tab_status{200};
   std::atomic<bool> empty_tab{false};
 
   ChannelView() {
-    h.use_store(*store);
-    h.use_settings(settings);
     server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& r) {
       const auto body = nlohmann::json::parse(r.body);
       const std::string params = body.value("params", "");

@@ -4,8 +4,8 @@
 // on the test's ManualClock), whose worker runs each job on a real thread, and a fake shell that
 // records what the tasks asked of it.
 
-#include "../../accounts/AccountsTestSupport.h"
-#include "../../accounts/TvTestSupport.h"
+#include "AccountsTestSupport.h"
+#include "TvTestSupport.h"
 
 #include "ui/app/DialogHost.h"
 #include "ui/tasks/TaskContext.h"

@@ -5,7 +5,7 @@
 // away from a running one.
 #include "DialogsTestSupport.h"
 
-#include "../../downloads/ReleaseServer.h"
+#include "ReleaseServer.h"
 #include "downloads/UpdateCheck.h"
 #include "ui/dialogs/UpdateFlow.h"
 

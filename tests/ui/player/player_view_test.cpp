@@ -12,8 +12,8 @@
 #include "ui/player/PlayerViewModel.h"
 #include "ui/player/PointerMoves.h"
 
-#include "../../player/Media.h"
-#include "../../player/QuietServices.h"
+#include "Media.h"
+#include "QuietServices.h"
 #include "TempDir.h"
 #include "UiHarness.h"
 

@@ -7,8 +7,8 @@
 #include "ui/player/PreviewEntity.h"
 #include "ui/player/VideoFrameItem.h"
 
-#include "../../player/Media.h"
-#include "../../player/QuietServices.h"
+#include "Media.h"
+#include "QuietServices.h"
 #include "UiHarness.h"
 
 #include <gtest/gtest.h>

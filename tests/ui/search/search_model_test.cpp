@@ -1,7 +1,7 @@
 // The Search page's state and loads over a hand-run worker: numbered searches, stale first and next
 // pages, paging and its failures, the next page's duplicate rule and the filter clicks.
 
-#include "../home/HomeFakes.h"
+#include "HomeFakes.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/pages/search/SearchModel.h"
 #include "ui/pages/search/SearchRules.h"

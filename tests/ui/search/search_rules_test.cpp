@@ -1,7 +1,7 @@
 // What the Search page shows: the rows of its results (filtered videos, the Shorts shelf, the empty
 // block, the loading row), the widths, the Filters button's label and the options' looks and clicks.
 
-#include "../home/HomeFakes.h"
+#include "HomeFakes.h"
 #include "ui/pages/search/SearchRules.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 
 #include "PageViews.h"
 
-#include "../home/HomeFakes.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
+#include "HomeFakes.h"
 #include "TempDir.h"
 #include "api/innertube/Browse.h"
 #include "core/Endpoints.h"
@@ -57,24 +57,13 @@ std::vector<std::string> expected_row_names(const std::vector<Item>& items, cons
   return out;
 }
 
-struct SearchView : ::testing::Test {
-  test::FakeServer server;
-  ScopedEndpoints hosts{endpoints_at(server.origin())};
-  test::TempDir dir;
-  ManualClock clock{1'800'000'000};
-  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*store};
-  SettingsHolder settings{default_settings()};
-  ScopedSettingsHolder settings_scope{settings};
-  test::UiHarness h;
+struct SearchView : ::testing::Test, test::PageWorld {
   test::CountingWorker worker;
   std::atomic<int> status{200};
   std::atomic<bool> empty{false};
   std::atomic<bool> last_page{false};  // next pages come empty, without a further token
 
   SearchView() {
-    h.use_store(*store);
-    h.use_settings(settings);
     server.on("POST", "/youtubei/v1/search", [this](const test::FakeRequest& r) {
       if (status != 200) return test::FakeResponse{status.load(), R"({"error":{"code":503}})"};
       if (empty) return test::FakeResponse{200, "{}"};

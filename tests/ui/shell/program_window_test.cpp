@@ -6,11 +6,8 @@
 // variant of this program.
 #include "UiHarness.h"
 
-#include "FakeServer.h"
 #include "Fixtures.h"
-#include "TempDir.h"
-#include "app/AppServices.h"
-#include "core/Endpoints.h"
+#include "ProgramWorld.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/dialogs/ShellDialogs.h"
@@ -29,18 +26,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ProgramWindow : public ::testing::Test {
+class ProgramWindow : public ::testing::Test, public test::ProgramWorld {
  protected:
   ProgramWindow() {
     server.on("GET", "/complete/search",
               test::FakeResponse{200, test::read_fixture("innertube/suggestions/suggestqueries-hello-2026-01.json")});
-    auto started = InterfaceSession::start(h.engine(), h.kit(), *services, {}, nullptr);
-    EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error().to_string());
-    if (started) session = std::move(started).value();
-    if (session) {
-      EXPECT_TRUE(h.run_until([&] { return window()->isExposed(); }));
-      window()->resize(1280, 800);
-    }
+    session = open();
+    if (session) window()->resize(1280, 800);
   }
   ~ProgramWindow() override { session.reset(); }
 
@@ -57,13 +49,6 @@ class ProgramWindow : public ::testing::Test {
     h.process();
   }
 
-  test::FakeServer server;
-  ScopedEndpoints hosts{endpoints_at(server.origin())};
-  test::TempDir dir;
-  ManualClock clock;
-  std::unique_ptr<app::AppServices> services = test::start_app_services(dir.path(), clock);
-  Store* store = &services->store();
-  test::UiHarness h;
   std::unique_ptr<InterfaceSession> session;
 };
 

@@ -3,10 +3,10 @@
 // dimmed ends, and the clicks, keys and wheel turns of the view reaching the page.
 #include "ShortsFakes.h"
 
-#include "../../player/FakeEngine.h"
-#include "../../player/PlayerHarness.h"
-#include "../../player/QuietServices.h"
+#include "FakeEngine.h"
 #include "FakeShell.h"
+#include "PlayerHarness.h"
+#include "QuietServices.h"
 #include "TempDir.h"
 #include "UiHarness.h"
 

@@ -4,7 +4,7 @@
 // the next ones, the comments panel opens with the recorded comments; a Shorts link handed over by
 // a later start opens the page at that Short; and a regular video that ends on the watch page after
 // the user left the tab mid-Short stays where it is.
-#include "../watchprogram/WatchProgramFixture.h"
+#include "WatchProgramFixture.h"
 
 #include "ui/pages/shorts/ShortsPage.h"
 

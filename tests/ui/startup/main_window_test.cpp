@@ -6,9 +6,8 @@
 #include "ui/startup/Startup.h"
 #include "ui/startup/Theme.h"
 
-#include "FakeServer.h"
 #include "Fixtures.h"
-#include "TempDir.h"
+#include "ProgramWorld.h"
 #include "UiHarness.h"
 #include "api/innertube/Browse.h"
 #include "app/AppServices.h"
@@ -31,7 +30,7 @@
 namespace kelvarin::ui {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public test::ProgramWorld {
  protected:
   MainWindowTest() {
     EXPECT_TRUE(services->settings().update([](Settings& s) {
@@ -42,28 +41,10 @@ class MainWindowTest : public ::testing::Test {
 
   void change(const std::function<void(Settings&)>& edit) { EXPECT_TRUE(services->settings().update(edit)); }
 
-  std::unique_ptr<InterfaceSession> open(InterfaceStart start = {}) {
-    auto session = InterfaceSession::start(h.engine(), h.kit(), *services, std::move(start), nullptr);
-    EXPECT_TRUE(session.ok()) << (session.ok() ? "" : session.error().to_string());
-    if (!session) return nullptr;
-    EXPECT_TRUE(h.run_until([&] { return (*session)->window()->isExposed(); }));
-    return std::move(session).value();
-  }
-
   QColor pixel(QQuickWindow* window, QPoint at = {200, 200}) {
     h.process();
     return test::grab_window(*window).pixelColor(at);
   }
-
-  // Every remote host at a server that knows nothing: the start page's loads fail at once instead of
-  // outliving the test on the network.
-  test::FakeServer server;
-  ScopedEndpoints hosts{endpoints_at(server.origin())};
-  test::TempDir dir;
-  ManualClock clock;
-  std::unique_ptr<app::AppServices> services = test::start_app_services(dir.path(), clock);
-  Store* store = &services->store();
-  test::UiHarness h;
 };
 
 TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {

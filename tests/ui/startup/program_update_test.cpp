@@ -6,13 +6,7 @@
 #include "ui/shell/AppShell.h"
 #include "ui/startup/Startup.h"
 
-#include "FakeServer.h"
-#include "TempDir.h"
-#include "UiHarness.h"
-#include "app/AppServices.h"
-#include "core/Clock.h"
-#include "core/Endpoints.h"
-#include "store/Store.h"
+#include "ProgramWorld.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ProgramUpdate : public ::testing::Test {
+class ProgramUpdate : public ::testing::Test, public test::ProgramWorld {
  protected:
   ProgramUpdate() {
     nlohmann::json list = nlohmann::json::array();
@@ -39,25 +33,15 @@ class ProgramUpdate : public ::testing::Test {
   }
 
   std::unique_ptr<InterfaceSession> open() {
-    auto session = InterfaceSession::start(h.engine(), h.kit(), *services, {}, nullptr);
-    EXPECT_TRUE(session.ok()) << (session.ok() ? "" : session.error().to_string());
+    auto session = ProgramWorld::open();
     if (!session) return nullptr;
-    EXPECT_TRUE(h.run_until([&] { return (*session)->window()->isExposed(); }));
-    (*session)->window()->resize(1280, 800);
-    opened = session->get();
-    return std::move(session).value();
+    session->window()->resize(1280, 800);
+    opened = session.get();
+    return session;
   }
   size_t checks() { return server.requests_to("/repos/kelvarin-app/kelvarin/releases").size(); }
   DialogKind dialog() { return opened->context().app_shell().dialogs().kind(); }
   InterfaceSession* opened = nullptr;  // the session open() made last
-
-  test::FakeServer server;
-  ScopedEndpoints hosts{endpoints_at(server.origin())};
-  test::TempDir dir;
-  ManualClock clock;
-  std::unique_ptr<app::AppServices> services = test::start_app_services(dir.path(), clock);
-  Store* store = &services->store();
-  test::UiHarness h;
 };
 
 TEST_F(ProgramUpdate, TheStartupCheckOffersTheNewReleaseAndSkipIsRemembered) {

@@ -7,16 +7,46 @@
 //   QQuickItem* view = test::show_page(h, "SearchPage", page, 1280, 800);
 //   test::use_theme(h, "light");
 //   test::click_settled(h, "filters");
+//
+// PageWorld is what such a test's fixture starts from (`struct MyView : ::testing::Test,
+// test::PageWorld`).
 
+#include "FakeServer.h"
+#include "TempDir.h"
 #include "UiHarness.h"
+#include "core/Clock.h"
+#include "core/Endpoints.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
 
 #include <QQuickItem>
 #include <QString>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace kelvarin::test {
+
+// Every remote host at a fake server on 127.0.0.1, a store file in a temporary folder on a manual
+// clock, default settings, and the harness's context using that store and those settings.
+struct PageWorld {
+  PageWorld() {
+    h.use_store(*store);
+    h.use_settings(settings);
+  }
+
+  FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  TempDir dir;
+  ManualClock clock{1'800'000'000};
+  std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
+  ScopedStoreOverride store_scope{*store};
+  SettingsHolder settings{default_settings()};
+  ScopedSettingsHolder settings_scope{settings};
+  UiHarness h;
+};
 
 inline QQuickItem* show_page(UiHarness& h, const QString& component, QObject* page, int width, int height) {
   return h.load_qml(QStringLiteral(R"(

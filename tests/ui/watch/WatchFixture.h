@@ -12,9 +12,9 @@
 #include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
 
-#include "../../player/FakeEngine.h"
-#include "../../player/PlayerHarness.h"
-#include "../../player/QuietServices.h"
+#include "FakeEngine.h"
+#include "PlayerHarness.h"
+#include "QuietServices.h"
 #include "TempDir.h"
 #include "UiHarness.h"
 

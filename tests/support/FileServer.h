@@ -3,7 +3,7 @@
 // opens only http(s) addresses, so tests and benchmarks that play ffmpeg-made files go through it.
 // A file is read on its first request and kept. Header-only, POSIX.
 
-#include "../proxy/TestUpstream.h"
+#include "TestUpstream.h"
 
 #include <filesystem>
 #include <fstream>

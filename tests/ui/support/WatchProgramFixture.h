@@ -7,13 +7,13 @@
 
 #include "UiHarness.h"
 
-#include "../../player/Media.h"
-#include "../../proxy/TestUpstream.h"
-#include "../startup/ProgramRun.h"
 #include "ClipAnswer.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
+#include "Media.h"
+#include "ProgramRun.h"
 #include "TempDir.h"
+#include "TestUpstream.h"
 #include "api/innertube/Comments.h"
 #include "api/innertube/WatchNext.h"
 #include "app/AppServices.h"
