@@ -5,8 +5,6 @@
 #include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
-#include "store/Playlists.h"
-#include "store/Subscriptions.h"
 #include "ui/app/Links.h"
 #include "ui/app/ShellStart.h"
 #include "ui/app/WatchSession.h"
@@ -230,8 +228,6 @@ struct AppShell::Bridge {
       if (!video) return std::nullopt;
       return shell::CurrentVideo{video->id, video->title, video->channel_name, video->is_short};
     }
-    std::vector<PlaylistSummary> playlists() override { return list_playlists(); }
-    std::vector<SubscriptionRecord> subscriptions() override { return list_subscriptions(); }
 
     void start_device_sign_in() override { s.start_device_sign_in(); }
     void sign_out() override { s.sign_out(); }

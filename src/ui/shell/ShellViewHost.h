@@ -1,17 +1,15 @@
 #pragma once
 // What the shell's views need from the root view's state and services beyond navigation and the
-// search box: the shell's own flags, the signed-in account, the player's current video, the library
-// lists the sidebar and the tab strip show, and the account and key actions. The root view
-// implements it; tests use a fake.
+// search box: the shell's own flags, the signed-in account, the player's current video, and the
+// account and key actions. The root view implements it; tests use a fake. (The library lists the
+// sidebar and the tab strip show come from the store the views are given.)
 //
 // Thread safety: UI thread only.
 
-#include "store/Records.h"
 #include "ui/shell/ShellKeys.h"
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kelvarin::shell {
 
@@ -49,10 +47,6 @@ class ShellViewHost {
   // Signed in through the device sign-in (tokens with a refresh token); none otherwise.
   virtual std::optional<AccountInfo> device_account() const = 0;
   virtual std::optional<CurrentVideo> current_video() const = 0;
-
-  // The library as the sidebar and the tab strip show it, read when the shell refreshes.
-  virtual std::vector<PlaylistSummary> playlists() = 0;
-  virtual std::vector<SubscriptionRecord> subscriptions() = 0;
 
   virtual void start_device_sign_in() = 0;
   virtual void sign_out() = 0;

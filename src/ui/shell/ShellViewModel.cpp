@@ -52,6 +52,7 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
       m_host(parts.host),
       m_scheduler(parts.scheduler),
       m_menu(parts.menu),
+      m_store(parts.store),
       m_settings(parts.settings) {
   // The sidebar and the tab strip follow the library and the settings as they change.
   m_store_watch = ui::watch_store(parts.store, parts.scheduler, this, [this](const StoreChange& change) {
@@ -115,7 +116,7 @@ void ShellViewModel::refresh() {
   // channels; the tab strip: the channels for its Channel tabs; the rail nothing), and only once
   // until the store says it changed.
   auto read_followed = [&]() -> const std::vector<SubscriptionRecord>& {
-    if (!m_followed) m_followed = m_host.subscriptions();
+    if (!m_followed) m_followed = list_or_report("list subscriptions", m_store.list_subscriptions());
     return *m_followed;
   };
   const bool full = sidebar_is_full(r, m_host.sidebar_expanded());
@@ -126,7 +127,7 @@ void ShellViewModel::refresh() {
       state.hide_shorts = settings->hide_shorts;
       state.hide_explore = settings->hide_explore;
       state.show_all_subscriptions = m_host.show_all_subscriptions();
-      if (!m_playlists) m_playlists = m_host.playlists();
+      if (!m_playlists) m_playlists = list_or_report("list playlists", m_store.list_playlists());
       state.playlists = *m_playlists;
       state.subscriptions = read_followed();
       m_sidebar->reload(true, full_sidebar_rows(state));

@@ -8,6 +8,7 @@
 //
 // Thread safety: UI thread only.
 
+#include "store/Records.h"
 #include "ui/kit/Changes.h"
 #include "ui/shell/DownloadRows.h"
 #include "ui/shell/DownloadsModel.h"
@@ -90,7 +91,7 @@ class ShellViewModel : public QObject {
     ShellViewHost& host;
     ui::Scheduler& scheduler;                     // the search list's closing delay
     ui::OpenMenu& menu;                           // the account menu opens there
-    Store& store;                                 // the mini player's place is kept there
+    Store& store;                                 // the library lists; the mini player's place
     SettingsHolder& settings;                     // what the sidebar and the mini player show
     std::shared_ptr<DownloadListPort> downloads;  // the downloader's list
     std::function<void()> save_window_geometry;   // the close button saves first
@@ -184,6 +185,7 @@ class ShellViewModel : public QObject {
   ShellViewHost& m_host;
   ui::Scheduler& m_scheduler;
   ui::OpenMenu& m_menu;
+  Store& m_store;
   SettingsHolder& m_settings;
   // The library as last read (none: read it when it is shown next).
   std::optional<std::vector<PlaylistSummary>> m_playlists;

@@ -1,6 +1,7 @@
 #pragma once
-// The shell's views over a real navigation and search box, with the root view's state faked: pages
-// that draw as the "not available yet" block, a recorded library, account and actions.
+// The shell's views over a real navigation and search box and a store file holding the library, with
+// the root view's state faked: pages that draw as the "not available yet" block, a recorded account
+// and actions.
 
 #include "UiHarness.h"
 
@@ -38,15 +39,12 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
   bool full_screen = false;
   std::optional<AccountInfo> account;
   std::optional<CurrentVideo> video;
-  std::vector<PlaylistSummary> library_playlists;
-  std::vector<SubscriptionRecord> followed;
   std::vector<std::string> history;
   // ---- what the views did
   std::vector<std::string> calls;
   std::vector<std::string> toasts;
   std::vector<ui::KeyEvent> keys;
   std::vector<ui::KeyFocus> key_focus;
-  int store_reads = 0;
   std::function<void()> on_save;  // the close button saved the window's bounds
 
   ui::ScreenLayout layout{*this, [] {}};
@@ -115,14 +113,6 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
   bool fullscreen() const override { return full_screen; }
   std::optional<AccountInfo> device_account() const override { return account; }
   std::optional<CurrentVideo> current_video() const override { return video; }
-  std::vector<PlaylistSummary> playlists() override {
-    ++store_reads;
-    return library_playlists;
-  }
-  std::vector<SubscriptionRecord> subscriptions() override {
-    ++store_reads;
-    return followed;
-  }
   void start_device_sign_in() override { calls.push_back("sign in"); }
   void sign_out() override { calls.push_back("sign out"); }
   void sync_subscriptions() override { calls.push_back("sync"); }

@@ -26,13 +26,13 @@ Settings look(const std::string& theme, float scale) {
   return s;
 }
 
-void fill_library(FakeShell& s) {
-  s.library_playlists = {{1, "Watch later", true, 4, {}}, {2, "Favorites", true, 9, {}}};
+void fill_library(ShellWindow& t) {
   const char* names[] = {"Analog Synth Lab", "Bread Science",    "City Walks 4K",
                          "Deep Sea Notes",   "Electric Guitars", "Film Restorations",
                          "Garden Diaries",   "Hiking the Alps",  "Icebreaker Tales"};
-  for (int i = 0; i < 9; ++i) s.followed.push_back({"UCx" + std::to_string(i), names[i], std::nullopt});
-  s.history = {"modular synth patch", "sourdough starter", "tram ride lisbon"};
+  for (int i = 0; i < 9; ++i)
+    ASSERT_TRUE(t.db->upsert_subscription("UCx" + std::to_string(i), names[i], std::nullopt).ok());
+  t.s.history = {"modular synth patch", "sourdough starter", "tram ride lisbon"};
 }
 
 TEST(ShellScreens, ThemesScalesAndTheTwoSidebars) {
@@ -50,7 +50,7 @@ TEST(ShellScreens, ThemesScalesAndTheTwoSidebars) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ShellWindow t(look(c.theme, c.scale));
-    fill_library(t.s);
+    fill_library(t);
     t.s.expanded = !c.rail;
     t.s.video = CurrentVideo{"abcdefghijk", "Building a tape echo from scratch", "Analog Synth Lab", false};
     ASSERT_TRUE(t.load(1280, 800));
@@ -64,7 +64,7 @@ TEST(ShellScreens, ThemesScalesAndTheTwoSidebars) {
 
 TEST(ShellScreens, SuggestionsAndTheDrawerOverWatch) {
   ShellWindow t(look("dark", 1.0f));
-  fill_library(t.s);
+  fill_library(t);
   ASSERT_TRUE(t.load(1280, 800));
   t.tap("search-input");
   t.s.search.store_remote_suggestions({"tram ride porto", "tram 28"}, t.s.search.suggestion_generation());

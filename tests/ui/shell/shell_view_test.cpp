@@ -4,6 +4,7 @@
 #include "UiHarness.h"
 
 #include "settings/SettingsHolder.h"
+#include "store/Sqlite.h"
 #include "store/Store.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/PalObject.h"
@@ -112,10 +113,8 @@ TEST(ShellRoot, TheMenuButtonSwitchesTheRailOrOpensTheDrawerOnWatch) {
 
 TEST(ShellRoot, SidebarEntriesNavigateTheCurrentTabWhateverIsHeld) {
   ShellWindow t;
-  t.s.followed = {{"UC1", "One", std::nullopt},   {"UC2", "Two", std::nullopt},  {"UC3", "Three", std::nullopt},
-                  {"UC4", "Four", std::nullopt},  {"UC5", "Five", std::nullopt}, {"UC6", "Six", std::nullopt},
-                  {"UC7", "Seven", std::nullopt}, {"UC8", "Eight", std::nullopt}};
-  t.s.library_playlists = {{1, "Watch later", true, 0, {}}, {2, "Favorites", true, 0, {}}};
+  for (int i = 1; i <= 8; ++i)  // the store lists them by name, so UC1 to UC7 are the first seven
+    ASSERT_TRUE(t.db->upsert_subscription("UC" + std::to_string(i), "Channel " + std::to_string(i), std::nullopt).ok());
   ASSERT_TRUE(t.load(1280, 1200));
   t.tap("s-ex-3", Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(t.route(), Route(route::Explore{3}));
@@ -139,20 +138,24 @@ TEST(ShellRoot, SidebarEntriesNavigateTheCurrentTabWhateverIsHeld) {
 TEST(ShellRoot, TheLibraryIsReadWhenTheStoreChangesItNotPerRefreshOrFrame) {
   ShellWindow t;
   ASSERT_TRUE(t.load());
-  const int after_load = t.s.store_reads;
+  // Rows written through a second connection: the store hears nothing of them, so the sidebar shows
+  // them only once it reads that list again.
+  auto behind = sqlite::Connection::open(t.dir.path() / "kelvarin.db");
+  ASSERT_TRUE(behind.ok()) << behind.error().to_string();
+  auto written = behind->exec(
+      "INSERT INTO playlists(name, created_at, protected) VALUES ('Unheard', 9, 1);"
+      "INSERT INTO subscriptions(channel_id, name, added_at) VALUES ('UCunheard', 'Unheard', 9)");
+  ASSERT_TRUE(written.ok()) << written.error().to_string();
   for (int i = 0; i < 5; ++i) t.h.grab();  // frames alone read nothing
   for (int i = 0; i < 3; ++i) t.s.model->refresh();
-  EXPECT_EQ(t.s.store_reads, after_load);
-  ASSERT_TRUE(t.db->create_playlist("Road trip"));
-  EXPECT_TRUE(t.h.run_until([&] { return t.s.store_reads == after_load + 1; }));  // the playlists only
+  EXPECT_FALSE(t.shown("s-lp-3"));
+  EXPECT_FALSE(t.shown("s-sub-UCunheard"));
+  ASSERT_TRUE(t.db->create_playlist("Road trip"));  // the playlists only
+  EXPECT_TRUE(t.h.run_until([&] { return t.shown("s-lp-3"); }));
+  EXPECT_FALSE(t.shown("s-sub-UCunheard"));
   ASSERT_TRUE(t.db->upsert_subscription("UCnewlyfollowed000000000", "New", std::nullopt).ok());
-  EXPECT_TRUE(t.h.run_until([&] { return t.s.store_reads == after_load + 2; }));  // the followed channels
-  t.tap("menu");                                                                  // the rail shows neither
-  const int rail = t.s.store_reads;
-  ASSERT_TRUE(t.db->create_playlist("Another"));
-  t.h.process();
-  t.s.model->refresh();
-  EXPECT_EQ(t.s.store_reads, rail);
+  EXPECT_TRUE(t.h.run_until([&] { return t.shown("s-sub-UCunheard"); }));  // the followed channels
+  EXPECT_TRUE(t.shown("s-sub-UCnewlyfollowed000000000"));
 }
 
 TEST(ShellRoot, TopBarButtonsReachTheNavigationAndTheShell) {
