@@ -6,6 +6,7 @@
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "ui/app/Links.h"
+#include "ui/app/PlayerBindings.h"
 #include "ui/app/ShellStart.h"
 #include "ui/app/WatchSession.h"
 #include "ui/dialogs/LibraryDialogs.h"
@@ -22,7 +23,6 @@
 #include "ui/kit/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
-#include "ui/shell/PlayerBindings.h"
 #include "ui/shell/ShellViewHost.h"
 #include "ui/shell/ShellViewModel.h"
 #include "ui/tasks/AccountTasks.h"
@@ -43,41 +43,6 @@
 namespace kelvarin::ui {
 
 namespace {
-
-// The player while there is none: nothing plays.
-class NoPlayer final : public PlayerControl {
- public:
-  const std::optional<VideoItem>& current_video() const override { return m_none; }
-  double position() const override { return 0; }
-  double duration() const override { return 0; }
-  double volume() const override { return 0; }
-  double speed() const override { return 1; }
-  bool paused() const override { return true; }
-  bool queue_active() const override { return false; }
-  size_t queue_pos() const override { return 0; }
-  void seek(double) override {}
-  void toggle_pause() override {}
-  void set_speed(double) override {}
-  void toggle_mute() override {}
-  void toggle_captions() override {}
-  void frame_step(bool) override {}
-  bool seek_chapter(int) override { return false; }
-  void play_queue_index(size_t) override {}
-  void set_volume(double) override {}
-  void toggle_audio_only() override {}
-  bool audio_only() const override { return false; }
-  void toggle_stats() override {}
-  void start_hold_speed() override {}
-  bool hold_active() const override { return false; }
-  bool end_hold_speed() override { return false; }
-  void pause_and_save() override {}
-  void resume() override {}
-  void play_next() override {}
-  void redraw() override {}
-
- private:
-  std::optional<VideoItem> m_none;
-};
 
 // A line for the error stream: a search query from a link may hold line breaks or escapes.
 std::string printable_text(std::string_view text) {
@@ -326,11 +291,7 @@ UiContext& required_context(UiContext* ui) {
 }  // namespace
 
 AppShell::AppShell(std::string_view first_argument, Deps deps)
-    : m_deps(std::move(deps)),
-      m_ui(required_context(m_deps.ui)),
-      m_hooks(m_deps.hooks),
-      m_services(m_deps.services),
-      m_player(m_deps.player) {
+    : m_deps(std::move(deps)), m_ui(required_context(m_deps.ui)), m_hooks(m_deps.hooks), m_services(m_deps.services) {
   if (!m_deps.pages) {
     std::fputs("AppShell: made without its pages\n", stderr);
     std::abort();
@@ -346,16 +307,15 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
       return m_ui.scroll_state().scroll_page_by_key(key, shift, PageScroller::now());
     };
   }
-  if (!m_player) {
-    if (PlayerEntity* entity = m_ui.player_if_any()) {
-      PlayerBindings::Hooks hooks;
-      hooks.autoplay_next = [&watch = m_ui.watch()] { return watch.next_video(); };
-      hooks.navigate = [this](const Route& route) { navigation().navigate_to(route, ctrl_held()); };
-      m_own_player = std::make_unique<PlayerBindings>(entity->player(), std::move(hooks));
-      m_player = m_own_player.get();
-      connect(entity, &PlayerEntity::changed, this, [this] { player_changed(); });
-    }
-  }
+  PlayerEntity* entity = m_deps.player ? nullptr : m_ui.player_if_any();
+  PlayerBindings::Hooks hooks;
+  hooks.autoplay_next = [this] { return m_ui.watch().next_video(); };
+  hooks.navigate = [this](const Route& route) { navigation().navigate_to(route, ctrl_held()); };
+  m_player = std::make_unique<PlayerBindings>(m_deps.player ? m_deps.player
+                                              : entity      ? &entity->player()
+                                                            : nullptr,
+                                              std::move(hooks));
+  if (entity) connect(entity, &PlayerEntity::changed, this, [this] { player_changed(); });
   m_bridge = std::make_unique<Bridge>(*this);
   m_port = std::make_shared<Port>(*this);
   m_layout = std::make_unique<ScreenLayout>(m_bridge->nav, [this] {
@@ -420,10 +380,7 @@ shell::ShellViewHost& AppShell::view_host() { return m_bridge->view; }
 
 ShellActions& AppShell::actions() { return *m_actions; }
 
-PlayerControl& AppShell::player() {
-  static NoPlayer none;
-  return m_player ? *m_player : none;
-}
+PlayerBindings& AppShell::player() { return *m_player; }
 
 std::shared_ptr<const Settings> AppShell::settings() const {
   std::shared_ptr<const Settings> snapshot = m_services.settings ? m_services.settings() : nullptr;
@@ -441,13 +398,6 @@ void AppShell::changed() {
   }
   if (m_view_model) m_view_model->refresh();
   Q_EMIT navigationChanged();
-}
-
-void AppShell::set_player(PlayerControl* player) {
-  m_player = player;
-  m_keys =
-      std::make_unique<ShellKeys>(*m_navigation, *m_search, *m_layout, this->player(), m_bridge->keys, m_bridge->keys);
-  player_changed();
 }
 
 void AppShell::player_changed() {

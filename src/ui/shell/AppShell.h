@@ -7,7 +7,7 @@
 //
 // Made once by the opener of the main window, before the root component is loaded:
 //
-//   ui::AppShell shell(first_argument, {.tasks = &task_context, .player = &player_control});
+//   ui::AppShell shell(first_argument, {.tasks = &task_context, .player = &player});
 //   ui.load_root("Main");
 //   shell.attach_window(window);   // fullscreen, minimise, title and the window buttons
 //
@@ -50,6 +50,10 @@
 class QQmlEngine;
 class QJSEngine;
 
+namespace kelvarin::player {
+class Player;
+}
+
 namespace kelvarin::shell {
 class ShellViewHost;
 class ShellViewModel;
@@ -60,6 +64,7 @@ namespace kelvarin::ui {
 class BrowserSignIn;
 class DeviceSignIn;
 class LibraryDialogs;
+class PlayerBindings;
 class SaveToPlaylist;
 class ShellDialogs;
 class ShellPort;
@@ -108,8 +113,8 @@ class AppShell final : public QObject {
     // The services of the dialogs' and the shell's tasks; without it the sign-ins, the remote
     // suggestions, the link resolution and the account tasks do nothing.
     TaskContext* tasks = nullptr;
-    // The one player; none: the context's Player, if any, else no video ever plays.
-    PlayerControl* player = nullptr;
+    // The one Player; none: the context's Player, if any, else no video ever plays.
+    player::Player* player = nullptr;
     ShellHooks hooks;
     // Unset members do nothing (the program's: shell_services(), ui/startup/Wiring.h).
     ShellServices services;
@@ -140,8 +145,7 @@ class AppShell final : public QObject {
   void attach_window(QQuickWindow* window);
   QQuickWindow* window() const { return m_window; }
 
-  // The player arrived, or changed whether it has a video (call it from the player's notify).
-  void set_player(PlayerControl* player);
+  // The player changed whether it has a video (call it from the player's notify).
   void player_changed();
   void set_hooks(ShellHooks hooks) { m_hooks = std::move(hooks); }
 
@@ -227,7 +231,7 @@ class AppShell final : public QObject {
   void changed();
   std::shared_ptr<const Settings> settings() const;
   void window_state_changed();
-  PlayerControl& player();
+  PlayerBindings& player();
 
   void toast(std::string_view text);
 
@@ -238,8 +242,7 @@ class AppShell final : public QObject {
   ShellActions* m_shell_before = nullptr;  // the context's shell before this one
   ShellHooks m_hooks;
   ShellServices m_services;
-  PlayerControl* m_player = nullptr;
-  std::unique_ptr<PlayerControl> m_own_player;
+  std::unique_ptr<PlayerBindings> m_player;
   std::unique_ptr<Bridge> m_bridge;
   std::unique_ptr<ScreenLayout> m_layout;
   std::unique_ptr<Navigation> m_navigation;

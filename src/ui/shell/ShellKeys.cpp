@@ -1,13 +1,14 @@
 #include "ui/shell/ShellKeys.h"
 
 #include "ui/app/Navigation.h"
+#include "ui/app/PlayerBindings.h"
 #include "ui/app/PlayerKeys.h"
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/SearchBox.h"
 
 namespace kelvarin::ui {
 
-ShellKeys::ShellKeys(Navigation& navigation, SearchBox& search, ScreenLayout& layout, PlayerControl& player,
+ShellKeys::ShellKeys(Navigation& navigation, SearchBox& search, ScreenLayout& layout, PlayerBindings& player,
                      PlayerKeysHost& player_host, ShellKeysHost& host)
     : m_navigation(navigation),
       m_search(search),
@@ -98,7 +99,7 @@ bool ShellKeys::on_key_down(const KeyEvent& e, const KeyFocus& focus) {
     return true;
   }
   if (e.ctrl && !e.shift && (key == "left" || key == "right") && !focus.other_element && m_player.has_video()) {
-    if (m_player.seek_chapter(key == "right" ? 1 : -1)) m_player.redraw();
+    m_player.player()->seek_chapter(key == "right" ? 1 : -1);
     return true;
   }
   if (e.ctrl || e.alt || e.platform) return false;
@@ -156,7 +157,7 @@ void ShellKeys::on_key_up(std::string_view key) {
 
 void ShellKeys::on_window_deactivated() {
   m_player_space_down = false;
-  if (m_player.end_hold_speed()) m_player.redraw();
+  m_player.end_hold_speed();
 }
 
 void ShellKeys::enter_mini_player() {

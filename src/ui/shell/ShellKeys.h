@@ -14,7 +14,7 @@
 namespace kelvarin::ui {
 
 class Navigation;
-class PlayerControl;
+class PlayerBindings;
 class PlayerKeysHost;
 class ScreenLayout;
 class SearchBox;
@@ -58,7 +58,7 @@ class ShellKeysHost {
 
 class ShellKeys {
  public:
-  ShellKeys(Navigation& navigation, SearchBox& search, ScreenLayout& layout, PlayerControl& player,
+  ShellKeys(Navigation& navigation, SearchBox& search, ScreenLayout& layout, PlayerBindings& player,
             PlayerKeysHost& player_host, ShellKeysHost& host);
 
   // Whether the shell took the key.
@@ -81,7 +81,7 @@ class ShellKeys {
   Navigation& m_navigation;
   SearchBox& m_search;
   ScreenLayout& m_layout;
-  PlayerControl& m_player;
+  PlayerBindings& m_player;
   PlayerKeysHost& m_player_host;
   ShellKeysHost& m_host;
   bool m_player_space_down = false;

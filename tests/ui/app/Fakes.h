@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for what the shell's navigation, search box and keys talk to: pages that count how many
-// are alive, a window that records fullscreen requests, and a player with plain fields.
+// are alive, a window that records fullscreen requests, the player keys' toasts and saved volume.
+// (The player itself is the real one: PlayerHarness.h.)
 
 #include "ui/app/Navigation.h"
 #include "ui/app/PlayerKeys.h"
@@ -9,7 +10,6 @@
 #include "ui/shell/ShellKeys.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -90,94 +90,6 @@ class FakeNavigationHost : public NavigationHost {
   int pending_scheduled = 0;
   std::string title;
   std::vector<std::string> toasts;
-};
-
-class FakePlayer : public PlayerControl {
- public:
-  const std::optional<VideoItem>& current_video() const override { return video; }
-  void open(std::string id) {
-    video = VideoItem{};
-    video->id = std::move(id);
-  }
-  double position() const override { return pos; }
-  double duration() const override { return dur; }
-  double volume() const override { return vol; }
-  double speed() const override { return spd; }
-  bool paused() const override { return is_paused; }
-  bool queue_active() const override { return queue_on; }
-  size_t queue_pos() const override { return queue_index; }
-
-  void seek(double seconds) override { log.push_back("seek " + num(seconds)); }
-  void toggle_pause() override {
-    is_paused = !is_paused;
-    log.push_back("toggle_pause");
-  }
-  void set_speed(double speed) override {
-    hold_restore.reset();
-    spd = std::clamp(std::round(speed * 100) / 100, 0.1, 5.0);
-    log.push_back("set_speed " + num(spd));
-  }
-  void toggle_mute() override { log.push_back("toggle_mute"); }
-  void toggle_captions() override { log.push_back("toggle_captions"); }
-  void frame_step(bool forward) override { log.push_back(forward ? "frame_step +1" : "frame_step -1"); }
-  bool seek_chapter(int direction) override {
-    log.push_back("seek_chapter " + std::to_string(direction));
-    return chapter_moves;
-  }
-  void play_queue_index(size_t index) override { log.push_back("play_queue_index " + std::to_string(index)); }
-  void set_volume(double volume) override {
-    vol = volume;
-    log.push_back("set_volume " + num(volume));
-  }
-  void toggle_audio_only() override {
-    audio = !audio;
-    log.push_back("toggle_audio_only");
-  }
-  bool audio_only() const override { return audio; }
-  void toggle_stats() override { log.push_back("toggle_stats"); }
-  void start_hold_speed() override {
-    hold_restore = spd;
-    is_paused = false;
-    log.push_back("start_hold_speed");
-  }
-  bool hold_active() const override { return hold_restore.has_value(); }
-  bool end_hold_speed() override {
-    bool had = hold_restore.has_value();
-    hold_restore.reset();
-    if (had) log.push_back("end_hold_speed");
-    return had;
-  }
-  void pause_and_save() override {
-    is_paused = true;
-    log.push_back("pause_and_save");
-  }
-  void resume() override {
-    is_paused = false;
-    log.push_back("resume");
-  }
-  void play_next() override { log.push_back("play_next"); }
-  void redraw() override { ++redraws; }
-
-  static std::string num(double v) {
-    std::string s = std::to_string(v);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-  }
-
-  std::optional<VideoItem> video;
-  double pos = 0;
-  double dur = 0;
-  double vol = 100;
-  double spd = 1;
-  bool is_paused = false;
-  bool queue_on = false;
-  size_t queue_index = 0;
-  bool audio = false;
-  bool chapter_moves = true;
-  std::optional<double> hold_restore;
-  std::vector<std::string> log;
-  int redraws = 0;
 };
 
 class FakePlayerKeysHost : public PlayerKeysHost {

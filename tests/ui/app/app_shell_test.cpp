@@ -1,6 +1,6 @@
 #include "ui/shell/AppShell.h"
 
-#include "Fakes.h"
+#include "PlayerHarness.h"
 #include "TempDir.h"
 #include "UiHarness.h"
 #include "settings/SettingsHolder.h"
@@ -22,8 +22,8 @@
 namespace kelvarin::ui {
 namespace {
 
-// The real shell views over the real root view state, with a store file, the settings and a fake
-// player.
+// The real shell views over the real root view state, with a store file, the settings and the
+// real Player over a fake engine.
 struct ShellFixture {
   // `app_tasks`: the shell's tasks are the program's task context over the harness's kit.
   explicit ShellFixture(std::string_view argument = "", bool app_tasks = false) {
@@ -34,7 +34,7 @@ struct ShellFixture {
     h.use_settings(settings_scope->holder());
     h.use_store(*db);
     AppShell::Deps deps;
-    deps.player = &player;
+    deps.player = player.player.get();
     deps.tasks = tasks;
     deps.pages = &pages;
     deps.ui = &h.context();
@@ -73,6 +73,7 @@ struct ShellFixture {
   }
   PageHost* host() { return qobject_cast<PageHost*>(h.find("page")); }
 
+  test::PlayerHarness player;  // first: its settings go last
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
@@ -80,7 +81,6 @@ struct ShellFixture {
   Settings settings = default_settings();
   std::optional<ScopedSettings> settings_scope;
   test::UiHarness h;
-  fakes::FakePlayer player;
   PageFactory pages;
   std::optional<AppTaskContext> own_tasks;
   std::vector<std::string> history;
@@ -169,13 +169,16 @@ TEST(AppShell, FullscreenFollowsTheWindowsOwnState) {
 TEST(AppShell, MinimisingPausesAndRestoringResumes) {
   ShellFixture f;
   f.settings.background_play = false;
-  f.player.open("dQw4w9WgXcQ");
+  f.player.open(test::test_video("dQw4w9WgXcQ"));
+  f.player.playing_at(10);
   f.load();
   f.h.window().showMinimized();
   f.h.process();
+  EXPECT_TRUE(f.player.player->paused());
+  EXPECT_FALSE(f.player.saves.empty());
   f.h.window().showNormal();
   f.h.process();
-  EXPECT_EQ(f.player.log, (std::vector<std::string>{"pause_and_save", "resume"}));
+  EXPECT_FALSE(f.player.player->paused());
 }
 
 TEST(AppShell, KeysReachTheRulesThroughTheRootItem) {

@@ -1,5 +1,5 @@
 // The key bindings against the real Player over a fake engine.
-#include "ui/shell/PlayerBindings.h"
+#include "ui/app/PlayerBindings.h"
 
 #include "Fakes.h"
 #include "PlayerHarness.h"
@@ -18,7 +18,7 @@ TEST(PlayerBindings, SpaceHeldPlaysFasterAndTheReleaseRestoresTheSpeed) {
   h.open(test_video("vid00000001"));
   h.property("pause", true);
   h.property("speed", 1.25);
-  PlayerBindings player(*h.player);
+  PlayerBindings player(h.player.get());
   fakes::FakePlayerKeysHost host;
   on_player_key(player, host, "space", false, false, 5);
   on_player_key(player, host, "space", false, true, 5);
@@ -34,7 +34,7 @@ TEST(PlayerBindings, AVolumeStepAboveSilenceUnmutesTheEngine) {
   h.open(test_video("vid00000001"));
   h.property("mute", true);
   h.property("volume", 0.0);
-  PlayerBindings player(*h.player);
+  PlayerBindings player(h.player.get());
   fakes::FakePlayerKeysHost host;
   on_player_key(player, host, "up", false, false, 5);
   EXPECT_EQ(h.engine().doubles["volume"], 5);
@@ -46,7 +46,7 @@ TEST(PlayerBindings, AudioOnlyIsStoredAndTheStreamReloaded) {
   PlayerHarness h;
   h.open(test_video("vid00000001"));
   size_t loads = h.engine().commands_named("loadfile").size();
-  PlayerBindings player(*h.player);
+  PlayerBindings player(h.player.get());
   fakes::FakePlayerKeysHost host;
   on_player_key(player, host, "a", false, false, 5);
   EXPECT_TRUE(current_settings()->audio_only);
@@ -60,7 +60,7 @@ TEST(PlayerBindings, MinimisingPausesWithTheProgressSavedAndRestoringResumes) {
   h.property("pause", false);
   h.property("time-pos", 42.0);
   h.saves.clear();
-  PlayerBindings player(*h.player);
+  PlayerBindings player(h.player.get());
   MinimizeWatcher watcher;
   watcher.on_window_state(player, true, {});
   EXPECT_TRUE(h.player->paused());
@@ -73,8 +73,8 @@ TEST(PlayerBindings, MinimisingPausesWithTheProgressSavedAndRestoringResumes) {
 TEST(PlayerBindings, NextGoesThroughTheQueueElseToTheAutoplayVideo) {
   PlayerHarness h;
   std::vector<Route> opened;
-  PlayerBindings player(*h.player, {[] { return std::optional<VideoItem>(test_video("next0000001")); },
-                                    [&](const Route& r) { opened.push_back(r); }});
+  PlayerBindings player(h.player.get(), {[] { return std::optional<VideoItem>(test_video("next0000001")); },
+                                         [&](const Route& r) { opened.push_back(r); }});
   h.open(test_video("vid00000001"));
   player.play_next();
   ASSERT_EQ(opened.size(), 1u);

@@ -1,6 +1,8 @@
 #include "ui/shell/ShellKeys.h"
 
 #include "Fakes.h"
+#include "PlayerHarness.h"
+#include "ui/app/PlayerBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +11,36 @@
 namespace kelvarin::ui {
 namespace {
 
+using kelvarin::test::test_video;
+
 struct Shell {
   Shell() { window.layout = &layout; }
 
   void open_tabs(int n) {
     for (int i = 1; i < n; ++i) nav.open_in_new_tab(route::Search{"tab" + std::to_string(i)}, false);
   }
-  void play() { player.open("dQw4w9WgXcQ"); }
+  // A video 600 s long with two chapters, playing at 30 s.
+  void play(bool is_short = false) {
+    VideoItem video = test_video("dQw4w9WgXcQ");
+    video.is_short = is_short;
+    harness.open(video, std::nullopt, std::nullopt, ++entry);
+    harness.property("duration", 600.0);
+    harness.property("volume", 100.0);
+    harness.property("speed", 1.0);
+    harness.player->set_chapters({{"Intro", std::nullopt, 0}, {"Build", std::nullopt, 120}}, {});
+    harness.playing_at(30);
+    seen = engine_state();
+  }
+  // What the engine was told since the video opened (nothing: the player kept the key out).
+  std::string engine_state() {
+    if (harness.engines.made.empty()) return "no engine";
+    const auto& e = harness.engine();
+    std::string out = std::to_string(e.commands.size());
+    for (const auto& [name, value] : e.doubles) out += " " + name + "=" + std::to_string(value);
+    for (const auto& [name, value] : e.flags) out += " " + name + (value ? "+" : "-");
+    return out;
+  }
+  bool untouched() { return engine_state() == seen && opened.empty(); }
 
   fakes::FakeNavigationHost nav_host;
   fakes::FakeWindow window;
@@ -23,10 +48,16 @@ struct Shell {
   Navigation nav{nav_host, layout, route::Home{}};
   fakes::FakeSearchHost search_host;
   SearchBox search{search_host};
-  fakes::FakePlayer player;
+  kelvarin::test::PlayerHarness harness;
+  std::vector<Route> opened;  // what the player opened (the next video)
+  PlayerBindings player{harness.player.get(),
+                        {[] { return std::optional<VideoItem>(test_video("next0000001")); },
+                         [this](const Route& r) { opened.push_back(r); }}};
   fakes::FakePlayerKeysHost player_host;
   fakes::FakeShellKeysHost host;
   ShellKeys keys{nav, search, layout, player, player_host, host};
+  int64_t entry = 0;
+  std::string seen = "no engine";
 };
 
 // "ctrl+shift+tab", "alt+left", "n" ...: the last part is the key.
@@ -126,7 +157,7 @@ TEST(ShellKeys, RoutesEachKeyToTheFirstRuleThatTakesIt) {
          EXPECT_TRUE(s.host.scrolls.empty());
        }},
       {"letters in the search box stay there", [](Shell& s) { s.play(); }, "k", kSearch,
-       [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
+       [](Shell& s) { EXPECT_TRUE(s.untouched()); }},
       {"Alt+Left in the prompt stays there", [](Shell& s) { s.nav.navigate(route::History{}); }, "alt+left", kPrompt,
        [](Shell& s) { EXPECT_EQ(s.nav.route(), Route(route::History{})); }},
       {"Alt+Left goes back, also from a page's filter box", [](Shell& s) { s.nav.navigate(route::History{}); },
@@ -141,17 +172,17 @@ TEST(ShellKeys, RoutesEachKeyToTheFirstRuleThatTakesIt) {
       {"Ctrl+K focuses the search box", nullptr, "ctrl+k", kPageInput,
        [](Shell& s) { EXPECT_EQ(s.host.search_focus_requests, 1); }},
       {"Ctrl+Right steps a chapter", [](Shell& s) { s.play(); }, "ctrl+right", kRoot,
-       [](Shell& s) { EXPECT_EQ(s.player.log, std::vector<std::string>{"seek_chapter 1"}); }},
+       [](Shell& s) { EXPECT_EQ(s.harness.player->position(), 120); }},
       {"Ctrl+Left without a video does nothing", nullptr, "ctrl+left", kRoot,
-       [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
+       [](Shell& s) { EXPECT_TRUE(s.untouched()); }},
       {"Ctrl+Right in a page's field is not a chapter step", [](Shell& s) { s.play(); }, "ctrl+right", kPageInput,
-       [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
+       [](Shell& s) { EXPECT_TRUE(s.untouched()); }},
       {"other Ctrl keys do nothing", [](Shell& s) { s.play(); }, "ctrl+m", kRoot,
-       [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
+       [](Shell& s) { EXPECT_TRUE(s.untouched()); }},
       {"Down on the Shorts page steps to the next short", [](Shell& s) { s.nav.navigate(route::Shorts{}); }, "down",
        kPageInput, [](Shell& s) { EXPECT_EQ(fakes::as_fake(s.nav.page()).shorts_steps, std::vector<int>{1}); }},
       {"a page's own field keeps single keys", [](Shell& s) { s.play(); }, "k", kPageInput,
-       [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
+       [](Shell& s) { EXPECT_TRUE(s.untouched()); }},
       {"Space on Home with nothing loaded scrolls", nullptr, "space", kRoot,
        [](Shell& s) {
          EXPECT_EQ(s.host.scrolls, std::vector<std::string>{"space"});
@@ -165,14 +196,14 @@ TEST(ShellKeys, RoutesEachKeyToTheFirstRuleThatTakesIt) {
       {"Shift+PageDown scrolls the page", [](Shell& s) { s.play(); }, "shift+pagedown", kRoot,
        [](Shell& s) {
          EXPECT_EQ(s.host.scrolls, std::vector<std::string>{"pagedown+shift"});
-         EXPECT_TRUE(s.player.log.empty());
+         EXPECT_TRUE(s.untouched());
        }},
       {"Up with no scroll area goes on to the player",
        [](Shell& s) {
          s.play();
          s.host.scrolls_page = false;
        },
-       "up", kRoot, [](Shell& s) { EXPECT_EQ(s.player.log, std::vector<std::string>{"set_volume 105"}); }},
+       "up", kRoot, [](Shell& s) { EXPECT_EQ(s.harness.player->volume(), 105); }},
       {"Up on the watch page goes straight to the player",
        [&](Shell& s) {
          s.play();
@@ -189,9 +220,11 @@ TEST(ShellKeys, RoutesEachKeyToTheFirstRuleThatTakesIt) {
       {"Shift+T is not theater mode", [](Shell& s) { s.play(); }, "shift+t", kRoot,
        [](Shell& s) { EXPECT_EQ(s.host.theater_toggles, 0); }},
       {"Shift+N plays the next video", [](Shell& s) { s.play(); }, "shift+n", kRoot,
-       [](Shell& s) { EXPECT_EQ(s.player.log, std::vector<std::string>{"play_next"}); }},
-      {"Shift+N without a video does nothing", nullptr, "shift+n", kRoot,
-       [](Shell& s) { EXPECT_TRUE(s.player.log.empty()); }},
+       [](Shell& s) {
+         const std::vector<Route> next{route::Watch{"next0000001", std::nullopt, std::nullopt}};
+         EXPECT_EQ(s.opened, next);
+       }},
+      {"Shift+N without a video does nothing", nullptr, "shift+n", kRoot, [](Shell& s) { EXPECT_TRUE(s.untouched()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,7 +250,7 @@ TEST(ShellKeys, IGoesToTheMiniPlayerAndBackToTheVideo) {
   s.keys.on_key_down(key("i"), kRoot);
   EXPECT_EQ(s.nav.route(), Route(route::Home{}));  // back, since there is history now
 
-  s.player.video->is_short = true;
+  s.play(true);
   s.keys.on_key_down(key("i"), kRoot);
   EXPECT_EQ(s.nav.route(), Route(route::Shorts{"dQw4w9WgXcQ"}));
   s.nav.navigate(route::History{});
@@ -231,15 +264,19 @@ TEST(ShellKeys, SpaceReleaseEndsTheHoldOrTogglesPause) {
   s.play();
   s.keys.on_key_down(key("space"), kRoot);
   s.keys.on_key_down(key("space", true), kRoot);
+  EXPECT_EQ(s.harness.engine().doubles["speed"], 2);
   s.keys.on_key_up("space");
   s.keys.on_key_up("space");  // a second release without a press does nothing
-  EXPECT_EQ(s.player.log, (std::vector<std::string>{"start_hold_speed", "end_hold_speed"}));
+  EXPECT_EQ(s.harness.engine().doubles["speed"], 1);
+  EXPECT_FALSE(s.harness.player->paused());
 
-  s.player.log.clear();
   s.keys.on_key_down(key("space"), kRoot);
   s.keys.on_window_deactivated();  // the window lost the activation: no toggle on a later release
   s.keys.on_key_up("space");
-  EXPECT_TRUE(s.player.log.empty());
+  EXPECT_FALSE(s.harness.player->paused());
+  s.keys.on_key_down(key("space"), kRoot);
+  s.keys.on_key_up("space");  // a tap
+  EXPECT_TRUE(s.harness.player->paused());
 }
 
 TEST(ShellKeys, EnterMiniPlayerLeavesFullscreenAndThePage) {
