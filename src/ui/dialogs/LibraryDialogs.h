@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui {
 
 // A new profile's colour: entry (number of profiles mod 6).
@@ -23,8 +27,9 @@ inline constexpr std::array<uint32_t, 6> kProfileColours = {0x3EA6FF, 0xFF4E45, 
 
 class LibraryDialogs {
  public:
-  LibraryDialogs(TaskContext& cx, DialogHost& dialogs, std::weak_ptr<ShellPort> shell)
-      : m_cx(cx), m_dialogs(dialogs), m_shell(std::move(shell)) {}
+  // The dialogs change the library in `store`.
+  LibraryDialogs(TaskContext& cx, DialogHost& dialogs, Store& store, std::weak_ptr<ShellPort> shell)
+      : m_cx(cx), m_dialogs(dialogs), m_store(store), m_shell(std::move(shell)) {}
 
   // Prompts.
   void ask_rename_playlist(int64_t playlist_id);
@@ -44,6 +49,7 @@ class LibraryDialogs {
 
   TaskContext& m_cx;
   DialogHost& m_dialogs;
+  Store& m_store;
   std::weak_ptr<ShellPort> m_shell;
 };
 

@@ -4,7 +4,7 @@
 #include "api/accounts/TvActions.h"
 #include "api/accounts/TvFeeds.h"
 #include "i18n/I18n.h"
-#include "store/Playlists.h"
+#include "store/Store.h"
 #include "ui/dialogs/LibraryEdits.h"
 
 #include <algorithm>
@@ -17,8 +17,8 @@ std::string saved_text(const std::string& name) { return tr_fmt("Saved to playli
 
 }  // namespace
 
-std::shared_ptr<SaveToPlaylist> SaveToPlaylist::create(TaskContext& cx, DialogHost& dialogs) {
-  return std::shared_ptr<SaveToPlaylist>(new SaveToPlaylist(cx, dialogs));
+std::shared_ptr<SaveToPlaylist> SaveToPlaylist::create(TaskContext& cx, DialogHost& dialogs, Store& store) {
+  return std::shared_ptr<SaveToPlaylist>(new SaveToPlaylist(cx, dialogs, store));
 }
 
 void SaveToPlaylist::open(VideoItem video) {
@@ -28,24 +28,22 @@ void SaveToPlaylist::open(VideoItem video) {
 
 std::vector<LocalPlaylistRow> SaveToPlaylist::local_rows(const VideoItem& video) const {
   std::vector<LocalPlaylistRow> rows;
-  for (const auto& p : list_playlists())
-    rows.push_back({p.id, p.name, p.is_protected, playlist_contains(p.id, video.id)});
+  for (const auto& p : list_or_report("list_playlists", m_store.list_playlists()))
+    rows.push_back({p.id, p.name, p.is_protected, m_store.playlist_contains(p.id, video.id)});
   return rows;
 }
 
 bool SaveToPlaylist::signed_in() const { return auth::device_signed_in(); }
 
 void SaveToPlaylist::toggle_local(const VideoItem& video, int64_t playlist_id, const std::string& name) {
-  if (playlist_contains(playlist_id, video.id)) {
-    if (auto removed = remove_playlist_item_checked(playlist_id, video.id); !removed)
+  if (m_store.playlist_contains(playlist_id, video.id)) {
+    if (auto removed = remove_playlist_item_checked(m_store, playlist_id, video.id); !removed)
       m_cx.show_toast(full_error_text(m_cx, removed.error()));
-    else
-      m_cx.show_toast(tr_fmt("Removed from {0}", name));
+    else m_cx.show_toast(tr_fmt("Removed from {0}", name));
   } else {
-    if (auto added = add_to_playlist_checked(playlist_id, video); !added)
+    if (auto added = add_to_playlist_checked(m_store, playlist_id, video); !added)
       m_cx.show_toast(full_error_text(m_cx, added.error()));
-    else
-      m_cx.show_toast(saved_text(name));
+    else m_cx.show_toast(saved_text(name));
   }
   changed();
 }
@@ -53,22 +51,23 @@ void SaveToPlaylist::toggle_local(const VideoItem& video, int64_t playlist_id, c
 void SaveToPlaylist::save_to_youtube(const std::string& playlist_id, const std::string& title,
                                      const std::string& video_id) {
   TaskContext& cx = m_cx;
-  run_job(cx, [playlist_id, video_id] { return auth::job_tv_add_to_playlist(playlist_id, video_id); },
-          [&cx, weak = weak_from_this(), title](Status added) {
-            if (weak.expired()) return;
-            cx.show_toast(added ? saved_text(title) : std::string(tr("Couldn't save to that YouTube playlist")));
-          });
+  run_job(
+      cx, [playlist_id, video_id] { return auth::job_tv_add_to_playlist(playlist_id, video_id); },
+      [&cx, weak = weak_from_this(), title](Status added) {
+        if (weak.expired()) return;
+        cx.show_toast(added ? saved_text(title) : std::string(tr("Couldn't save to that YouTube playlist")));
+      });
 }
 
 void SaveToPlaylist::new_playlist(const VideoItem& video) {
   m_dialogs.close();
   TaskContext& cx = m_cx;
   // The prompt opens after the click that closed this dialog has been handled.
-  cx.ui().post([&cx, weak = weak_from_this(), video] {
+  cx.ui().post([&cx, &store = m_store, weak = weak_from_this(), video] {
     auto self = weak.lock();
     if (!self) return;
-    self->m_dialogs.open(make_prompt("New playlist", "Playlist name", [&cx, video](std::string name) {
-      create_playlist_with_video(cx, name, video);
+    self->m_dialogs.open(make_prompt("New playlist", "Playlist name", [&cx, &store, video](std::string name) {
+      create_playlist_with_video(cx, store, name, video);
     }));
   });
 }
@@ -76,30 +75,31 @@ void SaveToPlaylist::new_playlist(const VideoItem& video) {
 void SaveToPlaylist::begin_youtube_playlists_load() {
   m_youtube_playlists.reset();
   changed();
-  run_job(m_cx, [] { return auth::job_tv_account_playlists(); },
-          [weak = weak_from_this()](Result<std::vector<PlaylistItem>> loaded) {
-            auto self = weak.lock();
-            if (!self) return;
-            // A failed load looks like an account without playlists.
-            std::vector<PlaylistItem> lists = loaded ? std::move(loaded).value() : std::vector<PlaylistItem>{};
-            lists.erase(std::remove_if(lists.begin(), lists.end(), [](const PlaylistItem& p) { return p.id == "LL"; }),
-                        lists.end());
-            self->m_youtube_playlists = std::move(lists);
-            self->changed();
-          });
+  run_job(
+      m_cx, [] { return auth::job_tv_account_playlists(); },
+      [weak = weak_from_this()](Result<std::vector<PlaylistItem>> loaded) {
+        auto self = weak.lock();
+        if (!self) return;
+        // A failed load looks like an account without playlists.
+        std::vector<PlaylistItem> lists = loaded ? std::move(loaded).value() : std::vector<PlaylistItem>{};
+        lists.erase(std::remove_if(lists.begin(), lists.end(), [](const PlaylistItem& p) { return p.id == "LL"; }),
+                    lists.end());
+        self->m_youtube_playlists = std::move(lists);
+        self->changed();
+      });
 }
 
 void SaveToPlaylist::changed() {
   if (m_on_change) m_on_change();
 }
 
-void create_playlist_with_video(TaskContext& cx, const std::string& name, const VideoItem& video) {
-  auto created = create_playlist_checked(name);
+void create_playlist_with_video(TaskContext& cx, Store& store, const std::string& name, const VideoItem& video) {
+  auto created = create_playlist_checked(store, name);
   if (!created) {
     cx.show_toast(full_error_text(cx, created.error()));
     return;
   }
-  if (auto added = add_to_playlist_checked(*created, video); !added) {
+  if (auto added = add_to_playlist_checked(store, *created, video); !added) {
     cx.show_toast(full_error_text(cx, added.error()));
     return;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Saving one video to playlists from a dialog: the local playlists with a check box each (a click
 // adds the video or removes it), the signed-in account's YouTube playlists (a click adds it there),
-// and a row that creates a local playlist holding the video. The local rows read the library at
-// each drawing, so the boxes follow every change at once.
+// and a row that creates a local playlist holding the video. The local rows read the library (the
+// store it is given) at each drawing, so the boxes follow every change at once.
 //
 // Every library write is checked: a failed one shows why in a toast and the row keeps its state;
 // when the new playlist cannot be created, the video is added nowhere.
@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui {
 
 // One local playlist row as the dialog draws it.
@@ -32,7 +36,7 @@ struct LocalPlaylistRow {
 
 class SaveToPlaylist : public std::enable_shared_from_this<SaveToPlaylist> {
  public:
-  static std::shared_ptr<SaveToPlaylist> create(TaskContext& cx, DialogHost& dialogs);
+  static std::shared_ptr<SaveToPlaylist> create(TaskContext& cx, DialogHost& dialogs, Store& store);
 
   // Opens the dialog for the video and, while a device account is signed in, loads its playlists.
   void open(VideoItem video);
@@ -58,16 +62,17 @@ class SaveToPlaylist : public std::enable_shared_from_this<SaveToPlaylist> {
   void set_on_change(std::function<void()> on_change) { m_on_change = std::move(on_change); }
 
  private:
-  SaveToPlaylist(TaskContext& cx, DialogHost& dialogs) : m_cx(cx), m_dialogs(dialogs) {}
+  SaveToPlaylist(TaskContext& cx, DialogHost& dialogs, Store& store) : m_cx(cx), m_dialogs(dialogs), m_store(store) {}
   void changed();
 
   TaskContext& m_cx;
   DialogHost& m_dialogs;
+  Store& m_store;
   std::optional<std::vector<PlaylistItem>> m_youtube_playlists;
   std::function<void()> m_on_change;
 };
 
 // The new-playlist prompt's action: creates the playlist, adds the video, shows the toast.
-void create_playlist_with_video(TaskContext& cx, const std::string& name, const VideoItem& video);
+void create_playlist_with_video(TaskContext& cx, Store& store, const std::string& name, const VideoItem& video);
 
 }  // namespace kelvarin::ui

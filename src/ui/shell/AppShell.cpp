@@ -343,8 +343,8 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   if (m_deps.tasks) {
     m_device_sign_in = DeviceSignIn::create(*m_deps.tasks, *m_port, m_dialogs);
     m_browser_sign_in = BrowserSignIn::create(*m_deps.tasks, m_dialogs);
-    m_save_to_playlist = SaveToPlaylist::create(*m_deps.tasks, m_dialogs);
-    m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_port);
+    m_save_to_playlist = SaveToPlaylist::create(*m_deps.tasks, m_dialogs, m_ui.store());
+    m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_ui.store(), m_port);
     m_dialog_view = std::make_unique<ShellDialogs>(
         ShellDialogs::Parts{*m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist,
                             update_status(), &m_ui.settings(), m_ui.kit().pal()});

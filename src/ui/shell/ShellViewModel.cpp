@@ -116,7 +116,7 @@ void ShellViewModel::refresh() {
   // channels; the tab strip: the channels for its Channel tabs; the rail nothing), and only once
   // until the store says it changed.
   auto read_followed = [&]() -> const std::vector<SubscriptionRecord>& {
-    if (!m_followed) m_followed = list_or_report("list subscriptions", m_store.list_subscriptions());
+    if (!m_followed) m_followed = list_or_report("list_subscriptions", m_store.list_subscriptions());
     return *m_followed;
   };
   const bool full = sidebar_is_full(r, m_host.sidebar_expanded());
@@ -127,7 +127,7 @@ void ShellViewModel::refresh() {
       state.hide_shorts = settings->hide_shorts;
       state.hide_explore = settings->hide_explore;
       state.show_all_subscriptions = m_host.show_all_subscriptions();
-      if (!m_playlists) m_playlists = list_or_report("list playlists", m_store.list_playlists());
+      if (!m_playlists) m_playlists = list_or_report("list_playlists", m_store.list_playlists());
       state.playlists = *m_playlists;
       state.subscriptions = read_followed();
       m_sidebar->reload(true, full_sidebar_rows(state));

@@ -2,8 +2,8 @@
 // thread, the link rules, and the hooks it hands on.
 #include "UiHarness.h"
 
-#include "ui/tasks/AppTaskContext.h"
 #include "ui/kit/Toasts.h"
+#include "ui/tasks/AppTaskContext.h"
 
 #include <gtest/gtest.h>
 

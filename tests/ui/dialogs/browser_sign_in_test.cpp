@@ -63,8 +63,12 @@ class BrowserSignInTest : public DialogsTest {
     web::BrowserSignInOptions o;
     o.browser = browser;
     o.page = server.origin() + path;
-    o.extra_arguments = {"--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                         "--disable-component-update", "--disable-sync"};
+    o.extra_arguments = {"--headless=new",
+                         "--disable-gpu",
+                         "--no-first-run",
+                         "--disable-background-networking",
+                         "--disable-component-update",
+                         "--disable-sync"};
     if (::geteuid() == 0) o.extra_arguments.push_back("--no-sandbox");
     o.poll_interval = 300ms;
     o.time_limit = 120'000ms;
@@ -181,7 +185,8 @@ TEST_F(BrowserSignInTest, NoBrowserFoundStillOpensTheDialogAndShowsTheFailure) {
   cx.settle();
   EXPECT_EQ(flow->view(), BrowserSignIn::View::Failed);
   ASSERT_TRUE(flow->error());
-  EXPECT_EQ(flow->error()->rfind("couldn't start the browser: ", 0), 0u) << "the message with its causes: " << *flow->error();
+  EXPECT_EQ(flow->error()->rfind("couldn't start the browser: ", 0), 0u)
+      << "the message with its causes: " << *flow->error();
 }
 
 TEST_F(BrowserSignInTest, CookiesFileFromTheDialog) {

@@ -58,7 +58,7 @@ class DialogViewsTest : public DialogsTest {
     };
     device = ui::DeviceSignIn::create(cx, *shell, dialogs);
     browser = ui::BrowserSignIn::create(cx, dialogs, jobs);
-    save = ui::SaveToPlaylist::create(cx, dialogs);
+    save = ui::SaveToPlaylist::create(cx, dialogs, *db);
     model = std::make_unique<ui::ShellDialogs>(ui::ShellDialogs::Parts{cx, dialogs, *device, *browser, *save, updates});
     h->context().set_dialogs(model.get());
     ASSERT_TRUE(h->load_qml(kPage));

@@ -7,6 +7,8 @@
 #include "store/Subscriptions.h"
 #include "ui/dialogs/LibraryDialogs.h"
 
+#include <optional>
+
 namespace kelvarin::test {
 namespace {
 
@@ -14,7 +16,12 @@ using ui::DialogKind;
 
 class LibraryDialogsTest : public DialogsTest {
  protected:
-  ui::LibraryDialogs library{cx, dialogs, shell};
+  std::optional<ui::LibraryDialogs> library;  // over the store SetUp opens
+
+  void SetUp() override {
+    DialogsTest::SetUp();
+    library.emplace(cx, dialogs, *db, shell);
+  }
 
   void answer(const std::string& text) {
     dialogs.set_prompt_text(text);
@@ -29,18 +36,18 @@ class LibraryDialogsTest : public DialogsTest {
 };
 
 TEST_F(LibraryDialogsTest, PromptsCreateAndRename) {
-  library.ask_new_playlist();
+  library->ask_new_playlist();
   EXPECT_EQ(dialogs.prompt_placeholder(), "Playlist name");
   answer("  Road  trip  ");
   auto lists = list_playlists();
   ASSERT_EQ(lists.size(), 3u);
   EXPECT_EQ(lists[2].name, "Road  trip") << "spaces inside the name stay";
 
-  library.ask_new_playlist();
+  library->ask_new_playlist();
   answer("   ");
   EXPECT_EQ(list_playlists().size(), 3u) << "a blank name creates nothing";
 
-  library.ask_rename_playlist(lists[2].id);
+  library->ask_rename_playlist(lists[2].id);
   EXPECT_EQ(dialogs.prompt_placeholder(), "Name");
   answer("Holidays");
   EXPECT_EQ(list_playlists()[2].name, "Holidays");
@@ -49,7 +56,7 @@ TEST_F(LibraryDialogsTest, PromptsCreateAndRename) {
 
 TEST_F(LibraryDialogsTest, NewProfileColoursFollowTheCount) {
   for (int i = 0; i < 7; ++i) {
-    library.ask_new_profile();
+    library->ask_new_profile();
     answer("P" + std::to_string(i));
   }
   auto profiles = list_profiles();
@@ -59,18 +66,18 @@ TEST_F(LibraryDialogsTest, NewProfileColoursFollowTheCount) {
 
   int after = 0;
   for (size_t i : {0u, 1u}) {
-    library.ask_delete_profile(profiles[i].id, [&] { ++after; });
+    library->ask_delete_profile(profiles[i].id, [&] { ++after; });
     dialogs.confirm();
   }
   EXPECT_EQ(after, 2);
-  library.ask_new_profile();
+  library->ask_new_profile();
   answer("P7");
   EXPECT_EQ(list_profiles().back().color, 0x26C6DAu) << "five profiles left: entry 5";
 }
 
 TEST_F(LibraryDialogsTest, DeletePlaylistEndsOnThePlaylistsPage) {
   const int64_t id = *create_playlist("Old");
-  library.ask_delete_playlist(id);
+  library->ask_delete_playlist(id);
   ASSERT_EQ(dialogs.kind(), DialogKind::Confirm);
   dialogs.confirm();
   EXPECT_EQ(list_playlists().size(), 2u);
@@ -80,7 +87,7 @@ TEST_F(LibraryDialogsTest, DeletePlaylistEndsOnThePlaylistsPage) {
 TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositions) {
   EXPECT_TRUE(record_history(video("a")));
   EXPECT_TRUE(update_history_progress("a", 30, 60));
-  library.ask_clear_history();
+  library->ask_clear_history();
   dialogs.confirm();
   EXPECT_TRUE(list_history("", kNoLimit).empty());
   ASSERT_TRUE(cx.progress);
@@ -105,11 +112,11 @@ TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {
     std::function<void()> open;
     bool prompt;
   } cases[] = {
-      {"clear history", [&] { library.ask_clear_history(); }, false},
-      {"delete playlist", [&] { library.ask_delete_playlist(id); }, false},
-      {"delete profile", [&] { library.ask_delete_profile(profile, [&] { ++after; }); }, false},
-      {"rename playlist", [&] { library.ask_rename_playlist(id); }, true},
-      {"new playlist", [&] { library.ask_new_playlist(); }, true},
+      {"clear history", [&] { library->ask_clear_history(); }, false},
+      {"delete playlist", [&] { library->ask_delete_playlist(id); }, false},
+      {"delete profile", [&] { library->ask_delete_profile(profile, [&] { ++after; }); }, false},
+      {"rename playlist", [&] { library->ask_rename_playlist(id); }, true},
+      {"new playlist", [&] { library->ask_new_playlist(); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -131,13 +138,13 @@ TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {
 
 TEST_F(LibraryDialogsTest, RemoveWatchedRunsThePagesAction) {
   bool removed = false;
-  library.ask_remove_watched("2 watched videos will be removed from Mix.", [&] { removed = true; });
+  library->ask_remove_watched("2 watched videos will be removed from Mix.", [&] { removed = true; });
   const auto& confirm = std::get<ui::ConfirmDialog>(*dialogs.dialog());
   EXPECT_EQ(confirm.title, "Remove watched videos?");
   EXPECT_EQ(confirm.confirm_label, "Remove");
   dialogs.close();
   EXPECT_FALSE(removed) << "closing never runs the action";
-  library.ask_remove_watched("x", [&] { removed = true; });
+  library->ask_remove_watched("x", [&] { removed = true; });
   dialogs.confirm();
   EXPECT_TRUE(removed);
 }

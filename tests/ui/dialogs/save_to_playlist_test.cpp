@@ -27,12 +27,13 @@ class SaveToPlaylistTest : public DialogsTest {
 
   void SetUp() override {
     DialogsTest::SetUp();
-    save = ui::SaveToPlaylist::create(cx, dialogs);
+    save = ui::SaveToPlaylist::create(cx, dialogs, *db);
     video.id = "dQw4w9WgXcQ";
     video.title = "A video";
-    server.on("POST", "/youtubei/v1/browse", json({{"contents", {playlist_tile("LL", "Liked videos"),
-                                                                  playlist_tile("PLmix", "Mix"),
-                                                                  playlist_tile("PLlong", std::string(300, 'x'))}}}));
+    server.on("POST", "/youtubei/v1/browse",
+              json({{"contents",
+                     {playlist_tile("LL", "Liked videos"), playlist_tile("PLmix", "Mix"),
+                      playlist_tile("PLlong", std::string(300, 'x'))}}}));
     server.on("POST", "/youtubei/v1/browse/edit_playlist", [this](const FakeRequest& r) {
       std::lock_guard lock(mutex);
       edits.push_back(body_of(r));
@@ -123,7 +124,7 @@ TEST_F(SaveToPlaylistTest, YouTubeRowsAddOnTheAccount) {
   save->save_to_youtube("PLmix", "Mix", video.id);
   cx.settle();
   EXPECT_EQ(cx.toasts, (std::vector<std::string>{"Saved to playlist “Mix”", "Saved to playlist “Mix”",
-                                                  "Couldn't save to that YouTube playlist"}));
+                                                 "Couldn't save to that YouTube playlist"}));
   ASSERT_EQ(edits.size(), 3u) << "each click sends its own request";
   EXPECT_EQ(edits[0]["playlistId"], "PLmix");
   EXPECT_EQ(edits[0]["actions"][0]["addedVideoId"], video.id);
@@ -158,7 +159,7 @@ TEST_F(SaveToPlaylistTest, NewPlaylistFromTheDialog) {
 TEST_F(SaveToPlaylistTest, NewPlaylistThatCannotBeCreatedGetsNothing) {
   // Bug: a refused new playlist was still announced, and the video could land in another playlist.
   refuse("INSERT", "playlists");
-  ui::create_playlist_with_video(cx, "Road trip", video);
+  ui::create_playlist_with_video(cx, *db, "Road trip", video);
   EXPECT_EQ(list_playlists().size(), 2u);
   EXPECT_EQ(boxes(), (std::vector<bool>{false, false}));
   ASSERT_EQ(cx.toasts.size(), 1u);

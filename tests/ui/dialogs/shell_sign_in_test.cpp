@@ -4,10 +4,10 @@
 #include "DialogsTestSupport.h"
 
 #include "UiHarness.h"
-#include "ui/shell/AppShell.h"
-#include "ui/tasks/AppTaskContext.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiApp.h"
+#include "ui/shell/AppShell.h"
+#include "ui/tasks/AppTaskContext.h"
 
 #include <atomic>
 

@@ -7,7 +7,6 @@
 #include "model/Counts.h"
 #include "model/Ids.h"
 #include "player/controller/Player.h"
-#include "store/Playlists.h"
 #include "store/Store.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/widgets/RichTextRules.h"
