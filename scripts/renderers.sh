@@ -29,7 +29,7 @@ export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic KELVARIN
 # window the X server has not resized yet Qt 6.4 hands back in pixels it has freed.
 export GTEST_FILTER='-WindowBounds.*:MainWindowTest.BoundsGoThroughTheStoreAndComeBack:ShellRoot.TabAndShiftTab*:'\
 'HomeView.TabReaches*:AppShell.KeysReachTheRulesThroughTheRootItem:AppShell.EscapeClosesTheMenuThenTheSuggestions:'\
-'WatchView.TheFirstFrameShows*:ChannelView.FailureAndEmptyStatesAndScreenshots:'\
+'WatchView.TheFirstFrameShows*:WatchView.TabWalksTheCommentRows*:ChannelView.FailureAndEmptyStatesAndScreenshots:'\
 'ShellRoot.AMenuOpenedFromTheKeyboard*:DialogViewsTest.TabGoesRound*:CardClicks.TheOverflowButtonOpensTheVideoMenu*:'\
 'EverydayProgram.ARestartKeepsTheWatchedPartsAndTheKeyboard*'
 echo "renderers: ${#programs[@]} programs under OpenGL"
