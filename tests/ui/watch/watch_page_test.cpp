@@ -279,7 +279,7 @@ TEST_F(WatchPageTest, RelatedPagesAppendUntilOneFails) {
   ASSERT_TRUE(until([&] { return !page.related_loading(); }));
   EXPECT_EQ(loading_heard.count(), 2);
   EXPECT_EQ(page.details()->related.size(), 3u);
-  EXPECT_EQ(page.relatedRows().size(), 3);
+  EXPECT_EQ(page.relatedRows()->count(), 3);
   page.nearEnd();
   ASSERT_TRUE(until([&] { return related.waiting() == 1; }));
   related.answer("related-3", Error("gone"));
@@ -288,6 +288,71 @@ TEST_F(WatchPageTest, RelatedPagesAppendUntilOneFails) {
   page.nearEnd();
   h.process();
   EXPECT_EQ(related.count(), 2u);
+}
+
+// What a list model reported, in order: "+2..2" rows inserted, "-0..1" removed, "~1..1" changed,
+// "reset".
+std::shared_ptr<std::string> heard_by(QAbstractItemModel* model) {
+  auto log = std::make_shared<std::string>();
+  auto add = [log](const std::string& what) { *log += (log->empty() ? "" : " ") + what; };
+  auto range = [](int first, int last) { return std::to_string(first) + ".." + std::to_string(last); };
+  QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                   [=](const QModelIndex&, int first, int last) { add("+" + range(first, last)); });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                   [=](const QModelIndex&, int first, int last) { add("-" + range(first, last)); });
+  QObject::connect(model, &QAbstractItemModel::dataChanged,
+                   [=](const QModelIndex& a, const QModelIndex& b) { add("~" + range(a.row(), b.row())); });
+  QObject::connect(model, &QAbstractItemModel::modelReset, [=] { add("reset"); });
+  return log;
+}
+
+// The page's lists are models changed by their rows, and only when what they show differs: a next
+// related page inserts its rows, a filter takes out only its rows, the Player's many changes while
+// it plays leave its queue and chapters alone, and an entry added to the queue is one new row.
+TEST_F(WatchPageTest, TheListsChangeByTheirRowsAndOnlyWhenTheyDiffer) {
+  player().replace_queue({related_video("q0000000001"), related_video("vid00000001")}, 1);
+  auto& page = open("vid00000001");
+  WatchNext w = watch_next_of("vid00000001");
+  w.chapters = {{"Intro", std::nullopt, 0}, {"Main", std::nullopt, 60}};
+  w.related.push_back(related_video("blocked0001"));
+  std::get<VideoItem>(w.related.back()).channel_id = "UCblocked";
+  next.answer("vid00000001", w);
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  ASSERT_EQ(page.relatedRows()->count(), 3);
+  EXPECT_EQ(page.relatedRows()->row(2)["id"].toString(), "blocked0001");
+  EXPECT_EQ(page.queue()->count(), 2);
+  EXPECT_EQ(page.queue()->row(1)["id"].toString(), "vid00000001");
+  EXPECT_EQ(page.chapters()->row(1)["timeText"].toString(), "1:00");
+  EXPECT_EQ(page.playerChapters()->count(), 2);
+  play_loaded(1);
+  auto related_heard = heard_by(page.relatedRows());
+  auto queue_heard = heard_by(page.queue());
+  auto chapters_heard = heard_by(page.playerChapters());
+
+  int player_changes = 0;
+  QObject::connect(entity.get(), &PlayerEntity::changed, [&] { ++player_changes; });
+  for (double at : {1.0, 2.0, 3.0}) {
+    engines.last().events->send(player::PropertyChange{"time-pos", player::MpvValue(at)});
+    h.process();
+  }
+  ASSERT_TRUE(until([&] { return player_changes >= 3; }));
+
+  page.nearEnd();
+  ItemPage more;
+  more.items = {related_video("r0000000004")};
+  ASSERT_TRUE(until([&] { return related.waiting() == 1; }));
+  related.answer("related-2", more);
+  ASSERT_TRUE(until([&] { return page.relatedRows()->count() == 4; }));
+  EXPECT_EQ(*related_heard, "+3..3");
+
+  ASSERT_TRUE(settings.update([](Settings& s) { s.blocked_channels.push_back({"UCblocked", "Blocked"}); }).ok());
+  ASSERT_TRUE(until([&] { return page.relatedRows()->count() == 3; }));
+  EXPECT_EQ(*related_heard, "+3..3 -2..2");
+
+  player().enqueue(related_video("e0000000005"));
+  h.process();
+  EXPECT_EQ(*queue_heard, "+2..2");
+  EXPECT_EQ(*chapters_heard, "");
 }
 
 TEST_F(WatchPageTest, TheDownloadMenuOffersFiveFormatsAndHandsThePickToTheDownloads) {

@@ -2,7 +2,6 @@
 
 #include "ui/kit/TextBounds.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace kelvarin::ui::watch {
@@ -96,63 +95,5 @@ QVariantList comment_thread_rows(const std::vector<Comment>& comments,
 QString CommentRowsModel::key_of(const QVariantMap& row) {
   return row.value(QStringLiteral("row")).toString() + QLatin1Char(':') + row.value(QStringLiteral("id")).toString();
 }
-
-void CommentRowsModel::update(const QVariantList& rows) {
-  std::vector<Row> next;
-  next.reserve(size_t(rows.size()));
-  for (const QVariant& r : rows) {
-    QVariantMap map = r.toMap();
-    next.push_back({key_of(map), std::move(map)});
-  }
-  // The unchanged run at the start and at the end, by key.
-  const size_t old_n = m_rows.size(), new_n = next.size();
-  size_t head = 0;
-  while (head < old_n && head < new_n && m_rows[head].key == next[head].key) ++head;
-  size_t tail = 0;
-  while (tail < old_n - head && tail < new_n - head && m_rows[old_n - 1 - tail].key == next[new_n - 1 - tail].key)
-    ++tail;
-
-  // Kept rows whose data changed: reported in place, as runs.
-  auto report_changed = [&](size_t old_at, size_t new_at, size_t count) {
-    size_t run = 0;
-    for (size_t i = 0; i <= count; ++i) {
-      bool changed = i < count && m_rows[old_at + i].data != next[new_at + i].data;
-      if (changed) {
-        m_rows[old_at + i].data = std::move(next[new_at + i].data);
-        ++run;
-        continue;
-      }
-      if (run) {
-        const int last = int(old_at + i - 1);
-        Q_EMIT dataChanged(index(last - int(run) + 1), index(last), {RowDataRole});
-        run = 0;
-      }
-    }
-  };
-  report_changed(0, 0, head);
-
-  const size_t old_mid = old_n - head - tail, new_mid = new_n - head - tail;
-  if (old_mid > 0) {
-    beginRemoveRows({}, int(head), int(head + old_mid - 1));
-    m_rows.erase(m_rows.begin() + std::ptrdiff_t(head), m_rows.begin() + std::ptrdiff_t(head + old_mid));
-    endRemoveRows();
-  }
-  if (new_mid > 0) {
-    beginInsertRows({}, int(head), int(head + new_mid - 1));
-    m_rows.insert(m_rows.begin() + std::ptrdiff_t(head), std::make_move_iterator(next.begin() + std::ptrdiff_t(head)),
-                  std::make_move_iterator(next.begin() + std::ptrdiff_t(head + new_mid)));
-    endInsertRows();
-  }
-  report_changed(head + new_mid, head + new_mid, tail);
-}
-
-int CommentRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-QVariant CommentRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= m_rows.size() || role != RowDataRole) return {};
-  return m_rows[size_t(index.row())].data;
-}
-
-QHash<int, QByteArray> CommentRowsModel::roleNames() const { return {{RowDataRole, "rowData"}}; }
 
 }  // namespace kelvarin::ui::watch

@@ -23,7 +23,7 @@ WatchSidePanel {
             Text { text: I18n.tr("Chapters"); textFormat: Text.PlainText; color: Pal.text; font.pixelSize: Ui.rem; font.weight: Font.Bold }
             Text {
                 objectName: "chp-counter"
-                text: chapters.page ? (chapters.page.currentChapter + 1) + " / " + chapters.page.playerChapters.length : ""
+                text: chapters.page ? (chapters.page.currentChapter + 1) + " / " + chapters.page.playerChapters.count : ""
                 textFormat: Text.PlainText
                 color: Pal.text_secondary
                 font.pixelSize: 0.75 * Ui.rem
@@ -53,15 +53,15 @@ WatchSidePanel {
             bottomMargin: 0.25 * Ui.rem
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: chapters.shown ? chapters.page.playerChapters : []
+            model: chapters.shown ? chapters.page.playerChapters : null
             delegate: Rectangle {
                 id: chapterRow
-                required property var modelData
+                required property var rowData
                 required property int index
                 readonly property bool current: chapters.page && chapters.page.currentChapter === index
                 objectName: "chp-" + index
                 width: ListView.view.width
-                height: Math.max(rowContent.implicitHeight, modelData.thumbnail ? 63 : 0) + Ui.rem
+                height: Math.max(rowContent.implicitHeight, rowData.thumbnail ? 63 : 0) + Ui.rem
                 color: current || rowArea.containsMouse ? Pal.hover : "transparent"
                 Row {
                     id: rowContent
@@ -69,17 +69,17 @@ WatchSidePanel {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 0.75 * Ui.rem
                     DataImage {
-                        visible: !!chapterRow.modelData.thumbnail
-                        width: chapterRow.modelData.thumbnail ? 112 : 0
+                        visible: !!chapterRow.rowData.thumbnail
+                        width: chapterRow.rowData.thumbnail ? 112 : 0
                         height: 63
-                        source: chapterRow.modelData.thumbnail || ""
+                        source: chapterRow.rowData.thumbnail || ""
                         fit: DataImage.Cover
                         radius: 0.375 * Ui.rem
                         placeholderColor: Pal.chip_bg
                     }
                     PlayingMarker {
-                        visible: !chapterRow.modelData.thumbnail
-                        width: chapterRow.modelData.thumbnail ? 0 : 28
+                        visible: !chapterRow.rowData.thumbnail
+                        width: chapterRow.rowData.thumbnail ? 0 : 28
                         anchors.verticalCenter: parent.verticalCenter
                         current: chapterRow.current
                         number: chapterRow.index + 1
@@ -87,12 +87,12 @@ WatchSidePanel {
                         pixelSize: 0.875 * Ui.rem
                     }
                     Column {
-                        width: chapterRow.width - 1.5 * Ui.rem - (chapterRow.modelData.thumbnail ? 112 : 28) - 0.75 * Ui.rem
+                        width: chapterRow.width - 1.5 * Ui.rem - (chapterRow.rowData.thumbnail ? 112 : 28) - 0.75 * Ui.rem
                         spacing: 0.25 * Ui.rem
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             width: parent.width
-                            text: chapterRow.modelData.title
+                            text: chapterRow.rowData.title
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
@@ -101,12 +101,12 @@ WatchSidePanel {
                             font.pixelSize: 0.875 * Ui.rem
                             font.weight: Font.DemiBold
                         }
-                        Text { text: chapterRow.modelData.timeText; textFormat: Text.PlainText; color: Pal.link; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Medium }
+                        Text { text: chapterRow.rowData.timeText; textFormat: Text.PlainText; color: Pal.link; font.pixelSize: 0.75 * Ui.rem; font.weight: Font.Medium }
                     }
                 }
-                MouseArea { id: rowArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: chapters.page.seekAndShow(chapterRow.modelData.start) }
+                MouseArea { id: rowArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: chapters.page.seekAndShow(chapterRow.rowData.start) }
                 KeyFocus {
-                    onActivated: chapters.page.seekAndShow(chapterRow.modelData.start)
+                    onActivated: chapters.page.seekAndShow(chapterRow.rowData.start)
                     // The row the keyboard reaches scrolls into the list's view.
                     onActiveFocusChanged: if (activeFocus) chapterRow.ListView.view.positionViewAtIndex(chapterRow.index, ListView.Contain)
                 }

@@ -253,7 +253,7 @@ Column {
             // The chapters strip exists only while the expanded description shows it.
             Loader {
                 width: parent.width
-                active: details.page !== null && details.page.descriptionExpanded && details.page.chapters.length > 0
+                active: details.page !== null && details.page.descriptionExpanded && details.page.chapters.count > 0
                         && AppSettings.hide_chapters !== true
                 sourceComponent: chaptersStrip
             }
@@ -300,11 +300,11 @@ Column {
                         spacing: 0.5 * Ui.rem
                         clip: true
                         Repeater {
-                            model: details.page ? details.page.chapters : []
+                            model: details.page ? details.page.chapters : null
                             delegate: WatchChapterChip {
-                                required property var modelData
-                                chapter: modelData
-                                onPicked: details.page.seekAndShow(modelData.start)
+                                required property var rowData
+                                chapter: rowData
+                                onPicked: details.page.seekAndShow(rowData.start)
                             }
                         }
                     }

@@ -81,6 +81,27 @@ QVariantMap item_map(const Item& item) {
   return m;
 }
 
+QVariantMap chapter_map(size_t index, const Chapter& c) {
+  return QVariantMap{{"index", int(index)},
+                     {"title", shown_line(c.title)},
+                     {"thumbnail", qs(c.thumbnail)},
+                     {"start", c.start},
+                     {"timeText", qs(clock_text(c.start))}};
+}
+
+QVariantList chapter_rows(const std::vector<Chapter>& chapters) {
+  QVariantList rows;
+  for (size_t i = 0; i < chapters.size(); ++i) rows.append(chapter_map(i, chapters[i]));
+  return rows;
+}
+
+// A related row is its item: a video and a playlist may share an id.
+QString kind_and_id(const QVariantMap& row) {
+  return row.value(QStringLiteral("kind")).toString() + QLatin1Char(':') + row.value(QStringLiteral("id")).toString();
+}
+
+QString chapter_index(const QVariantMap& row) { return row.value(QStringLiteral("index")).toString(); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -98,7 +119,12 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
       m_settings(ui.settings()),
       m_store(ui.store()),
       m_toasts(ui.toasts()),
-      m_jobs(std::move(jobs)) {
+      m_jobs(std::move(jobs)),
+      m_chapters(new RowMapsModel(&chapter_index, this)),
+      m_related(new RowMapsModel(&kind_and_id, this)),
+      m_related_shorts(new RowMapsModel(&kind_and_id, this)),
+      m_queue(new RowMapsModel(this)),
+      m_player_chapters(new RowMapsModel(&chapter_index, this)) {
   m_session.add_page(*this);
   m_comments =
       new WatchComments(WatchComments::Jobs{m_jobs.comments,
@@ -115,6 +141,7 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
   connect(m_rating, &WatchRating::changed, this, &WatchPage::count_render);
   m_local_queue = read_local_queue(m_store, m_playlist_id);
   open_in_player(m_player.player(), m_video_id, m_local_queue, route.start);
+  update_player_lists();
   connect(&m_player, &PlayerEntity::playerEvent, this, &WatchPage::on_player_event);
   connect(&m_player, &PlayerEntity::changed, this, &WatchPage::on_player_changed);
   connect(&m_shell.events(), &ShellEvents::layoutChanged, this, &WatchPage::fullscreenChanged);
@@ -129,7 +156,8 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
   m_settings_watch = watch_settings(ui, this, [this](const SettingsChange& change) {
     // The volume moves with every key press and shows nowhere on the page.
     if (change.fields.size() == 1 && change.changed("volume")) return;
-    emit detailsChanged();  // the related videos go through the content filters
+    update_details_lists();  // the related videos go through the content filters
+    emit detailsChanged();
     refresh();
   });
   // A DeArrow title that a card's lookup brings for this video shows at once.
@@ -220,10 +248,7 @@ void WatchPage::on_player_changed() {
   emit queueChanged();
   auto* p = player();
   if (!p) return;
-  if (p->chapters().size() != m_player_chapter_count) {
-    m_player_chapter_count = p->chapters().size();
-    emit chaptersChanged();
-  }
+  update_player_lists();
   // The queue list keeps the entry before the playing one in view.
   if (auto pos = p->queue_position(); pos && m_queue_scrolled_to != pos && p->queue().size() >= 2) {
     m_queue_scrolled_to = pos;
@@ -253,6 +278,7 @@ void WatchPage::setShown(bool shown) {
 void WatchPage::apply_watch_next(Result<WatchNext> result) {
   if (!result) {
     m_model.apply_details(std::move(result));
+    update_details_lists();
     emit detailsChanged();
     refresh();
     return;
@@ -275,7 +301,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   m_model.apply_details(std::move(result));
   const WatchNext& loaded = *details();
   m_rating->set_like_text(loaded.like_text);
-  rebuild_details_lists();
+  update_details_lists();
   emit detailsChanged();
   emit queueChanged();  // the queue's title is the playlist's of the details
   if (loaded.live_chat) m_chat->start(loaded.channel_id, m_video_id, *loaded.live_chat);
@@ -284,16 +310,37 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   refresh();
 }
 
-void WatchPage::rebuild_details_lists() {
-  m_chapter_list.clear();
-  if (!details()) return;
-  for (size_t i = 0; i < details()->chapters.size(); ++i) {
-    const auto& c = details()->chapters[i];
-    m_chapter_list.append(QVariantMap{{"index", int(i)},
-                                      {"title", shown_line(c.title)},
-                                      {"thumbnail", qs(c.thumbnail)},
-                                      {"start", c.start},
-                                      {"timeText", qs(clock_text(c.start))}});
+void WatchPage::update_details_lists() {
+  if (!details()) {
+    m_chapters->clear();
+    m_related->clear();
+    m_related_shorts->clear();
+    return;
+  }
+  m_chapters->update(chapter_rows(details()->chapters));
+  const UpNextRows shown = up_next_rows(details()->related, *m_settings.current());
+  QVariantList rows, shorts;
+  for (size_t i : shown.rows) rows.append(related_map(i));
+  for (size_t i : shown.shorts) shorts.append(related_map(i));
+  m_related->update(rows);
+  m_related_shorts->update(shorts);
+}
+
+// The Player changes many times a second while it plays; its lists are compared first, so the
+// models hear only real changes.
+void WatchPage::update_player_lists() {
+  auto* p = player();
+  if (!p) return;
+  if (p->queue() != m_shown_queue) {
+    m_shown_queue = p->queue();
+    QVariantList rows;
+    for (const auto& v : m_shown_queue) rows.append(video_map(v));
+    m_queue->update(rows);
+  }
+  if (p->chapters() != m_shown_player_chapters) {
+    m_shown_player_chapters = p->chapters();
+    m_player_chapters->update(chapter_rows(m_shown_player_chapters));
+    emit chaptersChanged();
   }
 }
 
@@ -326,6 +373,7 @@ void WatchPage::apply_related_page(Result<ItemPage> result) {
   const bool was_loading = m_model.related_loading();
   m_model.apply_related(std::move(result));
   if (was_loading) emit relatedLoadingChanged();
+  update_details_lists();
   emit detailsChanged();
   refresh();
 }
@@ -334,20 +382,6 @@ QVariantMap WatchPage::related_map(size_t index) const {
   QVariantMap m = item_map(details()->related[index]);
   m["index"] = int(index);
   return m;
-}
-
-QVariantList WatchPage::relatedRows() const {
-  QVariantList out;
-  if (!details()) return out;
-  for (size_t i : up_next_rows(details()->related, *m_settings.current()).rows) out.append(related_map(i));
-  return out;
-}
-
-QVariantList WatchPage::relatedShorts() const {
-  QVariantList out;
-  if (!details()) return out;
-  for (size_t i : up_next_rows(details()->related, *m_settings.current()).shorts) out.append(related_map(i));
-  return out;
 }
 
 void WatchPage::openRelated(int index) {
@@ -478,13 +512,6 @@ QString WatchPage::queueCounter() const {
   return p ? qs(queue_counter(p->queue_position(), p->queue().size())) : QString();
 }
 
-QVariantList WatchPage::queue() const {
-  QVariantList out;
-  if (auto* p = player())
-    for (const auto& v : p->queue()) out.append(video_map(v));
-  return out;
-}
-
 int WatchPage::queueCurrent() const {
   auto* p = player();
   return p && p->queue_position() ? int(*p->queue_position()) : -1;
@@ -503,20 +530,6 @@ void WatchPage::clearQueue() {
 bool WatchPage::chaptersPanelOpen() const {
   auto* p = player();
   return m_session.chapters_panel_open() && p && p->chapters().size() >= 2 && !m_settings.current()->hide_chapters;
-}
-
-QVariantList WatchPage::playerChapters() const {
-  QVariantList out;
-  if (auto* p = player())
-    for (size_t i = 0; i < p->chapters().size(); ++i) {
-      const auto& c = p->chapters()[i];
-      out.append(QVariantMap{{"index", int(i)},
-                             {"title", shown_line(c.title)},
-                             {"thumbnail", qs(c.thumbnail)},
-                             {"start", c.start},
-                             {"timeText", qs(clock_text(c.start))}});
-    }
-  return out;
 }
 
 void WatchPage::setChaptersPanelShown(bool shown) {

@@ -24,6 +24,7 @@
 #include "ui/app/Route.h"
 #include "ui/app/WatchSession.h"
 #include "ui/kit/Changes.h"
+#include "ui/kit/RowMapsModel.h"
 #include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/WatchChat.h"
 #include "ui/pages/watch/WatchComments.h"
@@ -34,7 +35,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -94,20 +94,23 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   // The shown description in the pieces its view draws (text_pieces).
   Q_PROPERTY(QStringList descriptionPieces READ descriptionPieces NOTIFY detailsChanged)
   Q_PROPERTY(bool descriptionExpanded READ descriptionExpanded NOTIFY detailsChanged)
-  Q_PROPERTY(QVariantList chapters READ chapters NOTIFY detailsChanged)
-  Q_PROPERTY(QVariantList relatedRows READ relatedRows NOTIFY detailsChanged)
-  Q_PROPERTY(QVariantList relatedShorts READ relatedShorts NOTIFY detailsChanged)
+  // The lists are list models of row maps (RowMapsModel's `rowData`), changed by rows: the
+  // description's chapters, the related videos and playlists and the Shorts shelf beside them, the
+  // Player's queue and its chapters.
+  Q_PROPERTY(kelvarin::ui::RowMapsModel* chapters READ chapters CONSTANT)
+  Q_PROPERTY(kelvarin::ui::RowMapsModel* relatedRows READ relatedRows CONSTANT)
+  Q_PROPERTY(kelvarin::ui::RowMapsModel* relatedShorts READ relatedShorts CONSTANT)
   Q_PROPERTY(bool relatedLoading READ relatedLoading NOTIFY relatedLoadingChanged)
   // the rating buttons and counts
   Q_PROPERTY(kelvarin::ui::watch::WatchRating* rating READ ratingObject CONSTANT)
   // queue and chapters panel (follow the Player)
   Q_PROPERTY(QString queueTitle READ queueTitle NOTIFY queueChanged)
   Q_PROPERTY(QString queueCounter READ queueCounter NOTIFY queueChanged)
-  Q_PROPERTY(QVariantList queue READ queue NOTIFY queueChanged)
+  Q_PROPERTY(kelvarin::ui::RowMapsModel* queue READ queue CONSTANT)
   Q_PROPERTY(int queueCurrent READ queueCurrent NOTIFY queueChanged)
   Q_PROPERTY(bool chaptersPanelOpen READ chaptersPanelOpen NOTIFY chaptersChanged)
   Q_PROPERTY(int currentChapter READ currentChapter NOTIFY currentChapterChanged)
-  Q_PROPERTY(QVariantList playerChapters READ playerChapters NOTIFY chaptersChanged)
+  Q_PROPERTY(kelvarin::ui::RowMapsModel* playerChapters READ playerChapters CONSTANT)
   // the comments, their reply threads and the timed mode
   Q_PROPERTY(kelvarin::ui::watch::WatchComments* comments READ commentsObject CONSTANT)
   // live chat
@@ -157,18 +160,18 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   QString description() const;
   QStringList descriptionPieces() const;
   bool descriptionExpanded() const { return m_description_expanded; }
-  QVariantList chapters() const { return m_chapter_list; }
-  QVariantList relatedRows() const;
-  QVariantList relatedShorts() const;
+  RowMapsModel* chapters() const { return m_chapters; }
+  RowMapsModel* relatedRows() const { return m_related; }
+  RowMapsModel* relatedShorts() const { return m_related_shorts; }
   bool relatedLoading() const { return m_model.related_loading(); }
   WatchRating* ratingObject() const { return m_rating; }
   QString queueTitle() const;
   QString queueCounter() const;
-  QVariantList queue() const;
+  RowMapsModel* queue() const { return m_queue; }
   int queueCurrent() const;
   bool chaptersPanelOpen() const;
   int currentChapter() const { return m_current_chapter ? int(*m_current_chapter) : -1; }
-  QVariantList playerChapters() const;
+  RowMapsModel* playerChapters() const { return m_player_chapters; }
   WatchComments* commentsObject() const { return m_comments; }
   WatchChat* chat() const { return m_chat; }
 
@@ -230,7 +233,10 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void on_player_changed();
   void count_render();
   QVariantMap related_map(size_t index) const;
-  void rebuild_details_lists();
+  // The lists' models from the details and the settings (the chapters, the related rows) and from
+  // the Player (its queue and chapters, only when they differ from the shown ones).
+  void update_details_lists();
+  void update_player_lists();
   VideoItem action_item() const;
   player::Player* player() const;
 
@@ -252,10 +258,15 @@ class WatchPage final : public PageObject, public WatchSession::Page {
 
   WatchModel m_model;
   bool m_description_expanded = false;
-  QVariantList m_chapter_list;
+  RowMapsModel* m_chapters = nullptr;  // children of the page
+  RowMapsModel* m_related = nullptr;
+  RowMapsModel* m_related_shorts = nullptr;
+  RowMapsModel* m_queue = nullptr;
+  RowMapsModel* m_player_chapters = nullptr;
+  std::vector<VideoItem> m_shown_queue;          // what m_queue shows
+  std::vector<Chapter> m_shown_player_chapters;  // what m_player_chapters shows
 
   std::optional<size_t> m_queue_scrolled_to;
-  size_t m_player_chapter_count = 0;
   std::optional<size_t> m_current_chapter;
   uint64_t m_chapter_task = 0;  // the running tick's number; 0 while none runs
   uint64_t m_tasks = 0;         // numbers the tick's loops

@@ -7,8 +7,8 @@ WatchSidePanel {
     id: queuePanel
     objectName: "w-queue"
     property QtObject page: null
-    readonly property var entries: page ? page.queue : []
-    readonly property bool shown: entries.length >= 2
+    readonly property QtObject entries: page ? page.queue : null
+    readonly property bool shown: entries !== null && entries.count >= 2
     visible: shown
     height: shown ? implicitHeight : 0
 
@@ -68,7 +68,7 @@ WatchSidePanel {
             model: queuePanel.entries
             delegate: Row {
                 id: entry
-                required property var modelData
+                required property var rowData
                 required property int index
                 readonly property bool current: queuePanel.page && queuePanel.page.queueCurrent === index
                 width: ListView.view.width
@@ -81,7 +81,7 @@ WatchSidePanel {
                 }
                 CompactVideoCard {
                     width: entry.width - 1.5 * Ui.rem
-                    item: entry.modelData.item
+                    item: entry.rowData.item
                     highlighted: entry.current
                     overridesClick: true
                     onActivated: queuePanel.page.playQueueEntry(entry.index)

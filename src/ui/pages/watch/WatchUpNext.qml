@@ -87,10 +87,10 @@ Column {
 
     Repeater {
         id: related
-        model: upNext.shown ? upNext.page.relatedRows : []
+        model: upNext.shown ? upNext.page.relatedRows : null
         delegate: Item {
             id: relatedSlot
-            required property var modelData
+            required property var rowData
             required property int index
             property bool wanted: false
             width: upNext.width
@@ -114,19 +114,19 @@ Column {
 
             Loader {
                 id: relatedRow
-                readonly property var modelData: relatedSlot.modelData
+                readonly property var rowData: relatedSlot.rowData
                 width: parent.width
                 active: relatedSlot.wanted && relatedSlot.index < upNext.rowsAllowed
-                sourceComponent: modelData.kind === "playlist" ? playlistRow : videoRow
+                sourceComponent: rowData.kind === "playlist" ? playlistRow : videoRow
             }
             Component {
                 id: videoRow
-                CompactVideoCard { item: relatedRow.modelData.item }
+                CompactVideoCard { item: relatedRow.rowData.item }
             }
             Component {
                 id: playlistRow
                 Rectangle {
-                    objectName: "rp-" + relatedRow.modelData.id
+                    objectName: "rp-" + relatedRow.rowData.id
                     height: 94 + 0.5 * Ui.rem
                     radius: 0.5 * Ui.rem
                     color: plArea.containsMouse ? Pal.hover : "transparent"
@@ -137,14 +137,14 @@ Column {
                         PlaylistThumbnail {
                             width: 168
                             height: 94
-                            source: relatedRow.modelData.thumbnail || ""
-                            countText: relatedRow.modelData.countText || ""
+                            source: relatedRow.rowData.thumbnail || ""
+                            countText: relatedRow.rowData.countText || ""
                         }
                         Column {
                             width: relatedRow.width - 168 - 1.25 * Ui.rem
                             Text {
                                 width: parent.width
-                                text: relatedRow.modelData.title || ""
+                                text: relatedRow.rowData.title || ""
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
@@ -155,14 +155,14 @@ Column {
                             }
                             Text {
                                 visible: text.length > 0
-                                text: relatedRow.modelData.channelName || ""
+                                text: relatedRow.rowData.channelName || ""
                                 textFormat: Text.PlainText
                                 color: Pal.text_secondary
                                 font.pixelSize: 0.75 * Ui.rem
                             }
                         }
                     }
-                    MouseArea { id: plArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: upNext.page.openRelated(relatedRow.modelData.index) }
+                    MouseArea { id: plArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: upNext.page.openRelated(relatedRow.rowData.index) }
                 }
             }
         }
@@ -170,8 +170,8 @@ Column {
 
     Column {
         objectName: "w-shorts-shelf"
-        readonly property var shorts: upNext.shown && upNext.rowsAllowed >= related.count ? upNext.page.relatedShorts : []
-        visible: shorts.length > 0
+        readonly property QtObject shorts: upNext.shown && upNext.rowsAllowed >= related.count ? upNext.page.relatedShorts : null
+        visible: shorts !== null && shorts.count > 0
         width: parent.width
         spacing: 0.5 * Ui.rem
         topPadding: 0.5 * Ui.rem
@@ -188,8 +188,8 @@ Column {
             Repeater {
                 model: parent.parent.shorts
                 delegate: ShortCard {
-                    required property var modelData
-                    item: modelData.item
+                    required property var rowData
+                    item: rowData.item
                     cardWidth: 126
                 }
             }
