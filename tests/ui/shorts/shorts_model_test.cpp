@@ -518,18 +518,17 @@ TEST_F(ShortsModelTest, CommentsBelongToTheCurrentShortAndLoadWithItsDetails) {
 
   // Opened on a Short whose details are there: loading, then its list with the details' orders.
   m->toggle_comments_panel();
-  ASSERT_TRUE(m->comments());
-  EXPECT_EQ(m->comments()->kind, CommentsState::Kind::Loading);
+  EXPECT_EQ(m->comments().status(), watch::CommentsStatus::Loading);
   rig.settle();
-  ASSERT_EQ(m->comments()->kind, CommentsState::Kind::Loaded);
-  EXPECT_EQ(m->comments()->page.comments.size(), 2u);
-  EXPECT_EQ(m->comments()->page.top_token, "top-" + sid(1));
-  EXPECT_EQ(m->comments()->page.newest_token, "new-" + sid(1));
+  ASSERT_EQ(m->comments().status(), watch::CommentsStatus::Loaded);
+  EXPECT_EQ(m->comments().page().comments.size(), 2u);
+  EXPECT_EQ(m->comments().page().top_token, "top-" + sid(1));
+  EXPECT_EQ(m->comments().page().newest_token, "new-" + sid(1));
   // Closed and opened again on the same Short: no request.
   m->close_comments();
   m->toggle_comments_panel();
   EXPECT_EQ(rig.comments.count("comments-" + sid(1)), 1u);
-  EXPECT_EQ(m->comments()->kind, CommentsState::Kind::Loaded);
+  EXPECT_EQ(m->comments().status(), watch::CommentsStatus::Loaded);
 
   // The next Short's details have not come (its fetch waits): the panel waits, and fills in once
   // they do, without a click.
@@ -538,11 +537,10 @@ TEST_F(ShortsModelTest, CommentsBelongToTheCurrentShortAndLoadWithItsDetails) {
   rig.later();
   m->go_next();
   EXPECT_EQ(m->comments_video_id(), sid(2));
-  EXPECT_FALSE(m->comments());
+  EXPECT_FALSE(m->comments().started());
   rig.settle();
-  ASSERT_TRUE(m->comments());
-  EXPECT_EQ(m->comments()->kind, CommentsState::Kind::Loaded);
-  EXPECT_TRUE(m->comments()->page.comments.empty());
+  EXPECT_EQ(m->comments().status(), watch::CommentsStatus::Loaded);
+  EXPECT_TRUE(m->comments().page().comments.empty());
 
   // Details with a title and no token: turned off, without a request.
   WatchNext off = details_of(sid(3));
@@ -552,9 +550,9 @@ TEST_F(ShortsModelTest, CommentsBelongToTheCurrentShortAndLoadWithItsDetails) {
   rig.later();
   m->go_next();
   rig.settle();
-  ASSERT_TRUE(m->comments());
-  EXPECT_EQ(m->comments()->kind, CommentsState::Kind::Failed);
-  EXPECT_EQ(m->comments()->error, "Comments are turned off.");
+  EXPECT_TRUE(m->comments().started());
+  EXPECT_EQ(m->comments().status(), watch::CommentsStatus::Absent);
+  EXPECT_FALSE(m->comments().source().token);
   EXPECT_EQ(rig.comments.count("comments-" + sid(3)), 0u);
 }
 
@@ -581,8 +579,8 @@ TEST_F(ShortsModelTest, LateCommentsAnswersAreDropped) {
   rig.later();
   m->go_next();
   rig.settle();
-  ASSERT_EQ(m->comments()->kind, CommentsState::Kind::Loaded);
-  EXPECT_EQ(m->comments()->page.comments[0].id, "from-2");
+  ASSERT_EQ(m->comments().status(), watch::CommentsStatus::Loaded);
+  EXPECT_EQ(m->comments().page().comments[0].id, "from-2");
 
   // Top, then Newest before Top's answer: only the order asked for last is shown.
   CommentsPage newest;
@@ -590,13 +588,13 @@ TEST_F(ShortsModelTest, LateCommentsAnswersAreDropped) {
   newest.comments[0].id = "newest";
   rig.comments.answers["new-" + sid(2)] = newest;
   rig.comments.answers["top-" + sid(2)] = two;
-  m->more_comments("top-" + sid(2), false);
-  m->more_comments("new-" + sid(2), false);
+  ASSERT_TRUE(m->comments().select_sort(watch::CommentSort::Top));
+  ASSERT_TRUE(m->comments().select_sort(watch::CommentSort::Newest));
   ASSERT_TRUE(rig.worker.run_newest());
   rig.executor.run_pending();
-  EXPECT_EQ(m->comments()->page.comments[0].id, "newest");
+  EXPECT_EQ(m->comments().page().comments[0].id, "newest");
   rig.settle();
-  EXPECT_EQ(m->comments()->page.comments[0].id, "newest");
+  EXPECT_EQ(m->comments().page().comments[0].id, "newest");
 }
 
 TEST_F(ShortsModelTest, MoreCommentsAppendOneAtATimeAndAFailureEndsPaging) {
@@ -615,22 +613,20 @@ TEST_F(ShortsModelTest, MoreCommentsAppendOneAtATimeAndAFailureEndsPaging) {
   second.comments[0].id = "c2";
   second.continuation = "page-3";
   rig.comments.answers["page-2"] = second;
-  m->more_comments("page-2", true);
-  EXPECT_TRUE(m->comments_more_pending());
-  m->more_comments("page-2", true);  // still under way: nothing
-  m->more_comments("top-x", false);  // nor a sort chip
-  EXPECT_EQ(m->comments()->kind, CommentsState::Kind::Loaded);
+  EXPECT_TRUE(m->comments().load_more());
+  EXPECT_TRUE(m->comments().loading());
+  EXPECT_FALSE(m->comments().load_more());  // still under way: nothing
+  EXPECT_EQ(m->comments().status(), watch::CommentsStatus::Loaded);
   rig.settle();
-  EXPECT_FALSE(m->comments_more_pending());
-  ASSERT_EQ(m->comments()->page.comments.size(), 2u);
-  EXPECT_EQ(m->comments()->page.continuation, "page-3");
-  EXPECT_EQ(m->comments()->page.count_text, "9 comments");
+  EXPECT_FALSE(m->comments().loading());
+  ASSERT_EQ(m->comments().page().comments.size(), 2u);
+  EXPECT_EQ(m->comments().page().continuation, "page-3");
+  EXPECT_EQ(m->comments().page().count_text, "9 comments");
   EXPECT_EQ(rig.comments.count("page-2"), 1u);
-  EXPECT_EQ(rig.comments.count("top-x"), 0u);
-  m->more_comments("page-3", true);  // fails
+  EXPECT_TRUE(m->comments().load_more());  // fails
   rig.settle();
-  EXPECT_EQ(m->comments()->page.comments.size(), 2u);
-  EXPECT_FALSE(m->comments()->page.continuation);
+  EXPECT_EQ(m->comments().page().comments.size(), 2u);
+  EXPECT_FALSE(m->comments().page().continuation);
 }
 
 // Regression: replies were duplicated by open-close-open before the answer, and by two clicks on
@@ -658,28 +654,28 @@ TEST_F(ShortsModelTest, EachReplyThreadHasOneRequestAtATimeAndOnlyItsAnswerCount
 
   auto reply_ids = [&] {
     std::vector<std::string> out;
-    for (const auto& r : m->replies().entries().at("c1").replies) out.push_back(r.id);
+    for (const auto& r : m->comments().replies().at("c1").replies) out.push_back(r.id);
     return out;
   };
-  m->toggle_replies("c1", "replies-c1");
-  m->toggle_replies("c1", "replies-c1");  // closed before the answer
-  EXPECT_FALSE(m->replies().is_open("c1"));
-  m->toggle_replies("c1", "replies-c1");  // and open again
+  m->comments().toggle_replies("c1");
+  m->comments().toggle_replies("c1");  // closed before the answer
+  EXPECT_FALSE(m->comments().replies().contains("c1"));
+  m->comments().toggle_replies("c1");  // and open again
   rig.settle();
   EXPECT_EQ(reply_ids(), (std::vector<std::string>{"r1", "r2"}));
 
-  m->fetch_replies("c1", "replies-c1-2");
-  m->fetch_replies("c1", "replies-c1-2");
+  m->comments().more_replies("c1");
+  m->comments().more_replies("c1");
   rig.settle();
   EXPECT_EQ(reply_ids(), (std::vector<std::string>{"r1", "r2", "r3"}));
   EXPECT_EQ(rig.comments.count("replies-c1-2"), 1u);
 
   // Collapsed before its answer: dropped, and the comment stays collapsed.
-  m->toggle_replies("c1", "replies-c1");
-  m->toggle_replies("c1", "replies-c1");
-  m->toggle_replies("c1", "replies-c1");
+  m->comments().toggle_replies("c1");
+  m->comments().toggle_replies("c1");
+  m->comments().toggle_replies("c1");
   rig.settle();
-  EXPECT_FALSE(m->replies().is_open("c1"));
+  EXPECT_FALSE(m->comments().replies().contains("c1"));
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(ShortsView, TheCommentsPanelWithARepliesThread) {
   h.click(h.get("sh-comments"));
   settle();
   ASSERT_TRUE(p.commentsOpen());
-  ASSERT_EQ(p.commentsStatus(), 2);
+  ASSERT_EQ(p.comments()->status(), 2);
   EXPECT_TRUE(h.get("sh-cm-top")->isVisible());
   EXPECT_TRUE(h.get("sh-cm-new")->isVisible());
   ASSERT_TRUE(h.run_until([&] { return h.find("scr-btn-c1") != nullptr; }));
@@ -221,6 +221,38 @@ TEST_F(ShortsView, TheCommentsPanelWithARepliesThread) {
   h.click(h.get("sh-cm-close"));
   EXPECT_FALSE(p.commentsOpen());
   EXPECT_FALSE(h.get("sh-cm-panel")->isVisible());
+}
+
+// The panel's state line: why the list is empty, or what went wrong, never a spinner that stays.
+TEST_F(ShortsView, TheCommentsPanelSaysWhyItsListIsEmpty) {
+  struct Case {
+    const char* what;
+    bool turned_off;
+    std::optional<CommentsPage> answer;  // none: the request fails
+    std::string text;                    // the start of the panel's state line
+  };
+  const std::vector<Case> cases = {
+      {"turned off", true, CommentsPage{}, "Comments are turned off."},
+      {"an empty list", false, CommentsPage{}, "No comments yet."},
+      {"a failed request", false, std::nullopt, "Could not load comments: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.unload();
+    page.reset();
+    WatchNext details = details_of(sid(1));
+    if (c.turned_off) details.comments_continuation.reset();
+    rig.details.answers[sid(1)] = details;
+    rig.comments.answers["comments-" + sid(1)] = c.answer ? Result<CommentsPage>(*c.answer) : Error("gone");
+    open();
+    h.click(h.get("sh-comments"));
+    settle();
+    ASSERT_TRUE(page->commentsOpen());
+    ASSERT_TRUE(h.run_until([&] { return h.get("sh-cm-status")->isVisible(); }));
+    EXPECT_TRUE(h.get("sh-cm-status")->property("text").toString().startsWith(QString::fromStdString(c.text)))
+        << h.get("sh-cm-status")->property("text").toString().toStdString();
+    EXPECT_FALSE(h.get("sh-cm-loading")->isVisible());
+  }
 }
 
 TEST_F(ShortsView, FullscreenEmptyAndLoading) {

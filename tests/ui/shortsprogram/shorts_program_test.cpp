@@ -113,9 +113,10 @@ TEST_F(ShortsProgram, TheShortsTabPlaysStepsAndShowsComments) {
 
   // Its comments: the recorded page behind the token of its details.
   click("sh-comments");
-  ASSERT_TRUE(h.run_until([&] { return page->commentsStatus() == 2; }, 20s)) << page->commentsStatus();
-  ASSERT_TRUE(h.run_until([&] { return page->commentModel()->rowCount() > 0; }));
-  const QString first_row = page->commentModel()->data(page->commentModel()->index(0), 0x0101).toMap()["id"].toString();
+  ASSERT_TRUE(h.run_until([&] { return page->comments()->status() == 2; }, 20s)) << page->comments()->status();
+  ASSERT_TRUE(h.run_until([&] { return page->comments()->model()->rowCount() > 0; }));
+  const QString first_row =
+      page->comments()->model()->data(page->comments()->model()->index(0), 0x0101).toMap()["id"].toString();
   ASSERT_TRUE(h.run_until([&] { return item("sct-" + first_row) != nullptr; })) << first_row.toStdString();
   screenshot("shorts-program-comments");
 }

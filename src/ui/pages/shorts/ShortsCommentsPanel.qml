@@ -5,12 +5,16 @@ import Kelvarin
 // The Shorts page's comments panel beside the rail: the header ("Comments" with the count, the
 // close button, the Top and Newest chips once the list has an order to offer), then the list of the
 // current Short's comments with their reply threads (the watch page's rows) and "Show more
-// comments" at its end. Its state is the page's; every click calls one of its methods.
+// comments" at its end. Its state is the page's comments object (page.comments, the watch page's
+// kind); every click calls one of its methods.
 Rectangle {
     id: panel
     objectName: "sh-cm-panel"
     property QtObject page: null
-    readonly property int status: page ? page.commentsStatus : 0
+    readonly property QtObject comments: page ? page.comments : null
+    // 0 waiting for the Short's details (or turned off, with a text), 1 loading, 2 loaded, 3 failed.
+    readonly property int status: comments ? comments.status : 0
+    readonly property string stateText: comments ? (comments.empty ? I18n.tr("No comments yet.") : comments.text) : ""
 
     radius: 0.75 * Ui.rem
     color: Pal.surface
@@ -47,7 +51,7 @@ Rectangle {
                     anchors.baseline: heading.baseline
                     width: Math.max(0, titleRow.width - heading.width - titleRow.spacing)
                     visible: text.length > 0
-                    text: panel.page ? panel.page.commentsCount : ""
+                    text: panel.comments ? panel.comments.countText : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Pal.text_secondary
@@ -64,19 +68,19 @@ Rectangle {
             }
         }
         Row {
-            visible: panel.page !== null && panel.status === 2 && (panel.page.hasTopSort || panel.page.hasNewestSort)
+            visible: panel.comments !== null && panel.status === 2 && (panel.comments.hasTopSort || panel.comments.hasNewestSort)
             spacing: 0.5 * Ui.rem
             ShortsSortChip {
                 objectName: "sh-cm-top"
                 label: I18n.tr("Top")
-                active: panel.page !== null && panel.page.hasTopSort
-                onClicked: panel.page.sortComments(0)
+                active: panel.comments !== null && panel.comments.hasTopSort
+                onClicked: panel.comments.selectSort(0)
             }
             ShortsSortChip {
                 objectName: "sh-cm-new"
                 label: I18n.tr("Newest")
-                active: panel.page !== null && panel.page.hasNewestSort
-                onClicked: panel.page.sortComments(1)
+                active: panel.comments !== null && panel.comments.hasNewestSort
+                onClicked: panel.comments.selectSort(1)
             }
         }
     }
@@ -97,7 +101,7 @@ Rectangle {
         topMargin: 0.75 * Ui.rem
         bottomMargin: 0.75 * Ui.rem
         boundsBehavior: Flickable.StopAtBounds
-        model: panel.page && panel.status === 2 ? panel.page.commentModel : null
+        model: panel.comments && panel.status === 2 ? panel.comments.model : null
 
         header: Item {
             width: list.width
@@ -105,7 +109,7 @@ Rectangle {
             Spinner {
                 id: spinner
                 objectName: "sh-cm-loading"
-                visible: panel.status === 0 || panel.status === 1
+                visible: panel.status === 1 || (panel.status === 0 && panel.stateText === "")
                 running: visible
                 implicitHeight: 6 * Ui.rem
             }
@@ -114,8 +118,8 @@ Rectangle {
                 objectName: "sh-cm-status"
                 x: Ui.rem
                 width: parent.width - 2 * Ui.rem
-                visible: panel.status === 3 || (panel.status === 2 && list.count === 0)
-                text: panel.page ? panel.page.commentsText : ""
+                visible: panel.stateText !== "" && (panel.status !== 2 || list.count === 0)
+                text: panel.stateText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Pal.text_secondary
@@ -138,7 +142,7 @@ Rectangle {
                 width: parent.width - 2 * Ui.rem
                 row: rowHolder.rowData
                 topGap: rowHolder.gap
-                page: panel.page
+                page: panel.comments
                 idPrefix: "s"
             }
         }
@@ -151,10 +155,10 @@ Rectangle {
                 objectName: "sh-cm-more"
                 x: Ui.rem
                 y: Ui.rem
-                visible: panel.page !== null && panel.page.hasMoreComments
+                visible: panel.comments !== null && panel.comments.hasMore
                 topPadding: 0.5 * Ui.rem
                 bottomPadding: 0.5 * Ui.rem
-                text: panel.page && panel.page.moreCommentsLoading ? I18n.tr("Loading…") : I18n.tr("Show more comments")
+                text: panel.comments && panel.comments.loadingMore ? I18n.tr("Loading…") : I18n.tr("Show more comments")
                 textFormat: Text.PlainText
                 color: Pal.link
                 font.pixelSize: 0.875 * Ui.rem
@@ -162,7 +166,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: panel.page.moreComments()
+                    onClicked: panel.comments.loadMore()
                 }
             }
         }

@@ -30,7 +30,9 @@ ShortsModel::ShortsModel(std::optional<std::string> start_id, ShortsPlayer& play
       m_changed(std::move(changed)),
       m_shown(shown),
       m_steps(m_services.clock->steady_now()),
-      m_wheel(m_services.clock->steady_now()) {
+      m_wheel(m_services.clock->steady_now()),
+      m_comments(watch::CommentsList::Parts{*m_services.worker, *m_services.executor, m_services.comments,
+                                            [this] { this->changed(kCommentsChanged); }}) {
   std::optional<VideoItem> opening;
   const VideoItem* playing = m_player.current_video();
   if (start_id) {
@@ -229,7 +231,7 @@ void ShortsModel::store_details(const std::string& video_id, Result<WatchNext> r
   }
   m_details.insert_or_assign(video_id, Details{std::move(w), true});
   // The panel opened before these details came: its comments can load now.
-  if (current() && current()->id == video_id && m_comments_open && !m_comments) {
+  if (current() && current()->id == video_id && m_comments_open && !m_comments.started()) {
     m_comments_video_id.clear();
     load_comments();
   }
@@ -261,97 +263,21 @@ void ShortsModel::load_comments() {
   if (!current()) return;
   const std::string id = current()->id;
   m_comments_open = true;
-  if (id == m_comments_video_id && m_comments) {
+  if (id == m_comments_video_id && m_comments.started()) {
     changed(kCommentsChanged);
     return;
   }
   m_comments_video_id = id;
-  m_replies.clear();
+  // Details with a title and no token: the comments are turned off. Without details the panel
+  // waits for them (store_details starts it).
   const WatchNext* d = details(id);
-  if (d && d->comments_continuation) {
-    m_comments = CommentsState{};
-    start_comments_fetch(*d->comments_continuation, id, false);
-  } else if (d && !d->title.empty()) {
-    m_comments = CommentsState{CommentsState::Kind::Failed, {}, "Comments are turned off."};
+  if (d && (d->comments_continuation || !d->title.empty())) {
+    m_comments.start(watch::CommentsSource{d->comments_continuation, d->comments_top_token, d->comments_newest_token,
+                                           d->comment_count_text});
   } else {
     m_comments.reset();
   }
   changed(kCommentsChanged);
-}
-
-void ShortsModel::more_comments(std::string token, bool append) {
-  if (m_comments_more_pending) return;
-  m_comments_more_pending = append;
-  if (!append) m_comments = CommentsState{};
-  start_comments_fetch(std::move(token), m_comments_video_id, append);
-  changed(kCommentsChanged);
-}
-
-void ShortsModel::start_comments_fetch(std::string token, std::string video_id, bool append) {
-  // A new list (the first page, another order) makes the answers of the lists before it stale.
-  const uint64_t generation = append ? m_comments_generation : ++m_comments_generation;
-  run_on_worker(
-      *m_services.worker, *m_services.executor, m_life.weak(),
-      [job = m_services.comments, token = std::move(token)] { return job(token); },
-      [this, video_id = std::move(video_id), generation, append](Result<CommentsPage> r) {
-        apply_comments(video_id, generation, append, std::move(r));
-      });
-}
-
-void ShortsModel::apply_comments(const std::string& video_id, uint64_t generation, bool append,
-                                 Result<CommentsPage> result) {
-  const bool was_pending = append && std::exchange(m_comments_more_pending, false);
-  if (video_id != m_comments_video_id || generation != m_comments_generation) {
-    if (was_pending) changed(kCommentsChanged);
-    return;
-  }
-  if (!append) {
-    if (!result) {
-      m_comments = CommentsState{CommentsState::Kind::Failed, {}, result.error().to_string()};
-    } else {
-      CommentsPage page = std::move(result).value();
-      if (!page.top_token && !page.newest_token) {
-        if (const WatchNext* d = details(video_id)) {
-          page.top_token = d->comments_top_token;
-          page.newest_token = d->comments_newest_token;
-        }
-      }
-      m_comments = CommentsState{CommentsState::Kind::Loaded, std::move(page), {}};
-    }
-  } else if (m_comments && m_comments->kind == CommentsState::Kind::Loaded) {
-    CommentsPage& list = m_comments->page;
-    if (!result) {
-      list.continuation.reset();
-    } else {
-      for (Comment& c : result->comments) list.comments.push_back(std::move(c));
-      list.continuation = std::move(result->continuation);
-    }
-  } else if (!was_pending) {
-    return;
-  }
-  changed(kCommentsChanged);
-}
-
-void ShortsModel::toggle_replies(const std::string& comment_id, std::string token) {
-  if (m_replies.close(comment_id)) {
-    changed(kCommentsChanged);
-    return;
-  }
-  fetch_replies(comment_id, std::move(token));
-}
-
-void ShortsModel::fetch_replies(const std::string& comment_id, std::string token) {
-  const uint64_t request = m_replies.begin(comment_id);
-  if (!request) return;
-  changed(kCommentsChanged);
-  run_on_worker(
-      *m_services.worker, *m_services.executor, m_life.weak(),
-      [job = m_services.comments, token = std::move(token)] { return job(token); },
-      [this, comment_id, request](Result<CommentsPage> r) { apply_replies(comment_id, request, std::move(r)); });
-}
-
-void ShortsModel::apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result) {
-  if (m_replies.apply(comment_id, request, std::move(result))) changed(kCommentsChanged);
 }
 
 }  // namespace kelvarin::ui::shorts

@@ -21,8 +21,8 @@
 // ahead too, so a step starts at once); a failed fetch is forgotten and asked again later.
 //
 // Comments load when the panel opens, from the token of the Short's details, and again for each
-// Short while it stays open. Answers for another Short, older orders and closed reply threads are
-// dropped.
+// Short while it stays open; the list is the watch page's (CommentsList), which drops the answers
+// of the Short before, of older orders and of closed reply threads.
 //
 // Threads: UI thread only; jobs run on the services' worker and come back through its executor,
 // dropped when the model is gone.
@@ -40,7 +40,7 @@
 #include "ui/kit/Worker.h"
 #include "ui/pages/shorts/ShortsFeed.h"
 #include "ui/pages/shorts/ShortsRules.h"
-#include "ui/pages/watch/CommentRules.h"
+#include "ui/pages/watch/CommentsList.h"
 
 #include <cstdint>
 #include <functional>
@@ -83,13 +83,6 @@ struct ShortsServices {
   std::function<void(std::string video_id)> prefetch_streams;
 };
 
-struct CommentsState {
-  enum class Kind { Loading, Loaded, Failed };
-  Kind kind = Kind::Loading;
-  CommentsPage page;  // with Loaded
-  std::string error;  // with Failed: the text shown
-};
-
 // What a change touched, for the views that show it.
 enum ShortsChange : uint32_t {
   kListChanged = 1,       // items appended or filled in, the feed's loading state
@@ -128,10 +121,11 @@ class ShortsModel {
   bool shown() const { return m_shown; }
 
   bool comments_open() const { return m_comments_open; }
+  // The Short the panel's comments are of; its list (not started while the Short's details are
+  // on their way), which the panel's sort chips, "Show more comments" and reply threads drive.
   const std::string& comments_video_id() const { return m_comments_video_id; }
-  const std::optional<CommentsState>& comments() const { return m_comments; }
-  const watch::ReplyThreads& replies() const { return m_replies; }
-  bool comments_more_pending() const { return m_comments_more_pending; }
+  watch::CommentsList& comments() { return m_comments; }
+  const watch::CommentsList& comments() const { return m_comments; }
   const Bounds& panel_bounds() const { return m_panel_bounds; }
 
   // ---- playing and stepping ----
@@ -158,10 +152,6 @@ class ShortsModel {
   void toggle_comments_panel();
   void close_comments();
   void load_comments();
-  // A sort chip (append false) or "Show more comments" (append true).
-  void more_comments(std::string token, bool append);
-  void toggle_replies(const std::string& comment_id, std::string token);
-  void fetch_replies(const std::string& comment_id, std::string token);
 
   // ---- answers (public for tests that drive the order) ----
   void apply_feed(ShortsFeed feed, bool opened_with_short);
@@ -173,9 +163,6 @@ class ShortsModel {
   void step(int direction);
   void prepare_item(const std::string& video_id);
   void load_more();
-  void start_comments_fetch(std::string token, std::string video_id, bool append);
-  void apply_comments(const std::string& video_id, uint64_t generation, bool append, Result<CommentsPage> result);
-  void apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result);
   void give_back_loop();
   std::shared_ptr<const Settings> settings() const;
   TimePoint now() const { return m_services.clock->steady_now(); }
@@ -211,11 +198,8 @@ class ShortsModel {
   Bounds m_panel_bounds;
 
   std::string m_comments_video_id;
-  std::optional<CommentsState> m_comments;
-  uint64_t m_comments_generation = 0;
-  watch::ReplyThreads m_replies;
+  watch::CommentsList m_comments;
   bool m_comments_open = false;
-  bool m_comments_more_pending = false;
 
   Lifetime m_life;
 };

@@ -31,10 +31,13 @@ ShortsPage::ShortsPage(std::optional<std::string> start_id, UiContext& ui, Short
       m_toasts(ui.toasts()),
       m_entity(&ui.player()),
       m_player(
-          std::make_unique<ShortsPlayerPort>([entity = m_entity] { return entity ? &entity->player() : nullptr; })),
-      m_comment_model(new watch::CommentRowsModel(this)) {
+          std::make_unique<ShortsPlayerPort>([entity = m_entity] { return entity ? &entity->player() : nullptr; })) {
   m_model = std::make_unique<ShortsModel>(std::move(start_id), *m_player, std::move(services),
                                           [this](uint32_t what) { on_change(what); });
+  m_comments = new watch::WatchComments(
+      m_model->comments(),
+      [&shell = m_shell](std::string channel_id) { shell.navigate_to(route::Channel{std::move(channel_id)}); },
+      watch::WatchComments::Parts{ui.executor(), ui.scheduler(), nullptr, ui.player().player()}, this);
   connect(&m_shell.events(), &ShellEvents::layoutChanged, this, &ShortsPage::fullscreenChanged);
   if (PlayerEntity* entity = m_entity) {
     connect(entity, &PlayerEntity::playerEvent, this, [this](int event) { m_model->on_player_event(event); });
@@ -45,16 +48,15 @@ ShortsPage::ShortsPage(std::optional<std::string> start_id, UiContext& ui, Short
 ShortsPage::~ShortsPage() {
   // The model gives the loop flag back as it goes; the Player's answer must not reach it then.
   if (PlayerEntity* entity = m_entity) disconnect(entity, nullptr, this, nullptr);
+  delete m_comments;  // it shows the model's list
+  m_comments = nullptr;
   m_model.reset();
 }
 
 void ShortsPage::on_change(uint32_t what) {
-  if (!m_model) return;  // the model's first play, inside its constructor
+  if (!m_model || !m_comments) return;  // the model's first play, inside its constructor
   if (what & kCommentsChanged) {
-    const auto& c = m_model->comments();
-    if (c && c->kind == CommentsState::Kind::Loaded)
-      m_comment_model->update(watch::comment_thread_rows(c->page.comments, m_model->replies().entries()));
-    else m_comment_model->update({});
+    m_comments->reread();
     Q_EMIT commentsChanged();
   }
   if (what & ~uint32_t(kCommentsChanged)) Q_EMIT pageChanged();
@@ -65,6 +67,7 @@ void ShortsPage::on_change(uint32_t what) {
 void ShortsPage::refresh() {
   PageObject::refresh();
   Q_EMIT pageChanged();
+  if (m_comments) m_comments->reread();
   Q_EMIT commentsChanged();
   Q_EMIT fullscreenChanged();
 }
@@ -143,46 +146,6 @@ QString ShortsPage::dislikeLabel() const {
 
 QString ShortsPage::commentsLabel() const { return shown_line(comments_label(current_details())); }
 
-int ShortsPage::commentsStatus() const {
-  const auto& c = m_model->comments();
-  if (!c) return 0;
-  switch (c->kind) {
-    case CommentsState::Kind::Loading: return 1;
-    case CommentsState::Kind::Loaded: return 2;
-    case CommentsState::Kind::Failed: return 3;
-  }
-  return 0;
-}
-
-QString ShortsPage::commentsText() const {
-  const auto& c = m_model->comments();
-  if (!c) return {};
-  if (c->kind == CommentsState::Kind::Failed) return q(kelvarin::tr(c->error));
-  if (c->kind == CommentsState::Kind::Loaded && c->page.comments.empty()) return q(kelvarin::tr("No comments yet."));
-  return {};
-}
-
-QString ShortsPage::commentsCount() const {
-  const auto& c = m_model->comments();
-  return c && c->kind == CommentsState::Kind::Loaded && c->page.count_text ? shown_line(*c->page.count_text)
-                                                                           : QString();
-}
-
-bool ShortsPage::hasTopSort() const {
-  const auto& c = m_model->comments();
-  return c && c->kind == CommentsState::Kind::Loaded && c->page.top_token;
-}
-
-bool ShortsPage::hasNewestSort() const {
-  const auto& c = m_model->comments();
-  return c && c->kind == CommentsState::Kind::Loaded && c->page.newest_token;
-}
-
-bool ShortsPage::hasMoreComments() const {
-  const auto& c = m_model->comments();
-  return c && c->kind == CommentsState::Kind::Loaded && c->page.continuation;
-}
-
 QSizeF ShortsPage::frameSize(double viewport_width, double viewport_height) const {
   const FrameSize f = fullscreen() ? fullscreen_frame(float(viewport_width), float(viewport_height))
                                    : normal_frame(float(viewport_height));
@@ -196,49 +159,6 @@ void ShortsPage::wheel(double angle_y, double pixel_y, double x, double y, doubl
 
 void ShortsPage::setPanelBounds(double x, double y, double width, double height) {
   m_model->set_panel_bounds({float(x), float(y), float(width), float(height)});
-}
-
-void ShortsPage::sortComments(int order) {
-  const auto& c = m_model->comments();
-  if (!c || c->kind != CommentsState::Kind::Loaded) return;
-  const std::optional<std::string>& token = order == 1 ? c->page.newest_token : c->page.top_token;
-  if (token) m_model->more_comments(*token, false);
-}
-
-void ShortsPage::moreComments() {
-  const auto& c = m_model->comments();
-  if (!c || c->kind != CommentsState::Kind::Loaded || !c->page.continuation) return;
-  m_model->more_comments(*c->page.continuation, true);
-}
-
-const Comment* ShortsPage::find_comment(const std::string& id) const {
-  const auto& c = m_model->comments();
-  if (!c || c->kind != CommentsState::Kind::Loaded) return nullptr;
-  for (const Comment& comment : c->page.comments)
-    if (comment.id == id) return &comment;
-  return nullptr;
-}
-
-void ShortsPage::toggleReplies(const QString& comment_id) {
-  const std::string id = comment_id.toStdString();
-  const Comment* c = find_comment(id);
-  if (!c || !c->replies_continuation) return;
-  m_model->toggle_replies(id, *c->replies_continuation);
-}
-
-void ShortsPage::moreReplies(const QString& comment_id) {
-  const auto& entries = m_model->replies().entries();
-  auto it = entries.find(comment_id.toStdString());
-  if (it == entries.end() || !it->second.continuation) return;
-  m_model->fetch_replies(it->first, *it->second.continuation);
-}
-
-void ShortsPage::openCommentAuthor(const QString& channel_id) {
-  if (!channel_id.isEmpty()) m_shell.navigate_to(route::Channel{channel_id.toStdString()});
-}
-
-void ShortsPage::seekToCommentTime(double seconds) {
-  if (PlayerEntity* entity = m_entity) entity->player().seek_and_resume(seconds);
 }
 
 void ShortsPage::share() {

@@ -1,9 +1,10 @@
 #pragma once
 // The Shorts page: the page object the shell's page factory makes for the Shorts route, drawn by
 // ShortsPage.qml. Its state and rules are the plain ShortsModel's; this object publishes them to
-// the view (the current Short with its rail and channel, the layout's switches, the comments panel
-// with its rows) and turns the view's clicks, keys and wheel turns into the model's steps. It
-// drives the shared Player through the PlayerEntity and follows its events and changes.
+// the view (the current Short with its rail and channel, the layout's switches, the comments panel,
+// whose list is the watch page's comments object over the model's list) and turns the view's clicks, keys and wheel
+// turns into the model's steps. It drives the shared Player through the PlayerEntity and follows its events and
+// changes.
 //
 //   ShortsPage.qml:   PlayerSlotPlaceholder { anchors.fill: parent }   // in the video frame
 //                     WheelHandler { onWheel: e => page.wheel(...) }
@@ -14,7 +15,7 @@
 #include "ui/app/Route.h"
 #include "ui/cards/CardItem.h"
 #include "ui/pages/shorts/ShortsModel.h"
-#include "ui/pages/watch/CommentRowsModel.h"
+#include "ui/pages/watch/WatchComments.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
@@ -64,18 +65,10 @@ class ShortsPage final : public PageObject {
   Q_PROPERTY(QString likeLabel READ likeLabel NOTIFY pageChanged)
   Q_PROPERTY(QString dislikeLabel READ dislikeLabel NOTIFY pageChanged)
   Q_PROPERTY(QString commentsLabel READ commentsLabel NOTIFY pageChanged)
-  // the comments panel
+  // the comments panel: open or not, and the current Short's comments (status 0 while its details
+  // are on their way or when they are turned off, which `text` says)
   Q_PROPERTY(bool commentsOpen READ commentsOpen NOTIFY commentsChanged)
-  // 0 waiting for the Short's details, 1 loading, 2 loaded, 3 failed.
-  Q_PROPERTY(int commentsStatus READ commentsStatus NOTIFY commentsChanged)
-  // The failure's text, or "No comments yet." for a loaded empty list.
-  Q_PROPERTY(QString commentsText READ commentsText NOTIFY commentsChanged)
-  Q_PROPERTY(QString commentsCount READ commentsCount NOTIFY commentsChanged)
-  Q_PROPERTY(bool hasTopSort READ hasTopSort NOTIFY commentsChanged)
-  Q_PROPERTY(bool hasNewestSort READ hasNewestSort NOTIFY commentsChanged)
-  Q_PROPERTY(bool hasMoreComments READ hasMoreComments NOTIFY commentsChanged)
-  Q_PROPERTY(bool moreCommentsLoading READ moreCommentsLoading NOTIFY commentsChanged)
-  Q_PROPERTY(kelvarin::ui::watch::CommentRowsModel* commentModel READ commentModel CONSTANT)
+  Q_PROPERTY(kelvarin::ui::watch::WatchComments* comments READ comments CONSTANT)
 
  public:
   // `services`: the model's outside work (shorts_services() in the program's wiring); the Player,
@@ -105,14 +98,7 @@ class ShortsPage final : public PageObject {
   QString dislikeLabel() const;
   QString commentsLabel() const;
   bool commentsOpen() const { return m_model->comments_open(); }
-  int commentsStatus() const;
-  QString commentsText() const;
-  QString commentsCount() const;
-  bool hasTopSort() const;
-  bool hasNewestSort() const;
-  bool hasMoreComments() const;
-  bool moreCommentsLoading() const { return m_model->comments_more_pending(); }
-  watch::CommentRowsModel* commentModel() const { return m_comment_model; }
+  watch::WatchComments* comments() const { return m_comments; }
 
   // The video frame's size for the page's viewport (the window as the page sees it).
   Q_INVOKABLE QSizeF frameSize(double viewport_width, double viewport_height) const;
@@ -129,14 +115,6 @@ class ShortsPage final : public PageObject {
 
   Q_INVOKABLE void toggleComments() { m_model->toggle_comments_panel(); }
   Q_INVOKABLE void closeComments() { m_model->close_comments(); }
-  // 0 Top, 1 Newest.
-  Q_INVOKABLE void sortComments(int order);
-  Q_INVOKABLE void moreComments();
-  // The comment rows' clicks (WatchCommentRow.qml).
-  Q_INVOKABLE void toggleReplies(const QString& comment_id);
-  Q_INVOKABLE void moreReplies(const QString& comment_id);
-  Q_INVOKABLE void openCommentAuthor(const QString& channel_id);
-  Q_INVOKABLE void seekToCommentTime(double seconds);
 
   Q_INVOKABLE void share();
   Q_INVOKABLE void openVideo();
@@ -157,15 +135,14 @@ class ShortsPage final : public PageObject {
   LayoutSwitches switches() const;
   std::optional<ChannelItem> channel() const;
   const WatchNext* current_details() const;
-  const Comment* find_comment(const std::string& id) const;
 
   ShellActions& m_shell;
   SettingsHolder& m_settings;
   Toasts& m_toasts;
   QPointer<PlayerEntity> m_entity;
   std::unique_ptr<ShortsPlayer> m_player;
-  watch::CommentRowsModel* m_comment_model = nullptr;
   std::unique_ptr<ShortsModel> m_model;
+  watch::WatchComments* m_comments = nullptr;  // a child, over the model's list
 };
 
 }  // namespace shorts

@@ -3,10 +3,9 @@
 #include "i18n/I18n.h"
 #include "player/controller/Player.h"
 #include "settings/SettingsHolder.h"
-#include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
-#include "ui/kit/QtWorker.h"
 #include "ui/kit/Scheduler.h"
+#include "ui/kit/TextBounds.h"
 #include "ui/pages/watch/WatchRules.h"
 
 #include <QPointer>
@@ -19,102 +18,62 @@ namespace kelvarin::ui::watch {
 using namespace std::chrono_literals;
 
 WatchComments::WatchComments(Jobs jobs, Parts parts, QObject* parent)
-    : QObject(parent), m_jobs(std::move(jobs)), m_parts(parts), m_model(new CommentRowsModel(this)) {
+    : QObject(parent),
+      m_open_channel(std::move(jobs.open_channel)),
+      m_parts(parts),
+      m_own(std::make_unique<CommentsList>(
+          CommentsList::Parts{thread_worker(), parts.ui, std::move(jobs.page), [this] { reread(); }})),
+      m_list(*m_own),
+      m_model(new CommentRowsModel(this)) {
   connect(this, &WatchComments::changed, this, &WatchComments::queue_model_update);
 }
 
-void WatchComments::start(CommentsSource source) {
-  m_source = std::move(source);
-  m_started = true;
-  if (m_source.token && !m_parts.settings.current()->hide_comments) load(*m_source.token, false);
-  Q_EMIT changed();
+WatchComments::WatchComments(CommentsList& list, std::function<void(std::string)> open_channel, Parts parts,
+                             QObject* parent)
+    : QObject(parent),
+      m_open_channel(std::move(open_channel)),
+      m_parts(parts),
+      m_list(list),
+      m_model(new CommentRowsModel(this)) {
+  connect(this, &WatchComments::changed, this, &WatchComments::queue_model_update);
 }
 
+WatchComments::~WatchComments() = default;
+
+bool WatchComments::hidden() const { return m_parts.settings && m_parts.settings->current()->hide_comments; }
+
+void WatchComments::start(CommentsSource source) { m_list.start(std::move(source), !hidden()); }
+
 void WatchComments::reload_failed() {
-  if (m_status != CommentsStatus::Failed || !m_source.token || m_parts.settings.current()->hide_comments) return;
-  m_sort = CommentSort::Top;
-  load(*m_source.token, false);
+  if (!hidden()) m_list.reload_failed();
 }
 
 void WatchComments::near_end() {
-  if (m_status != CommentsStatus::Loaded || !m_page.continuation || m_loading) return;
-  m_loading = true;
+  std::optional<std::string> token = m_list.begin_more();
+  if (!token) return;
   Q_EMIT changed();
   QPointer<WatchComments> self(this);
-  m_parts.scheduler.post([self, token = *m_page.continuation] {
-    if (self) self->load(token, true);
+  m_parts.scheduler.post([self, token = std::move(*token)] {
+    if (self) self->m_list.load(token, true);
   });
 }
 
-void WatchComments::reread() { Q_EMIT changed(); }
-
-void WatchComments::load(std::string token, bool append) {
-  // Every fresh load starts a new generation: pages of an older order never land in the new list.
-  if (!append) {
-    m_loading = false;
-    m_status = CommentsStatus::Loading;
-    m_page = {};
-    m_timed_index.reset();
-    ++m_generation;
-    Q_EMIT changed();
-  }
-  run_on_worker(
-      this, m_parts.ui, [job = m_jobs.page, token = std::move(token)] { return job(token); },
-      [this, generation = m_generation, append](Result<CommentsPage> r) { apply(generation, append, std::move(r)); });
-}
-
-void WatchComments::apply(uint64_t generation, bool append, Result<CommentsPage> result) {
-  if (generation != m_generation) return;
-  m_loading = false;
-  if (!result) {
-    if (!append) {
-      m_status = CommentsStatus::Failed;
-      m_head_kept = false;
-      m_error = friendly_error_text(result.error().to_string());
-    } else if (m_status == CommentsStatus::Loaded) {
-      m_page.continuation.reset();
-    }
-  } else if (append) {
-    if (m_status == CommentsStatus::Loaded) {
-      for (auto& c : result->comments) m_page.comments.push_back(std::move(c));
-      m_timed_index.reset();
-      m_page.continuation = result->continuation;
-    }
-  } else {
-    CommentsPage page = std::move(result).value();
-    if (!page.top_token && !page.newest_token) {
-      page.top_token = m_source.top_token;
-      page.newest_token = m_source.newest_token;
-    }
-    m_page = std::move(page);
-    m_timed_index.reset();
-    m_status = CommentsStatus::Loaded;
-    m_head_kept = false;
-  }
+void WatchComments::reread() {
+  m_timed_index.reset();
   Q_EMIT changed();
 }
 
 void WatchComments::selectSort(int sort) {
   const CommentSort s = sort == int(CommentSort::Newest) ? CommentSort::Newest : CommentSort::Top;
-  std::optional<std::string> token = s == CommentSort::Newest ? m_page.newest_token : m_page.top_token;
-  if (!token) return;
-  m_sort = s;
+  const bool offered = s == CommentSort::Newest ? hasNewestSort() : hasTopSort();
+  if (!offered) return;
   m_timed = false;
   m_timed_count = 0;
   m_timed_task = 0;
-  // The head (count and chips) stays while the new order loads: the list under it empties, the
-  // page around it does not move.
-  CommentsPage head;
-  head.count_text = m_page.count_text;
-  head.top_token = m_page.top_token;
-  head.newest_token = m_page.newest_token;
-  load(*token, false);
-  m_page = std::move(head);
-  m_head_kept = true;
-  Q_EMIT changed();
+  m_list.select_sort(s);
 }
 
-bool WatchComments::headShown() const { return m_status == CommentsStatus::Loaded || reloading(); }
+bool WatchComments::headShown() const { return m_list.status() == CommentsStatus::Loaded || reloading(); }
 
 void WatchComments::toggleTimed() {
   m_timed = !m_timed;
@@ -140,17 +99,14 @@ void WatchComments::tick_later(uint64_t task) {
 // The timed comments of the loaded list, found once per change of the list rather than once per
 // tick and draw.
 const std::vector<TimedComment>& WatchComments::timed_index() const {
-  if (!m_timed_index) m_timed_index = collect_timed_comments(m_page.comments);
+  if (!m_timed_index) m_timed_index = collect_timed_comments(m_list.page().comments);
   return *m_timed_index;
 }
 
 void WatchComments::timed_tick() {
-  if (m_status != CommentsStatus::Loaded) return;
+  if (m_list.status() != CommentsStatus::Loaded) return;
   const uint64_t reached = timed_comments_until(timed_index(), m_parts.player.position());
-  if (m_page.continuation && !m_loading && m_page.comments.size() < kTimedLoadLimit) {
-    m_loading = true;
-    load(*m_page.continuation, true);
-  }
+  if (m_list.page().comments.size() < kTimedLoadLimit) m_list.load_more();
   if (reached != m_timed_count) {
     m_timed_count = reached;
     Q_EMIT changed();
@@ -158,30 +114,41 @@ void WatchComments::timed_tick() {
 }
 
 QString WatchComments::text() const {
-  if (m_parts.settings.current()->hide_comments) return {};
-  if (m_status == CommentsStatus::Absent)
-    return m_started && !m_source.token ? qs(kelvarin::tr("Comments are turned off.")) : QString();
-  if (m_status == CommentsStatus::Failed) return qs(tr_fmt("Could not load comments: {0}", m_error));
-  return {};
+  if (hidden()) return {};
+  switch (m_list.status()) {
+    case CommentsStatus::Absent:
+      return m_list.started() && !m_list.source().token ? qs(kelvarin::tr("Comments are turned off.")) : QString();
+    case CommentsStatus::Failed: return qs(tr_fmt("Could not load comments: {0}", m_list.error()));
+    default: return {};
+  }
 }
 
-QString WatchComments::header() const { return qs(comments_header(m_page.count_text, m_source.count_text)); }
+QString WatchComments::header() const {
+  return qs(comments_header(m_list.page().count_text, m_list.source().count_text));
+}
+
+QString WatchComments::countText() const {
+  const auto& count = m_list.page().count_text;
+  return m_list.status() == CommentsStatus::Loaded && count ? shown_line(*count) : QString();
+}
 
 QString WatchComments::timedStatus() const {
-  if (!m_timed || m_status != CommentsStatus::Loaded) return {};
+  if (!m_timed || m_list.status() != CommentsStatus::Loaded) return {};
   const auto& timed = timed_index();
   const size_t shown = timed_comments_until(timed, m_parts.player.position());
-  return qs(timed_status(timed.size(), shown, m_page.comments.size(), m_page.continuation.has_value()));
+  const CommentsPage& page = m_list.page();
+  return qs(timed_status(timed.size(), shown, page.comments.size(), page.continuation.has_value()));
 }
 
 QVariantList WatchComments::rows() const {
   QVariantList rows;
-  if (m_status != CommentsStatus::Loaded || m_parts.settings.current()->hide_comments) return rows;
+  if (m_list.status() != CommentsStatus::Loaded || hidden()) return rows;
+  const CommentsPage& page = m_list.page();
   if (m_timed) {
     const auto& timed = timed_index();
     const size_t shown = timed_comments_until(timed, m_parts.player.position());
     for (size_t i = shown; i-- > 0;) {
-      QVariantMap row = comment_map(m_page.comments[timed[i].index]);
+      QVariantMap row = comment_map(page.comments[timed[i].index]);
       row["row"] = "timed";
       row["depth"] = 0;
       row["seconds"] = timed[i].seconds;
@@ -191,7 +158,7 @@ QVariantList WatchComments::rows() const {
     }
     return rows;
   }
-  return comment_thread_rows(m_page.comments, m_replies.entries());
+  return comment_thread_rows(page.comments, m_list.replies());
 }
 
 // Several changes in one turn (an answer, then the page's refresh) update the rows once.
@@ -207,41 +174,12 @@ void WatchComments::queue_model_update() {
       Qt::QueuedConnection);
 }
 
-void WatchComments::toggleReplies(const QString& comment_id) {
-  std::string id = comment_id.toStdString();
-  if (m_replies.close(id)) {
-    Q_EMIT changed();
-    return;
-  }
-  for (const auto& c : m_page.comments)
-    if (c.id == id && c.replies_continuation) {
-      load_replies(id, *c.replies_continuation);
-      return;
-    }
-}
+void WatchComments::toggleReplies(const QString& comment_id) { m_list.toggle_replies(comment_id.toStdString()); }
 
-void WatchComments::moreReplies(const QString& comment_id) {
-  auto it = m_replies.entries().find(comment_id.toStdString());
-  if (it == m_replies.entries().end() || !it->second.continuation) return;
-  load_replies(it->first, *it->second.continuation);
-}
-
-void WatchComments::load_replies(const std::string& comment_id, std::string token) {
-  const uint64_t request = m_replies.begin(comment_id);
-  if (!request) return;
-  Q_EMIT changed();
-  run_on_worker(
-      this, m_parts.ui, [job = m_jobs.page, token = std::move(token)] { return job(token); },
-      [this, comment_id, request](Result<CommentsPage> r) { apply_replies(comment_id, request, std::move(r)); });
-}
-
-void WatchComments::apply_replies(const std::string& comment_id, uint64_t request, Result<CommentsPage> result) {
-  if (!m_replies.apply(comment_id, request, std::move(result))) return;
-  Q_EMIT changed();
-}
+void WatchComments::moreReplies(const QString& comment_id) { m_list.more_replies(comment_id.toStdString()); }
 
 void WatchComments::openCommentAuthor(const QString& channel_id) {
-  if (!channel_id.isEmpty() && m_jobs.open_channel) m_jobs.open_channel(channel_id.toStdString());
+  if (!channel_id.isEmpty() && m_open_channel) m_open_channel(channel_id.toStdString());
 }
 
 void WatchComments::seekToCommentTime(double seconds) { m_parts.player.seek_and_resume(seconds); }

@@ -131,7 +131,7 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
                                             [navigate = m_jobs.navigate](std::string id) {
                                               if (navigate) navigate(route::Channel{std::move(id)});
                                             }},
-                        WatchComments::Parts{ui.executor(), ui.scheduler(), m_settings, m_player.player()}, this);
+                        WatchComments::Parts{ui.executor(), ui.scheduler(), &m_settings, m_player.player()}, this);
   connect(m_comments, &WatchComments::changed, this, &WatchPage::count_render);
   m_chat = new WatchChat(WatchChat::Jobs{m_jobs.live_chat, m_jobs.send_chat, m_jobs.signed_in}, ui.executor(),
                          ui.scheduler(), ui.toasts(), this);

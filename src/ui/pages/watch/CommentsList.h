@@ -1,0 +1,108 @@
+#pragma once
+// The comments of one video as both the watch page and the Shorts page show them, in plain C++: the
+// list of the chosen order (Top or Newest) that grows page by page, and its open reply threads.
+// WatchComments publishes it to the views (and adds the watch page's timed mode); the Shorts page's
+// model owns the one of its panel and starts it again for each Short.
+//
+// start() loads the first page from the source's token (none: the comments are turned off, and
+// nothing loads). A further page loads one at a time (begin_more, then load). A new order reloads
+// from its first page and keeps the head (the count and both orders' tokens) meanwhile; every fresh
+// load starts a new generation, so the answer of an older order, or of the video before, is
+// dropped. Each reply thread has one request at a time, and a closed thread drops its answer.
+//
+// Thread safety: one thread (the executor's); the requests run on the worker and their answers come
+// back through the executor, dropped once the list is gone.
+
+#include "api/innertube/Comments.h"
+#include "core/Executor.h"
+#include "core/Result.h"
+#include "core/Worker.h"
+#include "ui/kit/Worker.h"
+#include "ui/pages/watch/CommentRules.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace kelvarin::ui::watch {
+
+enum class CommentsStatus { Absent = 0, Loading = 1, Loaded = 2, Failed = 3 };
+enum class CommentSort { Top = 0, Newest = 1 };
+
+// What the video's details say of its comments: the first page's token (none: turned off), the
+// two orders' tokens for a first page without its own, and the count for a page without one.
+struct CommentsSource {
+  std::optional<std::string> token;
+  std::optional<std::string> top_token, newest_token;
+  std::optional<std::string> count_text;
+};
+
+class CommentsList {
+ public:
+  struct Parts {
+    Worker& worker;
+    Executor& executor;
+    std::function<Result<CommentsPage>(std::string token)> page;  // a first page, the next one, or replies
+    std::function<void()> changed;                                // after every change
+  };
+  explicit CommentsList(Parts parts) : m_parts(std::move(parts)) {}
+  CommentsList(const CommentsList&) = delete;
+  CommentsList& operator=(const CommentsList&) = delete;
+
+  // A video's comments: its first page loads in the Top order unless `load` is false or the source
+  // has no token (turned off).
+  void start(CommentsSource source, bool load = true);
+  // No video's comments (a page waiting for its details): nothing shown, answers on their way dropped.
+  void reset();
+  // The first page failed: it loads again in the Top order. False when it had not failed.
+  bool reload_failed();
+  // The next page's token when one may load now (the list is loaded, has one, and none is on its
+  // way); the list then counts as loading more until load(token, true) is answered.
+  std::optional<std::string> begin_more();
+  // The next page loads now, when one may ("Show more comments"); false otherwise.
+  bool load_more();
+  // A load of the first page (`append` false: replaces the list) or of the next one.
+  void load(std::string token, bool append);
+  // Another order, when the list offers it: false otherwise.
+  bool select_sort(CommentSort sort);
+  // Opens a thread (its first replies load) or closes it.
+  void toggle_replies(const std::string& comment_id);
+  // The open thread's next replies.
+  void more_replies(const std::string& comment_id);
+
+  bool started() const { return m_started; }
+  const CommentsSource& source() const { return m_source; }
+  CommentsStatus status() const { return m_status; }
+  const CommentsPage& page() const { return m_page; }
+  // A failure's text (a friendly one).
+  const std::string& error() const { return m_error; }
+  bool loading() const { return m_loading; }
+  // A new order loads under the head of the old one.
+  bool reloading() const { return m_status == CommentsStatus::Loading && m_head_kept; }
+  CommentSort sort() const { return m_sort; }
+  const std::map<std::string, RepliesState>& replies() const { return m_replies.entries(); }
+
+ private:
+  void apply(uint64_t generation, bool append, Result<CommentsPage> result);
+  void load_replies(const std::string& comment_id, std::string token);
+  void changed() {
+    if (m_parts.changed) m_parts.changed();
+  }
+
+  Parts m_parts;
+  CommentsSource m_source;
+  bool m_started = false;
+  CommentsStatus m_status = CommentsStatus::Absent;
+  CommentsPage m_page;
+  std::string m_error;
+  bool m_loading = false;
+  bool m_head_kept = false;
+  uint64_t m_generation = 0;
+  CommentSort m_sort = CommentSort::Top;
+  ReplyThreads m_replies;
+  Lifetime m_life;
+};
+
+}  // namespace kelvarin::ui::watch
