@@ -297,7 +297,7 @@ void ShellDialogs::newPlaylist() {
   }
 }
 
-void ShellDialogs::skipUpdate() { skip_update_version(m_parts.updates, m_parts.host); }
+void ShellDialogs::skipUpdate() { skip_update_version(m_parts.updates, m_parts.store, m_parts.host); }
 void ShellDialogs::startUpdate() { start_update_install(m_parts.updates, m_parts.host, m_parts.cx); }
 void ShellDialogs::openLink(const QString& url) { (void)m_parts.cx.open_external_url(url.toStdString()); }
 

@@ -42,7 +42,8 @@ class QJSEngine;
 
 namespace kelvarin {
 class SettingsHolder;
-}
+class Store;
+}  // namespace kelvarin
 
 namespace kelvarin::ui {
 
@@ -119,6 +120,7 @@ class ShellDialogs final : public QObject {
     BrowserSignIn& browser;
     SaveToPlaylist& save;
     UpdateStatus& updates;
+    Store& store;  // "Skip this version" keeps the skipped release there
     // The accent of the update dialog's glow and logo; none: the default settings'.
     const SettingsHolder* settings = nullptr;
     // The colour of the release notes' links; none: the default link blue.

@@ -123,10 +123,10 @@ const ReleaseInfo* shown_release(const UpdateState& state) {
   return nullptr;
 }
 
-void skip_update_version(const UpdateStatus& status, DialogHost& dialogs) {
+void skip_update_version(const UpdateStatus& status, Store& store, DialogHost& dialogs) {
   // A failed write only means the automatic check may offer this release again.
   if (const auto* available = std::get_if<UpdateAvailable>(&status.state()))
-    (void)kv_set("update_skip", available->release.tag);
+    (void)report_if_failed("kv_set", store.kv_set("update_skip", available->release.tag));
   dialogs.close();
 }
 

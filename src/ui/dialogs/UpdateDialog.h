@@ -16,6 +16,10 @@
 #include <string_view>
 #include <utility>
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui {
 
 // The update state, one per program. set() replaces it and tells every observer (the windows that
@@ -75,9 +79,9 @@ const ReleaseInfo* shown_release(const UpdateState& state);
 // there); otherwise the button reads "Download" and opens the release page.
 bool installs_in_place(const UpdateStatus& status, const ReleaseInfo& release);
 
-// "Skip this version": while a release is available its tag goes to "update_skip"; the dialog
-// closes in every case.
-void skip_update_version(const UpdateStatus& status, DialogHost& dialogs);
+// "Skip this version": while a release is available its tag goes to "update_skip" in `store`; the
+// dialog closes in every case.
+void skip_update_version(const UpdateStatus& status, Store& store, DialogHost& dialogs);
 // "Update now" / "Download": without an installer the dialog closes first; then the release is
 // installed (or its page opened, only through the http(s) opener).
 void start_update_install(UpdateStatus& status, DialogHost& dialogs, TaskContext& cx);

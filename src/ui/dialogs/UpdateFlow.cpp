@@ -2,7 +2,6 @@
 
 #include "downloads/UpdateCheck.h"
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "store/Store.h"
 
 #include <mutex>
@@ -30,11 +29,12 @@ struct InstallerResult {
 struct UpdateFlow::State : std::enable_shared_from_this<State> {
   TaskContext& cx;
   UpdateStatus& status;
+  Store& store;
   Hooks hooks;
   bool check_running = false;
   bool installing = false;
 
-  State(TaskContext& c, UpdateStatus& s, Hooks h) : cx(c), status(s), hooks(std::move(h)) {}
+  State(TaskContext& c, UpdateStatus& s, Store& st, Hooks h) : cx(c), status(s), store(st), hooks(std::move(h)) {}
 
   void check(bool manual) {
     // An installation owns the state until it ends: a check would put Available back and let a
@@ -78,7 +78,7 @@ struct UpdateFlow::State : std::enable_shared_from_this<State> {
     }
     ReleaseInfo release = std::move(**result);
     // A failed read counts as nothing skipped.
-    const std::optional<std::string> skipped = kv_get("update_skip");
+    const std::optional<std::string> skipped = store.kv_get("update_skip");
     const bool skip = skipped && *skipped == release.tag;
     status.set(UpdateAvailable{std::move(release)});
     if ((manual || !skip) && hooks.open_dialog) hooks.open_dialog();
@@ -124,7 +124,7 @@ struct UpdateFlow::State : std::enable_shared_from_this<State> {
       return;
     }
     // The installer replaces this version: no release stays skipped.
-    (void)kv_set("update_skip", "");
+    (void)report_if_failed("kv_set", store.kv_set("update_skip", ""));
     if (hooks.quit) hooks.quit();
   }
 
@@ -148,8 +148,8 @@ UpdateFlow::Hooks UpdateFlow::program_hooks(const std::filesystem::path& data_di
   return hooks;
 }
 
-UpdateFlow::UpdateFlow(TaskContext& cx, UpdateStatus& status, Hooks hooks)
-    : m_state(std::make_shared<State>(cx, status, std::move(hooks))) {
+UpdateFlow::UpdateFlow(TaskContext& cx, UpdateStatus& status, Store& store, Hooks hooks)
+    : m_state(std::make_shared<State>(cx, status, store, std::move(hooks))) {
   std::weak_ptr<State> weak = m_state;
   status.set_installer([weak](const ReleaseInfo& release) {
     if (auto state = weak.lock()) state->install(release);
@@ -159,7 +159,7 @@ UpdateFlow::UpdateFlow(TaskContext& cx, UpdateStatus& status, Hooks hooks)
 UpdateFlow::~UpdateFlow() { m_state->status.set_installer({}); }
 
 void UpdateFlow::schedule_check() {
-  if (!current_settings()->check_updates) return;
+  if (!m_state->hooks.check_updates || !m_state->hooks.check_updates()) return;
   std::weak_ptr<State> weak = m_state;
   m_state->cx.timer().post_after(kStartupDelay, [weak] {
     if (auto state = weak.lock()) state->check(false);

@@ -44,16 +44,19 @@ class UpdateFlow {
     std::function<Status(const platform::SpawnOptions&)> launch;
     // Where the installer is downloaded (the data folder's "update").
     std::filesystem::path installer_folder;
+    // The "check_updates" setting as it is now; unset: no start-up check.
+    std::function<bool()> check_updates;
   };
   // The program's hooks over the data folder: the release list of the program's repository, the
-  // platform's start of a program; open_dialog and quit stay the caller's.
+  // platform's start of a program; open_dialog, quit and check_updates stay the caller's.
   static Hooks program_hooks(const std::filesystem::path& data_dir);
 
   static constexpr std::chrono::milliseconds kStartupDelay{6000};
   static constexpr std::chrono::milliseconds kPollInterval{250};
 
-  // Takes the status's installer seam ("Update now") while it lives.
-  UpdateFlow(TaskContext& cx, UpdateStatus& status, Hooks hooks);
+  // Takes the status's installer seam ("Update now") while it lives; the skipped release is read
+  // from (and cleared in) `store`.
+  UpdateFlow(TaskContext& cx, UpdateStatus& status, Store& store, Hooks hooks);
   ~UpdateFlow();
   UpdateFlow(const UpdateFlow&) = delete;
   UpdateFlow& operator=(const UpdateFlow&) = delete;

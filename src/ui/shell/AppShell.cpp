@@ -347,7 +347,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_ui.store(), m_port);
     m_dialog_view = std::make_unique<ShellDialogs>(
         ShellDialogs::Parts{*m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist,
-                            update_status(), &m_ui.settings(), m_ui.kit().pal()});
+                            update_status(), m_ui.store(), &m_ui.settings(), m_ui.kit().pal()});
     m_ui.set_dialogs(m_dialog_view.get());
     start_account_tasks(*m_deps.tasks);
   }

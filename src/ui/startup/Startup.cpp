@@ -136,7 +136,8 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   UpdateFlow::Hooks updates = UpdateFlow::program_hooks(services.data_dir());
   updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
   updates.quit = [self] { self->m_quit(); };
-  session->m_updates = std::make_unique<UpdateFlow>(*session->m_tasks, update_status(), std::move(updates));
+  updates.check_updates = [&ui] { return ui.current_settings()->check_updates; };
+  session->m_updates = std::make_unique<UpdateFlow>(*session->m_tasks, update_status(), ui.store(), std::move(updates));
   ui.set_updates(session->m_updates.get());
   session->m_updates->schedule_check();
   perf_mark("app shell");

@@ -59,7 +59,8 @@ class DialogViewsTest : public DialogsTest {
     device = ui::DeviceSignIn::create(cx, *shell, dialogs);
     browser = ui::BrowserSignIn::create(cx, dialogs, jobs);
     save = ui::SaveToPlaylist::create(cx, dialogs, *db);
-    model = std::make_unique<ui::ShellDialogs>(ui::ShellDialogs::Parts{cx, dialogs, *device, *browser, *save, updates});
+    model = std::make_unique<ui::ShellDialogs>(
+        ui::ShellDialogs::Parts{cx, dialogs, *device, *browser, *save, updates, *db});
     h->context().set_dialogs(model.get());
     ASSERT_TRUE(h->load_qml(kPage));
   }

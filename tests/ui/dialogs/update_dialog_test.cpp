@@ -214,7 +214,7 @@ class UpdateDialogTest : public DialogsTest {
 TEST_F(UpdateDialogTest, SkipLaterAndInstall) {
   status.set(UpdateAvailable{release(true)});
   dialogs.open(ui::UpdateDialog{});
-  ui::skip_update_version(status, dialogs);
+  ui::skip_update_version(status, *db, dialogs);
   EXPECT_EQ(kv_get("update_skip"), "v0.8.0");
   EXPECT_EQ(dialogs.kind(), DialogKind::None);
 
@@ -222,7 +222,7 @@ TEST_F(UpdateDialogTest, SkipLaterAndInstall) {
   EXPECT_TRUE(kv_set("update_skip", ""));
   status.set(UpdateUpToDate{});
   dialogs.open(ui::UpdateDialog{});
-  ui::skip_update_version(status, dialogs);
+  ui::skip_update_version(status, *db, dialogs);
   EXPECT_EQ(kv_get("update_skip"), "");
   EXPECT_FALSE(ui::shown_release(status.state()));
 

@@ -39,6 +39,7 @@ class UpdateFlowTest : public DialogsTest {
       dialogs.open(ui::UpdateDialog{});
     };
     hooks.quit = [this] { ++quits; };
+    hooks.check_updates = [] { return current_settings()->check_updates; };
     // Starts the downloaded stand-in through the shell, with the arguments it was given.
     hooks.launch = [this](const platform::SpawnOptions& options) -> Status {
       launched.push_back(options);
@@ -50,7 +51,7 @@ class UpdateFlowTest : public DialogsTest {
       if (!ran.ok()) return std::move(ran).error();
       return {};
     };
-    flow.emplace(cx, status, std::move(hooks));
+    flow.emplace(cx, status, *db, std::move(hooks));
   }
   void TearDown() override {
     cx.settle();
@@ -111,7 +112,7 @@ TEST_F(UpdateFlowTest, ASkippedReleaseOpensNoDialogOnItsOwn) {
   flow->check(false);
   cx.settle();
   ASSERT_EQ(dialogs_opened, 1);
-  ui::skip_update_version(status, dialogs);  // "Skip this version"
+  ui::skip_update_version(status, *db, dialogs);  // "Skip this version"
   EXPECT_EQ(kv_get("update_skip"), "v0.8.0");
   EXPECT_EQ(dialogs.kind(), ui::DialogKind::None);
 

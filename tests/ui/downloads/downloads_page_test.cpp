@@ -65,6 +65,7 @@ struct DownloadsView : ::testing::Test {
     s.download_dir = platform::path_to_utf8(dir / "Downloads");
     s.download_dir_chosen = true;
     settings.emplace(s);
+    h.use_settings(settings->holder());
     DownloadServices services;
     services.find_ytdlp = []() -> std::optional<std::filesystem::path> { return std::nullopt; };
     queue = std::make_unique<DownloadQueue>(*store, services);

@@ -127,14 +127,15 @@ void DownloadsUi::choose_download_folder() {
 void DownloadsUi::open_download_folder() {
   run_on_worker(
       this, m_ui.executor(),
-      [dir = current_settings()->download_dir] { return kelvarin::open_download_folder(dir).ok(); }, [](bool) {});
+      [dir = m_ui.current_settings()->download_dir] { return kelvarin::open_download_folder(dir).ok(); }, [](bool) {});
 }
 
 void DownloadsUi::toast(std::string message) { m_ui.toasts().show(std::move(message)); }
 
 std::string DownloadsUi::download_folder_text() const {
-  auto dir = effective_download_dir(current_settings()->download_dir);
-  return dir.ok() ? platform::path_to_utf8(*dir) : current_settings()->download_dir;
+  const std::string chosen = m_ui.current_settings()->download_dir;
+  auto dir = effective_download_dir(chosen);
+  return dir.ok() ? platform::path_to_utf8(*dir) : chosen;
 }
 
 void DownloadsUi::look_for_ytdlp() {
