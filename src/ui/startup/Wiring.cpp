@@ -122,7 +122,7 @@ home::HomeServices home_services(UiContext& ui) {
   s.executor = &ui.executor();
   s.build_feed = [](int64_t category) { return home::build_home_feed(category); };
   s.next_page = [](std::string token) { return browse_feed_job(0, std::move(token)).result; };
-  s.cache = home::home_cache_store();
+  s.cache = home::home_cache_store(ui.store());
   s.mark = [](std::string_view label) { perf_mark(label); };
   return s;
 }

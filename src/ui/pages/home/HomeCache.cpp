@@ -53,11 +53,11 @@ std::atomic<bool> g_tried{false};
 
 void forget_home_cache_read() { g_tried = false; }
 
-HomeCacheStore home_cache_store() {
+HomeCacheStore home_cache_store(Store& store) {
   HomeCacheStore s;
-  s.get = [] { return kv_get(kHomeCacheKey); };
-  // A failed write is not reported: the next Home answer writes the row again.
-  s.set = [](const std::string& text) { (void)kv_set(kHomeCacheKey, text); };
+  s.get = [&store] { return store.kv_get(kHomeCacheKey); };
+  // A failed write is only logged: the next Home answer writes the row again.
+  s.set = [&store](const std::string& text) { (void)report_if_failed("kv_set", store.kv_set(kHomeCacheKey, text)); };
   s.source = [] {
     const auto services = signed_in_services();
     const bool web = services->browser_session_connected && services->browser_session_connected();

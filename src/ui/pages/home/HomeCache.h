@@ -23,6 +23,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui::home {
 
 inline constexpr std::string_view kHomeCacheKey = "home_cache";
@@ -46,8 +50,8 @@ struct HomeCacheStore {
   std::atomic<bool>* tried = nullptr;
 };
 
-// The program's: the process-wide store's row, the sign-ins' state and the process's flag.
-HomeCacheStore home_cache_store();
+// The program's: the row in `store`, the sign-ins' state and the process's flag.
+HomeCacheStore home_cache_store(Store& store);
 // Clears the process's flag, so the next Home load reads the row again as the first of a process
 // does (tests that start the program's interface more than once in one process).
 void forget_home_cache_read();
