@@ -60,6 +60,11 @@ class FakeCalls {
     return m_args;
   }
   size_t count() const { return args().size(); }
+  // Whether the latest call so far had this argument (a job comes in on its own thread).
+  bool last_is(const std::string& arg) const {
+    std::lock_guard lock(m_mutex);
+    return !m_args.empty() && m_args.back() == arg;
+  }
   size_t waiting() const {
     std::lock_guard lock(m_mutex);
     return m_waiting.size();

@@ -307,7 +307,7 @@ TEST_F(WatchView, ANewCommentsOrderLoadsUnderItsHeadWhereItWas) {
     h.process();
     h.grab();
   }
-  EXPECT_EQ(comments.args().back(), "new-vid00000001");
+  EXPECT_TRUE(until([&] { return comments.last_is("new-vid00000001"); }));
   EXPECT_EQ(page.comments().comments_status(), CommentsStatus::Loading);
   EXPECT_TRUE(chip->isVisible());
   EXPECT_TRUE(h.get("c-reloading")->isVisible());
@@ -358,7 +358,7 @@ TEST_F(WatchView, TabWalksTheCommentRowsInOrderAndEnterWorksThem) {
   QTest::keyClick(&h.window(), Qt::Key_Return);
   h.process();
   EXPECT_TRUE(page.comments().replies().contains("c0"));
-  EXPECT_EQ(comments.args().back(), "replies-c0");
+  EXPECT_TRUE(until([&] { return comments.last_is("replies-c0"); }));
   EXPECT_EQ(tab(), "ca-c1");
   EXPECT_EQ(tab(), "ca-c2");
 }
