@@ -128,9 +128,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
         MouseArea {
             anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
             onClicked: root.model.buttonClicked(root.prompt.skip ? "sb-skip" : "sb-hl")
         }
     }
@@ -150,7 +150,10 @@ Item {
             color: button.light ? "black" : "white"
             font.pixelSize: 0.875 * Ui.rem
         }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked(button.objectName) }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.model.buttonClicked(button.objectName)
+        }
     }
 }

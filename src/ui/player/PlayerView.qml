@@ -74,21 +74,12 @@ Item {
         color: "black"
     }
 
-    // Hovering any part of the player and the pointer's shape; the pointer's real moves over it
-    // (not the hover Qt repeats on every frame of a playing video).
-    HoverHandler {
-        id: hoverHandler
-        cursorShape: vm.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
-        onHoveredChanged: {
-            vm.hoverChanged(hovered)
-            // The move that brought the pointer in (PointerMoves hears only those that follow).
-            if (hovered)
-                vm.mouseMoved(point.position.x, point.position.y, (point.pressedButtons & Qt.LeftButton) !== 0)
-        }
-    }
+    // Hovering any part of the player, the pointer's moves over it and its shape there, from the
+    // pointer's real moves (not the hover Qt repeats on every frame of a playing video).
     PointerMoves {
         anchors.fill: parent
-        enabled: hoverHandler.hovered
+        cursorShape: vm.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
+        onHoveredChanged: vm.hoverChanged(hovered)
         onMoved: (x, y, leftHeld) => vm.mouseMoved(x, y, leftHeld)
     }
 
@@ -233,18 +224,15 @@ Item {
                 y: 0.25 * Ui.rem
             }
         }
-        Rectangle {
+        ProgressLine {
             objectName: "mini-progress"
             anchors.bottom: parent.bottom
             width: parent.width
             height: 3
-            color: Qt.rgba(1, 1, 1, 0.2)
+            source: vm.seekBar
+            trackColor: Qt.rgba(1, 1, 1, 0.2)
             // Not quite opaque: see Shade.
-            Rectangle {
-                height: parent.height
-                width: parent.width * vm.seekBar.progress
-                color: Qt.rgba(Pal.accent.r, Pal.accent.g, Pal.accent.b, 0.99)
-            }
+            color: Qt.rgba(Pal.accent.r, Pal.accent.g, Pal.accent.b, 0.99)
         }
     }
 
@@ -298,17 +286,19 @@ Item {
         availableWidth: root.width - 1.5 * Ui.rem
     }
 
-    // A translucent layer over the playing picture, in bands under 64 rows. What lies over the
-    // picture is drawn again with every frame; under the software scene graph an opaque item over
-    // it clips the picture's drawing to a region of many spans, and a translucent fill of 96 rows
-    // or more is handed to the raster engine's thread pool, and each costs the interface thread
-    // more than the drawing itself (waking and waiting for the pool, frame after frame).
+    // A translucent layer over the playing picture, in as few bands under 96 rows as it takes. What
+    // lies over the picture is drawn again with every frame; under the software scene graph an
+    // opaque item over it clips the picture's drawing to a region of many spans, a translucent fill
+    // of 96 rows or more is handed to the raster engine's thread pool, and each costs the interface
+    // thread more than the drawing itself (waking and waiting for the pool, frame after frame), as
+    // does every further item drawn.
     component Shade: Item {
         id: shade
         property color color
-        readonly property real band: 60
+        // Whole rows, so that the bands meet without a seam.
+        readonly property int band: Math.ceil(height / Math.max(1, Math.ceil(height / 95)))
         Repeater {
-            model: Math.ceil(shade.height / shade.band)
+            model: shade.band > 0 ? Math.ceil(shade.height / shade.band) : 0
             Rectangle {
                 required property int index
                 y: index * shade.band
@@ -319,15 +309,21 @@ Item {
         }
     }
 
-    component OverlayButton: Rectangle {
+    // Hovered from the pointer's real moves, as the whole view is: over a playing picture Qt's own
+    // hover runs every HoverHandler under a resting pointer again on every frame.
+    component OverlayButton: Item {
         id: button
         property string icon
         property real size: 1.5 * Ui.rem
         property bool round: false
         width: round ? size + 0.5 * Ui.rem : size
         height: width
-        radius: width / 2
-        color: round && buttonHover.hovered ? Qt.rgba(1, 1, 1, 0.2) : "transparent"
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            visible: button.round && buttonHover.hovered
+            color: Qt.rgba(1, 1, 1, 0.2)
+        }
         Icon {
             anchors.centerIn: parent
             name: button.icon
@@ -335,9 +331,10 @@ Item {
             height: button.size
             color: "white"
         }
-        HoverHandler { id: buttonHover; cursorShape: Qt.PointingHandCursor }
+        PointerMoves { id: buttonHover; anchors.fill: parent }
         MouseArea {
             anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
             onClicked: vm.buttonClicked(button.objectName)
         }
     }

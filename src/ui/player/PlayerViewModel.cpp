@@ -433,11 +433,13 @@ QVariantList PlayerViewModel::compute_annotations() const {
 }
 
 QVariantMap PlayerViewModel::sb_prompt() const {
+  // Asked on every refresh of a playing view: the usual answer is built once.
+  static const QVariantMap none{{"shown", false}};
   const PlayerEntity* e = m_entity;
-  if (m_mini || !e) return {{"shown", false}};
+  if (m_mini || !e) return none;
   const auto& p = e->player();
   auto prompt = view::sponsorblock_prompt(p.segments(), p.sb_prompt(), p.position());
-  if (!prompt) return {{"shown", false}};
+  if (!prompt) return none;
   QString label = prompt->skip
                       ? qs(tr_fmt("Skip {0}", kelvarin::tr(player::sponsor_category_label(prompt->segment.category))))
                       : qs(kelvarin::tr("Jump to highlight"));
@@ -452,14 +454,22 @@ void PlayerViewModel::refresh() {
   if (perf_enabled()) perf_add(PerfCounter::PlayerRenders);
   // The volume slider of a narrow bar is closed the next time the controls appear.
   if (!controls_visible()) m_volume_hover = false;
-  const QVariantList scalars{controls_visible(), overlay_visible(),
-                             m_cursor_hidden,    m_hovered,
-                             paused(),           frame_shown(),
-                             audio_only_shown(), pip_placeholder_shown(),
-                             thumbnail(),        loading_shown(),
-                             error_message(),    has_current(),
-                             hold_badge(),       m_mini,
-                             m_in_pip,           QVariant::fromValue(player_object())};
+  Scalars scalars{.controls = controls_visible(),
+                  .overlay = overlay_visible(),
+                  .cursor_hidden = m_cursor_hidden,
+                  .hovered = m_hovered,
+                  .paused = paused(),
+                  .frame = frame_shown(),
+                  .audio_only = audio_only_shown(),
+                  .pip_placeholder = pip_placeholder_shown(),
+                  .loading = loading_shown(),
+                  .current = has_current(),
+                  .hold = hold_badge(),
+                  .mini = m_mini,
+                  .in_pip = m_in_pip,
+                  .thumbnail = thumbnail(),
+                  .error = error_message(),
+                  .player = player_object()};
   if (scalars != m_scalars) {
     m_scalars = scalars;
     Q_EMIT changed();

@@ -222,7 +222,16 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   std::optional<Pointer> m_last_pointer;
   view::Bounds m_seekbar, m_volume;
   double m_layer_w = 0, m_layer_h = 0;
-  QVariantList m_scalars;
+  // What the view's one change signal covers, as last signalled.
+  struct Scalars {
+    bool controls = false, overlay = false, cursor_hidden = false, hovered = false, paused = false;
+    bool frame = false, audio_only = false, pip_placeholder = false, loading = false, current = false;
+    bool hold = false, mini = false, in_pip = false;
+    QString thumbnail, error;
+    const QObject* player = nullptr;
+    bool operator==(const Scalars&) const = default;
+  };
+  std::optional<Scalars> m_scalars;
   QVariantMap m_bar;
   PlayerSeekModel m_seek_part{*this};
   PlayerMenuModel m_menu_part{*this};

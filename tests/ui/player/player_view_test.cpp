@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <map>
 
 namespace kelvarin::ui {
@@ -813,6 +814,49 @@ TEST_F(PlayerViewTest, APointerAtRestOverAPlayingViewIsNotHeardAgainOnEveryFrame
   h.process();
   EXPECT_FALSE(model->hovered());
   EXPECT_EQ(heard.size(), moved);
+}
+
+// The mini player's overlay hears the pointer's real moves (no hover handlers, which Qt runs again on
+// every frame of a playing video): the round buttons' hover ring and the pointer's shape follow them,
+// a drag that leaves the view keeps it hovered until the release, as Qt's own hover does, and the
+// progress line shows the played part in whole pixels.
+TEST_F(PlayerViewTest, TheMiniOverlayFollowsThePointersMovesAndADragKeepsItsHover) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\nPlayerView { width: 400; height: 225; mini: true }");
+  play_until_frame();
+  QQuickItem* close = h.get("mini-close");
+  auto ringed = [&] { return close->childItems().front()->isVisible(); };  // the round button's hover ring
+  const QPoint picture(200, 160);
+  const QPoint on_close = close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint();
+  struct Step {
+    QPoint at;
+    bool ring;
+    Qt::CursorShape cursor;
+  } steps[] = {
+      {picture, false, Qt::ArrowCursor}, {on_close, true, Qt::PointingHandCursor}, {picture, false, Qt::ArrowCursor}};
+  for (const Step& step : steps) {
+    QTest::mouseMove(&h.window(), step.at);
+    h.process();
+    EXPECT_TRUE(model->hovered()) << step.at.x();
+    EXPECT_TRUE(shown("mini-close"));
+    EXPECT_EQ(ringed(), step.ring) << step.at.x();
+    EXPECT_EQ(h.window().cursor().shape(), step.cursor) << step.at.x();
+  }
+
+  // Held while it leaves the view: still hovered; released outside: not.
+  QTest::mousePress(&h.window(), Qt::LeftButton, {}, picture);
+  QTest::mouseMove(&h.window(), QPoint(-20, -20));
+  h.process();
+  EXPECT_TRUE(model->hovered());
+  QTest::mouseRelease(&h.window(), Qt::LeftButton, {}, QPoint(-20, -20));
+  h.process();
+  EXPECT_FALSE(model->hovered());
+
+  set_paused(true);
+  QQuickItem* line = h.get("mini-progress");
+  const qreal played = line->property("played").toReal();
+  EXPECT_EQ(played, std::round(played));
+  EXPECT_NEAR(played, model->seek_bar()->progress() * line->width(), 1.0);
 }
 
 // The page's player stayed blurry after the picture-in-picture window: every view told the one

@@ -1,6 +1,7 @@
 // The player view's rules without a window: time texts, the controls' hide delay, the control bar's
 // width classes and buttons, the seek bar's segments, fills, marks, heat map and preview, and the
-// click, menu and hold gestures.
+// click, menu and hold gestures, and the mini player's progress line.
+#include "ui/player/ProgressLine.h"
 #include "ui/player/ViewRules.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,30 @@ TEST(ViewRules, ControlsVisibility) {
   EXPECT_TRUE(controls_visible(true, kMenuClosed, false, deadline + 1h, deadline));  // paused
   EXPECT_TRUE(controls_visible(false, kMenuMain, false, deadline + 1h, deadline));   // menu open
   EXPECT_TRUE(controls_visible(false, kMenuClosed, true, deadline + 1h, deadline));  // dragging
+}
+
+// The mini player's progress line moves in whole device pixels, and only then draws again.
+TEST(ViewRules, ProgressLinePlayedPartInWholeDevicePixels) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double progress;
+    qreal width, ratio, played;
+  } cases[] = {{0, 400, 1, 0},
+               {0.5, 400, 1, 200},
+               {0.5012, 400, 1, 200},
+               {0.5013, 400, 1, 201},
+               {1, 400, 1, 400},
+               {1.5, 400, 1, 400},
+               {-0.2, 400, 1, 0},
+               {nan, 400, 1, 0},
+               {0.5007, 400, 2, 200.5},
+               {1, 399.5, 2, 399.5},
+               {0.3333, 100, 1.5, 100.0 / 3},
+               {0.5, 0, 1, 0},
+               {0.5, 400, 0, 0}};
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(played_width(c.progress, c.width, c.ratio), c.played)
+        << c.progress << " of " << c.width << " at " << c.ratio;
 }
 
 TEST(ViewRules, PointerFractionAndHoverBand) {
