@@ -18,6 +18,7 @@
 namespace kelvarin {
 
 class Store;
+struct Settings;
 
 // Orders a feed in place: a stable sort by `published_ts`, newest first, a missing one counting as
 // 0; then every video whose id appeared earlier in the list is removed. Pure; any thread.
@@ -58,7 +59,8 @@ struct FeedFlags {
 };
 
 // full: `feed_source` is not "rss"; shorts: `feed_include_shorts` and not `hide_shorts`;
-// live: `feed_include_live`.
+// live: `feed_include_live`. Of the given settings, or of the current ones.
+FeedFlags feed_flags_of(const Settings& settings);
 FeedFlags feed_flags_from_settings();
 
 // Fetches one channel's recent videos (the YouTube data client's channel-uploads fetch). Called on

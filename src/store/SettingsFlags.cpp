@@ -12,9 +12,10 @@ RecordingFlags recording_flags_from_settings() {
   return RecordingFlags{s->history_enabled, s->search_history_enabled};
 }
 
-FeedFlags feed_flags_from_settings() {
-  auto s = current_settings();
-  return FeedFlags{s->feed_source != "rss", s->feed_include_shorts && !s->hide_shorts, s->feed_include_live};
+FeedFlags feed_flags_of(const Settings& s) {
+  return FeedFlags{s.feed_source != "rss", s.feed_include_shorts && !s.hide_shorts, s.feed_include_live};
 }
+
+FeedFlags feed_flags_from_settings() { return feed_flags_of(*current_settings()); }
 
 }  // namespace kelvarin

@@ -157,7 +157,8 @@ class HomeFirstScreen : public BrowseProgram {
   // three columns) and moved every card to the real columns a moment later.
   void stays_put(int width, const std::string& name) {
     // A stored first screen of the recorded feed, and the window's bounds of the last run.
-    Result<ItemPage> feed = home::build_home_feed(home::kHomeCategory);
+    Result<ItemPage> feed =
+        home::build_home_feed(home::kHomeCategory, home::home_feed_sources(*store, services->settings()));
     ASSERT_TRUE(feed.ok()) << feed.error().to_string();
     ASSERT_GT(feed->items.size(), 12u);
     ASSERT_TRUE(

@@ -7,7 +7,8 @@
 #include "api/web/SignedRequests.h"
 #include "i18n/I18n.h"
 #include "model/RelativeTime.h"
-#include "store/Subscriptions.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
@@ -288,9 +289,7 @@ Result<ItemPage> build_home_feed(int64_t category, const HomeFeedSources& source
   return home_feed(sources);
 }
 
-Result<ItemPage> build_home_feed(int64_t category) { return build_home_feed(category, home_feed_sources()); }
-
-HomeFeedSources home_feed_sources() {
+HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings) {
   HomeFeedSources s;
   s.has_web_session = [] {
     const auto services = signed_in_services();
@@ -307,11 +306,14 @@ HomeFeedSources home_feed_sources() {
   s.tv_browse_continuation = [](std::string_view token) { return item_page(auth::tv_browse_continuation(token)); };
   s.recommendations_ready = [] { return ui::recommendations_ready(); };
   s.build_recommendations = [] { return kelvarin::build_recommendations(); };
-  s.has_subscriptions = [] { return kelvarin::has_subscriptions(); };
-  s.load_cached_feed = [] { return kelvarin::load_cached_feed(std::nullopt); };
-  s.refresh_channel_feeds = [] {
+  s.has_subscriptions = [&store] { return store.has_subscriptions(); };
+  s.load_cached_feed = [&store] {
+    return list_or_report("load_cached_feed", kelvarin::load_cached_feed(store, std::nullopt));
+  };
+  s.refresh_channel_feeds = [&store, &settings] {
     auto progress = std::make_shared<FeedRefreshProgress>();
-    Result<FeedRefreshResult> result = refresh_subscription_feed(std::nullopt, progress, channel_uploads_fetch());
+    Result<FeedRefreshResult> result = refresh_subscription_feed(store, std::nullopt, progress, channel_uploads_fetch(),
+                                                                 feed_flags_of(*settings.current()));
     return result ? std::move(result->items) : std::vector<VideoItem>{};
   };
   s.browse_items = [](std::string_view id) { return kelvarin::browse_items(id); };

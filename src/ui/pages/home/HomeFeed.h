@@ -16,7 +16,7 @@
 // token for an anonymous browse continuation (browse_feed_job continues each with its own source).
 //
 // Everything the job reads or fetches comes through HomeFeedSources, so the rules run in tests over
-// fakes; home_feed_sources() is the program's set.
+// fakes; home_feed_sources(store, settings) is the program's set.
 //
 // Threads: build_home_feed, fetch_category_shelves and the sources block (worker threads only);
 // several builds may run at once. ShownFeedIds takes its lock only to copy or to replace.
@@ -37,6 +37,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvarin {
+class SettingsHolder;
+}
 
 namespace kelvarin::ui::home {
 
@@ -122,9 +126,10 @@ struct HomeFeedSources {
   RandomBelow random_below = kelvarin::thread_random_below;
 };
 
-// The program's sources: the sign-ins, the web and TV feeds, the recommendations, the store's cached
-// feed and refresh, the anonymous browse, a plain sleep and the system clock.
-HomeFeedSources home_feed_sources();
+// The program's sources: the sign-ins, the web and TV feeds, the recommendations, the followed
+// channels of `store` with their cached feed and its refresh (by the feed settings of `settings`),
+// the anonymous browse, a plain sleep and the system clock. Both must outlive the sources.
+HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings);
 
 // The four first Explore categories' first pages, fetched on four threads; a failure gives an empty
 // list. When asked: the first failure in table order, and how many categories failed.
@@ -134,6 +139,5 @@ std::vector<std::vector<Item>> fetch_category_shelves(const HomeFeedSources& sou
 
 // The feed of a category (see the top of this file).
 Result<ItemPage> build_home_feed(int64_t category, const HomeFeedSources& sources);
-Result<ItemPage> build_home_feed(int64_t category);
 
 }  // namespace kelvarin::ui::home

@@ -24,8 +24,9 @@
 #include <memory>
 
 namespace kelvarin {
+class SettingsHolder;
 class Store;
-}
+}  // namespace kelvarin
 
 namespace kelvarin::ui {
 
@@ -119,6 +120,7 @@ class HomePage : public PageObject {
 
   CardServices& m_cards;
   Store& m_store;
+  const SettingsHolder& m_settings;
   StoreWatch m_store_watch;
   std::unique_ptr<home::HomeModel> m_model;
   HomeRows m_rows;
