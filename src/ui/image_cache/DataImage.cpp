@@ -156,9 +156,14 @@ void DataImage::schedule_next_frame() {
 
 void DataImage::itemChange(ItemChange change, const ItemChangeData& value) {
   PaintedItem::itemChange(change, value);
+  // A view shown again outside a window takes its image back as it comes into one.
+  if (change == ItemSceneChange && value.window && isVisible() && !m_image && !m_source.isEmpty()) reload();
   if (change == ItemVisibleHasChanged) {
     if (value.boolValue) {
-      if (!m_source.isEmpty()) reload();  // stamps the entry as drawn
+      // Stamps the entry as drawn. Only in a window: the items of a page taken out of its window
+      // (one kept for back) become visible again as the page goes, when Qt unparents each child of
+      // a destroyed item; they would keep the page's images in the cache for another 40 navigations.
+      if (!m_source.isEmpty() && window()) reload();
     } else {
       // A hidden view holds no decoded image (a page kept for back keeps only its addresses): the
       // cache may let it go, and showing the view again takes it from the cache or fetches it anew.

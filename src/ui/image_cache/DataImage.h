@@ -5,7 +5,10 @@
 // and the overflow cut), rounds its corners by `radius` (a real clip, drawn in software on every
 // backend), fills `placeholderColor` while loading and `fallbackColor` when the image failed (its
 // `status` is then DataImage.Failed, so a view can lay its own fallback over it). Animated images
-// play while the item is visible. A video frame set from C++ (set_frame) replaces the source image.
+// play while the item is visible. A hidden item holds no decoded image (a page kept for back keeps
+// only its addresses); shown again, it takes its image back once it is in a window (not while a
+// page out of its window is destroyed). A video frame set from C++ (set_frame) replaces the source
+// image.
 //
 //   DataImage { source: model.thumbnail; fit: DataImage.Cover; radius: AppSettings.thumb_radius
 //               width: 320; height: 180; placeholderColor: Pal.surface }

@@ -203,7 +203,54 @@ Item {
   ASSERT_TRUE(h.run_until([&] { return image->status() == DataImage::Ready; }));
   EXPECT_EQ(image->image(), held.lock()) << "taken back from the cache";
   EXPECT_EQ(image->imageSize(), QSize(320, 180));
+
+  // Kept as the page host keeps a page (hidden, out of the window), then shown before it is put back.
+  auto* page_item = qobject_cast<QQuickItem*>(page);
+  page_item->setVisible(false);
+  page_item->setParentItem(nullptr);
+  page_item->setVisible(true);
+  EXPECT_FALSE(image->image()) << "nothing is drawn outside a window";
+  page_item->setParentItem(root);
+  EXPECT_EQ(image->image(), held.lock()) << "taken back as it comes into the window";
   EXPECT_EQ(server.requests_to("/vi/a/hq.png").size(), 1u);
+}
+
+// A page kept for back and then let go stamped its images as drawn while it was destroyed (Qt
+// unparents each child of a destroyed item, which makes a child of a hidden page visible again), so
+// the cache kept every released page's images for another 40 navigations.
+TEST_F(DataImageTest, APageLetGoAfterBeingKeptLeavesItsImagesToTheNavigationRule) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+Item {
+    property string src
+    width: 100; height: 60
+    Item {
+        objectName: "page"
+        Item { DataImage { objectName: "image"; source: src; width: 100; height: 60 } }
+    }
+})"),
+                                {{QStringLiteral("src"), url("/vi/a/hq.png")}});
+  ASSERT_TRUE(root);
+  auto* page = qobject_cast<QQuickItem*>(h.get("page"));
+  auto* image = qobject_cast<DataImage*>(h.get("image"));
+  ASSERT_TRUE(page && image);
+  ASSERT_TRUE(h.run_until([&] { return image->status() == DataImage::Ready; }));
+  ImageCache* cache = ImageCache::of(qmlEngine(image));
+  ASSERT_TRUE(cache);
+
+  // As the page host keeps a page for back: hidden and out of the window.
+  page->setVisible(false);
+  page->setParentItem(nullptr);
+  for (uint64_t i = 0; i < kNavigationsKept; ++i) cache->schedule_trim();
+  h.advance(std::chrono::seconds(2));
+  ASSERT_EQ(cache->core().held_images().size(), 1u) << "shown during the latest navigations";
+
+  delete page;  // the back stack lets it go
+  cache->schedule_trim();
+  h.advance(std::chrono::seconds(2));
+  EXPECT_TRUE(cache->core().held_images().empty());
 }
 
 }  // namespace
