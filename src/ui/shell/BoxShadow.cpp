@@ -54,6 +54,12 @@ void box_blur(std::vector<float>& px, int w, int h, int r, bool horizontal) {
 
 BoxShadow::BoxShadow(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
+void BoxShadow::itemChange(ItemChange change, const ItemChangeData& value) {
+  PaintedItem::itemChange(change, value);
+  // A hidden shadow (the glow of a page kept for back) holds no picture; it is made again as it shows.
+  if (change == ItemVisibleHasChanged && !value.boolValue) m_cache = QImage();
+}
+
 void BoxShadow::setPreset(Preset p) {
   if (p == m_preset) return;
   m_preset = p;

@@ -48,11 +48,16 @@ class BoxShadow : public ui::PaintedItem {
   static std::vector<float> coverage(Preset preset, QSize size, qreal radius);
 
   void paint(QPainter* painter) override;
+  // Whether it holds the picture it draws (made on the first paint at its size and colour).
+  bool holds_picture() const { return !m_cache.isNull(); }
 
  signals:
   void presetChanged();
   void radiusChanged();
   void colorChanged();
+
+ protected:
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
   QImage m_cache;
