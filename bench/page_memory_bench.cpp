@@ -2,9 +2,11 @@
 // gets 100 watch links handed over one after another by later starts, as a user opening videos from
 // elsewhere would. Every page is the recorded video page (its up-next list, its comments) with
 // thumbnail and avatar addresses of its own on the fake host, which serves one JPEG for all of them,
-// and every video plays a short ffmpeg-made clip. The private memory of the program (its own pages:
-// heap, decoded images, frames) is read after 40 links, when the back stack of 40 pages is full,
-// and after 100.
+// and every video plays an ffmpeg-made clip of 10 s. The private memory of the program (its own
+// pages: heap, decoded images, frames) is read after 40 links, when the back stack of 40 pages is
+// full, and after 100, each time once the page has come in (its comments asked for, then a second
+// without a request to the host) and a second more, while the clip still plays: a reading as a clip
+// ends, or while a page still comes in, catches a passing state at one point and not at the other.
 //
 // Target: private memory after 100 pages at most 1.05 times that after 40 (counter "ratio"): past
 // the back stack's length a new page costs what a released one gave back. Also reported: the two
@@ -61,22 +63,37 @@ struct FakeHost {
   std::string comments = bench::read_fixture("innertube/comments/comments-top-pinned-2026-01.json");
   std::string jpeg, video, audio;
   std::atomic<int> pages_answered{0};
+  std::atomic<int> comments_answered{0};
+  std::atomic<int64_t> last_request_ms{0};
 
   explicit FakeHost(const fs::path& dir) {
     bench::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=480x360", "-frames:v", "1", (dir / "thumb.jpg").string()});
-    bench::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "3", "-an", "-c:v", "libx264", "-preset",
+    bench::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "10", "-an", "-c:v", "libx264", "-preset",
                    "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
                    (dir / "video.mp4").string()});
-    bench::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "3", "-c:a", "aac", "-movflags", "+faststart",
+    bench::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "10", "-c:a", "aac", "-movflags", "+faststart",
                    (dir / "audio.m4a").string()});
     jpeg = bench::read_all(dir / "thumb.jpg");
     video = bench::read_all(dir / "video.mp4");
     audio = bench::read_all(dir / "audio.m4a");
-    server.on("POST", "/youtubei/v1/next", [this](const test::FakeRequest& r) { return next_answer(r); });
-    server.on("POST", "/youtubei/v1/player", [this](const test::FakeRequest& r) { return player_answer(r); });
-    server.on("GET", "/video.mp4", test::FakeResponse{200, video, "video/mp4"});
-    server.on("GET", "/audio.m4a", test::FakeResponse{200, audio, "audio/mp4"});
+    server.on("POST", "/youtubei/v1/next", [this](const test::FakeRequest& r) {
+      asked();
+      return next_answer(r);
+    });
+    server.on("POST", "/youtubei/v1/player", [this](const test::FakeRequest& r) {
+      asked();
+      return player_answer(r);
+    });
+    server.on("GET", "/video.mp4", [this](const test::FakeRequest&) {
+      asked();
+      return test::FakeResponse{200, video, "video/mp4"};
+    });
+    server.on("GET", "/audio.m4a", [this](const test::FakeRequest&) {
+      asked();
+      return test::FakeResponse{200, audio, "audio/mp4"};
+    });
     server.fallback([this](const test::FakeRequest& r) {
+      asked();
       if (r.path.ends_with(".jpg") || r.path.find("/img/") != std::string::npos)
         return test::FakeResponse{200, jpeg, "image/jpeg"};
       return test::FakeResponse{404, "{}"};
@@ -86,7 +103,10 @@ struct FakeHost {
   test::FakeResponse next_answer(const test::FakeRequest& r) {
     auto body = nlohmann::json::parse(r.body, nullptr, false);
     if (body.is_discarded()) return {400, "{}"};
-    if (body.contains("continuation")) return {200, comments};
+    if (body.contains("continuation")) {
+      ++comments_answered;
+      return {200, comments};
+    }
     // The page's own images: each page's thumbnails and avatars are new to the image cache.
     const int n = pages_answered++;
     std::string page = next_page;
@@ -98,7 +118,22 @@ struct FakeHost {
   test::FakeResponse player_answer(const test::FakeRequest& r) {
     auto body = nlohmann::json::parse(r.body, nullptr, false);
     const std::string id = body.is_discarded() ? "" : body.value("videoId", "");
-    return {200, test::clip_player_answer(id, {server.origin(), video.size(), audio.size(), 320, 240}).dump()};
+    return {200,
+            test::clip_player_answer(id, {server.origin(), video.size(), audio.size(), 320, 240, false, 10}).dump()};
+  }
+
+  static int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void asked() { last_request_ms = now_ms(); }
+
+  // Waits (at most 30 s) until the program has asked for the comments of `pages` pages and then
+  // nothing for a second: the latest page has come in with its images.
+  void wait_until_settled(int pages) const {
+    const int64_t until = now_ms() + 30'000;
+    while (now_ms() < until && (comments_answered < pages || now_ms() - last_request_ms < 1000))
+      std::this_thread::sleep_for(50ms);
   }
 
   static void replace_all(std::string& text, const std::string& from, const std::string& to) {
@@ -139,7 +174,8 @@ void BM_PrivateMemoryAfter100WatchPages(benchmark::State& state) {
       handed = run && run->exit_code == 0 && program->wait_for("hand-off " + link, 30s);
       std::this_thread::sleep_for(1200ms);
       if (i + 1 == kBackStack || i + 1 == kPages) {
-        std::this_thread::sleep_for(3s);
+        host.wait_until_settled(i + 1);
+        std::this_thread::sleep_for(1s);
         (i + 1 == kBackStack ? at_back_stack : at_end) = private_mb(program->pid());
       }
     }

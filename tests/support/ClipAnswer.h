@@ -17,6 +17,7 @@ struct ClipStreams {
   size_t audio_bytes = 0;
   int width = 0, height = 0;
   bool through_stream_proxy = false;
+  int seconds = 3;  // the clip's length
 };
 
 inline nlohmann::json clip_player_answer(const std::string& id, const ClipStreams& clip) {
@@ -32,8 +33,11 @@ inline nlohmann::json clip_player_answer(const std::string& id, const ClipStream
   };
   nlohmann::json answer;
   answer["playabilityStatus"] = {{"status", "OK"}};
-  answer["videoDetails"] = {
-      {"videoId", id}, {"title", "Clip " + id}, {"author", "Tester"}, {"channelId", "UCtest"}, {"lengthSeconds", "3"}};
+  answer["videoDetails"] = {{"videoId", id},
+                            {"title", "Clip " + id},
+                            {"author", "Tester"},
+                            {"channelId", "UCtest"},
+                            {"lengthSeconds", std::to_string(clip.seconds)}};
   answer["streamingData"]["adaptiveFormats"] = {
       format(134, "/video.mp4", "video/mp4; codecs=\"avc1.42c00d\"", clip.video_bytes, clip.width, clip.height, 400000),
       format(140, "/audio.m4a", "audio/mp4; codecs=\"mp4a.40.2\"", clip.audio_bytes, 0, 0, 128000)};
