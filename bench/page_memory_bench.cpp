@@ -43,14 +43,16 @@ constexpr int kBackStack = 40;
 // A video id of the id alphabet for page n.
 std::string video_id(int n) { return fmt::format("pgmem{:06d}", n); }
 
-// The private memory of a process (what only it holds: its heap, decoded images, frames), in MiB.
+// The private memory of a process (what it wrote and only it holds: its heap, decoded images,
+// frames), in MiB. Clean pages are left out: the pages of its libraries count as private while no
+// other process maps them, so they came and went by tens of MiB as other programs using Qt (a
+// parallel run, a test) started and ended.
 double private_mb(uint32_t pid) {
   std::ifstream in(fmt::format("/proc/{}/smaps_rollup", pid));
   std::string line;
   double kb = 0;
   while (std::getline(in, line)) {
-    if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
-      kb += std::stod(line.substr(line.find(':') + 1));
+    if (line.rfind("Private_Dirty:", 0) == 0) kb += std::stod(line.substr(line.find(':') + 1));
   }
   return kb / 1024;
 }
