@@ -65,8 +65,11 @@ struct PreviewFixture : CardsFixture {
     std::vector<Item> items;
     for (int i = 0; i < 12; ++i) items.emplace_back(video("prevVideo" + std::to_string(10 + i), "A video"));
     list.set_items(std::move(items));
+    // The pointer outside the window before the cards come: no card is hovered until a test says so,
+    // wherever an earlier test in this process left it (a new window's items hear a hover at once).
+    h.leave();
     root = h.load_qml(QString::fromUtf8(page));
-    h.leave();  // the pointer outside the window: no card is hovered until a test says so
+    h.leave();
   }
   ~PreviewFixture() {
     h.load_qml("import QtQuick\nItem {}");
