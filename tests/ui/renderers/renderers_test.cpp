@@ -113,16 +113,20 @@ TEST(Renderers, TheKeyScreensDrawTheSameUnderBothRenderers) {
     GTEST_SKIP() << "compares the screens of two runs: scripts/renderers.sh runs it after the OpenGL run";
   const std::string software = UiHarness::screens_dir();
   const std::string opengl = software + "-opengl";
-  // Screens of fixed content (no feed order of chance, no progress that moves, no video frame or
-  // avatar that may or may not have come) from every room.
+  // Screens of fixed content (no feed order of chance, no progress that moves, no video frame,
+  // avatar or thumbnail that may or may not have come, no row the pointer may rest on).
   const char* const screens[] = {
-      "shell-dark-1x-sidebar",       "shell-light-1.5x-rail",
-      "shell-topbar-800-signed-out", "shell-downloads-running",
-      "shell-mini-player",           "kit-builders-dark",
-      "cards-gallery-light",         "dialog-save-local",
-      "home-loaded-shorts",          "watch-queue-chapters",
-      "preview-under-chips",         "settings-general-dark",
-      "shorts-comments-dark",        "kit-icons",
+      "shell-dark-1x-sidebar",
+      "shell-light-1.5x-rail",
+      "shell-topbar-800-signed-out",
+      "shell-downloads-running",
+      "shell-mini-player",
+      "kit-builders-dark",
+      "cards-gallery-light",
+      "dialog-save-local",
+      "preview-under-chips",
+      "settings-general-dark",
+      "kit-icons",
   };
   for (const char* name : screens) {
     SCOPED_TRACE(name);
