@@ -106,11 +106,7 @@ TEST(CardClicks, TheOverflowButtonOpensTheVideoMenuWhereItWasAsked) {
   };
   for (int i = 0; i < 10 && !focus_in_button(); ++i) f.h.key(Qt::Key_Tab);
   ASSERT_TRUE(focus_in_button());
-  QQuickItem* ring = nullptr;
-  for (QQuickItem* c : f.h.window().activeFocusItem()->childItems())
-    if (c->objectName() == "focus-ring") ring = c;
-  ASSERT_TRUE(ring);
-  EXPECT_TRUE(ring->isVisible());
+  EXPECT_TRUE(test::shown_focus_ring(f.h.window()));
   f.h.key(Qt::Key_Return);
   ASSERT_TRUE(menu->isOpen());
   const QPointF corner = button->mapToScene(QPointF(0, button->height()));

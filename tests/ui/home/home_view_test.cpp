@@ -196,11 +196,7 @@ TEST_F(HomeView, TabReachesTheChipsThenTheCardsInReadingOrderAndEnterWorksThem) 
   for (int i = 0; i < 10; ++i) order.push_back(tab());
   EXPECT_EQ(order, (std::vector<std::string>{"chip-all", "chip-recent", "chip-0", "chip-1", "chip-2", "chip-3",
                                              "chip-4", "chip-5", "chip-6", "vc-" + row_video_ids(*page).front()}));
-  QQuickItem* ring = nullptr;
-  for (QQuickItem* c : h.window().activeFocusItem()->childItems())
-    if (c->objectName() == "focus-ring") ring = c;
-  ASSERT_TRUE(ring);
-  EXPECT_TRUE(ring->isVisible());
+  EXPECT_TRUE(test::shown_focus_ring(h.window()));
   h.screenshot("home-card-focus");
 
   QTest::keyClick(&h.window(), Qt::Key_Backtab, Qt::ShiftModifier);  // back to the last chip

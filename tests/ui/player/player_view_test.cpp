@@ -718,17 +718,10 @@ TEST_F(PlayerViewTest, TheKeyboardReachesTheSeekBarTheVolumeAndTheChapterAndWork
   EXPECT_EQ(order, (std::vector<QString>{"seek-focus", "c-play", "c-mute", "vol-focus", "c-chapter"}));
   for (int i = 0; i < 4; ++i) press(Qt::Key_Backtab);
   ASSERT_EQ(focused(), "seek-focus");
-  int rings = 0;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-    if (i->objectName() == "focus-ring" && i->isVisible()) {
-      ++rings;
-      EXPECT_EQ(i->parentItem(), h.get("seek-focus"));
-      EXPECT_EQ(i->property("border").value<QObject*>()->property("color").value<QColor>(), h.kit().pal()->accent());
-    }
-    for (QQuickItem* c : i->childItems()) walk(c);
-  };
-  walk(root);
-  EXPECT_EQ(rings, 1);
+  const auto rings = test::shown_focus_rings(root);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_EQ(rings[0]->parentItem(), h.get("seek-focus"));
+  EXPECT_EQ(rings[0]->property("border").value<QObject*>()->property("color").value<QColor>(), h.kit().pal()->accent());
   h.screenshot("player-seek-focus");
 
   // The seek bar: the arrows step by the setting's seconds, Space plays and pauses.

@@ -371,20 +371,10 @@ TEST(ShellRoot, TabAndShiftTabWalkTheControlsInReadingOrderWithTheAccentRing) {
   // The ring around the focused control, in the accent colour, and on no other control.
   ASSERT_EQ(press(Qt::Key_Tab), "back");
   const QColor accent = t.h.kit().pal()->accent();
-  std::vector<QQuickItem*> all;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-    all.push_back(i);
-    for (QQuickItem* c : i->childItems()) walk(c);
-  };
-  walk(w.contentItem());
-  int rings = 0;
-  for (QQuickItem* ring : all) {
-    if (ring->objectName() != "focus-ring" || !ring->isVisible()) continue;
-    ++rings;
-    EXPECT_EQ(ring->parentItem()->parentItem(), t.item("back"));
-    EXPECT_EQ(ring->property("border").value<QObject*>()->property("color").value<QColor>(), accent);
-  }
-  EXPECT_EQ(rings, 1);
+  const auto rings = test::shown_focus_rings(w.contentItem());
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_EQ(rings[0]->parentItem()->parentItem(), t.item("back"));
+  EXPECT_EQ(rings[0]->property("border").value<QObject*>()->property("color").value<QColor>(), accent);
   t.h.screenshot("shell-focus-ring");
 
   // Enter and Space work the focused control as a click does.

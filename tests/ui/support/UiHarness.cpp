@@ -324,6 +324,24 @@ QImage save_screenshot(QQuickWindow& window, const std::string& name) {
   return image;
 }
 
+QQuickItem* shown_focus_ring(QQuickWindow& window) {
+  QQuickItem* focused = window.activeFocusItem();
+  if (!focused) return nullptr;
+  for (QQuickItem* c : focused->childItems())
+    if (c->objectName() == QLatin1String("focus-ring") && c->isVisible()) return c;
+  return nullptr;
+}
+
+std::vector<QQuickItem*> shown_focus_rings(QQuickItem* root) {
+  std::vector<QQuickItem*> rings;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (i->objectName() == QLatin1String("focus-ring") && i->isVisible()) rings.push_back(i);
+    for (QQuickItem* c : i->childItems()) walk(c);
+  };
+  if (root) walk(root);
+  return rings;
+}
+
 std::optional<ShownToolTip> shown_tool_tip(QQuickWindow& window) {
   // A tooltip is drawn by its popup's item in the window's overlay, a child of the content item.
   std::optional<ShownToolTip> shown;

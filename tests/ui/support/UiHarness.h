@@ -198,6 +198,11 @@ QImage grab_window(QQuickWindow& window);
 // Renders the window and saves it as <build>/screens/<name>.png; returns the image.
 QImage save_screenshot(QQuickWindow& window, const std::string& name);
 
+// The keyboard focus ring the kit draws in a focused control (a child named "focus-ring"): the one the
+// window's active focus item shows now, or null; and every ring shown at or below `root`, in tree order.
+QQuickItem* shown_focus_ring(QQuickWindow& window);
+std::vector<QQuickItem*> shown_focus_rings(QQuickItem* root);
+
 // The toolkit's standard tooltip (QtQuick.Controls ToolTip) the window shows now: its text and the
 // delay it waited before showing; none while no tooltip shows.
 struct ShownToolTip {

@@ -349,11 +349,7 @@ TEST_F(WatchView, TabWalksTheCommentRowsInOrderAndEnterWorksThem) {
   for (int i = 0; i < 60 && f != "ca-c0"; ++i) f = tab();
   ASSERT_EQ(f, "ca-c0");
   EXPECT_EQ(tab(), "cr-btn-c0");
-  QQuickItem* ring = nullptr;
-  for (QQuickItem* c : h.window().activeFocusItem()->childItems())
-    if (c->objectName() == "focus-ring") ring = c;
-  ASSERT_TRUE(ring);
-  EXPECT_TRUE(ring->isVisible());
+  EXPECT_TRUE(test::shown_focus_ring(h.window()));
   h.screenshot("watch-comment-focus");
   QTest::keyClick(&h.window(), Qt::Key_Return);
   h.process();

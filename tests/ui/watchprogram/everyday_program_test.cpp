@@ -58,14 +58,6 @@ class EverydayProgram : public test::WatchProgramFixture {
     QQuickItem* f = focused();
     return f ? f->objectName().toStdString() : std::string();
   }
-  // The focus ring drawn in the focused control, if one is.
-  QQuickItem* focus_ring() {
-    QQuickItem* key_focus = window().activeFocusItem();
-    if (!key_focus) return nullptr;
-    for (QQuickItem* c : key_focus->childItems())
-      if (c->objectName() == "focus-ring" && c->isVisible()) return c;
-    return nullptr;
-  }
   std::string settings_file() { return test::read_file_bytes(data_dir() / "settings.json"); }
 };
 
@@ -111,7 +103,7 @@ TEST_F(EverydayProgram, ARestartKeepsTheWatchedPartsAndTheKeyboardWalksTheWindow
   for (int i = 0; i < 60 && (walked.empty() || !walked.back().starts_with("vc-")); ++i) {
     walked.push_back(press(Qt::Key_Tab));
     if (walked.back() != "search-input") {  // a field has its caret
-      EXPECT_TRUE(focus_ring()) << walked.back();
+      EXPECT_TRUE(test::shown_focus_ring(window())) << walked.back();
     }
   }
   ASSERT_GE(walked.size(), 6u);
