@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "api/accounts/AccountsContext.h"
+#include "api/accounts/TokenStore.h"
 #include "api/http/Http.h"
 #include "api/innertube/SignedIn.h"
 #include "api/streams/StreamResolver.h"
@@ -31,6 +32,7 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   s->m_store_scope.emplace(*s->m_store);
 
   s->m_accounts_context = std::make_unique<auth::ScopedAccountsContext>(*s->m_clock, s->m_data_dir);
+  s->m_device_account = std::make_unique<auth::TokenStoreAccount>();
   s->m_signed_in_scope = std::make_unique<ScopedSignedInServices>(accounts_signed_in_services());
   web::remove_leftover_signin_files(s->m_data_dir);
   s->m_tools = std::make_unique<ScopedToolLocator>(program_tool_places(s->m_data_dir));

@@ -47,8 +47,9 @@ class ScopedSignedInServices;
 class StreamResolver;
 
 namespace auth {
+class DeviceAccount;
 class ScopedAccountsContext;
-}
+}  // namespace auth
 namespace proxy {
 class ProxyService;
 }
@@ -95,6 +96,8 @@ class AppServices {
   proxy::ProxyService& stream_proxy() { return *m_proxy; }
   // The downloads of this run and the restored history; three download threads.
   DownloadQueue& downloads() { return *m_downloads; }
+  // The device account of the token store (kept in the store's "auth" row).
+  const auth::DeviceAccount& device_account() const { return *m_device_account; }
 
  private:
   AppServices() = default;
@@ -108,6 +111,7 @@ class AppServices {
   std::optional<ScopedInstall<SettingsHolder>> m_settings_scope;
   std::optional<ScopedInstall<Store>> m_store_scope;
   std::unique_ptr<auth::ScopedAccountsContext> m_accounts_context;
+  std::unique_ptr<auth::DeviceAccount> m_device_account;
   std::unique_ptr<ScopedSignedInServices> m_signed_in_scope;
   std::unique_ptr<ScopedToolLocator> m_tools;
   std::unique_ptr<HistoryProgressWriter> m_progress;

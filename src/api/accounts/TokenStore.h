@@ -75,4 +75,23 @@ std::optional<Stored> auth_tokens_snapshot();
 // Forgets the loaded state, so the next use loads "auth" again (tests).
 void reset_auth_tokens_for_tests();
 
+// The device account as code that is handed it reads it, rather than reaching the token store
+// itself: whether one is signed in, and which. The program's is TokenStoreAccount, which its
+// services own; a test hands in that one over its own store, or a stand-in.
+class DeviceAccount {
+ public:
+  virtual ~DeviceAccount() = default;
+  // The signed-in rule.
+  virtual bool signed_in() const = 0;
+  // The shown account; none without tokens or before the lookup.
+  virtual std::optional<Account> account() const = 0;
+};
+
+// The token store's own: device_signed_in() and device_account().
+class TokenStoreAccount final : public DeviceAccount {
+ public:
+  bool signed_in() const override { return device_signed_in(); }
+  std::optional<Account> account() const override { return device_account(); }
+};
+
 }  // namespace kelvarin::auth

@@ -26,7 +26,7 @@ void subscribe_click(UiContext& ui, const ChannelItem& channel) {
 }
 
 void toggle_subscription(UiContext& ui, std::string channel_id, bool subscribe) {
-  if (!auth::device_signed_in() || channel_id.empty()) return;
+  if (!ui.account().signed_in() || channel_id.empty()) return;
   Toasts& toasts = ui.toasts();
   run_on_worker(
       &ui.cards(), ui.executor(),

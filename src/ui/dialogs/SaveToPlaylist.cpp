@@ -17,8 +17,9 @@ std::string saved_text(const std::string& name) { return tr_fmt("Saved to playli
 
 }  // namespace
 
-std::shared_ptr<SaveToPlaylist> SaveToPlaylist::create(TaskContext& cx, DialogHost& dialogs, Store& store) {
-  return std::shared_ptr<SaveToPlaylist>(new SaveToPlaylist(cx, dialogs, store));
+std::shared_ptr<SaveToPlaylist> SaveToPlaylist::create(TaskContext& cx, DialogHost& dialogs, Store& store,
+                                                       const auth::DeviceAccount& account) {
+  return std::shared_ptr<SaveToPlaylist>(new SaveToPlaylist(cx, dialogs, store, account));
 }
 
 void SaveToPlaylist::open(VideoItem video) {
@@ -33,7 +34,7 @@ std::vector<LocalPlaylistRow> SaveToPlaylist::local_rows(const VideoItem& video)
   return rows;
 }
 
-bool SaveToPlaylist::signed_in() const { return auth::device_signed_in(); }
+bool SaveToPlaylist::signed_in() const { return m_account.signed_in(); }
 
 void SaveToPlaylist::toggle_local(const VideoItem& video, int64_t playlist_id, const std::string& name) {
   if (m_store.playlist_contains(playlist_id, video.id)) {

@@ -24,6 +24,10 @@ namespace kelvarin {
 class Store;
 }
 
+namespace kelvarin::auth {
+class DeviceAccount;
+}
+
 namespace kelvarin::ui {
 
 // One local playlist row as the dialog draws it.
@@ -36,7 +40,8 @@ struct LocalPlaylistRow {
 
 class SaveToPlaylist : public std::enable_shared_from_this<SaveToPlaylist> {
  public:
-  static std::shared_ptr<SaveToPlaylist> create(TaskContext& cx, DialogHost& dialogs, Store& store);
+  static std::shared_ptr<SaveToPlaylist> create(TaskContext& cx, DialogHost& dialogs, Store& store,
+                                                const auth::DeviceAccount& account);
 
   // Opens the dialog for the video and, while a device account is signed in, loads its playlists.
   void open(VideoItem video);
@@ -62,12 +67,14 @@ class SaveToPlaylist : public std::enable_shared_from_this<SaveToPlaylist> {
   void set_on_change(std::function<void()> on_change) { m_on_change = std::move(on_change); }
 
  private:
-  SaveToPlaylist(TaskContext& cx, DialogHost& dialogs, Store& store) : m_cx(cx), m_dialogs(dialogs), m_store(store) {}
+  SaveToPlaylist(TaskContext& cx, DialogHost& dialogs, Store& store, const auth::DeviceAccount& account)
+      : m_cx(cx), m_dialogs(dialogs), m_store(store), m_account(account) {}
   void changed();
 
   TaskContext& m_cx;
   DialogHost& m_dialogs;
   Store& m_store;
+  const auth::DeviceAccount& m_account;
   std::optional<std::vector<PlaylistItem>> m_youtube_playlists;
   std::function<void()> m_on_change;
 };

@@ -36,11 +36,6 @@ bool is_download_heading(std::string_view line) {
 
 }  // namespace
 
-UpdateStatus& update_status() {
-  static UpdateStatus* status = new UpdateStatus();
-  return *status;
-}
-
 void UpdateStatus::set(UpdateState state) {
   m_state = std::move(state);
   // An observer may unsubscribe while it is told.

@@ -22,8 +22,8 @@ class Store;
 
 namespace kelvarin::ui {
 
-// The update state, one per program. set() replaces it and tells every observer (the windows that
-// show it draw again).
+// The update state, one per interface session (beside its UpdateFlow, which changes it). set()
+// replaces it and tells every observer (the windows that show it draw again).
 class UpdateStatus {
  public:
   const UpdateState& state() const { return m_state; }
@@ -44,9 +44,6 @@ class UpdateStatus {
   uint64_t m_next_observer = 1;
   Installer m_installer;
 };
-
-// The program's update state (UI thread only).
-UpdateStatus& update_status();
 
 // The notes as the dialog shows them: CR LF read as LF, every "## Download" section (the heading in
 // any letter case, with any spaces) left out up to the next level-two heading, white space trimmed,

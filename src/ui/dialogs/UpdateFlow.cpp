@@ -158,6 +158,8 @@ UpdateFlow::UpdateFlow(TaskContext& cx, UpdateStatus& status, Store& store, Hook
 
 UpdateFlow::~UpdateFlow() { m_state->status.set_installer({}); }
 
+UpdateStatus& UpdateFlow::status() const { return m_state->status; }
+
 void UpdateFlow::schedule_check() {
   if (!m_state->hooks.check_updates || !m_state->hooks.check_updates()) return;
   std::weak_ptr<State> weak = m_state;

@@ -71,6 +71,9 @@ class UpdateFlow {
   bool checking() const;
   bool installing() const;
 
+  // The state it changes, which the update dialog and the About section show.
+  UpdateStatus& status() const;
+
  private:
   struct State;
   std::shared_ptr<State> m_state;

@@ -13,8 +13,8 @@
 // needs it, never as a second, silent instance. Tests make a context of their own and set the parts
 // their objects use (test::UiHarness has one, with its kit and a watch session).
 //
-// The parts: the store and the settings (the program's AppServices own them), the clock of the
-// views' time rules, the kit (its executor and scheduler on the UI thread, toasts, the open menu,
+// The parts: the store, the settings, the device account (the program's AppServices own them), the
+// clock of the views' time rules, the kit (its executor and scheduler on the UI thread, toasts, the open menu,
 // the image cache), the one Player and the hover preview with the player's place in the page, the
 // cards' shared state, the pages' scroll state (with the texts opened in full), the menus' hooks, the
 // shell as the rooms below it see it (and its objects QML draws), the watch session, the update
@@ -37,6 +37,10 @@ class SettingsHolder;
 class Store;
 struct Settings;
 }  // namespace kelvarin
+
+namespace kelvarin::auth {
+class DeviceAccount;
+}
 
 namespace kelvarin::shell {
 class ShellViewModel;
@@ -75,6 +79,8 @@ class UiContext {
   SettingsHolder& settings() const { return required(m_settings, "settings"); }
   // The settings holder's current snapshot.
   std::shared_ptr<const Settings> current_settings() const;
+  // Whether a device account is signed in, and which.
+  const auth::DeviceAccount& account() const { return required(m_account, "device account"); }
   // The system clock unless a test set its own.
   const Clock& clock() const;
   UiKit& kit() const { return required(m_kit, "interface kit"); }
@@ -107,6 +113,7 @@ class UiContext {
 
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
+  void set_account(const auth::DeviceAccount* account) { m_account = account; }
   void set_kit(UiKit* kit) { m_kit = kit; }
   void set_player(PlayerEntity* player) { m_player = player; }
   void set_preview(PreviewEntity* preview) { m_preview = preview; }
@@ -142,6 +149,7 @@ class UiContext {
 
   Store* m_store = nullptr;
   SettingsHolder* m_settings = nullptr;
+  const auth::DeviceAccount* m_account = nullptr;
   UiKit* m_kit = nullptr;
   PlayerEntity* m_player = nullptr;
   PreviewEntity* m_preview = nullptr;

@@ -12,7 +12,7 @@
 #include "ui/dialogs/LibraryDialogs.h"
 #include "ui/dialogs/SaveToPlaylist.h"
 #include "ui/dialogs/ShellDialogs.h"
-#include "ui/dialogs/UpdateDialog.h"
+#include "ui/dialogs/UpdateFlow.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/kit/Lang.h"
 #include "ui/kit/OpenMenu.h"
@@ -43,6 +43,9 @@
 namespace kelvarin::ui {
 
 namespace {
+
+// What the account tasks use of the context.
+AccountParts account_parts(UiContext& ui) { return {ui.store(), ui.settings(), ui.account()}; }
 
 // A line for the error stream: a search query from a link may hold line breaks or escapes.
 std::string printable_text(std::string_view text) {
@@ -183,8 +186,9 @@ struct AppShell::Bridge {
     bool fullscreen() const override { return s.m_layout->fullscreen(); }
 
     std::optional<shell::AccountInfo> device_account() const override {
-      if (!auth::device_signed_in()) return std::nullopt;
-      auto account = auth::device_account();
+      const auth::DeviceAccount& device = s.m_ui.account();
+      if (!device.signed_in()) return std::nullopt;
+      auto account = device.account();
       if (!account) return shell::AccountInfo{};
       return shell::AccountInfo{account->name, account->handle, account->avatar};
     }
@@ -341,15 +345,15 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   perf_mark("route " + printable_text(m_route_mark));
 
   if (m_deps.tasks) {
-    m_device_sign_in = DeviceSignIn::create(*m_deps.tasks, *m_port, m_dialogs);
+    m_device_sign_in = DeviceSignIn::create(*m_deps.tasks, account_parts(m_ui), *m_port, m_dialogs);
     m_browser_sign_in = BrowserSignIn::create(*m_deps.tasks, m_dialogs);
-    m_save_to_playlist = SaveToPlaylist::create(*m_deps.tasks, m_dialogs, m_ui.store());
+    m_save_to_playlist = SaveToPlaylist::create(*m_deps.tasks, m_dialogs, m_ui.store(), m_ui.account());
     m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_ui.store(), m_port);
     m_dialog_view = std::make_unique<ShellDialogs>(
         ShellDialogs::Parts{*m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist,
-                            update_status(), m_ui.store(), &m_ui.settings(), m_ui.kit().pal()});
+                            m_ui.updates().status(), m_ui.store(), &m_ui.settings(), m_ui.kit().pal()});
     m_ui.set_dialogs(m_dialog_view.get());
-    start_account_tasks(*m_deps.tasks);
+    start_account_tasks(*m_deps.tasks, account_parts(m_ui));
   }
 }
 
@@ -485,7 +489,7 @@ void AppShell::show_in_folder(const std::filesystem::path& file) {
 }
 
 void AppShell::reload_watch_progress() {
-  if (m_deps.tasks) kelvarin::ui::reload_watch_progress(*m_deps.tasks);
+  if (m_deps.tasks) kelvarin::ui::reload_watch_progress(*m_deps.tasks, account_parts(m_ui));
 }
 
 void AppShell::set_downloads_open(bool open) {

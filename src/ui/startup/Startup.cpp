@@ -74,6 +74,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   UiContext& ui = session->m_context;
   ui.set_store(&services.store());
   ui.set_settings(&settings);
+  ui.set_account(&services.device_account());
   ui.set_kit(&kit);
   ui.set_watch(&session->m_watch);
   ui.set_menu_hooks(&session->m_menu_hooks);
@@ -101,15 +102,16 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
 
   // The root view's state, then the window with the root view inside.
   session->m_tasks =
-      std::make_unique<AppTaskContext>(kit, AppTaskContext::Hooks{[self] { self->redraw_all_windows(); },
-                                                                  [self](ProgressMap map) {
-                                                                    self->m_progress->replace_all(std::move(map));
-                                                                    self->progress_changed();
-                                                                  },
-                                                                  [self](ProgressMap map) {
-                                                                    self->m_progress->add_missing(std::move(map));
-                                                                    self->progress_changed();
-                                                                  }});
+      std::make_unique<AppTaskContext>(kit, thread_worker(), services.clock(),
+                                       AppTaskContext::Hooks{[self] { self->redraw_all_windows(); },
+                                                             [self](ProgressMap map) {
+                                                               self->m_progress->replace_all(std::move(map));
+                                                               self->progress_changed();
+                                                             },
+                                                             [self](ProgressMap map) {
+                                                               self->m_progress->add_missing(std::move(map));
+                                                               self->progress_changed();
+                                                             }});
   session->m_downloads = make_downloads_ui(ui, services, [self] { return self->window(); });
   ui.set_downloads(session->m_downloads.get());
   install_download_menu_hooks(session->m_menu_hooks, *session->m_downloads);
@@ -131,14 +133,17 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   };
   deps.downloads = std::make_shared<downloads::PopoverDownloads>(*session->m_downloads);
   deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
-  session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
-  // The update check (6 s from now when the setting asks for it) opens its dialog in the shell.
+  // The update flow, before the shell whose dialogs show its state; its check (6 s from now when
+  // the setting asks for it) opens its dialog in the shell.
   UpdateFlow::Hooks updates = UpdateFlow::program_hooks(services.data_dir());
   updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
   updates.quit = [self] { self->m_quit(); };
   updates.check_updates = [&ui] { return ui.current_settings()->check_updates; };
-  session->m_updates = std::make_unique<UpdateFlow>(*session->m_tasks, update_status(), ui.store(), std::move(updates));
+  session->m_update_status = std::make_unique<UpdateStatus>();
+  session->m_updates =
+      std::make_unique<UpdateFlow>(*session->m_tasks, *session->m_update_status, ui.store(), std::move(updates));
   ui.set_updates(session->m_updates.get());
+  session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
   session->m_updates->schedule_check();
   perf_mark("app shell");
 

@@ -59,6 +59,7 @@ class PlayerEntity;
 class PreviewEntity;
 class UiKit;
 class UpdateFlow;
+class UpdateStatus;
 
 struct InterfaceStart {
   std::string link;                             // the first command-line argument, or empty
@@ -131,6 +132,7 @@ class InterfaceSession final : public QObject {
   std::unique_ptr<PlayerEntity> m_player;
   std::unique_ptr<downloads::DownloadsUi> m_downloads;  // the pages and the shell use it
   std::unique_ptr<AppTaskContext> m_tasks;
+  std::unique_ptr<UpdateStatus> m_update_status;  // the shell's dialogs and pages show it
   std::unique_ptr<AppShell> m_shell;
   std::unique_ptr<UpdateFlow> m_updates;
   std::unique_ptr<QQuickWindow> m_window;

@@ -112,7 +112,7 @@ watch::WatchJobs watch_jobs(UiContext& ui) {
   Store& store = ui.store();
   j.record_history = [&store](const VideoItem& v) { (void)store.record_history(v); };  // a failure is logged
   j.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
-  j.signed_in = [] { return auth::device_signed_in(); };
+  j.signed_in = [&account = ui.account()] { return account.signed_in(); };
   return j;
 }
 
@@ -146,7 +146,7 @@ library::LibraryServices library_services(UiContext& ui) {
   s.ui = &ui.scheduler();
   s.store = &ui.store();
   s.settings = &ui.settings();
-  s.signed_in = [] { return auth::device_signed_in(); };
+  s.signed_in = [&account = ui.account()] { return account.signed_in(); };
 
   CardServices& cards = ui.cards();
   s.watched = [&cards](const std::string& id) { return cards.progress(id).has_value(); };
@@ -232,9 +232,9 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
     auto player = detect_players();
     return player ? std::optional<std::string>(player->name) : std::nullopt;
   };
-  j.device_account = []() -> std::optional<std::string> {
-    auto account = auth::device_account();
-    return account && auth::device_signed_in() ? std::optional<std::string>(account->name) : std::nullopt;
+  j.device_account = [&device = ui.account()]() -> std::optional<std::string> {
+    auto account = device.account();
+    return account && device.signed_in() ? std::optional<std::string>(account->name) : std::nullopt;
   };
   j.browser_account = [] { return web::web_session_account(); };
 
@@ -271,13 +271,14 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
       clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   };
-  j.update_state = [] { return update_status().state(); };
+  UpdateStatus& updates = ui.updates().status();
+  j.update_state = [&updates] { return updates.state(); };
   j.check_updates = [&ui] { ui.updates().check(true); };
   // What a changed setting changes (the look, the language, the Player, the pages) follows the
   // settings' change notifications, whoever wrote it: the page adds nothing.
-  j.watch_updates = [](std::function<void()> changed) -> std::shared_ptr<void> {
-    const uint64_t id = update_status().subscribe(std::move(changed));
-    return {nullptr, [id](void*) { update_status().unsubscribe(id); }};
+  j.watch_updates = [&updates](std::function<void()> changed) -> std::shared_ptr<void> {
+    const uint64_t id = updates.subscribe(std::move(changed));
+    return {nullptr, [&updates, id](void*) { updates.unsubscribe(id); }};
   };
   return j;
 }

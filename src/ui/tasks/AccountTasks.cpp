@@ -5,9 +5,8 @@
 #include "api/innertube/Jobs.h"
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
-#include "store/History.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/app/ShellStart.h"
 
 #include <fmt/format.h>
@@ -20,25 +19,27 @@ constexpr std::string_view kSyncedAtKey = "subs_synced_at";
 
 }  // namespace
 
-void start_account_tasks(TaskContext& cx) {
+void start_account_tasks(TaskContext& cx, const AccountParts& parts) {
   // The positions of earlier runs, whoever is signed in: the cards draw their watched parts.
+  Store& store = parts.store;
   run_job(
-      cx, [] { return load_progress_map(); },
+      cx, [&store] { return list_or_report("load_progress_map", store.load_progress_map()); },
       [&cx](ProgressMap map) {
         if (!map.empty()) cx.add_watch_progress(std::move(map));
       });
-  if (!auth::device_signed_in()) return;
-  reload_watch_progress(cx);
-  if (subscription_sync_due(kv_get(kSyncedAtKey), list_subscriptions().empty(), cx.clock().unix_seconds()))
-    subscription_sync_task(cx);
+  if (!parts.account.signed_in()) return;
+  reload_watch_progress(cx, parts);
+  if (subscription_sync_due(store.kv_get(kSyncedAtKey), !store.has_subscriptions(), cx.clock().unix_seconds()))
+    subscription_sync_task(cx, store);
 }
 
-void subscription_sync_task(TaskContext& cx) {
+void subscription_sync_task(TaskContext& cx, Store& store) {
   run_job(
       cx, [] { return auth::job_tv_sync_subscriptions(); },
-      [&cx](Result<uint64_t> added) {
+      [&cx, &store](Result<uint64_t> added) {
         // A failure leaves the date alone, so the next start tries again; nothing is shown.
-        if (added) (void)kv_set(kSyncedAtKey, fmt::to_string(cx.clock().unix_seconds()));
+        if (!added) return;
+        (void)report_if_failed("kv_set", store.kv_set(kSyncedAtKey, fmt::to_string(cx.clock().unix_seconds())));
       });
 }
 
@@ -68,15 +69,15 @@ void open_my_channel_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::
       });
 }
 
-void reload_watch_progress(TaskContext& cx) {
-  if (!auth::device_signed_in() || !current_settings()->history_enabled) return;
+void reload_watch_progress(TaskContext& cx, const AccountParts& parts) {
+  if (!parts.account.signed_in() || !parts.settings.current()->history_enabled) return;
   run_job(
       cx,
-      []() -> Result<ProgressMap> {
+      [&store = parts.store]() -> Result<ProgressMap> {
         // The search step's outcome never fails the task; the history step's does.
         auto history = auth::job_tv_sync_history();
         if (!history) return std::move(history).error();
-        return load_progress_map();
+        return list_or_report("load_progress_map", store.load_progress_map());
       },
       [&cx](Result<ProgressMap> map) {
         if (map) cx.replace_watch_progress(std::move(map).value());

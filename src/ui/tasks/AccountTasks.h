@@ -18,17 +18,35 @@
 #include <memory>
 #include <string>
 
+namespace kelvarin {
+class SettingsHolder;
+class Store;
+}  // namespace kelvarin
+
+namespace kelvarin::auth {
+class DeviceAccount;
+}
+
 namespace kelvarin::ui {
+
+// What the tasks read and write besides their context: the library, the settings and the signed-in
+// account (the interface context's). Each must outlive the tasks' jobs.
+struct AccountParts {
+  Store& store;
+  SettingsHolder& settings;
+  const auth::DeviceAccount& account;
+};
 
 // At start-up: the resume positions of earlier runs read from the store; then, when a device
 // account is signed in, reloads them after the account's history and starts the synchronisation
 // when it is due (subscription_sync_due of ShellStart.h).
-void start_account_tasks(TaskContext& cx);
+void start_account_tasks(TaskContext& cx, const AccountParts& parts);
 
-void subscription_sync_task(TaskContext& cx);
+// The silent synchronisation; its date is kept in `store`.
+void subscription_sync_task(TaskContext& cx, Store& store);
 void import_account_subscriptions_task(TaskContext& cx);
 void open_my_channel_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::string address);
 // Starts the resume-position task when a device account is signed in and history is on.
-void reload_watch_progress(TaskContext& cx);
+void reload_watch_progress(TaskContext& cx, const AccountParts& parts);
 
 }  // namespace kelvarin::ui

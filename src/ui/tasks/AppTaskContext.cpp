@@ -18,14 +18,18 @@ class AppTaskContext::KitTimer final : public Timer {
   UiKit& m_kit;
 };
 
-AppTaskContext::AppTaskContext(UiKit& kit, Hooks hooks)
-    : m_kit(kit), m_hooks(std::move(hooks)), m_timer(std::make_unique<KitTimer>(kit)) {}
+AppTaskContext::AppTaskContext(UiKit& kit, Worker& worker, const Clock& clock, Hooks hooks)
+    : m_kit(kit),
+      m_worker(worker),
+      m_clock(clock),
+      m_hooks(std::move(hooks)),
+      m_timer(std::make_unique<KitTimer>(kit)) {}
 AppTaskContext::~AppTaskContext() = default;
 
-Worker& AppTaskContext::worker() { return thread_worker(); }
+Worker& AppTaskContext::worker() { return m_worker; }
 Executor& AppTaskContext::ui() { return m_kit.executor(); }
 Timer& AppTaskContext::timer() { return *m_timer; }
-const Clock& AppTaskContext::clock() { return system_clock(); }
+const Clock& AppTaskContext::clock() { return m_clock; }
 
 void AppTaskContext::show_toast(std::string message) { m_kit.toasts()->show(std::move(message)); }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The program's task context: jobs on the process's thread worker, results and timers on the UI
-// thread through the interface kit's executor, toasts in the kit's toast list, links and error
-// texts by the kit's rules. The two application-wide effects that belong to other parts of the
-// program (redrawing every window, installing new resume positions) are handed in by whoever owns
-// them.
+// The program's task context: jobs on the worker it is given (the program's is the process's thread
+// worker), results and timers on the UI thread through the interface kit's executor and scheduler,
+// the clock it is given, toasts in the kit's toast list, links and error texts by the kit's rules. The two
+// application-wide effects that belong to other parts of the program (redrawing every window, installing new resume
+// positions) are handed in by whoever owns them.
 //
-// Thread safety: UI thread only; make it over the kit and let it outlive every ShellDialogs.
+// Thread safety: UI thread only; make it over the kit and let it (and the worker and clock it is
+// given) outlive every ShellDialogs.
 
 #include "ui/tasks/TaskContext.h"
 
@@ -22,7 +23,7 @@ class AppTaskContext final : public TaskContext {
     std::function<void(ProgressMap)> replace_watch_progress;
     std::function<void(ProgressMap)> add_watch_progress;
   };
-  AppTaskContext(UiKit& kit, Hooks hooks);
+  AppTaskContext(UiKit& kit, Worker& worker, const Clock& clock, Hooks hooks);
   ~AppTaskContext() override;
 
   Worker& worker() override;
@@ -41,6 +42,8 @@ class AppTaskContext final : public TaskContext {
  private:
   class KitTimer;
   UiKit& m_kit;
+  Worker& m_worker;
+  const Clock& m_clock;
   Hooks m_hooks;
   std::unique_ptr<KitTimer> m_timer;
 };

@@ -38,6 +38,7 @@ std::string display_sign_in_address(std::string_view url) {
 struct DeviceSignIn::Attempt {
   std::weak_ptr<DeviceSignIn> flow;
   TaskContext* cx = nullptr;
+  std::optional<AccountParts> account;
   uint64_t generation = 0;
   auth::DeviceCode code;
   std::optional<std::chrono::steady_clock::time_point> deadline;  // none: too far to represent
@@ -45,8 +46,9 @@ struct DeviceSignIn::Attempt {
   int errors_in_a_row = 0;
 };
 
-std::shared_ptr<DeviceSignIn> DeviceSignIn::create(TaskContext& cx, ShellPort& shell, DialogHost& dialogs) {
-  return std::shared_ptr<DeviceSignIn>(new DeviceSignIn(cx, shell, dialogs));
+std::shared_ptr<DeviceSignIn> DeviceSignIn::create(TaskContext& cx, const AccountParts& account, ShellPort& shell,
+                                                   DialogHost& dialogs) {
+  return std::shared_ptr<DeviceSignIn>(new DeviceSignIn(cx, account, shell, dialogs));
 }
 
 DeviceSignIn::View DeviceSignIn::view() const {
@@ -63,6 +65,7 @@ void DeviceSignIn::start() {
   auto attempt = std::make_shared<Attempt>();
   attempt->flow = weak_from_this();
   attempt->cx = &m_cx;
+  attempt->account.emplace(m_account);
   attempt->generation = m_generation;
   request_code(std::move(attempt));
 }
@@ -168,7 +171,7 @@ void DeviceSignIn::succeed(std::shared_ptr<Attempt> attempt, const auth::Account
     cx.show_toast(tr_fmt("Signed in as {0}", account.name));
     flow->changed();
   }
-  reload_watch_progress(cx);
+  reload_watch_progress(cx, *attempt->account);
   run_job(cx, [] { return auth::job_tv_sync_subscriptions(); },
                 [attempt](Result<uint64_t> added) {
                   auto flow = attempt->flow.lock();

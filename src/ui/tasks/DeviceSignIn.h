@@ -14,6 +14,7 @@
 
 #include "api/accounts/DeviceCode.h"
 #include "ui/app/DialogHost.h"
+#include "ui/tasks/AccountTasks.h"
 #include "ui/tasks/TaskContext.h"
 
 #include <chrono>
@@ -32,7 +33,9 @@ std::string display_sign_in_address(std::string_view url);
 
 class DeviceSignIn : public std::enable_shared_from_this<DeviceSignIn> {
  public:
-  static std::shared_ptr<DeviceSignIn> create(TaskContext& cx, ShellPort& shell, DialogHost& dialogs);
+  // `account` is what the resume positions' reload after a success reads and writes.
+  static std::shared_ptr<DeviceSignIn> create(TaskContext& cx, const AccountParts& account, ShellPort& shell,
+                                              DialogHost& dialogs);
 
   enum class View { GettingCode, CodeShown, Failed };
   View view() const;
@@ -55,7 +58,8 @@ class DeviceSignIn : public std::enable_shared_from_this<DeviceSignIn> {
  private:
   struct Attempt;
 
-  DeviceSignIn(TaskContext& cx, ShellPort& shell, DialogHost& dialogs) : m_cx(cx), m_shell(shell), m_dialogs(dialogs) {}
+  DeviceSignIn(TaskContext& cx, const AccountParts& account, ShellPort& shell, DialogHost& dialogs)
+      : m_cx(cx), m_account(account), m_shell(shell), m_dialogs(dialogs) {}
 
   bool is_current(uint64_t generation) const;
   void set_error(uint64_t generation, std::string message);
@@ -67,6 +71,7 @@ class DeviceSignIn : public std::enable_shared_from_this<DeviceSignIn> {
   static void succeed(std::shared_ptr<Attempt> attempt, const auth::Account& account);
 
   TaskContext& m_cx;
+  AccountParts m_account;
   ShellPort& m_shell;
   DialogHost& m_dialogs;
   std::optional<auth::DeviceCode> m_code;

@@ -8,8 +8,10 @@
 #include "store/Subscriptions.h"
 #include "ui/app/PageHost.h"
 #include "ui/app/ShellActions.h"
+#include "ui/dialogs/UpdateFlow.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/Toasts.h"
+#include "ui/shell/ShellViewModel.h"
 #include "ui/tasks/AppTaskContext.h"
 #include "ui/tasks/TaskContext.h"
 
@@ -28,7 +30,11 @@ struct ShellFixture {
   // `app_tasks`: the shell's tasks are the program's task context over the harness's kit.
   explicit ShellFixture(std::string_view argument = "", bool app_tasks = false) {
     TaskContext* tasks = nullptr;
-    if (app_tasks) tasks = &own_tasks.emplace(h.kit(), AppTaskContext::Hooks{});
+    if (app_tasks) {
+      tasks = &own_tasks.emplace(h.kit(), thread_worker(), h.clock(), AppTaskContext::Hooks{});
+      // The shell's dialogs show the update flow's state.
+      h.context().set_updates(&updates.emplace(*tasks, update_status, *db, UpdateFlow::Hooks{}));
+    }
     settings_scope.emplace(settings);
     h.apply_settings(settings);
     h.use_settings(settings_scope->holder());
@@ -83,6 +89,8 @@ struct ShellFixture {
   test::UiHarness h;
   PageFactory pages;
   std::optional<AppTaskContext> own_tasks;
+  UpdateStatus update_status;
+  std::optional<UpdateFlow> updates;
   std::vector<std::string> history;
   std::vector<std::string> added;
   std::mutex mutex;
@@ -282,6 +290,32 @@ TEST(AppShell, SignOutRebuildsTheAccountPages) {
   EXPECT_EQ(f.toasts(), std::vector<std::string>{"Signed out"});
   f.h.process();
   EXPECT_NE(f.shell->navigation().page(), home);
+}
+
+// The account button shows the context's device account, as it is when the shell draws.
+TEST(AppShell, TheAccountShownIsTheContextsDeviceAccount) {
+  ShellFixture f;
+  const struct {
+    const char* label;
+    bool in;
+    std::optional<auth::Account> shown;
+    bool signed_in;
+    const char* name;
+  } cases[] = {
+      {"signed out", false, std::nullopt, false, ""},
+      {"signed in", true, auth::Account{"Ada Lovelace", std::string("@ada"), std::nullopt}, true, "Ada Lovelace"},
+      {"signed in, not looked up yet", true, std::nullopt, true, ""},
+      {"no refresh token, an account left", false, auth::Account{"Old", std::nullopt, std::nullopt}, false, ""},
+  };
+  shell::ShellViewModel& view = f.h.context().shell_view();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    f.h.account().in = c.in;
+    f.h.account().shown = c.shown;
+    view.refresh();
+    EXPECT_EQ(view.signedIn(), c.signed_in);
+    EXPECT_EQ(view.accountName().toStdString(), c.name);
+  }
 }
 
 TEST(AppShell, TheDialogLayerDrawsTheDialogsAndEscapeClosesThem) {

@@ -120,6 +120,7 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
 struct SubscribeFixture : CardsFixture {
   SubscribeFixture() {
     auth::reset_auth_tokens_for_tests();
+    h.context().set_account(&token_account);
     server.fallback([this](const test::FakeRequest&) {
       ++account_requests;
       return test::FakeResponse{account_status, "{}"};
@@ -150,6 +151,7 @@ Column {
   test::FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};
   auth::ScopedAccountsContext accounts{clock, dir.path()};
+  auth::TokenStoreAccount token_account;  // the sign-in record above, which the cards are given
   std::atomic<int> account_requests{0};
   std::atomic<int> account_status{200};
   QQuickItem* root = nullptr;

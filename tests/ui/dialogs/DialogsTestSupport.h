@@ -8,6 +8,7 @@
 #include "TvTestSupport.h"
 
 #include "ui/app/DialogHost.h"
+#include "ui/tasks/AccountTasks.h"
 #include "ui/tasks/TaskContext.h"
 #include "ui/kit/ErrorText.h"
 #include "core/Executor.h"
@@ -175,6 +176,11 @@ class DialogsTest : public AccountsTest {
   FakeContext cx{clock};
   std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
   ui::DialogHost dialogs;
+  // The token store over the test's store file (sign_in_device()).
+  auth::TokenStoreAccount account;
+
+  // The store, the settings and the account the account tasks are given.
+  ui::AccountParts parts() { return {*db, settings_scope->holder(), account}; }
 
   // Makes the library refuse a kind of write from now on ("INSERT", "UPDATE", "DELETE" on a
   // table), as a full disk would, through a second connection to the same file.

@@ -56,7 +56,7 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
     EXPECT_TRUE(kv_set("subs_synced_at", c.synced_at ? std::to_string(old_stamp) : ""));
     if (!c.signed_in) auth::clear_auth_tokens();
 
-    ui::start_account_tasks(cx);
+    ui::start_account_tasks(cx, parts());
     cx.settle();
     EXPECT_EQ(browsed("FEsubscriptions"), c.syncs);
     EXPECT_EQ(browsed("FEhistory"), c.signed_in ? 1 : 0) << "the resume positions come with the sign-in";
@@ -71,7 +71,7 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
 TEST_F(AccountTasksTest, FailedStartUpSyncKeepsTheDateAndShowsNothing) {
   EXPECT_TRUE(kv_set("subs_synced_at", "123"));
   server.on("POST", "/youtubei/v1/browse", text("down", 500));
-  ui::subscription_sync_task(cx);
+  ui::subscription_sync_task(cx, *db);
   cx.settle();
   EXPECT_EQ(kv_get("subs_synced_at"), "123");
   EXPECT_TRUE(cx.toasts.empty());
@@ -129,7 +129,7 @@ TEST_F(AccountTasksTest, YourChannel) {
 
 TEST_F(AccountTasksTest, ResumePositionsReloadDespiteAFailedSearchImport) {
   server.on("GET", "/complete/search", text("", 500));
-  ui::reload_watch_progress(cx);
+  ui::reload_watch_progress(cx, parts());
   cx.settle();
   ASSERT_TRUE(cx.progress);
   EXPECT_DOUBLE_EQ(cx.progress->at("hist1").progress, 300);
@@ -137,7 +137,7 @@ TEST_F(AccountTasksTest, ResumePositionsReloadDespiteAFailedSearchImport) {
   // The history step failing keeps the map as it was.
   cx.progress.reset();
   server.on("POST", "/youtubei/v1/browse", text("down", 500));
-  ui::reload_watch_progress(cx);
+  ui::reload_watch_progress(cx, parts());
   cx.settle();
   EXPECT_FALSE(cx.progress);
 
@@ -146,7 +146,7 @@ TEST_F(AccountTasksTest, ResumePositionsReloadDespiteAFailedSearchImport) {
   settings.history_enabled = false;
   use_settings(settings);
   server.clear_requests();
-  ui::reload_watch_progress(cx);
+  ui::reload_watch_progress(cx, parts());
   cx.settle();
   EXPECT_TRUE(server.requests().empty());
 }

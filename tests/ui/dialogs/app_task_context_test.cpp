@@ -16,7 +16,9 @@ TEST(AppTaskContext, KitServicesAndHooks) {
   UiHarness h;
   int refreshes = 0;
   std::optional<ProgressMap> installed;
-  ui::AppTaskContext cx(h.kit(), {[&] { ++refreshes; }, [&](ProgressMap m) { installed = std::move(m); }});
+  ui::AppTaskContext cx(h.kit(), thread_worker(), h.clock(),
+                        {[&] { ++refreshes; }, [&](ProgressMap m) { installed = std::move(m); }});
+  EXPECT_EQ(&cx.clock(), &h.clock()) << "the tasks' time is the clock it was given";
 
   cx.show_toast("Signed out");
   ASSERT_EQ(h.kit().toasts()->list().list().size(), 1u);

@@ -34,7 +34,7 @@ class DeviceSignInTest : public DialogsTest {
 
   void SetUp() override {
     DialogsTest::SetUp();
-    flow = DeviceSignIn::create(cx, *shell, dialogs);
+    flow = DeviceSignIn::create(cx, parts(), *shell, dialogs);
     answer_code(0, 1800);
     server.on("POST", "/o/oauth2/token", [this](const FakeRequest& r) {
       std::shared_future<void> gate;

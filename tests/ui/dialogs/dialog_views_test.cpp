@@ -56,9 +56,9 @@ class DialogViewsTest : public DialogsTest {
     jobs.sign_in = [](ui::CancelFlag) -> Result<std::string> {
       return Error("The browser was closed before sign-in finished.");
     };
-    device = ui::DeviceSignIn::create(cx, *shell, dialogs);
+    device = ui::DeviceSignIn::create(cx, parts(), *shell, dialogs);
     browser = ui::BrowserSignIn::create(cx, dialogs, jobs);
-    save = ui::SaveToPlaylist::create(cx, dialogs, *db);
+    save = ui::SaveToPlaylist::create(cx, dialogs, *db, account);
     model = std::make_unique<ui::ShellDialogs>(
         ui::ShellDialogs::Parts{cx, dialogs, *device, *browser, *save, updates, *db});
     h->context().set_dialogs(model.get());

@@ -27,7 +27,7 @@ class SaveToPlaylistTest : public DialogsTest {
 
   void SetUp() override {
     DialogsTest::SetUp();
-    save = ui::SaveToPlaylist::create(cx, dialogs, *db);
+    save = ui::SaveToPlaylist::create(cx, dialogs, *db, account);
     video.id = "dQw4w9WgXcQ";
     video.title = "A video";
     server.on("POST", "/youtubei/v1/browse",

@@ -6,6 +6,7 @@
 #include "UiHarness.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiApp.h"
+#include "ui/dialogs/UpdateFlow.h"
 #include "ui/shell/AppShell.h"
 #include "ui/tasks/AppTaskContext.h"
 
@@ -22,8 +23,13 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   UiHarness h;
   h.use_store(*db);
   h.use_settings(settings_scope->holder());
+  auth::TokenStoreAccount account;
+  h.context().set_account(&account);
   std::atomic<int> progress_reloads{0};
-  ui::AppTaskContext tasks(h.kit(), {{}, [&](ProgressMap) { ++progress_reloads; }});
+  ui::AppTaskContext tasks(h.kit(), thread_worker(), h.clock(), {{}, [&](ProgressMap) { ++progress_reloads; }});
+  ui::UpdateStatus update_status;
+  ui::UpdateFlow updates(tasks, update_status, *db, {});
+  h.context().set_updates(&updates);
   ui::PageFactory pages;
   ui::AppShell::Deps deps;
   deps.tasks = &tasks;

@@ -169,7 +169,6 @@ TEST_F(MainWindowTest, BoundsGoThroughTheStoreAndComeBack) {
 // The watched parts of earlier runs were lost at every restart: the positions were read from the
 // store only after a signed-in history copy, so a signed-out user's cards showed nothing watched.
 TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
-  const test::TempDir data;
   auto video = [](const char* id) {
     VideoItem v;
     v.id = id;
@@ -181,19 +180,16 @@ TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
     return map ? map->size() : size_t(0);
   };
   {
-    // The earlier run: two videos watched in part, written as the Player's writer writes them.
-    auto earlier = std::move(Store::open(data / "kelvarin.db", clock).value());
-    ScopedStoreOverride scope{*earlier};
+    // The earlier run: two videos watched in part, written into the program's store as the
+    // Player's writer writes them.
     auto first = open();
     ASSERT_TRUE(first);
     h.process();
     EXPECT_EQ(positions(*first), 0u);
-    for (const char* id : {"aaaaaaaaaaa", "bbbbbbbbbbb"}) ASSERT_TRUE(earlier->record_history(video(id)));
-    ASSERT_TRUE(earlier->update_history_progress("aaaaaaaaaaa", 42, 100));
-    ASSERT_TRUE(earlier->update_history_progress("bbbbbbbbbbb", 7, 300));
+    for (const char* id : {"aaaaaaaaaaa", "bbbbbbbbbbb"}) ASSERT_TRUE(store->record_history(video(id)));
+    ASSERT_TRUE(store->update_history_progress("aaaaaaaaaaa", 42, 100));
+    ASSERT_TRUE(store->update_history_progress("bbbbbbbbbbb", 7, 300));
   }
-  auto again = std::move(Store::open(data / "kelvarin.db", clock).value());
-  ScopedStoreOverride scope{*again};
   auto second = open();
   ASSERT_TRUE(second);
   ASSERT_TRUE(h.run_until([&] { return positions(*second) == 2; })) << "signed out, nothing synchronised";

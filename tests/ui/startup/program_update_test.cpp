@@ -3,6 +3,7 @@
 // update dialog, and "Skip this version" records it so the next start's check opens nothing.
 #include "ui/app/ShellActions.h"
 #include "ui/dialogs/UpdateDialog.h"
+#include "ui/dialogs/UpdateFlow.h"
 #include "ui/shell/AppShell.h"
 #include "ui/startup/Startup.h"
 
@@ -69,7 +70,8 @@ TEST_F(ProgramUpdate, TheStartupCheckOffersTheNewReleaseAndSkipIsRemembered) {
   ASSERT_TRUE(session);
   h.advance(6s);
   ASSERT_TRUE(h.run_until([&] { return checks() == 2; }));
-  ASSERT_TRUE(h.run_until([] { return std::holds_alternative<UpdateAvailable>(update_status().state()); }));
+  UpdateStatus& status = session->context().updates().status();
+  ASSERT_TRUE(h.run_until([&] { return std::holds_alternative<UpdateAvailable>(status.state()); }));
   h.run_until([] { return false; }, 300ms);
   EXPECT_EQ(dialog(), DialogKind::None);
 }

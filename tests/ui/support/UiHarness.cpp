@@ -88,6 +88,7 @@ UiHarness::UiHarness() {
   m_player_slot = std::make_unique<ui::PlayerSlot>(nullptr);
   m_context.set_kit(m_kit.get());
   m_context.set_settings(&m_settings);
+  m_context.set_account(&m_account);
   m_kit->follow_settings(m_settings);
   m_context.set_clock(&m_clock);
   m_context.set_watch(&m_watch);

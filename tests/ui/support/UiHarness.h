@@ -23,6 +23,7 @@
 //   Settings: h.apply_settings(s) publishes a snapshot to Pal/Ui/AppSettings (install a
 //   ScopedSettings first when the code under test also calls current_settings()).
 
+#include "FakeAccount.h"
 #include "FakeShell.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
@@ -96,10 +97,10 @@ class UiHarness {
   QQmlEngine& engine() { return *m_engine; }
   QQuickWindow& window() { return *m_window; }
   ui::UiKit& kit() { return *m_kit; }
-  // The context the engine's views read: the kit, default settings that persist nothing, a watch
-  // session, the player's slot, the pages' scroll state, menu hooks and a recording shell; a test
-  // sets the further parts its objects use (use_store, use_settings, context().set_player(...)) and
-  // may replace the shell with a real one.
+  // The context the engine's views read: the kit, default settings that persist nothing, a signed-out
+  // device account (account()), a watch session, the player's slot, the pages' scroll state, menu hooks and a recording
+  // shell; a test sets the further parts its objects use (use_store, use_settings, context().set_player(...)) and may
+  // replace the shell with a real one.
   ui::UiContext& context() { return m_context; }
   ui::WatchSession& watch_session() { return m_watch; }
   FakeShellActions& shell_actions() { return m_shell; }
@@ -110,6 +111,8 @@ class UiHarness {
   // The settings of the context.
   void use_settings(SettingsHolder& settings);
   ManualClock& clock() { return m_clock; }
+  // The context's device account while no test set its own (context().set_account(...)).
+  FakeAccount& account() { return m_account; }
   ui::ManualScheduler& scheduler() { return m_scheduler; }
 
   // A context property of the engine's root context (fake view models, before load()).
@@ -167,6 +170,7 @@ class UiHarness {
   std::unique_ptr<ui::UiKit> m_kit;
   std::unique_ptr<QQmlEngine> m_engine;
   SettingsHolder m_settings{default_settings()};
+  FakeAccount m_account;
   ui::WatchSession m_watch;
   FakeShellActions m_shell;
   ui::MenuHooks m_menu_hooks;
