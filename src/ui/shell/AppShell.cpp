@@ -238,14 +238,6 @@ class AppShell::Port final : public ShellPort {
     m_shell.m_search->store_remote_suggestions(std::move(suggestions), generation);
   }
   void mark_account_pages_stale() override { m_shell.m_navigation->mark_account_pages_stale(); }
-  void refresh_pages() override {
-    m_shell.m_navigation->refresh_pages();
-    Q_EMIT m_shell.refreshed();
-  }
-  void redraw() override {
-    Q_EMIT m_shell.refreshed();
-    m_shell.changed();
-  }
 
  private:
   AppShell& m_shell;
@@ -263,7 +255,10 @@ class AppShell::Actions final : public ShellActions {
     s.navigation().open_in_new_tab(route, activate);
   }
   void replace_watch_video(std::string video_id) override { s.navigation().replace_watch_video(std::move(video_id)); }
-  void refresh_pages() override { s.shell_port()->refresh_pages(); }
+  void refresh_pages() override {
+    s.m_navigation->refresh_pages();
+    Q_EMIT s.refreshed();
+  }
   bool open_link(std::string_view text) override { return s.open_link(text); }
   bool fullscreen() const override { return s.fullscreen(); }
   bool window_fill() const override { return s.windowFill(); }

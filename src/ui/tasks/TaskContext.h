@@ -6,7 +6,7 @@
 //   clock, toasts, links, the friendly error text, the all-windows refresh, the resume positions).
 //   It outlives every shell, so a task whose shell has gone still finishes the steps that need no
 //   shell.
-// - ShellPort: what the tasks change in one shell (navigation, its search box, its page refreshes).
+// - ShellPort: what the tasks change in one shell (navigation, its search box, its account pages).
 //   Tasks reach it only through a weak handle to the ShellTasks that holds it.
 //
 // Thread safety: everything here is used on the UI thread only, except the worker's jobs, which run
@@ -84,10 +84,6 @@ class ShellPort {
 
   // The account's content changed: Home, Subscriptions and Channels are rebuilt at the next render.
   virtual void mark_account_pages_stale() = 0;
-  // Draws the pages of the active tab and the shell again.
-  virtual void refresh_pages() = 0;
-  // Draws the shell again (its sidebar lists the followed channels).
-  virtual void redraw() = 0;
 };
 
 }  // namespace kelvarin::ui

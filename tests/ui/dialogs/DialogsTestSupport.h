@@ -148,8 +148,6 @@ class FakeShell final : public ui::ShellPort {
     ++stores;
   }
   void mark_account_pages_stale() override { ++stale_marks; }
-  void refresh_pages() override { ++page_refreshes; }
-  void redraw() override { ++redraws; }
 
   std::vector<ui::Route> navigated;  // in the active tab
   std::vector<ui::Route> clicked;    // as a click (Ctrl decides the tab)
@@ -157,8 +155,6 @@ class FakeShell final : public ui::ShellPort {
   std::vector<std::string> remote;
   int stores = 0;
   int stale_marks = 0;
-  int page_refreshes = 0;
-  int redraws = 0;
 };
 
 // A TV subscriptions answer with one channel tab per id.

@@ -129,7 +129,6 @@ TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {
   }
   EXPECT_EQ(list_history("", kNoLimit).size(), 1u);
   EXPECT_FALSE(cx.progress) << "the resume positions stay";
-  EXPECT_EQ(shell->page_refreshes, 0);
   EXPECT_TRUE(shell->clicked.empty()) << "the playlist page stays";
   EXPECT_EQ(after, 0);
   EXPECT_EQ(cx.refreshes, 0);
