@@ -18,6 +18,19 @@ QString kind_name(SidebarRowKind k) {
   return {};
 }
 
+// Puts the rows of `rows` that differ into `held` (a list of the same length) and returns their
+// positions: the views keep the items of the others as they are.
+template <class Row>
+std::vector<int> replace_changed(std::vector<Row>& held, std::vector<Row> rows) {
+  std::vector<int> changed;
+  for (size_t i = 0; i < rows.size() && i < held.size(); ++i) {
+    if (rows[i] == held[i]) continue;
+    held[i] = std::move(rows[i]);
+    changed.push_back(static_cast<int>(i));
+  }
+  return changed;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -39,9 +52,13 @@ void TabStripModel::reload(const std::vector<SubscriptionRecord>& followed,
     if (caption.empty()) caption = tab_caption(r, followed, playing);
     rows.push_back({tabs[i].id, std::move(caption), std::string(tab_icon(r)), active});
   }
-  beginResetModel();
-  m_rows = std::move(rows);
-  endResetModel();
+  if (rows.size() != m_rows.size()) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    return;
+  }
+  for (int row : replace_changed(m_rows, std::move(rows))) emit dataChanged(index(row), index(row));
 }
 
 int TabStripModel::rowCount(const QModelIndex& parent) const {
@@ -89,9 +106,13 @@ SidebarModel::SidebarModel(std::function<void(const ui::Route&)> navigate, std::
     : QAbstractListModel(parent), m_navigate(std::move(navigate)), m_toggle_show_all(std::move(toggle_show_all)) {}
 
 void SidebarModel::reload(bool full, std::vector<SidebarRow> rows) {
-  beginResetModel();
-  m_rows = std::move(rows);
-  endResetModel();
+  if (rows.size() != m_rows.size()) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+  } else {
+    for (int row : replace_changed(m_rows, std::move(rows))) emit dataChanged(index(row), index(row));
+  }
   if (full != m_full) {
     m_full = full;
     emit fullChanged();

@@ -1,7 +1,10 @@
 #pragma once
 // The list models of the shell's views: the tab strip, the sidebar and the search suggestions. Each
 // is rebuilt from the shell's state when the shell refreshes (never per frame) and turns a view's
-// click into one call on the navigation, the search box or the shell.
+// click into one call on the navigation, the search box or the shell. The tab strip and the sidebar
+// report only the rows that changed while their number stays, so a refresh that changes nothing
+// (most of them: every key typed into the search box, the watch progress arriving) makes none of
+// their items anew.
 //
 // Thread safety: UI thread only.
 
@@ -52,6 +55,8 @@ class TabStripModel : public QAbstractListModel {
     std::string caption;
     std::string icon;
     bool active;
+
+    bool operator==(const Row&) const = default;
   };
   std::optional<size_t> index_of(uint64_t id) const;
 

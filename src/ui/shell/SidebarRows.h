@@ -36,6 +36,8 @@ struct SidebarRow {
   std::string link_id;
   std::string link_label;
   std::optional<ui::Route> link_route;
+
+  bool operator==(const SidebarRow&) const = default;
 };
 
 // What the sidebar is drawn from.

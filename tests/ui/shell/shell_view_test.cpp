@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -131,6 +132,37 @@ TEST(ShellRoot, SidebarEntriesNavigateTheCurrentTabWhateverIsHeld) {
   EXPECT_EQ(t.route(), Route(route::Channels{}));
   t.tap("s-you");
   EXPECT_EQ(t.route(), Route(route::Playlists{}));
+}
+
+// Guards: every refresh of the shell made all the rows of the tab strip and the sidebar anew, and
+// with them every item they draw, also when nothing they show had changed (at start-up the watch
+// progress of a large history arriving did so twice before the first frame).
+TEST(ShellRoot, ARefreshRedrawsOnlyTheTabsAndSidebarRowsThatChanged) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  t.s.nav.open_in_new_tab(route::Search{"cats"}, false);
+  ASSERT_TRUE(t.shown("tab-2"));
+  const QPointer<QQuickItem> home = t.item("s-home"), history = t.item("s-hist"), tab = t.item("tab-1");
+  auto active = [](QQuickItem* row) { return row->parentItem()->property("active").toBool(); };
+  ASSERT_TRUE(active(home));
+  for (int i = 0; i < 3; ++i) t.s.model->refresh();
+  t.h.grab();
+  EXPECT_EQ(t.item("s-home"), home.data());
+  EXPECT_EQ(t.item("tab-1"), tab.data());
+
+  t.s.nav.navigate(route::History{});  // the same rows, two of them highlighted otherwise
+  t.h.grab();
+  ASSERT_TRUE(home && history && tab);
+  EXPECT_EQ(t.item("s-home"), home.data());
+  EXPECT_EQ(t.item("s-hist"), history.data());
+  EXPECT_EQ(t.item("tab-1"), tab.data());
+  EXPECT_FALSE(active(home));
+  EXPECT_TRUE(active(history));
+  EXPECT_TRUE(tab->property("active").toBool());
+
+  ASSERT_TRUE(t.db->upsert_subscription("UCnewlyfollowed000000000", "New", std::nullopt).ok());
+  EXPECT_TRUE(t.h.run_until([&] { return t.shown("s-sub-UCnewlyfollowed000000000"); }));  // a row more
+  EXPECT_TRUE(active(t.item("s-hist")));
 }
 
 // Guards: every refresh of the shell (one per key press in the search box) read the playlists and
