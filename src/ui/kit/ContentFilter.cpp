@@ -2,7 +2,7 @@
 
 #include "model/Counts.h"
 #include "model/Unicode.h"
-#include "store/History.h"
+#include "store/Store.h"
 
 namespace kelvarin::ui {
 
@@ -41,11 +41,9 @@ std::string format_count_grouped(uint64_t count) {
   return out;
 }
 
-std::optional<auth::Account> current_account_snapshot() { return auth::device_account(); }
-
-bool recommendations_ready() {
-  if (!current_settings()->history_enabled) return false;
-  return !list_history("", 1).empty();
+bool recommendations_ready(Store& store, const Settings& settings) {
+  if (!settings.history_enabled) return false;
+  return !list_or_report("list_history", store.list_history("", 1)).empty();
 }
 
 }  // namespace kelvarin::ui

@@ -1,19 +1,20 @@
 #pragma once
 // Shared decisions of the pages: which videos the user's content filters hide, how an exact count is
-// written, which device account is signed in, and whether the local recommendation feed has history
-// to work from.
+// written, and whether the local recommendation feed has history to work from.
 //
-// Thread safety: is_blocked_video and format_count_grouped are pure; the other two take the sign-in
-// lock or the store lock for one short call.
+// Thread safety: is_blocked_video and format_count_grouped are pure; recommendations_ready takes the
+// store's lock for one short read.
 
-#include "api/accounts/TokenStore.h"
 #include "model/Items.h"
 #include "settings/Settings.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+namespace kelvarin {
+class Store;
+}
 
 namespace kelvarin::ui {
 
@@ -36,10 +37,8 @@ class VideoFilter {
 // Up to 999,999 the digits with a comma before each group of three; above, the compact "1.2M" form.
 std::string format_count_grouped(uint64_t count);
 
-// A copy of the signed-in device account, or none.
-std::optional<auth::Account> current_account_snapshot();
-
-// False with history switched off; otherwise whether at least one history row exists.
-bool recommendations_ready();
+// False with history switched off; otherwise whether the store holds at least one history row (a
+// failed read is logged and counts as none).
+bool recommendations_ready(Store& store, const Settings& settings);
 
 }  // namespace kelvarin::ui

@@ -304,7 +304,7 @@ HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings) 
   s.tv_home_feed = [] { return item_page(auth::tv_home_feed()); };
   s.tv_subscriptions_feed = [] { return item_page(auth::tv_subscriptions_feed()); };
   s.tv_browse_continuation = [](std::string_view token) { return item_page(auth::tv_browse_continuation(token)); };
-  s.recommendations_ready = [] { return ui::recommendations_ready(); };
+  s.recommendations_ready = [&store, &settings] { return ui::recommendations_ready(store, *settings.current()); };
   s.build_recommendations = [] { return kelvarin::build_recommendations(); };
   s.has_subscriptions = [&store] { return store.has_subscriptions(); };
   s.load_cached_feed = [&store] {

@@ -37,7 +37,7 @@ QVariantMap chip(const QString& id, std::string_view label, int64_t value, int64
 std::string_view first_chip_label(Store& store, const SettingsHolder& settings) {
   const auto sources = home::home_feed_sources(store, settings);
   if (sources.is_signed_in() || sources.has_web_session() || store.has_subscriptions()) return kelvarin::tr("All");
-  return recommendations_ready() ? kelvarin::tr("For you") : kelvarin::tr("Popular");
+  return recommendations_ready(store, *settings.current()) ? kelvarin::tr("For you") : kelvarin::tr("Popular");
 }
 
 }  // namespace
