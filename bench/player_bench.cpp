@@ -80,7 +80,7 @@ struct PlayerRig {
   std::unique_ptr<Player> player;
 
   explicit PlayerRig(EngineFactory factory) {
-    PlayerServices s = test::quiet_player_services(ui, worker);
+    PlayerServices s = test::quiet_player_services(ui, worker, settings.holder());
     s.engine_factory = std::move(factory);
     s.addresses = {[this](const std::string& u, uint32_t m, const std::optional<std::string>& a) {
                      return proxy->hls_url(u, m, a);

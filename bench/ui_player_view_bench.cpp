@@ -218,7 +218,7 @@ struct PlayingClip {
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
     context.emplace(kit, engine);
-    player::PlayerServices services = test::quiet_player_services(kit.executor(), worker);
+    player::PlayerServices services = test::quiet_player_services(kit.executor(), worker, settings.holder());
     services.engine_factory = test::quiet_engine_factory();
     services.resolve_streams = [file = file, w, h](const std::string& id) -> Result<StreamSet> {
       StreamSet set;

@@ -107,7 +107,7 @@ struct ShortsRig {
   std::map<std::string, StreamSet> resolved;
 
   ShortsRig() {
-    player::PlayerServices s = test::quiet_player_services(ui, worker);
+    player::PlayerServices s = test::quiet_player_services(ui, worker, settings.holder());
     s.engine_factory = test::quiet_engine_factory();
     s.addresses = {[this](const std::string& u, uint32_t m, const std::optional<std::string>& a) {
                      return proxy->hls_url(u, m, a);

@@ -120,9 +120,9 @@ struct QuietShell final : bench::QuietNavigationHost {
 // The one Player, without an engine: it opens videos, fails to start playing them and moves by
 // seeking.
 struct QuietPlayer {
-  explicit QuietPlayer(UiKit& kit) : entity(services(kit, worker)) {}
-  static player::PlayerServices services(UiKit& kit, Worker& worker) {
-    player::PlayerServices s = test::quiet_player_services(kit.executor(), worker);
+  QuietPlayer(UiKit& kit, SettingsHolder& settings) : entity(services(kit, worker, settings)) {}
+  static player::PlayerServices services(UiKit& kit, Worker& worker, SettingsHolder& settings) {
+    player::PlayerServices s = test::quiet_player_services(kit.executor(), worker, settings);
     s.engine_factory = [](const player::EngineOptions&,
                           std::shared_ptr<player::EngineEventChannel>) -> Result<std::shared_ptr<player::Engine>> {
       return Error("no engine in this benchmark");
@@ -152,7 +152,7 @@ void BM_WatchPageOpen(benchmark::State& state) {
     return;
   }
   ManualScheduler& scheduler = base.scheduler;
-  QuietPlayer player(base.kit);
+  QuietPlayer player(base.kit, base.settings.holder());
   QQmlEngine engine;
   UiContext& ui = base.attach(engine);
   ui.set_player(&player.entity);
@@ -251,7 +251,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
     return;
   }
   ManualScheduler& scheduler = base.scheduler;
-  QuietPlayer quiet(base.kit);
+  QuietPlayer quiet(base.kit, base.settings.holder());
   PlayerEntity& player = quiet.entity;
   QQmlEngine engine;
   UiContext& ui = base.attach(engine);
@@ -386,7 +386,7 @@ void BM_CommentsScroll(benchmark::State& state) {
     return;
   }
   ManualScheduler& scheduler = base.scheduler;
-  QuietPlayer player(base.kit);
+  QuietPlayer player(base.kit, base.settings.holder());
   QQmlEngine engine;
   UiContext& ui = base.attach(engine);
   ui.set_player(&player.entity);

@@ -3,9 +3,9 @@
 // forms, plus the process-wide snapshot and the one update routine through which every change passes.
 //
 // Readers take an immutable snapshot with current_settings() and read a few fields; a change goes
-// through update_settings() or one of the named setters (settings/Setters.h), which copy the
-// snapshot, apply the change, write settings.json and the key/value row "settings", and then publish
-// the copy.
+// through update_settings(), or one of the named setters (settings/Setters.h) over the holder they
+// are given, which copy the snapshot, apply the change, write settings.json and the key/value row
+// "settings", and then publish the copy.
 //
 // The program's composition root loads the settings at start-up and installs its holder; tests that
 // read or change settings install a ScopedSettings or ScopedSettingsHolder (settings/SettingsHolder.h).

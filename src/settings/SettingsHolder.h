@@ -77,7 +77,7 @@ class SettingsHolder {
   Observers<SettingsChange> m_observers;
 };
 
-// The holder that current_settings(), update_settings() and the setters use: the installed one, else
+// The holder that current_settings() and update_settings() use: the installed one, else
 // one holding the defaults that persists nothing (a process that installed none).
 SettingsHolder& settings_holder();
 

@@ -30,7 +30,7 @@ TEST(AppServices, LoadFromAndSaveToTheDataFolder) {
   EXPECT_EQ(services->settings_file(), dir.path() / "settings.json");
   EXPECT_EQ(current_settings()->theme, "light");
   EXPECT_EQ(current_settings()->default_quality, 720u);
-  set_accent_color(0xAB47BC);
+  set_accent_color(services->settings(), 0xAB47BC);
   EXPECT_NE(test::read_text(dir / "settings.json").find("\"accent\": 11225020,"), std::string::npos);
   auto row = services->store().read_settings_row();
   ASSERT_TRUE(row.has_value());
@@ -92,7 +92,7 @@ TEST(AppServices, HostsReplacedForOneRunAreNeverSaved) {
   {
     auto services = start(endpoints_at(origin));
     EXPECT_EQ(sponsorblock_server_of(*current_settings()), origin) << "requests of this run go to its origin";
-    set_accent_color(0xAB47BC);  // any change saves the whole record
+    set_accent_color(services->settings(), 0xAB47BC);  // any change saves the whole record
   }
   {
     auto services = start(std::nullopt);

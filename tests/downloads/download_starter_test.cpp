@@ -64,7 +64,7 @@ struct Starter : ::testing::Test {
     ports.worker = &worker;
     ports.toast = [this](std::string m, std::vector<ToastAction> a) { toasts.push_back({std::move(m), std::move(a)}); };
     ports.pick_folder = [this](auto chosen) { pickers.push_back(std::move(chosen)); };
-    ports.set_download_dir = [](const fs::path& folder) { set_download_dir(folder); };
+    ports.set_download_dir = [this](const fs::path& folder) { set_download_dir(settings->holder(), folder); };
     ports.fetch_tool = [this](DownloadTool t) {
       if (auto then = std::exchange(during_fetch, {})) then();
       return fetch_outcome.count(t) ? fetch_outcome[t] : Status();

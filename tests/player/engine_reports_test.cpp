@@ -19,7 +19,7 @@ namespace {
 class PlayerOverMpv : public ::testing::Test {
  protected:
   PlayerOverMpv() {
-    PlayerServices s = test::quiet_player_services(m_log.ui, m_worker);
+    PlayerServices s = test::quiet_player_services(m_log.ui, m_worker, m_settings);
     s.engine_factory = test::quiet_engine_factory();
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
       return test::clip_streams(id, test::served_media_url(test::test_media().clip), 320, 240);
@@ -41,6 +41,7 @@ class PlayerOverMpv : public ::testing::Test {
 
   std::optional<std::string> engine_value(std::string_view name) { return m_player->engine_text(name); }
 
+  SettingsHolder m_settings{default_settings()};
   test::EventLog m_log;  // only its executor: the Player has its own channel
   test::JoinedWorker m_worker;
   std::unique_ptr<Player> m_player;

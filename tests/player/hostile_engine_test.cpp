@@ -50,7 +50,7 @@ TEST(HostileOverMpv, NoAddressFromAnAnswerOpensOrWritesALocalFile) {
   ScopedSettings settings(with_captions);
   test::EventLog log;  // only its executor: the Player has its own channel
   test::JoinedWorker worker;
-  PlayerServices s = test::quiet_player_services(log.ui, worker);
+  PlayerServices s = test::quiet_player_services(log.ui, worker, settings.holder());
   s.engine_factory = test::quiet_engine_factory();
   StreamSet next;
   s.resolve_streams = [&](const std::string&) -> Result<StreamSet> { return next; };

@@ -86,7 +86,7 @@ class ThroughProxy : public ::testing::Test {
     EXPECT_TRUE(proxy.ok());
     m_proxy = std::move(proxy).value();
 
-    PlayerServices s = test::quiet_player_services(m_log.ui, m_worker);
+    PlayerServices s = test::quiet_player_services(m_log.ui, m_worker, m_settings.holder());
     s.engine_factory = test::quiet_engine_factory();
     s.addresses = {[this](const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
                      return m_proxy->hls_url(url, max, audio);

@@ -52,7 +52,7 @@ TEST_F(SettingsHolderTest, UpdateSavesBothCopiesBeforePublishing) {
     EXPECT_EQ(from_file().accent, 0x2BA640u);
     checked = true;
   };
-  set_accent_color(0x2BA640);
+  set_accent_color(*m_holder, 0x2BA640);
   EXPECT_TRUE(checked);
   EXPECT_EQ(current_settings()->accent, 0x2BA640u);
   EXPECT_EQ(before->accent, 0xFF0033u) << "a snapshot taken earlier keeps its values";
@@ -63,49 +63,50 @@ TEST_F(SettingsHolderTest, UpdateSavesBothCopiesBeforePublishing) {
 }
 
 TEST_F(SettingsHolderTest, SettersMakeTheirOneChange) {
-  set_volume_setting(150.0);
+  set_volume_setting(*m_holder, 150.0);
   EXPECT_EQ(current_settings()->volume, 100.0);
-  set_volume_setting(-5.0);
+  set_volume_setting(*m_holder, -5.0);
   EXPECT_EQ(current_settings()->volume, -5.0);
 
-  add_blocked_keyword("Cats");
-  add_blocked_keyword("cats");
+  add_blocked_keyword(*m_holder, "Cats");
+  add_blocked_keyword(*m_holder, "cats");
   std::filesystem::remove(file());
-  add_blocked_keyword("Cats");
+  add_blocked_keyword(*m_holder, "Cats");
   EXPECT_EQ(current_settings()->blocked_keywords, (std::vector<std::string>{"Cats", "cats"}));
   EXPECT_TRUE(std::filesystem::exists(file())) << "an update that changes nothing still rewrites the file";
-  unblock_keyword("Cats");
+  unblock_keyword(*m_holder, "Cats");
   EXPECT_EQ(current_settings()->blocked_keywords, (std::vector<std::string>{"cats"}));
 
-  block_channel("UC1", "One");
-  block_channel("UC1", "One");
-  block_channel_if_absent("UC1", "Other name");
-  block_channel_if_absent("UC2", "Two");
+  block_channel(*m_holder, "UC1", "One");
+  block_channel(*m_holder, "UC1", "One");
+  block_channel_if_absent(*m_holder, "UC1", "Other name");
+  block_channel_if_absent(*m_holder, "UC2", "Two");
   EXPECT_EQ(current_settings()->blocked_channels,
             (std::vector<BlockedChannel>{{"UC1", "One"}, {"UC1", "One"}, {"UC2", "Two"}}));
-  unblock_channel("UC1");
+  unblock_channel(*m_holder, "UC1");
   EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UC2", "Two"}}));
 
-  set_captions_language("");
+  set_captions_language(*m_holder, "");
   EXPECT_TRUE(current_settings()->captions_enabled);
-  disable_captions_setting();
+  disable_captions_setting(*m_holder);
   EXPECT_FALSE(current_settings()->captions_enabled);
-  enable_captions_setting();
+  enable_captions_setting(*m_holder);
   EXPECT_TRUE(current_settings()->captions_enabled);
 
-  toggle_annotations_setting(true);
-  toggle_ambient_mode_setting(false);
-  toggle_autoplay_next();
-  toggle_theater_mode();
-  toggle_hide_watched_in_feed();
-  toggle_history_enabled();
-  set_audio_only_setting(true);
-  set_default_quality(500);
-  set_sb_user_id("abc");
-  set_download_dir(m_dir.path() / "dl");
-  update_settings_with_negated_bool([](Settings& s, bool v) { s.hwdec = v; }, true);
-  update_settings_with_u64([](Settings& s, uint64_t v) { s.controls_hide_ms = v; }, 8000);
-  update_settings_with_string_pair([](Settings& s, std::string a, std::string b) { s.region = a + b; }, "D", "E");
+  toggle_annotations_setting(*m_holder, true);
+  toggle_ambient_mode_setting(*m_holder, false);
+  toggle_autoplay_next(*m_holder);
+  toggle_theater_mode(*m_holder);
+  toggle_hide_watched_in_feed(*m_holder);
+  toggle_history_enabled(*m_holder);
+  set_audio_only_setting(*m_holder, true);
+  set_default_quality(*m_holder, 500);
+  set_sb_user_id(*m_holder, "abc");
+  set_download_dir(*m_holder, m_dir.path() / "dl");
+  update_settings_with_negated_bool(*m_holder, [](Settings& s, bool v) { s.hwdec = v; }, true);
+  update_settings_with_u64(*m_holder, [](Settings& s, uint64_t v) { s.controls_hide_ms = v; }, 8000);
+  update_settings_with_string_pair(
+      *m_holder, [](Settings& s, std::string a, std::string b) { s.region = a + b; }, "D", "E");
   auto s = current_settings();
   EXPECT_FALSE(s->annotations);
   EXPECT_TRUE(s->ambient_mode);
@@ -125,10 +126,20 @@ TEST_F(SettingsHolderTest, SettersMakeTheirOneChange) {
   EXPECT_EQ(from_row(), *s);
 }
 
+TEST_F(SettingsHolderTest, SettersChangeTheHolderTheyAreGivenAndNoOther) {
+  SettingsHolder other(default_settings());
+  set_accent_color(other, 0x2BA640);
+  toggle_theater_mode(other);
+  EXPECT_EQ(other.current()->accent, 0x2BA640u);
+  EXPECT_TRUE(other.current()->theater_mode);
+  EXPECT_EQ(current_settings()->accent, 0xFF0033u) << "the installed holder is left alone";
+  EXPECT_FALSE(current_settings()->theater_mode);
+  EXPECT_FALSE(std::filesystem::exists(file())) << "nor is its file written";
+}
+
 TEST_F(SettingsHolderTest, DownloadDirThatIsNotUnicodeIsStoredReadably) {
-  set_download_dir(
-      std::filesystem::path("/media/\xFF"
-                            "bad"));
+  set_download_dir(*m_holder, std::filesystem::path("/media/\xFF"
+                                                    "bad"));
   EXPECT_EQ(current_settings()->download_dir,
             "/media/\xEF\xBF\xBD"
             "bad");
@@ -139,7 +150,7 @@ TEST_F(SettingsHolderTest, ReplaceSettingsKeepsValuesUncorrectedUntilTheNextStar
   Settings imported = default_settings();
   imported.default_quality = 500;
   imported.theme = "light";
-  replace_settings(imported);
+  replace_settings(*m_holder, imported);
   EXPECT_EQ(current_settings()->default_quality, 500u);
   EXPECT_EQ(from_row().theme, "light");
   EXPECT_EQ(SettingsHolder::load({file(), m_row})->current()->default_quality, 1080u);
@@ -149,14 +160,13 @@ TEST_F(SettingsHolderTest, FailedWritesAreDroppedAndTheChangeStillApplies) {
   // The file cannot be replaced: its folder is gone.
   SettingsHolder lost_file(default_settings(), {m_dir / "missing" / "settings.json", m_row});
   {
-    ScopedSettingsHolder scope(lost_file);
-    set_accent_color(0x00BFA5);
-    EXPECT_EQ(current_settings()->accent, 0x00BFA5u);
+    set_accent_color(lost_file, 0x00BFA5);
+    EXPECT_EQ(lost_file.current()->accent, 0x00BFA5u);
   }
   EXPECT_EQ(from_row().accent, 0x00BFA5u) << "the row is written even when the file failed";
 
   m_row->fail_writes = true;
-  set_accent_color(0xFFA000);
+  set_accent_color(*m_holder, 0xFFA000);
   EXPECT_EQ(current_settings()->accent, 0xFFA000u);
   EXPECT_EQ(from_file().accent, 0xFFA000u);
   EXPECT_EQ(from_row().accent, 0x00BFA5u) << "the row keeps its previous text";
@@ -231,7 +241,7 @@ TEST(ScopedSettings, ReplacesTheProcessHolderForItsLifetime) {
     {
       ScopedSettings inner;
       EXPECT_EQ(current_language(), AppLanguage::En);
-      set_accent_color(1);
+      update_settings([](Settings& x) { x.accent = 1; });
       EXPECT_EQ(current_settings()->accent, 1u);
     }
     EXPECT_EQ(current_language(), AppLanguage::Kk);
@@ -244,10 +254,10 @@ TEST_F(SettingsHolderTest, ObserversHearWhichKeysChangedAfterThePublish) {
   auto sub = m_holder->observe([&](const SettingsChange& c) {
     EXPECT_EQ(current_settings(), c.settings) << "heard once published";
     heard.push_back(c.fields);
-    if (c.changed("theme") && c.settings->theme == "light") set_volume_setting(42.0);  // may update again
+    if (c.changed("theme") && c.settings->theme == "light") set_volume_setting(*m_holder, 42.0);  // may update again
   });
-  set_accent_color(0x00BFA5);
-  set_accent_color(0x00BFA5);
+  set_accent_color(*m_holder, 0x00BFA5);
+  set_accent_color(*m_holder, 0x00BFA5);
   update_settings([](Settings&) {});
   update_settings([](Settings& s) {
     s.volume = 10;
@@ -257,7 +267,7 @@ TEST_F(SettingsHolderTest, ObserversHearWhichKeysChangedAfterThePublish) {
       << "an update that changes nothing is not heard";
   EXPECT_EQ(current_settings()->volume, 42.0);
   sub.reset();
-  set_accent_color(0xFFA000);
+  set_accent_color(*m_holder, 0xFFA000);
   EXPECT_EQ(heard.size(), 3u);
 }
 
@@ -277,7 +287,7 @@ TEST_F(SettingsHolderTest, AnUpdateWhoseCopyFailedSaysSoAndTheSetterLogsIt) {
     ScopedLogSink sink([&](const LogRecord& r) {
       if (r.category == "settings") lines.emplace_back(r.message);
     });
-    set_accent_color(0x00BFA5);
+    set_accent_color(*m_holder, 0x00BFA5);
   }
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("database is locked"), std::string::npos) << lines[0];

@@ -3,6 +3,7 @@
 // driven by the test: open a video, answer its loads, play the engine's events.
 
 #include "player/controller/Player.h"
+#include "settings/Setters.h"
 #include "settings/SettingsHolder.h"
 
 #include "FakeEngine.h"
@@ -82,6 +83,7 @@ inline StreamSet test_stream(std::string id = "vid00000001") {
 struct PlayerHarness {
   explicit PlayerHarness(Settings initial = default_settings()) : holder(std::move(initial)), scope(holder) {
     player::PlayerServices s;
+    s.settings = &holder;
     s.ui = &ui;
     s.worker = &worker;
     s.clock = &clock;
@@ -177,7 +179,7 @@ struct PlayerHarness {
     auto loads = engine().commands_named("loadfile");
     return loads.empty() ? std::vector<std::string>{} : loads.back();
   }
-  void set(const std::function<void(Settings&)>& change) { update_settings(change); }
+  void set(const std::function<void(Settings&)>& change) { update_settings(holder, change); }
 
   SettingsHolder holder;
   ScopedSettingsHolder scope;

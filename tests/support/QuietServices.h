@@ -5,6 +5,7 @@
 
 #include "player/controller/Player.h"
 #include "player/mpv/Mpv.h"
+#include "settings/SettingsHolder.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -38,8 +39,10 @@ class JoinedWorker final : public Worker {
   size_t m_running = 0;
 };
 
-inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker) {
+// The Player reads and keeps its settings in `settings`.
+inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker, SettingsHolder& settings) {
   player::PlayerServices s;
+  s.settings = &settings;
   s.ui = &ui;
   s.worker = &worker;
   s.clock = &system_clock();

@@ -1,16 +1,19 @@
 #include "player/controller/Player.h"
 
+#include "core/Log.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "player/controller/Captions.h"
 #include "player/controller/EngineSetup.h"
 #include "settings/Setters.h"
+#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 namespace kelvarin::player {
@@ -29,7 +32,11 @@ Player::Player(PlayerServices services)
     : m_services(std::move(services)),
       m_self(std::make_shared<Player*>(this)),
       m_annotations(std::make_shared<const std::vector<Annotation>>()) {
-  auto s = current_settings();
+  if (!m_services.settings) {
+    log_error("player", "the Player was made without settings");
+    std::abort();
+  }
+  auto s = settings().current();
   m_volume = s->volume;
   m_speed = s->default_speed;
   m_max_height = s->default_quality;
@@ -44,7 +51,7 @@ Player::~Player() {
 }
 
 FormatPrefs Player::format_prefs() const {
-  auto s = current_settings();
+  auto s = settings().current();
   return {s->codec_pref, s->enhanced_bitrate, s->original_audio, s->language};
 }
 
@@ -83,7 +90,7 @@ void Player::reset_load_tracking() {
 
 bool Player::ensure_engine() {
   if (m_engine) return true;
-  auto settings = current_settings();
+  auto settings = m_services.settings->current();
   std::weak_ptr<Player*> weak = m_self;
   auto channel = EngineEventChannel::create(*m_services.ui, [weak](EngineEventChannel::Batch batch) {
     if (auto self = weak.lock()) (*self)->on_engine_events(std::move(batch));
@@ -137,7 +144,7 @@ void Player::play_video(VideoItem video, std::optional<double> start) {
   m_services.record_history(*m_video);
   m_services.watch_report(web::WatchStart{m_video->id, m_duration});
 
-  auto settings = current_settings();
+  auto settings = m_services.settings->current();
   if (!start && settings->resume_playback) {
     // One row of the history, not the whole progress map.
     if (auto stored = m_services.history_progress(m_video->id)) {
@@ -258,7 +265,7 @@ void Player::save_on_quit() {
 std::optional<WatchRoute> Player::now_playing_route() const {
   if (!m_video) return std::nullopt;
   WatchRoute route{m_video->id, std::nullopt, std::nullopt, false};
-  route.shorts = m_video->is_short && !current_settings()->shorts_in_player;
+  route.shorts = m_video->is_short && !settings().current()->shorts_in_player;
   return route;
 }
 
@@ -326,14 +333,14 @@ void Player::set_speed(double speed) {
   m_speed_before_hold.reset();
   m_speed = rounded;
   if (m_engine) m_engine->set_double("speed", rounded);
-  if (current_settings()->remember_speed_per_channel && m_channel_id)
+  if (settings().current()->remember_speed_per_channel && m_channel_id)
     m_services.set_channel_speed(*m_channel_id, rounded);
   notify();
 }
 
 void Player::set_quality(uint32_t height) {
   Update u(*this);
-  if (height != 0 && current_settings()->remember_quality) set_default_quality(height);
+  if (height != 0 && settings().current()->remember_quality) set_default_quality(settings(), height);
   m_max_height = height;
   load_stream(m_position, true);
 }
@@ -469,7 +476,7 @@ std::pair<uint32_t, uint32_t> render_size_for(double vw, double vh, double ew, d
 // Captions, tracks and settings
 
 void Player::apply_caption_style_now() {
-  if (m_engine) apply_caption_style(*m_engine, *current_settings());
+  if (m_engine) apply_caption_style(*m_engine, *settings().current());
 }
 
 void Player::apply_tracks() {
@@ -492,9 +499,9 @@ void Player::select_caption(bool on, size_t index) {
   apply_tracks();
   if (on) {
     if (m_stream && index < m_stream->caption_tracks.size())
-      set_captions_language(caption_language_to_store(m_stream->caption_tracks[index].language));
+      set_captions_language(settings(), caption_language_to_store(m_stream->caption_tracks[index].language));
   } else {
-    disable_captions_setting();
+    disable_captions_setting(settings());
   }
   notify();
 }
@@ -504,14 +511,14 @@ void Player::toggle_captions() {
   if (m_caption_track) {
     m_caption_track.reset();
     apply_tracks();
-    disable_captions_setting();
+    disable_captions_setting(settings());
   } else {
     if (m_stream) {
-      m_caption_track = find_caption_for_language(*m_stream, current_settings()->captions_lang);
+      m_caption_track = find_caption_for_language(*m_stream, settings().current()->captions_lang);
       if (!m_caption_track && !m_stream->caption_tracks.empty()) m_caption_track = 0;
     }
     apply_tracks();
-    if (m_caption_track) enable_captions_setting();
+    if (m_caption_track) enable_captions_setting(settings());
   }
   notify();
 }
@@ -534,7 +541,7 @@ void Player::select_audio_track(std::optional<std::string> name) {
 
 void Player::apply_settings() {
   Update u(*this);
-  auto s = current_settings();
+  auto s = settings().current();
   m_loop_video = s->loop_video;
   if (m_engine) m_engine->set_string("hwdec", s->hwdec ? "auto-copy" : "no");
   apply_caption_style_now();
@@ -556,7 +563,7 @@ void Player::apply_settings() {
 
 void Player::restore_loop_setting() {
   Update u(*this);
-  m_loop_video = current_settings()->loop_video;
+  m_loop_video = settings().current()->loop_video;
   notify();
 }
 

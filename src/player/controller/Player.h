@@ -42,6 +42,10 @@
 #include <string>
 #include <vector>
 
+namespace kelvarin {
+class SettingsHolder;
+}
+
 namespace kelvarin::player {
 
 enum class PlayerEvent : uint8_t { Ended = 0, Loaded = 1, AmbientChanged = 2 };
@@ -79,6 +83,8 @@ std::string screenshot_name_part(std::string_view video_id);
 
 // What the Player needs of the rest of the program.
 struct PlayerServices {
+  // The settings it reads and the choices it keeps (quality, captions); required.
+  SettingsHolder* settings = nullptr;
   Executor* ui = nullptr;
   Worker* worker = nullptr;
   const Clock* clock = nullptr;
@@ -121,6 +127,9 @@ class Player {
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
+
+  // The settings it reads and keeps its choices in (its services').
+  SettingsHolder& settings() const { return *m_services.settings; }
 
   void set_notify(std::function<void()> notify) { m_notify = std::move(notify); }
   void set_event_listener(std::function<void(PlayerEvent)> listener) { m_on_event = std::move(listener); }

@@ -5,6 +5,7 @@
 #include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "player/controller/Captions.h"
+#include "settings/SettingsHolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,7 @@ void Player::on_frame_ready() {
   // Without the video track a frame can only be the picture before the switch.
   if (!taken || m_audio_only) return;
   uint32_t before = m_frame_count++;
-  if (before % 12 == 0 && current_settings()->ambient_mode) {
+  if (before % 12 == 0 && settings().current()->ambient_mode) {
     if (auto colour = ambient_color_of(*taken)) {
       bool changed = !m_ambient_color || std::abs(colour->r - m_ambient_color->r) +
                                                  std::abs(colour->g - m_ambient_color->g) +
@@ -187,7 +188,7 @@ void Player::apply_stream_result(uint64_t generation, std::optional<double> star
   if (!(m_duration > 0)) m_duration = static_cast<double>(set.length_seconds);
   if (!m_channel_id && !set.channel_id.empty()) m_channel_id = set.channel_id;
   m_storyboard = set.storyboard;
-  auto settings = current_settings();
+  auto settings = m_services.settings->current();
   m_caption_track.reset();
   if (settings->captions_enabled) m_caption_track = find_caption_for_language(set, settings->captions_lang);
   m_stream = std::make_shared<const StreamSet>(std::move(set));
@@ -231,7 +232,7 @@ std::string_view sponsor_category_label(std::string_view category) {
 }
 
 void Player::evaluate_segments(double p) {
-  auto settings = current_settings();
+  auto settings = m_services.settings->current();
   if (!settings->sponsorblock || m_segments.empty()) return;
   bool mute_wanted = false;
   std::optional<SkipSegment> offer;

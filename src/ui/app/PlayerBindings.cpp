@@ -27,7 +27,7 @@ void PlayerBindings::set_volume(double volume) {
 
 void PlayerBindings::toggle_audio_only() {
   if (!m_player) return;
-  set_audio_only_setting(!m_player->audio_only());
+  set_audio_only_setting(m_player->settings(), !m_player->audio_only());
   m_player->apply_settings();  // drops the frame and reloads the stream at the position
 }
 

@@ -71,7 +71,7 @@ std::vector<ContextMenuItem> video_context_menu(UiContext& ui, const VideoItem& 
       case VideoAction::OpenOnYoutube: handler = [url = row.text] { open_external_url(url); }; break;
       case VideoAction::DontRecommendChannel:
         handler = [&ui, id = video.channel_id.value_or(""), name = video.channel_name] {
-          block_channel_if_absent(id, name);
+          block_channel_if_absent(ui.settings(), id, name);
           ui.toasts().show(std::string(tr("Channel blocked. Manage in Settings → Content filters")));
         };
         break;
@@ -100,9 +100,9 @@ std::vector<ContextMenuItem> channel_context_menu(UiContext& ui, const std::stri
     switch (row.action) {
       case ChannelAction::CopyLink: handler = [&ui, address] { copy_link_to_clipboard(ui.toasts(), address); }; break;
       case ChannelAction::OpenOnYoutube: handler = [address] { open_external_url(address); }; break;
-      case ChannelAction::Unblock: handler = [channel_id] { unblock_channel(channel_id); }; break;
+      case ChannelAction::Unblock: handler = [&ui, channel_id] { unblock_channel(ui.settings(), channel_id); }; break;
       case ChannelAction::Block:
-        handler = [channel_id, channel_name] { block_channel(channel_id, channel_name); };
+        handler = [&ui, channel_id, channel_name] { block_channel(ui.settings(), channel_id, channel_name); };
         break;
       case ChannelAction::ResetSpeed:
         handler = [&ui, channel_id] { (void)toast_if_failed(ui.toasts(), ui.store().clear_channel_speed(channel_id)); };

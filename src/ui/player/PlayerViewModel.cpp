@@ -634,7 +634,7 @@ void PlayerViewModel::set_volume_level(double volume) {
   auto& p = e->player();
   p.set_volume(v);
   if (v > 0 && p.muted()) p.toggle_mute();
-  set_volume_setting(std::min(v, 100.0));
+  set_volume_setting(*m_settings, std::min(v, 100.0));
 }
 
 void PlayerViewModel::clickLayerPressed() {
@@ -759,7 +759,7 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
   } else if (id == "c-pip") {
     if (QQmlEngine* engine = qmlEngine(this)) open_pip_window(*engine, *m_toasts);
   } else if (id == "c-theater") {
-    toggle_theater_mode();
+    toggle_theater_mode(*m_settings);
   } else if (id == "c-wfs") {
     m_shell->toggle_window_fill();
   } else if (id == "c-fs") {
@@ -835,14 +835,14 @@ void PlayerViewModel::menu_row_clicked(int index) {
     case A::None: break;
     case A::OpenPage: m_g.menu_page = static_cast<uint8_t>(row.number); break;
     case A::AudioOnly:
-      set_audio_only_setting(!row.flag);
+      set_audio_only_setting(*m_settings, !row.flag);
       p.apply_settings();
       break;
     case A::Ambient:
-      toggle_ambient_mode_setting(row.flag);
+      toggle_ambient_mode_setting(*m_settings, row.flag);
       if (row.flag) p.clear_ambient_color();
       break;
-    case A::Annotations: toggle_annotations_setting(row.flag); break;
+    case A::Annotations: toggle_annotations_setting(*m_settings, row.flag); break;
     case A::Loop: p.set_loop_video(!row.flag); break;
     case A::Stats:
       m_g.menu_page = view::kMenuClosed;

@@ -15,6 +15,7 @@
 #include "downloads/ToolLocation.h"
 #include "platform/Platform.h"
 #include "player/mpv/MpvLibrary.h"
+#include "settings/Setters.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/Store.h"
@@ -64,6 +65,7 @@ namespace kelvarin::ui {
 
 player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress) {
   player::PlayerServices s = player::default_player_services(ui.executor(), &ui.toasts(), std::move(progress));
+  s.settings = &ui.settings();
   s.timer = &ui.scheduler();
   s.replace_watch_video = [&ui](const std::string& id) { ui.shell().replace_watch_video(id); };
   return s;
@@ -89,10 +91,8 @@ ShellServices shell_services(app::AppServices& services) {
   s.add_search_history = [&store](std::string_view q) { (void)store.add_search_history(q); };
   s.remove_search_history = [&store](std::string_view q) { (void)store.remove_search_history(q); };
   s.settings = [&settings] { return settings.current(); };
-  s.toggle_theater_mode = [&settings] { (void)settings.update([](Settings& v) { v.theater_mode = !v.theater_mode; }); };
-  s.save_volume = [&settings](double volume) {
-    (void)settings.update([volume](Settings& v) { v.volume = std::min(volume, 100.0); });
-  };
+  s.toggle_theater_mode = [&settings] { toggle_theater_mode(settings); };
+  s.save_volume = [&settings](double volume) { set_volume_setting(settings, volume); };
   s.clear_device_sign_in = [] { auth::clear_auth_tokens(); };
   s.disconnect_browser_session = [] { web::disconnect_web_session(); };
   s.show_in_file_manager = [](const std::filesystem::path& file) { return platform::show_in_file_manager(file); };

@@ -17,7 +17,7 @@ namespace kelvarin::ui::test_cards {
 
 struct TestPlayer {
   explicit TestPlayer(test::UiHarness& h, const std::string& video_id = "playingVid1") {
-    player::PlayerServices services = test::quiet_player_services(h.kit().executor(), worker);
+    player::PlayerServices services = test::quiet_player_services(h.kit().executor(), worker, h.context().settings());
     services.engine_factory = engines.factory();
     services.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test::test_stream(id); };
     entity = std::make_unique<PlayerEntity>(std::move(services));

@@ -54,9 +54,9 @@ const Clip& shaped_clip(const std::string& name, uint32_t w, uint32_t h) {
   return made.emplace(name, c).first->second;
 }
 
-player::PlayerServices services_for(Executor& ui, Worker& worker, Clip clip,
+player::PlayerServices services_for(Executor& ui, Worker& worker, SettingsHolder& settings, Clip clip,
                                     std::shared_ptr<std::atomic<bool>> fail = nullptr) {
-  player::PlayerServices s = test::quiet_player_services(ui, worker);
+  player::PlayerServices s = test::quiet_player_services(ui, worker, settings);
   s.engine_factory = test::quiet_engine_factory();
   s.resolve_streams = [clip, fail](const std::string& id) -> Result<StreamSet> {
     if (fail && fail->load()) return Error("Sign in to confirm you're not a bot");
@@ -120,7 +120,7 @@ class PlayerViewTest : public ::testing::Test {
   }
 
   void start(Clip clip = {test::test_media().clip.string(), 320, 240}, const QString& qml = {}) {
-    entity = std::make_unique<PlayerEntity>(services_for(h.kit().executor(), worker, clip, fail));
+    entity = std::make_unique<PlayerEntity>(services_for(h.kit().executor(), worker, settings.holder(), clip, fail));
     h.context().set_player(entity.get());
     root = h.load_qml(qml.isEmpty() ? QStringLiteral("import QtQuick\nimport Kelvarin\n"
                                                      "PlayerView { width: 640; height: 360 }")

@@ -32,8 +32,8 @@ Result<StreamSet> clip_streams(const std::string& id) {
   return set;
 }
 
-player::PlayerServices clip_services(Executor& ui, Worker& worker) {
-  player::PlayerServices s = test::quiet_player_services(ui, worker);
+player::PlayerServices clip_services(Executor& ui, Worker& worker, SettingsHolder& settings) {
+  player::PlayerServices s = test::quiet_player_services(ui, worker, settings);
   s.engine_factory = test::quiet_engine_factory();
   s.resolve_streams = clip_streams;
   return s;
@@ -53,7 +53,7 @@ TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
   test::UiHarness h;
   ScopedSettings settings;
   test::JoinedWorker worker;
-  PlayerEntity entity(clip_services(h.kit().executor(), worker));
+  PlayerEntity entity(clip_services(h.kit().executor(), worker, settings.holder()));
   h.context().set_player(&entity);
   h.set_context("player", &entity);
   auto* root = h.load_qml(

@@ -38,7 +38,7 @@ class ShortsView : public ::testing::Test {
     rig.details.answers[sid(1)] = first;
     rig.details.answers[sid(2)] = details_of(sid(2));
     rig.votes.answers[sid(1)] = DislikeVotes{1234, 56, 0, 4.6};
-    player::PlayerServices s = test::quiet_player_services(h.kit().executor(), player_worker);
+    player::PlayerServices s = test::quiet_player_services(h.kit().executor(), player_worker, settings);
     s.engine_factory = engines.factory();
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test::test_stream(id); };
     entity = std::make_unique<PlayerEntity>(std::move(s));

@@ -162,7 +162,7 @@ inline CommentsPage comments_page(std::vector<std::string> ids,
 class WatchFixture : public ::testing::Test {
  protected:
   WatchFixture() {
-    player::PlayerServices s = quiet_player_services(h.kit().executor(), player_worker);
+    player::PlayerServices s = quiet_player_services(h.kit().executor(), player_worker, settings);
     s.engine_factory = engines.factory();
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test_stream(id); };
     s.replace_watch_video = [this](const std::string& id) { replaced.push_back(id); };

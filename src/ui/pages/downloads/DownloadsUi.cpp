@@ -25,7 +25,7 @@ DownloadsUi::DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObje
   };
   start.pick_folder = m_ports.pick_folder;
   start.set_download_dir = [this](const fs::path& folder) {
-    set_download_dir(folder);
+    set_download_dir(m_ui.settings(), folder);
     Q_EMIT engineChanged();
   };
   start.fetch_tool = m_ports.fetch_tool ? m_ports.fetch_tool
@@ -119,7 +119,7 @@ void DownloadsUi::choose_download_folder() {
   if (!m_ports.pick_folder) return;
   m_ports.pick_folder([self = QPointer<DownloadsUi>(this)](std::optional<fs::path> folder) {
     if (!self || !folder || folder->empty()) return;
-    set_download_dir(*folder);
+    set_download_dir(self->m_ui.settings(), *folder);
     Q_EMIT self->engineChanged();
   });
 }

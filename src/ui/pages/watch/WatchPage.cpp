@@ -397,7 +397,7 @@ void WatchPage::openRelated(int index) {
   }
 }
 
-void WatchPage::toggleAutoplay() { toggle_autoplay_next(); }
+void WatchPage::toggleAutoplay() { toggle_autoplay_next(m_ui.settings()); }
 
 double WatchPage::layoutValue(int which, double vw, double vh, bool theater) const {
   WatchLayout l = watch_layout(vw, vh, theater);
