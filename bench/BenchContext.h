@@ -1,8 +1,9 @@
 #pragma once
 // The interface context of a benchmark's engine: its kit, a watch session, the player's slot, the
-// pages' scroll state, menu hooks and a shell that only records, and, given a store, the cards'
-// shared state over it; the benchmark sets what else its objects use (the player, the settings) on
-// `ui` and keeps this object while the engine's objects live.
+// picture-in-picture window, Home's run state, the pages' scroll state, menu hooks and a shell that
+// only records, and, given a store, the cards' shared state over it; the benchmark sets what else
+// its objects use (the player, the settings) on `ui` and keeps this object while the engine's
+// objects live.
 
 #include "FakeShell.h"
 #include "ui/app/MenuHooks.h"
@@ -10,6 +11,8 @@
 #include "ui/cards/CardServices.h"
 #include "ui/kit/UiContext.h"
 #include "ui/kit/UiKit.h"
+#include "ui/pages/home/HomeRunState.h"
+#include "ui/player/PipWindow.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/widgets/SmoothScroll.h"
 
@@ -28,6 +31,8 @@ struct BenchContext {
     ui.set_menu_hooks(&hooks);
     ui.set_scroll_state(&scroll);
     ui.set_player_slot(&slot);
+    ui.set_pip_windows(&pip);
+    ui.set_home_state(&home);
     if (store) {
       ui.set_store(store);
       cards = std::make_unique<ui::CardServices>(*store, kit);
@@ -39,7 +44,9 @@ struct BenchContext {
   test::FakeShellActions shell;
   ui::MenuHooks hooks;
   ui::ScrollState scroll;
-  ui::PlayerSlot slot{nullptr};
+  ui::PipWindows pip;
+  ui::home::HomeRunState home;
+  ui::PlayerSlot slot{nullptr, &pip};
   std::unique_ptr<ui::CardServices> cards;
   ui::UiContext ui;
 };

@@ -18,8 +18,8 @@
 // the image cache), the one Player and the hover preview with the player's place in the page, the
 // cards' shared state, the pages' scroll state (with the texts opened in full), the menus' hooks, the
 // shell as the rooms below it see it (and its objects QML draws), the watch session, the update
-// flow and the interface's downloads. The context names them only; whoever uses a part includes its
-// header.
+// flow, the interface's downloads, the picture-in-picture window and Home's state for the run. The
+// context names them only; whoever uses a part includes its header.
 //
 // Thread safety: UI thread only.
 
@@ -52,6 +52,7 @@ class AppShell;
 class CardServices;
 class ImageCache;
 class OpenMenu;
+class PipWindows;
 class PlayerEntity;
 class PlayerSlot;
 class PreviewEntity;
@@ -66,6 +67,9 @@ class WatchSession;
 struct MenuHooks;
 namespace downloads {
 class DownloadsUi;
+}
+namespace home {
+struct HomeRunState;
 }
 
 class UiContext {
@@ -110,6 +114,11 @@ class UiContext {
   downloads::DownloadsUi& downloads() const { return required(m_downloads, "downloads"); }
   // The program's update check and installation (the About section's "Check for updates").
   UpdateFlow& updates() const { return required(m_updates, "update flow"); }
+  // The picture-in-picture window.
+  PipWindows& pip_windows() const { return required(m_pip_windows, "picture-in-picture windows"); }
+  // What Home keeps for the run: the ids its last mix showed first, whether the stored first screen
+  // was read.
+  home::HomeRunState& home_state() const { return required(m_home_state, "Home run state"); }
 
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
@@ -129,6 +138,8 @@ class UiContext {
   void set_watch(WatchSession* watch) { m_watch = watch; }
   void set_downloads(downloads::DownloadsUi* downloads) { m_downloads = downloads; }
   void set_updates(UpdateFlow* updates) { m_updates = updates; }
+  void set_pip_windows(PipWindows* windows) { m_pip_windows = windows; }
+  void set_home_state(home::HomeRunState* state) { m_home_state = state; }
 
   // Makes this the context of the objects `engine` makes, until it is destroyed (the engine's
   // previous context then comes back); it must outlive what the engine makes meanwhile.
@@ -165,6 +176,8 @@ class UiContext {
   WatchSession* m_watch = nullptr;
   downloads::DownloadsUi* m_downloads = nullptr;
   UpdateFlow* m_updates = nullptr;
+  PipWindows* m_pip_windows = nullptr;
+  home::HomeRunState* m_home_state = nullptr;
   QPointer<QQmlEngine> m_engine;
   UiContext* m_previous = nullptr;  // the engine's context before this one
 };

@@ -14,29 +14,13 @@
 
 namespace kelvarin::ui {
 
-namespace {
-
-QPointer<QQuickWindow>& handle() {
-  static QPointer<QQuickWindow> window;
-  return window;
-}
-
-}  // namespace
-
-QQuickWindow* pip_window() { return handle().data(); }
-
-bool pip_window_shown() {
-  const QQuickWindow* window = handle().data();
+bool PipWindows::shown() const {
+  const QQuickWindow* window = m_window.data();
   return window && window->isVisible();
 }
 
-PipWindowWatch& pip_window_watch() {
-  static auto* watch = new PipWindowWatch();  // never destroyed: windows may go at the program's end
-  return *watch;
-}
-
-void open_pip_window(QQmlEngine& engine, Toasts& toasts) {
-  if (QQuickWindow* open = handle().data()) {
+void PipWindows::open(QQmlEngine& engine, Toasts& toasts) {
+  if (QQuickWindow* open = m_window.data()) {
     open->show();
     open->raise();
     open->requestActivate();
@@ -60,19 +44,20 @@ void open_pip_window(QQmlEngine& engine, Toasts& toasts) {
   }
   QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
   window->setProperty("pictureInPicture", true);
-  handle() = window;
-  QObject::connect(window, &QWindow::visibleChanged, &pip_window_watch(), &PipWindowWatch::changed);
-  QObject::connect(window, &QObject::destroyed, &pip_window_watch(), &PipWindowWatch::changed);
+  m_window = window;
+  // Connections to this object end with it, whichever of the two goes first.
+  QObject::connect(window, &QWindow::visibleChanged, this, &PipWindows::changed);
+  QObject::connect(window, &QObject::destroyed, this, &PipWindows::changed);
   window->show();
 }
 
-void close_pip_window() {
-  QQuickWindow* window = handle().data();
-  handle() = nullptr;
+void PipWindows::close() {
+  QQuickWindow* window = m_window.data();
+  m_window = nullptr;
   if (window) {
     window->close();
     window->deleteLater();
-    Q_EMIT pip_window_watch().changed();
+    Q_EMIT changed();
   }
 }
 

@@ -35,6 +35,8 @@ void PlayerSlot::setOverlay(QQuickItem* overlay) {
   Q_EMIT overlayChanged();
 }
 
-void PlayerSlot::closePip() { close_pip_window(); }
+void PlayerSlot::closePip() {
+  if (m_pip) m_pip->close();
+}
 
 }  // namespace kelvarin::ui

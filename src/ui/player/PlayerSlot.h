@@ -27,6 +27,8 @@ class QJSEngine;
 
 namespace kelvarin::ui {
 
+class PipWindows;
+
 class PlayerSlot final : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(PlayerSlot)
@@ -39,8 +41,9 @@ class PlayerSlot final : public QObject {
   Q_PROPERTY(QQuickItem* overlay READ overlay WRITE setOverlay NOTIFY overlayChanged)
 
  public:
-  // Not default-constructible: QML takes the context's slot from create().
-  explicit PlayerSlot(QObject* parent) : QObject(parent) {}
+  // Not default-constructible: QML takes the context's slot from create(). `pip`: the window its
+  // closePip() closes (none: it closes nothing).
+  explicit PlayerSlot(QObject* parent, PipWindows* pip = nullptr) : QObject(parent), m_pip(pip) {}
   static PlayerSlot* create(QQmlEngine* engine, QJSEngine*);
 
   bool placed() const { return m_placed; }
@@ -65,6 +68,7 @@ class PlayerSlot final : public QObject {
   bool m_placed = false;
   qreal m_x = 0, m_y = 0, m_w = 0, m_h = 0;
   QPointer<QQuickItem> m_overlay;
+  PipWindows* m_pip = nullptr;
 };
 
 }  // namespace kelvarin::ui

@@ -58,7 +58,8 @@ void PlayerViewModel::classBegin() {
   // The Next button follows the video the watch page chose to come next.
   connect(m_session, &WatchSession::nextVideoChanged, this, &PlayerViewModel::notify);
   connect(&m_shell->events(), &ShellEvents::layoutChanged, this, &PlayerViewModel::notify);
-  connect(&pip_window_watch(), &PipWindowWatch::changed, this, &PlayerViewModel::notify);
+  m_pip = &ui.pip_windows();
+  connect(m_pip, &PipWindows::changed, this, &PlayerViewModel::notify);
   // The bar, the seek bar and the menu read the settings (the shade, chapters, jump ahead, ...).
   m_settings_watch = watch_settings(ui, this, [this](const SettingsChange&) { notify(); });
   m_hide_at = now() + 3s;
@@ -141,7 +142,7 @@ bool PlayerViewModel::audio_only_shown() const {
 
 bool PlayerViewModel::pip_placeholder_shown() const {
   const PlayerEntity* e = m_entity;
-  return !m_mini && !m_in_pip && e && e->has_video() && pip_window_shown();
+  return !m_mini && !m_in_pip && e && e->has_video() && m_pip && m_pip->shown();
 }
 
 QString PlayerViewModel::thumbnail() const {
@@ -757,7 +758,7 @@ void PlayerViewModel::buttonClicked(const QString& id_text) {
   } else if (id == "c-mini") {
     m_shell->enter_mini_player();
   } else if (id == "c-pip") {
-    if (QQmlEngine* engine = qmlEngine(this)) open_pip_window(*engine, *m_toasts);
+    if (QQmlEngine* engine = qmlEngine(this); engine && m_pip) m_pip->open(*engine, *m_toasts);
   } else if (id == "c-theater") {
     toggle_theater_mode(*m_settings);
   } else if (id == "c-wfs") {

@@ -38,6 +38,7 @@ class SettingsHolder;
 namespace kelvarin::ui {
 
 class OpenMenu;
+class PipWindows;
 class PlayerEntity;
 class Scheduler;
 class ShellActions;
@@ -200,6 +201,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Toasts* m_toasts = nullptr;
   MenuHooks* m_hooks = nullptr;
   const Clock* m_clock = nullptr;
+  QPointer<PipWindows> m_pip;  // the session's; a view in the picture-in-picture window may outlive it
   SettingsWatch m_settings_watch;
   bool m_mini = false;
   bool m_in_pip = false;

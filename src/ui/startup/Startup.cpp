@@ -79,7 +79,9 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   ui.set_watch(&session->m_watch);
   ui.set_menu_hooks(&session->m_menu_hooks);
   ui.set_scroll_state(&session->m_scroll_state);
-  session->m_player_slot = std::make_unique<PlayerSlot>(nullptr);
+  ui.set_pip_windows(&session->m_pip_windows);
+  ui.set_home_state(&session->m_home_state);
+  session->m_player_slot = std::make_unique<PlayerSlot>(nullptr, &session->m_pip_windows);
   ui.set_player_slot(session->m_player_slot.get());
   session->m_cards = std::make_unique<CardServices>(services.store(), kit);
   ui.set_cards(session->m_cards.get());

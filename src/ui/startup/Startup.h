@@ -21,6 +21,8 @@
 #include "ui/app/WatchSession.h"
 #include "ui/kit/Changes.h"
 #include "ui/kit/UiContext.h"
+#include "ui/pages/home/HomeRunState.h"
+#include "ui/player/PipWindow.h"
 #include "ui/widgets/SmoothScroll.h"
 
 #include <QObject>
@@ -121,6 +123,8 @@ class InterfaceSession final : public QObject {
 
   // Declared before the window, so the window's views go first.
   WatchSession m_watch;
+  PipWindows m_pip_windows;
+  home::HomeRunState m_home_state;
   MenuHooks m_menu_hooks;
   ScrollState m_scroll_state;
   UiContext m_context;

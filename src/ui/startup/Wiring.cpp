@@ -120,11 +120,14 @@ home::HomeServices home_services(UiContext& ui) {
   home::HomeServices s;
   s.worker = &thread_worker();
   s.executor = &ui.executor();
-  s.build_feed = [&store = ui.store(), &settings = ui.settings()](int64_t category) {
-    return home::build_home_feed(category, home::home_feed_sources(store, settings));
+  home::HomeRunState& run = ui.home_state();
+  s.build_feed = [&store = ui.store(), &settings = ui.settings(), shown = run.shown](int64_t category) {
+    home::HomeFeedSources sources = home::home_feed_sources(store, settings);
+    sources.shown = shown;
+    return home::build_home_feed(category, sources);
   };
   s.next_page = [](std::string token) { return browse_feed_job(0, std::move(token)).result; };
-  s.cache = home::home_cache_store(ui.store());
+  s.cache = home::home_cache_store(ui.store(), run.cache_read);
   s.mark = [](std::string_view label) { perf_mark(label); };
   return s;
 }

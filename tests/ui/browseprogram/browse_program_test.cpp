@@ -157,8 +157,9 @@ class HomeFirstScreen : public BrowseProgram {
   // three columns) and moved every card to the real columns a moment later.
   void stays_put(int width, const std::string& name) {
     // A stored first screen of the recorded feed, and the window's bounds of the last run.
-    Result<ItemPage> feed =
-        home::build_home_feed(home::kHomeCategory, home::home_feed_sources(*store, services->settings()));
+    home::HomeFeedSources sources = home::home_feed_sources(*store, services->settings());
+    sources.shown = std::make_shared<home::ShownFeedIds>();
+    Result<ItemPage> feed = home::build_home_feed(home::kHomeCategory, sources);
     ASSERT_TRUE(feed.ok()) << feed.error().to_string();
     ASSERT_GT(feed->items.size(), 12u);
     ASSERT_TRUE(
@@ -166,7 +167,6 @@ class HomeFirstScreen : public BrowseProgram {
             .ok());
     ASSERT_TRUE(
         store->kv_set("window", app::window_geometry_record({0, 0, static_cast<float>(width), 900}, false)).ok());
-    home::forget_home_cache_read();
     browse_gate->set_closed(true);
 
     ui::InterfaceStart s;

@@ -42,7 +42,7 @@ struct Fakes {
   std::vector<std::string> calls;
   std::vector<int64_t> sleeps_ms;
   ManualClock clock{1'800'000'000};
-  ShownFeedIds shown;
+  std::shared_ptr<ShownFeedIds> shown = std::make_shared<ShownFeedIds>();
 
   void note(std::string what) {
     std::lock_guard lock(mutex);
@@ -100,7 +100,7 @@ struct Fakes {
       sleeps_ms.push_back(d.count());
     };
     s.clock = &clock;
-    s.shown = &shown;
+    s.shown = shown;
     s.random_below = test::keep_order;
     return s;
   }
@@ -272,7 +272,7 @@ TEST(HomeFeed, ExploreCategoryIsTheChannelBrowseAsItCame) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(ids(r->items), ids(videos(1, 30)));
   EXPECT_EQ(r->continuation, "NEXT");
-  EXPECT_TRUE(f.shown.copy().empty());  // no mixing for Explore
+  EXPECT_TRUE(f.shown->copy().empty());  // no mixing for Explore
 
   Result<ItemPage> failed = build_home_feed(2, f.sources());
   ASSERT_FALSE(failed.ok());
@@ -350,7 +350,7 @@ TEST(RecentlyUploaded, KeepsTwoWeeksOfPlainVideosNewestFirst) {
   EXPECT_EQ(ids(r->items), (std::vector<std::string>{vid(3), vid(4), vid(1)}));
   EXPECT_EQ(as_video(r->items[2])->published_text, format_relative_time(now - kRecentWindowSecs, f.clock));
   EXPECT_EQ(r->continuation, std::nullopt);
-  EXPECT_TRUE(f.shown.copy().empty());
+  EXPECT_TRUE(f.shown->copy().empty());
 }
 
 TEST(RecentlyUploaded, CollectsEverySourceAndCapsTheResult) {

@@ -28,6 +28,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -61,7 +62,7 @@ struct HomeView : ::testing::Test {
   SettingsHolder settings{default_settings()};
   ScopedSettingsHolder settings_scope{settings};
   test::UiHarness h;
-  std::atomic<bool> cache_tried{false};
+  home::HomeRunState next_run;  // a later run's
   std::atomic<int> browse_status{200};
   test::CountingWorker worker;
   // While held, browse answers wait.
@@ -98,7 +99,6 @@ struct HomeView : ::testing::Test {
   std::unique_ptr<HomePage> make(int64_t category) {
     home::HomeServices services = home_services(h.context());
     services.worker = &worker;
-    services.cache.tried = &cache_tried;
     return std::make_unique<HomePage>(category, h.context(), std::move(services));
   }
   UiKit& kit() { return h.kit(); }
@@ -315,13 +315,13 @@ TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {
   }
   const std::optional<std::string> row = store->kv_get("home_cache");
   ASSERT_TRUE(row);
-  // Run 2 on the same file: a new process's flag, and a server that does not answer yet.
+  // Run 2 on the same file: a new run's Home state, and a server that does not answer yet.
+  h.context().set_home_state(&next_run);
   store_scope.reset();
   store.reset();
   store = std::move(Store::open(dir / "kelvarin.db", clock).value());
   store_scope = std::make_unique<ScopedStoreOverride>(*store);
   h.use_store(*store);
-  cache_tried = false;
   server.clear_requests();
   hold(true);
   auto page = make(0);
@@ -343,14 +343,38 @@ TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {
   EXPECT_EQ(page->state(), HomePage::Items);
 }
 
+// Fault guarded: the shown ids and the stored first screen belong to the run; a Home page that kept
+// its own would repeat the last tab's first videos and show the stored screen again.
+TEST_F(HomeView, ASecondHomeTabOfTheRunLeadsWithWhatTheFirstDidNotShowAndReadsNoStoredScreen) {
+  auto first = make(0);
+  ASSERT_TRUE(h.run_until([&] { return first->state() == HomePage::Items; }));
+  ASSERT_TRUE(h.run_until([&] { return store->kv_get("home_cache").has_value(); }));
+  const std::vector<std::string> top = h.context().home_state().shown->copy();
+  ASSERT_EQ(top.size(), home::kMixRemembered);
+
+  auto second = make(0);
+  EXPECT_EQ(second->state(), HomePage::Loading) << "the stored screen is read once a run";
+  ASSERT_TRUE(h.run_until([&] { return second->state() == HomePage::Items; }));
+  std::vector<std::string> ids;
+  for (const auto& item : *second->model().feed().items)
+    if (const VideoItem* v = as_video(item)) ids.push_back(v->id);
+  ASSERT_GT(ids.size(), top.size());
+  const size_t fresh = ids.size() - top.size();
+  for (size_t i = 0; i < fresh; ++i) EXPECT_EQ(std::count(top.begin(), top.end(), ids[i]), 0) << ids[i];
+
+  // The next run reads it again.
+  h.context().set_home_state(&next_run);
+  auto third = make(0);
+  EXPECT_EQ(third->state(), HomePage::Items);
+}
+
 TEST_F(HomeView, Screenshots) {
   // Loading: a feed that never answers.
   {
     home::HomeServices services = home_services(h.context());
     static ManualWorker never;
     services.worker = &never;
-    services.cache.tried = &cache_tried;
-    cache_tried = true;
+    h.context().home_state().cache_read = true;
     HomePage page(0, h.context(), std::move(services));
     show(page);
     EXPECT_TRUE(shown("home-loading"));

@@ -112,7 +112,7 @@ class PlayerViewTest : public ::testing::Test {
     h.use_settings(settings.holder());
   }
   void TearDown() override {
-    close_pip_window();
+    h.context().pip_windows().close();
     if (entity) {
       entity->player().stop();
       h.process();
@@ -570,14 +570,14 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   h.click(h.get("mini-play"));
   ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no" && !entity->paused(); }));
 
-  open_pip_window(h.engine(), *h.kit().toasts());
-  QQuickWindow* pip = pip_window();
+  h.context().pip_windows().open(h.engine(), *h.kit().toasts());
+  QQuickWindow* pip = h.context().pip_windows().window();
   ASSERT_NE(pip, nullptr);
   EXPECT_TRUE(pip->property("pictureInPicture").toBool());
   EXPECT_EQ(pip->width(), 480);
   EXPECT_EQ(pip->height(), 270);
-  open_pip_window(h.engine(), *h.kit().toasts());  // a second press brings the same one forward
-  EXPECT_EQ(pip_window(), pip);
+  h.context().pip_windows().open(h.engine(), *h.kit().toasts());  // a second press brings the same one forward
+  EXPECT_EQ(h.context().pip_windows().window(), pip);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   QQuickItem* pip_root = find_item(pip->contentItem(), "player-main");
   ASSERT_NE(pip_root, nullptr);
@@ -594,8 +594,8 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   QImage shot = test::grab_window(*pip);
   shot.save(QString::fromStdString(test::UiHarness::screens_dir()) + "/player-pip.png");
   EXPECT_FALSE(is_black(shot.pixel(240, 100)));
-  close_pip_window();
-  EXPECT_EQ(pip_window(), nullptr);
+  h.context().pip_windows().close();
+  EXPECT_EQ(h.context().pip_windows().window(), nullptr);
 }
 
 // Regression: the view's nineteen properties shared one change signal, so every change of one woke
@@ -867,8 +867,8 @@ TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
   };
   ASSERT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
 
-  open_pip_window(h.engine(), *h.kit().toasts());
-  QQuickWindow* pip = pip_window();
+  h.context().pip_windows().open(h.engine(), *h.kit().toasts());
+  QQuickWindow* pip = h.context().pip_windows().window();
   ASSERT_NE(pip, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   // The small window draws the video; the page shows what plays where.
@@ -879,7 +879,7 @@ TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
   h.screenshot("player-pip-placeholder");
 
   // Closed: the page's own size again, without a resize.
-  close_pip_window();
+  h.context().pip_windows().close();
   ASSERT_TRUE(h.run_until([&] { return shown("player-video") && !shown("pip-placeholder"); }));
   EXPECT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
 }

@@ -85,7 +85,7 @@ UiHarness::UiHarness() {
   m_engine = std::make_unique<QQmlEngine>();
   ui::prepare_engine(*m_engine);
   m_kit->attach_engine(m_engine.get());
-  m_player_slot = std::make_unique<ui::PlayerSlot>(nullptr);
+  m_player_slot = std::make_unique<ui::PlayerSlot>(nullptr, &m_pip_windows);
   m_context.set_kit(m_kit.get());
   m_context.set_settings(&m_settings);
   m_context.set_account(&m_account);
@@ -96,6 +96,8 @@ UiHarness::UiHarness() {
   m_context.set_menu_hooks(&m_menu_hooks);
   m_context.set_scroll_state(&m_scroll_state);
   m_context.set_player_slot(m_player_slot.get());
+  m_context.set_pip_windows(&m_pip_windows);
+  m_context.set_home_state(&m_home_state);
   m_context.attach(*m_engine);
   m_window = std::make_unique<QQuickWindow>();
   m_window->setColor(Qt::transparent);

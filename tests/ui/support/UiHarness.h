@@ -32,6 +32,8 @@
 #include "ui/kit/Scheduler.h"
 #include "ui/kit/UiContext.h"
 #include "ui/kit/UiKit.h"
+#include "ui/pages/home/HomeRunState.h"
+#include "ui/player/PipWindow.h"
 #include "ui/widgets/SmoothScroll.h"
 
 #include <QPointF>
@@ -98,8 +100,9 @@ class UiHarness {
   QQuickWindow& window() { return *m_window; }
   ui::UiKit& kit() { return *m_kit; }
   // The context the engine's views read: the kit, default settings that persist nothing, a signed-out
-  // device account (account()), a watch session, the player's slot, the pages' scroll state, menu hooks and a recording
-  // shell; a test sets the further parts its objects use (use_store, use_settings, context().set_player(...)) and may
+  // device account (account()), a watch session, the player's slot, the picture-in-picture window,
+  // Home's state for the run, the pages' scroll state, menu hooks and a recording shell; a test sets
+  // the further parts its objects use (use_store, use_settings, context().set_player(...)) and may
   // replace the shell with a real one.
   ui::UiContext& context() { return m_context; }
   ui::WatchSession& watch_session() { return m_watch; }
@@ -175,6 +178,8 @@ class UiHarness {
   FakeShellActions m_shell;
   ui::MenuHooks m_menu_hooks;
   ui::ScrollState m_scroll_state;
+  ui::PipWindows m_pip_windows;
+  ui::home::HomeRunState m_home_state;
   std::unique_ptr<ui::PlayerSlot> m_player_slot;
   std::unique_ptr<ui::CardServices> m_cards;
   ui::UiContext m_context;

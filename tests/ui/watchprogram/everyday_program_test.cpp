@@ -183,14 +183,14 @@ TEST_F(EverydayProgramHd, PictureInPictureOpenedAndClosedLeavesThePagePlayerShar
   ASSERT_TRUE(h.run_until([&] { return (page_width = frame_width()) > 480; })) << frame_width();
 
   click("c-pip");
-  QQuickWindow* pip = pip_window();
+  QQuickWindow* pip = session->context().pip_windows().window();
   ASSERT_TRUE(pip);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   ASSERT_TRUE(h.run_until([&] { return item("pip-placeholder") != nullptr; }));
   ASSERT_TRUE(h.run_until([&] { return frame_width() == static_cast<unsigned>(pip->width()); })) << frame_width();
   screenshot("everyday-program-pip-open");
 
-  close_pip_window();
+  session->context().pip_windows().close();
   ASSERT_TRUE(h.run_until([&] { return item("player-video") != nullptr && item("pip-placeholder") == nullptr; }));
   EXPECT_TRUE(h.run_until([&] { return frame_width() == page_width; })) << frame_width() << " " << page_width;
   screenshot("everyday-program-pip-closed");

@@ -47,13 +47,7 @@ std::string home_cache_text(const std::vector<Item>& items, std::string_view sou
   return cache.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-namespace {
-std::atomic<bool> g_tried{false};
-}  // namespace
-
-void forget_home_cache_read() { g_tried = false; }
-
-HomeCacheStore home_cache_store(Store& store) {
+HomeCacheStore home_cache_store(Store& store, std::atomic<bool>& read) {
   HomeCacheStore s;
   s.get = [&store] { return store.kv_get(kHomeCacheKey); };
   // A failed write is only logged: the next Home answer writes the row again.
@@ -64,7 +58,7 @@ HomeCacheStore home_cache_store(Store& store) {
     const bool account = services->device_signed_in && services->device_signed_in();
     return home_feed_source(web, account);
   };
-  s.tried = &g_tried;
+  s.tried = &read;
   return s;
 }
 

@@ -3,13 +3,13 @@
 // kept in the key/value row "home_cache" with the feed source they came from and when they arrived,
 // as one compact JSON object {"source": "web"|"account"|"local", "at": <Unix seconds>, "items": [...]}.
 //
-// The first Home load of a process shows these at once, while the fresh feed loads, when they are
+// The first Home load of a run shows these at once, while the fresh feed loads, when they are
 // at most three days old and come from the source the user is on now. Anything else in the row (no
 // row, text that is not such an object, another source, a time that is not a whole number or too
 // old, an item that does not read or names a video by an id that is not a video id, no items) is
 // ignored as a whole, without a word: the page then waits for its feed as usual.
 //
-// Threads: the UI thread (one short store call each); the once-per-process flag is atomic, so two
+// Threads: the UI thread (one short store call each); the once-per-run flag is atomic, so two
 // Home pages loading at once still read the row at most once.
 
 #include "core/Clock.h"
@@ -41,7 +41,7 @@ std::optional<std::vector<Item>> parse_home_cache(std::string_view text, std::st
 // The row's text for the first 60 items.
 std::string home_cache_text(const std::vector<Item>& items, std::string_view source, int64_t now);
 
-// Where the cache lives: the row, the current source, the clock and the once-per-process flag.
+// Where the cache lives: the row, the current source, the clock and the once-per-run flag.
 struct HomeCacheStore {
   std::function<std::optional<std::string>()> get;
   std::function<void(const std::string&)> set;
@@ -50,11 +50,9 @@ struct HomeCacheStore {
   std::atomic<bool>* tried = nullptr;
 };
 
-// The program's: the row in `store`, the sign-ins' state and the process's flag.
-HomeCacheStore home_cache_store(Store& store);
-// Clears the process's flag, so the next Home load reads the row again as the first of a process
-// does (tests that start the program's interface more than once in one process).
-void forget_home_cache_read();
+// The program's: the row in `store`, the sign-ins' state and the run's flag (HomeRunState's
+// `cache_read`); both must outlive it.
+HomeCacheStore home_cache_store(Store& store, std::atomic<bool>& read);
 
 // Sets the flag; when it was clear, reads and checks the row.
 std::optional<std::vector<Item>> read_home_cache(const HomeCacheStore& store);

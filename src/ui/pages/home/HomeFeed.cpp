@@ -5,6 +5,7 @@
 #include "api/innertube/ChannelFeed.h"
 #include "api/innertube/SignedIn.h"
 #include "api/web/SignedRequests.h"
+#include "core/Log.h"
 #include "i18n/I18n.h"
 #include "model/RelativeTime.h"
 #include "settings/SettingsHolder.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <unordered_set>
@@ -159,11 +161,6 @@ void ShownFeedIds::replace(std::vector<std::string> ids) {
   m_ids = std::move(ids);
 }
 
-ShownFeedIds& shown_feed_ids() {
-  static ShownFeedIds* ids = new ShownFeedIds();
-  return *ids;
-}
-
 std::vector<Item> mix_feed_items(std::vector<Item> items, ShownFeedIds& shown, const RandomBelow& random_below) {
   const std::vector<std::string> remembered = shown.copy();
   const std::unordered_set<std::string_view> seen_ids(remembered.begin(), remembered.end());
@@ -286,6 +283,10 @@ Result<ItemPage> build_home_feed(int64_t category, const HomeFeedSources& source
     return sources.browse_items(kExploreCategories[static_cast<size_t>(category - 1)].channel_id);
   }
   if (category == kRecentCategory) return recently_uploaded(sources);
+  if (!sources.shown) {
+    log_error("home", "the Home feed was asked for without the run's shown ids");
+    std::abort();
+  }
   return home_feed(sources);
 }
 

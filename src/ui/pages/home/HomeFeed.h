@@ -19,7 +19,8 @@
 // fakes; home_feed_sources(store, settings) is the program's set.
 //
 // Threads: build_home_feed, fetch_category_shelves and the sources block (worker threads only);
-// several builds may run at once. ShownFeedIds takes its lock only to copy or to replace.
+// several builds may run at once. ShownFeedIds (HomeRunState.h) takes its lock only to copy or to
+// replace.
 
 #include "core/Clock.h"
 #include "core/Result.h"
@@ -27,12 +28,13 @@
 #include "recommend/Recommend.h"
 #include "store/Feed.h"
 #include "ui/app/ExploreCategories.h"
+#include "ui/pages/home/HomeRunState.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,25 +68,13 @@ inline constexpr int64_t kCachedFeedFreshSecs = 3'600;
 inline constexpr size_t kMixRun = 8;
 inline constexpr size_t kMixRemembered = 24;
 
-// The ids of the videos that the last mix put among its first 24 entries, for the whole process.
-class ShownFeedIds {
- public:
-  std::vector<std::string> copy() const;
-  void replace(std::vector<std::string> ids);
-
- private:
-  mutable std::mutex m_mutex;
-  std::vector<std::string> m_ids;
-};
-ShownFeedIds& shown_feed_ids();
-
 // A uniformly chosen number in [0, bound), bound > 0.
 using RandomBelow = std::function<uint64_t(uint64_t bound)>;
 
 // Reorders a feed: videos not shown near the top of the last mix first, each run of 8 of them
 // shuffled in place, then the already shown ones shuffled as one block; remembers the video ids among
 // the first 24 entries of the result.
-std::vector<Item> mix_feed_items(std::vector<Item> items, ShownFeedIds& shown = shown_feed_ids(),
+std::vector<Item> mix_feed_items(std::vector<Item> items, ShownFeedIds& shown,
                                  const RandomBelow& random_below = kelvarin::thread_random_below);
 
 // The recommendations with a cached channel video after every third one, while any of the first 30
@@ -122,13 +112,16 @@ struct HomeFeedSources {
   std::function<Result<ItemPage>(std::string_view browse_id)> browse_items;
   std::function<void(std::chrono::milliseconds)> sleep;
   const Clock* clock = &system_clock();
-  ShownFeedIds* shown = &shown_feed_ids();
+  // What the Home feed's mix remembers (the run's, UiContext::home_state()); required by the Home
+  // feed, unused by Explore and "Recently uploaded".
+  std::shared_ptr<ShownFeedIds> shown;
   RandomBelow random_below = kelvarin::thread_random_below;
 };
 
 // The program's sources: the sign-ins, the web and TV feeds, the recommendations, the followed
 // channels of `store` with their cached feed and its refresh (by the feed settings of `settings`),
-// the anonymous browse, a plain sleep and the system clock. Both must outlive the sources.
+// the anonymous browse, a plain sleep and the system clock. Both must outlive the sources. The
+// caller sets `shown`.
 HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings);
 
 // The four first Explore categories' first pages, fetched on four threads; a failure gives an empty

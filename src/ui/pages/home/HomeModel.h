@@ -4,7 +4,7 @@
 //
 // Every load empties the page, numbers itself (only the answer of the latest load, and of the next
 // page asked for since, is applied) and runs the feed job on a worker; the first Home load of the
-// process first shows the cached first screen of the last run. A fresh answer then replaces that
+// run first shows the cached first screen of the last run. A fresh answer then replaces that
 // screen unless the user has already scrolled down more than 40 px, in which case only its token
 // is taken, so the next page is appended below what the user is reading. A next-page failure just
 // ends paging; a feed failure is shown, except under a cached screen, which then stays.
