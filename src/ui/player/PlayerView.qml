@@ -191,99 +191,109 @@ Item {
         model: vm
     }
 
-    // The mini player's overlay and progress line.
-    Item {
-        objectName: "mini-overlay"
+    // The mini player's overlay and progress line, and the page's statistics, control bar and
+    // settings menu: each made only for the view that shows it. Under a resting pointer Qt delivers
+    // the hover again on every frame of a playing video, visiting every item of the view it reaches.
+    Loader {
         anchors.fill: parent
-        visible: root.mini
-        Shade {
-            anchors.fill: parent
-            visible: vm.overlayVisible
-            color: Qt.rgba(0, 0, 0, 0.4)
-            Row {
-                anchors.centerIn: parent
-                spacing: 1.5 * Ui.rem
-                OverlayButton { objectName: "mini-prev"; icon: "skip-back"; size: 1.5 * Ui.rem }
-                OverlayButton { objectName: "mini-play"; icon: vm.paused ? "play" : "pause"; size: 2.5 * Ui.rem }
-                OverlayButton { objectName: "mini-next"; icon: "skip-forward"; size: 1.5 * Ui.rem }
+        active: root.mini
+        sourceComponent: Item {
+            objectName: "mini-overlay"
+            Shade {
+                anchors.fill: parent
+                visible: vm.overlayVisible
+                color: Qt.rgba(0, 0, 0, 0.4)
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 1.5 * Ui.rem
+                    OverlayButton { objectName: "mini-prev"; icon: "skip-back"; size: 1.5 * Ui.rem }
+                    OverlayButton { objectName: "mini-play"; icon: vm.paused ? "play" : "pause"; size: 2.5 * Ui.rem }
+                    OverlayButton { objectName: "mini-next"; icon: "skip-forward"; size: 1.5 * Ui.rem }
+                }
+                OverlayButton {
+                    objectName: "mini-expand"
+                    icon: "maximize-2"
+                    size: 1.25 * Ui.rem
+                    round: true
+                    x: 0.25 * Ui.rem
+                    y: 0.25 * Ui.rem
+                }
+                OverlayButton {
+                    objectName: "mini-close"
+                    icon: "x"
+                    size: 1.25 * Ui.rem
+                    round: true
+                    x: parent.width - width - 0.25 * Ui.rem
+                    y: 0.25 * Ui.rem
+                }
             }
-            OverlayButton {
-                objectName: "mini-expand"
-                icon: "maximize-2"
-                size: 1.25 * Ui.rem
-                round: true
-                x: 0.25 * Ui.rem
-                y: 0.25 * Ui.rem
-            }
-            OverlayButton {
-                objectName: "mini-close"
-                icon: "x"
-                size: 1.25 * Ui.rem
-                round: true
-                x: parent.width - width - 0.25 * Ui.rem
-                y: 0.25 * Ui.rem
+            ProgressLine {
+                objectName: "mini-progress"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 3
+                source: vm.seekBar
+                trackColor: Qt.rgba(1, 1, 1, 0.2)
+                // Not quite opaque: see Shade.
+                color: Qt.rgba(Pal.accent.r, Pal.accent.g, Pal.accent.b, 0.99)
             }
         }
-        ProgressLine {
-            objectName: "mini-progress"
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 3
-            source: vm.seekBar
-            trackColor: Qt.rgba(1, 1, 1, 0.2)
-            // Not quite opaque: see Shade.
-            color: Qt.rgba(Pal.accent.r, Pal.accent.g, Pal.accent.b, 0.99)
-        }
     }
 
-    PlayerStatsPanel {
-        visible: !root.mini && vm.panels.statsShown
-        model: vm
-        x: 0.75 * Ui.rem
-        y: 0.75 * Ui.rem
-    }
-
-    PlayerControls {
-        id: controls
-        visible: !root.mini && vm.controlsVisible
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        model: vm
-        view: root
-    }
-
-    // A press outside the open menu closes it and goes on to what lies under the pointer.
-    MouseArea {
-        objectName: "menu-outside"
+    Loader {
         anchors.fill: parent
-        visible: !root.mini && vm.menu.page !== 255
-        acceptedButtons: Qt.AllButtons
-        onPressed: mouse => {
-            const p = menu.mapFromItem(this, mouse.x, mouse.y)
-            if (!menu.contains(p))
-                vm.menu.pressedOutside()
-            mouse.accepted = false
+        active: !root.mini
+        sourceComponent: Item {
+            PlayerStatsPanel {
+                visible: vm.panels.statsShown
+                model: vm
+                x: 0.75 * Ui.rem
+                y: 0.75 * Ui.rem
+            }
+
+            PlayerControls {
+                visible: vm.controlsVisible
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                model: vm
+                view: root
+            }
+
+            // A press outside the open menu closes it and goes on to what lies under the pointer.
+            MouseArea {
+                objectName: "menu-outside"
+                anchors.fill: parent
+                visible: vm.menu.page !== 255
+                acceptedButtons: Qt.AllButtons
+                onPressed: mouse => {
+                    const p = menu.mapFromItem(this, mouse.x, mouse.y)
+                    if (!menu.contains(p))
+                        vm.menu.pressedOutside()
+                    mouse.accepted = false
+                }
+            }
+
+            // Escape closes the open menu's sub-page, then the menu, before the shell's own Escape
+            // steps.
+            Shortcut {
+                sequence: "Escape"
+                enabled: menu.visible
+                onActivated: vm.menu.escape()
+            }
+
+            PlayerSettingsMenu {
+                id: menu
+                visible: vm.menu.page !== 255
+                model: vm
+                anchors.right: parent.right
+                anchors.rightMargin: 0.75 * Ui.rem
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 64
+                available: root.height - 64 - 0.5 * Ui.rem
+                availableWidth: root.width - 1.5 * Ui.rem
+            }
         }
-    }
-
-    // Escape closes the open menu's sub-page, then the menu, before the shell's own Escape steps.
-    Shortcut {
-        sequence: "Escape"
-        enabled: menu.visible
-        onActivated: vm.menu.escape()
-    }
-
-    PlayerSettingsMenu {
-        id: menu
-        visible: !root.mini && vm.menu.page !== 255
-        model: vm
-        anchors.right: parent.right
-        anchors.rightMargin: 0.75 * Ui.rem
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 64
-        available: root.height - 64 - 0.5 * Ui.rem
-        availableWidth: root.width - 1.5 * Ui.rem
     }
 
     // A translucent layer over the playing picture, in as few bands under 96 rows as it takes. What

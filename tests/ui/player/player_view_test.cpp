@@ -563,7 +563,10 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   play_until_frame();
   set_paused(true);
   EXPECT_EQ(root->objectName(), "player-mini");
-  EXPECT_FALSE(h.find("controls") && shown("controls"));
+  // The page's parts are not made for the mini player at all: under a resting pointer Qt visits the
+  // view's items again on every frame.
+  for (const char* page_part : {"controls", "stats", "player-menu-wrap", "menu-outside"})
+    EXPECT_EQ(h.find(page_part), nullptr) << page_part;
   EXPECT_TRUE(shown("mini-play"));
   EXPECT_TRUE(shown("mini-progress"));
   h.screenshot("player-mini");
@@ -581,6 +584,7 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   QQuickItem* pip_root = find_item(pip->contentItem(), "player-main");
   ASSERT_NE(pip_root, nullptr);
+  EXPECT_EQ(find_item(pip_root, "mini-overlay"), nullptr);
   ASSERT_NE(find_item(pip_root, "c-fs"), nullptr);
   EXPECT_FALSE(find_item(pip_root, "c-fs")->isVisible());
   EXPECT_FALSE(find_item(pip_root, "c-pip")->isVisible());
