@@ -4,6 +4,9 @@
 // mini player's (400x225), drawn by Qt Quick's software renderer (offscreen, or on the X server
 // QT_QPA_PLATFORM=xcb names).
 //
+// The view and the reference take turns, three times each, so that a change in the machine's load
+// during the run weighs on both alike.
+//
 // Targets: frames drawn per second by the view at least the reference's divided by 1.2 (counter
 // "fps_ratio" = reference / view, at most 1.2) and the UI thread's time per drawn frame at most 1.2
 // times the reference's (counter "ui_ratio"); in the mini player the engine renders at the displayed
@@ -71,7 +74,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A looping test picture of that size, made once per run, and its address on a loopback server.
+constexpr int kClipRepeats = 8;  // of eight seconds
+
+// A looping test picture of that size, a minute long (as short as a video in the mini player gets,
+// so that its progress line moves a fraction of a pixel a frame, as it does for a real video), made
+// once per run, and its address on a loopback server. Eight seconds are encoded and repeated.
 std::string clip(int w, int h) {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / fmt::format("kelvarin-bench-view-{}", ::getpid());
@@ -80,17 +87,34 @@ std::string clip(int w, int h) {
   }();
   auto path = dir / fmt::format("clip{}x{}.mp4", w, h);
   if (!std::filesystem::exists(path)) {
-    platform::SpawnOptions opt;
-    opt.program = "ffmpeg";
-    opt.args = {"-hide_banner", "-loglevel",  "error",
-                "-nostdin",     "-y",         "-f",
-                "lavfi",        "-i",         fmt::format("testsrc=size={}x{}:rate=25", w, h),
-                "-t",           "8",          "-c:v",
-                "libx264",      "-preset",    "ultrafast",
-                "-g",           "25",         "-pix_fmt",
-                "yuv420p",      path.string()};
-    auto out = platform::run_process(opt, std::chrono::seconds(300));
-    if (!out.ok() || out->exit_code != 0) return {};
+    auto part = dir / fmt::format("part{}x{}.mp4", w, h);
+    platform::SpawnOptions encode;
+    encode.program = "ffmpeg";
+    encode.args = {"-hide_banner", "-loglevel",  "error",
+                   "-nostdin",     "-y",         "-f",
+                   "lavfi",        "-i",         fmt::format("testsrc=size={}x{}:rate=25", w, h),
+                   "-t",           "8",          "-c:v",
+                   "libx264",      "-preset",    "ultrafast",
+                   "-g",           "25",         "-pix_fmt",
+                   "yuv420p",      part.string()};
+    platform::SpawnOptions repeat;
+    repeat.program = "ffmpeg";
+    repeat.args = {"-hide_banner",
+                   "-loglevel",
+                   "error",
+                   "-nostdin",
+                   "-y",
+                   "-stream_loop",
+                   std::to_string(kClipRepeats - 1),
+                   "-i",
+                   part.string(),
+                   "-c",
+                   "copy",
+                   path.string()};
+    for (const auto& step : {encode, repeat}) {
+      auto out = platform::run_process(step, std::chrono::seconds(300));
+      if (!out.ok() || out->exit_code != 0) return {};
+    }
   }
   static test::FileServer server(dir);
   return server.url(path);
@@ -223,7 +247,7 @@ struct PlayingClip {
     services.resolve_streams = [file = file, w, h](const std::string& id) -> Result<StreamSet> {
       StreamSet set;
       set.video_id = id;
-      set.length_seconds = 8;
+      set.length_seconds = 8 * kClipRepeats;
       StreamFormat muxed;
       muxed.url = file;
       muxed.width = uint32_t(w);
@@ -299,7 +323,7 @@ BENCHMARK(BM_PlayerViewAgainstBareItem)
     ->Args({1280, 720, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(3);
 
 struct Usage {
   double cores = 0;
