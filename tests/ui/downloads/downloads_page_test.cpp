@@ -249,8 +249,10 @@ TEST_F(DownloadsView, TheButtonsAct) {
   ASSERT_TRUE(h.run_until([&] { return !list().find(ids["done"]); }));
   EXPECT_FALSE(std::filesystem::exists(platform::path_from_utf8(path)));
   EXPECT_NE(std::find(toasts().begin(), toasts().end(), std::string("Deleted from disk")), toasts().end());
-  const auto history = read_download_history(store->kv_get(kDownloadHistoryKey).value_or(""));
-  EXPECT_TRUE(history.empty()) << "the removed and deleted entries left the history too";
+  // The worker saves the history after it took the entry out of the list.
+  EXPECT_TRUE(h.run_until([&] {
+    return read_download_history(store->kv_get(kDownloadHistoryKey).value_or("")).empty();
+  })) << "the removed and deleted entries left the history too";
   // "Clear list" keeps the active ones.
   h.advance(250ms);
   h.click(h.get("dl-clear"));
