@@ -1,6 +1,6 @@
 #include "ui/kit/UiApp.h"
 
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "ui/kit/UiHttp.h"
 #include "ui/kit/UiKit.h"
 
@@ -47,12 +47,13 @@ UiApp::UiApp(int& argc, char** argv) {
   prepare_engine(*m_engine);
 }
 
-void UiApp::start_kit() {
+void UiApp::start_kit(const SettingsHolder& settings) {
   if (m_kit) return;
+  const auto current = settings.current();
   m_kit = std::make_unique<UiKit>();
-  m_kit->apply_settings(current_settings());
+  m_kit->apply_settings(current);
   m_kit->attach_engine(m_engine.get());
-  m_kit->set_language();
+  m_kit->set_language(current->app_language);
 }
 
 void UiApp::preload(const QStringList& components) {

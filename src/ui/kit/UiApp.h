@@ -4,20 +4,25 @@
 // loads its root component and runs its event loop:
 //
 //   kelvarin::ui::UiApp ui(argc, argv);
-//   ui.start_kit();
+//   ui.start_kit(services.settings());
 //   if (!ui.load_root("Main")) return 1;   // a component of the module, e.g. src/ui/app/Main.qml
 //   return ui.exec();
 //
 // Construction makes the application with the interface's font and the engine; none of it reads
 // the settings or the store, so start-up does it while the program's services are still being
-// built. start_kit() then makes the kit over the current settings (palette, rem, AppSettings) and
-// sets the interface language. Destroy it before the process ends; it must live on the main thread.
+// built. start_kit() then makes the kit over the settings the services hold (palette, rem,
+// AppSettings) and sets the interface language they name. Destroy it before the process ends; it must live on the main
+// thread.
 
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <memory>
+
+namespace kelvarin {
+class SettingsHolder;
+}
 
 class QGuiApplication;
 class QQmlApplicationEngine;
@@ -49,8 +54,9 @@ class UiApp {
   UiApp(const UiApp&) = delete;
   UiApp& operator=(const UiApp&) = delete;
 
-  // The kit over the current settings, attached to the engine, and the interface language; once.
-  void start_kit();
+  // The kit over the settings' current snapshot, attached to the engine, and the interface language
+  // they name; once.
+  void start_kit(const SettingsHolder& settings);
   // Loads these components of the module, and every type they use, into the engine without
   // creating anything, so that creating one later finds it compiled. Needs no kit.
   void preload(const QStringList& components);

@@ -288,7 +288,7 @@ int run_interface(int& argc, char** argv, const PendingServices& services, Inter
 
   app::AppServices* built = services.ready();
   if (!built) return 1;
-  ui.start_kit();  // the kit over the settings, and the interface language
+  ui.start_kit(built->settings());  // the kit over the settings, and the interface language
   perf_mark("kit init");
   auto session = InterfaceSession::start(ui.engine(), ui.kit(), *built, std::move(start),
                                          std::make_unique<app::Upkeep>(app::platform_upkeep_actions()));
