@@ -6,6 +6,7 @@
 // objects live.
 
 #include "FakeShell.h"
+#include "api/innertube/SignedIn.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/WatchSession.h"
 #include "ui/cards/CardServices.h"
@@ -33,6 +34,7 @@ struct BenchContext {
     ui.set_player_slot(&slot);
     ui.set_pip_windows(&pip);
     ui.set_home_state(&home);
+    ui.set_sign_ins(&sign_ins);
     if (store) {
       ui.set_store(store);
       cards = std::make_unique<ui::CardServices>(*store, kit);
@@ -46,6 +48,7 @@ struct BenchContext {
   ui::ScrollState scroll;
   ui::PipWindows pip;
   ui::home::HomeRunState home;
+  SignedInServices sign_ins = signed_out_services();
   ui::PlayerSlot slot{nullptr, &pip};
   std::unique_ptr<ui::CardServices> cards;
   ui::UiContext ui;

@@ -44,6 +44,7 @@ class HttpAgent;
 class ScopedToolLocator;
 class SettingsHolder;
 class ScopedSignedInServices;
+struct SignedInServices;
 class StreamResolver;
 
 namespace auth {
@@ -98,6 +99,8 @@ class AppServices {
   DownloadQueue& downloads() { return *m_downloads; }
   // The device account of the token store (kept in the store's "auth" row).
   const auth::DeviceAccount& device_account() const { return *m_device_account; }
+  // The sign-ins' functions the InnerTube jobs use (installed for them too).
+  const SignedInServices& sign_ins() const { return *m_sign_ins; }
 
  private:
   AppServices() = default;
@@ -112,6 +115,7 @@ class AppServices {
   std::optional<ScopedInstall<Store>> m_store_scope;
   std::unique_ptr<auth::ScopedAccountsContext> m_accounts_context;
   std::unique_ptr<auth::DeviceAccount> m_device_account;
+  std::unique_ptr<SignedInServices> m_sign_ins;
   std::unique_ptr<ScopedSignedInServices> m_signed_in_scope;
   std::unique_ptr<ScopedToolLocator> m_tools;
   std::unique_ptr<HistoryProgressWriter> m_progress;

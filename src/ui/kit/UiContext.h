@@ -13,13 +13,14 @@
 // needs it, never as a second, silent instance. Tests make a context of their own and set the parts
 // their objects use (test::UiHarness has one, with its kit and a watch session).
 //
-// The parts: the store, the settings, the device account (the program's AppServices own them), the
-// clock of the views' time rules, the kit (its executor and scheduler on the UI thread, toasts, the open menu,
-// the image cache), the one Player and the hover preview with the player's place in the page, the
-// cards' shared state, the pages' scroll state (with the texts opened in full), the menus' hooks, the
-// shell as the rooms below it see it (and its objects QML draws), the watch session, the update
-// flow, the interface's downloads, the picture-in-picture window and Home's state for the run. The
-// context names them only; whoever uses a part includes its header.
+// The parts: the store, the settings, the device account and the sign-ins (the program's AppServices
+// own them), the clock of the views' time rules, the kit (its executor and scheduler on the UI
+// thread, toasts, the open menu, the image cache), the one Player and the hover preview with the
+// player's place in the page, the cards' shared state, the pages' scroll state (with the texts
+// opened in full), the menus' hooks, the shell as the rooms below it see it (and its objects QML
+// draws), the watch session, the update flow, the interface's downloads, the picture-in-picture
+// window and Home's state for the run. The context names them only; whoever uses a part includes
+// its header.
 //
 // Thread safety: UI thread only.
 
@@ -36,6 +37,7 @@ class Executor;
 class SettingsHolder;
 class Store;
 struct Settings;
+struct SignedInServices;
 }  // namespace kelvarin
 
 namespace kelvarin::auth {
@@ -85,6 +87,9 @@ class UiContext {
   std::shared_ptr<const Settings> current_settings() const;
   // Whether a device account is signed in, and which.
   const auth::DeviceAccount& account() const { return required(m_account, "device account"); }
+  // The sign-ins' answers the feeds ask: whether a browser session is connected, whether a device
+  // account is signed in.
+  const SignedInServices& sign_ins() const { return required(m_sign_ins, "sign-ins"); }
   // The system clock unless a test set its own.
   const Clock& clock() const;
   UiKit& kit() const { return required(m_kit, "interface kit"); }
@@ -123,6 +128,7 @@ class UiContext {
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
   void set_account(const auth::DeviceAccount* account) { m_account = account; }
+  void set_sign_ins(const SignedInServices* sign_ins) { m_sign_ins = sign_ins; }
   void set_kit(UiKit* kit) { m_kit = kit; }
   void set_player(PlayerEntity* player) { m_player = player; }
   void set_preview(PreviewEntity* preview) { m_preview = preview; }
@@ -161,6 +167,7 @@ class UiContext {
   Store* m_store = nullptr;
   SettingsHolder* m_settings = nullptr;
   const auth::DeviceAccount* m_account = nullptr;
+  const SignedInServices* m_sign_ins = nullptr;
   UiKit* m_kit = nullptr;
   PlayerEntity* m_player = nullptr;
   PreviewEntity* m_preview = nullptr;

@@ -75,6 +75,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   ui.set_store(&services.store());
   ui.set_settings(&settings);
   ui.set_account(&services.device_account());
+  ui.set_sign_ins(&services.sign_ins());
   ui.set_kit(&kit);
   ui.set_watch(&session->m_watch);
   ui.set_menu_hooks(&session->m_menu_hooks);

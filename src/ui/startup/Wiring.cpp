@@ -121,13 +121,14 @@ home::HomeServices home_services(UiContext& ui) {
   s.worker = &thread_worker();
   s.executor = &ui.executor();
   home::HomeRunState& run = ui.home_state();
-  s.build_feed = [&store = ui.store(), &settings = ui.settings(), shown = run.shown](int64_t category) {
-    home::HomeFeedSources sources = home::home_feed_sources(store, settings);
+  s.build_feed = [&store = ui.store(), &settings = ui.settings(), &sign_ins = ui.sign_ins(),
+                  shown = run.shown](int64_t category) {
+    home::HomeFeedSources sources = home::home_feed_sources(store, settings, sign_ins);
     sources.shown = shown;
     return home::build_home_feed(category, sources);
   };
   s.next_page = [](std::string token) { return browse_feed_job(0, std::move(token)).result; };
-  s.cache = home::home_cache_store(ui.store(), run.cache_read);
+  s.cache = home::home_cache_store(ui.store(), run.cache_read, ui.sign_ins());
   s.mark = [](std::string_view label) { perf_mark(label); };
   return s;
 }

@@ -224,7 +224,7 @@ TEST_F(HomeView, TheFirstChipFollowsTheSignInTheFollowedChannelsAndTheHistory) {
   auth::ScopedAccountsContext accounts{clock, dir.path()};
   SignedInServices sign_ins;  // as the program wires them: the device sign-in's stored tokens
   sign_ins.device_signed_in = [] { return auth::device_signed_in(); };
-  ScopedSignedInServices sign_ins_scope{std::move(sign_ins)};
+  h.context().set_sign_ins(&sign_ins);
   VideoItem watched;
   watched.id = "aaaaaaaaaaa";
   watched.title = "Watched";

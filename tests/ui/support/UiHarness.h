@@ -25,6 +25,7 @@
 
 #include "FakeAccount.h"
 #include "FakeShell.h"
+#include "api/innertube/SignedIn.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/MenuHooks.h"
@@ -174,6 +175,7 @@ class UiHarness {
   std::unique_ptr<QQmlEngine> m_engine;
   SettingsHolder m_settings{default_settings()};
   FakeAccount m_account;
+  SignedInServices m_sign_ins = signed_out_services();  // the context's while no test set its own
   ui::WatchSession m_watch;
   FakeShellActions m_shell;
   ui::MenuHooks m_menu_hooks;

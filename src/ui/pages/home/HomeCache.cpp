@@ -47,15 +47,14 @@ std::string home_cache_text(const std::vector<Item>& items, std::string_view sou
   return cache.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-HomeCacheStore home_cache_store(Store& store, std::atomic<bool>& read) {
+HomeCacheStore home_cache_store(Store& store, std::atomic<bool>& read, const SignedInServices& sign_ins) {
   HomeCacheStore s;
   s.get = [&store] { return store.kv_get(kHomeCacheKey); };
   // A failed write is only logged: the next Home answer writes the row again.
   s.set = [&store](const std::string& text) { (void)report_if_failed("kv_set", store.kv_set(kHomeCacheKey, text)); };
-  s.source = [] {
-    const auto services = signed_in_services();
-    const bool web = services->browser_session_connected && services->browser_session_connected();
-    const bool account = services->device_signed_in && services->device_signed_in();
+  s.source = [&sign_ins] {
+    const bool web = sign_ins.browser_session_connected && sign_ins.browser_session_connected();
+    const bool account = sign_ins.device_signed_in && sign_ins.device_signed_in();
     return home_feed_source(web, account);
   };
   s.tried = &read;

@@ -25,7 +25,8 @@
 
 namespace kelvarin {
 class Store;
-}
+struct SignedInServices;
+}  // namespace kelvarin
 
 namespace kelvarin::ui::home {
 
@@ -52,7 +53,7 @@ struct HomeCacheStore {
 
 // The program's: the row in `store`, the sign-ins' state and the run's flag (HomeRunState's
 // `cache_read`); both must outlive it.
-HomeCacheStore home_cache_store(Store& store, std::atomic<bool>& read);
+HomeCacheStore home_cache_store(Store& store, std::atomic<bool>& read, const SignedInServices& sign_ins);
 
 // Sets the flag; when it was clear, reads and checks the row.
 std::optional<std::vector<Item>> read_home_cache(const HomeCacheStore& store);

@@ -290,16 +290,12 @@ Result<ItemPage> build_home_feed(int64_t category, const HomeFeedSources& source
   return home_feed(sources);
 }
 
-HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings) {
+HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins) {
   HomeFeedSources s;
-  s.has_web_session = [] {
-    const auto services = signed_in_services();
-    return services->browser_session_connected && services->browser_session_connected();
+  s.has_web_session = [&sign_ins] {
+    return sign_ins.browser_session_connected && sign_ins.browser_session_connected();
   };
-  s.is_signed_in = [] {
-    const auto services = signed_in_services();
-    return services->device_signed_in && services->device_signed_in();
-  };
+  s.is_signed_in = [&sign_ins] { return sign_ins.device_signed_in && sign_ins.device_signed_in(); };
   s.web_home_feed = [] { return web::web_home_feed(); };
   s.web_home_feed_continuation = [](std::string_view token) { return web::web_home_feed_continuation(token); };
   s.tv_home_feed = [] { return item_page(auth::tv_home_feed()); };

@@ -34,8 +34,8 @@ QVariantMap chip(const QString& id, std::string_view label, int64_t value, int64
 
 // The first chip's label: "All", except for a user who is signed out everywhere and follows no
 // channel, who gets "For you" with a watch history to work from and "Popular" without.
-std::string_view first_chip_label(Store& store, const SettingsHolder& settings) {
-  const auto sources = home::home_feed_sources(store, settings);
+std::string_view first_chip_label(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins) {
+  const auto sources = home::home_feed_sources(store, settings, sign_ins);
   if (sources.is_signed_in() || sources.has_web_session() || store.has_subscriptions()) return kelvarin::tr("All");
   return recommendations_ready(store, *settings.current()) ? kelvarin::tr("For you") : kelvarin::tr("Popular");
 }
@@ -95,7 +95,11 @@ HomePage::HomePage(const Route& route, UiContext& ui, home::HomeServices service
     : HomePage(route_category(route), ui, std::move(services), parent) {}
 
 HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent)
-    : PageObject("HomePage", parent), m_cards(ui.cards()), m_store(ui.store()), m_settings(ui.settings()) {
+    : PageObject("HomePage", parent),
+      m_cards(ui.cards()),
+      m_store(ui.store()),
+      m_settings(ui.settings()),
+      m_sign_ins(ui.sign_ins()) {
   // The page area's width as the shell last saw it, and the rem, so the first rows (a cached first
   // screen among them) are laid out as they stay when the view reports its width.
   if (const ShellActions* shell = ui.shell_if_any()) m_width = shell->content_width();
@@ -221,7 +225,7 @@ void HomePage::draw() {
 void HomePage::update_chips() {
   const int64_t current = m_model ? m_model->category() : home::kHomeCategory;
   QVariantList chips;
-  chips.push_back(chip("chip-all", first_chip_label(m_store, m_settings), home::kHomeCategory, current));
+  chips.push_back(chip("chip-all", first_chip_label(m_store, m_settings, m_sign_ins), home::kHomeCategory, current));
   chips.push_back(chip("chip-recent", kelvarin::tr("Recently uploaded"), home::kRecentCategory, current));
   if (!m_cards.settings()->hide_explore) {
     for (size_t n = 0; n < home::kExploreCategories.size(); ++n)

@@ -26,6 +26,7 @@
 namespace kelvarin {
 class SettingsHolder;
 class Store;
+struct SignedInServices;
 }  // namespace kelvarin
 
 namespace kelvarin::ui {
@@ -121,6 +122,7 @@ class HomePage : public PageObject {
   CardServices& m_cards;
   Store& m_store;
   const SettingsHolder& m_settings;
+  const SignedInServices& m_sign_ins;
   StoreWatch m_store_watch;
   std::unique_ptr<home::HomeModel> m_model;
   HomeRows m_rows;
