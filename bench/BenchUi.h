@@ -48,7 +48,7 @@ inline QGuiApplication& ui_app(const char* program_name) {
 // sets it, the offscreen software renderer, the application object with the program's font, then
 // the benchmarks.
 inline int run_window_benchmarks(int argc, char** argv) {
-  platform::return_large_blocks_to_system();  // as the program's start does
+  platform::set_up_allocator();  // as the program's start does
   use_offscreen_software_rendering();
   QGuiApplication app(argc, argv);
   QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));

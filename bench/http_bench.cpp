@@ -61,7 +61,7 @@ void BM_GetJsonNewAgentEachTime(benchmark::State& state) {
 }
 BENCHMARK(BM_GetJsonNewAgentEachTime)->UseRealTime();
 
-const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
+const bool kAllocatorAsInTheProgram = (platform::set_up_allocator(), true);
 
 // The bare reference: one easy handle, one body buffer and one parser, all reused.
 struct BareJsonClient {

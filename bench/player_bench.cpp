@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The allocator set up as the program's start sets it.
-const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
+const bool kAllocatorAsInTheProgram = (platform::set_up_allocator(), true);
 
 struct Media {
   bench::MediaFolder folder{"kelvarin-player-bench"};

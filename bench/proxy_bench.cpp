@@ -23,7 +23,7 @@ namespace {
 using test::TestUpstream;
 using test::UpstreamRequest;
 
-const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
+const bool kAllocatorAsInTheProgram = (platform::set_up_allocator(), true);
 
 struct Rig {
   std::string blob;

@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 using bench::make_temp_dir;
 using bench::sample_video;
 
-const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
+const bool kAllocatorAsInTheProgram = (platform::set_up_allocator(), true);
 
 constexpr int kHistory = 50'000;
 constexpr int kChannels = 500;

@@ -44,7 +44,7 @@ using bench::WaitingExecutor;
 using Clock = std::chrono::steady_clock;
 
 // The allocator set up as the program's start sets it.
-const bool kAllocatorAsInTheProgram = (platform::return_large_blocks_to_system(), true);
+const bool kAllocatorAsInTheProgram = (platform::set_up_allocator(), true);
 
 // Two vertical clips told apart by their colour, so a picture left from the Short before never
 // counts.

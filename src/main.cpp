@@ -1,13 +1,14 @@
 // Kelvarin: a desktop client for YouTube.
 //
-// Start-up, in order: large freed blocks handed back to the system; timing marks from here on
-// (KELVARIN_PERF); loopback traffic kept away from any configured proxy; the data folder. A start
-// whose link the running instance accepts ends there, once it has built the program's services (the
-// store, checked and, if need be, rebuilt, the settings and the sign-ins, clearing the cookie files
-// and sign-in browser profiles a crashed run left behind), and so does one whose running instance
-// lives but does not answer, or whose link is too long to hand over. Otherwise this process becomes
-// the primary instance and runs the interface, which has the services built on a thread of their
-// own while it makes its engine and components.
+// Start-up, in order: the allocator set up (large freed blocks handed back to the system, two heaps
+// for all threads); timing marks from here on (KELVARIN_PERF); loopback traffic kept away from any
+// configured proxy; the data folder. A start whose link the running instance accepts ends there,
+// once it has built the program's services (the store, checked and, if need be, rebuilt, the
+// settings and the sign-ins, clearing the cookie files and sign-in browser profiles a crashed run
+// left behind), and so does one whose running instance lives but does not answer, or whose link is
+// too long to hand over. Otherwise this process becomes the primary instance and runs the
+// interface, which has the services built on a thread of their own while it makes its engine and
+// components.
 #include "app/AppServices.h"
 #include "app/EarlyStart.h"
 #include "app/SingleInstance.h"
@@ -33,7 +34,7 @@ std::optional<std::string_view> environment(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace kelvarin;
-  platform::return_large_blocks_to_system();
+  platform::set_up_allocator();
   perf_mark("main");
   platform::set_environment_variable("no_proxy", std::string(app::kNoProxy));
   platform::set_environment_variable("NO_PROXY", std::string(app::kNoProxy));

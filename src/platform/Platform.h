@@ -324,16 +324,31 @@ class DataProtector {
   static bool is_protected(std::string_view stored);
 };
 
-// Makes freed blocks of 256 KiB and more go straight back to the system, for the life of the
-// process. Call once, first thing in main(). Linux (glibc): a fixed mmap threshold; otherwise the
-// allocator raises its threshold to the largest block freed so far (the engine and its decoders free
-// blocks of many megabytes), after which large buffers of short-lived connections and files are
-// carved from the heaps and stay resident as free space, so memory grows with every video played.
-// The threshold sits below a decoded thumbnail (480 × 360 × 4 bytes): thumbnails decoded on the image
-// workers and released on the interface thread when the cache lets them go would otherwise leave
-// tens of MiB of free space spread over the workers' heaps.
-// Windows: nothing to do; its heap already hands blocks this large to the system on free.
-void return_large_blocks_to_system();
+// Sets the allocator up for a long-running program of many threads, for the life of the process.
+// Call once, first thing in main(), before any other thread starts. Linux (glibc):
+// - Freed blocks of 256 KiB and more go straight back to the system: a fixed mmap threshold;
+//   otherwise the allocator raises its threshold to the largest block freed so far (the engine and
+//   its decoders free blocks of many megabytes), after which large buffers of short-lived
+//   connections and files are carved from the heaps and stay resident as free space, so memory
+//   grows with every video played. The threshold sits below a decoded thumbnail (480 × 360 × 4
+//   bytes): thumbnails decoded on the image workers and released on the interface thread when the
+//   cache lets them go would otherwise leave tens of MiB of free space spread over the workers'
+//   heaps.
+// - At most two heaps (arenas) for all threads: glibc gives a thread that allocates while the others'
+//   heaps are busy a heap of its own, up to eight per core, and each keeps the free space its
+//   thread's blocks left. With the engine's, the image workers', the connections' and the jobs'
+//   threads, the program's memory grew with every page visited by what those heaps kept.
+// Windows: nothing to do; its heap already hands blocks this large to the system on free, and its
+// threads share the process's heap.
+void set_up_allocator();
+
+// Hands the allocator's free memory back to the system: the free pages inside every heap, not only
+// those at a heap's end (which the allocator returns on its own). Worth it after the program let
+// much go at once (a page and its images released, the window minimised). Takes milliseconds on a
+// heap of hundreds of MiB and holds each heap's lock in turn: call it on a worker, never while a
+// frame waits. Linux (glibc): malloc_trim. Windows: the C runtime's heap and the process's heaps
+// compacted.
+void release_free_memory();
 
 // Names the calling thread where the system supports it (shown by debuggers and the system's
 // process tools). Linux keeps the first 15 bytes.

@@ -450,9 +450,16 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   return std::unique_ptr<Process>(new PosixProcess(std::move(mon), std::move(parent_extra), options.detached));
 }
 
-void return_large_blocks_to_system() {
+void set_up_allocator() {
 #if defined(__GLIBC__)
   ::mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  ::mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
 #endif
 }
 

@@ -6,12 +6,14 @@
 
 #include <fmt/format.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <cwctype>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kelvarin::platform {
 
@@ -392,7 +394,15 @@ Result<std::unique_ptr<Process>> spawn_process(const SpawnOptions& options, Outp
   return std::unique_ptr<Process>(std::move(proc));
 }
 
-void return_large_blocks_to_system() {}
+void set_up_allocator() {}
+
+void release_free_memory() {
+  ::_heapmin();
+  std::vector<HANDLE> heaps(64);
+  const DWORD count = ::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+  heaps.resize(std::min<size_t>(count, heaps.size()));
+  for (HANDLE heap : heaps) ::HeapCompact(heap, 0);
+}
 
 void set_current_thread_name(const char* name) {
   using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
