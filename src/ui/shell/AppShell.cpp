@@ -83,6 +83,7 @@ struct AppShell::Bridge {
     }
     void schedule_image_cache_trim() override {
       if (s.m_hooks.schedule_image_cache_trim) s.m_hooks.schedule_image_cache_trim();
+      s.m_memory_release.request();
     }
     void clear_player_slot() override {
       if (s.m_hooks.clear_player_slot) s.m_hooks.clear_player_slot();
@@ -290,7 +291,11 @@ UiContext& required_context(UiContext* ui) {
 }  // namespace
 
 AppShell::AppShell(std::string_view first_argument, Deps deps)
-    : m_deps(std::move(deps)), m_ui(required_context(m_deps.ui)), m_hooks(m_deps.hooks), m_services(m_deps.services) {
+    : m_deps(std::move(deps)),
+      m_ui(required_context(m_deps.ui)),
+      m_hooks(m_deps.hooks),
+      m_services(m_deps.services),
+      m_memory_release(m_ui.scheduler(), thread_worker()) {
   if (!m_deps.pages) {
     std::fputs("AppShell: made without its pages\n", stderr);
     std::abort();
@@ -429,6 +434,7 @@ void AppShell::window_state_changed() {
   conditions.background_play = settings()->background_play;
   conditions.pip_open = m_hooks.pip_open && m_hooks.pip_open();
   m_minimize.on_window_state(player(), states.testFlag(Qt::WindowMinimized), conditions);
+  if (states.testFlag(Qt::WindowMinimized)) m_memory_release.request();
 }
 
 bool AppShell::open_link(std::string_view text) {

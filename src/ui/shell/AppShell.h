@@ -28,6 +28,7 @@
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/SearchBox.h"
 #include "ui/app/ShellActions.h"
+#include "ui/kit/MemoryRelease.h"
 #include "ui/shell/DownloadRows.h"
 #include "ui/shell/RouteValue.h"
 #include "ui/shell/ShellKeys.h"
@@ -257,6 +258,8 @@ class AppShell final : public QObject {
   // The `Dialogs` singleton the dialog layer draws; it goes before the parts it views.
   std::unique_ptr<ShellDialogs> m_dialog_view;
   MinimizeWatcher m_minimize;
+  // After a navigation (the pages and images it lets go) and on minimising.
+  MemoryRelease m_memory_release;
   std::unique_ptr<shell::ShellViewModel> m_view_model;
 
   QPointer<QQuickWindow> m_window;
