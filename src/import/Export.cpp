@@ -6,6 +6,7 @@
 #include "model/ItemsJson.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 #include "store/History.h"
 #include "store/Store.h"
@@ -198,6 +199,10 @@ ojson backup_profile_entries(const std::vector<Profile>& profiles) {
 }
 
 Status export_backup_json(Store& store, const std::filesystem::path& path) {
+  return export_backup_json(store, settings_holder(), path);
+}
+
+Status export_backup_json(Store& store, const SettingsHolder& settings, const std::filesystem::path& path) {
   // A list that cannot be read fails the export rather than leaving a hole in the backup.
   KEL_TRY(auto subscriptions, store.list_subscriptions());
   KEL_TRY(auto history, store.history_list("", kNoLimit));
@@ -211,7 +216,7 @@ Status export_backup_json(Store& store, const std::filesystem::path& path) {
   doc["history"] = backup_history_entries(history);
   doc["playlists"] = std::move(playlist_entries);
   doc["profiles"] = backup_profile_entries(profiles);
-  doc["settings"] = settings_to_json_value(*current_settings());
+  doc["settings"] = settings_to_json_value(*settings.current());
   return write_export(path, pretty_json_text(doc));
 }
 

@@ -23,11 +23,14 @@
 
 namespace kelvarin {
 
+class SettingsHolder;
 class Store;
 
 // The full backup of the process-wide store and the current settings.
 Status export_backup_json(const std::filesystem::path& path);
 Status export_backup_json(Store& store, const std::filesystem::path& path);
+// The full backup of the given store and the settings `settings` holds now.
+Status export_backup_json(Store& store, const SettingsHolder& settings, const std::filesystem::path& path);
 
 // The subscriptions in the format the path's extension selects.
 Status export_subscriptions(const std::filesystem::path& path);

@@ -7,7 +7,9 @@
 #include "model/JsonView.h"
 #include "model/Unicode.h"
 #include "platform/Platform.h"
+#include "settings/Setters.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 #include "store/Store.h"
 
@@ -114,11 +116,11 @@ void import_own_backup(JsonView root, ImportWriter& w) {
 
 // The backup's settings replace the current ones, except the programs the application starts:
 // a backup from elsewhere must not choose what runs here.
-void restore_backup_settings(JsonView root) {
+void restore_backup_settings(JsonView root, SettingsHolder& settings) {
   JsonView value = root["settings"];
   if (!value.is_object()) return;
   Settings restored = parse_settings_lenient(value.element());
-  update_settings([&](Settings& s) {
+  update_settings(settings, [&](Settings& s) {
     restored.ytdlp_path = std::move(s.ytdlp_path);
     restored.external_player = std::move(s.external_player);
     s = std::move(restored);
@@ -176,7 +178,7 @@ Status import_json_lines(std::string_view text, ImportWriter& w) {
 
 // The text of `buffer` from `offset` on (after its byte order marks). A single object is read whole
 // and the file's bytes are released once it is parsed; an array is read one element at a time.
-Status import_json(std::string& buffer, size_t offset, ImportWriter& w) {
+Status import_json(std::string& buffer, size_t offset, ImportWriter& w, SettingsHolder& settings) {
   std::string_view text = std::string_view(buffer).substr(offset);
   const size_t start = text.find_first_not_of(" \t\r\n");
   if (start != std::string_view::npos && text[start] == '[') {
@@ -226,7 +228,7 @@ Status import_json(std::string& buffer, size_t offset, ImportWriter& w) {
         if (v["kelvarin"].present() || v["brisolet"].present()) {
           import_own_backup(v, w);
           KEL_TRY_STATUS(w.finish());
-          restore_backup_settings(v);
+          restore_backup_settings(v, settings);
           return ok_status();
         }
         if (v["subscriptions"].is_array()) {
@@ -293,7 +295,7 @@ bool is_binary(std::string_view bytes) {
 
 }  // namespace
 
-Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
+Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::string bytes) {
   if (is_binary(bytes)) return Error(std::string(kUnrecognizedFile));
   if (!is_valid_utf8(bytes)) bytes = utf8_lossy(bytes);
   ImportWriter w(store);
@@ -304,7 +306,7 @@ Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
       break;
     case ImportTextKind::Json: {
       size_t offset = bytes.size() - strip_byte_order_marks(bytes).size();
-      KEL_TRY_STATUS(import_json(bytes, offset, w));
+      KEL_TRY_STATUS(import_json(bytes, offset, w, settings));
       break;
     }
     case ImportTextKind::Csv:
@@ -315,9 +317,17 @@ Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
   return w.summary();
 }
 
-Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path) {
+Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
+  return import_bytes(store, settings_holder(), std::move(bytes));
+}
+
+Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path) {
   KEL_TRY(std::string bytes, platform::read_file(path));
-  return import_bytes(store, std::move(bytes));
+  return import_bytes(store, settings, std::move(bytes));
+}
+
+Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path) {
+  return import_file(store, settings_holder(), path);
 }
 
 Result<ImportSummary> import_file(const std::filesystem::path& path) { return import_file(store(), path); }

@@ -27,6 +27,7 @@
 
 namespace kelvarin {
 
+class SettingsHolder;
 class Store;
 class ImportWriter;
 
@@ -34,7 +35,11 @@ class ImportWriter;
 Result<ImportSummary> import_file(const std::filesystem::path& path);
 // The same into the given store.
 Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path);
-// Imports the bytes of a file (any encoding; invalid UTF-8 is replaced).
+// The same into the given store, a backup's settings into the given holder.
+Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path);
+// Imports the bytes of a file (any encoding; invalid UTF-8 is replaced); a backup's settings go to
+// `settings`, else to the process's holder.
+Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::string bytes);
 Result<ImportSummary> import_bytes(Store& store, std::string bytes);
 
 // The worker job of the data section: imports the file into the process-wide store and sends the

@@ -64,8 +64,10 @@ void DataActions::Run::step(std::shared_ptr<Run> self) {
   static const Lifetime always;
   run_on_worker(
       *worker, *executor, always.weak(),
-      [store = jobs.store, file = std::move(file)] { return import_file(*store, file); }, finished,
-      [finished](const Error& fault) { finished(Result<ImportSummary>(fault)); });
+      [store = jobs.store, settings = settings, file = std::move(file)] {
+        return import_file(*store, *settings, file);
+      },
+      finished, [finished](const Error& fault) { finished(Result<ImportSummary>(fault)); });
 }
 
 DataActions::DataActions(DataJobs jobs, Worker& worker, Executor& executor, ToastSink& toasts, SettingsHolder& settings,
@@ -135,8 +137,9 @@ void DataActions::export_to(ExportKind kind, std::filesystem::path path) {
   };
   run_on_worker(
       m_worker, m_executor, always.weak(),
-      [store = m_jobs.store, kind, path = std::move(path)] {
-        return kind == ExportKind::Backup ? export_backup_json(*store, path) : export_subscriptions(*store, path);
+      [store = m_jobs.store, &settings = m_settings, kind, path = std::move(path)] {
+        return kind == ExportKind::Backup ? export_backup_json(*store, settings, path)
+                                          : export_subscriptions(*store, path);
       },
       finished, [finished](const Error& fault) { finished(Status(fault)); });
 }
