@@ -1,10 +1,10 @@
 #pragma once
 // The interface context of a benchmark's engine: its kit, a watch session, the player's slot, the
-// picture-in-picture window, Home's run state, the pages' scroll state, menu hooks and a shell that
-// only records, and, given a store, the cards' shared state over it; the benchmark sets what else
-// its objects use (the player, the settings) on `ui` and keeps this object while the engine's
-// objects live.
+// picture-in-picture window, Home's run state, shared jobs that fail offline, the pages' scroll state, menu hooks and a
+// shell that only records, and, given a store, the cards' shared state over it; the benchmark sets what else its
+// objects use (the player, the settings) on `ui` and keeps this object while the engine's objects live.
 
+#include "../tests/support/OfflineJobs.h"
 #include "FakeShell.h"
 #include "api/innertube/SignedIn.h"
 #include "ui/app/MenuHooks.h"
@@ -35,6 +35,7 @@ struct BenchContext {
     ui.set_pip_windows(&pip);
     ui.set_home_state(&home);
     ui.set_sign_ins(&sign_ins);
+    ui.set_shared_jobs(&jobs);
     if (store) {
       ui.set_store(store);
       cards = std::make_unique<ui::CardServices>(*store, kit);
@@ -49,6 +50,7 @@ struct BenchContext {
   ui::PipWindows pip;
   ui::home::HomeRunState home;
   SignedInServices sign_ins = signed_out_services();
+  ui::SharedJobs jobs = test::offline_shared_jobs();
   ui::PlayerSlot slot{nullptr, &pip};
   std::unique_ptr<ui::CardServices> cards;
   ui::UiContext ui;

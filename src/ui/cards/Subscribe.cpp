@@ -1,11 +1,11 @@
 #include "ui/cards/Subscribe.h"
 
 #include "api/accounts/TokenStore.h"
-#include "api/accounts/TvActions.h"
 #include "i18n/I18n.h"
 #include "store/Store.h"
 #include "ui/cards/CardServices.h"
 #include "ui/kit/QtWorker.h"
+#include "ui/kit/SharedJobs.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiContext.h"
 
@@ -30,7 +30,9 @@ void toggle_subscription(UiContext& ui, std::string channel_id, bool subscribe) 
   Toasts& toasts = ui.toasts();
   run_on_worker(
       &ui.cards(), ui.executor(),
-      [id = std::move(channel_id), subscribe] { return auth::job_tv_set_subscription(id, subscribe); },
+      [set = ui.shared_jobs().set_subscription, id = std::move(channel_id), subscribe]() mutable {
+        return set(std::move(id), subscribe);
+      },
       [&toasts](const Status& status) {
         if (!status.ok()) toasts.show(std::string(tr("Couldn't update the subscription on your YouTube account")));
       });

@@ -1,8 +1,6 @@
 #include "ui/dialogs/SaveToPlaylist.h"
 
 #include "api/accounts/TokenStore.h"
-#include "api/accounts/TvActions.h"
-#include "api/accounts/TvFeeds.h"
 #include "i18n/I18n.h"
 #include "store/Store.h"
 #include "ui/dialogs/LibraryEdits.h"
@@ -53,7 +51,7 @@ void SaveToPlaylist::save_to_youtube(const std::string& playlist_id, const std::
                                      const std::string& video_id) {
   TaskContext& cx = m_cx;
   run_job(
-      cx, [playlist_id, video_id] { return auth::job_tv_add_to_playlist(playlist_id, video_id); },
+      cx, [add = cx.jobs().add_to_playlist, playlist_id, video_id] { return add(playlist_id, video_id); },
       [&cx, weak = weak_from_this(), title](Status added) {
         if (weak.expired()) return;
         cx.show_toast(added ? saved_text(title) : std::string(tr("Couldn't save to that YouTube playlist")));
@@ -77,7 +75,7 @@ void SaveToPlaylist::begin_youtube_playlists_load() {
   m_youtube_playlists.reset();
   changed();
   run_job(
-      m_cx, [] { return auth::job_tv_account_playlists(); },
+      m_cx, [list = m_cx.jobs().account_playlists] { return list(); },
       [weak = weak_from_this()](Result<std::vector<PlaylistItem>> loaded) {
         auto self = weak.lock();
         if (!self) return;

@@ -90,11 +90,12 @@ struct UpdateFlow::State : std::enable_shared_from_this<State> {
     status.set(UpdateDownloading{release, 0.0f});
     auto progress = std::make_shared<InstallerProgress>();
     auto outcome = std::make_shared<InstallerResult>();
-    cx.worker().run([asset = *release.setup_asset, folder = hooks.installer_folder, progress, outcome] {
-      auto downloaded = download_installer(asset, folder, *progress);
-      std::lock_guard lock(outcome->mutex);
-      outcome->value = std::move(downloaded);
-    });
+    cx.worker().run(
+        [download = hooks.download, asset = *release.setup_asset, folder = hooks.installer_folder, progress, outcome] {
+          auto downloaded = download(asset, folder, *progress);
+          std::lock_guard lock(outcome->mutex);
+          outcome->value = std::move(downloaded);
+        });
     poll_later(release, std::move(progress), std::move(outcome));
   }
 
@@ -135,18 +136,6 @@ struct UpdateFlow::State : std::enable_shared_from_this<State> {
     cx.show_toast(std::move(toast));
   }
 };
-
-UpdateFlow::Hooks UpdateFlow::program_hooks(const std::filesystem::path& data_dir) {
-  Hooks hooks;
-  hooks.fetch = [] { return fetch_latest_release(); };
-  hooks.launch = [](const platform::SpawnOptions& options) -> Status {
-    auto started = platform::spawn_process(options);
-    if (!started.ok()) return std::move(started).error();
-    return {};  // detached: it runs on without us
-  };
-  hooks.installer_folder = data_dir / "update";
-  return hooks;
-}
 
 UpdateFlow::UpdateFlow(TaskContext& cx, UpdateStatus& status, Store& store, Hooks hooks)
     : m_state(std::make_shared<State>(cx, status, store, std::move(hooks))) {

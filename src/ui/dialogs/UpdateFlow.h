@@ -19,6 +19,7 @@
 
 #include "core/Result.h"
 #include "downloads/Release.h"
+#include "downloads/UpdateCheck.h"
 #include "platform/Platform.h"
 #include "ui/dialogs/UpdateDialog.h"
 #include "ui/tasks/TaskContext.h"
@@ -40,6 +41,10 @@ class UpdateFlow {
     std::function<void()> quit;
     // The release list's answer: newer release, none, or the failure. Blocks; runs on the worker.
     std::function<Result<std::optional<ReleaseInfo>>()> fetch;
+    // Downloads the release's installer into the folder, checked against its digest, with its
+    // progress. Blocks; runs on the worker.
+    std::function<Result<std::filesystem::path>(const SetupAsset&, const std::filesystem::path&, InstallerProgress&)>
+        download;
     // Starts the installer; the process is let go without waiting.
     std::function<Status(const platform::SpawnOptions&)> launch;
     // Where the installer is downloaded (the data folder's "update").
@@ -47,10 +52,6 @@ class UpdateFlow {
     // The "check_updates" setting as it is now; unset: no start-up check.
     std::function<bool()> check_updates;
   };
-  // The program's hooks over the data folder: the release list of the program's repository, the
-  // platform's start of a program; open_dialog, quit and check_updates stay the caller's.
-  static Hooks program_hooks(const std::filesystem::path& data_dir);
-
   static constexpr std::chrono::milliseconds kStartupDelay{6000};
   static constexpr std::chrono::milliseconds kPollInterval{250};
 

@@ -19,8 +19,8 @@
 // player's place in the page, the cards' shared state, the pages' scroll state (with the texts
 // opened in full), the menus' hooks, the shell as the rooms below it see it (and its objects QML
 // draws), the watch session, the update flow, the interface's downloads, the picture-in-picture
-// window and Home's state for the run. The context names them only; whoever uses a part includes
-// its header.
+// window, Home's state for the run and the outside work several rooms share. The context names them only; whoever uses
+// a part includes its header.
 //
 // Thread safety: UI thread only.
 
@@ -67,6 +67,7 @@ class UiKit;
 class UpdateFlow;
 class WatchSession;
 struct MenuHooks;
+struct SharedJobs;
 namespace downloads {
 class DownloadsUi;
 }
@@ -124,6 +125,9 @@ class UiContext {
   // What Home keeps for the run: the ids its last mix showed first, whether the stored first screen
   // was read.
   home::HomeRunState& home_state() const { return required(m_home_state, "Home run state"); }
+  // The outside work several rooms share: the device account's actions, the sign-ins, address and
+  // suggestion look-ups (ui/kit/SharedJobs.h).
+  const SharedJobs& shared_jobs() const { return required(m_shared_jobs, "shared jobs"); }
 
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
@@ -146,6 +150,7 @@ class UiContext {
   void set_updates(UpdateFlow* updates) { m_updates = updates; }
   void set_pip_windows(PipWindows* windows) { m_pip_windows = windows; }
   void set_home_state(home::HomeRunState* state) { m_home_state = state; }
+  void set_shared_jobs(const SharedJobs* jobs) { m_shared_jobs = jobs; }
 
   // Makes this the context of the objects `engine` makes, until it is destroyed (the engine's
   // previous context then comes back); it must outlive what the engine makes meanwhile.
@@ -185,6 +190,7 @@ class UiContext {
   UpdateFlow* m_updates = nullptr;
   PipWindows* m_pip_windows = nullptr;
   home::HomeRunState* m_home_state = nullptr;
+  const SharedJobs* m_shared_jobs = nullptr;
   QPointer<QQmlEngine> m_engine;
   UiContext* m_previous = nullptr;  // the engine's context before this one
 };

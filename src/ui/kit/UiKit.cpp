@@ -58,8 +58,6 @@ void UiKit::follow_settings(SettingsHolder& settings) {
   apply_settings(settings.current());
 }
 
-void UiKit::set_language() { set_language(current_language()); }
-
 void UiKit::set_language(AppLanguage language) {
   m_lang->set_language(language);
   const QString code = m_lang->code();

@@ -76,9 +76,8 @@ class UiKit {
   void set_system_dark(std::optional<bool> dark) { m_system_dark = dark; }
   std::optional<bool> system_dark() const { return m_system_dark; }
 
-  // The toolkit half of set_language: the interface language (of the current settings) becomes the
-  // default locale and every attached engine's ui language, and all texts are looked up again.
-  void set_language();
+  // The toolkit half of set_language: the interface language becomes the default locale and every
+  // attached engine's ui language, and all texts are looked up again.
   void set_language(AppLanguage language);
 
   // Engines that follow the language and whose images load through the kit's cache (UiApp and the

@@ -1,6 +1,6 @@
 #include "ui/player/PlayerViewModel.h"
 
-#include "api/web/WebSession.h"
+#include "api/innertube/SignedIn.h"
 #include "core/Endpoints.h"
 #include "core/Perf.h"
 #include "i18n/I18n.h"
@@ -49,6 +49,7 @@ void PlayerViewModel::classBegin() {
   m_session = &ui.watch();
   m_shell = &ui.shell();
   m_settings = &ui.settings();
+  m_sign_ins = &ui.sign_ins();
   m_scheduler = &ui.scheduler();
   m_open_menu = &ui.menu();
   m_toasts = &ui.toasts();
@@ -163,7 +164,7 @@ QString PlayerViewModel::error_message() const {
   const auto& p = e->player();
   const std::optional<std::string>& text = p.error() ? p.error() : p.engine_error();
   if (!text) return {};
-  return qs(view::playback_error_message(*text, web::web_session_connected()));
+  return qs(view::playback_error_message(*text, m_sign_ins->browser_session_connected()));
 }
 
 bool PlayerViewModel::has_current() const {

@@ -33,7 +33,8 @@
 
 namespace kelvarin {
 class SettingsHolder;
-}
+struct SignedInServices;
+}  // namespace kelvarin
 
 namespace kelvarin::ui {
 
@@ -196,6 +197,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   WatchSession* m_session = nullptr;
   ShellActions* m_shell = nullptr;
   SettingsHolder* m_settings = nullptr;
+  const SignedInServices* m_sign_ins = nullptr;
   Scheduler* m_scheduler = nullptr;
   OpenMenu* m_open_menu = nullptr;
   Toasts* m_toasts = nullptr;

@@ -346,7 +346,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
 
   if (m_deps.tasks) {
     m_device_sign_in = DeviceSignIn::create(*m_deps.tasks, account_parts(m_ui), *m_port, m_dialogs);
-    m_browser_sign_in = BrowserSignIn::create(*m_deps.tasks, m_dialogs);
+    m_browser_sign_in = BrowserSignIn::create(*m_deps.tasks, m_dialogs, m_deps.tasks->jobs().browser_sign_in);
     m_save_to_playlist = SaveToPlaylist::create(*m_deps.tasks, m_dialogs, m_ui.store(), m_ui.account());
     m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_ui.store(), m_port);
     m_dialog_view = std::make_unique<ShellDialogs>(

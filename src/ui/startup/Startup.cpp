@@ -82,6 +82,8 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   ui.set_scroll_state(&session->m_scroll_state);
   ui.set_pip_windows(&session->m_pip_windows);
   ui.set_home_state(&session->m_home_state);
+  session->m_shared_jobs = program_shared_jobs();
+  ui.set_shared_jobs(&session->m_shared_jobs);
   session->m_player_slot = std::make_unique<PlayerSlot>(nullptr, &session->m_pip_windows);
   ui.set_player_slot(session->m_player_slot.get());
   session->m_cards = std::make_unique<CardServices>(services.store(), kit);
@@ -105,7 +107,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
 
   // The root view's state, then the window with the root view inside.
   session->m_tasks =
-      std::make_unique<AppTaskContext>(kit, thread_worker(), services.clock(),
+      std::make_unique<AppTaskContext>(kit, thread_worker(), services.clock(), session->m_shared_jobs,
                                        AppTaskContext::Hooks{[self] { self->redraw_all_windows(); },
                                                              [self](ProgressMap map) {
                                                                self->m_progress->replace_all(std::move(map));
@@ -138,7 +140,7 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
   // The update flow, before the shell whose dialogs show its state; its check (6 s from now when
   // the setting asks for it) opens its dialog in the shell.
-  UpdateFlow::Hooks updates = UpdateFlow::program_hooks(services.data_dir());
+  UpdateFlow::Hooks updates = program_update_hooks(services.data_dir());
   updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
   updates.quit = [self] { self->m_quit(); };
   updates.check_updates = [&ui] { return ui.current_settings()->check_updates; };

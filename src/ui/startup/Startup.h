@@ -20,6 +20,7 @@
 #include "ui/app/PageObject.h"
 #include "ui/app/WatchSession.h"
 #include "ui/kit/Changes.h"
+#include "ui/kit/SharedJobs.h"
 #include "ui/kit/UiContext.h"
 #include "ui/pages/home/HomeRunState.h"
 #include "ui/player/PipWindow.h"
@@ -125,6 +126,7 @@ class InterfaceSession final : public QObject {
   WatchSession m_watch;
   PipWindows m_pip_windows;
   home::HomeRunState m_home_state;
+  SharedJobs m_shared_jobs;
   MenuHooks m_menu_hooks;
   ScrollState m_scroll_state;
   UiContext m_context;

@@ -1,11 +1,18 @@
 #include "ui/startup/Wiring.h"
 
+#include "api/accounts/AccountSync.h"
+#include "api/accounts/DeviceCode.h"
 #include "api/accounts/TokenStore.h"
 #include "api/accounts/TvActions.h"
 #include "api/accounts/TvFeeds.h"
+#include "api/innertube/Browse.h"
+#include "api/innertube/ChannelFeed.h"
 #include "api/innertube/Jobs.h"
+#include "api/innertube/SignedIn.h"
 #include "api/services/ServiceJobs.h"
 #include "api/streams/StreamResolver.h"
+#include "api/web/SessionCheck.h"
+#include "api/web/SignedRequests.h"
 #include "api/web/WebSession.h"
 #include "app/AppServices.h"
 #include "app/DownloadsWiring.h"
@@ -13,8 +20,10 @@
 #include "downloads/ExternalPlayer.h"
 #include "downloads/ToolFetch.h"
 #include "downloads/ToolLocation.h"
+#include "downloads/UpdateCheck.h"
 #include "platform/Platform.h"
 #include "player/mpv/MpvLibrary.h"
+#include "recommend/Recommend.h"
 #include "settings/Setters.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
@@ -27,8 +36,10 @@
 #include "ui/dialogs/UpdateDialog.h"
 #include "ui/dialogs/UpdateFlow.h"
 #include "ui/kit/CardJobs.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/OpenMenu.h"
+#include "ui/kit/SharedJobs.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiContext.h"
 #include "ui/kit/UiKit.h"
@@ -60,6 +71,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace kelvarin::ui {
 
@@ -78,6 +90,44 @@ player::PreviewServices preview_services(UiContext& ui) {
   });
   s.prefetch = [&prefetch = ui.kit().hover_prefetch()](const std::string& id) { prefetch.hovered(id); };
   return s;
+}
+
+SharedJobs program_shared_jobs() {
+  SharedJobs j;
+  j.request_device_code = [] { return auth::job_request_device_code(); };
+  j.poll_device_token = [](auth::DeviceCode code) { return auth::job_poll_device_token(std::move(code)); };
+  j.sync_subscriptions = [] { return auth::job_tv_sync_subscriptions(); };
+  j.sync_history = [] { return auth::job_tv_sync_history(); };
+  j.set_subscription = [](std::string id, bool follow) { return auth::job_tv_set_subscription(std::move(id), follow); };
+  j.add_to_playlist = [](std::string playlist_id, std::string video_id) {
+    return auth::job_tv_add_to_playlist(std::move(playlist_id), std::move(video_id));
+  };
+  j.account_playlists = [] { return auth::job_tv_account_playlists(); };
+  j.browser_sign_in.find_browser = [] { return web::find_browser(); };
+  j.browser_sign_in.sign_in = [](std::shared_ptr<std::atomic<bool>> cancel) {
+    return web::job_browser_sign_in(std::move(cancel));
+  };
+  j.browser_sign_in.import_cookies = [](std::filesystem::path file) {
+    return web::job_import_cookies(std::move(file));
+  };
+  j.resolve_url = [](std::string address) { return resolve_url_job(std::move(address)); };
+  j.suggestions = [](std::string text) { return suggestions_job(std::move(text)); };
+  return j;
+}
+
+UpdateFlow::Hooks program_update_hooks(const std::filesystem::path& data_dir) {
+  UpdateFlow::Hooks hooks;
+  hooks.fetch = [] { return fetch_latest_release(); };
+  hooks.download = [](const SetupAsset& asset, const std::filesystem::path& folder, InstallerProgress& progress) {
+    return download_installer(asset, folder, progress);
+  };
+  hooks.launch = [](const platform::SpawnOptions& options) -> Status {
+    auto started = platform::spawn_process(options);
+    if (!started.ok()) return std::move(started).error();
+    return {};  // detached: it runs on without us
+  };
+  hooks.installer_folder = data_dir / "update";
+  return hooks;
 }
 
 ShellServices shell_services(app::AppServices& services) {
@@ -116,6 +166,52 @@ watch::WatchJobs watch_jobs(UiContext& ui) {
   return j;
 }
 
+namespace {
+
+ItemPage video_page(auth::VideoPage page) {
+  ItemPage out;
+  out.items.reserve(page.videos.size());
+  for (auto& v : page.videos) out.items.emplace_back(std::move(v));
+  out.continuation = std::move(page.continuation);
+  return out;
+}
+
+Result<ItemPage> item_page(Result<auth::VideoPage> page) {
+  if (!page) return page.error();
+  return video_page(std::move(page).value());
+}
+
+}  // namespace
+
+home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings,
+                                        const SignedInServices& sign_ins) {
+  home::HomeFeedSources s;
+  s.has_web_session = [&sign_ins] {
+    return sign_ins.browser_session_connected && sign_ins.browser_session_connected();
+  };
+  s.is_signed_in = [&sign_ins] { return sign_ins.device_signed_in && sign_ins.device_signed_in(); };
+  s.web_home_feed = [] { return web::web_home_feed(); };
+  s.web_home_feed_continuation = [](std::string_view token) { return web::web_home_feed_continuation(token); };
+  s.tv_home_feed = [] { return item_page(auth::tv_home_feed()); };
+  s.tv_subscriptions_feed = [] { return item_page(auth::tv_subscriptions_feed()); };
+  s.tv_browse_continuation = [](std::string_view token) { return item_page(auth::tv_browse_continuation(token)); };
+  s.recommendations_ready = [&store, &settings] { return recommendations_ready(store, *settings.current()); };
+  s.build_recommendations = [] { return kelvarin::build_recommendations(); };
+  s.has_subscriptions = [&store] { return store.has_subscriptions(); };
+  s.load_cached_feed = [&store] {
+    return list_or_report("load_cached_feed", kelvarin::load_cached_feed(store, std::nullopt));
+  };
+  s.refresh_channel_feeds = [&store, &settings] {
+    auto progress = std::make_shared<FeedRefreshProgress>();
+    Result<FeedRefreshResult> result = refresh_subscription_feed(store, std::nullopt, progress, channel_uploads_fetch(),
+                                                                 feed_flags_of(*settings.current()));
+    return result ? std::move(result->items) : std::vector<VideoItem>{};
+  };
+  s.browse_items = [](std::string_view id) { return kelvarin::browse_items(id); };
+  s.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+  return s;
+}
+
 home::HomeServices home_services(UiContext& ui) {
   home::HomeServices s;
   s.worker = &thread_worker();
@@ -123,7 +219,7 @@ home::HomeServices home_services(UiContext& ui) {
   home::HomeRunState& run = ui.home_state();
   s.build_feed = [&store = ui.store(), &settings = ui.settings(), &sign_ins = ui.sign_ins(),
                   shown = run.shown](int64_t category) {
-    home::HomeFeedSources sources = home::home_feed_sources(store, settings, sign_ins);
+    home::HomeFeedSources sources = home_feed_sources(store, settings, sign_ins);
     sources.shown = shown;
     return home::build_home_feed(category, sources);
   };
@@ -251,6 +347,8 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   // settings' change notifications, as every other change does: nothing to add here.
   d.fetch_ytdlp = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ytdlp); };
   d.fetch_ffmpeg = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ffmpeg); };
+  d.ytdlp_fetch_progress = [] { return ytdlp_fetch_progress().load(); };
+  d.ffmpeg_fetch_progress = [] { return ffmpeg_fetch_progress().load(); };
   // A fetch that ended, whatever its outcome, sends the page to look for the tools again.
   j.watch_tool_fetches = [&ui](std::function<void()> ended) {
     return ui.downloads().starter().observe([ended = std::move(ended)](const ToolFetchChange& change) {
@@ -270,6 +368,7 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
     return sponsorblock_user_job(std::move(server), std::move(user_id));
   };
   j.update_ytdlp = [] { return run_ytdlp_update(); };
+  j.clear_stream_cache = [] { kelvarin::clear_stream_cache(); };
   j.player_engine = [] { return static_cast<bool>(player::mpv_library()); };
   j.copy_text = [](const std::string& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard())

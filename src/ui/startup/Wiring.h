@@ -16,7 +16,9 @@
 
 #include "player/controller/Player.h"
 #include "player/preview/Preview.h"
+#include "ui/dialogs/UpdateFlow.h"
 #include "ui/pages/channel/ChannelModel.h"
+#include "ui/pages/home/HomeFeed.h"
 #include "ui/pages/home/HomeModel.h"
 #include "ui/pages/library/LibraryServices.h"
 #include "ui/pages/search/SearchModel.h"
@@ -41,6 +43,7 @@ class WatchProgressMap;
 namespace kelvarin::ui {
 
 struct MenuHooks;
+struct SharedJobs;
 class PageFactory;
 namespace downloads {
 class DownloadsUi;
@@ -57,8 +60,23 @@ player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::Wa
 // prefetches the video's streams through the kit's hover prefetch.
 player::PreviewServices preview_services(UiContext& ui);
 
+// The outside work several rooms share, over the program's sign-ins, token store and InnerTube
+// client.
+SharedJobs program_shared_jobs();
+
+// The update flow's hooks over the data folder: the release list of the program's repository, the
+// installer's download into the folder's "update", the platform's start of a program; open_dialog,
+// quit and check_updates stay the caller's.
+UpdateFlow::Hooks program_update_hooks(const std::filesystem::path& data_dir);
+
 // The store, settings and account calls of the shell.
 ShellServices shell_services(app::AppServices& services);
+
+// The Home feed's sources in the program: the sign-ins, the web and TV feeds, the recommendations,
+// the followed channels of `store` with their cached feed and its refresh (by the feed settings of
+// `settings`), the anonymous browse, a plain sleep and the system clock. All three must outlive the
+// sources. The caller sets `shown`.
+home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins);
 
 // The pages' outside work.
 watch::WatchJobs watch_jobs(UiContext& ui);

@@ -1,8 +1,6 @@
 #include "ui/tasks/AccountTasks.h"
 
-#include "api/accounts/AccountSync.h"
 #include "api/accounts/TokenStore.h"
-#include "api/innertube/Jobs.h"
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
@@ -35,7 +33,7 @@ void start_account_tasks(TaskContext& cx, const AccountParts& parts) {
 
 void subscription_sync_task(TaskContext& cx, Store& store) {
   run_job(
-      cx, [] { return auth::job_tv_sync_subscriptions(); },
+      cx, [sync = cx.jobs().sync_subscriptions] { return sync(); },
       [&cx, &store](Result<uint64_t> added) {
         // A failure leaves the date alone, so the next start tries again; nothing is shown.
         if (!added) return;
@@ -45,7 +43,7 @@ void subscription_sync_task(TaskContext& cx, Store& store) {
 
 void import_account_subscriptions_task(TaskContext& cx) {
   run_job(
-      cx, [] { return auth::job_tv_sync_subscriptions(); },
+      cx, [sync = cx.jobs().sync_subscriptions] { return sync(); },
       [&cx](Result<uint64_t> added) {
         if (!added) {
           cx.show_toast(full_error_text(cx, added.error()));
@@ -59,7 +57,8 @@ void import_account_subscriptions_task(TaskContext& cx) {
 
 void open_my_channel_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::string address) {
   run_job(
-      cx, [address = std::move(address)] { return resolve_url_job(address); },
+      cx,
+      [resolve = cx.jobs().resolve_url, address = std::move(address)]() mutable { return resolve(std::move(address)); },
       [&cx, shell = std::move(shell)](Result<ResolvedUrl> target) {
         if (target && target->kind == ResolvedUrl::Kind::Channel) {
           if (auto s = shell.lock()) s->navigate_to(route::Channel{target->id});
@@ -73,9 +72,9 @@ void reload_watch_progress(TaskContext& cx, const AccountParts& parts) {
   if (!parts.account.signed_in() || !parts.settings.current()->history_enabled) return;
   run_job(
       cx,
-      [&store = parts.store]() -> Result<ProgressMap> {
+      [&store = parts.store, sync = cx.jobs().sync_history]() -> Result<ProgressMap> {
         // The search step's outcome never fails the task; the history step's does.
-        auto history = auth::job_tv_sync_history();
+        auto history = sync();
         if (!history) return std::move(history).error();
         return list_or_report("load_progress_map", store.load_progress_map());
       },

@@ -18,10 +18,11 @@ class AppTaskContext::KitTimer final : public Timer {
   UiKit& m_kit;
 };
 
-AppTaskContext::AppTaskContext(UiKit& kit, Worker& worker, const Clock& clock, Hooks hooks)
+AppTaskContext::AppTaskContext(UiKit& kit, Worker& worker, const Clock& clock, const SharedJobs& jobs, Hooks hooks)
     : m_kit(kit),
       m_worker(worker),
       m_clock(clock),
+      m_jobs(jobs),
       m_hooks(std::move(hooks)),
       m_timer(std::make_unique<KitTimer>(kit)) {}
 AppTaskContext::~AppTaskContext() = default;

@@ -1,12 +1,12 @@
 #pragma once
 // The program's task context: jobs on the worker it is given (the program's is the process's thread
 // worker), results and timers on the UI thread through the interface kit's executor and scheduler,
-// the clock it is given, toasts in the kit's toast list, links and error texts by the kit's rules. The two
-// application-wide effects that belong to other parts of the program (redrawing every window, installing new resume
-// positions) are handed in by whoever owns them.
+// the clock and the shared jobs it is given, toasts in the kit's toast list, links and error texts by the kit's rules.
+// The two application-wide effects that belong to other parts of the program (redrawing every window, installing new
+// resume positions) are handed in by whoever owns them.
 //
-// Thread safety: UI thread only; make it over the kit and let it (and the worker and clock it is
-// given) outlive every ShellDialogs.
+// Thread safety: UI thread only; make it over the kit and let it (and the worker, clock and jobs it
+// is given) outlive every ShellDialogs.
 
 #include "ui/tasks/TaskContext.h"
 
@@ -23,13 +23,14 @@ class AppTaskContext final : public TaskContext {
     std::function<void(ProgressMap)> replace_watch_progress;
     std::function<void(ProgressMap)> add_watch_progress;
   };
-  AppTaskContext(UiKit& kit, Worker& worker, const Clock& clock, Hooks hooks);
+  AppTaskContext(UiKit& kit, Worker& worker, const Clock& clock, const SharedJobs& jobs, Hooks hooks);
   ~AppTaskContext() override;
 
   Worker& worker() override;
   Executor& ui() override;
   Timer& timer() override;
   const Clock& clock() override;
+  const SharedJobs& jobs() override { return m_jobs; }
 
   void show_toast(std::string message) override;
   bool open_external_url(std::string_view url) override;
@@ -44,6 +45,7 @@ class AppTaskContext final : public TaskContext {
   UiKit& m_kit;
   Worker& m_worker;
   const Clock& m_clock;
+  const SharedJobs& m_jobs;
   Hooks m_hooks;
   std::unique_ptr<KitTimer> m_timer;
 };

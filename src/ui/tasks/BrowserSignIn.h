@@ -11,8 +11,6 @@
 //
 // Thread safety: UI thread only; the cancel flag is also read by the worker that drives the browser.
 
-#include "api/web/BrowserSignIn.h"
-#include "api/web/SessionCheck.h"
 #include "ui/app/DialogHost.h"
 #include "ui/tasks/TaskContext.h"
 
@@ -28,15 +26,9 @@ namespace kelvarin::ui {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
-struct BrowserSignInJobs {
-  std::function<std::optional<web::BrowserCandidate>()> find_browser = [] { return web::find_browser(); };
-  std::function<Result<std::string>(CancelFlag)> sign_in = web::job_browser_sign_in;
-  std::function<Result<std::string>(std::filesystem::path)> import_cookies = web::job_import_cookies;
-};
-
 class BrowserSignIn : public std::enable_shared_from_this<BrowserSignIn> {
  public:
-  static std::shared_ptr<BrowserSignIn> create(TaskContext& cx, DialogHost& dialogs, BrowserSignInJobs jobs = {});
+  static std::shared_ptr<BrowserSignIn> create(TaskContext& cx, DialogHost& dialogs, BrowserSignInJobs jobs);
 
   enum class View { Waiting, Failed };
   View view() const { return m_error ? View::Failed : View::Waiting; }

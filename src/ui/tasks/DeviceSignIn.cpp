@@ -1,6 +1,5 @@
 #include "ui/tasks/DeviceSignIn.h"
 
-#include "api/accounts/AccountSync.h"
 #include "i18n/I18n.h"
 #include "ui/tasks/AccountTasks.h"
 
@@ -98,27 +97,28 @@ void DeviceSignIn::changed() {
 }
 
 void DeviceSignIn::request_code(std::shared_ptr<Attempt> attempt) {
-  run_job(*attempt->cx, [] { return auth::job_request_device_code(); },
-                [attempt](Result<auth::DeviceCode> code) mutable {
-                  TaskContext& cx = *attempt->cx;
-                  auto flow = attempt->flow.lock();
-                  if (!code) {
-                    if (flow) flow->set_error(attempt->generation, full_error_text(cx, code.error()));
-                    return;
-                  }
-                  attempt->code = std::move(code).value();
-                  const auto now = cx.clock().steady_now();
-                  const auto room = std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::steady_clock::time_point::max() - now);
-                  if (attempt->code.expires_in <= static_cast<uint64_t>(room.count()))
-                    attempt->deadline = now + std::chrono::seconds(attempt->code.expires_in);
-                  attempt->interval = std::max(attempt->code.interval, kMinInterval);
-                  if (flow && flow->m_generation == attempt->generation) {
-                    flow->m_code = attempt->code;
-                    flow->changed();
-                  }
-                  wait_and_poll(std::move(attempt));
-                });
+  run_job(
+      *attempt->cx, [request = attempt->cx->jobs().request_device_code] { return request(); },
+      [attempt](Result<auth::DeviceCode> code) mutable {
+        TaskContext& cx = *attempt->cx;
+        auto flow = attempt->flow.lock();
+        if (!code) {
+          if (flow) flow->set_error(attempt->generation, full_error_text(cx, code.error()));
+          return;
+        }
+        attempt->code = std::move(code).value();
+        const auto now = cx.clock().steady_now();
+        const auto room =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::time_point::max() - now);
+        if (attempt->code.expires_in <= static_cast<uint64_t>(room.count()))
+          attempt->deadline = now + std::chrono::seconds(attempt->code.expires_in);
+        attempt->interval = std::max(attempt->code.interval, kMinInterval);
+        if (flow && flow->m_generation == attempt->generation) {
+          flow->m_code = attempt->code;
+          flow->changed();
+        }
+        wait_and_poll(std::move(attempt));
+      });
 }
 
 void DeviceSignIn::wait_and_poll(std::shared_ptr<Attempt> attempt) {
@@ -135,30 +135,31 @@ void DeviceSignIn::wait_and_poll(std::shared_ptr<Attempt> attempt) {
 }
 
 void DeviceSignIn::poll(std::shared_ptr<Attempt> attempt) {
-  run_job(*attempt->cx, [code = attempt->code] { return auth::job_poll_device_token(code); },
-                [attempt](Result<auth::PollOutcome> outcome) mutable {
-                  if (!outcome) {
-                    // The endpoint's own refusals end the attempt; a request that failed on the
-                    // way (its causes may say "failed") is tried again.
-                    ++attempt->errors_in_a_row;
-                    if (ends_attempt(outcome.error().message()) || attempt->errors_in_a_row >= kMaxErrorsInARow) {
-                      if (auto flow = attempt->flow.lock())
-                        flow->set_error(attempt->generation, full_error_text(*attempt->cx, outcome.error()));
-                      return;
-                    }
-                    wait_and_poll(std::move(attempt));
-                    return;
-                  }
-                  if (std::holds_alternative<auth::PollPending>(*outcome)) {
-                    attempt->errors_in_a_row = 0;
-                  } else if (std::holds_alternative<auth::PollSlowDown>(*outcome)) {
-                    attempt->interval += kSlowDownStep;
-                  } else {
-                    succeed(std::move(attempt), std::get<auth::PollDone>(*outcome).account);
-                    return;
-                  }
-                  wait_and_poll(std::move(attempt));
-                });
+  run_job(
+      *attempt->cx, [poll = attempt->cx->jobs().poll_device_token, code = attempt->code] { return poll(code); },
+      [attempt](Result<auth::PollOutcome> outcome) mutable {
+        if (!outcome) {
+          // The endpoint's own refusals end the attempt; a request that failed on the
+          // way (its causes may say "failed") is tried again.
+          ++attempt->errors_in_a_row;
+          if (ends_attempt(outcome.error().message()) || attempt->errors_in_a_row >= kMaxErrorsInARow) {
+            if (auto flow = attempt->flow.lock())
+              flow->set_error(attempt->generation, full_error_text(*attempt->cx, outcome.error()));
+            return;
+          }
+          wait_and_poll(std::move(attempt));
+          return;
+        }
+        if (std::holds_alternative<auth::PollPending>(*outcome)) {
+          attempt->errors_in_a_row = 0;
+        } else if (std::holds_alternative<auth::PollSlowDown>(*outcome)) {
+          attempt->interval += kSlowDownStep;
+        } else {
+          succeed(std::move(attempt), std::get<auth::PollDone>(*outcome).account);
+          return;
+        }
+        wait_and_poll(std::move(attempt));
+      });
 }
 
 void DeviceSignIn::succeed(std::shared_ptr<Attempt> attempt, const auth::Account& account) {
@@ -172,14 +173,15 @@ void DeviceSignIn::succeed(std::shared_ptr<Attempt> attempt, const auth::Account
     flow->changed();
   }
   reload_watch_progress(cx, *attempt->account);
-  run_job(cx, [] { return auth::job_tv_sync_subscriptions(); },
-                [attempt](Result<uint64_t> added) {
-                  auto flow = attempt->flow.lock();
-                  if (!flow || !added || *added == 0) return;
-                  attempt->cx->show_toast(tr_fmt("Added {0} subscriptions from your account", *added));
-                  flow->m_shell.mark_account_pages_stale();
-                  flow->changed();
-                });
+  run_job(
+      cx, [sync = cx.jobs().sync_subscriptions] { return sync(); },
+      [attempt](Result<uint64_t> added) {
+        auto flow = attempt->flow.lock();
+        if (!flow || !added || *added == 0) return;
+        attempt->cx->show_toast(tr_fmt("Added {0} subscriptions from your account", *added));
+        flow->m_shell.mark_account_pages_stale();
+        flow->changed();
+      });
 }
 
 }  // namespace kelvarin::ui

@@ -3,7 +3,8 @@
 // their rules are plain C++ that tests drive with fakes and virtual time:
 //
 // - TaskContext: the application-wide services (the worker, the UI thread's executor and timer, the
-//   clock, toasts, links, the friendly error text, the all-windows refresh, the resume positions).
+//   clock, toasts, links, the friendly error text, the all-windows refresh, the resume positions)
+//   and the outside work the tasks run (the shared jobs).
 //   It outlives every shell, so a task whose shell has gone still finishes the steps that need no
 //   shell.
 // - ShellPort: what the tasks change in one shell (navigation, its search box, its account pages).
@@ -18,6 +19,7 @@
 #include "core/Worker.h"
 #include "store/Records.h"
 #include "ui/app/Route.h"
+#include "ui/kit/SharedJobs.h"
 
 #include <functional>
 #include <memory>
@@ -37,6 +39,8 @@ class TaskContext {
   virtual Executor& ui() = 0;
   virtual Timer& timer() = 0;
   virtual const Clock& clock() = 0;
+  // The account's actions, the sign-ins and the look-ups the tasks run on the worker.
+  virtual const SharedJobs& jobs() = 0;
 
   // A toast without an action.
   virtual void show_toast(std::string message) = 0;

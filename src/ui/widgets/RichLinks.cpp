@@ -1,10 +1,10 @@
 #include "ui/widgets/RichLinks.h"
 
-#include "api/innertube/Jobs.h"
 #include "core/Overloaded.h"
 #include "ui/app/ShellActions.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtWorker.h"
+#include "ui/kit/SharedJobs.h"
 #include "ui/kit/UiContext.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/widgets/PageScroller.h"
@@ -15,7 +15,10 @@ namespace kelvarin::ui {
 
 void open_handle_task(UiContext& ui, QObject* view, std::string address) {
   run_on_worker(
-      view, ui.executor(), [address = std::move(address)] { return resolve_url_job(address); },
+      view, ui.executor(),
+      [resolve = ui.shared_jobs().resolve_url, address = std::move(address)]() mutable {
+        return resolve(std::move(address));
+      },
       [&ui](const Result<ResolvedUrl>& result) {
         if (result && result->kind == ResolvedUrl::Kind::Channel) ui.shell().navigate_to(route::Channel{result->id});
       });

@@ -31,7 +31,8 @@ struct ShellFixture {
   explicit ShellFixture(std::string_view argument = "", bool app_tasks = false) {
     TaskContext* tasks = nullptr;
     if (app_tasks) {
-      tasks = &own_tasks.emplace(h.kit(), thread_worker(), h.clock(), AppTaskContext::Hooks{});
+      tasks =
+          &own_tasks.emplace(h.kit(), thread_worker(), h.clock(), h.context().shared_jobs(), AppTaskContext::Hooks{});
       // The shell's dialogs show the update flow's state.
       h.context().set_updates(&updates.emplace(*tasks, update_status, *db, UpdateFlow::Hooks{}));
     }

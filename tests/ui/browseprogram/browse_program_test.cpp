@@ -17,6 +17,7 @@
 #include "ui/pages/home/HomeFeed.h"
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/search/SearchPage.h"
+#include "ui/startup/Wiring.h"
 
 #include <QTest>
 
@@ -157,7 +158,7 @@ class HomeFirstScreen : public BrowseProgram {
   // three columns) and moved every card to the real columns a moment later.
   void stays_put(int width, const std::string& name) {
     // A stored first screen of the recorded feed, and the window's bounds of the last run.
-    home::HomeFeedSources sources = home::home_feed_sources(*store, services->settings(), services->sign_ins());
+    home::HomeFeedSources sources = ui::home_feed_sources(*store, services->settings(), services->sign_ins());
     sources.shown = std::make_shared<home::ShownFeedIds>();
     Result<ItemPage> feed = home::build_home_feed(home::kHomeCategory, sources);
     ASSERT_TRUE(feed.ok()) << feed.error().to_string();

@@ -15,6 +15,7 @@
 #include "store/Subscriptions.h"
 #include "ui/cards/Menus.h"
 #include "ui/player/PlayerMenu.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,7 @@ struct SubscribeFixture : CardsFixture {
   SubscribeFixture() {
     auth::reset_auth_tokens_for_tests();
     h.context().set_account(&token_account);
+    h.context().set_shared_jobs(&jobs);
     server.fallback([this](const test::FakeRequest&) {
       ++account_requests;
       return test::FakeResponse{account_status, "{}"};
@@ -151,7 +153,8 @@ Column {
   test::FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};
   auth::ScopedAccountsContext accounts{clock, dir.path()};
-  auth::TokenStoreAccount token_account;  // the sign-in record above, which the cards are given
+  auth::TokenStoreAccount token_account;                  // the sign-in record above, which the cards are given
+  const ui::SharedJobs jobs = ui::program_shared_jobs();  // the program's account calls, over `server`
   std::atomic<int> account_requests{0};
   std::atomic<int> account_status{200};
   QQuickItem* root = nullptr;

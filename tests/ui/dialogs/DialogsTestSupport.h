@@ -7,13 +7,14 @@
 #include "AccountsTestSupport.h"
 #include "TvTestSupport.h"
 
+#include "core/Executor.h"
+#include "core/Worker.h"
+#include "store/Sqlite.h"
 #include "ui/app/DialogHost.h"
+#include "ui/kit/ErrorText.h"
+#include "ui/startup/Wiring.h"
 #include "ui/tasks/AccountTasks.h"
 #include "ui/tasks/TaskContext.h"
-#include "ui/kit/ErrorText.h"
-#include "core/Executor.h"
-#include "store/Sqlite.h"
-#include "core/Worker.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -69,6 +70,8 @@ class FakeContext final : public ui::TaskContext {
   Executor& ui() override { return m_ui; }
   Timer& timer() override { return m_timer; }
   const Clock& clock() override { return m_clock; }
+  // The program's own, over the accounts tests' fake server.
+  const ui::SharedJobs& jobs() override { return m_jobs; }
 
   void show_toast(std::string message) override { toasts.push_back(std::move(message)); }
   bool open_external_url(std::string_view url) override {
@@ -135,6 +138,7 @@ class FakeContext final : public ui::TaskContext {
   ManualExecutor m_ui;
   ManualTimer m_timer;
   JoiningWorker m_worker;
+  ui::SharedJobs m_jobs = ui::program_shared_jobs();
 };
 
 class FakeShell final : public ui::ShellPort {
@@ -161,10 +165,11 @@ class FakeShell final : public ui::ShellPort {
 inline Json subscriptions_page(const std::vector<std::string>& channel_ids) {
   Json tabs = Json::array();
   for (const auto& id : channel_ids)
-    tabs.push_back({{"tabRenderer",
-                     {{"title", {{"simpleText", "Channel " + id}}},
-                      {"endpoint", {{"browseEndpoint", {{"browseId", id}}}}}}}});
-  return {{"contents", {{"tvSecondaryNavRenderer", {{"sections", {{{"tvSecondaryNavSectionRenderer", {{"tabs", tabs}}}}}}}}}}};
+    tabs.push_back(
+        {{"tabRenderer",
+          {{"title", {{"simpleText", "Channel " + id}}}, {"endpoint", {{"browseEndpoint", {{"browseId", id}}}}}}}});
+  return {{"contents",
+           {{"tvSecondaryNavRenderer", {{"sections", {{{"tvSecondaryNavSectionRenderer", {{"tabs", tabs}}}}}}}}}}};
 }
 
 class DialogsTest : public AccountsTest {
@@ -183,9 +188,10 @@ class DialogsTest : public AccountsTest {
   void refuse(const std::string& op, const std::string& table) {
     auto conn = sqlite::Connection::open(dir / "kelvarin.db");
     ASSERT_TRUE(conn.ok()) << conn.error().to_string();
-    auto done = conn->exec(fmt::format("CREATE TRIGGER refuse_{0}_{1} BEFORE {0} ON {1} BEGIN SELECT RAISE(ABORT, "
-                                       "'database or disk is full'); END;",
-                                       op, table));
+    auto done =
+        conn->exec(fmt::format("CREATE TRIGGER refuse_{0}_{1} BEFORE {0} ON {1} BEGIN SELECT RAISE(ABORT, "
+                               "'database or disk is full'); END;",
+                               op, table));
     ASSERT_TRUE(done.ok()) << done.error().to_string();
   }
 

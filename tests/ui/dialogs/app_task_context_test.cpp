@@ -16,7 +16,7 @@ TEST(AppTaskContext, KitServicesAndHooks) {
   UiHarness h;
   int refreshes = 0;
   std::optional<ProgressMap> installed;
-  ui::AppTaskContext cx(h.kit(), thread_worker(), h.clock(),
+  ui::AppTaskContext cx(h.kit(), thread_worker(), h.clock(), h.context().shared_jobs(),
                         {[&] { ++refreshes; }, [&](ProgressMap m) { installed = std::move(m); }});
   EXPECT_EQ(&cx.clock(), &h.clock()) << "the tasks' time is the clock it was given";
 

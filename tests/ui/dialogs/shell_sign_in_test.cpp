@@ -4,9 +4,9 @@
 #include "DialogsTestSupport.h"
 
 #include "UiHarness.h"
+#include "ui/dialogs/UpdateFlow.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiApp.h"
-#include "ui/dialogs/UpdateFlow.h"
 #include "ui/shell/AppShell.h"
 #include "ui/tasks/AppTaskContext.h"
 
@@ -26,7 +26,10 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   auth::TokenStoreAccount account;
   h.context().set_account(&account);
   std::atomic<int> progress_reloads{0};
-  ui::AppTaskContext tasks(h.kit(), thread_worker(), h.clock(), {{}, [&](ProgressMap) { ++progress_reloads; }});
+  // The program's account calls, over the accounts tests' fake server.
+  const ui::SharedJobs jobs = ui::program_shared_jobs();
+  h.context().set_shared_jobs(&jobs);
+  ui::AppTaskContext tasks(h.kit(), thread_worker(), h.clock(), jobs, {{}, [&](ProgressMap) { ++progress_reloads; }});
   ui::UpdateStatus update_status;
   ui::UpdateFlow updates(tasks, update_status, *db, {});
   h.context().set_updates(&updates);

@@ -32,7 +32,7 @@ class UpdateFlowTest : public DialogsTest {
 
   void SetUp() override {
     DialogsTest::SetUp();
-    ui::UpdateFlow::Hooks hooks = ui::UpdateFlow::program_hooks(dir.path());
+    ui::UpdateFlow::Hooks hooks = ui::program_update_hooks(dir.path());
     hooks.fetch = [] { return fetch_latest_release(true); };  // the Windows rule: setup programs count
     hooks.open_dialog = [this] {
       ++dialogs_opened;

@@ -133,7 +133,7 @@ TEST(Builders, TextsAndHiddenAvatars) {
   s.app_language = AppLanguage::De;
   ScopedSettings scoped(s);
   test::UiHarness h;
-  h.kit().set_language();
+  h.kit().set_language(current_language());
   s.hide_channel_avatars = true;
   h.apply_settings(s);
   QQuickItem* root = h.load_qml(QStringLiteral(R"(
@@ -159,7 +159,7 @@ Column {
   EXPECT_DOUBLE_EQ(h.get("pb")->height(), 36.0);
   h.screenshot("kit-builders-german");
   update_settings([](Settings& x) { x.app_language = AppLanguage::En; });
-  h.kit().set_language();
+  h.kit().set_language(current_language());
 }
 
 }  // namespace

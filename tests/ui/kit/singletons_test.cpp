@@ -57,7 +57,7 @@ TEST(Singletons, LanguageChangeRetranslatesBoundTexts) {
   EXPECT_EQ(root->property("tabs").toString(), QStringLiteral("You can have up to 12 tabs open"));
 
   update_settings([](Settings& x) { x.app_language = AppLanguage::De; });
-  h.kit().set_language();
+  h.kit().set_language(current_language());
   h.process();
   const QString german = root->property("loading").toString();
   EXPECT_NE(german, QStringLiteral("Loading…"));
@@ -66,7 +66,7 @@ TEST(Singletons, LanguageChangeRetranslatesBoundTexts) {
   EXPECT_EQ(QLocale().name().left(2), QStringLiteral("de"));
   EXPECT_EQ(h.engine().uiLanguage(), QStringLiteral("de"));
   update_settings([](Settings& x) { x.app_language = AppLanguage::En; });
-  h.kit().set_language();
+  h.kit().set_language(current_language());
 }
 
 }  // namespace

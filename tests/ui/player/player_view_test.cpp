@@ -344,7 +344,7 @@ TEST_F(PlayerViewTest, TheSettingsMenuShowsWholeRowsAndWholeLabelsAndEscapeClose
   const char* rows[] = {"m-q", "m-s", "m-c", "m-ao", "m-amb", "m-l", "m-stats", "m-shot", "m-ext"};
   for (AppLanguage language : {AppLanguage::En, AppLanguage::De}) {
     update_settings([&](Settings& x) { x.app_language = language; });
-    h.kit().set_language();
+    h.kit().set_language(current_language());
     for (int width : {480, 960, 1600}) {
       const int height = width * 9 / 16;
       SCOPED_TRACE(fmt::format("{} px, {}", width, language == AppLanguage::De ? "de" : "en"));
@@ -387,7 +387,7 @@ TEST_F(PlayerViewTest, TheSettingsMenuShowsWholeRowsAndWholeLabelsAndEscapeClose
     }
   }
   update_settings([](Settings& x) { x.app_language = AppLanguage::En; });
-  h.kit().set_language();
+  h.kit().set_language(current_language());
 }
 
 // Regression: at about 900 px the chapter's name ran on under the "Jump ahead" button.

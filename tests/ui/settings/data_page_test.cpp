@@ -76,6 +76,8 @@ struct DataView : ::testing::Test {
       h.apply_settings(*settings->current());
     };
     j.data.fetch_ytdlp = [this] { ++ytdlp_fetches; };
+    j.data.ytdlp_fetch_progress = [] { return ytdlp_fetch_progress().load(); };
+    j.data.ffmpeg_fetch_progress = [] { return ffmpeg_fetch_progress().load(); };
     j.data.export_folder = [this] { return dir.path(); };
     page = std::make_unique<SettingsPage>(h.context(), std::move(j));
     const QString qml = QStringLiteral(

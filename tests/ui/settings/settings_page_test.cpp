@@ -9,6 +9,8 @@
 #include "FakeServer.h"
 #include "TempDir.h"
 #include "api/services/ServiceJobs.h"
+#include "api/streams/StreamResolver.h"
+#include "core/Installed.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/Toasts.h"
@@ -95,6 +97,7 @@ struct SettingsView : ::testing::Test {
     j.update_state = [this] { return update; };
     j.check_updates = [this] { ++checks; };
     j.setting_changed = [this](const std::string& key) { changed_keys.push_back(key); };
+    j.clear_stream_cache = [] { kelvarin::clear_stream_cache(); };
     j.watch_updates = [this](std::function<void()> changed) -> std::shared_ptr<void> {
       update_watchers.push_back(std::move(changed));
       return std::make_shared<int>(0);
@@ -239,6 +242,31 @@ TEST_F(SettingsView, SwitchesAndChoicesWriteTheirSettingAndRedraw) {
   EXPECT_NE(SettingsHolder::load({dir / "settings.json", nullptr})->current()->accent, Settings().accent);
 }
 
+TEST_F(SettingsView, ChoosingThePlaybackClientEmptiesTheStreamCacheEvenWhenUnchanged) {
+  int resolutions = 0;
+  StreamBackends backends;
+  backends.visionos = [&](const std::string&) -> Result<StreamSet> {
+    ++resolutions;
+    StreamSet set;
+    set.video_formats.push_back(StreamFormat{.url = "https://v/1"});
+    return set;
+  };
+  StreamResolver resolver(backends);
+  ScopedInstall<StreamResolver> installed(resolver);
+  ASSERT_TRUE(settings->update([](Settings& s) { s.stream_backend = "visionos"; }));
+  const std::string id = "dQw4w9WgXcQ";
+  ASSERT_TRUE(resolve_streams(id));
+  ASSERT_TRUE(stream_cache_get(id));
+
+  open();
+  click("sec-Backend & network");
+  page->pick(static_cast<int>(Section::Network), "sb2", 1);  // visionOS again
+  EXPECT_EQ(settings->current()->stream_backend, "visionos");
+  EXPECT_FALSE(stream_cache_get(id));
+  ASSERT_TRUE(resolve_streams(id));
+  EXPECT_EQ(resolutions, 2);
+}
+
 TEST_F(SettingsView, ADropdownOpensAboveThePageAndClosesOnAPickOrAPressOutside) {
   open(1280, 1300);
   click("sec-Player");
@@ -280,7 +308,7 @@ TEST_F(SettingsView, TheLanguageDropdownSwitchesTheLanguageOfThePage) {
   click("app-language");
   click("app-language-opt2");  // Deutsch
   EXPECT_EQ(settings->current()->app_language, AppLanguage::De);
-  h.kit().set_language();
+  h.kit().set_language(current_language());
   settle();
   EXPECT_EQ(text_of("settings-title"), "Allgemein");
   EXPECT_EQ(text_of("app-language-label"), "Deutsch");

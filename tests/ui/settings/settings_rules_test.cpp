@@ -2,7 +2,6 @@
 // is read as a number in any locale, the stream backend's setter empties the stream cache, the
 // search's normalisation and matching, the choice's two forms, the dropdown's open and close rules
 // over a fake clock, the code dropdowns, and the rows each section shows for a snapshot.
-#include "api/streams/StreamResolver.h"
 #include "i18n/I18n.h"
 #include "settings/SettingsHolder.h"
 #include "ui/pages/settings/DropdownState.h"
@@ -190,30 +189,6 @@ TEST(SettingsSetters, TheMinimumDurationIsReadTheSameInEveryLocale) {
   std::setlocale(LC_NUMERIC, c_locale.c_str());
   std::locale::global(previous);
   if (!german_c) GTEST_LOG_(INFO) << "no de_DE.UTF-8 locale here: the C library's side was not tried";
-}
-
-TEST(SettingsSetters, TheStreamBackendEmptiesTheStreamCacheEvenWhenUnchanged) {
-  ScopedSettings settings;
-  int resolutions = 0;
-  StreamBackends backends;
-  backends.visionos = [&](const std::string&) -> Result<StreamSet> {
-    ++resolutions;
-    StreamSet set;
-    set.video_formats.push_back(StreamFormat{.url = "https://v/1"});
-    return set;
-  };
-  StreamResolver resolver(backends);
-  ScopedInstall<StreamResolver> installed(resolver);
-  SettingsHolder& holder = settings_holder();
-  ASSERT_TRUE(holder.update([](Settings& s) { s.stream_backend = "visionos"; }));
-  const std::string id = "dQw4w9WgXcQ";
-  ASSERT_TRUE(resolve_streams(id));
-  ASSERT_TRUE(stream_cache_get(id));
-
-  ASSERT_TRUE(holder.update([](Settings& s) { settings_set_stream_backend(s, "visionos"); }));
-  EXPECT_FALSE(stream_cache_get(id));
-  ASSERT_TRUE(resolve_streams(id));
-  EXPECT_EQ(resolutions, 2);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "FakeAccount.h"
 #include "FakeShell.h"
+#include "OfflineJobs.h"
 #include "api/innertube/SignedIn.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
@@ -101,8 +102,9 @@ class UiHarness {
   QQuickWindow& window() { return *m_window; }
   ui::UiKit& kit() { return *m_kit; }
   // The context the engine's views read: the kit, default settings that persist nothing, a signed-out
-  // device account (account()), a watch session, the player's slot, the picture-in-picture window,
-  // Home's state for the run, the pages' scroll state, menu hooks and a recording shell; a test sets
+  // device account (account()), shared jobs that fail offline, a watch session, the player's slot,
+  // the picture-in-picture window, Home's state for the run, the pages' scroll state, menu hooks and
+  // a recording shell; a test sets
   // the further parts its objects use (use_store, use_settings, context().set_player(...)) and may
   // replace the shell with a real one.
   ui::UiContext& context() { return m_context; }
@@ -175,6 +177,7 @@ class UiHarness {
   std::unique_ptr<QQmlEngine> m_engine;
   SettingsHolder m_settings{default_settings()};
   FakeAccount m_account;
+  ui::SharedJobs m_shared_jobs = offline_shared_jobs();
   SignedInServices m_sign_ins = signed_out_services();  // the context's while no test set its own
   ui::WatchSession m_watch;
   FakeShellActions m_shell;

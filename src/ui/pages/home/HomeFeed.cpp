@@ -28,19 +28,6 @@ void shuffle_range(It first, It last, const RandomBelow& random_below) {
   for (uint64_t i = n; i > 1; --i) std::iter_swap(first + (i - 1), first + random_below(i));
 }
 
-ItemPage video_page(auth::VideoPage page) {
-  ItemPage out;
-  out.items.reserve(page.videos.size());
-  for (auto& v : page.videos) out.items.emplace_back(std::move(v));
-  out.continuation = std::move(page.continuation);
-  return out;
-}
-
-Result<ItemPage> item_page(Result<auth::VideoPage> page) {
-  if (!page) return page.error();
-  return video_page(std::move(page).value());
-}
-
 std::vector<Item> as_items(const std::vector<VideoItem>& videos, size_t limit) {
   std::vector<Item> out;
   out.reserve(std::min(limit, videos.size()));
@@ -288,34 +275,6 @@ Result<ItemPage> build_home_feed(int64_t category, const HomeFeedSources& source
     std::abort();
   }
   return home_feed(sources);
-}
-
-HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins) {
-  HomeFeedSources s;
-  s.has_web_session = [&sign_ins] {
-    return sign_ins.browser_session_connected && sign_ins.browser_session_connected();
-  };
-  s.is_signed_in = [&sign_ins] { return sign_ins.device_signed_in && sign_ins.device_signed_in(); };
-  s.web_home_feed = [] { return web::web_home_feed(); };
-  s.web_home_feed_continuation = [](std::string_view token) { return web::web_home_feed_continuation(token); };
-  s.tv_home_feed = [] { return item_page(auth::tv_home_feed()); };
-  s.tv_subscriptions_feed = [] { return item_page(auth::tv_subscriptions_feed()); };
-  s.tv_browse_continuation = [](std::string_view token) { return item_page(auth::tv_browse_continuation(token)); };
-  s.recommendations_ready = [&store, &settings] { return ui::recommendations_ready(store, *settings.current()); };
-  s.build_recommendations = [] { return kelvarin::build_recommendations(); };
-  s.has_subscriptions = [&store] { return store.has_subscriptions(); };
-  s.load_cached_feed = [&store] {
-    return list_or_report("load_cached_feed", kelvarin::load_cached_feed(store, std::nullopt));
-  };
-  s.refresh_channel_feeds = [&store, &settings] {
-    auto progress = std::make_shared<FeedRefreshProgress>();
-    Result<FeedRefreshResult> result = refresh_subscription_feed(store, std::nullopt, progress, channel_uploads_fetch(),
-                                                                 feed_flags_of(*settings.current()));
-    return result ? std::move(result->items) : std::vector<VideoItem>{};
-  };
-  s.browse_items = [](std::string_view id) { return kelvarin::browse_items(id); };
-  s.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
-  return s;
 }
 
 }  // namespace kelvarin::ui::home

@@ -16,7 +16,7 @@
 // token for an anonymous browse continuation (browse_feed_job continues each with its own source).
 //
 // Everything the job reads or fetches comes through HomeFeedSources, so the rules run in tests over
-// fakes; home_feed_sources(store, settings, sign_ins) is the program's set.
+// fakes; the wiring's home_feed_sources (ui/startup/Wiring.h) is the program's set.
 //
 // Threads: build_home_feed, fetch_category_shelves and the sources block (worker threads only);
 // several builds may run at once. ShownFeedIds (HomeRunState.h) takes its lock only to copy or to
@@ -39,11 +39,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace kelvarin {
-class SettingsHolder;
-struct SignedInServices;
-}  // namespace kelvarin
 
 namespace kelvarin::ui::home {
 
@@ -118,12 +113,6 @@ struct HomeFeedSources {
   std::shared_ptr<ShownFeedIds> shown;
   RandomBelow random_below = kelvarin::thread_random_below;
 };
-
-// The program's sources: the sign-ins, the web and TV feeds, the recommendations, the followed
-// channels of `store` with their cached feed and its refresh (by the feed settings of `settings`),
-// the anonymous browse, a plain sleep and the system clock. Both must outlive the sources. The
-// caller sets `shown`.
-HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins);
 
 // The four first Explore categories' first pages, fetched on four threads; a failure gives an empty
 // list. When asked: the first failure in table order, and how many categories failed.

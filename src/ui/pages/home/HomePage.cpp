@@ -1,5 +1,6 @@
 #include "ui/pages/home/HomePage.h"
 
+#include "api/innertube/SignedIn.h"
 #include "i18n/I18n.h"
 #include "store/Store.h"
 #include "ui/app/ShellActions.h"
@@ -35,8 +36,9 @@ QVariantMap chip(const QString& id, std::string_view label, int64_t value, int64
 // The first chip's label: "All", except for a user who is signed out everywhere and follows no
 // channel, who gets "For you" with a watch history to work from and "Popular" without.
 std::string_view first_chip_label(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins) {
-  const auto sources = home::home_feed_sources(store, settings, sign_ins);
-  if (sources.is_signed_in() || sources.has_web_session() || store.has_subscriptions()) return kelvarin::tr("All");
+  const bool signed_in = sign_ins.device_signed_in && sign_ins.device_signed_in();
+  const bool web_session = sign_ins.browser_session_connected && sign_ins.browser_session_connected();
+  if (signed_in || web_session || store.has_subscriptions()) return kelvarin::tr("All");
   return recommendations_ready(store, *settings.current()) ? kelvarin::tr("For you") : kelvarin::tr("Popular");
 }
 

@@ -42,6 +42,9 @@ struct DataJobs {
   // Starts the fetch of yt-dlp or FFmpeg unless it runs (interface thread); empty: nothing fetches.
   std::function<void()> fetch_ytdlp;
   std::function<void()> fetch_ffmpeg;
+  // A running fetch's progress (kToolIdle, a percentage, kToolUnpacking); empty: none runs.
+  std::function<int32_t()> ytdlp_fetch_progress;
+  std::function<int32_t()> ffmpeg_fetch_progress;
   // The export dialog's starting folder.
   std::function<std::filesystem::path()> export_folder;
 };

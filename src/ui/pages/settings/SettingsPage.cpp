@@ -281,6 +281,7 @@ void SettingsPage::write(const SettingsEdit& edit, std::string key) {
 }
 
 void SettingsPage::setting_changed(std::string_view key) {
+  if (key == "sb2" && m_jobs.clear_stream_cache) m_jobs.clear_stream_cache();  // the playback client
   if (m_jobs.setting_changed) m_jobs.setting_changed(std::string(key));
   // The window's title names the page in the new language.
   if (key == "app-language") set_caption(std::string(kelvarin::tr("Settings")));
@@ -446,8 +447,9 @@ void SettingsPage::draw() {
   in.installed_player = m_player;
   in.actions = &m_actions;
   in.tools = &m_tools;
-  in.ytdlp_fetch = ytdlp_fetch_progress().load();
-  in.ffmpeg_fetch = ffmpeg_fetch_progress().load();
+  const DataJobs& data = m_jobs.data;
+  in.ytdlp_fetch = data.ytdlp_fetch_progress ? data.ytdlp_fetch_progress() : kToolIdle;
+  in.ffmpeg_fetch = data.ffmpeg_fetch_progress ? data.ffmpeg_fetch_progress() : kToolIdle;
   in.counts = m_data->counts();
   in.importing = m_data->importing();
   // A running fetch's percentage moves without input.

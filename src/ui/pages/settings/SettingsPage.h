@@ -85,6 +85,9 @@ struct SettingsJobs {
   // language switched for "app-language", else the theme and the player's options applied again;
   // then every page drawn anew. Text inputs save without it.
   std::function<void(const std::string& key)> setting_changed;
+  // Empties the stream resolver's cache, so that every video resolves anew with the playback client
+  // just chosen (even when the same one was chosen again).
+  std::function<void()> clear_stream_cache;
 };
 
 class SettingsPage : public PageObject {

@@ -1,7 +1,5 @@
 #include "ui/pages/settings/SettingsSetters.h"
 
-#include "api/streams/StreamResolver.h"
-
 #include <charconv>
 #include <cmath>
 
@@ -92,10 +90,7 @@ void settings_set_feed_include_shorts(Settings& s, bool value) { s.feed_include_
 void settings_set_feed_include_live(Settings& s, bool value) { s.feed_include_live = value; }
 void settings_set_history_enabled(Settings& s, bool value) { s.history_enabled = value; }
 void settings_set_search_history_enabled(Settings& s, bool value) { s.search_history_enabled = value; }
-void settings_set_stream_backend(Settings& s, std::string value) {
-  s.stream_backend = std::move(value);
-  clear_stream_cache();
-}
+void settings_set_stream_backend(Settings& s, std::string value) { s.stream_backend = std::move(value); }
 void settings_set_ipv4_only(Settings& s, bool value) { s.ipv4_only = value; }
 void settings_set_ytdlp_path(Settings& s, std::string value) { s.ytdlp_path = std::move(value); }
 void settings_set_proxy(Settings& s, std::string value) { s.proxy = std::move(value); }

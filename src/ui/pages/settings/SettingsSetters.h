@@ -113,9 +113,7 @@ void settings_set_feed_include_live(Settings& s, bool value);
 void settings_set_history_enabled(Settings& s, bool value);
 void settings_set_search_history_enabled(Settings& s, bool value);
 
-// Backend & network.
-// Also empties the resolved-stream cache, so every video resolves anew with the chosen backend (even
-// when the same one is chosen again).
+// Backend & network. The page empties the resolved-stream cache after a choice of the backend.
 void settings_set_stream_backend(Settings& s, std::string value);
 void settings_set_ipv4_only(Settings& s, bool value);
 void settings_set_ytdlp_path(Settings& s, std::string value);
