@@ -10,7 +10,9 @@
 // Targets: frames drawn per second by the view at least the reference's divided by 1.2 (counter
 // "fps_ratio" = reference / view, at most 1.2) and the UI thread's time per drawn frame at most 1.2
 // times the reference's (counter "ui_ratio"); in the mini player the engine renders at the displayed
-// size (counter "render_matches_display" 1).
+// size (counter "render_matches_display" 1). Beside them the whole process's time per drawn frame
+// (every thread: libmpv's decoding and rendering, the raster engine's helpers, the interface;
+// counter "cpu_ratio"), so that work moved off the interface thread shows.
 //
 // The pointer rests outside the window while a view plays, unless the fourth argument is 1: then it
 // rests where the platform put it (the offscreen platform starts it at 10, 10, inside the window),
@@ -173,10 +175,11 @@ void run_for(std::chrono::milliseconds ms) {
 
 struct Run {
   double fps = 0;
-  double ui_per_frame = 0;  // seconds of the measured clock per drawn frame
-  double cores = 0;         // seconds of the measured clock per second
-  bool software = false;    // drawn by the software scene graph
-  double rss_mb = 0;        // this process's resident memory at the end
+  double ui_per_frame = 0;       // seconds of the measured clock per drawn frame
+  double process_per_frame = 0;  // seconds of every thread of this process per drawn frame
+  double cores = 0;              // seconds of the measured clock per second
+  bool software = false;         // drawn by the software scene graph
+  double rss_mb = 0;             // this process's resident memory at the end
   QSize frame;
 };
 
@@ -202,16 +205,19 @@ Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& pl
   run_for(3500ms);
   frames = 0;
   const double cpu0 = cpu_seconds();
+  const double process0 = process_cpu_seconds();
   QElapsedTimer wall;
   wall.start();
   run_for(span);
   const double cpu = cpu_seconds() - cpu0;
+  const double process = process_cpu_seconds() - process0;
   const double seconds = double(wall.elapsed()) / 1000;
   run.fps = frames / seconds;
   run.cores = cpu / seconds;
   run.rss_mb = resident_mb("self");
   run.software = window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
   run.ui_per_frame = frames > 0 ? cpu / frames : 0;
+  run.process_per_frame = frames > 0 ? process / frames : 0;
   run.frame = player.frame_image().size();
   delete root;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -296,9 +302,11 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
     Run b = measure(engine, kBare, size, player, pointer_over);
     view.fps += v.fps;
     view.ui_per_frame += v.ui_per_frame;
+    view.process_per_frame += v.process_per_frame;
     view.frame = v.frame;
     bare.fps += b.fps;
     bare.ui_per_frame += b.ui_per_frame;
+    bare.process_per_frame += b.process_per_frame;
     ++runs;
   }
   state.counters["view_fps"] = view.fps / runs;
@@ -307,6 +315,9 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   state.counters["view_ui_ms"] = 1000 * view.ui_per_frame / runs;
   state.counters["bare_ui_ms"] = 1000 * bare.ui_per_frame / runs;
   state.counters["ui_ratio"] = bare.ui_per_frame > 0 ? view.ui_per_frame / bare.ui_per_frame : 0;
+  state.counters["view_cpu_ms"] = 1000 * view.process_per_frame / runs;
+  state.counters["bare_cpu_ms"] = 1000 * bare.process_per_frame / runs;
+  state.counters["cpu_ratio"] = bare.process_per_frame > 0 ? view.process_per_frame / bare.process_per_frame : 0;
   if (mini) {
     // The picture fitted into the displayed 400x225 (both clips are 16:9).
     state.counters["render_w"] = view.frame.width();
