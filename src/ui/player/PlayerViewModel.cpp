@@ -101,6 +101,11 @@ void PlayerViewModel::set_mini(bool mini) {
   if (m_mini == mini) return;
   m_mini = mini;
   notify();
+  // A mini player's refresh leaves out the parts it does not show: they are emptied once here.
+  if (m_mini) {
+    m_menu_part.refresh();
+    m_panels.refresh();
+  }
 }
 
 void PlayerViewModel::set_shown(bool shown) {
@@ -455,21 +460,24 @@ QVariantMap PlayerViewModel::sb_prompt() const {
 void PlayerViewModel::refresh() {
   if (perf_enabled()) perf_add(PerfCounter::PlayerRenders);
   // The volume slider of a narrow bar is closed the next time the controls appear.
-  if (!controls_visible()) m_volume_hover = false;
-  Scalars scalars{.controls = controls_visible(),
-                  .overlay = overlay_visible(),
+  const bool controls = controls_visible();
+  if (!controls) m_volume_hover = false;
+  const bool audio_only = audio_only_shown(), pip_placeholder = pip_placeholder_shown();
+  Scalars scalars{.controls = controls,
+                  .overlay = controls || m_hovered,
                   .cursor_hidden = m_cursor_hidden,
                   .hovered = m_hovered,
                   .paused = paused(),
                   .frame = frame_shown(),
-                  .audio_only = audio_only_shown(),
-                  .pip_placeholder = pip_placeholder_shown(),
+                  .audio_only = audio_only,
+                  .pip_placeholder = pip_placeholder,
                   .loading = loading_shown(),
                   .current = has_current(),
                   .hold = hold_badge(),
                   .mini = m_mini,
                   .in_pip = m_in_pip,
-                  .thumbnail = thumbnail(),
+                  // Only the stand-ins show it; they read it anew as they appear.
+                  .thumbnail = audio_only || pip_placeholder ? thumbnail() : QString(),
                   .error = error_message(),
                   .player = player_object()};
   if (scalars != m_scalars) {
@@ -477,7 +485,7 @@ void PlayerViewModel::refresh() {
     Q_EMIT changed();
   }
   // The control bar and the seek bar are built only while they show.
-  const bool bar_shown = !m_mini && controls_visible();
+  const bool bar_shown = !m_mini && controls;
   if (bar_shown) {
     if (QVariantMap fresh = compute_bar(); fresh != m_bar) {
       m_bar = std::move(fresh);
@@ -485,6 +493,8 @@ void PlayerViewModel::refresh() {
     }
   }
   m_seek_part.refresh(m_mini, bar_shown);
+  // The mini player shows no settings menu, statistics, annotations or prompt.
+  if (m_mini) return;
   m_menu_part.refresh();
   m_panels.refresh();
 }

@@ -527,6 +527,12 @@ TEST_F(PlayerViewTest, StatisticsAndAnnotationsFromThePlayer) {
   EXPECT_FALSE(shown("stats"));
   h.advance(1100ms);
   EXPECT_FALSE(model->stats_task_running());
+
+  // Turned into a mini player, which shows neither, the view drops the annotations at once.
+  model->set_mini(true);
+  h.process();
+  EXPECT_FALSE(model->panels()->annotations_shown());
+  EXPECT_FALSE(shown("annotation0"));
 }
 
 TEST_F(PlayerViewTest, PortraitAndUltrawideAreLetterboxed) {
