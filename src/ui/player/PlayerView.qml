@@ -206,23 +206,19 @@ Item {
                 Row {
                     anchors.centerIn: parent
                     spacing: 1.5 * Ui.rem
-                    OverlayButton { objectName: "mini-prev"; icon: "skip-back"; size: 1.5 * Ui.rem }
-                    OverlayButton { objectName: "mini-play"; icon: vm.paused ? "play" : "pause"; size: 2.5 * Ui.rem }
-                    OverlayButton { objectName: "mini-next"; icon: "skip-forward"; size: 1.5 * Ui.rem }
+                    OverlayButton { objectName: "mini-prev"; name: "skip-back"; size: 1.5 * Ui.rem }
+                    OverlayButton { objectName: "mini-play"; name: vm.paused ? "play" : "pause"; size: 2.5 * Ui.rem }
+                    OverlayButton { objectName: "mini-next"; name: "skip-forward"; size: 1.5 * Ui.rem }
                 }
-                OverlayButton {
+                RoundOverlayButton {
                     objectName: "mini-expand"
                     icon: "maximize-2"
-                    size: 1.25 * Ui.rem
-                    round: true
                     x: 0.25 * Ui.rem
                     y: 0.25 * Ui.rem
                 }
-                OverlayButton {
+                RoundOverlayButton {
                     objectName: "mini-close"
                     icon: "x"
-                    size: 1.25 * Ui.rem
-                    round: true
                     x: parent.width - width - 0.25 * Ui.rem
                     y: 0.25 * Ui.rem
                 }
@@ -319,19 +315,34 @@ Item {
         }
     }
 
-    // Hovered from the pointer's real moves, as the whole view is: over a playing picture Qt's own
-    // hover runs every HoverHandler under a resting pointer again on every frame.
-    component OverlayButton: Item {
+    // An icon that is a button, and no more items than that: the scene graph visits every item over
+    // the playing picture again on every frame, and each PointerMoves hears every event of the window.
+    component OverlayButton: Icon {
+        id: button
+        property real size: 1.5 * Ui.rem
+        width: size
+        height: size
+        color: "white"
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: vm.buttonClicked(button.objectName)
+        }
+    }
+
+    // A round button, ringed while hovered: hovered from the pointer's real moves, as the whole view
+    // is (over a playing picture Qt's own hover runs every HoverHandler under a resting pointer again
+    // on every frame).
+    component RoundOverlayButton: Item {
         id: button
         property string icon
-        property real size: 1.5 * Ui.rem
-        property bool round: false
-        width: round ? size + 0.5 * Ui.rem : size
+        readonly property real size: 1.25 * Ui.rem
+        width: size + 0.5 * Ui.rem
         height: width
         Rectangle {
             anchors.fill: parent
             radius: width / 2
-            visible: button.round && buttonHover.hovered
+            visible: buttonHover.hovered
             color: Qt.rgba(1, 1, 1, 0.2)
         }
         Icon {
