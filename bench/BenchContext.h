@@ -15,6 +15,7 @@
 #include "ui/pages/home/HomeRunState.h"
 #include "ui/player/PipWindow.h"
 #include "ui/player/PlayerSlot.h"
+#include "ui/startup/Wiring.h"
 #include "ui/widgets/SmoothScroll.h"
 
 #include <QQmlEngine>
@@ -38,7 +39,7 @@ struct BenchContext {
     ui.set_shared_jobs(&jobs);
     if (store) {
       ui.set_store(store);
-      cards = std::make_unique<ui::CardServices>(*store, kit);
+      cards = std::make_unique<ui::CardServices>(*store, kit, ui::program_branding_jobs());
       ui.set_cards(cards.get());
     }
     ui.attach(engine);

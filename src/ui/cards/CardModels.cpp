@@ -50,7 +50,7 @@ void VideoCardModel::recompute() {
   const auto settings = cards.settings();
   std::optional<BrandingEntry> entry;
   const bool dearrow = settings->dearrow_titles || settings->dearrow_thumbnails;
-  if (dearrow && !m_video.id.empty()) entry = branding_cache_get(m_video.id);
+  if (dearrow && !m_video.id.empty()) entry = cards.cached_branding(m_video.id);
   const CardSource source = thumbnail_source(m_video, settings->dearrow_titles, settings->dearrow_thumbnails, entry,
                                              endpoints()->dearrow_thumbnails);
   if (source.fetch && !m_video.id.empty()) cards.request_branding(m_video.id);

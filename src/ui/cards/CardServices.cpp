@@ -13,7 +13,8 @@
 
 namespace kelvarin::ui {
 
-CardServices::CardServices(Store& store, UiKit& kit, QObject* parent) : QObject(parent), m_store(store), m_kit(kit) {
+CardServices::CardServices(Store& store, UiKit& kit, BrandingJobs branding, QObject* parent)
+    : QObject(parent), m_store(store), m_kit(kit), m_branding(std::move(branding)) {
   connect(kit.settings(), &AppSettings::installed, this, &CardServices::displayChanged);
   connect(kit.lang(), &Lang::changed, this, &CardServices::displayChanged);
   m_store_watch = watch_store(store, kit.executor(), this, [this](const StoreChange& change) {
@@ -93,10 +94,15 @@ void CardServices::reload_subscriptions() {
 
 void CardServices::request_branding(const std::string& video_id) {
   if (!m_branding_in_flight.insert(video_id).second) return;  // one lookup per id at a time
-  ui::request_branding(this, m_kit.executor(), video_id, [this, video_id](const std::optional<Branding>&) {
-    m_branding_in_flight.erase(video_id);
-    Q_EMIT brandingArrived(QString::fromStdString(video_id));
-  });
+  ui::request_branding(this, m_kit.executor(), video_id, m_branding.lookup,
+                       [this, video_id](const std::optional<Branding>&) {
+                         m_branding_in_flight.erase(video_id);
+                         Q_EMIT brandingArrived(QString::fromStdString(video_id));
+                       });
+}
+
+std::optional<BrandingEntry> CardServices::cached_branding(std::string_view video_id) const {
+  return m_branding.cached ? m_branding.cached(video_id) : std::nullopt;
 }
 
 // ---- for views ----

@@ -16,6 +16,7 @@
 //
 // Thread safety: UI thread only.
 
+#include "api/services/DeArrow.h"
 #include "player/controller/WatchProgressMap.h"
 #include "store/Records.h"
 #include "ui/kit/Changes.h"
@@ -27,6 +28,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -46,6 +48,14 @@ namespace kelvarin::ui {
 class PlayerEntity;
 class UiKit;
 
+// The cards' DeArrow calls: one video's lookup on the server (blocks; the card lane runs it), and
+// what the lookups' cache holds for a video. The program's are the DeArrow client and its cache
+// (ui/startup/Wiring.h).
+struct BrandingJobs {
+  std::function<std::optional<Branding>(std::string video_id)> lookup;
+  std::function<std::optional<BrandingEntry>(std::string_view video_id)> cached;
+};
+
 class CardServices final : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(Cards)
@@ -54,8 +64,9 @@ class CardServices final : public QObject {
   Q_PROPERTY(kelvarin::ui::PreviewEntity* preview READ preview NOTIFY previewChanged)
 
  public:
-  // The followed channels come from `store`, the shown settings and language from `kit`.
-  CardServices(Store& store, UiKit& kit, QObject* parent = nullptr);
+  // The followed channels come from `store`, the shown settings and language from `kit`, DeArrow's
+  // answers from `branding`.
+  CardServices(Store& store, UiKit& kit, BrandingJobs branding, QObject* parent = nullptr);
   ~CardServices() override;
   static CardServices* create(QQmlEngine* engine, QJSEngine*);
 
@@ -78,6 +89,8 @@ class CardServices final : public QObject {
   // ---- DeArrow ----
   // Starts the lookup of a video not in the DeArrow cache unless one is running for it already.
   void request_branding(const std::string& video_id);
+  // What the DeArrow cache holds for the video (none while nothing was looked up).
+  std::optional<BrandingEntry> cached_branding(std::string_view video_id) const;
   bool branding_in_flight(const std::string& video_id) const { return m_branding_in_flight.contains(video_id); }
 
   // ---- for views ----
@@ -106,6 +119,7 @@ class CardServices final : public QObject {
 
   Store& m_store;
   UiKit& m_kit;
+  BrandingJobs m_branding;
   StoreWatch m_store_watch;
   QPointer<PreviewEntity> m_preview;
   std::shared_ptr<player::WatchProgressMap> m_progress;

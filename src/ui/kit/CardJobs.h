@@ -10,7 +10,7 @@
 // - Branding: request_branding() looks a video up with DeArrow on the lane and hands the result to
 //   the card on the UI thread while the card exists.
 //
-// Thread safety: UI thread, except that `resolve` runs on lane threads.
+// Thread safety: UI thread, except that `resolve` and `lookup` run on lane threads.
 
 #include "api/services/DeArrow.h"
 #include "core/Executor.h"
@@ -32,8 +32,10 @@ inline constexpr std::chrono::milliseconds kDelayedPrefetch{8000};
 
 class HoverPrefetch {
  public:
-  // `resolve` fills the stream cache for a video (by default: resolve unless a fresh set is cached).
+  // `resolve` fills the stream cache for a video; unset: the prefetches do nothing.
   HoverPrefetch(Timer& timer, Worker& lane, std::function<void(const std::string&)> resolve = {});
+  // The program's resolve, set once its services are there (UI thread; later prefetches use it).
+  void set_resolve(std::function<void(const std::string&)> resolve) { m_resolve = std::move(resolve); }
 
   // prefetch_streams_debounced: the pointer started hovering a card.
   void hovered(std::string video_id);
@@ -52,9 +54,10 @@ class HoverPrefetch {
   std::atomic<uint64_t> m_cancels{0};
 };
 
-// A card's DeArrow lookup on the card lane; `apply` runs on the UI thread (through `ui`) while `card`
-// lives.
+// A card's DeArrow lookup (`lookup`, given the video's id) on the card lane; `apply` runs on the UI
+// thread (through `ui`) while `card` lives.
 void request_branding(QObject* card, Executor& ui, std::string video_id,
+                      std::function<std::optional<Branding>(std::string)> lookup,
                       std::function<void(std::optional<Branding>)> apply);
 
 }  // namespace kelvarin::ui

@@ -86,7 +86,8 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
   ui.set_shared_jobs(&session->m_shared_jobs);
   session->m_player_slot = std::make_unique<PlayerSlot>(nullptr, &session->m_pip_windows);
   ui.set_player_slot(session->m_player_slot.get());
-  session->m_cards = std::make_unique<CardServices>(services.store(), kit);
+  session->m_cards = std::make_unique<CardServices>(services.store(), kit, program_branding_jobs());
+  kit.hover_prefetch().set_resolve(prefetch_into_stream_cache);
   ui.set_cards(session->m_cards.get());
   ui.attach(engine);
   session->m_preview = std::make_unique<PreviewEntity>(preview_services(ui));

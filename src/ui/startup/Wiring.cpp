@@ -9,6 +9,7 @@
 #include "api/innertube/ChannelFeed.h"
 #include "api/innertube/Jobs.h"
 #include "api/innertube/SignedIn.h"
+#include "api/services/DeArrow.h"
 #include "api/services/ServiceJobs.h"
 #include "api/streams/StreamResolver.h"
 #include "api/web/SessionCheck.h"
@@ -128,6 +129,17 @@ UpdateFlow::Hooks program_update_hooks(const std::filesystem::path& data_dir) {
   };
   hooks.installer_folder = data_dir / "update";
   return hooks;
+}
+
+BrandingJobs program_branding_jobs() {
+  BrandingJobs j;
+  j.lookup = [](std::string id) { return branding_job(std::move(id)); };
+  j.cached = [](std::string_view id) { return branding_cache_get(id); };
+  return j;
+}
+
+void prefetch_into_stream_cache(const std::string& video_id) {
+  if (!stream_cache_get(video_id)) (void)resolve_streams(video_id);
 }
 
 ShellServices shell_services(app::AppServices& services) {

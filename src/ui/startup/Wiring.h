@@ -16,6 +16,7 @@
 
 #include "player/controller/Player.h"
 #include "player/preview/Preview.h"
+#include "ui/cards/CardServices.h"
 #include "ui/dialogs/UpdateFlow.h"
 #include "ui/pages/channel/ChannelModel.h"
 #include "ui/pages/home/HomeFeed.h"
@@ -68,6 +69,11 @@ SharedJobs program_shared_jobs();
 // installer's download into the folder's "update", the platform's start of a program; open_dialog,
 // quit and check_updates stay the caller's.
 UpdateFlow::Hooks program_update_hooks(const std::filesystem::path& data_dir);
+
+// The cards' DeArrow calls: the DeArrow client's lookup and its process-wide cache.
+BrandingJobs program_branding_jobs();
+// Fills the stream resolver's cache for a video unless a fresh set is there (the cards' prefetch).
+void prefetch_into_stream_cache(const std::string& video_id);
 
 // The store, settings and account calls of the shell.
 ShellServices shell_services(app::AppServices& services);

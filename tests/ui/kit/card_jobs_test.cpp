@@ -8,6 +8,7 @@
 #include "ui/kit/Worker.h"
 
 #include "ui/kit/CardJobs.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(CardJobs, BrandingOfAHundredCardsRunsAtMostFourAtOnce) {
   for (int i = 0; i < 100; ++i) {
     cards.push_back(std::make_unique<QObject>());
     request_branding(cards.back().get(), h.kit().executor(), fmt::format("k{:010d}", i),
-                     [&](std::optional<Branding>) { ++answered; });
+                     ui::program_branding_jobs().lookup, [&](std::optional<Branding>) { ++answered; });
   }
   ASSERT_TRUE(h.run_until([&] { return answered == 100; }, std::chrono::seconds(60)));
   EXPECT_EQ(total.load(), 100);

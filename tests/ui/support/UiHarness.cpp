@@ -6,6 +6,7 @@
 #include "ui/kit/UiApp.h"
 #include "ui/kit/UiScale.h"
 #include "ui/player/PlayerSlot.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,8 @@ void UiHarness::unload() {
 
 void UiHarness::use_store(Store& store) {
   m_context.set_store(&store);
-  m_cards = std::make_unique<ui::CardServices>(store, *m_kit);
+  // The program's DeArrow calls: a test's fake server answers them (its endpoints).
+  m_cards = std::make_unique<ui::CardServices>(store, *m_kit, ui::program_branding_jobs());
   m_context.set_cards(m_cards.get());
 }
 

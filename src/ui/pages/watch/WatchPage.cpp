@@ -420,7 +420,8 @@ QString WatchPage::detailsError() const {
 QString WatchPage::title() const {
   if (!details()) return {};
   const bool dearrow = m_settings.current()->dearrow_titles;
-  return shown_line(display_title(details()->title, dearrow, dearrow ? branding_cache_get(m_video_id) : std::nullopt));
+  return shown_line(
+      display_title(details()->title, dearrow, dearrow ? m_ui.cards().cached_branding(m_video_id) : std::nullopt));
 }
 QString WatchPage::channelName() const { return details() ? shown_line(details()->channel_name) : QString(); }
 QString WatchPage::channelAvatar() const { return details() ? qs(details()->channel_avatar) : QString(); }
