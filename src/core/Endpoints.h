@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kelvarin {
@@ -69,5 +70,12 @@ inline Endpoints endpoints_at(const std::string& origin) {
       e.suggestions = e.suggestions_fallback = e.annotations = e.github_api = e.github_web = origin;
   return e;
 }
+
+// An image address on the service's own image hosts (i.ytimg.com and its numbered twins for
+// thumbnails; yt3/yt4.ggpht.com and *.googleusercontent.com for avatars and banners) moved onto the
+// current thumbnails or avatars origin, when that origin is not the built-in one: with the hosts
+// replaced, the images the answers name come from the replacement too. Every other address, and
+// every address while the built-in hosts are in force, comes back unchanged.
+std::string image_url_on_endpoints(std::string_view url);
 
 }  // namespace kelvarin

@@ -1,4 +1,5 @@
 #include "core/Url.h"
+#include "core/Endpoints.h"
 #include "core/Utf8.h"
 
 #include "HostileAddresses.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kelvarin {
 namespace {
@@ -160,6 +162,34 @@ TEST(Url, OriginsAreSchemeHostAndPortOnly) {
       {"", std::nullopt},
   };
   for (const auto& [text, origin] : cases) EXPECT_EQ(parse_origin(text), origin) << text;
+}
+
+TEST(ImageUrlOnEndpoints, MovesOnlyTheServicesImageHostsAndOnlyWhenTheHostsAreReplaced) {
+  const std::vector<Case> cases = {
+      {"https://i.ytimg.com/vi/abc/hq720.jpg?sqp=x&rs=y", "http://127.0.0.1:9/vi/abc/hq720.jpg?sqp=x&rs=y"},
+      {"HTTPS://I9.YTIMG.COM/vi/abc/mqdefault.jpg", "http://127.0.0.1:9/vi/abc/mqdefault.jpg"},
+      {"https://yt3.ggpht.com/a/b=s88", "http://127.0.0.1:8/a/b=s88"},
+      {"https://yt4.ggpht.com/x", "http://127.0.0.1:8/x"},
+      {"https://lh5.googleusercontent.com/y", "http://127.0.0.1:8/y"},
+      {"https://i.ytimg.com", "http://127.0.0.1:9/"},
+      // Not the service's image hosts: left alone.
+      {"https://i10.ytimg.com/vi/abc", "https://i10.ytimg.com/vi/abc"},
+      {"https://ytimg.com/vi/abc", "https://ytimg.com/vi/abc"},
+      {"https://i.ytimg.com.example.org/vi/abc", "https://i.ytimg.com.example.org/vi/abc"},
+      {"https://example.org/i.ytimg.com/x", "https://example.org/i.ytimg.com/x"},
+      {"https://i.ytimg.com:8443/vi/abc", "https://i.ytimg.com:8443/vi/abc"},
+      {"http://i.ytimg.com/vi/abc", "http://i.ytimg.com/vi/abc"},
+      {"data:image/png;base64,AAAA", "data:image/png;base64,AAAA"},
+  };
+  {
+    Endpoints replaced = endpoints_at("http://127.0.0.1:7");
+    replaced.thumbnails = "http://127.0.0.1:9";
+    replaced.avatars = "http://127.0.0.1:8";
+    ScopedEndpoints hosts{replaced};
+    for (const auto& [in, out] : cases) EXPECT_EQ(image_url_on_endpoints(in), out) << in;
+  }
+  // With the built-in hosts every address stays as it is.
+  for (const auto& c : cases) EXPECT_EQ(image_url_on_endpoints(c.in), c.in) << c.in;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/image_cache/ImageDecode.h"
 
 #include "api/http/Http.h"
+#include "core/Endpoints.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -241,7 +242,7 @@ Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const Decode
 }
 
 Result<RenderImagePtr> decode_thumbnail(std::string_view url) {
-  auto bytes = http_get_bytes(url);
+  auto bytes = http_get_bytes(image_url_on_endpoints(url));
   if (!bytes.ok()) return std::move(bytes).error();
   return decode_image_bytes(*bytes);
 }

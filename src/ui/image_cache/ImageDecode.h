@@ -119,7 +119,8 @@ class DecodeBudget {
 Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const DecodeLimits& limits = {},
                                           DecodeBudget& budget = DecodeBudget::shared());
 
-// Fetches the URL through the HTTP layer and decodes it. Fetch errors come back unchanged.
+// Fetches the URL through the HTTP layer (the service's image hosts on the current endpoints) and
+// decodes it. Fetch errors come back unchanged.
 Result<RenderImagePtr> decode_thumbnail(std::string_view url);
 
 // The size a still image of w × h is scaled to (unchanged when it fits 1280 × 720).
