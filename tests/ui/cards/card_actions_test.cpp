@@ -123,7 +123,8 @@ struct SubscribeFixture : CardsFixture {
     auth::reset_auth_tokens_for_tests();
     h.context().set_account(&token_account);
     h.context().set_shared_jobs(&jobs);
-    server.fallback([this](const test::FakeRequest&) {
+    server.fallback([this](const test::FakeRequest& r) {
+      if (!r.path.starts_with("/youtubei/")) return test::FakeResponse{404, "not found", "text/plain"};  // avatars
       ++account_requests;
       return test::FakeResponse{account_status, "{}"};
     });

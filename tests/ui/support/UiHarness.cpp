@@ -269,8 +269,9 @@ void UiHarness::leave() {
 void UiHarness::wheel(QQuickItem* item, int angle_y, QPoint pixel_delta) {
   if (!item) return;
   const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  // A touchpad's turns come in a scroll phase; a mouse wheel's come without one.
   QWheelEvent e(p, m_window->mapToGlobal(p), pixel_delta, QPoint(0, angle_y), Qt::NoButton, Qt::NoModifier,
-                Qt::NoScrollPhase, false);
+                pixel_delta.isNull() ? Qt::NoScrollPhase : Qt::ScrollUpdate, false);
   QCoreApplication::sendEvent(m_window.get(), &e);
   process();
 }
