@@ -31,6 +31,10 @@ namespace kelvarin {
 struct SignedInServices {
   std::function<bool()> browser_session_connected;
   std::function<bool()> device_signed_in;
+  // The two answers, a member left empty answering no.
+  bool session_connected() const { return browser_session_connected && browser_session_connected(); }
+  bool account_signed_in() const { return device_signed_in && device_signed_in(); }
+
   std::function<Result<JsonDocument>(std::string_view endpoint, nlohmann::ordered_json body)> innertube_post_signed_in;
   std::function<Result<ItemPage>(std::string_view token)> web_home_feed_continuation;
   std::function<Result<ItemPage>(std::string_view token)> tv_browse_continuation;

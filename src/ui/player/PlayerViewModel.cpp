@@ -169,7 +169,7 @@ QString PlayerViewModel::error_message() const {
   const auto& p = e->player();
   const std::optional<std::string>& text = p.error() ? p.error() : p.engine_error();
   if (!text) return {};
-  return qs(view::playback_error_message(*text, m_sign_ins->browser_session_connected()));
+  return qs(view::playback_error_message(*text, m_sign_ins->session_connected()));
 }
 
 bool PlayerViewModel::has_current() const {

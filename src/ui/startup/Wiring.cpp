@@ -198,10 +198,8 @@ Result<ItemPage> item_page(Result<auth::VideoPage> page) {
 home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings,
                                         const SignedInServices& sign_ins) {
   home::HomeFeedSources s;
-  s.has_web_session = [&sign_ins] {
-    return sign_ins.browser_session_connected && sign_ins.browser_session_connected();
-  };
-  s.is_signed_in = [&sign_ins] { return sign_ins.device_signed_in && sign_ins.device_signed_in(); };
+  s.has_web_session = [&sign_ins] { return sign_ins.session_connected(); };
+  s.is_signed_in = [&sign_ins] { return sign_ins.account_signed_in(); };
   s.web_home_feed = [] { return web::web_home_feed(); };
   s.web_home_feed_continuation = [](std::string_view token) { return web::web_home_feed_continuation(token); };
   s.tv_home_feed = [] { return item_page(auth::tv_home_feed()); };

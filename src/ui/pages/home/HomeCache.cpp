@@ -52,11 +52,7 @@ HomeCacheStore home_cache_store(Store& store, std::atomic<bool>& read, const Sig
   s.get = [&store] { return store.kv_get(kHomeCacheKey); };
   // A failed write is only logged: the next Home answer writes the row again.
   s.set = [&store](const std::string& text) { (void)report_if_failed("kv_set", store.kv_set(kHomeCacheKey, text)); };
-  s.source = [&sign_ins] {
-    const bool web = sign_ins.browser_session_connected && sign_ins.browser_session_connected();
-    const bool account = sign_ins.device_signed_in && sign_ins.device_signed_in();
-    return home_feed_source(web, account);
-  };
+  s.source = [&sign_ins] { return home_feed_source(sign_ins.session_connected(), sign_ins.account_signed_in()); };
   s.tried = &read;
   return s;
 }

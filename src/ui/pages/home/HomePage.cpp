@@ -36,9 +36,8 @@ QVariantMap chip(const QString& id, std::string_view label, int64_t value, int64
 // The first chip's label: "All", except for a user who is signed out everywhere and follows no
 // channel, who gets "For you" with a watch history to work from and "Popular" without.
 std::string_view first_chip_label(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins) {
-  const bool signed_in = sign_ins.device_signed_in && sign_ins.device_signed_in();
-  const bool web_session = sign_ins.browser_session_connected && sign_ins.browser_session_connected();
-  if (signed_in || web_session || store.has_subscriptions()) return kelvarin::tr("All");
+  if (sign_ins.account_signed_in() || sign_ins.session_connected() || store.has_subscriptions())
+    return kelvarin::tr("All");
   return recommendations_ready(store, *settings.current()) ? kelvarin::tr("For you") : kelvarin::tr("Popular");
 }
 
