@@ -1,6 +1,7 @@
 #include "core/Endpoints.h"
 
 #include "core/Text.h"
+#include "core/Url.h"
 
 namespace kelvarin {
 
@@ -24,9 +25,9 @@ ImageHost image_host(std::string_view host) {
 }  // namespace
 
 std::string image_url_on_endpoints(std::string_view url) {
-  constexpr std::string_view kHttps = "https://";
-  if (url.size() < kHttps.size() || ascii_lower(url.substr(0, kHttps.size())) != kHttps) return std::string(url);
-  const std::string_view rest = url.substr(kHttps.size());
+  constexpr size_t kHttps = std::string_view("https://").size();
+  if (http_scheme_length(url) != kHttps) return std::string(url);
+  const std::string_view rest = url.substr(kHttps);
   const size_t end = rest.find_first_of("/?#");
   const std::string host = ascii_lower(rest.substr(0, end));
   const ImageHost kind = image_host(host);
