@@ -11,8 +11,8 @@
 // Construction makes the application with the interface's font and the engine; none of it reads
 // the settings or the store, so start-up does it while the program's services are still being
 // built. start_kit() then makes the kit over the settings the services hold (palette, rem,
-// AppSettings) and sets the interface language they name. Destroy it before the process ends; it must live on the main
-// thread.
+// AppSettings) and sets the interface language they name. Destroy it before the process ends; it
+// must live on the main thread.
 
 #include <QString>
 #include <QStringList>

@@ -19,8 +19,8 @@
 // player's place in the page, the cards' shared state, the pages' scroll state (with the texts
 // opened in full), the menus' hooks, the shell as the rooms below it see it (and its objects QML
 // draws), the watch session, the update flow, the interface's downloads, the picture-in-picture
-// window, Home's state for the run and the outside work several rooms share. The context names them only; whoever uses
-// a part includes its header.
+// window, Home's state for the run and the outside work several rooms share. The context names them
+// only; whoever uses a part includes its header.
 //
 // Thread safety: UI thread only.
 

@@ -1,9 +1,9 @@
 #pragma once
 // The program's task context: jobs on the worker it is given (the program's is the process's thread
 // worker), results and timers on the UI thread through the interface kit's executor and scheduler,
-// the clock and the shared jobs it is given, toasts in the kit's toast list, links and error texts by the kit's rules.
-// The two application-wide effects that belong to other parts of the program (redrawing every window, installing new
-// resume positions) are handed in by whoever owns them.
+// the clock and the shared jobs it is given, toasts in the kit's toast list, links and error texts by
+// the kit's rules. The two application-wide effects that belong to other parts of the program
+// (redrawing every window, installing new resume positions) are handed in by whoever owns them.
 //
 // Thread safety: UI thread only; make it over the kit and let it (and the worker, clock and jobs it
 // is given) outlive every ShellDialogs.
