@@ -105,6 +105,7 @@ bool Player::ensure_engine() {
   }
   m_engine = std::move(engine).value();
   m_channel = std::move(channel);
+  if (m_render_shade > 0) m_engine->set_render_shade(m_render_shade);
   return true;
 }
 
@@ -426,6 +427,11 @@ void Player::release_space() {
 
 void Player::set_render_size(uint32_t width, uint32_t height) {
   if (m_engine) m_engine->set_render_size(width, height);
+}
+
+void Player::set_render_shade(uint8_t alpha) {
+  m_render_shade = alpha;
+  if (m_engine) m_engine->set_render_shade(alpha);
 }
 
 std::optional<std::string> Player::engine_text(std::string_view property) {

@@ -171,6 +171,9 @@ class Player {
   // A seek that a toast or another later caller runs; does nothing once the Player is gone.
   std::function<void()> seek_later(double target);
   void set_render_size(uint32_t width, uint32_t height);
+  // The black laid over the frames the engine renders (Engine::set_render_shade), kept for an
+  // engine made later.
+  void set_render_shade(uint8_t alpha);
   // A text property of the engine, for the statistics overlay.
   std::optional<std::string> engine_text(std::string_view property);
   void set_show_stats(bool on);
@@ -335,6 +338,7 @@ class Player {
   std::vector<PlayerEvent> m_pending_events;
 
   std::shared_ptr<Engine> m_engine;
+  uint8_t m_render_shade = 0;
   std::shared_ptr<EngineEventChannel> m_channel;
   std::optional<std::string> m_engine_error;
   // Loads sent to the engine: the reply token of the latest, the playlist entry its reply named,

@@ -49,6 +49,7 @@ struct VideoFrame {
   uint64_t serial = 0;  // 1 for an engine's first frame, then one more per published frame
   uint32_t width = 0;   // a multiple of 16, at least 16
   uint32_t height = 0;  // at least 16
+  uint8_t shade = 0;    // the alpha of the black laid over the picture (Engine::set_render_shade)
 
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(pixels.data()); }
   size_t byte_size() const { return pixels.size() * 4; }
@@ -141,6 +142,10 @@ class Engine {
   virtual std::optional<std::string> get_string(std::string_view name) = 0;
   // The size frames are rendered at (clamped to 16..3840 by 16..2160).
   virtual void set_render_size(uint32_t width, uint32_t height) = 0;
+  // Black at that alpha laid over the frames rendered from now on (0: none), pixel for pixel as a
+  // translucent black layer drawn over them would be; the current picture is rendered again when
+  // it changes. A frame says which it has (VideoFrame::shade).
+  virtual void set_render_shade(uint8_t alpha) = 0;
   // Takes the newest frame out of the engine's one-frame slot, leaving it empty. Its storage goes
   // back to the engine for later frames when the last reference is dropped.
   virtual std::shared_ptr<const VideoFrame> take_frame() = 0;

@@ -84,6 +84,24 @@ void event_loop(const MpvLibrary& lib, mpv_handle* handle, std::shared_ptr<Engin
   }
 }
 
+}  // namespace
+
+// The colours scaled in pairs (blue and red, then green and alpha) in 16-bit lanes, with the
+// rounding of the painter's own byte multiply: (t + t / 256 + 128) / 256 for t = c * (255 - alpha).
+void lay_black_over(uint32_t* pixels, size_t words, uint8_t alpha) {
+  const uint32_t keep = 255u - alpha;
+  for (size_t i = 0; i < words; ++i) {
+    const uint32_t p = pixels[i];
+    uint32_t rb = (p & 0xFF00FFu) * keep;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+    uint32_t g = ((p >> 8) & 0xFFu) * keep;
+    g = ((g + (g >> 8) + 0x80u) >> 8) & 0xFFu;
+    pixels[i] = 0xFF000000u | (g << 8) | rb;
+  }
+}
+
+namespace {
+
 // "bgr0" leaves the fourth byte undefined; the frame's pixels are opaque.
 void make_opaque(uint32_t* pixels, size_t words) {
   for (size_t i = 0; i < words; ++i) pixels[i] |= 0xFF000000u;
@@ -142,10 +160,12 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
     if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw) continue;
 
     uint32_t w, h;
+    uint8_t shade;
     {
       std::lock_guard lock(shared->size_mutex);
       w = render_width(shared->width);
       h = render_height(shared->height);
+      shade = shared->shade;
     }
     const size_t words = size_t(w) * h;
     // Storage: the frame the owner has not taken yet (it is replaced anyway), else a returned one.
@@ -191,6 +211,9 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
     // Outside every lock.
     if (std::strcmp(format, "bgr0") == 0) make_opaque(frame.pixels.data(), words);
     else make_bars_opaque(frame.pixels.data(), w, h);
+    // Here rather than as a layer drawn over every frame on the interface thread.
+    if (shade > 0) lay_black_over(frame.pixels.data(), words, shade);
+    frame.shade = shade;
     frame.serial = shared->frames.fetch_add(1) + 1;
     frame.width = w;
     frame.height = h;
@@ -355,6 +378,16 @@ void Mpv::set_render_size(uint32_t width, uint32_t height) {
     if (m_render->width == width && m_render->height == height) return;
     m_render->width = width;
     m_render->height = height;
+  }
+  m_render->redraw = true;
+  m_render->wake_up();
+}
+
+void Mpv::set_render_shade(uint8_t alpha) {
+  {
+    std::lock_guard lock(m_render->size_mutex);
+    if (m_render->shade == alpha) return;
+    m_render->shade = alpha;
   }
   m_render->redraw = true;
   m_render->wake_up();

@@ -6,8 +6,8 @@
 // the render thread ends first (freeing the render context), then "quit" ends the event thread,
 // then the instance is destroyed. No event is sent after the destructor returns.
 //
-// Thread safety: the Engine methods may be called from one owner thread at a time (set_render_size
-// and take_frame from any thread). The destructor blocks until both threads have ended.
+// Thread safety: the Engine methods may be called from one owner thread at a time (set_render_size,
+// set_render_shade and take_frame from any thread). The destructor blocks until both threads have ended.
 
 #include "platform/Platform.h"
 #include "player/mpv/Engine.h"
@@ -47,8 +47,9 @@ struct RenderShared {
   std::atomic<bool> quit{false};
   std::atomic<bool> redraw{false};
   std::mutex size_mutex;
-  uint32_t width = 640;  // guarded by size_mutex
+  uint32_t width = 640;  // guarded by size_mutex, as is shade
   uint32_t height = 360;
+  uint8_t shade = 0;
 
   void wake_up();
 };
@@ -70,6 +71,11 @@ struct KeepAwakeState {
 inline uint32_t render_width(uint32_t w) { return w < 16 ? 16 : (w + 15) / 16 * 16; }
 inline uint32_t render_height(uint32_t h) { return h < 16 ? 16 : h; }
 
+// Lays black at that alpha over opaque pixels (blue, green, red, alpha words) and leaves them
+// opaque: each colour becomes c * (255 - alpha) / 255, rounded as a painter's source-over blend of
+// that black rounds it, so the result is the same as drawing the layer.
+void lay_black_over(uint32_t* pixels, size_t words, uint8_t alpha);
+
 class Mpv final : public Engine {
  public:
   // Errors, in the order they can happen: the loader's text, "mpv_create failed", "nul byte found
@@ -89,6 +95,7 @@ class Mpv final : public Engine {
   std::optional<double> get_double(std::string_view name) override;
   std::optional<std::string> get_string(std::string_view name) override;
   void set_render_size(uint32_t width, uint32_t height) override;
+  void set_render_shade(uint8_t alpha) override;
   std::shared_ptr<const VideoFrame> take_frame() override;
 
   // Frames published so far.

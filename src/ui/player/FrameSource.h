@@ -35,6 +35,14 @@ class FrameSource : public QObject {
   // How large `view` (an item that draws this source) shows the picture, in logical pixels, and its
   // device pixel ratio; a width or height of 0 while it shows none (hidden, or gone).
   virtual void set_display_size(const void* view, double width, double height, double device_pixel_ratio) = 0;
+  // The black `view` lays over the picture, as an alpha (0: none; 0 too while it shows none). A
+  // source that can renders its frames with that black laid over while every view that shows it
+  // asks for the same; frame_shade() is the alpha the current frame has. This one cannot.
+  virtual void set_display_shade(const void* view, uint8_t alpha) {
+    (void)view;
+    (void)alpha;
+  }
+  virtual uint8_t frame_shade() const { return 0; }
 
  Q_SIGNALS:
   void frameChanged();

@@ -49,6 +49,7 @@ void PlayerEntity::set_display_size(const void* view, double width, double heigh
   } else if (it != m_shown_at.end()) {
     m_shown_at.erase(it);
   }
+  update_render_shade();
   // With no view left the last size stays: the next one to show asks for its own.
   if (m_shown_at.empty()) return;
   const auto largest = std::max_element(m_shown_at.begin(), m_shown_at.end(), [](const ShownAt& a, const ShownAt& b) {
@@ -59,6 +60,26 @@ void PlayerEntity::set_display_size(const void* view, double width, double heigh
   m_display_h = largest->height;
   m_sized_for_w = m_sized_for_h = -1;
   update_render_size();
+}
+
+void PlayerEntity::set_display_shade(const void* view, uint8_t alpha) {
+  auto it = std::find_if(m_shown_at.begin(), m_shown_at.end(), [&](const ShownAt& s) { return s.view == view; });
+  if (it == m_shown_at.end() || it->shade == alpha) return;
+  it->shade = alpha;
+  update_render_shade();
+}
+
+void PlayerEntity::update_render_shade() {
+  if (m_shown_at.empty()) return;
+  const uint8_t first = m_shown_at.front().shade;
+  const bool same =
+      std::all_of(m_shown_at.begin(), m_shown_at.end(), [&](const ShownAt& s) { return s.shade == first; });
+  m_player->set_render_shade(same ? first : 0);
+}
+
+uint8_t PlayerEntity::frame_shade() const {
+  const auto frame = m_player->frame();
+  return frame ? frame->shade : 0;
 }
 
 void PlayerEntity::update_render_size() {

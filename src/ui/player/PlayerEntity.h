@@ -76,6 +76,9 @@ class PlayerEntity final : public FrameSource {
   // The largest view shown decides the render size: a small one (the mini player, the
   // picture-in-picture window) never leaves a larger one blurry, and a view that goes gives the size back.
   void set_display_size(const void* view, double width, double height, double device_pixel_ratio) override;
+  // The engine renders the shade every shown view asks for; none while they differ.
+  void set_display_shade(const void* view, uint8_t alpha) override;
+  uint8_t frame_shade() const override;
 
   Q_INVOKABLE void togglePause() { m_player->toggle_pause(); }
   Q_INVOKABLE void seek(double seconds) { m_player->seek(seconds); }
@@ -143,7 +146,9 @@ class PlayerEntity final : public FrameSource {
   struct ShownAt {
     const void* view;
     double width, height;  // device pixels
+    uint8_t shade = 0;
   };
+  void update_render_shade();
   std::vector<ShownAt> m_shown_at;
   double m_display_w = 0, m_display_h = 0;  // the largest, in device pixels
   double m_sized_for_w = -1, m_sized_for_h = -1;

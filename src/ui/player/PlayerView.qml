@@ -94,6 +94,7 @@ Item {
             anchors.fill: parent
             source: vm.player
             visible: vm.frameShown
+            shade: vm.pictureShade
         }
 
         StandIn {
@@ -199,10 +200,15 @@ Item {
         active: root.mini
         sourceComponent: Item {
             objectName: "mini-overlay"
-            Shade {
+            Item {
                 anchors.fill: parent
                 visible: vm.overlayVisible
-                color: Qt.rgba(0, 0, 0, 0.4)
+                // The darkening is in the picture itself when the picture is all it covers.
+                Shade {
+                    anchors.fill: parent
+                    visible: vm.layerShade > 0
+                    color: Qt.rgba(0, 0, 0, vm.layerShade)
+                }
                 Row {
                     anchors.centerIn: parent
                     spacing: 1.5 * Ui.rem

@@ -136,6 +136,12 @@ bool PlayerViewModel::controls_visible() const {
   return view::controls_visible(paused(), m_g.menu_page, m_g.scrub.has_value() || m_keyboard_inside, now(), m_hide_at);
 }
 
+view::OverlayShade PlayerViewModel::overlay_shade() const {
+  if (!m_mini) return {};
+  return view::mini_overlay_shade(overlay_visible(), frame_shown(), loading_shown(), !error_message().isEmpty(),
+                                  hold_badge());
+}
+
 bool PlayerViewModel::frame_shown() const {
   const PlayerEntity* e = m_entity;
   return e && e->has_frame() && !e->audio_only() && !pip_placeholder_shown();

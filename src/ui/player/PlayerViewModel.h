@@ -59,6 +59,10 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QObject* player READ player_object NOTIFY changed)
   Q_PROPERTY(bool controlsVisible READ controls_visible NOTIFY changed)
   Q_PROPERTY(bool overlayVisible READ overlay_visible NOTIFY changed)
+  // The mini player overlay's darkening (view::mini_overlay_shade): drawn into the picture by the
+  // frame item, or as a layer.
+  Q_PROPERTY(qreal pictureShade READ picture_shade NOTIFY changed)
+  Q_PROPERTY(qreal layerShade READ layer_shade NOTIFY changed)
   Q_PROPERTY(bool cursorHidden READ cursor_hidden NOTIFY changed)
   Q_PROPERTY(bool hovered READ hovered NOTIFY changed)
   Q_PROPERTY(bool paused READ paused NOTIFY changed)
@@ -95,6 +99,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
 
   bool controls_visible() const;
   bool overlay_visible() const { return controls_visible() || m_hovered; }
+  double picture_shade() const { return overlay_shade().picture; }
+  double layer_shade() const { return overlay_shade().layer; }
   bool cursor_hidden() const { return m_cursor_hidden; }
   bool hovered() const { return m_hovered; }
   bool paused() const;
@@ -227,6 +233,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   view::Bounds m_seekbar, m_volume;
   double m_layer_w = 0, m_layer_h = 0;
   // What the view's one change signal covers, as last signalled.
+  view::OverlayShade overlay_shade() const;
   struct Scalars {
     bool controls = false, overlay = false, cursor_hidden = false, hovered = false, paused = false;
     bool frame = false, audio_only = false, pip_placeholder = false, loading = false, current = false;

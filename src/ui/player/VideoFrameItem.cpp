@@ -1,8 +1,13 @@
 #include "ui/player/VideoFrameItem.h"
 
+#include <QColor>
 #include <QQuickWindow>
+#include <QSGRectangleNode>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kelvarin::ui {
 
@@ -10,6 +15,25 @@ VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent) { setFla
 
 VideoFrameItem::~VideoFrameItem() {
   if (m_source) m_source->set_display_size(this, 0, 0, 1);
+}
+
+void VideoFrameItem::set_shade(qreal shade) {
+  shade = std::clamp<qreal>(shade, 0, 1);
+  if (m_shade == shade) return;
+  m_shade = shade;
+  report_size();
+  update();
+  Q_EMIT shadeChanged();
+}
+
+// As a Rectangle of that colour has it.
+uint8_t VideoFrameItem::shade_alpha() const { return uint8_t(QColor::fromRgbF(0, 0, 0, float(m_shade)).alpha()); }
+
+uint8_t VideoFrameItem::missing_shade(uint8_t wanted_alpha, uint8_t frame_alpha) {
+  if (wanted_alpha <= frame_alpha) return 0;
+  // What is left of the picture multiplies: (255 - wanted) = (255 - frame) * (255 - missing) / 255.
+  const double left = 255.0 * (255 - wanted_alpha) / (255 - frame_alpha);
+  return uint8_t(255 - std::lround(left));
 }
 
 void VideoFrameItem::set_source(FrameSource* source) {
@@ -46,6 +70,7 @@ void VideoFrameItem::report_size() {
   const bool shown = window() && isVisible();
   double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   m_source->set_display_size(this, shown ? width() : 0, shown ? height() : 0, dpr);
+  m_source->set_display_shade(this, shown ? shade_alpha() : 0);
 }
 
 QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
@@ -74,6 +99,7 @@ QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       // The upload to the GPU happens here, in the render step, not on the UI thread.
       node->setTexture(window()->createTextureFromImage(image));
       m_uploaded_id = id;
+      m_uploaded_shade = m_source->frame_shade();
       shown(true);
     }
   }
@@ -85,6 +111,19 @@ QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
                          fitted.width(), fitted.height()));
   } else {
     node->setRect(box);
+  }
+  // The shade the frame lacks, as a layer over the picture (the bars around it are black).
+  const uint8_t missing = missing_shade(shade_alpha(), m_uploaded_shade);
+  auto* layer = static_cast<QSGRectangleNode*>(node->firstChild());
+  if (missing == 0) {
+    delete layer;
+  } else {
+    if (!layer) {
+      layer = window()->createRectangleNode();
+      node->appendChildNode(layer);
+    }
+    layer->setColor(QColor(0, 0, 0, missing));
+    layer->setRect(node->rect());
   }
   return node;
 }

@@ -31,6 +31,12 @@ bool controls_visible(bool paused, uint8_t menu_page, bool held, Instant now, In
   return paused || menu_page != kMenuClosed || held || now < hide_at;
 }
 
+OverlayShade mini_overlay_shade(bool overlay_shown, bool frame_shown, bool loading, bool error, bool hold_badge) {
+  if (!overlay_shown) return {};
+  if (frame_shown && !loading && !error && !hold_badge) return {.picture = kMiniOverlayShade};
+  return {.layer = kMiniOverlayShade};
+}
+
 float pointer_fraction(float x, const Bounds& b) {
   if (!(b.w > 0)) return 0;
   float f = (x - b.x) / b.w;

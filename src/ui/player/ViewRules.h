@@ -40,6 +40,20 @@ std::chrono::milliseconds controls_hide_delay(uint64_t controls_hide_ms);
 // or the keyboard's focus inside them) and until the hide deadline.
 bool controls_visible(bool paused, uint8_t menu_page, bool held, Instant now, Instant hide_at);
 
+// The mini player's overlay darkens what lies under it with black at this opacity.
+inline constexpr double kMiniOverlayShade = 0.4;
+
+// Where that darkening goes while the overlay shows: into the picture itself (rendered with the
+// frames, so that nothing is drawn over the playing picture again on every frame) when the picture
+// is all that lies under the overlay, else as a layer over everything under it (a stand-in for the
+// picture, the spinner, the error panel, the hold badge). Both 0 while the overlay is hidden.
+struct OverlayShade {
+  double picture = 0;
+  double layer = 0;
+  bool operator==(const OverlayShade&) const = default;
+};
+OverlayShade mini_overlay_shade(bool overlay_shown, bool frame_shown, bool loading, bool error, bool hold_badge);
+
 // A rectangle in window coordinates (logical pixels).
 struct Bounds {
   float x = 0, y = 0, w = 0, h = 0;

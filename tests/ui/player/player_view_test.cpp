@@ -575,6 +575,10 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
     EXPECT_EQ(h.find(page_part), nullptr) << page_part;
   EXPECT_TRUE(shown("mini-play"));
   EXPECT_TRUE(shown("mini-progress"));
+  // The overlay's darkening is rendered into the paused picture, not drawn over it.
+  EXPECT_EQ(model->property("pictureShade").toDouble(), 0.4);
+  EXPECT_EQ(model->property("layerShade").toDouble(), 0.0);
+  EXPECT_TRUE(h.run_until([&] { return entity->frame_shade() == 102; }));
   h.screenshot("player-mini");
   h.click(h.get("mini-play"));
   ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no" && !entity->paused(); }));

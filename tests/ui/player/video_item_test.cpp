@@ -1,17 +1,21 @@
 // The Player and the hover preview on screen: real libmpv plays an ffmpeg-made clip, the video
-// item draws the frame (RGB32 over the engine's own pixels) and asks for the size it shows, and the
-// preview's first frame appears for the card the pointer rests on.
+// item draws the frame (RGB32 over the engine's own pixels) and asks for the size it shows, a shade
+// over the picture looks the same rendered into the frames or drawn as a layer, and the preview's
+// first frame appears for the card the pointer rests on.
 #include "player/mpv/Mpv.h"
 #include "settings/SettingsHolder.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PreviewEntity.h"
 #include "ui/player/VideoFrameItem.h"
 
+#include "FakeEngine.h"
 #include "Media.h"
 #include "QuietServices.h"
 #include "UiHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <QPainter>
 
 namespace kelvarin::ui {
 namespace {
@@ -77,6 +81,120 @@ TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
   QImage shot = h.screenshot("player-video-item");
   EXPECT_TRUE(is_black(shot.pixel(20, 135)));    // the letterbox beside the 4:3 picture
   EXPECT_FALSE(is_black(shot.pixel(240, 135)));  // the picture itself
+}
+
+// Black at an alpha laid over the engine's pixels gives what a painter drawing that black over them
+// gives on either kind of window surface, for every level of every colour.
+TEST(VideoItem, BlackLaidOverTheFrameIsWhatAPainterDrawsForEveryLevel) {
+  QImage frame(256, 3, QImage::Format_RGB32);
+  for (int x = 0; x < 256; ++x) {
+    frame.setPixel(x, 0, qRgb(x, 255 - x, (x * 7) & 255));
+    frame.setPixel(x, 1, qRgb((x * 13) & 255, x, 255 - x));
+    frame.setPixel(x, 2, qRgb(255 - x, (x * 29) & 255, x));
+  }
+  for (int alpha : {1, 77, 102, 128, 200, 254, 255}) {
+    for (QImage::Format surface : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+      QImage painted = frame.convertToFormat(surface);
+      QPainter painter(&painted);
+      painter.fillRect(painted.rect(), QColor(0, 0, 0, alpha));
+      painter.end();
+      QImage laid = frame.copy();
+      player::lay_black_over(reinterpret_cast<uint32_t*>(laid.bits()), size_t(laid.width()) * laid.height(),
+                             uint8_t(alpha));
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x)
+          ASSERT_EQ(laid.pixel(x, y), painted.pixel(x, y)) << "alpha " << alpha << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(VideoItem, TheLayerDrawsWhatTheFramesShadeLacks) {
+  struct Case {
+    uint8_t wanted, frame, layer;
+  } cases[] = {{102, 0, 102}, {102, 102, 0}, {0, 102, 0}, {0, 0, 0}, {102, 50, 65}, {255, 254, 255}, {255, 0, 255}};
+  for (const Case& c : cases)
+    EXPECT_EQ(VideoFrameItem::missing_shade(c.wanted, c.frame), c.layer) << int(c.wanted) << " over " << int(c.frame);
+}
+
+// A paused picture darkened by the item's shade: the engine renders the darker picture at once, and
+// it looks the same as the black layer over the plain picture, which the item draws itself while
+// the frames lack it; without the shade the plain picture is rendered again.
+TEST(VideoItem, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePicture) {
+  test::UiHarness h;
+  ScopedSettings settings;
+  test::JoinedWorker worker;
+  PlayerEntity entity(clip_services(h.kit().executor(), worker, settings.holder()));
+  h.context().set_player(&entity);
+  h.set_context("player", &entity);
+  auto* root = h.load_qml(
+      "import QtQuick\nimport Kelvarin\nRectangle { width: 480; height: 270; color: \"black\"\n"
+      "  VideoFrameItem { objectName: \"video\"; anchors.fill: parent; source: player } }");
+  ASSERT_NE(root, nullptr);
+  auto* item = qobject_cast<VideoFrameItem*>(h.get("video"));
+  ASSERT_NE(item, nullptr);
+  entity.player().play_video(clip_video());
+  ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.frame_image().width() == 320; }, 30s));
+  entity.togglePause();
+  ASSERT_TRUE(h.run_until([&] { return entity.player().engine_text("pause") == "yes"; }, 30s));
+  // The paused picture, once it stops changing.
+  QImage plain;
+  ASSERT_TRUE(h.run_until(
+      [&] {
+        QImage now = h.grab();
+        const bool same = now == plain;
+        plain = now;
+        return same;
+      },
+      30s));
+  const QRect picture(60, 0, 360, 270);
+  QImage expected = plain.copy();
+  QPainter painter(&expected);
+  painter.fillRect(picture, QColor(0, 0, 0, 102));
+  painter.end();
+  auto shows = [&](const QImage& want, uint8_t frame_shade) {
+    return h.run_until([&] { return entity.frame_shade() == frame_shade && h.grab() == want; }, 30s);
+  };
+
+  item->setProperty("shade", 0.4);
+  EXPECT_TRUE(shows(expected, 102)) << "rendered into the frames";
+  h.screenshot("player-video-shaded");
+  entity.player().set_render_shade(0);  // as a source that cannot darken its frames
+  EXPECT_TRUE(shows(expected, 0)) << "drawn as a layer";
+  item->setProperty("shade", 0.0);
+  EXPECT_TRUE(shows(plain, 0));
+  item->setProperty("shade", 0.4);
+  EXPECT_TRUE(shows(expected, 102));
+  item->setProperty("shade", 0.0);  // the overlay goes while paused: the picture is rendered again
+  EXPECT_TRUE(shows(plain, 0));
+}
+
+// Which shade the engine renders: the one every shown view asks for, none while they differ, and
+// the one asked before the engine was made.
+TEST(VideoItem, TheEngineRendersTheShadeEveryShownViewAsksFor) {
+  test::UiHarness h;
+  ScopedSettings settings;
+  test::JoinedWorker worker;
+  test::FakeEngineFactory engines;
+  player::PlayerServices services = test::quiet_player_services(h.kit().executor(), worker, settings.holder());
+  services.engine_factory = engines.factory();
+  services.resolve_streams = clip_streams;
+  PlayerEntity entity(std::move(services));
+  int page = 0, mini = 0;
+  entity.set_display_size(&mini, 400, 225, 1);
+  entity.set_display_shade(&mini, 102);
+  entity.player().play_video(clip_video());
+  ASSERT_TRUE(h.run_until([&] { return !engines.made.empty(); }));
+  test::FakeEngine& engine = engines.last();
+  EXPECT_EQ(engine.render_shade, 102);
+  entity.set_display_size(&page, 1280, 720, 1);
+  EXPECT_EQ(engine.render_shade, 0);
+  entity.set_display_shade(&page, 102);
+  EXPECT_EQ(engine.render_shade, 102);
+  entity.set_display_shade(&page, 0);
+  entity.set_display_size(&mini, 0, 0, 1);  // the mini player goes: its shade with it
+  EXPECT_EQ(engine.render_shade, 0);
+  entity.set_display_shade(&mini, 102);  // a view that does not show asks for nothing
+  EXPECT_EQ(engine.render_shade, 0);
 }
 
 TEST(VideoItem, ThePreviewsFirstFrameAppearsForTheRestingCard) {

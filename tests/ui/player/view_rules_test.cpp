@@ -124,6 +124,23 @@ TEST(ViewRules, JumpAheadTarget) {
   EXPECT_EQ(jump_ahead_target(with_nan, 0), 20);
 }
 
+// The mini overlay's darkening is drawn into the picture only when the picture is all it covers.
+TEST(ViewRules, TheMiniOverlaysShadeGoesIntoThePictureOnlyWhenNothingElseIsUnderIt) {
+  struct Case {
+    bool overlay, frame, loading, error, hold;
+    double picture, layer;
+  } cases[] = {
+      {false, true, false, false, false, 0, 0},   {true, true, false, false, false, 0.4, 0},
+      {true, false, false, false, false, 0, 0.4}, {true, true, true, false, false, 0, 0.4},
+      {true, true, false, true, false, 0, 0.4},   {true, true, false, false, true, 0, 0.4},
+      {false, false, true, true, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const OverlayShade shade = mini_overlay_shade(c.overlay, c.frame, c.loading, c.error, c.hold);
+    EXPECT_EQ(shade, (OverlayShade{c.picture, c.layer})) << c.overlay << c.frame << c.loading << c.error << c.hold;
+  }
+}
+
 TEST(ViewRules, VolumeLookAndShade) {
   EXPECT_EQ(volume_look(true, 80).icon, "volume-x");
   EXPECT_EQ(volume_look(true, 80).level, 0);
