@@ -17,6 +17,8 @@
 
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace kelvarin::ui {
 namespace {
 
@@ -151,8 +153,19 @@ TEST(VideoItem, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePicture) {
   QPainter painter(&expected);
   painter.fillRect(picture, QColor(0, 0, 0, 102));
   painter.end();
+  // Within one level of each colour: under OpenGL the layer's blend rounds as the GPU does.
+  auto near = [](const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+        if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 || std::abs(qBlue(p) - qBlue(q)) > 1)
+          return false;
+      }
+    return true;
+  };
   auto shows = [&](const QImage& want, uint8_t frame_shade) {
-    return h.run_until([&] { return entity.frame_shade() == frame_shade && h.grab() == want; }, 30s);
+    return h.run_until([&] { return entity.frame_shade() == frame_shade && near(h.grab(), want); }, 30s);
   };
 
   item->setProperty("shade", 0.4);
