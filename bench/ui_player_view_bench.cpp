@@ -4,8 +4,8 @@
 // mini player's (400x225), drawn by Qt Quick's software renderer (offscreen, or on the X server
 // QT_QPA_PLATFORM=xcb names).
 //
-// The view and the reference take turns, three times each, so that a change in the machine's load
-// during the run weighs on both alike.
+// The view and the reference take turns, three times each and each first in turn, so that a change
+// in the machine's load during the run weighs on both alike.
 //
 // Targets: frames drawn per second by the view at least the reference's divided by 1.2 (counter
 // "fps_ratio" = reference / view, at most 1.2) and the UI thread's time per drawn frame at most 1.2
@@ -298,8 +298,15 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   Run view, bare;
   int runs = 0;
   for (auto _ : state) {
-    Run v = measure(engine, kView.arg(mini ? "true" : "false"), size, player, pointer_over);
-    Run b = measure(engine, kBare, size, player, pointer_over);
+    Run v, b;
+    const QString view_qml = kView.arg(mini ? "true" : "false");
+    if (runs % 2 == 0) {
+      v = measure(engine, view_qml, size, player, pointer_over);
+      b = measure(engine, kBare, size, player, pointer_over);
+    } else {
+      b = measure(engine, kBare, size, player, pointer_over);
+      v = measure(engine, view_qml, size, player, pointer_over);
+    }
     view.fps += v.fps;
     view.ui_per_frame += v.ui_per_frame;
     view.process_per_frame += v.process_per_frame;
