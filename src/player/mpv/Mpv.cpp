@@ -208,11 +208,11 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
     if (status < 0) continue;
     has_picture = true;
 
-    // Outside every lock.
-    if (std::strcmp(format, "bgr0") == 0) make_opaque(frame.pixels.data(), words);
-    else make_bars_opaque(frame.pixels.data(), w, h);
-    // Here rather than as a layer drawn over every frame on the interface thread.
+    // Outside every lock. A shade (here rather than as a layer drawn over every frame on the
+    // interface thread) makes the pixels opaque in the same pass.
     if (shade > 0) lay_black_over(frame.pixels.data(), words, shade);
+    else if (std::strcmp(format, "bgr0") == 0) make_opaque(frame.pixels.data(), words);
+    else make_bars_opaque(frame.pixels.data(), w, h);
     frame.shade = shade;
     frame.serial = shared->frames.fetch_add(1) + 1;
     frame.width = w;

@@ -71,9 +71,10 @@ struct KeepAwakeState {
 inline uint32_t render_width(uint32_t w) { return w < 16 ? 16 : (w + 15) / 16 * 16; }
 inline uint32_t render_height(uint32_t h) { return h < 16 ? 16 : h; }
 
-// Lays black at that alpha over opaque pixels (blue, green, red, alpha words) and leaves them
+// Lays black at that alpha over the pixels (blue, green, red and a fourth byte, which is not read:
+// "bgr0"'s undefined one, or "bgra"'s alpha, whose transparent bars are black) and makes them
 // opaque: each colour becomes c * (255 - alpha) / 255, rounded as a painter's source-over blend of
-// that black rounds it, so the result is the same as drawing the layer.
+// that black over the opaque picture rounds it, so the result is the same as drawing the layer.
 void lay_black_over(uint32_t* pixels, size_t words, uint8_t alpha);
 
 class Mpv final : public Engine {

@@ -579,6 +579,15 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   EXPECT_EQ(model->property("pictureShade").toDouble(), 0.4);
   EXPECT_EQ(model->property("layerShade").toDouble(), 0.0);
   EXPECT_TRUE(h.run_until([&] { return entity->frame_shade() == 102; }));
+  // The 300-pixel picture in a frame 304 wide: its bars too are opaque black (the engine's own words,
+  // whose fourth byte an RGB32 image does not show).
+  const auto& frame = entity->player().frame();
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->width, 304u);
+  for (uint32_t y = 0; y < frame->height; ++y)
+    for (uint32_t x = 0; x < frame->width; ++x)
+      ASSERT_EQ(frame->pixels[size_t(y) * frame->width + x] >> 24, 0xFFu) << x << "," << y;
+  EXPECT_EQ(frame->pixels[size_t(frame->height / 2) * frame->width + frame->width - 1], 0xFF000000u);
   h.screenshot("player-mini");
   h.click(h.get("mini-play"));
   ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no" && !entity->paused(); }));
