@@ -43,13 +43,16 @@ void PlayerEntity::set_display_size(const void* view, double width, double heigh
   const double dpr = device_pixel_ratio > 0 ? device_pixel_ratio : 1;
   auto it = std::find_if(m_shown_at.begin(), m_shown_at.end(), [&](const ShownAt& s) { return s.view == view; });
   if (width > 0 && height > 0) {
-    if (it == m_shown_at.end()) it = m_shown_at.insert(m_shown_at.end(), ShownAt{view, 0, 0});
+    if (it == m_shown_at.end()) {
+      it = m_shown_at.insert(m_shown_at.end(), ShownAt{view, 0, 0});
+      update_render_shade();  // it asks for none until it says
+    }
     it->width = width * dpr;
     it->height = height * dpr;
   } else if (it != m_shown_at.end()) {
     m_shown_at.erase(it);
+    update_render_shade();
   }
-  update_render_shade();
   // With no view left the last size stays: the next one to show asks for its own.
   if (m_shown_at.empty()) return;
   const auto largest = std::max_element(m_shown_at.begin(), m_shown_at.end(), [](const ShownAt& a, const ShownAt& b) {
@@ -78,7 +81,7 @@ void PlayerEntity::update_render_shade() {
 }
 
 uint8_t PlayerEntity::frame_shade() const {
-  const auto frame = m_player->frame();
+  const auto& frame = m_player->frame();
   return frame ? frame->shade : 0;
 }
 

@@ -136,10 +136,11 @@ bool PlayerViewModel::controls_visible() const {
   return view::controls_visible(paused(), m_g.menu_page, m_g.scrub.has_value() || m_keyboard_inside, now(), m_hide_at);
 }
 
+// From what the last change signal covered, which these properties follow.
 view::OverlayShade PlayerViewModel::overlay_shade() const {
-  if (!m_mini) return {};
-  return view::mini_overlay_shade(overlay_visible(), frame_shown(), loading_shown(), !error_message().isEmpty(),
-                                  hold_badge());
+  if (!m_scalars || !m_scalars->mini) return {};
+  const Scalars& s = *m_scalars;
+  return view::mini_overlay_shade(s.overlay, s.frame, s.loading, !s.error.isEmpty(), s.hold);
 }
 
 bool PlayerViewModel::frame_shown() const {
