@@ -55,19 +55,29 @@ VideoItem clip_video() {
 
 bool is_black(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 30; }
 
-TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
+// A 480 by 270 window with a video item over the Player, which plays the clip through real libmpv.
+struct ItemOverPlayer {
+  ItemOverPlayer() {
+    h.context().set_player(&entity);
+    h.set_context("player", &entity);
+    h.load_qml(
+        "import QtQuick\nimport Kelvarin\nRectangle { width: 480; height: 270; color: \"black\"\n"
+        "  VideoFrameItem { objectName: \"video\"; anchors.fill: parent; source: player } }");
+    item = qobject_cast<VideoFrameItem*>(h.find("video"));
+  }
   test::UiHarness h;
   ScopedSettings settings;
   test::JoinedWorker worker;
-  PlayerEntity entity(clip_services(h.kit().executor(), worker, settings.holder()));
-  h.context().set_player(&entity);
-  h.set_context("player", &entity);
-  auto* root = h.load_qml(
-      "import QtQuick\nimport Kelvarin\nRectangle { width: 480; height: 270; color: \"black\"\n"
-      "  VideoFrameItem { objectName: \"video\"; anchors.fill: parent; source: player } }");
-  ASSERT_NE(root, nullptr);
-  auto* item = qobject_cast<VideoFrameItem*>(h.get("video"));
-  ASSERT_NE(item, nullptr);
+  PlayerEntity entity{clip_services(h.kit().executor(), worker, settings.holder())};
+  VideoFrameItem* item = nullptr;
+};
+
+TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
+  ItemOverPlayer p;
+  ASSERT_NE(p.item, nullptr);
+  test::UiHarness& h = p.h;
+  PlayerEntity& entity = p.entity;
+  VideoFrameItem* item = p.item;
 
   entity.player().play_video(clip_video());
   ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.video_width() == 320; }, 30s));
@@ -122,18 +132,11 @@ TEST(VideoItem, TheLayerDrawsWhatTheFramesShadeLacks) {
 // it looks the same as the black layer over the plain picture, which the item draws itself while
 // the frames lack it; without the shade the plain picture is rendered again.
 TEST(VideoItem, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePicture) {
-  test::UiHarness h;
-  ScopedSettings settings;
-  test::JoinedWorker worker;
-  PlayerEntity entity(clip_services(h.kit().executor(), worker, settings.holder()));
-  h.context().set_player(&entity);
-  h.set_context("player", &entity);
-  auto* root = h.load_qml(
-      "import QtQuick\nimport Kelvarin\nRectangle { width: 480; height: 270; color: \"black\"\n"
-      "  VideoFrameItem { objectName: \"video\"; anchors.fill: parent; source: player } }");
-  ASSERT_NE(root, nullptr);
-  auto* item = qobject_cast<VideoFrameItem*>(h.get("video"));
-  ASSERT_NE(item, nullptr);
+  ItemOverPlayer p;
+  ASSERT_NE(p.item, nullptr);
+  test::UiHarness& h = p.h;
+  PlayerEntity& entity = p.entity;
+  VideoFrameItem* item = p.item;
   entity.player().play_video(clip_video());
   ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.frame_image().width() == 320; }, 30s));
   entity.togglePause();
