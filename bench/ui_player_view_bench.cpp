@@ -4,8 +4,9 @@
 // mini player's (400x225), drawn by Qt Quick's software renderer (offscreen, or on the X server
 // QT_QPA_PLATFORM=xcb names).
 //
-// The view and the reference take turns, three times each and each first in turn, so that a change
-// in the machine's load during the run weighs on both alike.
+// The view and the reference take turns, eight times each for 1.5 s and each first in turn, so that a
+// change in the machine's load during the run weighs on both alike: a bare item's time per frame
+// moves by a third from one window to the next, even on a quiet machine.
 //
 // Targets: frames drawn per second by the view at least the reference's divided by 1.2 (counter
 // "fps_ratio" = reference / view, at most 1.2) and the UI thread's time per drawn frame at most 1.2
@@ -186,7 +187,7 @@ struct Run {
 // Draws the component in a window of that size while the clip plays: 3.5 s to settle (the view's
 // controls hide after 3 s), then `span` measured on the clock `cpu`.
 Run measure(QQmlEngine& engine, const QString& qml, QSize size, PlayerEntity& player, bool pointer_over,
-            std::chrono::milliseconds span = 3000ms, double (*cpu_seconds)() = thread_cpu_seconds) {
+            std::chrono::milliseconds span = 1500ms, double (*cpu_seconds)() = thread_cpu_seconds) {
   static const QPoint platform_pointer = QCursor::pos();
   QQmlComponent component(&engine);
   component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/bench_inline.qml")));
@@ -341,7 +342,7 @@ BENCHMARK(BM_PlayerViewAgainstBareItem)
     ->Args({1280, 720, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(8);
 
 struct Usage {
   double cores = 0;

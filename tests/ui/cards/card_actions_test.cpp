@@ -216,8 +216,11 @@ TEST(SubscribeButton, ASignedInAccountFollowsTooAndOnlyItsFailureIsTold) {
 // Twenty cards of one unknown video started twenty DeArrow lookups, one per card.
 TEST(CardDearrow, OneLookupPerVideoHoweverManyCardsShowIt) {
   test::FakeServer server;
-  const std::string known = "dearrowCrd1";
-  const std::string failing = "dearrowCrd2";
+  // New ids on every run of the test: the program's DeArrow cache lives as long as the process.
+  static int run = 0;
+  ++run;
+  const std::string known = fmt::format("dearrow{:03d}1", run);
+  const std::string failing = fmt::format("dearrow{:03d}2", run);
   std::atomic<int> lookups_known{0}, lookups_failing{0};
   server.fallback([&](const test::FakeRequest& r) {
     if (r.path == "/api/branding/" + hash_prefix(known)) {

@@ -97,9 +97,12 @@ TEST(CardJobs, BrandingOfAHundredCardsRunsAtMostFourAtOnce) {
   test::UiHarness h;
   std::vector<std::unique_ptr<QObject>> cards;
   int answered = 0;
+  // New ids on every run of the test: the program's DeArrow cache lives as long as the process.
+  static int run = 0;
+  ++run;
   for (int i = 0; i < 100; ++i) {
     cards.push_back(std::make_unique<QObject>());
-    request_branding(cards.back().get(), h.kit().executor(), fmt::format("k{:010d}", i),
+    request_branding(cards.back().get(), h.kit().executor(), fmt::format("k{:04d}{:06d}", run, i),
                      ui::program_branding_jobs().lookup, [&](std::optional<Branding>) { ++answered; });
   }
   ASSERT_TRUE(h.run_until([&] { return answered == 100; }, std::chrono::seconds(60)));
