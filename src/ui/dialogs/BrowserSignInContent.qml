@@ -19,6 +19,8 @@ Column {
 
     FileDialog {
         id: picker
+        // Over the window this is shown in (made before it has one).
+        parentWindow: browser.Window.window
         fileMode: FileDialog.OpenFile
         acceptLabel: "Use cookies"
         onAccepted: Dialogs.useCookiesFile(selectedFile)

@@ -21,6 +21,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 namespace kelvarin::ui::downloads {
@@ -279,6 +281,84 @@ TEST_F(DownloadsView, OpeningAFileThatIsGoneSaysSo) {
   h.click(h.get("dlo-1"));
   ASSERT_TRUE(h.run_until([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<std::string>{"File not found (moved or deleted)"});
+}
+
+// Qt Quick's own file and folder dialogs, which the program's pickers are where the desktop has
+// none of its own (as here): each opens over the window and answers with what was chosen.
+QObject* open_dialog_in(QObject* parent, const char* type) {
+  for (QObject* o : parent->findChildren<QObject*>())
+    if (o->inherits(type) && o->property("visible").toBool()) return o;
+  return nullptr;
+}
+
+// A shown item below `under` whose text is `text`, or its nearest clickable parent; null when none.
+QQuickItem* item_with_text(QQuickItem* under, const QString& text) {
+  for (QQuickItem* child : under->childItems()) {
+    if (!child->isVisible()) continue;
+    if (child->property("text").toString() == text) return child;
+    if (QQuickItem* found = item_with_text(child, text)) return found;
+  }
+  return nullptr;
+}
+
+TEST(FileDialogs, TheDownloadFolderAndImportPickersOpenAndAnswer) {
+  test::QtDialogsOpen dialogs;
+  test::TempDir dir;
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(R"(
+import QtQuick
+import Kelvarin
+Item {
+    width: 900; height: 600
+    property var chosen: []
+    QtObject {
+        id: fakePage
+        signal importRequested()
+        signal exportRequested(int kind, url folder, string name)
+        function importChosen(files) { chosen = files }
+        function exportChosen(kind, file) {}
+    }
+    function askForImport() { fakePage.importRequested() }
+    SettingsFileDialogs { page: fakePage }
+})");
+  ASSERT_TRUE(root);
+  QQuickWindow* window = root->window();
+  // The program's window is made by its engine; the harness's is not.
+  QQmlEngine::setContextForObject(window->contentItem(), qmlContext(root));
+  const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(platform::path_to_utf8(dir.path())));
+
+  std::optional<std::optional<std::filesystem::path>> answer;
+  pick_download_folder(window, [&](std::optional<std::filesystem::path> chosen) { answer = std::move(chosen); });
+  h.process();
+  QObject* picker = open_dialog_in(window->contentItem(), "QQuickFolderDialog");
+  ASSERT_TRUE(picker) << "the folder dialog did not open";
+  EXPECT_EQ(picker->property("title").toString(), "Save downloads here");
+  h.screenshot("download-folder-picker");
+  picker->setProperty("currentFolder", folder);
+  picker->setProperty("selectedFolder", folder);
+  QMetaObject::invokeMethod(picker, "accept");
+  ASSERT_TRUE(h.run_until([&] { return answer.has_value(); }));
+  ASSERT_TRUE(*answer);
+  EXPECT_EQ(**answer, dir.path());
+
+  const QUrl file = QUrl::fromLocalFile(QString::fromStdString(platform::path_to_utf8(dir.write("a.json", "{}"))));
+  QMetaObject::invokeMethod(root, "askForImport");
+  h.process();
+  QObject* import = open_dialog_in(root, "QQuickFileDialog");
+  ASSERT_TRUE(import) << "the import dialog did not open";
+  import->setProperty("currentFolder", folder);
+  // As the user does: a click on the file, then on the dialog's button.
+  QQuickItem* row = nullptr;
+  ASSERT_TRUE(h.run_until([&] { return (row = item_with_text(window->contentItem(), "a.json")) != nullptr; }));
+  h.click(row);
+  h.screenshot("settings-import-dialog");
+  h.click(item_with_text(window->contentItem(), "Import"));
+  h.process();
+  const QVariantList chosen = root->property("chosen").toList();
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0].toUrl(), file);
+  h.unload();
+  h.process();
 }
 
 }  // namespace

@@ -46,6 +46,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -227,5 +231,14 @@ std::optional<ShownToolTip> shown_tool_tip(QQuickWindow& window);
 // Rests the pointer on `item` and checks that its tooltip shows `text`, not at once but after the
 // kit's tooltip delay (Ui.toolTipDelay); the pointer stays there.
 void expect_tool_tip(UiHarness& h, QQuickItem* item, const QString& text);
+
+// Held by a test that opens Qt Quick's own file or folder dialogs (the program's pickers where the
+// desktop has none, as here): Qt 6.4 draws their icons with Image items whose textures under the
+// software scene graph it never frees, so LeakSanitizer leaves out what is allocated meanwhile.
+struct QtDialogsOpen {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler qt_image_textures;
+#endif
+};
 
 }  // namespace kelvarin::test
