@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace kelvarin::ui::prefs {
@@ -108,9 +109,20 @@ struct DataView : ::testing::Test {
     for (const auto& t : h.context().toasts().list().list()) out.push_back(t.message);
     return out;
   }
+  // The counts line as drawn: the texts shown in its row.
   QString counts_text() {
-    const Row* r = page->rows(Section::Data).find("data-counts");
-    return r ? QString::fromStdString(r->description) : QString();
+    QQuickItem* row = item("row-data-counts");
+    if (!row) return {};
+    QStringList shown;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+      for (QQuickItem* child : at->childItems()) {
+        if (!child->isVisible()) continue;
+        if (const QString text = child->property("text").toString(); !text.isEmpty()) shown << text;
+        collect(child);
+      }
+    };
+    collect(row);
+    return shown.join("\n");
   }
   void screenshots(const std::string& name) {
     for (const char* theme : {"light", "dark"}) {
@@ -188,6 +200,7 @@ TEST_F(DataView, AnImportedBackupsSettingsReachThePageAndEverythingThatFollowsTh
 }
 
 TEST_F(DataView, ExportsTakeTheFormatOfTheChosenName) {
+  test::QtDialogsOpen dialogs;
   ASSERT_TRUE(store->upsert_subscription(kChannelA, "Name A", std::nullopt));
   open(Section::Data);
   struct Case {

@@ -27,7 +27,7 @@ Item {
 
     readonly property real gapX: 1.5 * Ui.rem
     readonly property bool wide: kind >= SettingsRowsModel.IntroKind
-    readonly property bool hasTexts: label.length > 0
+    readonly property bool hasTexts: label.length > 0 || description.length > 0
     readonly property bool wrapped: wide || width - control.width - gapX < 240
     readonly property real pad: wide && !hasTexts ? (kind === SettingsRowsModel.IntroKind ? 0.5 * Ui.rem : 0)
                                                   : 0.75 * Ui.rem
