@@ -283,24 +283,15 @@ TEST_F(DownloadsView, OpeningAFileThatIsGoneSaysSo) {
   EXPECT_EQ(toasts(), std::vector<std::string>{"File not found (moved or deleted)"});
 }
 
-// Qt Quick's own file and folder dialogs, which the program's pickers are where the desktop has
-// none of its own (as here): each opens over the window and answers with what was chosen.
+// The open dialog of that Qt type among `parent`'s descendants; null when none.
 QObject* open_dialog_in(QObject* parent, const char* type) {
   for (QObject* o : parent->findChildren<QObject*>())
     if (o->inherits(type) && o->property("visible").toBool()) return o;
   return nullptr;
 }
 
-// A shown item below `under` whose text is `text`, or its nearest clickable parent; null when none.
-QQuickItem* item_with_text(QQuickItem* under, const QString& text) {
-  for (QQuickItem* child : under->childItems()) {
-    if (!child->isVisible()) continue;
-    if (child->property("text").toString() == text) return child;
-    if (QQuickItem* found = item_with_text(child, text)) return found;
-  }
-  return nullptr;
-}
-
+// Qt Quick's own file and folder dialogs, which the program's pickers are where the desktop has
+// none of its own (as here): each opens over the window and answers with what was chosen.
 TEST(FileDialogs, TheDownloadFolderAndImportPickersOpenAndAnswer) {
   test::QtDialogsOpen dialogs;
   test::TempDir dir;
@@ -349,16 +340,16 @@ Item {
   import->setProperty("currentFolder", folder);
   // As the user does: a click on the file, then on the dialog's button.
   QQuickItem* row = nullptr;
-  ASSERT_TRUE(h.run_until([&] { return (row = item_with_text(window->contentItem(), "a.json")) != nullptr; }));
+  ASSERT_TRUE(h.run_until([&] { return (row = test::find_shown_text(window->contentItem(), "a.json")) != nullptr; }));
   h.click(row);
   h.screenshot("settings-import-dialog");
-  h.click(item_with_text(window->contentItem(), "Import"));
+  QQuickItem* accept = test::find_shown_text(window->contentItem(), "Import");
+  ASSERT_TRUE(accept);
+  h.click(accept);
   h.process();
   const QVariantList chosen = root->property("chosen").toList();
   ASSERT_EQ(chosen.size(), 1);
   EXPECT_EQ(chosen[0].toUrl(), file);
-  h.unload();
-  h.process();
 }
 
 }  // namespace

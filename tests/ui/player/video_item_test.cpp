@@ -56,14 +56,16 @@ VideoItem clip_video() {
 bool is_black(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 30; }
 
 // A 480 by 270 window with a video item over the Player, which plays the clip through real libmpv.
-struct ItemOverPlayer {
-  ItemOverPlayer() {
+struct VideoItemOverPlayer : ::testing::Test {
+  void SetUp() override {
     h.context().set_player(&entity);
     h.set_context("player", &entity);
     h.load_qml(
         "import QtQuick\nimport Kelvarin\nRectangle { width: 480; height: 270; color: \"black\"\n"
         "  VideoFrameItem { objectName: \"video\"; anchors.fill: parent; source: player } }");
     item = qobject_cast<VideoFrameItem*>(h.find("video"));
+    ASSERT_NE(item, nullptr);
+    entity.player().play_video(clip_video());
   }
   test::UiHarness h;
   ScopedSettings settings;
@@ -72,14 +74,7 @@ struct ItemOverPlayer {
   VideoFrameItem* item = nullptr;
 };
 
-TEST(VideoItem, DrawsThePlayersFrameFittedIntoTheItem) {
-  ItemOverPlayer p;
-  ASSERT_NE(p.item, nullptr);
-  test::UiHarness& h = p.h;
-  PlayerEntity& entity = p.entity;
-  VideoFrameItem* item = p.item;
-
-  entity.player().play_video(clip_video());
+TEST_F(VideoItemOverPlayer, DrawsThePlayersFrameFittedIntoTheItem) {
   ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.video_width() == 320; }, 30s));
   // The picture's own size fits in the item (360 by 270 shown), so that is what is rendered.
   ASSERT_TRUE(
@@ -131,13 +126,7 @@ TEST(VideoItem, TheLayerDrawsWhatTheFramesShadeLacks) {
 // A paused picture darkened by the item's shade: the engine renders the darker picture at once, and
 // it looks the same as the black layer over the plain picture, which the item draws itself while
 // the frames lack it; without the shade the plain picture is rendered again.
-TEST(VideoItem, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePicture) {
-  ItemOverPlayer p;
-  ASSERT_NE(p.item, nullptr);
-  test::UiHarness& h = p.h;
-  PlayerEntity& entity = p.entity;
-  VideoFrameItem* item = p.item;
-  entity.player().play_video(clip_video());
+TEST_F(VideoItemOverPlayer, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePicture) {
   ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.frame_image().width() == 320; }, 30s));
   entity.togglePause();
   ASSERT_TRUE(h.run_until([&] { return entity.player().engine_text("pause") == "yes"; }, 30s));

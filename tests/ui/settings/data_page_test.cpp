@@ -21,7 +21,6 @@
 #include <QSignalSpy>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace kelvarin::ui::prefs {
@@ -112,17 +111,7 @@ struct DataView : ::testing::Test {
   // The counts line as drawn: the texts shown in its row.
   QString counts_text() {
     QQuickItem* row = item("row-data-counts");
-    if (!row) return {};
-    QStringList shown;
-    std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
-      for (QQuickItem* child : at->childItems()) {
-        if (!child->isVisible()) continue;
-        if (const QString text = child->property("text").toString(); !text.isEmpty()) shown << text;
-        collect(child);
-      }
-    };
-    collect(row);
-    return shown.join("\n");
+    return row ? test::shown_texts(row).join("\n") : QString();
   }
   void screenshots(const std::string& name) {
     for (const char* theme : {"light", "dark"}) {

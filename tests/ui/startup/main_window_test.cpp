@@ -87,14 +87,7 @@ TEST_F(MainWindowTest, LanguageChangeRetranslatesWhatTheWindowShows) {
   ASSERT_TRUE(session);
   QQuickWindow* window = session->window();
   // Whether the window shows a text, found through the items it draws.
-  std::function<bool(QQuickItem*, const QString&)> shows = [&](QQuickItem* item, const QString& text) {
-    if (!item->isVisible()) return false;
-    if (item->property("text").toString() == text) return true;
-    for (QQuickItem* child : item->childItems())
-      if (shows(child, text)) return true;
-    return false;
-  };
-  auto showing = [&](const QString& text) { return shows(window->contentItem(), text); };
+  auto showing = [&](const QString& text) { return test::find_shown_text(window->contentItem(), text) != nullptr; };
   ASSERT_TRUE(h.run_until([&] { return showing("Home"); }));
   // A change of the language in the settings, whoever makes it, is all it takes.
   change([](Settings& s) { s.app_language = AppLanguage::De; });

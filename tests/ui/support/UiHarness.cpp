@@ -208,6 +208,22 @@ qsizetype longest_text_below(QQuickItem* root) {
   return longest;
 }
 
+QQuickItem* find_shown_text(QQuickItem* root, const QString& text) {
+  if (!root->isVisible()) return nullptr;
+  if (root->property("text").toString() == text) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* found = find_shown_text(child, text)) return found;
+  return nullptr;
+}
+
+QStringList shown_texts(QQuickItem* root) {
+  QStringList texts;
+  if (!root->isVisible()) return texts;
+  if (const QString text = root->property("text").toString(); !text.isEmpty()) texts << text;
+  for (QQuickItem* child : root->childItems()) texts << shown_texts(child);
+  return texts;
+}
+
 // The window as drawn. A shown window that is not exposed yet (an X server maps and resizes it a
 // moment later) is waited for: Qt Quick's OpenGL path would grab it offscreen. So is a window the X
 // server has not resized yet: that path reads back the old, smaller frame, and Qt 6.4 hands back a

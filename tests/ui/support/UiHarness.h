@@ -44,6 +44,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -210,6 +211,11 @@ QQuickItem* find_item(QQuickItem* root, const QString& object_name, Find which =
 QQuickItem* find_drawn(UiHarness& h, QQuickWindow& window, const QString& object_name, Find which = Find::Any);
 // The longest `text` any visible item at or below `root` holds, in UTF-16 units.
 qsizetype longest_text_below(QQuickItem* root);
+// The first visible item at or below `root` (depth first, below visible items only) whose `text` is
+// exactly `text`; null when none.
+QQuickItem* find_shown_text(QQuickItem* root, const QString& text);
+// The texts the visible items at or below `root` show (those not empty), in the same order.
+QStringList shown_texts(QQuickItem* root);
 // The window rendered as it is drawn now (under either renderer: waits for an X server to expose and
 // resize a shown window first); a null image when it never gets its size.
 QImage grab_window(QQuickWindow& window);

@@ -176,15 +176,8 @@ class WatchProgramFixture : public ::testing::Test {
   }
   // Whether a visible item at or below the named one shows exactly this text.
   bool shows_text(const QString& name, const QString& text) {
-    std::function<bool(QQuickItem*)> below = [&](QQuickItem* i) {
-      if (!i->isVisible()) return false;
-      if (i->property("text").toString() == text) return true;
-      for (QQuickItem* child : i->childItems())
-        if (below(child)) return true;
-      return false;
-    };
     QQuickItem* i = item(name);
-    return i && below(i);
+    return i && find_shown_text(i, text);
   }
   void click(const QString& name) {
     QQuickItem* i = item(name);
