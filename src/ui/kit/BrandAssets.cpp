@@ -39,6 +39,10 @@ constexpr std::string_view kLogo =
 constexpr std::string_view kIconHead =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" "
     "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">";
+// A filled circle the size of an icon (a round button's hover ring drawn as an icon is).
+constexpr std::string_view kDisc =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">"
+    "<circle cx=\"12\" cy=\"12\" r=\"12\" fill=\"currentColor\"/></svg>";
 constexpr std::string_view kHistoryBody =
     "<path d=\"M3 12a9 9 0 1 0 9-9 9.75 9.75 0 0 0-6.74 2.74L3 8\"/><path d=\"M3 3v5h5\"/><path d=\"M12 7v5l4 2\"/>";
 constexpr std::string_view kTrashBody =
@@ -56,9 +60,7 @@ double hue_to_channel(double p, double q, double t) {
   return p;
 }
 
-uint32_t channel_byte(double v) {
-  return static_cast<uint32_t>(std::round(std::clamp(v, 0.0, 1.0) * 255.0));
-}
+uint32_t channel_byte(double v) { return static_cast<uint32_t>(std::round(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -147,8 +149,11 @@ Result<std::optional<std::string>> load_ui_asset(std::string_view path, const Ic
     }
   }
   if (!icon_set_only) {
-    if (path == "icons/history.svg") return std::optional<std::string>(fmt::format("{}{}</svg>", kIconHead, kHistoryBody));
-    if (path == "icons/trash-2.svg") return std::optional<std::string>(fmt::format("{}{}</svg>", kIconHead, kTrashBody));
+    if (path == "icons/history.svg")
+      return std::optional<std::string>(fmt::format("{}{}</svg>", kIconHead, kHistoryBody));
+    if (path == "icons/trash-2.svg")
+      return std::optional<std::string>(fmt::format("{}{}</svg>", kIconHead, kTrashBody));
+    if (path == "shapes/disc.svg") return std::optional<std::string>(std::string(kDisc));
   }
   if (path.empty()) return std::optional<std::string>();
   if (icon_set)

@@ -1,8 +1,9 @@
 #pragma once
 // The asset source of the interface: every image addressed by a path rather than a web address.
 // "brand/logo.svg" is the stored logo; "brand/logo-<hex>.svg" the logo recoloured for an accent;
-// "icons/history.svg" and "icons/trash-2.svg" are drawn by the program itself; any other path is
-// looked up in the icon set (lucide-static, compiled into the resources as ":/icons/").
+// "icons/history.svg", "icons/trash-2.svg" and "shapes/disc.svg" (a filled circle) are drawn by the
+// program itself; any other path is looked up in the icon set (lucide-static, compiled into the
+// resources as ":/icons/").
 // Plain C++: the icon-set lookup is passed in, so the rules are tested without Qt.
 //
 // Thread safety: pure functions, callable from any thread.

@@ -1,6 +1,7 @@
 #include "ui/kit/SvgIcon.h"
 
 #include "ui/kit/Assets.h"
+#include "ui/kit/IconBatch.h"
 
 #include <QHash>
 #include <QMutex>
@@ -83,7 +84,17 @@ QByteArray tinted_svg(const QString& asset_path, const QColor& color) {
 
 SvgIcon::SvgIcon(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
-SvgIcon::~SvgIcon() = default;
+SvgIcon::~SvgIcon() {
+  if (m_batch) m_batch->remove(this);
+}
+
+void SvgIcon::set_batch(IconBatch* batch) {
+  if (batch == m_batch) return;
+  if (m_batch) m_batch->remove(this);
+  m_batch = batch;
+  if (m_batch) m_batch->add(this);
+  Q_EMIT batchChanged();
+}
 
 void SvgIcon::setName(const QString& name) {
   if (name == m_name) return;
@@ -123,15 +134,35 @@ void SvgIcon::reload() {
     Q_EMIT validChanged();
   }
   update();
+  Q_EMIT pictureChanged();
+}
+
+QImage SvgIcon::drawn_picture() {
+  if (m_key.isEmpty()) return {};
+  const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+  if (pixels.isEmpty()) return {};
+  if (m_image.size() != pixels) m_image = picture(m_key, pixels);
+  return m_image;
 }
 
 void SvgIcon::paint(QPainter* painter) {
-  if (m_key.isEmpty()) return;
-  const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-  const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
-  if (pixels.isEmpty()) return;
-  if (m_image.size() != pixels) m_image = picture(m_key, pixels);
-  painter->drawImage(QRectF(0, 0, width(), height()), m_image);
+  const QImage image = drawn_picture();
+  if (!image.isNull()) painter->drawImage(QRectF(0, 0, width(), height()), image);
+}
+
+void SvgIcon::set_batched(bool batched) {
+  if (batched == m_batched) return;
+  m_batched = batched;
+  update();
+}
+
+QSGNode* SvgIcon::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) {
+  if (m_batched) {
+    delete old;
+    return nullptr;
+  }
+  return PaintedItem::updatePaintNode(old, data);
 }
 
 }  // namespace kelvarin::ui

@@ -212,21 +212,34 @@ Item {
                 Row {
                     anchors.centerIn: parent
                     spacing: 1.5 * Ui.rem
-                    OverlayButton { objectName: "mini-prev"; name: "skip-back"; size: 1.5 * Ui.rem }
-                    OverlayButton { objectName: "mini-play"; name: vm.paused ? "play" : "pause"; size: 2.5 * Ui.rem }
-                    OverlayButton { objectName: "mini-next"; name: "skip-forward"; size: 1.5 * Ui.rem }
+                    OverlayButton { objectName: "mini-prev"; name: "skip-back"; size: 1.5 * Ui.rem; batch: icons }
+                    OverlayButton {
+                        objectName: "mini-play"
+                        name: vm.paused ? "play" : "pause"
+                        size: 2.5 * Ui.rem
+                        batch: icons
+                    }
+                    OverlayButton { objectName: "mini-next"; name: "skip-forward"; size: 1.5 * Ui.rem; batch: icons }
                 }
                 RoundOverlayButton {
                     objectName: "mini-expand"
                     icon: "maximize-2"
+                    batch: icons
                     x: 0.25 * Ui.rem
                     y: 0.25 * Ui.rem
                 }
                 RoundOverlayButton {
                     objectName: "mini-close"
                     icon: "x"
+                    batch: icons
                     x: parent.width - width - 0.25 * Ui.rem
                     y: 0.25 * Ui.rem
+                }
+                // The icons and the hovered button's ring in one node over the changing picture.
+                IconBatch {
+                    id: icons
+                    objectName: "mini-icons"
+                    anchors.fill: parent
                 }
             }
             ProgressLine {
@@ -342,17 +355,20 @@ Item {
     component RoundOverlayButton: Item {
         id: button
         property string icon
+        property IconBatch batch: null
         readonly property real size: 1.25 * Ui.rem
         width: size + 0.5 * Ui.rem
         height: width
-        Rectangle {
+        SvgIcon {
             anchors.fill: parent
-            radius: width / 2
+            path: "shapes/disc.svg"
             visible: buttonHover.hovered
             color: Qt.rgba(1, 1, 1, 0.2)
+            batch: button.batch
         }
         Icon {
             anchors.centerIn: parent
+            batch: button.batch
             name: button.icon
             width: button.size
             height: button.size

@@ -97,7 +97,7 @@ TEST(BrandAssets, ShiftHslKeepsGreysGrey) {
 
 TEST(BrandAssets, OverridesNeverComeFromTheIconSet) {
   auto never = [](std::string_view) -> std::optional<std::string> { return std::string("from the set"); };
-  for (const char* p : {"icons/history.svg", "icons/trash-2.svg"}) {
+  for (const char* p : {"icons/history.svg", "icons/trash-2.svg", "shapes/disc.svg"}) {
     auto r = load_ui_asset(p, never);
     ASSERT_TRUE(r.ok() && r->has_value());
     EXPECT_TRUE((*r)->starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\""));
