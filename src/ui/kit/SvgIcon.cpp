@@ -85,6 +85,7 @@ QByteArray tinted_svg(const QString& asset_path, const QColor& color) {
 SvgIcon::SvgIcon(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
 SvgIcon::~SvgIcon() {
+  m_batched = false;  // nothing to draw again as it goes
   if (m_batch) m_batch->remove(this);
 }
 
