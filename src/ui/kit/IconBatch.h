@@ -13,6 +13,7 @@
 // The icons stay where they are in the item tree (their mouse areas and hover keep working); they
 // are placed by position and size only (no rotation or scale) and lie under the batch's parent. The
 // batch is placed after them, above what they would be drawn over and below what is drawn over them.
+// To draw again it walks the items under its parent, so it belongs in a small container (an overlay).
 //
 // Thread safety: UI thread; updatePaintNode runs in the scene graph's sync step (the UI thread
 // waits), the node's render() on the render thread from what the sync step handed it.
