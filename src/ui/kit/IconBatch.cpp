@@ -72,28 +72,30 @@ class IconBatchNode : public QSGRenderNode {
   QRectF m_bounds;
 };
 
+// An item's children in the order the scene draws them: by their z, and then as listed.
+QList<QQuickItem*> paint_order(const QQuickItem* item) {
+  QList<QQuickItem*> children = item->childItems();
+  std::stable_sort(children.begin(), children.end(),
+                   [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+  return children;
+}
+
 }  // namespace
 
 IconBatch::IconBatch(QQuickItem* parent) : QQuickItem(parent) {}
 
 IconBatch::~IconBatch() {
-  for (SvgIcon* icon : std::exchange(m_icons, {})) {
-    icon->set_batched(false);
-    icon->set_batch(nullptr);
-  }
+  for (SvgIcon* icon : std::exchange(m_icons, {})) icon->set_batch(nullptr);
 }
 
 void IconBatch::add(SvgIcon* icon) {
   if (!icon || m_icons.contains(icon)) return;
   m_icons.append(icon);
-  icon->set_batched(m_drawing);
   refollow();
 }
 
 void IconBatch::remove(SvgIcon* icon) {
-  if (!m_icons.removeOne(icon)) return;
-  icon->set_batched(false);
-  refollow();
+  if (m_icons.removeOne(icon)) refollow();
 }
 
 void IconBatch::itemChange(ItemChange change, const ItemChangeData& value) {
@@ -107,7 +109,7 @@ void IconBatch::set_drawing(bool drawing) {
   if (drawing == m_drawing) return;
   m_drawing = drawing;
   setFlag(ItemHasContents, drawing);
-  for (SvgIcon* icon : std::as_const(m_icons)) icon->set_batched(drawing);
+  for (SvgIcon* icon : std::as_const(m_icons)) icon->update();  // drawn by the other now
   refollow();
   Q_EMIT drawingChanged();
 }
@@ -134,8 +136,7 @@ void IconBatch::follow(SvgIcon* icon) {
   }
 }
 
-// The icons in the order the scene would draw them: depth first under the batch's parent, each
-// item's children by their z and then as listed.
+// The icons in the order the scene would draw them: depth first under the batch's parent.
 std::vector<IconBatch::Entry> IconBatch::entries() const {
   std::vector<Entry> out;
   if (!m_drawing || m_icons.isEmpty() || !parentItem()) return out;
@@ -149,14 +150,10 @@ std::vector<IconBatch::Entry> IconBatch::entries() const {
         out.push_back({std::move(picture), icon->mapRectToItem(this, QRectF(0, 0, icon->width(), icon->height())),
                        opacity, icon->smooth()});
     }
-    QList<QQuickItem*> children = item->childItems();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
-    for (QQuickItem* child : children) visit(child, opacity);
+    for (QQuickItem* child : paint_order(item)) visit(child, opacity);
   };
-  QList<QQuickItem*> top = parentItem()->childItems();
-  std::stable_sort(top.begin(), top.end(), [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
-  for (QQuickItem* item : top) visit(item, 1.0);
+  // Opacities relative to the parent, whose own the node inherits.
+  for (QQuickItem* item : paint_order(parentItem())) visit(item, 1.0);
   return out;
 }
 

@@ -85,7 +85,6 @@ QByteArray tinted_svg(const QString& asset_path, const QColor& color) {
 SvgIcon::SvgIcon(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing(true); }
 
 SvgIcon::~SvgIcon() {
-  m_batched = false;  // nothing to draw again as it goes
   if (m_batch) m_batch->remove(this);
 }
 
@@ -94,8 +93,11 @@ void SvgIcon::set_batch(IconBatch* batch) {
   if (m_batch) m_batch->remove(this);
   m_batch = batch;
   if (m_batch) m_batch->add(this);
+  update();  // drawn by itself or by the batch from now on
   Q_EMIT batchChanged();
 }
+
+bool SvgIcon::batched() const { return m_batch && m_batch->drawing(); }
 
 void SvgIcon::setName(const QString& name) {
   if (name == m_name) return;
@@ -152,14 +154,8 @@ void SvgIcon::paint(QPainter* painter) {
   if (!image.isNull()) painter->drawImage(QRectF(0, 0, width(), height()), image);
 }
 
-void SvgIcon::set_batched(bool batched) {
-  if (batched == m_batched) return;
-  m_batched = batched;
-  update();
-}
-
 QSGNode* SvgIcon::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) {
-  if (m_batched) {
+  if (batched()) {
     delete old;
     return nullptr;
   }

@@ -44,9 +44,8 @@ class SvgIcon : public PaintedItem {
 
   IconBatch* batch() const { return m_batch; }
   void set_batch(IconBatch* batch);
-  // Drawn by its batch instead of through a node of its own (the batch says).
-  void set_batched(bool batched);
-  bool batched() const { return m_batched; }
+  // Drawn by its batch instead of through a node of its own.
+  bool batched() const;
   // The picture at the window's pixel ratio, as paint() draws it into the item's size (null without
   // a valid document or a size). Called in the scene graph's sync step, as paint() is.
   QImage drawn_picture();
@@ -72,9 +71,8 @@ class SvgIcon : public PaintedItem {
   QColor m_color = Qt::black;
   bool m_valid = false;
   IconBatch* m_batch = nullptr;  // tells the icon as it goes
-  bool m_batched = false;
-  QString m_key;   // asset and colour; empty without a valid document
-  QImage m_image;  // the picture drawn last (shared with the other icons of its key and size)
+  QString m_key;                 // asset and colour; empty without a valid document
+  QImage m_image;                // the picture drawn last (shared with the other icons of its key and size)
 };
 
 // The SVG text of an asset with "currentColor" replaced by the colour (#rrggbb; its alpha becomes
