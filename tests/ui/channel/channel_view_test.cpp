@@ -142,7 +142,9 @@ TEST_F(ChannelView, TheHeaderTabsAndTheNextPageAtTheEnd) {
   EXPECT_EQ(page->tabs().size(), 4);
   EXPECT_TRUE(page->tabs()[1].toMap()["selected"].toBool());
   EXPECT_EQ(page->items()->count(), static_cast<int>(info.page.items.size()));
-  EXPECT_TRUE(shown(QString::fromStdString("vc-" + as_video(info.page.items.front())->id)));
+  // The grid makes its cards as it lays out, which may come a frame after the items.
+  EXPECT_TRUE(
+      h.run_until([&] { return shown(QString::fromStdString("vc-" + as_video(info.page.items.front())->id)); }));
   EXPECT_FALSE(page->showChannel());
 
   // The about text: two lines and "Show more"; the whole text after the click.
