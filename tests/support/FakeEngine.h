@@ -24,6 +24,7 @@ struct FakeEngine : player::Engine {
   bool refuse_index_form = true;
   std::optional<player::VideoFrame> slot;
   std::pair<uint32_t, uint32_t> render_size{640, 360};
+  std::shared_ptr<const player::FrameOverlay> render_overlay;
   uint8_t render_shade = 0;
   std::shared_ptr<player::EngineEventChannel> events;
   player::EngineOptions options;
@@ -66,6 +67,9 @@ struct FakeEngine : player::Engine {
   }
   void set_render_size(uint32_t w, uint32_t h) override { render_size = {w, h}; }
   void set_render_shade(uint8_t alpha) override { render_shade = alpha; }
+  void set_render_overlay(std::shared_ptr<const player::FrameOverlay> overlay) override {
+    render_overlay = std::move(overlay);
+  }
   std::shared_ptr<const player::VideoFrame> take_frame() override {
     if (!slot) return nullptr;
     auto out = std::make_shared<const player::VideoFrame>(std::move(*slot));

@@ -106,6 +106,7 @@ bool Player::ensure_engine() {
   m_engine = std::move(engine).value();
   m_channel = std::move(channel);
   if (m_render_shade > 0) m_engine->set_render_shade(m_render_shade);
+  if (m_render_overlay) m_engine->set_render_overlay(m_render_overlay);
   return true;
 }
 
@@ -432,6 +433,11 @@ void Player::set_render_size(uint32_t width, uint32_t height) {
 void Player::set_render_shade(uint8_t alpha) {
   m_render_shade = alpha;
   if (m_engine) m_engine->set_render_shade(alpha);
+}
+
+void Player::set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) {
+  m_render_overlay = std::move(overlay);
+  if (m_engine) m_engine->set_render_overlay(m_render_overlay);
 }
 
 std::optional<std::string> Player::engine_text(std::string_view property) {

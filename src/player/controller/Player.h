@@ -174,6 +174,8 @@ class Player {
   // The black laid over the frames the engine renders (Engine::set_render_shade), kept for an
   // engine made later.
   void set_render_shade(uint8_t alpha);
+  // The pictures laid over them (Engine::set_render_overlay), kept likewise.
+  void set_render_overlay(std::shared_ptr<const FrameOverlay> overlay);
   // A text property of the engine, for the statistics overlay.
   std::optional<std::string> engine_text(std::string_view property);
   void set_show_stats(bool on);
@@ -339,6 +341,7 @@ class Player {
 
   std::shared_ptr<Engine> m_engine;
   uint8_t m_render_shade = 0;
+  std::shared_ptr<const FrameOverlay> m_render_overlay;
   std::shared_ptr<EngineEventChannel> m_channel;
   std::optional<std::string> m_engine_error;
   // Loads sent to the engine: the reply token of the latest, the playlist entry its reply named,

@@ -45,15 +45,33 @@ using PixelBuffer = std::vector<uint32_t, AlignedAllocator<uint32_t>>;
 // One rendered picture: rows top to bottom without gaps, each pixel one 32-bit word holding blue,
 // green, red and alpha in memory order (the layout of QImage::Format_RGB32), alpha always 255.
 struct VideoFrame {
-  PixelBuffer pixels;   // at least width * height words
-  uint64_t serial = 0;  // 1 for an engine's first frame, then one more per published frame
-  uint32_t width = 0;   // a multiple of 16, at least 16
-  uint32_t height = 0;  // at least 16
-  uint8_t shade = 0;    // the alpha of the black laid over the picture (Engine::set_render_shade)
+  PixelBuffer pixels;    // at least width * height words
+  uint64_t serial = 0;   // 1 for an engine's first frame, then one more per published frame
+  uint32_t width = 0;    // a multiple of 16, at least 16
+  uint32_t height = 0;   // at least 16
+  uint8_t shade = 0;     // the alpha of the black laid over the picture (Engine::set_render_shade)
+  uint64_t overlay = 0;  // the id of the overlay laid over it (Engine::set_render_overlay), 0 for none
 
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(pixels.data()); }
   size_t byte_size() const { return pixels.size() * 4; }
   size_t stride() const { return size_t(width) * 4; }
+};
+
+// A picture laid over the frames at a whole pixel: premultiplied blue, green, red and alpha in memory
+// order (the layout of QImage::Format_ARGB32_Premultiplied), rows without gaps, at an alpha of its own.
+struct FrameSprite {
+  int32_t x = 0, y = 0;  // its top left corner in the frame
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // width * height
+  uint8_t alpha = 255;           // 255: as it is
+};
+
+// Pictures laid over every frame of one size, one over another in order, after the shade: icons over
+// a playing picture, blended here once per frame rather than by the interface on its own thread.
+struct FrameOverlay {
+  uint64_t id = 0;                             // never 0; a frame says which it has (VideoFrame::overlay)
+  uint32_t frame_width = 0, frame_height = 0;  // frames of another size get none
+  std::vector<FrameSprite> sprites;            // one not wholly inside the frame is left out
 };
 
 // The value of an observed property.
@@ -146,6 +164,10 @@ class Engine {
   // translucent black layer drawn over them would be; the current picture is rendered again when
   // it changes. A frame says which it has (VideoFrame::shade).
   virtual void set_render_shade(uint8_t alpha) = 0;
+  // The overlay laid over the frames rendered from now on (none: nullptr), after the shade, pixel
+  // for pixel as a painter draws its pictures over them; the current picture is rendered again when
+  // it changes.
+  virtual void set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) = 0;
   // Takes the newest frame out of the engine's one-frame slot, leaving it empty. Its storage goes
   // back to the engine for later frames when the last reference is dropped.
   virtual std::shared_ptr<const VideoFrame> take_frame() = 0;

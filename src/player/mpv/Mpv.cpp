@@ -102,6 +102,39 @@ void lay_black_over(uint32_t* pixels, size_t words, uint8_t alpha) {
 
 namespace {
 
+// Each byte of `x` times `a` / 255, rounded as the painter's byte multiply rounds it.
+inline uint32_t byte_mul(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & 0xFF00FFu) * a;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+  uint32_t ga = ((x >> 8) & 0xFF00FFu) * a;
+  ga = (ga + ((ga >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+  return ga | rb;
+}
+
+}  // namespace
+
+void lay_sprites_over(uint32_t* pixels, uint32_t width, uint32_t height, const FrameOverlay& overlay) {
+  for (const FrameSprite& sprite : overlay.sprites) {
+    if (sprite.x < 0 || sprite.y < 0 || uint64_t(sprite.x) + sprite.width > width ||
+        uint64_t(sprite.y) + sprite.height > height || sprite.pixels.size() < size_t(sprite.width) * sprite.height ||
+        sprite.alpha == 0)
+      continue;
+    for (uint32_t y = 0; y < sprite.height; ++y) {
+      const uint32_t* src = sprite.pixels.data() + size_t(y) * sprite.width;
+      uint32_t* dst = pixels + (size_t(sprite.y) + y) * width + uint32_t(sprite.x);
+      for (uint32_t x = 0; x < sprite.width; ++x) {
+        uint32_t s = src[x];
+        if (sprite.alpha != 255) s = byte_mul(s, sprite.alpha);
+        const uint32_t a = s >> 24;
+        if (a == 255) dst[x] = s;
+        else if (s != 0) dst[x] = s + byte_mul(dst[x], 255 - a);
+      }
+    }
+  }
+}
+
+namespace {
+
 // "bgr0" leaves the fourth byte undefined; the frame's pixels are opaque.
 void make_opaque(uint32_t* pixels, size_t words) {
   for (size_t i = 0; i < words; ++i) pixels[i] |= 0xFF000000u;
@@ -161,11 +194,13 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
 
     uint32_t w, h;
     uint8_t shade;
+    std::shared_ptr<const FrameOverlay> overlay;
     {
       std::lock_guard lock(shared->size_mutex);
       w = render_width(shared->width);
       h = render_height(shared->height);
       shade = shared->shade;
+      overlay = shared->overlay;
     }
     const size_t words = size_t(w) * h;
     // Storage: the frame the owner has not taken yet (it is replaced anyway), else a returned one.
@@ -214,6 +249,10 @@ void render_loop(const MpvLibrary& lib, mpv_render_context* ctx, std::shared_ptr
     else if (std::strcmp(format, "bgr0") == 0) make_opaque(frame.pixels.data(), words);
     else make_bars_opaque(frame.pixels.data(), w, h);
     frame.shade = shade;
+    if (overlay && overlay->frame_width == w && overlay->frame_height == h) {
+      lay_sprites_over(frame.pixels.data(), w, h, *overlay);
+      frame.overlay = overlay->id;
+    }
     frame.serial = shared->frames.fetch_add(1) + 1;
     frame.width = w;
     frame.height = h;
@@ -388,6 +427,16 @@ void Mpv::set_render_shade(uint8_t alpha) {
     std::lock_guard lock(m_render->size_mutex);
     if (m_render->shade == alpha) return;
     m_render->shade = alpha;
+  }
+  m_render->redraw = true;
+  m_render->wake_up();
+}
+
+void Mpv::set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) {
+  {
+    std::lock_guard lock(m_render->size_mutex);
+    if (m_render->overlay == overlay) return;
+    m_render->overlay = std::move(overlay);
   }
   m_render->redraw = true;
   m_render->wake_up();

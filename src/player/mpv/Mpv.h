@@ -7,7 +7,8 @@
 // then the instance is destroyed. No event is sent after the destructor returns.
 //
 // Thread safety: the Engine methods may be called from one owner thread at a time (set_render_size,
-// set_render_shade and take_frame from any thread). The destructor blocks until both threads have ended.
+// set_render_shade, set_render_overlay and take_frame from any thread). The destructor blocks until
+// both threads have ended.
 
 #include "platform/Platform.h"
 #include "player/mpv/Engine.h"
@@ -47,9 +48,10 @@ struct RenderShared {
   std::atomic<bool> quit{false};
   std::atomic<bool> redraw{false};
   std::mutex size_mutex;
-  uint32_t width = 640;  // guarded by size_mutex, as is shade
+  uint32_t width = 640;  // guarded by size_mutex, as are shade and overlay
   uint32_t height = 360;
   uint8_t shade = 0;
+  std::shared_ptr<const FrameOverlay> overlay;
 
   void wake_up();
 };
@@ -77,6 +79,11 @@ inline uint32_t render_height(uint32_t h) { return h < 16 ? 16 : h; }
 // that black over the opaque picture rounds it, so the result is the same as drawing the layer.
 void lay_black_over(uint32_t* pixels, size_t words, uint8_t alpha);
 
+// Lays the overlay's pictures over opaque pixels of a frame `width` by `height` (its own size) as a
+// painter's source-over blend of them draws them, rounding alike; a sprite not wholly inside the
+// frame, or whose pixels are too few, is left out.
+void lay_sprites_over(uint32_t* pixels, uint32_t width, uint32_t height, const FrameOverlay& overlay);
+
 class Mpv final : public Engine {
  public:
   // Errors, in the order they can happen: the loader's text, "mpv_create failed", "nul byte found
@@ -97,6 +104,7 @@ class Mpv final : public Engine {
   std::optional<std::string> get_string(std::string_view name) override;
   void set_render_size(uint32_t width, uint32_t height) override;
   void set_render_shade(uint8_t alpha) override;
+  void set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) override;
   std::shared_ptr<const VideoFrame> take_frame() override;
 
   // Frames published so far.

@@ -24,6 +24,8 @@ class IconBatchNode : public QSGRenderNode {
  public:
   explicit IconBatchNode(QQuickWindow* window) : m_window(window) {}
 
+  void set_drawn_in_picture(std::shared_ptr<const std::atomic<bool>> drawn) { m_drawn_in_picture = std::move(drawn); }
+
   void set_entries(std::vector<IconBatch::Entry> entries) {
     QRectF bounds;
     for (const auto& entry : entries) bounds |= entry.rect;
@@ -35,6 +37,7 @@ class IconBatchNode : public QSGRenderNode {
     auto* painter = static_cast<QPainter*>(
         m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
     if (!painter || m_entries.empty()) return;
+    if (m_drawn_in_picture && m_drawn_in_picture->load(std::memory_order_relaxed)) return;
     // Only the part of the window being drawn again (in window coordinates): each icon clipped to
     // it where it is not wholly inside, as a rectangle where it can be, which keeps the painter's
     // straight copy of the picture (a clip of several rectangles draws it span by span).
@@ -69,6 +72,7 @@ class IconBatchNode : public QSGRenderNode {
  private:
   QQuickWindow* m_window;
   std::vector<IconBatch::Entry> m_entries;
+  std::shared_ptr<const std::atomic<bool>> m_drawn_in_picture;
   QRectF m_bounds;
 };
 
@@ -98,6 +102,17 @@ void IconBatch::remove(SvgIcon* icon) {
   if (m_icons.removeOne(icon)) refollow();
 }
 
+void IconBatch::set_drawn_in_picture(std::shared_ptr<const std::atomic<bool>> drawn) {
+  if (m_drawn_in_picture == drawn) return;
+  m_drawn_in_picture = std::move(drawn);
+  update();
+}
+
+void IconBatch::changed() {
+  update();
+  Q_EMIT entriesChanged();
+}
+
 void IconBatch::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickItem::itemChange(change, value);
   if (change == ItemSceneChange)
@@ -119,13 +134,13 @@ void IconBatch::refollow() {
   m_connections.clear();
   if (m_drawing)
     for (SvgIcon* icon : std::as_const(m_icons)) follow(icon);
-  update();
+  changed();
 }
 
 // Draws again whenever the icon, or an item between it and the batch's parent, moves, resizes,
 // shows, hides or fades, and when its picture changes.
 void IconBatch::follow(SvgIcon* icon) {
-  auto redraw = [this] { update(); };
+  auto redraw = [this] { changed(); };
   m_connections.append(connect(icon, &SvgIcon::pictureChanged, this, redraw));
   for (QQuickItem* item = icon; item && item != parentItem(); item = item->parentItem()) {
     for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
@@ -166,6 +181,7 @@ QSGNode* IconBatch::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   auto* node = static_cast<IconBatchNode*>(old);
   if (!node) node = new IconBatchNode(window());
   node->set_entries(std::move(entries));
+  node->set_drawn_in_picture(m_drawn_in_picture);
   node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
   return node;
 }

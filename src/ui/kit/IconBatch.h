@@ -15,6 +15,10 @@
 // batch is placed after them, above what they would be drawn over and below what is drawn over them.
 // To draw again it walks the items under its parent, so it belongs in a small container (an overlay).
 //
+// A picture under the batch that can have the icons drawn into it (the video item, whose engine
+// lays them over its frames) says so through set_drawn_in_picture: while the picture on the screen
+// has them, the batch draws nothing. entriesChanged() tells it when they change.
+//
 // Thread safety: UI thread; updatePaintNode runs in the scene graph's sync step (the UI thread
 // waits), the node's render() on the render thread from what the sync step handed it.
 
@@ -24,6 +28,8 @@
 #include <QQuickItem>
 #include <QRectF>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace kelvarin::ui {
@@ -43,6 +49,10 @@ class IconBatch : public QQuickItem {
 
   bool drawing() const { return m_drawing; }
 
+  // Set by the picture the icons can be drawn into: true while the one shown has them. Read when
+  // the batch is drawn; nullptr: they never are.
+  void set_drawn_in_picture(std::shared_ptr<const std::atomic<bool>> drawn);
+
   // Called by an icon as its `batch` becomes this one or another.
   void add(SvgIcon* icon);
   void remove(SvgIcon* icon);
@@ -56,17 +66,20 @@ class IconBatch : public QQuickItem {
     qreal opacity = 1;
     bool smooth = true;
   };
+  // What the batch draws now (empty while it does not draw).
+  std::vector<Entry> entries() const;
 
  Q_SIGNALS:
   void drawingChanged();
+  // The entries may have changed.
+  void entriesChanged();
 
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
   void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
-  // What the batch draws now (empty while it does not draw).
-  std::vector<Entry> entries() const;
+  void changed();
   void follow(SvgIcon* icon);
   void set_drawing(bool drawing);
   void refollow();
@@ -74,6 +87,7 @@ class IconBatch : public QQuickItem {
   QList<SvgIcon*> m_icons;  // each removes itself as it goes or leaves
   QList<QMetaObject::Connection> m_connections;
   bool m_drawing = false;
+  std::shared_ptr<const std::atomic<bool>> m_drawn_in_picture;
 };
 
 }  // namespace kelvarin::ui

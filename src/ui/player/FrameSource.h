@@ -43,6 +43,14 @@ class FrameSource : public QObject {
     (void)alpha;
   }
   virtual uint8_t frame_shade() const { return 0; }
+  // The pictures `view` has laid over the picture after its black (none: nullptr), in the frames'
+  // pixels: likewise rendered into the frames while every view that shows it asks for the same;
+  // frame_overlay() is the id of the one the current frame has (0: none). This one cannot.
+  virtual void set_display_overlay(const void* view, std::shared_ptr<const player::FrameOverlay> overlay) {
+    (void)view;
+    (void)overlay;
+  }
+  virtual uint64_t frame_overlay() const { return 0; }
 
  Q_SIGNALS:
   void frameChanged();

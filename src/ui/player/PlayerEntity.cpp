@@ -45,13 +45,13 @@ void PlayerEntity::set_display_size(const void* view, double width, double heigh
   if (width > 0 && height > 0) {
     if (it == m_shown_at.end()) {
       it = m_shown_at.insert(m_shown_at.end(), ShownAt{view, 0, 0});
-      update_render_shade();  // it asks for none until it says
+      update_render_layers();  // it asks for none until it says
     }
     it->width = width * dpr;
     it->height = height * dpr;
   } else if (it != m_shown_at.end()) {
     m_shown_at.erase(it);
-    update_render_shade();
+    update_render_layers();
   }
   // With no view left the last size stays: the next one to show asks for its own.
   if (m_shown_at.empty()) return;
@@ -69,15 +69,28 @@ void PlayerEntity::set_display_shade(const void* view, uint8_t alpha) {
   auto it = std::find_if(m_shown_at.begin(), m_shown_at.end(), [&](const ShownAt& s) { return s.view == view; });
   if (it == m_shown_at.end() || it->shade == alpha) return;
   it->shade = alpha;
-  update_render_shade();
+  update_render_layers();
 }
 
-void PlayerEntity::update_render_shade() {
+void PlayerEntity::set_display_overlay(const void* view, std::shared_ptr<const player::FrameOverlay> overlay) {
+  auto it = std::find_if(m_shown_at.begin(), m_shown_at.end(), [&](const ShownAt& s) { return s.view == view; });
+  if (it == m_shown_at.end() || it->overlay == overlay) return;
+  it->overlay = std::move(overlay);
+  update_render_layers();
+}
+
+void PlayerEntity::update_render_layers() {
   if (m_shown_at.empty()) return;
-  const uint8_t first = m_shown_at.front().shade;
-  const bool same =
-      std::all_of(m_shown_at.begin(), m_shown_at.end(), [&](const ShownAt& s) { return s.shade == first; });
-  m_player->set_render_shade(same ? first : 0);
+  const ShownAt& first = m_shown_at.front();
+  auto all = [&](auto same) { return std::all_of(m_shown_at.begin(), m_shown_at.end(), same); };
+  m_player->set_render_shade(all([&](const ShownAt& s) { return s.shade == first.shade; }) ? first.shade : 0);
+  m_player->set_render_overlay(all([&](const ShownAt& s) { return s.overlay == first.overlay; }) ? first.overlay
+                                                                                                 : nullptr);
+}
+
+uint64_t PlayerEntity::frame_overlay() const {
+  const auto& frame = m_player->frame();
+  return frame ? frame->overlay : 0;
 }
 
 uint8_t PlayerEntity::frame_shade() const {

@@ -79,6 +79,9 @@ class PlayerEntity final : public FrameSource {
   // The engine renders the shade every shown view asks for; none while they differ.
   void set_display_shade(const void* view, uint8_t alpha) override;
   uint8_t frame_shade() const override;
+  // And the overlay every shown view asks for.
+  void set_display_overlay(const void* view, std::shared_ptr<const player::FrameOverlay> overlay) override;
+  uint64_t frame_overlay() const override;
 
   Q_INVOKABLE void togglePause() { m_player->toggle_pause(); }
   Q_INVOKABLE void seek(double seconds) { m_player->seek(seconds); }
@@ -147,8 +150,10 @@ class PlayerEntity final : public FrameSource {
     const void* view;
     double width, height;  // device pixels
     uint8_t shade = 0;
+    std::shared_ptr<const player::FrameOverlay> overlay;
   };
-  void update_render_shade();
+  // The shade and the overlay every shown view asks for, or none.
+  void update_render_layers();
   std::vector<ShownAt> m_shown_at;
   double m_display_w = 0, m_display_h = 0;  // the largest, in device pixels
   double m_sized_for_w = -1, m_sized_for_h = -1;

@@ -95,6 +95,8 @@ Item {
             source: vm.player
             visible: vm.frameShown
             shade: vm.pictureShade
+            // The mini player's icons in the picture as well, while its darkening is.
+            overlay: vm.pictureShade > 0 && miniOverlay.item ? miniOverlay.item.batch : null
         }
 
         StandIn {
@@ -196,10 +198,12 @@ Item {
     // settings menu: each made only for the view that shows it. Under a resting pointer Qt delivers
     // the hover again on every frame of a playing video, visiting every item of the view it reaches.
     Loader {
+        id: miniOverlay
         anchors.fill: parent
         active: root.mini
         sourceComponent: Item {
             objectName: "mini-overlay"
+            readonly property IconBatch batch: icons
             Item {
                 anchors.fill: parent
                 visible: vm.overlayVisible

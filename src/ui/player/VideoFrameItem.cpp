@@ -8,13 +8,130 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kelvarin::ui {
 
-VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+namespace {
+
+// How long the frame shown keeps the icons it has after they change, waiting for one with the new.
+constexpr int kOutgoingOverlayMs = 100;
+
+std::atomic<uint64_t> g_overlay_ids{0};
+
+// The item's opacity with every item above it.
+qreal effective_opacity(const QQuickItem* item) {
+  qreal opacity = 1;
+  for (; item; item = item->parentItem()) opacity *= item->opacity();
+  return opacity;
+}
+
+bool whole(double v) { return std::abs(v - std::round(v)) < 1e-3; }
+
+bool same_sprites(const std::vector<player::FrameSprite>& a, const std::vector<player::FrameSprite>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const player::FrameSprite& x, const player::FrameSprite& y) {
+                      return x.x == y.x && x.y == y.y && x.width == y.width && x.height == y.height &&
+                             x.alpha == y.alpha && x.pixels == y.pixels;
+                    });
+}
+
+}  // namespace
+
+VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents, true);
+  m_outgoing_timer.setSingleShot(true);
+  connect(&m_outgoing_timer, &QTimer::timeout, this, [this] {
+    update();
+    if (m_overlay) m_overlay->update();
+  });
+}
 
 VideoFrameItem::~VideoFrameItem() {
   if (m_source) m_source->set_display_size(this, 0, 0, 1);
+  if (m_overlay) m_overlay->set_drawn_in_picture(nullptr);
+}
+
+void VideoFrameItem::set_overlay(IconBatch* overlay) {
+  if (m_overlay == overlay) return;
+  if (m_overlay) {
+    disconnect(m_overlay, nullptr, this, nullptr);
+    m_overlay->set_drawn_in_picture(nullptr);
+  }
+  m_overlay = overlay;
+  m_overlay_shown->store(false);
+  if (m_overlay) {
+    connect(m_overlay, &IconBatch::entriesChanged, this, &VideoFrameItem::rebuild_overlay);
+    connect(m_overlay, &QQuickItem::visibleChanged, this, &VideoFrameItem::rebuild_overlay);
+    connect(m_overlay, &QObject::destroyed, this, [this] { set_overlay(nullptr); });
+    m_overlay->set_drawn_in_picture(m_overlay_shown);
+  }
+  rebuild_overlay();
+  Q_EMIT overlayChanged();
+}
+
+std::shared_ptr<const player::FrameOverlay> VideoFrameItem::overlay_sprites() const {
+  if (!m_overlay || !window() || !isVisible() || !m_overlay->isVisible() || m_picture_pixels.isEmpty()) return nullptr;
+  if (effective_opacity(this) != 1 || effective_opacity(m_overlay) != 1) return nullptr;
+  const std::vector<IconBatch::Entry> entries = m_overlay->entries();
+  if (entries.empty()) return nullptr;
+  // The picture drawn unscaled at a whole pixel.
+  const double dpr = window()->effectiveDevicePixelRatio();
+  const QPointF origin = mapToScene(m_picture_rect.topLeft()) * dpr;
+  if (!whole(origin.x()) || !whole(origin.y()) || !whole(m_picture_rect.width() * dpr - m_picture_pixels.width()) ||
+      !whole(m_picture_rect.height() * dpr - m_picture_pixels.height()))
+    return nullptr;
+  auto overlay = std::make_shared<player::FrameOverlay>();
+  overlay->frame_width = uint32_t(m_picture_pixels.width());
+  overlay->frame_height = uint32_t(m_picture_pixels.height());
+  for (const IconBatch::Entry& entry : entries) {
+    const QRectF rect = m_overlay->mapRectToItem(this, entry.rect);
+    const double x = (rect.x() - m_picture_rect.x()) * dpr, y = (rect.y() - m_picture_rect.y()) * dpr;
+    const QImage picture = entry.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!whole(x) || !whole(y) || !whole(rect.width() * dpr - picture.width()) ||
+        !whole(rect.height() * dpr - picture.height()))
+      return nullptr;
+    player::FrameSprite sprite;
+    sprite.x = int32_t(std::lround(x));
+    sprite.y = int32_t(std::lround(y));
+    sprite.width = uint32_t(picture.width());
+    sprite.height = uint32_t(picture.height());
+    if (sprite.x < 0 || sprite.y < 0 || sprite.x + picture.width() > m_picture_pixels.width() ||
+        sprite.y + picture.height() > m_picture_pixels.height())
+      return nullptr;  // partly off the picture
+    sprite.alpha = sprite_alpha(entry.opacity);
+    sprite.pixels.resize(size_t(sprite.width) * sprite.height);
+    for (int row = 0; row < picture.height(); ++row)
+      std::memcpy(sprite.pixels.data() + size_t(row) * sprite.width, picture.constScanLine(row), sprite.width * 4);
+    overlay->sprites.push_back(std::move(sprite));
+  }
+  return overlay;
+}
+
+void VideoFrameItem::rebuild_overlay() {
+  std::shared_ptr<const player::FrameOverlay> overlay = overlay_sprites();
+  if (overlay && m_sent && overlay->frame_width == m_sent->frame_width &&
+      overlay->frame_height == m_sent->frame_height && same_sprites(overlay->sprites, m_sent->sprites))
+    return;
+  if (!overlay && !m_sent) return;
+  if (overlay) std::const_pointer_cast<player::FrameOverlay>(overlay)->id = ++g_overlay_ids;
+  m_outgoing_overlay = m_uploaded_overlay;
+  m_overlay_changed.start();
+  m_sent = std::move(overlay);
+  report_size();
+  update();
+}
+
+bool VideoFrameItem::frame_has_overlay() {
+  if (m_uploaded_overlay == 0 || !m_overlay) return false;
+  if (m_sent && m_uploaded_overlay == m_sent->id) return true;
+  if (m_uploaded_overlay != m_outgoing_overlay || !m_overlay_changed.isValid()) return false;
+  const qint64 left = kOutgoingOverlayMs - m_overlay_changed.elapsed();
+  if (left <= 0) return false;
+  // Looked at again when the moment is over, should no frame come.
+  QMetaObject::invokeMethod(
+      this, [this, left] { m_outgoing_timer.start(int(left) + 1); }, Qt::QueuedConnection);
+  return true;
 }
 
 void VideoFrameItem::set_shade(qreal shade) {
@@ -34,6 +151,13 @@ uint8_t VideoFrameItem::missing_shade(uint8_t wanted_alpha, uint8_t frame_alpha)
   // What is left of the picture multiplies: (255 - wanted) = (255 - frame) * (255 - missing) / 255.
   const double left = 255.0 * (255 - wanted_alpha) / (255 - frame_alpha);
   return uint8_t(255 - std::lround(left));
+}
+
+// The painter keeps its opacity in whole 256ths (cut, not rounded) and scales each pixel by
+// (256ths * 255) / 256.
+uint8_t VideoFrameItem::sprite_alpha(qreal opacity) {
+  const int in_256ths = std::clamp(int(opacity * 256), 0, 256);
+  return uint8_t(in_256ths >= 256 ? 255 : (in_256ths * 255) >> 8);
 }
 
 void VideoFrameItem::set_source(FrameSource* source) {
@@ -71,6 +195,7 @@ void VideoFrameItem::report_size() {
   double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   m_source->set_display_size(this, shown ? width() : 0, shown ? height() : 0, dpr);
   m_source->set_display_shade(this, shown ? shade_alpha() : 0);
+  m_source->set_display_overlay(this, shown ? m_sent : nullptr);
 }
 
 QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
@@ -84,6 +209,8 @@ QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   if (id == 0) {  // nothing to show: the item stays transparent
     delete node;
     m_uploaded_id = 0;
+    m_uploaded_overlay = 0;
+    m_overlay_shown->store(false);
     shown(false);
     return nullptr;
   }
@@ -100,6 +227,7 @@ QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       node->setTexture(window()->createTextureFromImage(image));
       m_uploaded_id = id;
       m_uploaded_shade = m_source->frame_shade();
+      m_uploaded_overlay = m_source->frame_overlay();
       shown(true);
     }
   }
@@ -112,6 +240,12 @@ QSGNode* VideoFrameItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   } else {
     node->setRect(box);
   }
+  if (node->rect() != m_picture_rect || node->texture()->textureSize() != m_picture_pixels) {
+    m_picture_rect = node->rect();
+    m_picture_pixels = node->texture()->textureSize();
+    QMetaObject::invokeMethod(this, &VideoFrameItem::rebuild_overlay, Qt::QueuedConnection);
+  }
+  m_overlay_shown->store(frame_has_overlay());
   // The shade the frame lacks, as a layer over the picture (the bars around it are black).
   const uint8_t missing = missing_shade(shade_alpha(), m_uploaded_shade);
   auto* layer = static_cast<QSGRectangleNode*>(node->firstChild());

@@ -5,12 +5,14 @@
 // picture-in-picture window. Screenshots go to <build>/screens/.
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "ui/kit/IconBatch.h"
 #include "ui/kit/PalObject.h"
 #include "ui/player/PipWindow.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PlayerSlot.h"
 #include "ui/player/PlayerViewModel.h"
 #include "ui/player/PointerMoves.h"
+#include "ui/player/VideoFrameItem.h"
 
 #include "Media.h"
 #include "QuietServices.h"
@@ -589,6 +591,8 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
       ASSERT_EQ(frame->pixels[size_t(y) * frame->width + x] >> 24, 0xFFu) << x << "," << y;
   EXPECT_EQ(frame->pixels[size_t(frame->height / 2) * frame->width + frame->width - 1], 0xFF000000u);
   h.screenshot("player-mini");
+  // The corner buttons lie over the bars, not the picture: the batch draws the icons over it.
+  EXPECT_EQ(qobject_cast<VideoFrameItem*>(h.get("player-video"))->overlay_in_frames(), nullptr);
   h.click(h.get("mini-play"));
   ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no" && !entity->paused(); }));
 
@@ -873,6 +877,39 @@ TEST_F(PlayerViewTest, TheMiniOverlayFollowsThePointersMovesAndADragKeepsItsHove
   const qreal played = line->property("played").toReal();
   EXPECT_EQ(played, std::round(played));
   EXPECT_NEAR(played, model->seek_bar()->progress() * line->width(), 1.0);
+}
+
+// Where the picture is all the mini overlay covers, its icons and the hovered button's ring are drawn
+// into the frames (the engine's own pixels), and follow the pointer there.
+TEST_F(PlayerViewTest, TheMiniOverlaysIconsAreDrawnIntoThePictureItCovers) {
+  start({test::test_media().clip.string(), 320, 240},
+        "import QtQuick\nimport Kelvarin\nPlayerView { width: 320; height: 240; mini: true }");
+  play_until_frame();
+  set_paused(true);
+  auto* video = qobject_cast<VideoFrameItem*>(h.get("player-video"));
+  ASSERT_NE(video, nullptr);
+  if (!qobject_cast<IconBatch*>(h.get("mini-icons"))->drawing())
+    GTEST_SKIP() << "under a GPU renderer each icon draws itself";
+  QQuickItem* close = h.get("mini-close");
+  const QPoint on_close = close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint();
+  // The ring's edge, inside the button beside its icon.
+  const QPoint ring = close->mapToScene(QPointF(3, close->height() / 2)).toPoint();
+  auto in_frames = [&] {
+    const auto overlay = video->overlay_in_frames();
+    return overlay && entity->frame_overlay() == overlay->id;
+  };
+  auto frame_pixel = [&](QPoint at) {
+    const auto& frame = entity->player().frame();
+    return frame->pixels[size_t(at.y()) * frame->width + size_t(at.x())];
+  };
+  QTest::mouseMove(&h.window(), QPoint(160, 200));
+  ASSERT_TRUE(h.run_until(in_frames));
+  const uint32_t plain = frame_pixel(ring);
+  QTest::mouseMove(&h.window(), on_close);
+  ASSERT_TRUE(h.run_until([&] { return in_frames() && frame_pixel(ring) != plain; }));
+  h.screenshot("player-mini-icons-in-picture");
+  QTest::mouseMove(&h.window(), QPoint(160, 200));  // off the button: its ring goes from the picture
+  EXPECT_TRUE(h.run_until([&] { return in_frames() && frame_pixel(ring) == plain; }));
 }
 
 // The page's player stayed blurry after the picture-in-picture window: every view told the one

@@ -4,6 +4,7 @@
 // first frame appears for the card the pointer rests on.
 #include "player/mpv/Mpv.h"
 #include "settings/SettingsHolder.h"
+#include "ui/kit/IconBatch.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PreviewEntity.h"
 #include "ui/player/VideoFrameItem.h"
@@ -18,6 +19,8 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace kelvarin::ui {
 namespace {
@@ -115,6 +118,58 @@ TEST(VideoItem, BlackLaidOverTheFrameIsWhatAPainterDrawsForEveryLevel) {
   }
 }
 
+// Pictures laid over the engine's pixels give what a painter drawing them there at the same opacity
+// gives on either kind of window surface: every level of colour and alpha, a picture over another,
+// and one partly off the frame left out.
+TEST(VideoItem, PicturesLaidOverTheFrameAreWhatAPainterDrawsForEveryOpacity) {
+  QImage frame(64, 12, QImage::Format_RGB32);
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      frame.setPixel(x, y, qRgb((x * 4) & 255, (y * 21) & 255, (x * y * 7) & 255));
+  // Every alpha, with colours up to it (premultiplied).
+  QImage sprite(32, 8, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < sprite.height(); ++y)
+    for (int x = 0; x < sprite.width(); ++x) {
+      const int a = (y * 32 + x) % 256;
+      sprite.setPixel(x, y, qRgba(a * x / 31, a * (31 - x) / 31, a * y / 7, a));
+    }
+  auto pixels_of = [](const QImage& image) {
+    std::vector<uint32_t> out(size_t(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y)
+      std::memcpy(out.data() + size_t(y) * image.width(), image.constScanLine(y), size_t(image.width()) * 4);
+    return out;
+  };
+  auto placed = [&](int x, int y, qreal opacity) {
+    player::FrameSprite s;
+    s.x = x;
+    s.y = y;
+    s.width = uint32_t(sprite.width());
+    s.height = uint32_t(sprite.height());
+    s.pixels = pixels_of(sprite);
+    s.alpha = VideoFrameItem::sprite_alpha(opacity);
+    return s;
+  };
+  for (qreal opacity : {1.0, 0.999, 0.6, 0.5, 0.2, 0.01, 0.0}) {
+    player::FrameOverlay overlay;
+    overlay.sprites = {placed(2, 1, opacity), placed(20, 3, 1.0), placed(40, 6, opacity)};  // the third is off
+    for (QImage::Format surface : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+      QImage painted = frame.convertToFormat(surface);
+      QPainter painter(&painted);
+      painter.setOpacity(opacity);
+      painter.drawImage(QPoint(2, 1), sprite);
+      painter.setOpacity(1);
+      painter.drawImage(QPoint(20, 3), sprite);
+      painter.end();
+      QImage laid = frame.copy();
+      player::lay_sprites_over(reinterpret_cast<uint32_t*>(laid.bits()), uint32_t(laid.width()),
+                               uint32_t(laid.height()), overlay);
+      for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+          ASSERT_EQ(laid.pixel(x, y), painted.pixel(x, y)) << "opacity " << opacity << " at " << x << "," << y;
+    }
+  }
+}
+
 TEST(VideoItem, TheLayerDrawsWhatTheFramesShadeLacks) {
   struct Case {
     uint8_t wanted, frame, layer;
@@ -171,6 +226,99 @@ TEST_F(VideoItemOverPlayer, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePic
   EXPECT_TRUE(shows(expected, 102));
   item->setProperty("shade", 0.0);  // the overlay goes while paused: the picture is rendered again
   EXPECT_TRUE(shows(plain, 0));
+}
+
+// Icons over the picture, at whole pixels of it, in one batch: the engine draws them into the paused
+// picture, which then looks exactly as it does with the batch drawing them over it, whatever they go
+// through; an icon off the pixel grid leaves them all to the batch.
+TEST(VideoItem, IconsDrawnIntoThePictureLookAsTheBatchDrawsThem) {
+  test::UiHarness h;
+  ScopedSettings settings;
+  test::JoinedWorker worker;
+  PlayerEntity entity{clip_services(h.kit().executor(), worker, settings.holder())};
+  h.context().set_player(&entity);
+  h.set_context("player", &entity);
+  // The picture unscaled: the clip's own 320 by 240.
+  h.load_qml(R"(
+import QtQuick
+import Kelvarin
+Rectangle {
+    width: 320; height: 240; color: "black"
+    VideoFrameItem { objectName: "video"; anchors.fill: parent; source: player }
+    Item {
+        anchors.fill: parent
+        Item {
+            objectName: "group"
+            x: 10; y: 10; width: 200; height: 100
+            SvgIcon { objectName: "a"; name: "skip-back"; color: "white"; x: 10; y: 4; width: 40; height: 40
+                      batch: icons }
+            SvgIcon { objectName: "b"; name: "play"; color: "white"; x: 60; y: 10; width: 24; height: 24
+                      opacity: 0.5; batch: icons }
+        }
+        SvgIcon { objectName: "ring"; path: "shapes/disc.svg"; color: Qt.rgba(1, 1, 1, 0.2)
+                  x: 146; y: 26; width: 28; height: 28; batch: icons }
+        SvgIcon { objectName: "c"; name: "x"; color: "#ffcc00"; x: 150; y: 30; width: 20; height: 20; batch: icons }
+        IconBatch { id: icons; objectName: "batch"; anchors.fill: parent }
+    }
+})");
+  auto* item = qobject_cast<VideoFrameItem*>(h.get("video"));
+  auto* batch = qobject_cast<IconBatch*>(h.get("batch"));
+  ASSERT_TRUE(item && batch);
+  if (!batch->drawing()) GTEST_SKIP() << "under a GPU renderer each icon draws itself";
+  entity.player().play_video(clip_video());
+  ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.frame_image().width() == 320; }, 30s));
+  entity.togglePause();
+  ASSERT_TRUE(h.run_until([&] { return entity.player().engine_text("pause") == "yes"; }, 30s));
+
+  // The window once it stops changing, with the frame shown having that overlay.
+  auto settled = [&](const std::function<bool()>& frame_is) {
+    QImage last;
+    EXPECT_TRUE(h.run_until(
+        [&] {
+          QImage now = h.grab();
+          const bool same = frame_is() && now == last;
+          last = now;
+          return same;
+        },
+        30s));
+    return last;
+  };
+  auto drawn_by_batch = [&] {
+    item->set_overlay(nullptr);
+    return settled([&] { return entity.frame_overlay() == 0; });
+  };
+  auto drawn_into_picture = [&] {
+    item->set_overlay(batch);
+    h.process();
+    return settled(
+        [&] { return item->overlay_in_frames() && entity.frame_overlay() == item->overlay_in_frames()->id; });
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"as loaded", [] {}},
+      {"the ring hidden", [&] { h.get("ring")->setVisible(false); }},
+      {"the group faded", [&] { h.get("group")->setOpacity(0.6); }},
+      {"another colour and picture",
+       [&] {
+         h.get("c")->setProperty("color", QColor("#80ff00"));
+         h.get("a")->setProperty("name", "skip-forward");
+       }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    const QImage expected = drawn_by_batch();
+    EXPECT_EQ(drawn_into_picture(), expected);
+    // And changed while in the picture: the engine draws the change.
+    EXPECT_EQ(settled([&] { return entity.frame_overlay() == item->overlay_in_frames()->id; }), expected);
+  }
+  h.screenshot("player-video-icons-in-picture");
+
+  h.get("c")->setX(150.5);  // off the grid: the batch draws them all over the plain picture
+  const QImage expected = drawn_by_batch();
+  item->set_overlay(batch);
+  h.process();
+  EXPECT_EQ(item->overlay_in_frames(), nullptr);
+  EXPECT_EQ(settled([&] { return entity.frame_overlay() == 0; }), expected);
 }
 
 // Which shade the engine renders: the one every shown view asks for, none while they differ, and
