@@ -70,6 +70,7 @@ struct FakeEngine : player::Engine {
   void set_render_overlay(std::shared_ptr<const player::FrameOverlay> overlay) override {
     render_overlay = std::move(overlay);
   }
+  void redraw() override {}
   std::shared_ptr<const player::VideoFrame> take_frame() override {
     if (!slot) return nullptr;
     auto out = std::make_shared<const player::VideoFrame>(std::move(*slot));

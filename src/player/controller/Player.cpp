@@ -440,6 +440,10 @@ void Player::set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) {
   if (m_engine) m_engine->set_render_overlay(m_render_overlay);
 }
 
+void Player::redraw_if_still() {
+  if (m_engine && (m_paused || m_ended || m_buffering)) m_engine->redraw();
+}
+
 std::optional<std::string> Player::engine_text(std::string_view property) {
   if (!m_engine) return std::nullopt;
   return m_engine->get_string(property);

@@ -176,6 +176,9 @@ class Player {
   void set_render_shade(uint8_t alpha);
   // The pictures laid over them (Engine::set_render_overlay), kept likewise.
   void set_render_overlay(std::shared_ptr<const FrameOverlay> overlay);
+  // The current picture rendered again while nothing plays (paused, ended or waiting for data): a
+  // playing engine renders the next frame anyway.
+  void redraw_if_still();
   // A text property of the engine, for the statistics overlay.
   std::optional<std::string> engine_text(std::string_view property);
   void set_show_stats(bool on);

@@ -64,6 +64,9 @@ struct FrameSprite {
   uint32_t width = 0, height = 0;
   std::vector<uint32_t> pixels;  // width * height
   uint8_t alpha = 255;           // 255: as it is
+  // When set, only that many of its columns from the left, as many as it says when each frame is
+  // rendered: a progress line's played part follows playback without a new overlay for each pixel.
+  std::shared_ptr<const std::atomic<uint32_t>> columns;
 };
 
 // Pictures laid over every frame of one size, one over another in order, after the shade: icons over
@@ -168,6 +171,9 @@ class Engine {
   // for pixel as a painter draws its pictures over them; the current picture is rendered again when
   // it changes.
   virtual void set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) = 0;
+  // Renders the current picture again (with the overlay as it is now: a progress line moved while
+  // nothing plays).
+  virtual void redraw() = 0;
   // Takes the newest frame out of the engine's one-frame slot, leaving it empty. Its storage goes
   // back to the engine for later frames when the last reference is dropped.
   virtual std::shared_ptr<const VideoFrame> take_frame() = 0;

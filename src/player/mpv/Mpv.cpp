@@ -119,10 +119,12 @@ void lay_sprites_over(uint32_t* pixels, uint32_t width, uint32_t height, const F
         uint64_t(sprite.y) + sprite.height > height || sprite.pixels.size() < size_t(sprite.width) * sprite.height ||
         sprite.alpha == 0)
       continue;
+    const uint32_t columns =
+        sprite.columns ? std::min(sprite.width, sprite.columns->load(std::memory_order_relaxed)) : sprite.width;
     for (uint32_t y = 0; y < sprite.height; ++y) {
       const uint32_t* src = sprite.pixels.data() + size_t(y) * sprite.width;
       uint32_t* dst = pixels + (size_t(sprite.y) + y) * width + uint32_t(sprite.x);
-      for (uint32_t x = 0; x < sprite.width; ++x) {
+      for (uint32_t x = 0; x < columns; ++x) {
         uint32_t s = src[x];
         if (sprite.alpha != 255) s = byte_mul(s, sprite.alpha);
         const uint32_t a = s >> 24;
@@ -438,6 +440,11 @@ void Mpv::set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) {
     if (m_render->overlay == overlay) return;
     m_render->overlay = std::move(overlay);
   }
+  m_render->redraw = true;
+  m_render->wake_up();
+}
+
+void Mpv::redraw() {
   m_render->redraw = true;
   m_render->wake_up();
 }

@@ -105,6 +105,7 @@ class Mpv final : public Engine {
   void set_render_size(uint32_t width, uint32_t height) override;
   void set_render_shade(uint8_t alpha) override;
   void set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) override;
+  void redraw() override;
   std::shared_ptr<const VideoFrame> take_frame() override;
 
   // Frames published so far.

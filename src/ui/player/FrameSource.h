@@ -51,6 +51,9 @@ class FrameSource : public QObject {
     (void)overlay;
   }
   virtual uint64_t frame_overlay() const { return 0; }
+  // The overlay changed in place (a progress line's played part): a picture that is not being
+  // rendered anew is rendered again.
+  virtual void overlay_moved() {}
 
  Q_SIGNALS:
   void frameChanged();

@@ -82,6 +82,7 @@ class PlayerEntity final : public FrameSource {
   // And the overlay every shown view asks for.
   void set_display_overlay(const void* view, std::shared_ptr<const player::FrameOverlay> overlay) override;
   uint64_t frame_overlay() const override;
+  void overlay_moved() override { m_player->redraw_if_still(); }
 
   Q_INVOKABLE void togglePause() { m_player->toggle_pause(); }
   Q_INVOKABLE void seek(double seconds) { m_player->seek(seconds); }

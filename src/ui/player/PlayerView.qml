@@ -95,8 +95,10 @@ Item {
             source: vm.player
             visible: vm.frameShown
             shade: vm.pictureShade
-            // The mini player's icons in the picture as well, while its darkening is.
+            // The mini player's icons in the picture as well, while its darkening is, and its
+            // progress line while no layer lies under it.
             overlay: vm.pictureShade > 0 && miniOverlay.item ? miniOverlay.item.batch : null
+            progress: vm.frameShown && vm.layerShade === 0 && miniOverlay.item ? miniOverlay.item.line : null
         }
 
         StandIn {
@@ -204,6 +206,7 @@ Item {
         sourceComponent: Item {
             objectName: "mini-overlay"
             readonly property IconBatch batch: icons
+            readonly property ProgressLine line: progressLine
             Item {
                 anchors.fill: parent
                 visible: vm.overlayVisible
@@ -247,6 +250,7 @@ Item {
                 }
             }
             ProgressLine {
+                id: progressLine
                 objectName: "mini-progress"
                 anchors.bottom: parent.bottom
                 width: parent.width

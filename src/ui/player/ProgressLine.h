@@ -7,7 +7,12 @@
 //   ProgressLine { objectName: "mini-progress"; source: vm.seekBar; height: 3
 //                  trackColor: Qt.rgba(1, 1, 1, 0.2); color: Pal.accent }
 //
-// Thread safety: UI thread; updatePaintNode runs in the scene graph's sync step.
+// A video item can draw the line into its frames (VideoFrameItem.progress): then the line draws
+// nothing while the frame shown has it, and the frames follow the played part as they are
+// rendered (played_columns()).
+//
+// Thread safety: UI thread; updatePaintNode runs in the scene graph's sync step, the software
+// renderer's node draws from what it handed over.
 
 #include "ui/player/PlayerViewParts.h"
 
@@ -15,6 +20,9 @@
 #include <QColor>
 #include <QPointer>
 #include <QQuickItem>
+
+#include <atomic>
+#include <memory>
 
 namespace kelvarin::ui {
 
@@ -37,6 +45,10 @@ class ProgressLine : public QQuickItem {
   QColor track_color() const { return m_track_color; }
   void set_track_color(const QColor& color);
   qreal played() const { return m_played; }
+  // The played part's width in device pixels, kept up to date for a renderer on another thread.
+  std::shared_ptr<const std::atomic<uint32_t>> played_columns() const { return m_columns; }
+  // Set by the video item that draws the line into its frames: true while the frame shown has it.
+  void set_drawn_in_picture(std::shared_ptr<const std::atomic<bool>> drawn);
 
  Q_SIGNALS:
   void sourceChanged();
@@ -55,6 +67,8 @@ class ProgressLine : public QQuickItem {
   QColor m_color = Qt::white;
   QColor m_track_color = Qt::transparent;
   qreal m_played = 0;
+  std::shared_ptr<std::atomic<uint32_t>> m_columns = std::make_shared<std::atomic<uint32_t>>(0);
+  std::shared_ptr<const std::atomic<bool>> m_drawn_in_picture;
 };
 
 // The played part of a line `width` long at that progress (0 to 1), in whole device pixels.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QQuickWindow>
 #include <QSGRectangleNode>
+#include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
 
@@ -44,12 +45,14 @@ VideoFrameItem::VideoFrameItem(QQuickItem* parent) : QQuickItem(parent) {
   connect(&m_outgoing_timer, &QTimer::timeout, this, [this] {
     update();
     if (m_overlay) m_overlay->update();
+    if (m_progress) m_progress->update();
   });
 }
 
 VideoFrameItem::~VideoFrameItem() {
   if (m_source) m_source->set_display_size(this, 0, 0, 1);
   if (m_overlay) m_overlay->set_drawn_in_picture(nullptr);
+  if (m_progress) m_progress->set_drawn_in_picture(nullptr);
 }
 
 void VideoFrameItem::set_overlay(IconBatch* overlay) {
@@ -70,11 +73,57 @@ void VideoFrameItem::set_overlay(IconBatch* overlay) {
   Q_EMIT overlayChanged();
 }
 
+void VideoFrameItem::set_progress(ProgressLine* progress) {
+  if (m_progress == progress) return;
+  if (m_progress) {
+    disconnect(m_progress, nullptr, this, nullptr);
+    m_progress->set_drawn_in_picture(nullptr);
+  }
+  m_progress = progress;
+  m_overlay_shown->store(false);
+  if (m_progress) {
+    for (auto signal : {&ProgressLine::colorChanged, &ProgressLine::trackColorChanged})
+      connect(m_progress, signal, this, &VideoFrameItem::rebuild_overlay);
+    for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+                        &QQuickItem::heightChanged, &QQuickItem::visibleChanged})
+      connect(m_progress, signal, this, &VideoFrameItem::rebuild_overlay);
+    connect(m_progress, &QObject::destroyed, this, [this] { set_progress(nullptr); });
+    // The frames follow the played part as they are rendered; a still one is rendered again.
+    connect(m_progress, &ProgressLine::playedChanged, this, [this] {
+      if (m_source && m_sent && isVisible()) m_source->overlay_moved();
+    });
+    m_progress->set_drawn_in_picture(m_overlay_shown);
+  }
+  rebuild_overlay();
+  Q_EMIT progressChanged();
+}
+
+std::optional<player::FrameSprite> VideoFrameItem::sprite_at(const QRectF& rect, const QImage& picture,
+                                                             double dpr) const {
+  const double x = (rect.x() - m_picture_rect.x()) * dpr, y = (rect.y() - m_picture_rect.y()) * dpr;
+  if (!whole(x) || !whole(y) || !whole(rect.width() * dpr - picture.width()) ||
+      !whole(rect.height() * dpr - picture.height()))
+    return std::nullopt;
+  player::FrameSprite sprite;
+  sprite.x = int32_t(std::lround(x));
+  sprite.y = int32_t(std::lround(y));
+  sprite.width = uint32_t(picture.width());
+  sprite.height = uint32_t(picture.height());
+  if (sprite.x < 0 || sprite.y < 0 || sprite.x + picture.width() > m_picture_pixels.width() ||
+      sprite.y + picture.height() > m_picture_pixels.height())
+    return std::nullopt;  // partly off the picture
+  const QImage premultiplied = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  sprite.pixels.resize(size_t(sprite.width) * sprite.height);
+  for (int row = 0; row < premultiplied.height(); ++row)
+    std::memcpy(sprite.pixels.data() + size_t(row) * sprite.width, premultiplied.constScanLine(row),
+                size_t(sprite.width) * 4);
+  return sprite;
+}
+
 std::shared_ptr<const player::FrameOverlay> VideoFrameItem::overlay_sprites() const {
-  if (!m_overlay || !window() || !isVisible() || !m_overlay->isVisible() || m_picture_pixels.isEmpty()) return nullptr;
-  if (effective_opacity(this) != 1 || effective_opacity(m_overlay) != 1) return nullptr;
-  const std::vector<IconBatch::Entry> entries = m_overlay->entries();
-  if (entries.empty()) return nullptr;
+  if ((!m_overlay && !m_progress) || !window() || !isVisible() || m_picture_pixels.isEmpty()) return nullptr;
+  if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) return nullptr;
+  if (effective_opacity(this) != 1) return nullptr;
   // The picture drawn unscaled at a whole pixel.
   const double dpr = window()->effectiveDevicePixelRatio();
   const QPointF origin = mapToScene(m_picture_rect.topLeft()) * dpr;
@@ -84,27 +133,31 @@ std::shared_ptr<const player::FrameOverlay> VideoFrameItem::overlay_sprites() co
   auto overlay = std::make_shared<player::FrameOverlay>();
   overlay->frame_width = uint32_t(m_picture_pixels.width());
   overlay->frame_height = uint32_t(m_picture_pixels.height());
-  for (const IconBatch::Entry& entry : entries) {
-    const QRectF rect = m_overlay->mapRectToItem(this, entry.rect);
-    const double x = (rect.x() - m_picture_rect.x()) * dpr, y = (rect.y() - m_picture_rect.y()) * dpr;
-    const QImage picture = entry.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (!whole(x) || !whole(y) || !whole(rect.width() * dpr - picture.width()) ||
-        !whole(rect.height() * dpr - picture.height()))
-      return nullptr;
-    player::FrameSprite sprite;
-    sprite.x = int32_t(std::lround(x));
-    sprite.y = int32_t(std::lround(y));
-    sprite.width = uint32_t(picture.width());
-    sprite.height = uint32_t(picture.height());
-    if (sprite.x < 0 || sprite.y < 0 || sprite.x + picture.width() > m_picture_pixels.width() ||
-        sprite.y + picture.height() > m_picture_pixels.height())
-      return nullptr;  // partly off the picture
-    sprite.alpha = sprite_alpha(entry.opacity);
-    sprite.pixels.resize(size_t(sprite.width) * sprite.height);
-    for (int row = 0; row < picture.height(); ++row)
-      std::memcpy(sprite.pixels.data() + size_t(row) * sprite.width, picture.constScanLine(row), sprite.width * 4);
-    overlay->sprites.push_back(std::move(sprite));
+  if (m_overlay && m_overlay->isVisible()) {
+    if (effective_opacity(m_overlay) != 1) return nullptr;
+    for (const IconBatch::Entry& entry : m_overlay->entries()) {
+      auto sprite = sprite_at(m_overlay->mapRectToItem(this, entry.rect), entry.picture, dpr);
+      if (!sprite) return nullptr;
+      sprite->alpha = sprite_alpha(entry.opacity);
+      overlay->sprites.push_back(std::move(*sprite));
+    }
   }
+  // The line's track, and over it its played part as far as it has come when a frame is rendered.
+  if (m_progress && m_progress->isVisible() && m_progress->width() > 0 && m_progress->height() > 0) {
+    if (effective_opacity(m_progress) != 1) return nullptr;
+    const QRectF rect = m_progress->mapRectToItem(this, QRectF(0, 0, m_progress->width(), m_progress->height()));
+    QImage fill(QSize(int(std::lround(rect.width() * dpr)), int(std::lround(rect.height() * dpr))),
+                QImage::Format_ARGB32_Premultiplied);
+    const QColor track = m_progress->track_color(), played = m_progress->color();
+    for (const QColor* colour : {&track, &played}) {
+      fill.fill(*colour);
+      auto sprite = sprite_at(rect, fill, dpr);
+      if (!sprite) return nullptr;
+      if (colour == &played) sprite->columns = m_progress->played_columns();
+      if (colour->alpha() > 0) overlay->sprites.push_back(std::move(*sprite));
+    }
+  }
+  if (overlay->sprites.empty()) return nullptr;
   return overlay;
 }
 
@@ -123,7 +176,7 @@ void VideoFrameItem::rebuild_overlay() {
 }
 
 bool VideoFrameItem::frame_has_overlay() {
-  if (m_uploaded_overlay == 0 || !m_overlay) return false;
+  if (m_uploaded_overlay == 0 || (!m_overlay && !m_progress)) return false;
   if (m_sent && m_uploaded_overlay == m_sent->id) return true;
   if (m_uploaded_overlay != m_outgoing_overlay || !m_overlay_changed.isValid()) return false;
   const qint64 left = kOutgoingOverlayMs - m_overlay_changed.elapsed();

@@ -18,11 +18,14 @@
 // one only while nothing lies between the picture and the icons. After a change the frame shown
 // keeps the icons it has for a moment, until the frame with the new ones comes, rather than the
 // batch drawing the new ones over the old; a source that cannot leaves the batch to draw them.
+// `progress` names a progress line drawn into the frames alike, with the icons if both are named
+// (all of them or none), its played part as it is when each frame is rendered.
 //
 // Thread safety: UI thread; updatePaintNode runs in the scene graph's sync step.
 
 #include "ui/kit/IconBatch.h"
 #include "ui/player/FrameSource.h"
+#include "ui/player/ProgressLine.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
@@ -32,6 +35,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace kelvarin::ui {
 
@@ -42,6 +46,7 @@ class VideoFrameItem : public QQuickItem {
   Q_PROPERTY(bool hasFrame READ has_frame NOTIFY frameShown)
   Q_PROPERTY(qreal shade READ shade WRITE set_shade NOTIFY shadeChanged)
   Q_PROPERTY(kelvarin::ui::IconBatch* overlay READ overlay WRITE set_overlay NOTIFY overlayChanged)
+  Q_PROPERTY(kelvarin::ui::ProgressLine* progress READ progress WRITE set_progress NOTIFY progressChanged)
 
  public:
   explicit VideoFrameItem(QQuickItem* parent = nullptr);
@@ -54,6 +59,8 @@ class VideoFrameItem : public QQuickItem {
   void set_shade(qreal shade);
   IconBatch* overlay() const { return m_overlay; }
   void set_overlay(IconBatch* overlay);
+  ProgressLine* progress() const { return m_progress; }
+  void set_progress(ProgressLine* progress);
   // The overlay as the source is asked to draw it (nullptr: it is not).
   std::shared_ptr<const player::FrameOverlay> overlay_in_frames() const { return m_sent; }
 
@@ -68,6 +75,7 @@ class VideoFrameItem : public QQuickItem {
   void frameShown();
   void shadeChanged();
   void overlayChanged();
+  void progressChanged();
 
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -79,6 +87,8 @@ class VideoFrameItem : public QQuickItem {
   // The overlay's icons in the frames' pixels, sent to the source when they differ from the last.
   void rebuild_overlay();
   std::shared_ptr<const player::FrameOverlay> overlay_sprites() const;
+  // A sprite for `rect` (in this item) of `picture`, at whole pixels of the picture and inside it.
+  std::optional<player::FrameSprite> sprite_at(const QRectF& rect, const QImage& picture, double dpr) const;
   // Whether the frame just uploaded shows the overlay's icons (for the batch, which then draws none).
   bool frame_has_overlay();
 
@@ -91,6 +101,7 @@ class VideoFrameItem : public QQuickItem {
   uint64_t m_uploaded_overlay = 0;
 
   QPointer<IconBatch> m_overlay;
+  QPointer<ProgressLine> m_progress;
   std::shared_ptr<const player::FrameOverlay> m_sent;
   std::shared_ptr<std::atomic<bool>> m_overlay_shown = std::make_shared<std::atomic<bool>>(false);
   // The picture as last drawn: where in the item, and its size in pixels.

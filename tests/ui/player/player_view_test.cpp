@@ -30,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace kelvarin::ui {
@@ -910,6 +911,29 @@ TEST_F(PlayerViewTest, TheMiniOverlaysIconsAreDrawnIntoThePictureItCovers) {
   h.screenshot("player-mini-icons-in-picture");
   QTest::mouseMove(&h.window(), QPoint(160, 200));  // off the button: its ring goes from the picture
   EXPECT_TRUE(h.run_until([&] { return in_frames() && frame_pixel(ring) == plain; }));
+
+  // Half way, paused: the icons and the line drawn into the picture look exactly as they do drawn
+  // over it by the batch and the line themselves.
+  entity->seek(3.0);
+  QQuickItem* line = h.get("mini-progress");
+  ASSERT_TRUE(h.run_until([&] { return line->property("played").toReal() == 160 && in_frames(); }, 30s));
+  auto settled = [&](const std::function<bool()>& frame_is) {
+    QImage last;
+    EXPECT_TRUE(h.run_until(
+        [&] {
+          QImage now = h.grab();
+          const bool same = frame_is() && now == last;
+          last = now;
+          return same;
+        },
+        30s));
+    return last;
+  };
+  const QImage in_picture = settled(in_frames);
+  ASSERT_EQ(video->overlay_in_frames()->sprites.size(), 7u);  // five icons and the line's two parts
+  video->set_overlay(nullptr);
+  video->set_progress(nullptr);
+  EXPECT_EQ(settled([&] { return entity->frame_overlay() == 0; }), in_picture);
 }
 
 // The page's player stayed blurry after the picture-in-picture window: every view told the one
