@@ -10,8 +10,10 @@
 //
 // Targets: frames drawn per second by the view at least the reference's divided by 1.2 (counter
 // "fps_ratio" = reference / view, at most 1.2) and the UI thread's time per drawn frame at most 1.2
-// times the reference's (counter "ui_ratio"); in the mini player the engine renders at the displayed
-// size (counter "render_matches_display" 1). Beside them the whole process's time per drawn frame
+// times the reference's (counter "ui_ratio", the sums over every turn; beside it "ui_ratio_median",
+// the median of each turn's ratio to the reference measured next to it, which one disturbed window
+// moves less); in the mini player the engine renders at the displayed size (counter
+// "render_matches_display" 1). Beside them the whole process's time per drawn frame
 // (every thread: libmpv's decoding and rendering, the raster engine's helpers, the interface;
 // counter "cpu_ratio"), so that work moved off the interface thread shows.
 //
@@ -57,6 +59,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -298,6 +303,7 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   const QSize size = mini ? QSize(400, 225) : QSize(1280, 720);
   Run view, bare;
   int runs = 0;
+  std::vector<double> turn_ratios;  // each turn's view against the bare item measured beside it
   for (auto _ : state) {
     Run v, b;
     const QString view_qml = kView.arg(mini ? "true" : "false");
@@ -315,6 +321,7 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
     bare.fps += b.fps;
     bare.ui_per_frame += b.ui_per_frame;
     bare.process_per_frame += b.process_per_frame;
+    if (b.ui_per_frame > 0) turn_ratios.push_back(v.ui_per_frame / b.ui_per_frame);
     ++runs;
   }
   state.counters["view_fps"] = view.fps / runs;
@@ -323,6 +330,11 @@ void BM_PlayerViewAgainstBareItem(benchmark::State& state) {
   state.counters["view_ui_ms"] = 1000 * view.ui_per_frame / runs;
   state.counters["bare_ui_ms"] = 1000 * bare.ui_per_frame / runs;
   state.counters["ui_ratio"] = bare.ui_per_frame > 0 ? view.ui_per_frame / bare.ui_per_frame : 0;
+  if (!turn_ratios.empty()) {
+    std::sort(turn_ratios.begin(), turn_ratios.end());
+    const size_t n = turn_ratios.size();
+    state.counters["ui_ratio_median"] = n % 2 ? turn_ratios[n / 2] : (turn_ratios[n / 2 - 1] + turn_ratios[n / 2]) / 2;
+  }
   state.counters["view_cpu_ms"] = 1000 * view.process_per_frame / runs;
   state.counters["bare_cpu_ms"] = 1000 * bare.process_per_frame / runs;
   state.counters["cpu_ratio"] = bare.process_per_frame > 0 ? view.process_per_frame / bare.process_per_frame : 0;

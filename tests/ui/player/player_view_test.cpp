@@ -917,23 +917,11 @@ TEST_F(PlayerViewTest, TheMiniOverlaysIconsAreDrawnIntoThePictureItCovers) {
   entity->seek(3.0);
   QQuickItem* line = h.get("mini-progress");
   ASSERT_TRUE(h.run_until([&] { return line->property("played").toReal() == 160 && in_frames(); }, 30s));
-  auto settled = [&](const std::function<bool()>& frame_is) {
-    QImage last;
-    EXPECT_TRUE(h.run_until(
-        [&] {
-          QImage now = h.grab();
-          const bool same = frame_is() && now == last;
-          last = now;
-          return same;
-        },
-        30s));
-    return last;
-  };
-  const QImage in_picture = settled(in_frames);
+  const QImage in_picture = h.settled_grab(in_frames);
   ASSERT_EQ(video->overlay_in_frames()->sprites.size(), 7u);  // five icons and the line's two parts
   video->set_overlay(nullptr);
   video->set_progress(nullptr);
-  EXPECT_EQ(settled([&] { return entity->frame_overlay() == 0; }), in_picture);
+  EXPECT_EQ(h.settled_grab([&] { return entity->frame_overlay() == 0; }), in_picture);
 }
 
 // The page's player stayed blurry after the picture-in-picture window: every view told the one

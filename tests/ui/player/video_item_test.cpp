@@ -186,15 +186,8 @@ TEST_F(VideoItemOverPlayer, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePic
   entity.togglePause();
   ASSERT_TRUE(h.run_until([&] { return entity.player().engine_text("pause") == "yes"; }, 30s));
   // The paused picture, once it stops changing.
-  QImage plain;
-  ASSERT_TRUE(h.run_until(
-      [&] {
-        QImage now = h.grab();
-        const bool same = now == plain;
-        plain = now;
-        return same;
-      },
-      30s));
+  const QImage plain = h.settled_grab();
+  ASSERT_FALSE(HasFailure());
   const QRect picture(60, 0, 360, 270);
   QImage expected = plain.copy();
   QPainter painter(&expected);
@@ -270,28 +263,15 @@ Rectangle {
   entity.togglePause();
   ASSERT_TRUE(h.run_until([&] { return entity.player().engine_text("pause") == "yes"; }, 30s));
 
-  // The window once it stops changing, with the frame shown having that overlay.
-  auto settled = [&](const std::function<bool()>& frame_is) {
-    QImage last;
-    EXPECT_TRUE(h.run_until(
-        [&] {
-          QImage now = h.grab();
-          const bool same = frame_is() && now == last;
-          last = now;
-          return same;
-        },
-        30s));
-    return last;
-  };
+  auto in_frames = [&] { return item->overlay_in_frames() && entity.frame_overlay() == item->overlay_in_frames()->id; };
   auto drawn_by_batch = [&] {
     item->set_overlay(nullptr);
-    return settled([&] { return entity.frame_overlay() == 0; });
+    return h.settled_grab([&] { return entity.frame_overlay() == 0; });
   };
   auto drawn_into_picture = [&] {
     item->set_overlay(batch);
     h.process();
-    return settled(
-        [&] { return item->overlay_in_frames() && entity.frame_overlay() == item->overlay_in_frames()->id; });
+    return h.settled_grab(in_frames);
   };
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"as loaded", [] {}},
@@ -303,13 +283,14 @@ Rectangle {
          h.get("a")->setProperty("name", "skip-forward");
        }},
   };
+  item->set_overlay(batch);
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
-    step();
+    step();  // while the icons are in the picture: the engine draws the change
+    const QImage changed = h.settled_grab(in_frames);
     const QImage expected = drawn_by_batch();
+    EXPECT_EQ(changed, expected);
     EXPECT_EQ(drawn_into_picture(), expected);
-    // And changed while in the picture: the engine draws the change.
-    EXPECT_EQ(settled([&] { return entity.frame_overlay() == item->overlay_in_frames()->id; }), expected);
   }
   h.screenshot("player-video-icons-in-picture");
 
@@ -318,7 +299,7 @@ Rectangle {
   item->set_overlay(batch);
   h.process();
   EXPECT_EQ(item->overlay_in_frames(), nullptr);
-  EXPECT_EQ(settled([&] { return entity.frame_overlay() == 0; }), expected);
+  EXPECT_EQ(h.settled_grab([&] { return entity.frame_overlay() == 0; }), expected);
 }
 
 // Which shade the engine renders: the one every shown view asks for, none while they differ, and

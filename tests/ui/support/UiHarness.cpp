@@ -326,6 +326,20 @@ QImage UiHarness::grab() {
   return grab_window(*m_window);
 }
 
+QImage UiHarness::settled_grab(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+  QImage last;
+  EXPECT_TRUE(run_until(
+      [&] {
+        QImage now = grab();
+        const bool same = ready() && now == last;
+        last = now;
+        return same;
+      },
+      limit))
+      << "the window did not settle";
+  return last;
+}
+
 std::string UiHarness::screens_dir() {
   // The software scene graph's grabs in screens/; those of a renderer Qt's own variable chose (as
   // main() leaves it to them) beside them, as screens-opengl/.

@@ -165,6 +165,11 @@ class UiHarness {
   QImage screenshot(const std::string& name);
   // The rendered window without saving.
   QImage grab();
+  // The rendered window once `ready` holds and two grabs in a row are the same (a picture that has
+  // stopped changing), within `limit`; a failed expectation and the last grab otherwise.
+  QImage settled_grab(
+      const std::function<bool()>& ready = [] { return true; },
+      std::chrono::milliseconds limit = std::chrono::seconds(30));
 
   static std::string screens_dir();
 
