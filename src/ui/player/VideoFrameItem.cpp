@@ -33,7 +33,7 @@ bool same_sprites(const std::vector<player::FrameSprite>& a, const std::vector<p
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const player::FrameSprite& x, const player::FrameSprite& y) {
                       return x.x == y.x && x.y == y.y && x.width == y.width && x.height == y.height &&
-                             x.alpha == y.alpha && x.pixels == y.pixels;
+                             x.alpha == y.alpha && x.columns == y.columns && x.pixels == y.pixels;
                     });
 }
 

@@ -7,6 +7,7 @@
 #include "ui/kit/IconBatch.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/player/PreviewEntity.h"
+#include "ui/player/ProgressLine.h"
 #include "ui/player/VideoFrameItem.h"
 
 #include "FakeEngine.h"
@@ -253,6 +254,9 @@ Rectangle {
         SvgIcon { objectName: "c"; name: "x"; color: "#ffcc00"; x: 150; y: 30; width: 20; height: 20; batch: icons }
         IconBatch { id: icons; objectName: "batch"; anchors.fill: parent }
     }
+    // Two lines alike in place and colours, neither drawing anything yet.
+    ProgressLine { objectName: "line1"; y: 200; width: 320; height: 3 }
+    ProgressLine { objectName: "line2"; y: 200; width: 320; height: 3 }
 })");
   auto* item = qobject_cast<VideoFrameItem*>(h.get("video"));
   auto* batch = qobject_cast<IconBatch*>(h.get("batch"));
@@ -300,6 +304,18 @@ Rectangle {
   h.process();
   EXPECT_EQ(item->overlay_in_frames(), nullptr);
   EXPECT_EQ(h.settled_grab([&] { return entity.frame_overlay() == 0; }), expected);
+
+  // A line in the frames follows its own played width, also after one alike took its place.
+  item->set_overlay(nullptr);
+  auto* line1 = qobject_cast<ProgressLine*>(h.get("line1"));
+  auto* line2 = qobject_cast<ProgressLine*>(h.get("line2"));
+  for (ProgressLine* line : {line1, line2}) {
+    item->set_progress(line);
+    h.process();
+    ASSERT_TRUE(item->overlay_in_frames());
+    ASSERT_EQ(item->overlay_in_frames()->sprites.size(), 1u);  // the played part; the track is clear
+    EXPECT_EQ(item->overlay_in_frames()->sprites[0].columns, line->played_columns());
+  }
 }
 
 // Which shade the engine renders: the one every shown view asks for, none while they differ, and
