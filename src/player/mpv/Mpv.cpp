@@ -84,25 +84,8 @@ void event_loop(const MpvLibrary& lib, mpv_handle* handle, std::shared_ptr<Engin
   }
 }
 
-}  // namespace
-
-// The colours scaled in pairs (blue and red, then green and alpha) in 16-bit lanes, with the
-// rounding of the painter's own byte multiply: (t + t / 256 + 128) / 256 for t = c * (255 - alpha).
-void lay_black_over(uint32_t* pixels, size_t words, uint8_t alpha) {
-  const uint32_t keep = 255u - alpha;
-  for (size_t i = 0; i < words; ++i) {
-    const uint32_t p = pixels[i];
-    uint32_t rb = (p & 0xFF00FFu) * keep;
-    rb = ((rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
-    uint32_t g = ((p >> 8) & 0xFFu) * keep;
-    g = ((g + (g >> 8) + 0x80u) >> 8) & 0xFFu;
-    pixels[i] = 0xFF000000u | (g << 8) | rb;
-  }
-}
-
-namespace {
-
-// Each byte of `x` times `a` / 255, rounded as the painter's byte multiply rounds it.
+// Each byte of `x` times `a` / 255, rounded as the painter's byte multiply rounds it: the bytes in
+// pairs (blue and red, then green and alpha) in 16-bit lanes, (t + t / 256 + 128) / 256 for t = c * a.
 inline uint32_t byte_mul(uint32_t x, uint32_t a) {
   uint32_t rb = (x & 0xFF00FFu) * a;
   rb = ((rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
@@ -112,6 +95,11 @@ inline uint32_t byte_mul(uint32_t x, uint32_t a) {
 }
 
 }  // namespace
+
+void lay_black_over(uint32_t* pixels, size_t words, uint8_t alpha) {
+  const uint32_t keep = 255u - alpha;
+  for (size_t i = 0; i < words; ++i) pixels[i] = 0xFF000000u | byte_mul(pixels[i], keep);
+}
 
 void lay_sprites_over(uint32_t* pixels, uint32_t width, uint32_t height, const FrameOverlay& overlay) {
   for (const FrameSprite& sprite : overlay.sprites) {
@@ -420,8 +408,7 @@ void Mpv::set_render_size(uint32_t width, uint32_t height) {
     m_render->width = width;
     m_render->height = height;
   }
-  m_render->redraw = true;
-  m_render->wake_up();
+  redraw();
 }
 
 void Mpv::set_render_shade(uint8_t alpha) {
@@ -430,8 +417,7 @@ void Mpv::set_render_shade(uint8_t alpha) {
     if (m_render->shade == alpha) return;
     m_render->shade = alpha;
   }
-  m_render->redraw = true;
-  m_render->wake_up();
+  redraw();
 }
 
 void Mpv::set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) {
@@ -440,8 +426,7 @@ void Mpv::set_render_overlay(std::shared_ptr<const FrameOverlay> overlay) {
     if (m_render->overlay == overlay) return;
     m_render->overlay = std::move(overlay);
   }
-  m_render->redraw = true;
-  m_render->wake_up();
+  redraw();
 }
 
 void Mpv::redraw() {

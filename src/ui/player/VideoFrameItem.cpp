@@ -120,7 +120,7 @@ std::optional<player::FrameSprite> VideoFrameItem::sprite_at(const QRectF& rect,
   return sprite;
 }
 
-std::shared_ptr<const player::FrameOverlay> VideoFrameItem::overlay_sprites() const {
+std::shared_ptr<player::FrameOverlay> VideoFrameItem::overlay_sprites() const {
   if ((!m_overlay && !m_progress) || !window() || !isVisible() || m_picture_pixels.isEmpty()) return nullptr;
   if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) return nullptr;
   if (effective_opacity(this) != 1) return nullptr;
@@ -162,12 +162,12 @@ std::shared_ptr<const player::FrameOverlay> VideoFrameItem::overlay_sprites() co
 }
 
 void VideoFrameItem::rebuild_overlay() {
-  std::shared_ptr<const player::FrameOverlay> overlay = overlay_sprites();
+  std::shared_ptr<player::FrameOverlay> overlay = overlay_sprites();
   if (overlay && m_sent && overlay->frame_width == m_sent->frame_width &&
       overlay->frame_height == m_sent->frame_height && same_sprites(overlay->sprites, m_sent->sprites))
     return;
   if (!overlay && !m_sent) return;
-  if (overlay) std::const_pointer_cast<player::FrameOverlay>(overlay)->id = ++g_overlay_ids;
+  if (overlay) overlay->id = ++g_overlay_ids;
   m_outgoing_overlay = m_uploaded_overlay;
   m_overlay_changed.start();
   m_sent = std::move(overlay);

@@ -86,7 +86,7 @@ class VideoFrameItem : public QQuickItem {
   void report_size();
   // The overlay's icons in the frames' pixels, sent to the source when they differ from the last.
   void rebuild_overlay();
-  std::shared_ptr<const player::FrameOverlay> overlay_sprites() const;
+  std::shared_ptr<player::FrameOverlay> overlay_sprites() const;
   // A sprite for `rect` (in this item) of `picture`, at whole pixels of the picture and inside it.
   std::optional<player::FrameSprite> sprite_at(const QRectF& rect, const QImage& picture, double dpr) const;
   // Whether the frame just uploaded shows the overlay's icons (for the batch, which then draws none).
