@@ -4,6 +4,9 @@
 #include "model/ItemsJson.h"
 #include "store/Store.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <utility>
 
 namespace kelvarin {
@@ -24,8 +27,19 @@ void ImportWriter::history(HistoryImport entry) {
 void ImportWriter::playlist(std::string name, std::vector<VideoItem> videos) {
   ++m_summary.playlists;
   m_summary.videos += videos.size();
-  size_t rows = 1 + videos.size();
-  push(PlaylistOp{std::move(name), std::move(videos)}, rows);
+  auto id = std::make_shared<std::optional<int64_t>>();
+  if (videos.size() <= m_rows_per_batch) {
+    const size_t rows = 1 + videos.size();
+    push(PlaylistOp{std::move(name), std::move(videos), std::move(id)}, rows);
+    return;
+  }
+  for (size_t at = 0; at < videos.size(); at += m_rows_per_batch) {
+    const size_t n = std::min(m_rows_per_batch, videos.size() - at);
+    auto first = videos.begin() + static_cast<std::ptrdiff_t>(at);
+    std::vector<VideoItem> part(std::make_move_iterator(first),
+                                std::make_move_iterator(first + static_cast<std::ptrdiff_t>(n)));
+    push(PlaylistOp{at == 0 ? std::move(name) : std::string(), std::move(part), id}, (at == 0 ? 1 : 0) + n);
+  }
 }
 
 void ImportWriter::profile(std::string name, uint32_t color, std::vector<SubscriptionRecord> follow,
@@ -66,29 +80,33 @@ Status ImportWriter::flush() {
   Status st = m_store.batch([&](StoreBatch& b) -> Status {
     size_t text = 0;
     for (const Op& op : m_pending) {
-      KEL_TRY_STATUS(
-          std::visit(Overloaded{
-                         [&](const SubscriptionOp& s) { return b.upsert_subscription(s.channel_id, s.name, s.avatar); },
-                         [&](const HistoryOp& h) {
-                           const HistoryImport& e = h.entry;
-                           return b.import_history_entry(e.video, texts[text++], e.watched_at, e.progress, e.duration);
-                         },
-                         [&](const PlaylistOp& p) -> Status {
-                           KEL_TRY(int64_t id, b.find_or_create_playlist(p.name));
-                           for (const VideoItem& v : p.videos) KEL_TRY_STATUS(b.add_to_playlist(id, v, texts[text++]));
-                           return ok_status();
-                         },
-                         [&](const ProfileOp& p) -> Status {
-                           KEL_TRY(int64_t id, b.create_profile(p.name, p.color));
-                           for (const SubscriptionRecord& s : p.follow) {
-                             KEL_TRY_STATUS(b.upsert_subscription(s.channel_id, s.name, s.avatar));
-                             KEL_TRY_STATUS(b.set_profile_channel(id, s.channel_id, true));
-                           }
-                           for (const std::string& c : p.channels) KEL_TRY_STATUS(b.set_profile_channel(id, c, true));
-                           return ok_status();
-                         },
-                     },
-                     op));
+      KEL_TRY_STATUS(std::visit(
+          Overloaded{
+              [&](const SubscriptionOp& s) { return b.upsert_subscription(s.channel_id, s.name, s.avatar); },
+              [&](const HistoryOp& h) {
+                const HistoryImport& e = h.entry;
+                return b.import_history_entry(e.video, texts[text++], e.watched_at, e.progress, e.duration);
+              },
+              [&](const PlaylistOp& p) -> Status {
+                if (!*p.id) {
+                  KEL_TRY(int64_t id, b.find_or_create_playlist(p.name));
+                  *p.id = id;
+                }
+                const size_t from = text;
+                text += p.videos.size();
+                return b.append_to_playlist(**p.id, p.videos, std::span(texts).subspan(from, p.videos.size()));
+              },
+              [&](const ProfileOp& p) -> Status {
+                KEL_TRY(int64_t id, b.create_profile(p.name, p.color));
+                for (const SubscriptionRecord& s : p.follow) {
+                  KEL_TRY_STATUS(b.upsert_subscription(s.channel_id, s.name, s.avatar));
+                  KEL_TRY_STATUS(b.set_profile_channel(id, s.channel_id, true));
+                }
+                for (const std::string& c : p.channels) KEL_TRY_STATUS(b.set_profile_channel(id, c, true));
+                return ok_status();
+              },
+          },
+          op));
     }
     return ok_status();
   });

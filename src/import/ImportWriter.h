@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -43,7 +44,7 @@ class ImportWriter {
   // history switch lets it be written.
   void history(HistoryImport entry);
   // Finds the playlist by name or creates it, then appends the videos; counts one playlist and
-  // each video.
+  // each video. A long list is written over several batches.
   void playlist(std::string name, std::vector<VideoItem> videos);
   // Creates a new profile; follows each of `follow` first (not counted, but counted as profile
   // subscriptions), then adds `channels` and the ids of `follow` to it.
@@ -65,9 +66,12 @@ class ImportWriter {
   struct HistoryOp {
     HistoryImport entry;
   };
+  // One batch's part of a playlist: the first part finds or creates it by name, the later ones add
+  // to the playlist it gave.
   struct PlaylistOp {
     std::string name;
     std::vector<VideoItem> videos;
+    std::shared_ptr<std::optional<int64_t>> id;
   };
   struct ProfileOp {
     std::string name;

@@ -20,20 +20,29 @@ bool exists(sqlite::Connection& db, std::string_view sql, int64_t id, std::strin
   return row && *row;
 }
 
+// The place after the playlist's last video: 0 for an empty one.
+Result<int64_t> next_position(sqlite::Connection& db, int64_t playlist_id) {
+  int64_t position = 0;
+  KEL_TRY(auto st, db.prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM playlist_items WHERE playlist_id=?1")
+                       .context("add to playlist"));
+  KEL_TRY_STATUS(st.bind(1, playlist_id).context("add to playlist"));
+  KEL_TRY(bool row, st.step().context("add to playlist"));
+  if (!row || !st.read(0, position)) position = 0;
+  return position;
+}
+
+Status insert_item(sqlite::Connection& db, int64_t playlist_id, std::string_view video_id, std::string_view json,
+                   int64_t now, int64_t position) {
+  return db
+      .run("INSERT OR IGNORE INTO playlist_items VALUES (?1, ?2, ?3, ?4, ?5)", playlist_id, video_id, json, now,
+           position)
+      .context("add to playlist");
+}
+
 Status add_json(sqlite::Connection& db, const Clock& clock, int64_t playlist_id, std::string_view video_id,
                 std::string_view json) {
-  int64_t position = 0;
-  {
-    KEL_TRY(auto st, db.prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM playlist_items WHERE playlist_id=?1")
-                         .context("add to playlist"));
-    KEL_TRY_STATUS(st.bind(1, playlist_id).context("add to playlist"));
-    KEL_TRY(bool row, st.step().context("add to playlist"));
-    if (!row || !st.read(0, position)) position = 0;
-  }
-  return db
-      .run("INSERT OR IGNORE INTO playlist_items VALUES (?1, ?2, ?3, ?4, ?5)", playlist_id, video_id, json,
-           clock.unix_seconds(), position)
-      .context("add to playlist");
+  KEL_TRY(int64_t position, next_position(db, playlist_id));
+  return insert_item(db, playlist_id, video_id, json, clock.unix_seconds(), position);
 }
 
 Status save_json(sqlite::Connection& db, const Clock& clock, std::string_view id, std::string_view json) {
@@ -96,6 +105,18 @@ Status StoreBatch::add_to_playlist(int64_t playlist_id, const VideoItem& video) 
 
 Status StoreBatch::add_to_playlist(int64_t playlist_id, const VideoItem& video, std::string_view json) {
   return add_json(m_db, m_clock, playlist_id, video.id, json);
+}
+
+Status StoreBatch::append_to_playlist(int64_t playlist_id, std::span<const VideoItem> videos,
+                                      std::span<const std::string> json) {
+  if (videos.empty()) return ok_status();
+  KEL_TRY(int64_t position, next_position(m_db, playlist_id));
+  const int64_t now = m_clock.unix_seconds();
+  for (size_t i = 0; i < videos.size() && i < json.size(); ++i) {
+    KEL_TRY_STATUS(insert_item(m_db, playlist_id, videos[i].id, json[i], now, position));
+    if (m_db.changes() > 0) ++position;  // else the playlist held it already
+  }
+  return ok_status();
 }
 
 Status StoreBatch::remove_playlist_item(int64_t playlist_id, std::string_view video_id) {

@@ -30,14 +30,23 @@ inline constexpr std::string_view kSchema =
     "     CREATE TABLE IF NOT EXISTS saved_playlists (playlist_id TEXT PRIMARY KEY, json TEXT NOT NULL, added_at "
     "INTEGER NOT NULL);";
 
+// The indexes, made at every opening when missing; they are not part of the tables' batch above,
+// and a file without them reads the same (older builds read a file with them as before).
+//
 // The history's rows newest first (equal times in row order, as the index keeps them), for its
-// pages. Made at every opening when missing; it is not part of the tables' batch above.
+// pages.
 inline constexpr std::string_view kHistoryTimeIndex =
     "CREATE INDEX IF NOT EXISTS history_watched_at ON history(watched_at DESC)";
+// A playlist's videos in their order: its first video and the place after its last are found
+// without reading the others, so adding to a long playlist costs the same as to a short one.
+inline constexpr std::string_view kPlaylistPositionIndex =
+    "CREATE INDEX IF NOT EXISTS playlist_items_position ON playlist_items(playlist_id, position)";
+inline constexpr std::array<std::string_view, 2> kIndexes = {kHistoryTimeIndex, kPlaylistPositionIndex};
 
 // The tables in the batch's order.
 inline constexpr std::array<std::string_view, 11> kTables = {
-    "kv",       "subscriptions",  "profiles",   "profile_channels", "history",         "playlists",
-    "playlist_items", "search_history", "feed_cache", "channel_speed", "saved_playlists"};
+    "kv",         "subscriptions", "profiles",       "profile_channels",
+    "history",    "playlists",     "playlist_items", "search_history",
+    "feed_cache", "channel_speed", "saved_playlists"};
 
 }  // namespace kelvarin

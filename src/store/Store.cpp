@@ -55,14 +55,18 @@ void seed_protected_playlists(sqlite::Connection& db, const Clock& clock) {
   }
 }
 
-// The tables, the history's time index and the protected playlists. An empty folder's first start
-// makes them in one commit, so it waits for the disk once rather than once per table; an existing
-// file's opening changes nothing and so writes nothing. Only a missing table is an error: the
-// index speeds up the history's pages alone (older builds read a file with it as before).
+void make_indexes(sqlite::Connection& db) {
+  for (std::string_view index : kIndexes) (void)db.exec(index);
+}
+
+// The tables, the indexes and the protected playlists. An empty folder's first start makes them in
+// one commit, so it waits for the disk once rather than once per table; an existing file's opening
+// changes nothing and so writes nothing (but an index it lacks). Only a missing table is an error:
+// the indexes only speed up reads and writes (older builds read a file with them as before).
 Status make_tables(sqlite::Connection& db, const Clock& clock) {
   if (auto tx = sqlite::Transaction::begin(db, "BEGIN")) {
     if (db.exec(kSchema)) {
-      (void)db.exec(kHistoryTimeIndex);
+      make_indexes(db);
       seed_protected_playlists(db, clock);
       if (tx->commit()) return Status();
     }
@@ -70,7 +74,7 @@ Status make_tables(sqlite::Connection& db, const Clock& clock) {
   // Rolled back: a file that refuses the one commit (a damaged one left in place) gets each as far
   // as it takes them.
   KEL_TRY_STATUS(db.exec(kSchema));
-  (void)db.exec(kHistoryTimeIndex);
+  make_indexes(db);
   seed_protected_playlists(db, clock);
   return Status();
 }

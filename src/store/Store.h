@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -138,6 +139,10 @@ class StoreBatch {
   Status add_to_playlist(int64_t playlist_id, const VideoItem& video);
   // The same with the video's JSON text written beforehand (write_video_item_jsons).
   Status add_to_playlist(int64_t playlist_id, const VideoItem& video, std::string_view json);
+  // The videos added in their order after the playlist's last one, `json` holding their JSON texts
+  // (write_video_item_jsons); a video the playlist holds already keeps its place and takes none.
+  // As add_to_playlist of each in turn, but the last place is looked up once for the whole list.
+  Status append_to_playlist(int64_t playlist_id, std::span<const VideoItem> videos, std::span<const std::string> json);
   Status remove_playlist_item(int64_t playlist_id, std::string_view video_id);
   Status move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
   Result<std::vector<VideoItem>> list_playlist_items(int64_t playlist_id);

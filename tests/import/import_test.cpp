@@ -10,7 +10,11 @@
 #include "settings/SettingsJson.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 namespace kelvarin::test {
 namespace {
@@ -504,6 +508,91 @@ TEST_F(ImportTest, LargeImportsAreWrittenInSeveralBatches) {
   ASSERT_EQ(h.size(), 2500u);
   EXPECT_EQ(h.front().video.id, "vid00002499");
   EXPECT_EQ(h.back().video.id, "vid00000000");
+}
+
+// The virtual machine steps SQLite runs on the store's connection during `work`: what its
+// statements cost, whatever else the machine is doing.
+uint64_t sqlite_steps(Store& store, const std::function<void()>& work) {
+  constexpr int kEvery = 100;
+  uint64_t calls = 0;
+  auto count = [](void* n) {
+    ++*static_cast<uint64_t*>(n);
+    return 0;
+  };
+  auto set = [&](int every, int (*handler)(void*), void* arg) {
+    EXPECT_TRUE(store.batch([&](StoreBatch& b) {
+      sqlite3_progress_handler(b.connection().handle(), every, handler, arg);
+      return ok_status();
+    }));
+  };
+  set(kEvery, count, &calls);
+  work();
+  set(0, nullptr, nullptr);
+  return calls * kEvery;
+}
+
+string backup_of(const string& part, const std::vector<string>& elements) {
+  string out = "{\"kelvarin\":1,\"" + part + "\":[";
+  for (size_t i = 0; i < elements.size(); ++i) out += (i ? "," : "") + elements[i];
+  return out + "]}";
+}
+
+// Bug: every imported video looked for the playlist's last position among all the videos written
+// before it, so a playlist of 100,000 videos took hours where as many history entries took seconds.
+TEST_F(ImportTest, APlaylistOfThousandsOfVideosCostsAsMuchAsAsManyHistoryEntries) {
+  constexpr int kVideos = 10'000;
+  std::vector<string> entries, videos;
+  for (int i = 0; i < kVideos; ++i) {
+    videos.push_back(backup_video(fmt::format("v{:010d}", i)));
+    entries.push_back(fmt::format(R"({{"video":{},"progress":1,"duration":2}})", videos.back()));
+  }
+  const string history_file = backup_of("history", entries);
+  const string playlist_file =
+      backup_of("playlists", {R"({"name":"Big","videos":[)" + fmt::format("{}", fmt::join(videos, ",")) + "]}"});
+
+  const uint64_t history_steps =
+      sqlite_steps(*db, [&] { EXPECT_EQ(outcome(import_text(history_file)), "0/10000/0/0"); });
+  const uint64_t playlist_steps =
+      sqlite_steps(*db, [&] { EXPECT_EQ(outcome(import_text(playlist_file)), "0/0/1/10000"); });
+  EXPECT_LE(playlist_steps, 2 * history_steps) << "history " << history_steps << ", playlist " << playlist_steps;
+
+  auto big = playlist_videos("Big");
+  ASSERT_TRUE(big);
+  ASSERT_EQ(big->size(), size_t(kVideos));
+  for (int i : {0, 999, 1000, kVideos - 1}) EXPECT_EQ((*big)[size_t(i)].id, fmt::format("v{:010d}", i));
+}
+
+// Imported videos go after the playlist's last one in file order, across the import's batches; a
+// video the playlist holds already keeps its place and takes none.
+TEST_F(ImportTest, ImportedVideosFollowThePlaylistsOwnAndKeepTheirPlaces) {
+  auto id = db->create_playlist("Mix");
+  ASSERT_TRUE(id);
+  for (const char* v : {"held0000000", "held0000001"}) ASSERT_TRUE(db->add_to_playlist(*id, VideoItem{.id = v}));
+
+  std::vector<string> videos, expected = {"held0000000", "held0000001"};
+  for (int i = 0; i < 2500; ++i) {
+    const string v = fmt::format("v{:010d}", i);
+    videos.push_back(backup_video(v));
+    expected.push_back(v);
+    if (i % 700 == 0) videos.push_back(backup_video(i % 1400 == 0 ? "held0000001" : "held0000000"));
+  }
+  const string file =
+      backup_of("playlists", {R"({"name":"Mix","videos":[)" + fmt::format("{}", fmt::join(videos, ",")) + "]}"});
+  EXPECT_EQ(outcome(import_text(file)), fmt::format("0/0/1/{}", videos.size()));
+
+  std::vector<string> ids;
+  for (const VideoItem& v : playlist_videos("Mix").value_or(std::vector<VideoItem>{})) ids.push_back(v.id);
+  EXPECT_EQ(ids, expected);
+  int64_t positions = 0;
+  ASSERT_TRUE(db->batch([&](StoreBatch& b) -> Status {
+    KEL_TRY(auto st,
+            b.connection().prepare("SELECT COUNT(DISTINCT position) FROM playlist_items WHERE playlist_id=?1"));
+    KEL_TRY_STATUS(st.bind(1, *id));
+    KEL_TRY(bool row, st.step());
+    if (!row || !st.read(0, positions)) return Error("no count");
+    return ok_status();
+  }));
+  EXPECT_EQ(positions, int64_t(expected.size())) << "no two videos share a position";
 }
 
 TEST_F(ImportTest, StoreThatCannotBeWrittenFailsTheImport) {

@@ -90,7 +90,8 @@ TEST_F(OpenTest, FirstStartMakesItsTablesAndPlaylistsInOneCommit) {
     {
       auto bare = raw(dir / "bare.db");
       ASSERT_TRUE(bare.exec("PRAGMA journal_mode=WAL"));
-      ASSERT_TRUE(bare.exec("BEGIN; " + std::string(kSchema) + "; " + std::string(kHistoryTimeIndex) +
+      ASSERT_TRUE(bare.exec("BEGIN; " + std::string(kSchema) + "; " + std::string(kHistoryTimeIndex) + "; " +
+                            std::string(kPlaylistPositionIndex) +
                             "; INSERT INTO playlists(name, created_at, protected) VALUES ('Watch later', 1, 1), "
                             "('Favorites', 2, 1); COMMIT; PRAGMA wal_checkpoint(TRUNCATE)"));
     }
@@ -99,7 +100,7 @@ TEST_F(OpenTest, FirstStartMakesItsTablesAndPlaylistsInOneCommit) {
   EXPECT_GT(bare_syncs, 0) << "the counter sees the flushes";
   EXPECT_LE(store_syncs, bare_syncs);
   EXPECT_EQ(rows(db_path(), "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'"),
-            std::vector<std::string>{"history_watched_at"});
+            (std::vector<std::string>{"history_watched_at", "playlist_items_position"}));
   EXPECT_EQ(one("SELECT COUNT(*) FROM playlists WHERE protected=1"), "2");
 }
 
@@ -122,6 +123,21 @@ TEST_F(OpenTest, MissingTablesAreAddedAndExistingOnesKept) {
   Store& s = open();
   EXPECT_EQ(one("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), "11");
   EXPECT_EQ(s.kv_get("window"), "w");
+}
+
+// A file of an older build, without the index of the playlists' order, gets it at its next
+// opening and keeps its videos in their order; new ones go after them.
+TEST_F(OpenTest, AFileWithoutThePlaylistOrderIndexGetsItAndKeepsItsVideos) {
+  exec(std::string(kSchema) + "; " + std::string(kHistoryTimeIndex) +
+       "; INSERT INTO playlists(id, name, created_at, protected) VALUES (1, 'Watch later', 1, 1), "
+       "(2, 'Favorites', 2, 1), (3, 'Mine', 3, 0);"
+       " INSERT INTO playlist_items VALUES (3, 'bbbbbbbbbbb', '{\"id\":\"bbbbbbbbbbb\"}', 5, 7),"
+       " (3, 'aaaaaaaaaaa', '{\"id\":\"aaaaaaaaaaa\"}', 5, 2);");
+  Store& s = open();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='playlist_items_position'"), "1");
+  ASSERT_TRUE(s.add_to_playlist(3, VideoItem{.id = "ccccccccccc"}));
+  EXPECT_EQ(rows("SELECT video_id, position FROM playlist_items WHERE playlist_id=3 ORDER BY position"),
+            (std::vector<std::string>{"aaaaaaaaaaa|2", "bbbbbbbbbbb|7", "ccccccccccc|8"}));
 }
 
 TEST_F(OpenTest, FailuresNameTheStepThatFailed) {
