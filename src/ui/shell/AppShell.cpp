@@ -406,9 +406,13 @@ void AppShell::changed() {
 
 void AppShell::player_changed() {
   bool has = player().has_video();
-  if (has == m_player_has_video) return;
-  m_player_has_video = has;
-  changed();
+  if (has != m_player_has_video) {
+    m_player_has_video = has;
+    changed();
+    return;
+  }
+  // The same video with its details (its title for the Watch tab), or the next one of a queue.
+  if (m_view_model) m_view_model->follow_current_video();
 }
 
 void AppShell::attach_window(QQuickWindow* window) {

@@ -146,7 +146,7 @@ class AppShell final : public QObject {
   void attach_window(QQuickWindow* window);
   QQuickWindow* window() const { return m_window; }
 
-  // The player changed whether it has a video (call it from the player's notify).
+  // The player changed (call it from the player's notify): whether it has a video, or which one and its details.
   void player_changed();
   void set_hooks(ShellHooks hooks) { m_hooks = std::move(hooks); }
 

@@ -26,6 +26,8 @@ struct CurrentVideo {
   std::string title;
   std::string channel_name;
   bool is_short = false;
+
+  bool operator==(const CurrentVideo&) const = default;
 };
 
 class ShellViewHost {

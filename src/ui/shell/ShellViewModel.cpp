@@ -115,10 +115,6 @@ void ShellViewModel::refresh() {
   // The library is read only for what is shown (the full sidebar: the playlists and the followed
   // channels; the tab strip: the channels for its Channel tabs; the rail nothing), and only once
   // until the store says it changed.
-  auto read_followed = [&]() -> const std::vector<SubscriptionRecord>& {
-    if (!m_followed) m_followed = list_or_report("list_subscriptions", m_store.list_subscriptions());
-    return *m_followed;
-  };
   const bool full = sidebar_is_full(r, m_host.sidebar_expanded());
   if (sidebarShown() || drawerOpen()) {
     if (full) {
@@ -136,6 +132,33 @@ void ShellViewModel::refresh() {
     }
   }
 
+  reload_tabs();
+  m_suggestions->reload();
+
+  const bool new_page = m_nav.page().get() != m_page;
+  if (new_page) {
+    m_page = m_nav.page().get();
+    ++m_page_id;
+  }
+  emit changed();
+  if (new_page) emit searchTextShown(qs(ui::shown_search_text(r)));
+}
+
+void ShellViewModel::follow_current_video() {
+  std::optional<CurrentVideo> video = m_host.current_video();
+  if (video == m_video) return;
+  m_video = std::move(video);
+  reload_tabs();
+  emit changed();
+}
+
+const std::vector<SubscriptionRecord>& ShellViewModel::read_followed() {
+  if (!m_followed) m_followed = list_or_report("list_subscriptions", m_store.list_subscriptions());
+  return *m_followed;
+}
+
+void ShellViewModel::reload_tabs() {
+  const ui::Route& r = m_nav.route();
   std::optional<PlayingVideo> playing;
   if (m_video) playing = PlayingVideo{m_video->id, m_video->title};
   bool channel_tab = false;
@@ -147,15 +170,6 @@ void ShellViewModel::refresh() {
   }
   static const std::vector<SubscriptionRecord> kNone;
   m_tabs->reload(channel_tab ? read_followed() : kNone, playing);
-  m_suggestions->reload();
-
-  const bool new_page = m_nav.page().get() != m_page;
-  if (new_page) {
-    m_page = m_nav.page().get();
-    ++m_page_id;
-  }
-  emit changed();
-  if (new_page) emit searchTextShown(qs(ui::shown_search_text(r)));
 }
 
 void ShellViewModel::set_search_text(const std::string& text) { emit searchTextReplaced(qs(text)); }

@@ -105,6 +105,10 @@ class ShellViewModel : public QObject {
 
   // Reads everything again; the root view calls it after each change of the shell's state.
   Q_INVOKABLE void refresh();
+  // The player said it changed: when its current video is another one, or the same one with other
+  // details (the title of a video opened from a link arrives with the page's details), the tab
+  // strip and the mini player show it.
+  void follow_current_video();
   // The main window the buttons act on.
   void set_window(QQuickWindow* window);
 
@@ -180,6 +184,11 @@ class ShellViewModel : public QObject {
   void focusSearchRequested();
 
  private:
+  // The followed channels, read from the store when none are held.
+  const std::vector<SubscriptionRecord>& read_followed();
+  // The tab strip from the navigation and the current video.
+  void reload_tabs();
+
   ui::Navigation& m_nav;
   ui::SearchBox& m_search;
   ShellViewHost& m_host;

@@ -78,5 +78,36 @@ TEST_F(WatchSessionTest, ChapterLabelNextButtonAndShiftNFollowThePage) {
   EXPECT_TRUE(until([&] { return watch_route() && watch_route()->video_id == "nextnextvid"; }));
 }
 
+TEST_F(WatchSessionTest, TheWatchTabsCaptionFollowsThePlayersTitleAsItArrives) {
+  // Regression: a video opened from a link kept "Video" in its tab while it played; its title
+  // showed only when something else redrew the shell.
+  WatchPage* page = shown_page();
+  ASSERT_TRUE(page);
+  shell->navigation().open_in_new_tab(route::Home{}, false);
+  const auto tab_shows = [&](const char* caption) {
+    return until([&] {
+      QQuickItem* tab = drawn("tab-1");
+      return tab && test::find_shown_text(tab, caption);
+    });
+  };
+  ASSERT_TRUE(tab_shows("Video"));
+
+  // The title the streams' answer gives, then the one of the page's details.
+  play_loaded(1);
+  EXPECT_TRUE(tab_shows("Stream title"));
+  next.answer("vid00000001", watch_next_of("vid00000001", "A title that arrives later"));
+  ASSERT_TRUE(until([&] { return page->details_status() == DetailsStatus::Loaded; }));
+  EXPECT_TRUE(tab_shows("A title that arrives later"));
+  h.screenshot("watch-tab-caption");
+
+  // The tab's next video takes its own title the same way.
+  QQuickItem* next_button = nullptr;
+  ASSERT_TRUE(until([&] { return (next_button = drawn("c-next")) != nullptr; }));
+  h.click(next_button);
+  ASSERT_TRUE(until([&] { return watch_route() && watch_route()->video_id == "nextvid0000"; }));
+  next.answer("nextvid0000", watch_next_of("nextvid0000", "The next one's title"));
+  EXPECT_TRUE(tab_shows("The next one's title"));
+}
+
 }  // namespace
 }  // namespace kelvarin::ui::watch

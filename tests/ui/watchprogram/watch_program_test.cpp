@@ -223,6 +223,26 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   EXPECT_EQ(requests_with("/youtubei/v1/next", next_token), 1u);
 }
 
+TEST_F(WatchProgram, AWatchTabShowsTheVideosTitleWhileItPlays) {
+  // Regression: the tab of a video handed over as a link said "Video" while the video played; its
+  // title showed only after something else redrew the shell.
+  start();
+  session->context().shell().open_route_in_new_tab(route::Home{}, false);
+  ASSERT_TRUE(h.run_until([&] { return item("tab-2") != nullptr; }));
+  hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
+  watch::WatchPage* page = page_of("ud9d5cMDP_0");
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(plays("ud9d5cMDP_0")) << player().error().value_or("no error");
+  ASSERT_TRUE(h.run_until([&] { return page->details_status() == watch::DetailsStatus::Loaded; }));
+  const QString title = QString::fromStdString(page->details()->title);
+  ASSERT_FALSE(title.isEmpty());
+  EXPECT_TRUE(h.run_until([&] {
+    QQuickItem* tab = item("tab-1");
+    return tab && tab->property("caption").toString() == title && test::find_shown_text(tab, title);
+  })) << (item("tab-1") ? item("tab-1")->property("caption").toString().toStdString() : "no tab");
+  screenshot("watch-program-tab-caption");
+}
+
 TEST_F(WatchProgram, APlaylistsQueueGoesOnToItsNextVideoAtTheEnd) {
   start();
   hand_over("https://www.youtube.com/watch?v=FAqYW76GLPA&list=RDFAqYW76GLPA");
