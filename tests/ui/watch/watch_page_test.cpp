@@ -425,6 +425,48 @@ TEST_F(WatchPageTest, DislikeCountsComeWithTheRydSettingAndFollowTheClicks) {
   EXPECT_EQ(off.rating().dislikeLabel(), "");
 }
 
+TEST_F(WatchPageTest, AReopenedPagesCountsHoldTheStoredRating) {
+  // Regression: a video liked signed out showed the filled thumb but its count without the +1 once
+  // reopened: the count was taken to hold the rating already, which only the account's does.
+  struct Case {
+    const char* stored;
+    bool signed_in, ryd;
+    const char* like_label;
+    const char* dislike_label;
+    // Once the rating is taken back.
+    const char* like_back;
+    const char* dislike_back;
+  } cases[] = {
+      {"1", false, false, "1,235", "", "1,234", ""}, {"1", true, false, "1,234", "", "1,233", ""},
+      {"0", false, false, "1,234", "", "1,234", ""}, {"-1", false, false, "1,234", "", "1,234", ""},
+      {"1", false, true, "11", "4", "10", "4"},      {"1", true, true, "10", "4", "9", "4"},
+      {"-1", false, true, "10", "5", "10", "4"},     {"-1", true, true, "10", "4", "10", "3"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + (c.signed_in ? " signed in" : " signed out") + (c.ryd ? " ryd" : ""));
+    const std::string id = "rated00000" + std::to_string(n++);
+    ASSERT_TRUE(db->kv_set("rating:" + id, c.stored).ok());
+    signed_in = c.signed_in;
+    EXPECT_TRUE(settings.update([&](Settings& s) { s.ryd = c.ryd; }));
+    votes.preset(id, DislikeVotes{10, 4, 100, 4.0});
+    auto& page = open(id);
+    next.answer(id, watch_next_of(id));
+    ASSERT_TRUE(until(
+        [&] { return page.details_status() == DetailsStatus::Loaded && page.rating().votes().has_value() == c.ryd; }));
+    EXPECT_EQ(page.rating().likeLabel().toStdString(), c.like_label);
+    EXPECT_EQ(page.rating().dislikeLabel().toStdString(), c.dislike_label);
+
+    const std::string stored = c.stored;
+    if (stored == "1") page.rating().like();
+    if (stored == "-1") page.rating().dislike();
+    EXPECT_EQ(page.rating().value(), 0);
+    EXPECT_EQ(page.rating().likeLabel().toStdString(), c.like_back);
+    EXPECT_EQ(page.rating().dislikeLabel().toStdString(), c.dislike_back);
+    if (c.signed_in && stored != "0") rates.answer(id + ":removelike", Status());
+  }
+}
+
 uint64_t page_renders() { return perf_take_counters()[size_t(PerfCounter::PageRenders)]; }
 
 TEST_F(WatchPageTest, PageRendersCountOncePerTurnWhileTheDiagnosticsAreOn) {

@@ -37,7 +37,7 @@ void send_rating_request(Toasts& toasts, Executor& executor, std::function<Statu
 
 WatchRating::WatchRating(std::string video_id, Parts parts, Jobs jobs, QObject* parent)
     : QObject(parent), m_video_id(std::move(video_id)), m_parts(parts), m_jobs(std::move(jobs)) {
-  m_at_open = load_local_rating(m_parts.store, m_video_id);
+  if (m_jobs.signed_in && m_jobs.signed_in()) m_counted = load_local_rating(m_parts.store, m_video_id);
 }
 
 void WatchRating::start() {
@@ -55,16 +55,16 @@ void WatchRating::set_like_text(std::optional<std::string> text) {
 int WatchRating::value() const { return load_local_rating(m_parts.store, m_video_id); }
 
 QString WatchRating::likeLabel() const {
-  return qs(rating_view(m_votes, m_like_text, int8_t(value()), m_at_open).like_label);
+  return qs(rating_view(m_votes, m_like_text, int8_t(value()), m_counted).like_label);
 }
 QString WatchRating::dislikeLabel() const {
-  return qs(rating_view(m_votes, std::nullopt, int8_t(value()), m_at_open).dislike_label);
+  return qs(rating_view(m_votes, std::nullopt, int8_t(value()), m_counted).dislike_label);
 }
 double WatchRating::ratio() const {
-  return rating_view(m_votes, std::nullopt, int8_t(value()), m_at_open).ratio.value_or(0);
+  return rating_view(m_votes, std::nullopt, int8_t(value()), m_counted).ratio.value_or(0);
 }
 bool WatchRating::hasRatio() const {
-  return rating_view(m_votes, std::nullopt, int8_t(value()), m_at_open).ratio.has_value();
+  return rating_view(m_votes, std::nullopt, int8_t(value()), m_counted).ratio.has_value();
 }
 
 void WatchRating::like() { rate(rating_after_click(int8_t(value()), true)); }

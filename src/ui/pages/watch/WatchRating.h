@@ -1,7 +1,8 @@
 #pragma once
 // The watch page's rating: the local rating of the video (1 liked, -1 disliked, 0 none, kept in the
 // store and sent to the signed-in account), the like and dislike counts beside the buttons (the
-// Return YouTube Dislike votes when that setting is on, else the page's like text) and the ratio bar.
+// Return YouTube Dislike votes when that setting is on, else the page's like text, with the local
+// rating counted in) and the ratio bar.
 // The page makes it, starts the votes' load and hands it the like text of its details; the details
 // view binds to it as page.rating.
 //
@@ -67,7 +68,6 @@ class WatchRating final : public QObject {
   // The store or the settings changed: everything is read again.
   void reread() { Q_EMIT changed(); }
 
-  int8_t at_open() const { return m_at_open; }
   const std::optional<DislikeVotes>& votes() const { return m_votes; }
 
   int value() const;
@@ -89,7 +89,10 @@ class WatchRating final : public QObject {
   std::string m_video_id;
   Parts m_parts;
   Jobs m_jobs;
-  int8_t m_at_open = 0;
+  // The rating the public counts already hold: the account's, which is the one stored when the page
+  // opened while an account is signed in; none when signed out, as a rating kept on this computer
+  // alone reaches no count.
+  int8_t m_counted = 0;
   std::optional<DislikeVotes> m_votes;
   std::optional<std::string> m_like_text;
 };

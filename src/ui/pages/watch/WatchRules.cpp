@@ -221,13 +221,13 @@ uint64_t corrected(uint64_t base, bool now, bool then) {
 }  // namespace
 
 RatingView rating_view(const std::optional<DislikeVotes>& votes, const std::optional<std::string>& like_text,
-                       int8_t current, int8_t at_open) {
+                       int8_t current, int8_t counted) {
   RatingView view;
   std::optional<uint64_t> base;
   if (votes) base = votes->likes;
   else if (like_text) base = parse_count_text(*like_text);
   if (base) {
-    view.likes = corrected(*base, current == 1, at_open == 1);
+    view.likes = corrected(*base, current == 1, counted == 1);
     view.like_label = format_count_grouped(*view.likes);
   } else if (like_text && !has_ascii_digit(*like_text)) {
     view.like_label = *like_text;
@@ -235,7 +235,7 @@ RatingView rating_view(const std::optional<DislikeVotes>& votes, const std::opti
     view.like_label = std::string(tr("Like"));
   }
   if (votes) {
-    view.dislikes = corrected(votes->dislikes, current == -1, at_open == -1);
+    view.dislikes = corrected(votes->dislikes, current == -1, counted == -1);
     view.dislike_label = format_count_grouped(*view.dislikes);
     uint64_t total = *view.likes + *view.dislikes;
     if (total > 0) view.ratio = float(*view.likes) / float(total);

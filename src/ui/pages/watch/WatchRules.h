@@ -102,10 +102,10 @@ struct RatingView {
   std::string dislike_label;   // empty without votes
   std::optional<float> ratio;  // likes / (likes + dislikes) when both are known and not both 0
 };
-// The counts shown beside the rating buttons: the service's votes (or the like text) corrected by
-// the local rating since the page opened.
+// The counts shown beside the rating buttons: the service's votes (or the like text) with the
+// current local rating in place of the one they already count.
 RatingView rating_view(const std::optional<DislikeVotes>& votes, const std::optional<std::string>& like_text,
-                       int8_t current, int8_t at_open);
+                       int8_t current, int8_t counted);
 
 // Rating requests of one video are sent one at a time: while one is in flight only the newest
 // wanted rating is kept, and sent when the first ends, unless the account already has it.
