@@ -47,6 +47,19 @@ void remove_quietly(const fs::path& path) {
   fs::remove_all(path, ec);
 }
 
+// Removes what a fetch wrote to the data folder when the fetch ends, whatever its outcome: a failed
+// fetch leaves no partial download behind to fill the disk.
+class RemovedAtEnd {
+ public:
+  explicit RemovedAtEnd(fs::path path) : m_path(std::move(path)) {}
+  ~RemovedAtEnd() { remove_quietly(m_path); }
+  RemovedAtEnd(const RemovedAtEnd&) = delete;
+  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+ private:
+  fs::path m_path;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Unpacking
 
@@ -226,6 +239,7 @@ Status fetch_ytdlp() {
   const fs::path target = tools.installed_ytdlp_path();
   fs::path part = target;
   part += ".part";
+  const RemovedAtEnd part_removed(part);
   KEL_TRY_STATUS(resolve_tool_asset(kYtdlp, part, &ytdlp_fetch_progress()));
   std::error_code ec;
   if (!platform::kWindows) {
@@ -234,10 +248,7 @@ Status fetch_ytdlp() {
   }
   // Over the old one in one step: a failure leaves it as it was.
   fs::rename(part, target, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    return fs_error("install", target, ec);
-  }
+  if (ec) return fs_error("install", target, ec);
   tools.forget_ytdlp_location();
   if (!tools.find_ytdlp()) return Error("the downloaded yt-dlp does not run");
   return {};
@@ -250,6 +261,7 @@ Status fetch_ffmpeg() {
   const fs::path work = data / "ffmpeg-download";
   const fs::path old = data / "ffmpeg-old";
   remove_quietly(work);
+  const RemovedAtEnd work_removed(work);
   std::error_code ec;
   fs::create_directories(work, ec);
   if (ec) return fs_error("create", work, ec);
@@ -263,18 +275,24 @@ Status fetch_ffmpeg() {
   if (ec) return fs_error("create", unpacked, ec);
   KEL_TRY_STATUS(unpack_archive(archive, unpacked).context("could not unpack FFmpeg"));
 
-  // The first top-level folder whose "bin" holds the program.
+  // The first top-level folder whose "bin" holds the program. Only a real folder counts: a link
+  // named "bin" would be moved into place as a link to nothing.
   const std::string program = tool_file_name("ffmpeg");
   std::optional<fs::path> bin;
   for (fs::directory_iterator it(unpacked, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path candidate = it->path() / "bin";
-    if (fs::is_regular_file(candidate / program, ec)) {
+    std::error_code status_ec;
+    if (fs::symlink_status(candidate, status_ec).type() != fs::file_type::directory) continue;
+    if (fs::is_regular_file(candidate / program, status_ec)) {
       bin = candidate;
       break;
     }
   }
   if (ec) return fs_error("list", unpacked, ec);
   if (!bin) return Error::format("{} not found in the archive", program);
+  // The folder is moved whole, so the program that answers here is the one installed.
+  if (!program_answers(*bin / program, "-version", tools.places().probe_limit))
+    return Error("the downloaded FFmpeg does not run");
 
   // The player is not needed: the downloads only join and convert.
   for (fs::directory_iterator it(*bin, ec), end; !ec && it != end; it.increment(ec)) {
@@ -297,7 +315,6 @@ Status fetch_ffmpeg() {
     return failed;
   }
   remove_quietly(old);
-  remove_quietly(work);
   return {};
 }
 

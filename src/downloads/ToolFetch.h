@@ -11,10 +11,14 @@
 //
 // Nothing half-done is ever used: yt-dlp is downloaded beside itself ("<name>.part") and renamed
 // over the old one once checked; FFmpeg is unpacked in the work folder "ffmpeg-download" (in
-// process, refusing absolute paths, ".." members and links that leave the folder; the folder stays
-// after a failure until the next fetch empties it), and the build's "bin" folder then takes the
-// place of the "ffmpeg" folder by renames, the old one kept until the new one is in place. A failed
-// fetch leaves the previous tool as it was.
+// process, refusing absolute paths, ".." members and links that leave the folder), its build's
+// "bin" folder (a real folder, never a link) must hold an ffmpeg that answers "-version", and then
+// takes the place of the "ffmpeg" folder by renames, the old one kept until the new one is in place.
+// A failed fetch leaves the previous tool as it was.
+//
+// Nothing of a fetch stays on the disk but the installed tool: the ".part" file and the work folder
+// go when the fetch ends, however it ended, and a download takes no more bytes than the release
+// announced for the file (Download.h), so a server that never ends its body cannot fill the disk.
 //
 // The error messages are English texts that the interface shows inside its own translated
 // sentence ("yt-dlp download failed: {0}").
@@ -71,7 +75,8 @@ Status resolve_tool_asset(const ToolAsset& asset, const std::filesystem::path& d
 
 // Installs yt-dlp in the data folder and makes sure it runs ("the downloaded yt-dlp does not run").
 Status fetch_ytdlp();
-// Installs FFmpeg's programs (all but ffplay) as the data folder's "ffmpeg" folder.
+// Installs FFmpeg's programs (all but ffplay) as the data folder's "ffmpeg" folder once the build's
+// ffmpeg answers "-version" ("the downloaded FFmpeg does not run").
 Status fetch_ffmpeg();
 
 // Unpacks a zip or tar archive (any compression) into the folder, which must exist. An absolute

@@ -97,26 +97,27 @@ Result<fs::path> download_installer(const SetupAsset& asset, const fs::path& fol
   fs::create_directories(folder, ec);
   if (ec) return Error(fmt::format("create {}", platform::path_to_utf8(folder)), Error(ec.message()));
   const fs::path file = folder / platform::path_from_utf8(asset.name);
-  {
-    KEL_TRY(auto sink, FileSink::create(file));
-    Status downloaded = http_download_update(asset.url, *sink, asset.size, progress);
-    Status closed = sink->close();
-    if (!downloaded) return Error("download failed", std::move(downloaded).error());
-    KEL_TRY_STATUS(std::move(closed));
-  }
-  if (asset.size != 0) {
-    const uintmax_t length = fs::file_size(file, ec);
-    if (ec) return Error(fmt::format("read {}", platform::path_to_utf8(file)), Error(ec.message()));
-    if (length != asset.size) return Error("the download is incomplete");
-  }
-  if (asset.sha256) {
+  Result<fs::path> checked = [&]() -> Result<fs::path> {
+    {
+      KEL_TRY(auto sink, FileSink::create(file));
+      Status downloaded = http_download_update(asset.url, *sink, asset.size, progress);
+      Status closed = sink->close();
+      if (!downloaded) return Error("download failed", std::move(downloaded).error());
+      KEL_TRY_STATUS(std::move(closed));
+    }
+    if (asset.size != 0) {
+      const uintmax_t length = fs::file_size(file, ec);
+      if (ec) return Error(fmt::format("read {}", platform::path_to_utf8(file)), Error(ec.message()));
+      if (length != asset.size) return Error("the download is incomplete");
+    }
+    if (!asset.sha256) return Error("GitHub gave no checksum for the installer. Download it from the releases page");
     KEL_TRY(auto digest, sha256_file(file));
-    if (digest == *asset.sha256) return file;
-    fs::remove(file, ec);
-    return Error("the download doesn't match the release's checksum");
-  }
-  fs::remove(file, ec);
-  return Error("GitHub gave no checksum for the installer. Download it from the releases page");
+    if (digest != *asset.sha256) return Error("the download doesn't match the release's checksum");
+    return file;
+  }();
+  // Only a checked installer stays: a part of one would only take the disk.
+  if (!checked.ok()) fs::remove(file, ec);
+  return checked;
 }
 
 platform::SpawnOptions installer_command(const fs::path& installer) {

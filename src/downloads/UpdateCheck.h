@@ -53,9 +53,10 @@ using InstallerProgress = SharedDownloadFraction;
 
 // Downloads the setup program into `folder` (emptied first) under the asset's name, checks its size
 // and digest and returns its path. Errors: the file system's, "download failed" (the transfer's
-// error as cause), "the download is incomplete", "the download doesn't match the release's
-// checksum" (the file is deleted), and "GitHub gave no checksum for the installer. Download it
-// from the releases page" (deleted too: nothing is started without a matching digest). Blocks.
+// error as cause; a body longer than the asset's size is one), "the download is incomplete", "the
+// download doesn't match the release's checksum", and "GitHub gave no checksum for the installer.
+// Download it from the releases page" (nothing is started without a matching digest). After any
+// failure the file is deleted: the folder keeps no part of an installer. Blocks.
 Result<std::filesystem::path> download_installer(const SetupAsset& asset, const std::filesystem::path& folder,
                                                  InstallerProgress& progress);
 

@@ -5,6 +5,7 @@
 #include "ReleaseServer.h"
 #include "ToolTestSupport.h"
 
+#include "api/http/Http.h"
 #include "downloads/ToolFetch.h"
 #include "model/JsonView.h"
 #include "platform/Platform.h"
@@ -107,9 +108,17 @@ TEST(ToolAssetCheck, EveryFieldOfTheReleaseAnswer) {
   }
 }
 
-// The data folder, stand-in tools, a fake GitHub and the two progress cells at their start.
+// The data folder, stand-in tools, a fake GitHub and the two progress cells at their start. The
+// stand-ins here all end by themselves: their probes may take as long as a loaded machine needs.
 class FetchTest : public ToolsTest {
  protected:
+  ToolPlaces patient_places() {
+    ToolPlaces p = places();
+    p.probe_limit = std::chrono::minutes(5);
+    return p;
+  }
+  ScopedToolLocator patient{patient_places()};
+  ToolLocator& locator() { return patient.locator(); }
   ReleaseServer github;
   const ToolAsset& ytdlp = ytdlp_tool_asset();
   const ToolAsset& ffmpeg = ffmpeg_tool_asset();
@@ -212,9 +221,44 @@ TEST_F(FetchTest, ABadDownloadLeavesTheOldYtdlp) {
     if (c.error.starts_with("GitHub")) {
       EXPECT_EQ(github.server.requests().size(), 1u) << "nothing downloaded";
     }
-    if (c.error.starts_with("the downloaded")) {
-      EXPECT_FALSE(fs::exists(data / "yt-dlp.part"));
-    }
+    EXPECT_FALSE(fs::exists(data / "yt-dlp.part")) << "a failed fetch leaves no part of its download";
+  }
+}
+
+// A release file announced as 208 bytes whose body never ended filled the data folder; the ".part"
+// of a failed fetch stayed too. The fetch stops where the release says the file ends (past a fixed
+// bound when it says nothing), and nothing of it stays on the disk.
+TEST_F(FetchTest, AnEndlessDownloadStopsAndLeavesNothing) {
+  HttpLimits limits;
+  limits.max_unsized_release_bytes = 4 << 20;
+  ScopedHttpLimits scope(limits);
+  const std::string body(208, 'x');
+  const std::string announced = "the server sent more than the 208 bytes the release announced";
+  const std::string unsized = "the server sent more than 4 MB for a release file of no announced size";
+  const struct Case {
+    const char* what;
+    bool ffmpeg;
+    std::optional<int64_t> size;
+    std::string error;
+  } cases[] = {
+      {"yt-dlp announced as 208 bytes", false, std::nullopt, announced},
+      {"yt-dlp of no announced size", false, -1, unsized},
+      {"FFmpeg announced as 208 bytes", true, std::nullopt, announced},
+      {"FFmpeg of no announced size", true, -1, unsized},
+  };
+  install_old_ytdlp();
+  dir.write("data/ffmpeg/ffmpeg", "old");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Asset endless{.bytes = body, .size = c.size, .endless = true};
+    c.ffmpeg ? publish_ffmpeg(endless) : publish_ytdlp(endless);
+    Status fetched = c.ffmpeg ? fetch_ffmpeg() : fetch_ytdlp();
+    ASSERT_FALSE(fetched.ok());
+    EXPECT_EQ(fetched.error().to_string(), c.error);
+    EXPECT_FALSE(fs::exists(data / "yt-dlp.part"));
+    EXPECT_FALSE(fs::exists(data / "ffmpeg-download"));
+    EXPECT_EQ(read_text(data / "yt-dlp"), "#!/bin/sh\necho old\n");
+    EXPECT_EQ(read_text(data / "ffmpeg" / "ffmpeg"), "old");
   }
 }
 
@@ -253,6 +297,14 @@ TEST_F(FetchTest, AFailedFfmpegFetchLeavesTheOldOne) {
   escaping.insert(escaping.begin() + 2, {top + "/../../../escaped", "planted"});
   std::vector<Member> no_program = ffmpeg_build(top, "8.0");
   no_program.erase(no_program.begin() + 1);
+  // "bin" a link to the real folder beside it: moved into place it pointed at nothing.
+  const std::vector<Member> linked_bin = {{top + "/", "", Member::Folder},
+                                          exe(top + "/real/ffmpeg", "#!/bin/sh\necho ffmpeg 8.0\n"),
+                                          {top + "/bin", "real", Member::Symlink}};
+  std::vector<Member> not_running = ffmpeg_build(top, "8.0");
+  not_running[1] = exe(top + "/bin/ffmpeg", "#!/bin/sh\nexit 1\n");
+  std::vector<Member> not_runnable = ffmpeg_build(top, "8.0");
+  not_runnable[1] = {top + "/bin/ffmpeg", "not a program"};
   const struct Case {
     const char* what;
     Asset asset;
@@ -262,6 +314,9 @@ TEST_F(FetchTest, AFailedFfmpegFetchLeavesTheOldOne) {
        {.bytes = archive_of(escaping)},
        "could not unpack FFmpeg: the archive's member \"" + top + "/../../../escaped\" would leave its folder"},
       {"no ffmpeg in bin", {.bytes = archive_of(no_program)}, "ffmpeg not found in the archive"},
+      {"a bin that is a link", {.bytes = archive_of(linked_bin)}, "ffmpeg not found in the archive"},
+      {"an ffmpeg that fails its probe", {.bytes = archive_of(not_running)}, "the downloaded FFmpeg does not run"},
+      {"an ffmpeg that cannot be started", {.bytes = archive_of(not_runnable)}, "the downloaded FFmpeg does not run"},
       {"not an archive", {.bytes = "not an archive at all"}, ""},
       {"a wrong digest",
        {.bytes = archive_of(ffmpeg_build(top, "8.0")), .digest = "sha256:" + std::string(64, '0')},
@@ -280,8 +335,10 @@ TEST_F(FetchTest, AFailedFfmpegFetchLeavesTheOldOne) {
     }
     EXPECT_EQ(read_text(data / "ffmpeg" / "ffmpeg"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(data / "ffmpeg"), fs::directory_iterator()), 1);
+    EXPECT_EQ(locator().find_ffmpeg(), data / "ffmpeg" / "ffmpeg");
     EXPECT_FALSE(fs::exists(dir / "escaped"));
     EXPECT_FALSE(fs::exists(data / "escaped"));
+    EXPECT_FALSE(fs::exists(data / "ffmpeg-download")) << "the work folder goes with a failed fetch";
   }
 }
 

@@ -4,6 +4,7 @@
 #include "ReleaseServer.h"
 #include "TempDir.h"
 
+#include "api/http/Http.h"
 #include "downloads/UpdateCheck.h"
 #include "model/JsonView.h"
 
@@ -135,8 +136,8 @@ class InstallerDownloadTest : public ::testing::Test {
   fs::path folder = dir / "update";
   InstallerProgress progress;
 
-  SetupAsset asset(const std::string& bytes) {
-    Asset published{.name = "Kelvarin-Setup-0.8.0.exe", .bytes = bytes};
+  SetupAsset asset(const std::string& bytes, bool endless = false) {
+    Asset published{.name = "Kelvarin-Setup-0.8.0.exe", .bytes = bytes, .endless = endless};
     auto json = github.publish("kelvarin-app/kelvarin", "v0.8.0", published);
     SetupAsset a;
     a.name = published.name;
@@ -162,28 +163,39 @@ TEST_F(InstallerDownloadTest, ACheckedFileInAnEmptiedFolder) {
   EXPECT_TRUE(download_installer(unsized, folder, progress).ok());
 }
 
+// Every failure fails its own way and leaves no part of an installer in the folder (a cut one stayed
+// there, taking the disk, until the next attempt); a body that never ends stops where the release
+// says the file ends, or at the fixed bound when it gives no size.
 TEST_F(InstallerDownloadTest, EveryCheckFailsItsOwnWay) {
+  HttpLimits limits;
+  limits.max_unsized_release_bytes = 4 << 20;
+  ScopedHttpLimits scope(limits);
   const struct Case {
     const char* what;
     std::function<void(SetupAsset&)> change;
     std::string error;
-    bool file_left;
+    bool endless = false;
   } cases[] = {
       {"a wrong digest", [](SetupAsset& a) { a.sha256 = std::string(64, '0'); },
-       "the download doesn't match the release's checksum", false},
+       "the download doesn't match the release's checksum"},
       {"no digest", [](SetupAsset& a) { a.sha256.reset(); },
-       "GitHub gave no checksum for the installer. Download it from the releases page", false},
-      {"another length", [](SetupAsset& a) { a.size += 1; }, "the download is incomplete", true},
-      {"a missing file", [&](SetupAsset& a) { a.url += "-gone"; }, "download failed: HTTP 404", true},
+       "GitHub gave no checksum for the installer. Download it from the releases page"},
+      {"another length", [](SetupAsset& a) { a.size += 1; }, "the download is incomplete"},
+      {"a missing file", [&](SetupAsset& a) { a.url += "-gone"; }, "download failed: HTTP 404"},
+      {"a body that never ends", [](SetupAsset&) {},
+       "download failed: the server sent more than the 17 bytes the release announced", true},
+      {"a body that never ends, of no announced size", [](SetupAsset& a) { a.size = 0; },
+       "download failed: the server sent more than 4 MB for a release file of no announced size", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetupAsset a = asset("the setup program");
+    SetupAsset a = asset("the setup program", c.endless);
     c.change(a);
     auto file = download_installer(a, folder, progress);
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(file.error().to_string(), c.error);
-    EXPECT_EQ(fs::exists(folder / a.name), c.file_left);
+    EXPECT_FALSE(fs::exists(folder / a.name));
+    EXPECT_LE(progress.load(), 1.0f);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "api/http/Download.h"
 #include "api/http/Http.h"
 
+#include "FakeServer.h"
 #include "ScriptedServer.h"
 #include "TempDir.h"
 
@@ -17,6 +18,7 @@ namespace kelvarin {
 namespace {
 
 using namespace std::chrono_literals;
+using test::FakeResponse;
 using test::http_reply;
 using test::RawRequest;
 using test::RawResponse;
@@ -93,7 +95,7 @@ TEST(Downloads, WithoutContentLengthEachMemberFallsBackItsOwnWay) {
   EXPECT_EQ(reports.back().text, "0.5 MB");
 
   // The updater's size stands in, and the fraction never passes 1.
-  for (uint64_t fallback : {total * 2, total / 2}) {
+  for (uint64_t fallback : {total * 2, total}) {
     SCOPED_TRACE(fallback);
     StringSink b;
     SharedDownloadFraction fraction;
@@ -101,17 +103,85 @@ TEST(Downloads, WithoutContentLengthEachMemberFallsBackItsOwnWay) {
     EXPECT_FLOAT_EQ(fraction.load(), std::min(1.0f, float(total) / float(fallback)));
   }
 
-  // The tools' percentage is left alone without a size, and stops at 100 with a small one.
+  // The tools' percentage is left alone without a size, and comes to 100 with the whole file.
   std::atomic<int32_t> percent{77};
   StringSink c;
   ASSERT_TRUE(http_download_tool(url, c, &percent).ok());
   EXPECT_EQ(percent.load(), 77);
   ASSERT_TRUE(http_download_tool(url, c, &percent, total * 4).ok());
   EXPECT_EQ(percent.load(), 25);
-  ASSERT_TRUE(http_download_tool(url, c, &percent, 1000).ok());
+  ASSERT_TRUE(http_download_tool(url, c, &percent, total).ok());
   EXPECT_EQ(percent.load(), 100);
   ASSERT_TRUE(http_download_tool(url, c, nullptr, total).ok());
   EXPECT_EQ(c.bytes().size(), 4 * total);
+}
+
+// A release file announced as 208 bytes whose body never ended was written to the disk at the
+// network's speed: the tool and installer downloads take no more than the release announced, and
+// no more than a fixed bound when it announced nothing. The chunk that would pass it is not written.
+// Counts what it is given and ends a download that goes on past 8 MiB (which no case here may reach).
+class CountingSink final : public ByteSink {
+ public:
+  Status write(std::string_view bytes) override {
+    m_written += bytes.size();
+    if (m_written > (8u << 20)) return Error("the download went on past 8 MiB");
+    return {};
+  }
+  uint64_t written() const { return m_written; }
+
+ private:
+  uint64_t m_written = 0;
+};
+
+TEST(Downloads, ReleaseFilesStopWhereTheReleaseSaysTheyEnd) {
+  HttpLimits limits;
+  limits.max_unsized_release_bytes = 1 << 20;
+  ScopedHttpLimits scope(limits);
+  test::FakeServer server;
+  FakeResponse endless{200, pattern(208), "application/octet-stream"};
+  endless.endless = true;
+  server.on("GET", "/endless", endless);
+  server.on("GET", "/file", FakeResponse{200, pattern(kChunk + 208), "application/octet-stream"});
+  const std::string unsized = "the server sent more than 1 MB for a release file of no announced size";
+  const struct Case {
+    const char* what;
+    const char* path;
+    std::optional<uint64_t> size;
+    std::string error;  // "" when the whole file comes
+    uint64_t written;
+  } cases[] = {
+      {"an endless body announced as 208 bytes", "/endless", 208,
+       "the server sent more than the 208 bytes the release announced", 0},
+      {"an endless body announced as two chunks", "/endless", 2 * kChunk,
+       "the server sent more than the 524288 bytes the release announced", 2 * kChunk},
+      {"an endless body of no announced size", "/endless", std::nullopt, unsized, 1 << 20},
+      {"a file longer than announced", "/file", kChunk + 207,
+       "the server sent more than the 262351 bytes the release announced", kChunk},
+      {"a file of its announced size", "/file", kChunk + 208, "", kChunk + 208},
+      {"a file of no announced size below the bound", "/file", std::nullopt, "", kChunk + 208},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string url = server.origin() + c.path;
+    CountingSink tool;
+    std::atomic<int32_t> percent{0};
+    Status fetched = http_download_tool(url, tool, &percent, c.size);
+    CountingSink update;
+    SharedDownloadFraction fraction;
+    Status installed = http_download_update(url, update, c.size.value_or(0), fraction);
+    for (const Status* st : {&fetched, &installed}) {
+      if (c.error.empty()) {
+        EXPECT_TRUE(st->ok()) << st->error().to_string();
+      } else {
+        ASSERT_FALSE(st->ok());
+        EXPECT_EQ(st->error().to_string(), c.error);
+      }
+    }
+    EXPECT_EQ(tool.written(), c.written);
+    EXPECT_EQ(update.written(), c.written);
+    EXPECT_LE(percent.load(), 100);
+    EXPECT_LE(fraction.load(), 1.0f);
+  }
 }
 
 TEST(Downloads, ErrorStatusWritesNothing) {
@@ -227,7 +297,7 @@ TEST(DownloadTimeouts, StallEndsADownloadButALongSteadyOneFinishes) {
 
   StringSink steady;
   SharedDownloadFraction fraction;
-  Status ok = http_download_update(server.origin() + "/steady", steady, 1, fraction);
+  Status ok = http_download_update(server.origin() + "/steady", steady, 500'000, fraction);
   ASSERT_TRUE(ok.ok()) << ok.error().to_string();
   EXPECT_EQ(steady.bytes().size(), 500'000u);
   EXPECT_FALSE(http_get_bytes(server.origin() + "/steady").ok());  // the API deadline still holds

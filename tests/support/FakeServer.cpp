@@ -48,14 +48,21 @@ FakeServer::FakeServer() : m_server(std::make_unique<httplib::Server>()) {
     if (res.delay.count() > 0) std::this_thread::sleep_for(res.delay);
     out.status = res.status;
     for (const auto& [k, v] : res.headers) out.set_header(k, v);
-    if (res.cut_body) {
+    if (res.endless) {
+      // The body repeated into pieces of at least 64 KiB: a short body would go out a few bytes a write.
+      auto body = std::make_shared<std::string>();
+      const std::string unit = res.body.empty() ? std::string(1, '\0') : std::move(res.body);
+      while (body->size() < (64u << 10)) *body += unit;
+      out.set_chunked_content_provider(res.content_type, [body](size_t, httplib::DataSink& sink) {
+        return sink.is_writable() && sink.write(body->data(), body->size());
+      });
+    } else if (res.cut_body) {
       auto body = std::make_shared<std::string>(std::move(res.body));
-      out.set_content_provider(body->size(), res.content_type,
-                               [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                 size_t half = body->size() / 2;
-                                 if (offset < half) sink.write(body->data() + offset, half - offset);
-                                 return false;  // drop the connection mid-body
-                               });
+      out.set_content_provider(body->size(), res.content_type, [body](size_t offset, size_t, httplib::DataSink& sink) {
+        size_t half = body->size() / 2;
+        if (offset < half) sink.write(body->data() + offset, half - offset);
+        return false;  // drop the connection mid-body
+      });
     } else if (res.compress || res.body.empty()) {
       out.set_content(res.body, res.content_type);
     } else {

@@ -43,6 +43,7 @@ struct FakeResponse {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};  // wait before answering
   bool cut_body = false;               // promise the full length, send half, then close
+  bool endless = false;                // send the body again and again, chunked, until the client goes
   // The body goes out as given (identity encoding) unless this asks for the compression the client
   // offers (brotli or gzip, for compressible content types).
   bool compress = false;

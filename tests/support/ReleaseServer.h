@@ -84,6 +84,7 @@ struct Asset {
   std::optional<std::string> url;     // default: the release file on this server
   std::optional<int64_t> size;        // default: the bytes' length; set to -1 for none
   bool cut = false;                   // the file's body breaks off half way
+  bool endless = false;               // the file's body never ends (the bytes over and over)
 };
 
 class ReleaseServer {
@@ -103,6 +104,7 @@ class ReleaseServer {
     file.body = asset.bytes;
     file.content_type = "application/octet-stream";
     file.cut_body = asset.cut;
+    file.endless = asset.endless;
     server.on("GET", path, file);
     nlohmann::json json{{"name", asset.name},
                         {"content_type", "application/octet-stream"},

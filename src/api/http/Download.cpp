@@ -151,28 +151,66 @@ Status http_download_with_progress(std::string_view url, ByteSink& sink, const D
   return http_shared_agent()->download(url, sink, on_chunk, &cancel);
 }
 
-Status http_download_update(std::string_view url, ByteSink& sink, uint64_t fallback_size,
+namespace {
+
+// A release file's sink: the bytes pass on until they would go past the size the release announced
+// (or the fixed bound without one), then the write fails and nothing more is written. A server that
+// never ends its body cannot fill the disk.
+class ReleaseFileSink final : public ByteSink {
+ public:
+  ReleaseFileSink(ByteSink& inner, std::optional<uint64_t> release_size, uint64_t unsized_bound)
+      : m_inner(inner), m_release_size(release_size), m_bound(release_size.value_or(unsized_bound)) {}
+
+  Status write(std::string_view bytes) override {
+    if (bytes.size() > m_bound - m_written) {
+      if (m_release_size)
+        return Error::format("the server sent more than the {} bytes the release announced", *m_release_size);
+      return Error::format("the server sent more than {} MB for a release file of no announced size",
+                           m_bound / 1'000'000);
+    }
+    KEL_TRY_STATUS(m_inner.write(bytes));
+    m_written += bytes.size();
+    return {};
+  }
+
+ private:
+  ByteSink& m_inner;
+  std::optional<uint64_t> m_release_size;
+  uint64_t m_bound;
+  uint64_t m_written = 0;
+};
+
+Status download_release_file(std::string_view url, ByteSink& sink, std::optional<uint64_t> release_size,
+                             const DownloadChunkObserver& on_chunk) {
+  std::shared_ptr<HttpAgent> agent = http_shared_agent();
+  ReleaseFileSink bounded(sink, release_size, agent->config().limits.max_unsized_release_bytes);
+  return agent->download(url, bounded, on_chunk, nullptr, Redirects::HttpsOnly);
+}
+
+}  // namespace
+
+Status http_download_update(std::string_view url, ByteSink& sink, uint64_t release_size,
                             SharedDownloadFraction& progress) {
   auto on_chunk = [&](uint64_t received, std::optional<uint64_t> total) {
-    uint64_t size = std::max<uint64_t>(total.value_or(fallback_size), 1);
+    uint64_t size = std::max<uint64_t>(total.value_or(release_size), 1);
     float fraction = std::min(1.0f, static_cast<float>(received) / static_cast<float>(size));
     std::lock_guard lock(progress.mutex);
     progress.fraction = fraction;
   };
-  return http_shared_agent()->download(url, sink, on_chunk, nullptr, Redirects::HttpsOnly);
+  return download_release_file(url, sink, release_size == 0 ? std::nullopt : std::optional(release_size), on_chunk);
 }
 
 Status http_download_tool(std::string_view url, ByteSink& sink, std::atomic<int32_t>* percent,
-                          std::optional<uint64_t> fallback_size) {
+                          std::optional<uint64_t> release_size) {
   auto on_chunk = [&](uint64_t received, std::optional<uint64_t> total) {
     if (!percent) return;
-    std::optional<uint64_t> size = total ? total : fallback_size;
+    std::optional<uint64_t> size = total ? total : release_size;
     if (!size || *size == 0) return;
     // received * 100 cannot overflow for any real file; the division keeps it exact.
     uint64_t value = received >= *size ? 100 : received * 100 / *size;
     percent->store(static_cast<int32_t>(std::min<uint64_t>(value, 100)));
   };
-  return http_shared_agent()->download(url, sink, on_chunk, nullptr, Redirects::HttpsOnly);
+  return download_release_file(url, sink, release_size, on_chunk);
 }
 
 // ---------------------------------------------------------------------------------------------

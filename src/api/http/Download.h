@@ -116,16 +116,22 @@ struct SharedDownloadFraction {
 Status http_download_with_progress(std::string_view url, ByteSink& sink, const DownloadProgressCallback& progress,
                                    const std::atomic<bool>& cancel);
 
-// The installer download: the fraction of the announced size, else of `fallback_size`, at most 1.
-// Redirects are followed only to https addresses (a release file moves to its storage host).
-Status http_download_update(std::string_view url, ByteSink& sink, uint64_t fallback_size,
+// The two release downloads (the installer, the tools) take no more than the release announced for
+// the file: a body that goes on past `release_size` (past HttpLimits::max_unsized_release_bytes when
+// the release gives no size) fails with "the server sent more than the {} bytes the release
+// announced" ("... more than {} MB for a release file of no announced size"), and the chunk that
+// would pass it is not written. Redirects are followed only to https addresses (a release file
+// moves to its storage host).
+
+// The installer download: the fraction of the response's length, else of `release_size` (0: none),
+// at most 1.
+Status http_download_update(std::string_view url, ByteSink& sink, uint64_t release_size,
                             SharedDownloadFraction& progress);
 
-// The tool download: when `percent` is given and a total is known (the announced size, else
-// `fallback_size`) and not 0, stores min(received * 100 / total, 100) after every chunk.
-// Redirects are followed only to https addresses.
+// The tool download: when `percent` is given and a total is known (the response's length, else
+// `release_size`) and not 0, stores min(received * 100 / total, 100) after every chunk.
 Status http_download_tool(std::string_view url, ByteSink& sink, std::atomic<int32_t>* percent,
-                          std::optional<uint64_t> fallback_size = std::nullopt);
+                          std::optional<uint64_t> release_size = std::nullopt);
 
 // A "content-length" value: digits only with an optional leading "+", fitting 64 bits. Anything else
 // (a sign alone, a minus sign, spaces, an exponent, an overflow) gives nothing.

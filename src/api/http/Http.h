@@ -58,6 +58,9 @@ struct HttpLimits {
   // Bodies read into memory (64 MiB), and bodies of the status-tolerant JSON helpers (10 MiB).
   uint64_t max_body_bytes = 64ull << 20;
   uint64_t max_status_body_bytes = 10ull << 20;
+  // Tool and installer downloads whose release announces no size stop past this (512 MiB: several
+  // times the largest build of any of them).
+  uint64_t max_unsized_release_bytes = 512ull << 20;
 
   bool operator==(const HttpLimits&) const = default;
 };
