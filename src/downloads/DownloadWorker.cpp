@@ -182,7 +182,7 @@ DownloadServices default_download_services() {
   DownloadServices s;
   s.find_ytdlp = [] { return find_ytdlp(); };
   s.find_ffmpeg = [] { return find_ffmpeg(); };
-  s.resolve_streams = [](const std::string& id) { return resolve_streams(id); };
+  s.resolve_streams = [](const std::string& id) { return resolve_streams_for_download(id); };
   s.ios_hls_manifest = [](const std::string& id) { return ios_hls_manifest(id); };
   return s;
 }

@@ -47,6 +47,7 @@ struct DownloadServices {
   std::function<std::optional<std::filesystem::path>()> find_ytdlp;
   // The FFmpeg to hand yt-dlp; the bare name when it is only on the search path.
   std::function<std::optional<std::filesystem::path>()> find_ffmpeg;
+  // The built-in download's streams: a set whose formats are direct addresses, never HLS playlists.
   std::function<Result<StreamSet>(const std::string& video_id)> resolve_streams;
   // The address of the video's HLS master playlist of the iOS player client.
   std::function<Result<std::string>(const std::string& video_id)> ios_hls_manifest;

@@ -225,6 +225,87 @@ TEST_F(ResolverTest, AutoModeStopsAtTheFirstHlsClientThatPlays) {
   EXPECT_EQ(calls_text(), "visionos ios ");
 }
 
+// The built-in download took the playback set, which the first clients asked (visionOS, iOS) give as
+// HLS, with neither a combined nor an audio stream to save: a download asks the backends of direct
+// addresses in the setting's order when the resolved set is HLS, and says so when none has any.
+TEST_F(ResolverTest, ADownloadAsksForDirectFormatsWhenThePlaybackSetIsHls) {
+  using Answer = std::function<Result<StreamSet>()>;
+  auto hls = [](const char* source) -> Answer {
+    return [source] {
+      StreamSet s = set_named(source);
+      s.is_hls = true;
+      s.hls_manifest_url = std::string("https://h/") + source + ".m3u8";
+      return Result<StreamSet>(s);
+    };
+  };
+  auto failing = [](const char* text) -> Answer { return [text] { return Result<StreamSet>(Error(text)); }; };
+  auto direct = [](const char* source) -> Answer {
+    return [source] {
+      StreamSet s = set_named(source, false);
+      s.muxed_formats.push_back(StreamFormat{.url = "https://m/18", .height = 360, .is_muxed = true});
+      return Result<StreamSet>(s);
+    };
+  };
+  const std::string hls_only(kHlsOnlyForDownload);
+  const struct Case {
+    const char* what;
+    const char* mode;
+    Answer visionos, ios, ytdlp, android_vr;
+    const char* source;  // nullptr: fails with `error`
+    std::string calls;
+    std::string error = "";
+  } cases[] = {
+      {"auto, visionOS plays HLS, Android VR saves", "auto", hls("visionos"), failing("ios err"),
+       failing("yt-dlp not found"), direct("innertube"), "innertube", "visionos ytdlp android_vr "},
+      {"auto, iOS plays HLS, yt-dlp saves", "auto", failing("vis err"), hls("ios"), direct("yt-dlp"),
+       direct("innertube"), "yt-dlp", "visionos ios ytdlp "},
+      {"auto, an Android VR set without formats", "auto", hls("visionos"), failing("ios err"), failing("no yt-dlp"),
+       [] { return Result<StreamSet>(set_named("innertube", false)); }, nullptr, "visionos ytdlp android_vr ",
+       hls_only + "\nyt-dlp: no yt-dlp\nAndroid VR: no format with a direct address"},
+      {"auto, Android VR refuses", "auto", hls("visionos"), failing("ios err"), failing("no yt-dlp"),
+       failing("Sign in to confirm your age"), nullptr, "visionos ytdlp android_vr ",
+       hls_only + "\nyt-dlp: no yt-dlp\nAndroid VR: Sign in to confirm your age"},
+      {"auto, Android VR answers HLS too", "auto", hls("visionos"), failing("ios err"), failing("no yt-dlp"),
+       hls("innertube"), nullptr, "visionos ytdlp android_vr ",
+       hls_only + "\nyt-dlp: no yt-dlp\nAndroid VR: no format with a direct address"},
+      {"innertube, visionOS plays HLS", "innertube", hls("visionos"), failing("ios err"), direct("yt-dlp"),
+       direct("innertube"), "innertube", "visionos android_vr "},
+      {"android_vr, its set had no adaptive formats", "android_vr", hls("visionos"), failing("ios err"),
+       direct("yt-dlp"), direct("innertube"), "innertube", "android_vr visionos android_vr "},
+      {"the playback's failure stands", "innertube", failing("vis err"), failing("ios err"), direct("yt-dlp"),
+       failing("vr err"), nullptr, "visionos ios android_vr ", "vis err\nios err\nvr err"},
+      {"a set of direct formats is taken as it is", "innertube", direct("visionos"), failing("ios err"),
+       direct("yt-dlp"), direct("innertube"), "visionos", "visionos "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mode(c.mode);
+    m_visionos = c.visionos;
+    m_ios = c.ios;
+    m_ytdlp = c.ytdlp;
+    m_android_vr = c.android_vr;
+    m_resolver.clear();
+    {
+      std::lock_guard lock(m_mutex);
+      m_calls.clear();
+    }
+    auto set = m_resolver.resolve_for_download(kId);
+    EXPECT_EQ(calls_text(), c.calls);
+    if (!c.source) {
+      ASSERT_FALSE(set.ok());
+      EXPECT_EQ(set.error().to_string(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(set.ok()) << set.error().to_string();
+    EXPECT_STREQ(set->source, c.source);
+    EXPECT_FALSE(set->is_hls);
+  }
+  // The playback set stays the cached one.
+  auto cached = m_resolver.cache_get(kId);
+  ASSERT_TRUE(cached);
+  EXPECT_STREQ(cached->source, "visionos");
+}
+
 TEST_F(ResolverTest, RetriesSignedInWhenYouTubeAsksForIt) {
   mode("ytdlp");
   struct Case {
@@ -234,7 +315,8 @@ TEST_F(ResolverTest, RetriesSignedInWhenYouTubeAsksForIt) {
     const char* calls;
     const char* result;  // "ok" or the error text
   } cases[] = {
-      {"bot check with a session", "ERROR: Sign in to confirm you're not a bot", true, false, "ytdlp ytdlp+cookies ", "ok"},
+      {"bot check with a session", "ERROR: Sign in to confirm you're not a bot", true, false, "ytdlp ytdlp+cookies ",
+       "ok"},
       {"marker in capitals", "visionOS: LOGIN_REQUIRED", true, false, "ytdlp ytdlp+cookies ", "ok"},
       {"no marker", "ERROR: Video unavailable", true, true, "ytdlp ", "ERROR: Video unavailable"},
       {"no session, no device account", "Use --cookies-from-browser", false, false, "ytdlp ",
@@ -419,7 +501,8 @@ TEST_F(ResolverTest, LogsTheVisionOsOutcomeInAutoMode) {
     return digits > 0 && ok_unit ? line.substr(colon) : "";
   };
   std::string hls = "https://manifest.googlevideo.com/" + std::string(80 - 33, 'x');
-  EXPECT_EQ(elapsed_then(m_log[0], "[streams] visionos ok in "), ": 1 variants, hls=Some(\"" + hls + "\")\n") << m_log[0];
+  EXPECT_EQ(elapsed_then(m_log[0], "[streams] visionos ok in "), ": 1 variants, hls=Some(\"" + hls + "\")\n")
+      << m_log[0];
   EXPECT_EQ(elapsed_then(m_log[1], "[streams] visionos failed in "), ": vis err\n") << m_log[1];
 }
 

@@ -1,9 +1,9 @@
 #include "api/streams/StreamResolver.h"
 
 #include "api/streams/PlayerClients.h"
+#include "api/streams/YtdlpExtract.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "api/streams/YtdlpExtract.h"
 #include "settings/Settings.h"
 
 #include <fmt/format.h>
@@ -18,7 +18,8 @@ namespace kelvarin {
 namespace {
 
 constexpr const char* kSignInHint =
-    "YouTube wants a signed-in viewer for this video. Connect \xE2\x80\x9CYouTube watch history\xE2\x80\x9D in Settings "
+    "YouTube wants a signed-in viewer for this video. Connect \xE2\x80\x9CYouTube watch history\xE2\x80\x9D in "
+    "Settings "
     "(it signs in through your browser) and Kelvarin will play it with your account through yt-dlp.";
 
 // A duration as the diagnostics print it: "1.234567s", "850.5ms", "12.3µs", "5ns".
@@ -51,6 +52,10 @@ std::string format_address(const std::optional<std::string>& url) {
 
 bool has_playable_streams(const StreamSet& set) { return !set.video_formats.empty() || set.hls_manifest_url; }
 
+bool has_direct_formats(const StreamSet& set) {
+  return !set.is_hls && (!set.muxed_formats.empty() || !set.audio_formats.empty() || !set.video_formats.empty());
+}
+
 }  // namespace
 
 StreamBackends default_stream_backends() {
@@ -61,9 +66,7 @@ StreamBackends default_stream_backends() {
   b.ytdlp = [](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
     return ytdlp_extract(id, cookies);
   };
-  b.log = [](std::string_view line) {
-    log_debug("streams", line);
-  };
+  b.log = [](std::string_view line) { log_debug("streams", line); };
   return b;
 }
 
@@ -193,8 +196,7 @@ Result<StreamSet> StreamResolver::resolve_auto(const std::string& video_id) {
     if (visionos.ok())
       m_backends.log(fmt::format("[streams] visionos ok in {}: {} variants, hls={}\n", elapsed,
                                  visionos->video_formats.size(), format_address(visionos->hls_manifest_url)));
-    else
-      m_backends.log(fmt::format("[streams] visionos failed in {}: {}\n", elapsed, visionos.error().to_string()));
+    else m_backends.log(fmt::format("[streams] visionos failed in {}: {}\n", elapsed, visionos.error().to_string()));
   }
   if (visionos.ok()) return visionos;
   Result<StreamSet> ios = m_backends.ios(video_id);
@@ -236,10 +238,32 @@ Result<StreamSet> StreamResolver::resolve_auto(const std::string& video_id) {
                            android_vr->error().to_string()));
 }
 
+Result<StreamSet> StreamResolver::resolve_for_download(const std::string& video_id) {
+  KEL_TRY(StreamSet set, resolve(video_id));
+  if (!set.is_hls) return set;
+  using Backend = std::function<Result<StreamSet>(const std::string&)>;
+  const Backend ytdlp = [this](const std::string& id) { return m_backends.ytdlp(id, std::nullopt); };
+  const std::string backend = current_settings()->stream_backend;
+  std::vector<std::pair<std::string_view, Backend>> direct;
+  if (backend == "ytdlp") direct = {{"yt-dlp", ytdlp}};
+  else if (backend == "visionos" || backend == "innertube" || backend == "android_vr")
+    direct = {{"Android VR", m_backends.android_vr}};
+  else direct = {{"yt-dlp", ytdlp}, {"Android VR", m_backends.android_vr}};
+  std::string reasons;
+  for (const auto& [name, ask] : direct) {
+    Result<StreamSet> answer = ask(video_id);
+    if (answer.ok() && has_direct_formats(*answer)) return answer;
+    reasons += fmt::format("\n{}: {}", name,
+                           answer.ok() ? std::string("no format with a direct address") : answer.error().to_string());
+  }
+  return Error(fmt::format("{}{}", kHlsOnlyForDownload, reasons));
+}
+
 Result<StreamSet> StreamResolver::signed_in_retry(const std::string& video_id, Error first) {
   std::string text = ascii_lower(first.to_string());
   bool wants_sign_in = false;
-  for (const char* marker : {"not a bot", "confirm your age", "login_required", "sign in to", "age-restricted", "--cookies"})
+  for (const char* marker :
+       {"not a bot", "confirm your age", "login_required", "sign in to", "age-restricted", "--cookies"})
     wants_sign_in = wants_sign_in || text.find(marker) != std::string::npos;
   if (!wants_sign_in) return first;
 
@@ -265,6 +289,9 @@ StreamResolver& stream_resolver() {
 }
 
 Result<StreamSet> resolve_streams(const std::string& video_id) { return stream_resolver().resolve(video_id); }
+Result<StreamSet> resolve_streams_for_download(const std::string& video_id) {
+  return stream_resolver().resolve_for_download(video_id);
+}
 std::optional<StreamSet> stream_cache_get(const std::string& video_id) { return stream_resolver().cache_get(video_id); }
 void invalidate_cached_streams(const std::string& video_id) { stream_resolver().invalidate(video_id); }
 void clear_stream_cache() { stream_resolver().clear(); }

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelvarin {
 
@@ -47,6 +48,11 @@ StreamBackends default_stream_backends();
 // The error "{first}\n{second}".
 Error join_resolver_errors(const Error& first, Error second);
 
+// Why a download found no stream it can save (StreamResolver::resolve_for_download).
+inline constexpr std::string_view kHlsOnlyForDownload =
+    "YouTube offers this video only as an HLS stream, which the built-in download cannot save (install yt-dlp to "
+    "download it)";
+
 class StreamResolver {
  public:
   static constexpr std::chrono::seconds kCacheFor{14'400};
@@ -60,6 +66,13 @@ class StreamResolver {
 
   // The whole resolution; fails with "invalid video id" for anything but an 11-character id.
   Result<StreamSet> resolve(const std::string& video_id);
+  // A set whose formats a download can save from their addresses. The resolved set when it is no
+  // HLS set; for an HLS set (its formats are playlists) the backends that answer with direct
+  // addresses are asked in the order the stream_backend setting tries backends: yt-dlp, then
+  // Android VR ("auto"); Android VR ("visionos", "innertube", "android_vr"); yt-dlp ("ytdlp"). The
+  // first answer that is no HLS set and has formats is the set (not cached). Without one, the error's
+  // first line is kHlsOnlyForDownload and each backend's reason follows on a line of its own.
+  Result<StreamSet> resolve_for_download(const std::string& video_id);
 
   // A copy of a fresh cached set.
   std::optional<StreamSet> cache_get(const std::string& video_id);
@@ -95,6 +108,7 @@ class StreamResolver {
 StreamResolver& stream_resolver();
 
 Result<StreamSet> resolve_streams(const std::string& video_id);
+Result<StreamSet> resolve_streams_for_download(const std::string& video_id);
 std::optional<StreamSet> stream_cache_get(const std::string& video_id);
 void invalidate_cached_streams(const std::string& video_id);
 void clear_stream_cache();

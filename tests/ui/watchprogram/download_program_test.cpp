@@ -43,6 +43,24 @@ const std::string& muxed_clip() {
   return bytes;
 }
 
+// The combined clip as an HLS media playlist ("v.m3u8") and its segments, by file name.
+const std::map<std::string, std::string>& hls_clip() {
+  static const std::map<std::string, std::string> files = [] {
+    test::TempDir dir;
+    std::ofstream(dir / "muxed.mp4", std::ios::binary) << muxed_clip();
+    test::run_ffmpeg({"-i", (dir / "muxed.mp4").string(), "-c", "copy", "-f", "hls", "-hls_time", "1",
+                      "-hls_playlist_type", "vod", "-hls_segment_filename", (dir / "s%d.ts").string(),
+                      (dir / "v.m3u8").string()});
+    std::map<std::string, std::string> out;
+    for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = file.path().filename().string();
+      if (name != "muxed.mp4") out[name] = test::read_file_bytes(file.path());
+    }
+    return out;
+  }();
+  return files;
+}
+
 std::filesystem::path script(const std::filesystem::path& path, const std::string& body) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -81,6 +99,31 @@ class DownloadProgram : public test::WatchProgramFixture {
     // Programs the downloads start are found here only: a stand-in xdg-open records what it was
     // asked to open; no yt-dlp and no FFmpeg unless a test puts one here.
     script(bin / "xdg-open", "printf '%s\\n' \"$1\" >> '" + (dir / "opened").string() + "'");
+  }
+
+  // The iOS and visionOS clients get an answer with the HLS playlist "/hls.m3u8" of the combined
+  // clip (which the Watch page plays) and no formats; Android VR the clip's formats, the combined one
+  // among them. Set before start().
+  void answer_hls_to_apple_clients() {
+    for (const auto& [name, bytes] : hls_clip())
+      extra.on("GET", "/" + name,
+               FakeResponse{200, bytes, name.ends_with(".ts") ? "video/mp2t" : "application/vnd.apple.mpegurl"});
+    extra.on("GET", "/hls.m3u8",
+             FakeResponse{200,
+                          "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=400000,RESOLUTION=320x240,CODECS=\"avc1.42001e,"
+                          "mp4a.40.2\"\n/v.m3u8\n",
+                          "application/vnd.apple.mpegurl"});
+    server.on("POST", "/youtubei/v1/player", [this](const FakeRequest& r) {
+      const auto body = nlohmann::json::parse(r.body);
+      nlohmann::json answer = player_answer(body.value("videoId", ""));
+      const std::string client = body["context"]["client"].value("clientName", "");
+      if (client == "IOS" || client == "VISIONOS") {
+        answer["streamingData"] = {{"hlsManifestUrl", extra.origin() + "/hls.m3u8"}, {"expiresInSeconds", "21540"}};
+      } else if (spoil_player_answer) {
+        spoil_player_answer(answer);
+      }
+      return FakeResponse{200, answer.dump()};
+    });
   }
 
   downloads::DownloadsUi& downloads() { return session->context().downloads(); }
@@ -125,7 +168,7 @@ class DownloadProgram : public test::WatchProgramFixture {
   }
 
   // Made with the FFmpeg of the search path before the tests narrow it.
-  bool media_made = (test::short_clip(), !muxed_clip().empty());
+  bool media_made = (test::short_clip(), !muxed_clip().empty(), !hls_clip().empty());
   test::FakeServer extra;
   std::filesystem::path folder = dir / "Downloads";
   std::filesystem::path bin = dir / "bin";
@@ -171,6 +214,43 @@ TEST_F(DownloadProgram, TheBuiltInDownloadSavesTheClipAndTheDownloadsPageOpensIt
   ASSERT_TRUE(h.run_until([&] { return lines_of(dir / "opened").size() == 2; }));
   EXPECT_EQ(lines_of(dir / "opened"),
             (std::vector<std::string>{platform::path_to_utf8(file), platform::path_to_utf8(folder)}));
+}
+
+// With the default playback client ("Auto") the first clients asked (visionOS, iOS) answer with an
+// HLS playlist, which has neither a combined nor an audio stream to save: "Download 360p" ended
+// "Failed: no combined stream" and "Audio only" "Failed: no audio stream". The downloads ask Android
+// VR, whose answer has direct addresses, and save the files as served.
+TEST_F(DownloadProgram, TheBuiltInDownloadSavesWhenTheFirstClientsAnswerHlsOnly) {
+  answer_hls_to_apple_clients();
+  start();
+  hand_over("https://www.youtube.com/watch?v=" + kVideo);
+  watch::WatchPage* page = page_of(kVideo);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return page->details_status() == watch::DetailsStatus::Loaded; }));
+
+  download_from_menu(*page, "Audio only");
+  download_from_menu(*page, "Up to 720p");
+  ASSERT_TRUE(h.run_until([&] {
+    const auto t = toast_messages();
+    return std::find(t.begin(), t.end(), "Higher quality downloads use yt-dlp") != t.end();
+  }));
+  const auto& shown = h.kit().toasts()->list().list();
+  const auto offer = std::find_if(shown.begin(), shown.end(),
+                                  [](const auto& t) { return t.message == "Higher quality downloads use yt-dlp"; });
+  ASSERT_NE(offer, shown.end());
+  h.kit().toasts()->click(offer->id, 1);  // "Download 360p"
+  ASSERT_TRUE(h.run_until([&] { return list().snapshot().size() == 2 && !list().any_active(); }, 60s));
+  const std::vector<Download> done = list().snapshot();
+  ASSERT_EQ(done[0].state, DownloadState::Done) << done[0].result;
+  ASSERT_EQ(done[1].state, DownloadState::Done) << done[1].result;
+  EXPECT_EQ(done[0].format, "audio");
+  EXPECT_EQ(done[1].format, "single");
+  EXPECT_TRUE(test::read_file_bytes(done[0].result) == test::short_clip().audio) << "the sound as served";
+  EXPECT_TRUE(test::read_file_bytes(done[1].result) == muxed_clip()) << "the clip as served";
+  EXPECT_EQ(done[1].result, platform::path_to_utf8(folder / ("Clip " + kVideo + " [" + kVideo + "].mp4")));
+  EXPECT_FALSE(server.requests_to("/youtubei/v1/player").empty());
+  EXPECT_FALSE(extra.requests_to("/hls.m3u8").empty()) << "the first answer was the HLS one";
+  EXPECT_TRUE(plays(kVideo)) << "the Watch page plays the HLS stream it was given";
 }
 
 TEST_F(DownloadProgram, AStandInYtdlpDownloadsWithProgressOnThePage) {
