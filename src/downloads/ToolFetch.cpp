@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -66,6 +68,48 @@ class RemovedAtEnd {
 struct ArchiveCloser {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
+
+// The archive file as libarchive reads it: opened by the platform layer (a name in any script opens
+// on every system), read in blocks of 256 KiB, and seekable, so a zip is read through its central
+// directory as libarchive's own file reader does.
+struct ArchiveFile {
+  std::FILE* file = nullptr;
+  std::vector<char> block = std::vector<char>(256 * 1024);
+};
+
+la_ssize_t read_archive_block(struct archive* a, void* data, const void** block) {
+  auto* in = static_cast<ArchiveFile*>(data);
+  *block = in->block.data();
+  const size_t n = std::fread(in->block.data(), 1, in->block.size(), in->file);
+  if (n == 0 && std::ferror(in->file)) {
+    archive_set_error(a, errno, "read failed");
+    return -1;
+  }
+  return static_cast<la_ssize_t>(n);
+}
+
+la_int64_t seek_archive(struct archive* a, void* data, la_int64_t offset, int whence) {
+  const int64_t at = platform::seek_file(static_cast<ArchiveFile*>(data)->file, offset, whence);
+  if (at < 0) {
+    archive_set_error(a, errno, "seek failed");
+    return ARCHIVE_FATAL;
+  }
+  return at;
+}
+
+la_int64_t skip_archive(struct archive*, void* data, la_int64_t request) {
+  std::FILE* file = static_cast<ArchiveFile*>(data)->file;
+  const int64_t from = platform::seek_file(file, 0, SEEK_CUR);
+  const int64_t to = from < 0 ? -1 : platform::seek_file(file, request, SEEK_CUR);
+  return to < 0 ? 0 : to - from;  // 0: libarchive reads over what it skips instead
+}
+
+int close_archive(struct archive*, void* data) {
+  auto* in = static_cast<ArchiveFile*>(data);
+  std::fclose(in->file);
+  delete in;
+  return ARCHIVE_OK;
+}
 
 Error unsafe_member(std::string_view name) {
   return Error::format("the archive's member \"{}\" would leave its folder", name);
@@ -128,16 +172,19 @@ Status unpack_archive(const fs::path& archive_path, const fs::path& folder) {
   archive_read_support_filter_all(a.get());
   archive_read_support_format_zip(a.get());
   archive_read_support_format_tar(a.get());
-#ifdef _WIN32
-  const int opened = archive_read_open_filename_w(a.get(), archive_path.c_str(), 256 * 1024);
-#else
-  const int opened = archive_read_open_filename(a.get(), archive_path.c_str(), 256 * 1024);
-#endif
+  std::FILE* file = platform::open_file_for_reading(archive_path);
+  if (!file) return fs_error("open", archive_path, std::error_code(errno, std::generic_category()));
+  // From here the archive owns the file: it closes it, also when opening fails.
+  archive_read_set_callback_data(a.get(), new ArchiveFile{file});
+  archive_read_set_read_callback(a.get(), read_archive_block);
+  archive_read_set_seek_callback(a.get(), seek_archive);
+  archive_read_set_skip_callback(a.get(), skip_archive);
+  archive_read_set_close_callback(a.get(), close_archive);
   auto archive_failure = [&] {
     const char* text = archive_error_string(a.get());
     return Error(text ? text : "damaged archive");
   };
-  if (opened != ARCHIVE_OK) return archive_failure();
+  if (archive_read_open1(a.get()) != ARCHIVE_OK) return archive_failure();
 
   for (;;) {
     struct archive_entry* entry = nullptr;

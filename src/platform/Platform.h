@@ -70,6 +70,18 @@ bool is_bare_program_name(const fs::path& program);
 // nothing already there is ever overwritten.
 std::FILE* create_new_file(const fs::path& path);
 
+// Opens the file for binary reading; null (errno set) when it cannot be opened. Windows opens it by
+// its UTF-16 name, so a name in any script opens.
+std::FILE* open_file_for_reading(const fs::path& path);
+
+// Creates the file, or empties it when it exists, and opens it for binary writing; null (errno set)
+// when it cannot be opened.
+std::FILE* open_file_for_writing(const fs::path& path);
+
+// Moves the file's position with a 64-bit offset (whence: SEEK_SET, SEEK_CUR or SEEK_END; std::fseek
+// takes a long, 32 bits on Windows) and returns the new position; -1 (errno set) when it cannot.
+int64_t seek_file(std::FILE* file, int64_t offset, int whence);
+
 // Whether the path's own text is valid Unicode (UTF-16 on Windows, UTF-8 elsewhere), so it converts
 // to UTF-8 and back without loss.
 bool is_unicode_path(const fs::path& path);

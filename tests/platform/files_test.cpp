@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace kelvarin::platform {
 namespace {
@@ -133,6 +133,38 @@ TEST(Files, ReadFileHonoursTheLimit) {
   ASSERT_FALSE(over.ok());
   EXPECT_NE(over.error().to_string().find("larger than 99999 bytes"), std::string::npos);
   EXPECT_FALSE(read_file(dir / "missing").ok());
+}
+
+// The downloads and the archive reader open their files through these (Windows by the UTF-16 name):
+// a name in any script, an existing file emptied, positions past 4 GiB.
+TEST(Files, OpenedForReadingAndWritingByNamesOfAnyScript) {
+  test::TempDir dir;
+  for (const char* name : {"plain.bin", "T\u00e9l\u00e9chargements.zip", "\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9.tar.xz",
+                           "\u0430\u0440\u0445\u0438\u0432 \U0001F600.zip"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = dir / path_from_utf8(name);
+    dir.write(path_to_utf8(file.filename()), "an older and longer content");
+    std::FILE* out = open_file_for_writing(file);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::fputs("abc", out), 1);
+    EXPECT_EQ(std::fclose(out), 0);
+
+    std::FILE* in = open_file_for_reading(file);
+    ASSERT_NE(in, nullptr);
+    char read[16] = {};
+    EXPECT_EQ(std::fread(read, 1, sizeof read, in), 3u) << "emptied before it was written";
+    EXPECT_EQ(std::string(read, 3), "abc");
+    const int64_t far = int64_t(5) << 30;
+    EXPECT_EQ(seek_file(in, far, SEEK_SET), far);
+    EXPECT_EQ(seek_file(in, -1, SEEK_CUR), far - 1);
+    EXPECT_EQ(seek_file(in, 0, SEEK_END), 3);
+    EXPECT_EQ(seek_file(in, -4, SEEK_SET), -1);
+    std::fclose(in);
+  }
+  errno = 0;
+  EXPECT_EQ(open_file_for_reading(dir / "missing"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(open_file_for_writing(dir / "no-such-folder" / "file"), nullptr);
 }
 
 TEST(Files, ModificationTimeInUnixSeconds) {

@@ -34,11 +34,7 @@ Error io_error(std::string_view what, const fs::path& path, int err) {
 }  // namespace
 
 Result<std::unique_ptr<FileSink>> FileSink::create(const fs::path& file) {
-#ifdef _WIN32
-  std::FILE* f = _wfopen(file.c_str(), L"wb");
-#else
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-#endif
+  std::FILE* f = platform::open_file_for_writing(file);
   if (!f) return io_error("create", file, errno);
   return std::unique_ptr<FileSink>(new FileSink(file, f));
 }

@@ -79,6 +79,15 @@ bool is_executable_file(const fs::path& path) {
 
 std::FILE* create_new_file(const fs::path& path) { return std::fopen(path.c_str(), "wbx"); }
 
+std::FILE* open_file_for_reading(const fs::path& path) { return std::fopen(path.c_str(), "rb"); }
+
+std::FILE* open_file_for_writing(const fs::path& path) { return std::fopen(path.c_str(), "wb"); }
+
+int64_t seek_file(std::FILE* file, int64_t offset, int whence) {
+  if (::fseeko(file, static_cast<off_t>(offset), whence) != 0) return -1;
+  return static_cast<int64_t>(::ftello(file));
+}
+
 bool is_unicode_path(const fs::path& path) { return is_valid_utf8(path.native()); }
 
 Result<int64_t> file_mtime_unix(const fs::path& file) {

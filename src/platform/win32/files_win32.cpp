@@ -154,6 +154,15 @@ std::FILE* create_new_file(const fs::path& path) {
   return file;
 }
 
+std::FILE* open_file_for_reading(const fs::path& path) { return _wfopen(path.c_str(), L"rb"); }
+
+std::FILE* open_file_for_writing(const fs::path& path) { return _wfopen(path.c_str(), L"wb"); }
+
+int64_t seek_file(std::FILE* file, int64_t offset, int whence) {
+  if (_fseeki64(file, offset, whence) != 0) return -1;
+  return _ftelli64(file);
+}
+
 bool is_unicode_path(const fs::path& path) {
   const std::wstring& w = path.native();
   for (size_t i = 0; i < w.size(); ++i) {
