@@ -44,6 +44,9 @@ Item {
         anchors.leftMargin: 0.75 * Ui.rem
         anchors.rightMargin: 0.75 * Ui.rem
 
+        // The pointer over the seek bar or the buttons keeps the bar shown.
+        HoverHandler { onHoveredChanged: if (root.model) root.model.setPointerInside(hovered) }
+
         PlayerSeekBar {
             width: parent.width
             model: root.model
@@ -65,14 +68,14 @@ Item {
                 spacing: 0.25 * Ui.rem
                 clip: true
 
-                ControlButton { objectName: "c-play"; icon: root.bar.playIcon || "play" }
-                ControlButton { objectName: "c-next"; icon: "skip-forward"; visible: !!root.bar.next }
+                ControlButton { objectName: "c-play"; icon: root.bar.playIcon || "play"; label: root.bar.playLabel || "" }
+                ControlButton { objectName: "c-next"; icon: "skip-forward"; visible: !!root.bar.next; label: I18n.tr("Next") }
 
                 Row {
                     objectName: "vol-group"
                     anchors.verticalCenter: parent.verticalCenter
                     HoverHandler { onHoveredChanged: root.model.volumeGroupHover(hovered) }
-                    ControlButton { objectName: "c-mute"; icon: root.bar.volumeIcon || "volume-2" }
+                    ControlButton { objectName: "c-mute"; icon: root.bar.volumeIcon || "volume-2"; label: root.bar.volumeLabel || "" }
                     Item {
                         width: slider.width + Ui.rem
                         height: 24
@@ -235,21 +238,24 @@ Item {
                     ToolTip.text: I18n.tr("Jump ahead")
                     MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-jump") }
                 }
-                ControlButton { objectName: "c-cc"; icon: root.bar.ccIcon || "captions-off"; visible: !!root.bar.cc }
-                ControlButton { objectName: "c-shot"; icon: "camera"; visible: !!root.bar.shot }
-                ControlButton { objectName: "c-settings"; icon: "settings" }
-                ControlButton { objectName: "c-mini"; icon: "picture-in-picture-2"; visible: !!root.bar.mini }
-                ControlButton { objectName: "c-pip"; icon: "picture-in-picture"; visible: !!root.bar.pip }
-                ControlButton { objectName: "c-theater"; icon: "rectangle-horizontal"; visible: !!root.bar.theater }
-                ControlButton { objectName: "c-wfs"; icon: root.bar.wfsIcon || "expand"; visible: !!root.bar.wfs }
-                ControlButton { objectName: "c-fs"; icon: root.bar.fsIcon || "maximize"; visible: !!root.bar.fs }
+                ControlButton { objectName: "c-cc"; icon: root.bar.ccIcon || "captions-off"; visible: !!root.bar.cc; label: I18n.tr("Subtitles/CC") }
+                ControlButton { objectName: "c-shot"; icon: "camera"; visible: !!root.bar.shot; label: I18n.tr("Screenshot") }
+                ControlButton { objectName: "c-settings"; icon: "settings"; label: I18n.tr("Settings") }
+                ControlButton { objectName: "c-mini"; icon: "picture-in-picture-2"; visible: !!root.bar.mini; label: I18n.tr("Mini player") }
+                ControlButton { objectName: "c-pip"; icon: "picture-in-picture"; visible: !!root.bar.pip; label: I18n.tr("Picture-in-picture") }
+                ControlButton { objectName: "c-theater"; icon: "rectangle-horizontal"; visible: !!root.bar.theater; label: I18n.tr("Theater mode") }
+                ControlButton { objectName: "c-wfs"; icon: root.bar.wfsIcon || "expand"; visible: !!root.bar.wfs; label: root.bar.wfsLabel || "" }
+                ControlButton { objectName: "c-fs"; icon: root.bar.fsIcon || "maximize"; visible: !!root.bar.fs; label: root.bar.fsLabel || "" }
             }
         }
     }
 
+    // An icon-only button: its label names it for assistive tools and shows in a tooltip under the
+    // resting pointer.
     component ControlButton: Rectangle {
         id: button
         property string icon
+        property string label
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         width: root.bar.buttonSize || 40
         height: width
@@ -263,6 +269,11 @@ Item {
             color: "white"
         }
         HoverHandler { id: buttonHover; cursorShape: Qt.PointingHandCursor }
+        Accessible.name: label
+        Accessible.role: Accessible.Button
+        ToolTip.visible: buttonHover.hovered && label.length > 0
+        ToolTip.delay: Ui.toolTipDelay
+        ToolTip.text: label
         MouseArea {
             anchors.fill: parent
             onClicked: root.model.buttonClicked(button.objectName)

@@ -133,7 +133,8 @@ bool PlayerViewModel::paused() const {
 }
 
 bool PlayerViewModel::controls_visible() const {
-  return view::controls_visible(paused(), m_g.menu_page, m_g.scrub.has_value() || m_keyboard_inside, now(), m_hide_at);
+  return view::controls_visible(paused(), m_g.menu_page, m_g.scrub.has_value() || m_keyboard_inside || m_pointer_inside,
+                                now(), m_hide_at);
 }
 
 // From what the last change signal covered, which these properties follow.
@@ -282,6 +283,10 @@ QVariantMap PlayerViewModel::compute_bar() const {
       {"wfsIcon", qs(b.wfs_icon)},
       {"fs", b.fs},
       {"fsIcon", qs(b.fs_icon)},
+      {"playLabel", qs(kelvarin::tr(b.play_label))},
+      {"volumeLabel", qs(kelvarin::tr(b.volume_label))},
+      {"wfsLabel", qs(kelvarin::tr(b.wfs_label))},
+      {"fsLabel", qs(kelvarin::tr(b.fs_label))},
       {"shadeAlpha", view::shade_alpha(settings->controls_shade)},
   };
 }
@@ -521,7 +526,7 @@ void PlayerViewModel::schedule_hide_tick(view::Instant deadline, std::chrono::mi
   m_scheduler->post_after(delay + 100ms, [self, deadline] {
     if (!self || self->m_hide_at != deadline) return;
     if (self->m_hovered && !self->m_mini && !self->paused() && self->m_g.menu_page == view::kMenuClosed &&
-        !self->m_g.scrub && self->now() >= deadline) {
+        !self->m_g.scrub && !self->m_pointer_inside && self->now() >= deadline) {
       self->m_cursor_hidden = true;
     }
     self->notify();
@@ -815,6 +820,13 @@ void PlayerViewModel::setKeyboardInside(bool inside) {
   if (inside == m_keyboard_inside) return;
   m_keyboard_inside = inside;
   // Leaving it, the bar hides after the usual delay.
+  if (!inside) showControls();
+  notify();
+}
+
+void PlayerViewModel::setPointerInside(bool inside) {
+  if (inside == m_pointer_inside) return;
+  m_pointer_inside = inside;
   if (!inside) showControls();
   notify();
 }

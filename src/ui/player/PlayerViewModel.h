@@ -155,6 +155,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void volumeStep(int direction);
   // Whether the keyboard's focus is inside the control bar, which keeps the bar shown.
   Q_INVOKABLE void setKeyboardInside(bool inside);
+  // Whether the pointer is over the control bar, which keeps the bar shown (and the pointer too).
+  Q_INVOKABLE void setPointerInside(bool inside);
 
  Q_SIGNALS:
   void changed();
@@ -218,6 +220,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   bool m_hovered = false;
   bool m_volume_hover = false;
   bool m_keyboard_inside = false;
+  bool m_pointer_inside = false;
   bool m_cursor_hidden = false;
   bool m_stats_task = false;
   bool m_refresh_queued = false;

@@ -130,6 +130,10 @@ ControlBar control_bar(const ControlInputs& in) {
   bar.wfs_icon = in.window_fill ? "shrink" : "expand";
   bar.fs = !in.in_pip;
   bar.fs_icon = in.fullscreen ? "minimize" : "maximize";
+  bar.play_label = in.paused ? "Play" : "Pause";
+  bar.volume_label = in.muted ? "Unmute" : "Mute";
+  bar.wfs_label = in.window_fill ? "Exit window fill" : "Fill the window";
+  bar.fs_label = in.fullscreen ? "Exit fullscreen" : "Fullscreen";
   return bar;
 }
 

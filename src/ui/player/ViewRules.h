@@ -124,6 +124,8 @@ struct ControlBar {
   std::string cc_icon;
   bool shot = false, mini = false, pip = false, theater = false, wfs = false, fs = false;
   std::string wfs_icon, fs_icon;
+  // The tooltips of the buttons whose action follows the state (English; the caller translates).
+  std::string_view play_label, volume_label, wfs_label, fs_label;
 };
 ControlBar control_bar(const ControlInputs& in);
 

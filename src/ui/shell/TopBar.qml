@@ -61,14 +61,31 @@ Rectangle {
         onPressed: Shell.windowControls.startMove()
     }
 
+    // The bar's icon-only buttons: the label names each for assistive tools and shows in a tooltip
+    // under the resting pointer.
+    component LabelledButton: IconButton {
+        property string label
+        Accessible.name: label
+        Accessible.role: Accessible.Button
+        ToolTip.visible: hovered
+        ToolTip.delay: Ui.toolTipDelay
+        ToolTip.text: label
+    }
+
     component WindowButton: Rectangle {
         id: wb
         property string icon
+        property string label
         property bool closeButton: false
         signal clicked()
         width: 46
         height: 56
         color: wbArea.containsMouse ? (closeButton ? "#C42B1C" : Pal.hover) : "transparent"
+        Accessible.name: label
+        Accessible.role: Accessible.Button
+        ToolTip.visible: wbArea.containsMouse
+        ToolTip.delay: Ui.toolTipDelay
+        ToolTip.text: label
         Icon {
             anchors.centerIn: parent
             width: Ui.rem
@@ -91,21 +108,24 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0.5 * Ui.rem
 
-        IconButton {
+        LabelledButton {
             objectName: "menu"
             icon: "menu"
+            label: I18n.tr("Menu")
             onClicked: Shell.menuClicked()
         }
-        IconButton {
+        LabelledButton {
             objectName: "back"
             icon: "arrow-left"
+            label: I18n.tr("Back")
             opacity: Shell.backEnabled ? 1 : 0.35
             onClicked: Shell.goBack()
         }
-        IconButton {
+        LabelledButton {
             objectName: "refresh"
             visible: bar.fit.refresh
             icon: "rotate-cw"
+            label: I18n.tr("Refresh")
             onClicked: Shell.reloadPage()
         }
         Item {
@@ -170,6 +190,12 @@ Rectangle {
             radius: width / 2
             color: Shell.downloadsOpen || dlArea.containsMouse ? Pal.hover : "transparent"
             readonly property bool active: Shell.downloads.activeCount > 0
+            Accessible.name: I18n.tr("Downloads")
+            Accessible.role: Accessible.Button
+            // Named in a tooltip while its pop-over is closed.
+            ToolTip.visible: dlArea.containsMouse && !Shell.downloadsOpen
+            ToolTip.delay: Ui.toolTipDelay
+            ToolTip.text: I18n.tr("Downloads")
 
             Icon {
                 visible: !dl.active
@@ -261,10 +287,11 @@ Rectangle {
             KeyFocus { onActivated: Shell.toggleDownloads() }
         }
 
-        IconButton {
+        LabelledButton {
             objectName: "settings"
             anchors.verticalCenter: parent.verticalCenter
             icon: "settings"
+            label: I18n.tr("Settings")
             onClicked: Shell.openSettings()
         }
 
@@ -363,16 +390,19 @@ Rectangle {
             WindowButton {
                 objectName: "win-min"
                 icon: "minus"
+                label: I18n.tr("Minimize")
                 onClicked: Shell.windowControls.minimize()
             }
             WindowButton {
                 objectName: "win-max"
                 icon: Shell.windowControls.maximized ? "copy" : "square"
+                label: Shell.windowControls.maximized ? I18n.tr("Restore") : I18n.tr("Maximize")
                 onClicked: Shell.windowControls.toggleMaximized()
             }
             WindowButton {
                 objectName: "win-close"
                 icon: "x"
+                label: I18n.tr("Close")
                 closeButton: true
                 onClicked: Shell.windowControls.close()
             }

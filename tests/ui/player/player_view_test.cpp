@@ -216,6 +216,44 @@ TEST_F(PlayerViewTest, PlaysTheFrameAndHidesTheControlsUntilTheNextMove) {
   h.screenshot("player-paused-controls");
 }
 
+TEST_F(PlayerViewTest, ThePointerOnTheBarKeepsItShownAndItsButtonsNameThemselves) {
+  // Regression: the bar hid under a pointer resting on one of its buttons, and the icon-only
+  // buttons said nothing of what they do.
+  start();
+  play_until_frame();
+  set_paused(false);
+  const std::pair<const char*, const char*> buttons[] = {
+      {"c-play", "Pause"},
+      {"c-mute", "Mute"},
+      {"c-cc", "Subtitles/CC"},
+      {"c-shot", "Screenshot"},
+      {"c-settings", "Settings"},
+      {"c-mini", "Mini player"},
+      {"c-pip", "Picture-in-picture"},
+      {"c-theater", "Theater mode"},
+      {"c-wfs", "Fill the window"},
+      {"c-fs", "Fullscreen"},
+  };
+  for (const auto& [name, label] : buttons) {
+    SCOPED_TRACE(name);
+    QTest::mouseMove(&h.window(), QPoint(320, 100));
+    h.process();
+    ASSERT_TRUE(shown(name));
+    test::expect_tool_tip(h, h.get(name), label);
+    h.advance(10s);
+    EXPECT_TRUE(shown("controls"));
+    EXPECT_FALSE(model->cursor_hidden());
+  }
+  h.screenshot("player-button-tooltip");
+
+  // Off the bar, over the picture, the bar hides after the delay as ever.
+  QTest::mouseMove(&h.window(), QPoint(320, 100));
+  h.process();
+  h.advance(3s);
+  EXPECT_FALSE(shown("controls"));
+  EXPECT_TRUE(model->cursor_hidden());
+}
+
 TEST_F(PlayerViewTest, SeekBarShowsTwoChaptersAndSeeksOnAClick) {
   start();
   play_until_frame();

@@ -172,5 +172,22 @@ TEST(ShellScreens, TheIconOnlySignInButtonNamesItselfInATooltip) {
   EXPECT_FALSE(test::shown_tool_tip(wide.h.window()));
 }
 
+TEST(ShellScreens, TheTopBarsIconButtonsNameThemselvesInTooltips) {
+  // Regression: the downloads, settings and the other icon-only buttons of the bar said nothing of
+  // what they do.
+  ShellWindow t(look("dark", 1.0f));
+  ASSERT_TRUE(t.load(1280, 600));
+  const std::pair<const char*, const char*> buttons[] = {
+      {"menu", "Menu"},         {"back", "Back"},        {"refresh", "Refresh"},  {"dl", "Downloads"},
+      {"settings", "Settings"}, {"win-min", "Minimize"}, {"win-max", "Maximize"}, {"win-close", "Close"},
+  };
+  for (const auto& [name, label] : buttons) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(t.shown(name));
+    test::expect_tool_tip(t.h, t.item(name), label);
+  }
+  t.h.screenshot("shell-topbar-tooltip");
+}
+
 }  // namespace
 }  // namespace kelvarin::shell

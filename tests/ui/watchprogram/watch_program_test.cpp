@@ -243,6 +243,50 @@ TEST_F(WatchProgram, AWatchTabShowsTheVideosTitleWhileItPlays) {
   screenshot("watch-program-tab-caption");
 }
 
+TEST_F(WatchProgram, TheControlBarStaysUnderTheRestingPointerAndNamesItsButtons) {
+  // Regression: the bar hid while the pointer rested on one of its buttons, and the icon-only
+  // buttons said nothing of what they do.
+  EXPECT_TRUE(services->settings().update([](Settings& s) {
+    s.loop_video = true;
+    s.controls_hide_ms = 800;
+  }));
+  start();
+  hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
+  ASSERT_TRUE(page_of("ud9d5cMDP_0"));
+  ASSERT_TRUE(plays("ud9d5cMDP_0")) << player().error().value_or("no error");
+  const auto move_to = [&](QQuickItem* target, double y) {
+    QTest::mouseMove(&window(), target->mapToScene({target->width() / 2, y}).toPoint());
+    h.process();
+  };
+
+  // Over the picture the bar hides after the delay.
+  QQuickItem* box = item("w-player");
+  ASSERT_TRUE(box);
+  move_to(box, box->height() / 3);
+  ASSERT_TRUE(h.run_until([&] { return item("controls") == nullptr; }));
+
+  // On a button it stays once the program's clock has passed the bar's deadline and the player has
+  // shown another frame since (each of its changes has the view read whether the bar shows).
+  const Clock& clock = session->context().clock();
+  for (const auto& [name, label] : {std::pair{"c-settings", "Settings"}, std::pair{"c-theater", "Theater mode"}}) {
+    SCOPED_TRACE(name);
+    move_to(box, box->height() / 2);  // a move, so the bar shows
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(h.run_until([&] { return (button = item(name)) != nullptr; }));
+    move_to(button, button->height() / 2);
+    const auto deadline = clock.steady_now() + 1200ms;
+    std::optional<uint64_t> frame_then;
+    ASSERT_TRUE(h.run_until([&] {
+      if (clock.steady_now() < deadline) return false;
+      if (!frame_then) frame_then = player().frame_image_id();
+      return player().frame_image_id() != *frame_then && test::shown_tool_tip(window());
+    }));
+    EXPECT_TRUE(item("controls"));
+    EXPECT_EQ(test::shown_tool_tip(window())->text.toStdString(), label);
+  }
+  screenshot("watch-program-button-tooltip");
+}
+
 TEST_F(WatchProgram, APlaylistsQueueGoesOnToItsNextVideoAtTheEnd) {
   start();
   hand_over("https://www.youtube.com/watch?v=FAqYW76GLPA&list=RDFAqYW76GLPA");
