@@ -34,6 +34,10 @@ class Error {
   // The innermost error of the chain (this one when there is no cause).
   const Error& root() const { return m_cause ? m_cause->root() : *this; }
 
+  // Whether this error or one of its causes has exactly this message (a cause a caller tells
+  // apart, such as "the disk is full").
+  bool says(std::string_view message) const { return m_message == message || (m_cause && m_cause->says(message)); }
+
   // The whole chain, "message: cause: ...".
   std::string to_string() const {
     if (!m_cause) return m_message;
@@ -52,7 +56,7 @@ class Error {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : m_v(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : m_v(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit by design
   Result(Error error) : m_v(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return m_v.index() == 0; }
@@ -118,9 +122,9 @@ struct fmt::formatter<kelvarin::Error> : fmt::formatter<std::string_view> {
 };
 
 // Evaluates a Result expression; on failure returns its error from the enclosing function.
-#define KEL_TRY_STATUS(expr)                           \
-  do {                                                 \
-    auto kel_try_status_ = (expr);                     \
+#define KEL_TRY_STATUS(expr)                                              \
+  do {                                                                    \
+    auto kel_try_status_ = (expr);                                        \
     if (!kel_try_status_.ok()) return std::move(kel_try_status_).error(); \
   } while (0)
 
@@ -128,7 +132,7 @@ struct fmt::formatter<kelvarin::Error> : fmt::formatter<std::string_view> {
 #define KEL_CONCAT_INNER(a, b) a##b
 #define KEL_CONCAT(a, b) KEL_CONCAT_INNER(a, b)
 #define KEL_TRY(decl, expr) KEL_TRY_IMPL(KEL_CONCAT(kel_try_, __LINE__), decl, expr)
-#define KEL_TRY_IMPL(tmp, decl, expr)                 \
-  auto tmp = (expr);                                  \
-  if (!tmp.ok()) return std::move(tmp).error();       \
+#define KEL_TRY_IMPL(tmp, decl, expr)           \
+  auto tmp = (expr);                            \
+  if (!tmp.ok()) return std::move(tmp).error(); \
   decl = std::move(tmp).value()

@@ -127,7 +127,20 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes);
 // partly written file.
 Status write_new_private_file(const fs::path& file, std::string_view bytes);
 
-// Reads a whole file; fails when it is larger than max_bytes.
+// The cause a failed file operation carries under its own message when the disk (or the user's
+// quota) is full: "write <path>: the disk is full: <the system's text>". Error::says finds it.
+inline constexpr std::string_view kDiskFull = "the disk is full";
+
+// Whether a system error code (errno on POSIX, GetLastError() on Windows) says that the disk or the
+// user's quota is full.
+bool is_out_of_space(int system_error);
+
+// The cause read_file gives for a folder, a device, a named pipe or a socket.
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+
+// Reads a whole regular file. Anything else is refused without waiting (a named pipe is never
+// waited on) and without a byte read, as is a file whose size is larger than max_bytes; a file
+// that says less than it holds is read on in pieces and refused once it holds more.
 Result<std::string> read_file(const fs::path& file, size_t max_bytes = size_t(1) << 30);
 
 // A path as UTF-8 text, for messages, stored texts and libraries that take UTF-8 names (SQLite).

@@ -1,5 +1,6 @@
 #include "store/Salvage.h"
 
+#include "platform/Platform.h"
 #include "store/Schema.h"
 
 #include <sqlite3.h>
@@ -7,7 +8,6 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -309,26 +309,13 @@ Result<Connection> Salvager::run(Connection damaged) {
 
 }  // namespace
 
-namespace {
-
-// Whether the system's error code of a failed file operation says the disk (or the quota) is full.
-bool is_out_of_space(int code) {
-#ifdef _WIN32
-  return code == 112 || code == 39;  // ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
-#else
-  return code == ENOSPC || code == EDQUOT;
-#endif
-}
-
-}  // namespace
-
 CheckOutcome check_database(Connection& db) {
   auto classify = [&](int code) {
     switch (sqlite::primary_code(code)) {
       case SQLITE_FULL: return CheckOutcome::DiskFull;
       case SQLITE_IOERR: {
         // Making room for the shared-memory index or the log on a full disk fails as an I/O error.
-        if (is_out_of_space(sqlite3_system_errno(db.handle()))) return CheckOutcome::DiskFull;
+        if (platform::is_out_of_space(sqlite3_system_errno(db.handle()))) return CheckOutcome::DiskFull;
         return CheckOutcome::Damaged;
       }
       case SQLITE_CORRUPT:

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "PeakMemory.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,12 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+
+#include <thread>
 
 namespace kelvarin::platform {
 namespace {
@@ -165,6 +169,84 @@ TEST(Files, OpenedForReadingAndWritingByNamesOfAnyScript) {
   EXPECT_EQ(open_file_for_reading(dir / "missing"), nullptr);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(open_file_for_writing(dir / "no-such-folder" / "file"), nullptr);
+}
+
+// Bug: a named pipe blocked the reader in its opening for good, and a device or a file larger than
+// the limit was read up to the limit (1 GiB by default) before it was refused. Now what is not a
+// regular file is refused at once, and a file is refused by the size it says before anything is
+// read.
+TEST(Files, ReadFileRefusesWhatIsNotARegularFileAndTooLargeFilesBeforeReading) {
+  test::TempDir dir;
+  constexpr size_t kLimit = size_t(64) << 20;
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // A writer at the pipe: a reader that opens it is sent a small valid text and the end.
+  std::thread writer([&] {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+    int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)!::write(fd, "channel\n", 8);
+      ::close(fd);
+    }
+  });
+  const fs::path sparse = dir / "sparse";
+  {
+    int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(4) * kLimit), 0);  // says 256 MiB, takes no disk
+    ::close(fd);
+  }
+  fs::create_directory(dir / "folder");
+
+  struct Case {
+    fs::path file;
+    std::string_view says;
+  };
+  for (const Case& c : {Case{pipe, kNotARegularFile}, Case{"/dev/zero", kNotARegularFile},
+                        Case{dir / "folder", kNotARegularFile}, Case{sparse, "larger than 67108864 bytes"}}) {
+    SCOPED_TRACE(c.file.string());
+    test::PeakMemory memory;
+    auto r = read_file(c.file, kLimit);
+    EXPECT_LT(memory.grown_bytes(), kLimit / 8) << "nothing was read";
+    EXPECT_FALSE(r.ok());
+    if (!r.ok()) {
+      EXPECT_NE(r.error().to_string().find(c.says), std::string::npos) << r.error().to_string();
+    }
+  }
+  // The writer is still waiting for a reader that keeps the pipe open: one lets it go.
+  int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (release >= 0) ::close(release);
+}
+
+// A regular file that says no size (the kernel's own files) is read on to its end, in pieces, and
+// refused as soon as it holds more than the limit.
+TEST(Files, ReadFileReadsAFileThatSaysNoSizeToItsEnd) {
+  auto status = read_file("/proc/self/status", 1 << 20);
+  ASSERT_TRUE(status.ok()) << status.error().to_string();
+  EXPECT_NE(status->find("VmRSS:"), std::string::npos);
+  auto over = read_file("/proc/self/status", 64);
+  ASSERT_FALSE(over.ok());
+  EXPECT_NE(over.error().to_string().find("larger than 64 bytes"), std::string::npos);
+}
+
+// A write that finds no room says so in words any caller can find, under its own message.
+TEST(Files, AWriteOnAFullDiskSaysTheDiskIsFull) {
+  test::TempDir dir;
+  const fs::path target = dir / "settings.json";
+  // The kernel's full device where the temporary file goes: every write to it finds no room.
+  if (::mknod((target.string() + ".tmp").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "this process may not make a device node";
+  auto st = write_file_atomic(target, "{}");
+  ASSERT_FALSE(st.ok());
+  EXPECT_TRUE(st.error().says(kDiskFull)) << st.error().to_string();
+  EXPECT_FALSE(fs::exists(target));
+  auto other = write_file_atomic(dir / "missing" / "x", "{}");
+  ASSERT_FALSE(other.ok());
+  EXPECT_FALSE(other.error().says(kDiskFull)) << other.error().to_string();
 }
 
 TEST(Files, ModificationTimeInUnixSeconds) {

@@ -10,6 +10,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@ namespace kelvarin::platform {
 namespace {
 
 Error os_error(std::string_view what, const fs::path& path, int err) {
-  return Error(fmt::format("{} {}", what, path.string()), Error(std::strerror(err)));
+  Error cause(std::strerror(err));
+  if (is_out_of_space(err)) cause = Error(std::string(kDiskFull), std::move(cause));
+  return Error(fmt::format("{} {}", what, path.string()), std::move(cause));
 }
 
 // Writes every byte, retrying after signals; false with errno set when a write fails.
@@ -167,30 +170,40 @@ Status write_new_private_file(const fs::path& file, std::string_view bytes) {
   return {};
 }
 
+bool is_out_of_space(int system_error) { return system_error == ENOSPC || system_error == EDQUOT; }
+
 Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a named pipe would hold the opening until a writer came.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return os_error("open", file, errno);
-  std::string out;
-  // One allocation of the file's size: grown in doubling steps, a large file would briefly take
-  // about twice its size.
+  auto fail = [&](Error error) {
+    ::close(fd);
+    return error;
+  };
+  auto too_large = [&] { return fail(Error(fmt::format("read {}: larger than {} bytes", file.string(), max_bytes))); };
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= max_bytes)
-    out.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0) return fail(os_error("stat", file, errno));
+  if (!S_ISREG(st.st_mode))
+    return fail(Error(fmt::format("read {}", file.string()), Error(std::string(kNotARegularFile))));
+  if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > max_bytes) return too_large();
+  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::string out;
+  // One allocation of the file's size; a file that says less than it holds grows in doubling steps
+  // that never pass the limit.
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return os_error("read", file, err);
+      return fail(os_error("read", file, errno));
     }
     if (n == 0) break;
-    if (out.size() + static_cast<size_t>(n) > max_bytes) {
-      ::close(fd);
-      return Error(fmt::format("read {}: larger than {} bytes", file.string(), max_bytes));
-    }
-    out.append(buf, static_cast<size_t>(n));
+    const size_t got = static_cast<size_t>(n);
+    if (got > max_bytes - out.size()) return too_large();
+    if (out.size() + got > out.capacity())
+      out.reserve(std::min(max_bytes, std::max(2 * out.capacity(), out.size() + got)));
+    out.append(buf, got);
   }
   ::close(fd);
   return out;

@@ -33,8 +33,9 @@ inline std::string to_utf8(std::wstring_view wide) {
 // The system's text for an error code (a Win32 error or an HRESULT).
 inline std::string error_text(DWORD code) {
   wchar_t* buf = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  DWORD n =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   std::wstring text = n > 0 && buf ? std::wstring(buf, n) : std::wstring();
   if (buf) ::LocalFree(buf);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
@@ -45,7 +46,10 @@ inline std::string error_text(DWORD code) {
 
 // "what: <system text>" for the given code, by default the calling thread's last error.
 inline Error win_error(std::string what, DWORD code = ::GetLastError()) {
-  return Error(std::move(what), Error(error_text(code)));
+  Error cause(error_text(code));
+  if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL)
+    cause = Error("the disk is full", std::move(cause));  // kDiskFull
+  return Error(std::move(what), std::move(cause));
 }
 
 }  // namespace kelvarin::platform::win

@@ -248,23 +248,32 @@ Status write_new_private_file(const fs::path& file, std::string_view bytes) {
   return {};
 }
 
+bool is_out_of_space(int system_error) {
+  return system_error == ERROR_DISK_FULL || system_error == ERROR_HANDLE_DISK_FULL;
+}
+
 Result<std::string> read_file(const fs::path& file, size_t max_bytes) {
   Handle h(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return win_error("open " + name_of(file));
-  std::string out;
-  // One allocation of the file's size: grown in doubling steps, a large file would briefly take
-  // about twice its size.
+  // A named pipe or a device is refused before anything is read from it.
+  if (::GetFileType(h.get()) != FILE_TYPE_DISK)
+    return Error("read " + name_of(file), Error(std::string(kNotARegularFile)));
+  auto too_large = [&] { return Error(fmt::format("read {}: larger than {} bytes", name_of(file), max_bytes)); };
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(h.get(), &size) && size.QuadPart > 0 && static_cast<uint64_t>(size.QuadPart) <= max_bytes)
-    out.reserve(static_cast<size_t>(size.QuadPart));
+  if (!::GetFileSizeEx(h.get(), &size)) size.QuadPart = 0;
+  if (size.QuadPart > 0 && static_cast<uint64_t>(size.QuadPart) > max_bytes) return too_large();
+  std::string out;
+  // One allocation of the file's size; a file that says less than it holds grows in doubling steps
+  // that never pass the limit.
+  if (size.QuadPart > 0) out.reserve(static_cast<size_t>(size.QuadPart));
   char buf[65536];
   for (;;) {
     DWORD n = 0;
     if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return win_error("read " + name_of(file));
     if (n == 0) break;
-    if (out.size() + n > max_bytes)
-      return Error(fmt::format("read {}: larger than {} bytes", name_of(file), max_bytes));
+    if (n > max_bytes - out.size()) return too_large();
+    if (out.size() + n > out.capacity()) out.reserve(std::min(max_bytes, std::max(2 * out.capacity(), out.size() + n)));
     out.append(buf, n);
   }
   return out;
