@@ -295,10 +295,10 @@ bool is_binary(std::string_view bytes) {
 
 }  // namespace
 
-Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::string bytes) {
+Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::string bytes, std::stop_token stop) {
   if (is_binary(bytes)) return Error(std::string(kUnrecognizedFile));
   if (!is_valid_utf8(bytes)) bytes = utf8_lossy(bytes);
-  ImportWriter w(store);
+  ImportWriter w(store, kImportRowsPerBatch, std::move(stop));
   switch (import_text_kind(bytes)) {
     case ImportTextKind::Opml:
       import_opml(strip_byte_order_marks(bytes), w);
@@ -321,9 +321,11 @@ Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
   return import_bytes(store, settings_holder(), std::move(bytes));
 }
 
-Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path) {
+Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path,
+                                  std::stop_token stop) {
   KEL_TRY(std::string bytes, platform::read_file(path));
-  return import_bytes(store, settings, std::move(bytes));
+  if (stop.stop_requested()) return Error(std::string(kImportCancelled));
+  return import_bytes(store, settings, std::move(bytes), std::move(stop));
 }
 
 Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path) {

@@ -12,7 +12,10 @@
 //
 // Failures: "Unrecognized file format" (not OPML, not JSON, and the CSV holds no subscription),
 // "Unrecognized JSON format" (lines of JSON that gave nothing), the system's message when the
-// file cannot be read, or a store failure.
+// file cannot be read (what is not a regular file is refused without waiting for it), a store
+// failure (one for want of room says platform::kDiskFull), or kImportCancelled when a stop was
+// asked for: it is heard between two batches, so the batches before it stay written, whole, and a
+// backup's settings stay as they were.
 //
 // Thread safety: blocking (file and database work): run on a worker thread. Any thread may import
 // while others use the store.
@@ -23,6 +26,7 @@
 
 #include <filesystem>
 #include <future>
+#include <stop_token>
 #include <string>
 
 namespace kelvarin {
@@ -35,11 +39,13 @@ class ImportWriter;
 Result<ImportSummary> import_file(const std::filesystem::path& path);
 // The same into the given store.
 Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path);
-// The same into the given store, a backup's settings into the given holder.
-Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path);
+// The same into the given store, a backup's settings into the given holder; `stop` ends it early.
+Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path,
+                                  std::stop_token stop = {});
 // Imports the bytes of a file (any encoding; invalid UTF-8 is replaced); a backup's settings go to
 // `settings`, else to the process's holder.
-Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::string bytes);
+Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::string bytes,
+                                   std::stop_token stop = {});
 Result<ImportSummary> import_bytes(Store& store, std::string bytes);
 
 // The worker job of the data section: imports the file into the process-wide store and sends the

@@ -4,8 +4,12 @@
 // by name and a video already in its playlist count again. Profiles are never counted.
 
 #include <cstdint>
+#include <string_view>
 
 namespace kelvarin {
+
+// The failure of an import that was stopped before its end; what it wrote before the stop is kept.
+inline constexpr std::string_view kImportCancelled = "import cancelled";
 
 struct ImportSummary {
   uint64_t subscriptions = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Overloaded.h"
 #include "model/ItemsJson.h"
+#include "platform/Platform.h"
 #include "store/Store.h"
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 
 namespace kelvarin {
 
-ImportWriter::ImportWriter(Store& store, size_t rows_per_batch)
-    : m_store(store), m_rows_per_batch(rows_per_batch == 0 ? 1 : rows_per_batch) {}
+ImportWriter::ImportWriter(Store& store, size_t rows_per_batch, std::stop_token stop)
+    : m_store(store), m_rows_per_batch(rows_per_batch == 0 ? 1 : rows_per_batch), m_stop(std::move(stop)) {}
 
 void ImportWriter::subscription(std::string channel_id, std::string name, std::optional<std::string> avatar) {
   ++m_summary.subscriptions;
@@ -59,6 +60,7 @@ void ImportWriter::push(Op op, size_t rows) {
 Status ImportWriter::finish() { return flush(); }
 
 Status ImportWriter::flush() {
+  if (m_status && m_stop.stop_requested()) m_status = Error(std::string(kImportCancelled));
   if (!m_status || m_pending.empty()) {
     m_pending.clear();
     m_pending_rows = 0;
@@ -112,7 +114,15 @@ Status ImportWriter::flush() {
   });
   m_pending.clear();
   m_pending_rows = 0;
-  if (!st) m_status = std::move(st).error().context("save the imported data");
+  // A log that cannot be folded in for want of room ends the import too: the next batch would
+  // only take more of it.
+  if (st) {
+    if (Status folded = m_store.fold_log(); !folded && folded.error().says(platform::kDiskFull)) st = std::move(folded);
+  }
+  if (!st) {
+    if (st.error().says(platform::kDiskFull)) (void)m_store.checkpoint();
+    m_status = std::move(st).error().context("save the imported data");
+  }
   return m_status;
 }
 

@@ -6,7 +6,11 @@
 //
 // Counts are taken when an item is handed over, as the import reports them. Once a batch fails
 // (the transaction could not be opened or committed) nothing more is written and finish() returns
-// that failure.
+// that failure. A stop asked for through `stop` is heard before each batch: the batches written
+// before it are kept, whole, and finish() fails with kImportCancelled.
+//
+// After each batch the store's log is folded into its file, so on a disk that fills up the log
+// holds no more than about one batch, which the failed batch then gives back (Store::batch).
 //
 // Thread safety: one writer belongs to one thread; the store may be shared.
 
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,7 +38,7 @@ inline constexpr size_t kImportRowsPerBatch = 1000;
 
 class ImportWriter {
  public:
-  explicit ImportWriter(Store& store, size_t rows_per_batch = kImportRowsPerBatch);
+  explicit ImportWriter(Store& store, size_t rows_per_batch = kImportRowsPerBatch, std::stop_token stop = {});
   ImportWriter(const ImportWriter&) = delete;
   ImportWriter& operator=(const ImportWriter&) = delete;
 
@@ -86,6 +91,7 @@ class ImportWriter {
 
   Store& m_store;
   size_t m_rows_per_batch;
+  std::stop_token m_stop;
   std::vector<Op> m_pending;
   size_t m_pending_rows = 0;
   Status m_status;

@@ -1,5 +1,7 @@
 #include "store/Sqlite.h"
 
+#include "platform/Platform.h"
+
 #include <sqlite3.h>
 
 #include <fmt/format.h>
@@ -8,8 +10,12 @@
 
 namespace kelvarin::sqlite {
 
-Error make_error(std::string_view what, int code, std::string_view message) {
-  return Error(std::string(what), Error(fmt::format("{} (code {})", message, code)));
+Error make_error(std::string_view what, int code, std::string_view message, int system_error) {
+  Error cause(fmt::format("{} (code {})", message, code));
+  const int primary = primary_code(code);
+  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && platform::is_out_of_space(system_error)))
+    cause = Error(std::string(platform::kDiskFull), std::move(cause));
+  return Error(std::string(what), std::move(cause));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -55,7 +61,8 @@ Status Statement::check_bind(int rc, int index) {
   m_last_code = rc;
   if (rc == SQLITE_OK) return {};
   sqlite3* db = sqlite3_db_handle(m_stmt);
-  return make_error(fmt::format("bind ?{}", index), sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+  return make_error(fmt::format("bind ?{}", index), sqlite3_extended_errcode(db), sqlite3_errmsg(db),
+                    sqlite3_system_errno(db));
 }
 
 Status Statement::bind(int index, int64_t value) { return check_bind(sqlite3_bind_int64(m_stmt, index, value), index); }
@@ -92,7 +99,7 @@ Result<bool> Statement::step() {
   }
   sqlite3* db = sqlite3_db_handle(m_stmt);
   m_last_code = sqlite3_extended_errcode(db);
-  return make_error("step", m_last_code, sqlite3_errmsg(db));
+  return make_error("step", m_last_code, sqlite3_errmsg(db), sqlite3_system_errno(db));
 }
 
 Status Statement::run() {
@@ -211,7 +218,7 @@ Status Connection::exec(std::string_view sql) {
   if (rc == SQLITE_OK) return {};
   std::string msg = message ? message : sqlite3_errmsg(m_db);
   sqlite3_free(message);
-  return make_error("run statements", sqlite3_extended_errcode(m_db), msg);
+  return make_error("run statements", sqlite3_extended_errcode(m_db), msg, sqlite3_system_errno(m_db));
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
@@ -225,7 +232,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   int rc =
       sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) {
-    return make_error("prepare", sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+    return make_error("prepare", sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db));
   }
   if (!stmt) return Error("prepare: no statement in the text");
   auto [slot, inserted] = m_cache.emplace(std::string(sql), CacheEntry{stmt, true});
@@ -237,7 +244,7 @@ Result<Statement> Connection::prepare_once(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) {
-    return make_error("prepare", sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+    return make_error("prepare", sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db));
   }
   if (!stmt) return Error("prepare: no statement in the text");
   return Statement(this, stmt, nullptr);
@@ -247,7 +254,9 @@ int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid
 int64_t Connection::changes() const { return sqlite3_changes64(m_db); }
 int Connection::last_code() const { return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE; }
 std::string Connection::last_message() const { return m_db ? sqlite3_errmsg(m_db) : "not open"; }
-Error Connection::error(std::string_view what) const { return make_error(what, last_code(), last_message()); }
+Error Connection::error(std::string_view what) const {
+  return make_error(what, last_code(), last_message(), m_db ? sqlite3_system_errno(m_db) : 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Transaction

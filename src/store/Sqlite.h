@@ -23,8 +23,10 @@ namespace kelvarin::sqlite {
 // The primary result code of an extended one (SQLITE_BUSY_SNAPSHOT -> SQLITE_BUSY).
 inline int primary_code(int rc) { return rc & 0xff; }
 
-// An Error for a failed SQLite call: "<what>: <SQLite's message> (code <extended code>)".
-Error make_error(std::string_view what, int code, std::string_view message);
+// An Error for a failed SQLite call: "<what>: <SQLite's message> (code <extended code>)". A call that
+// found no room (SQLITE_FULL, or an I/O error whose system error, `system_error`, says the disk is
+// full) carries platform::kDiskFull between the two: "<what>: the disk is full: <message> (code ...)".
+Error make_error(std::string_view what, int code, std::string_view message, int system_error = 0);
 
 class Connection;
 

@@ -147,6 +147,10 @@ Status Store::checkpoint() {
   return locked([](StoreBatch& b) { return b.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)"); });
 }
 
+Status Store::fold_log() {
+  return locked([](StoreBatch& b) { return b.connection().exec("PRAGMA wal_checkpoint(PASSIVE)"); });
+}
+
 RecordingFlags Store::read_flags() const {
   return m_options.recording_flags ? m_options.recording_flags() : recording_flags_from_settings();
 }
@@ -177,7 +181,12 @@ Status Store::batch(const std::function<Status(StoreBatch&)>& body) {
           KEL_TRY_STATUS(body(b));
           return tx.commit();
         }();
-        if (!done) m_changed = 0;  // rolled back: nothing changed
+        if (!done) {
+          m_changed = 0;  // rolled back: nothing changed
+          // Without room on the disk the log is folded in and emptied, so the room it took is
+          // there again for the writes that follow.
+          if (done.error().says(platform::kDiskFull)) (void)b.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
         return done;
       },
       flags);

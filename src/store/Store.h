@@ -192,9 +192,14 @@ class Store {
   // whole library (a copy of it is a full backup). Done after opening and by the program as it
   // ends; the store stays usable. A reader on another connection may hold part of the log back.
   Status checkpoint();
+  // Folds the log into the database file as far as readers elsewhere let it, without emptying it:
+  // the next write begins the log again from its start. Bulk work does this after each batch, so
+  // the log holds about one batch and a disk that fills up keeps the rest in the database file.
+  Status fold_log();
 
   // Runs `body` with the lock held, inside one transaction: committed when it returns success,
-  // rolled back when it returns an error or the commit fails. For bulk work (imports); the switches
+  // rolled back when it returns an error or the commit fails; one that failed for want of room on
+  // the disk also empties the log (checkpoint). For bulk work (imports); the switches
   // are read once before the lock. `body` must not call into this Store. Observers hear a committed
   // batch once.
   Status batch(const std::function<Status(StoreBatch&)>& body);

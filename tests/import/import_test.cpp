@@ -7,6 +7,8 @@
 
 #include "core/Endpoints.h"
 #include "import/ImportFormats.h"
+#include "import/ImportWriter.h"
+#include "platform/Platform.h"
 #include "settings/SettingsJson.h"
 
 #include <fmt/format.h>
@@ -14,7 +16,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <stop_token>
 
 namespace kelvarin::test {
 namespace {
@@ -593,6 +603,96 @@ TEST_F(ImportTest, ImportedVideosFollowThePlaylistsOwnAndKeepTheirPlaces) {
     return ok_status();
   }));
   EXPECT_EQ(positions, int64_t(expected.size())) << "no two videos share a position";
+}
+
+// Bug: an import could not be stopped; a stop asked for now is heard before the next batch, and
+// what the batches before it wrote stays, whole, with a backup's settings as they were.
+TEST_F(ImportTest, AStopEndsTheImportBeforeItsNextBatchAndKeepsTheBatchesBefore) {
+  string lines, entries;
+  for (int i = 0; i < 2500; ++i) {
+    lines += fmt::format("{{\"videoId\":\"vid{:08d}\",\"timeWatched\":{}}}\n", i, 1000 * i);
+    entries += fmt::format(R"({}{{"video":{},"progress":1,"duration":2}})", i ? "," : "",
+                           backup_video(fmt::format("vid{:08d}", i)));
+  }
+  const string backup = R"({"kelvarin":1,"history":[)" + entries + R"(],"settings":{"theme":"light"}})";
+  for (const string& file : {lines, backup}) {
+    SCOPED_TRACE(file.substr(0, 20));
+    ASSERT_TRUE(db->clear_history());
+    std::stop_source stop;
+    // The first batch asks for the stop as it is written.
+    auto watch = db->observe([&](const StoreChange& change) {
+      if (change.changed(StoreList::History)) stop.request_stop();
+    });
+    auto r = import_file(*db, settings->holder(), dir.write("import.txt", file), stop.get_token());
+    watch.reset();
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().says(kImportCancelled)) << r.error().to_string();
+    EXPECT_EQ(history().size(), kImportRowsPerBatch);
+    EXPECT_EQ(current_settings()->theme, default_settings().theme);
+  }
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_EQ(outcome(import_file(*db, settings->holder(), dir.write("import.txt", lines), stopped.get_token())),
+            kImportCancelled);
+}
+
+// Runs in a child of its own: `body` sees a file system of `megabytes` mounted at `dir`, for this
+// process alone. False when the system does not let it (not the superuser, no mount namespaces).
+bool with_small_disk(const fs::path& dir, int megabytes) {
+  if (::unshare(CLONE_NEWNS) != 0) return false;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  return ::mount("tmpfs", dir.c_str(), "tmpfs", 0, fmt::format("size={}m", megabytes).c_str()) == 0;
+}
+
+bool small_disks_can_be_made() {
+  TempDir probe;
+  pid_t child = ::fork();
+  if (child == 0) std::_Exit(with_small_disk(probe.path(), 1) ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The import into a store on a 3 MB disk that its rows overflow; the child's last line says how it
+// went.
+[[noreturn]] void end(int code, const string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::_Exit(code);
+}
+
+[[noreturn]] void import_onto_a_full_disk(const fs::path& file) {
+  TempDir data;
+  if (!with_small_disk(data.path(), 3)) end(2, "no small disk");
+  ManualClock clock{1'710'000'000};
+  ScopedSettings settings;
+  auto opened = Store::open(data / "kelvarin.db", clock);
+  if (!opened) end(1, "open: " + opened.error().to_string());
+  Store& db = **opened;
+  auto r = import_file(db, file);
+  if (r) end(1, "the import fitted");
+  if (!r.error().says(platform::kDiskFull)) end(1, "not said to be the disk: " + r.error().to_string());
+  const auto kept = db.list_history("", kNoLimit).value_or({}).size();
+  if (kept == 0 || kept % kImportRowsPerBatch != 0) end(1, fmt::format("{} entries kept", kept));
+  // The log holds at most the last batch, whose pages found no room in the database file.
+  std::error_code ec;
+  const auto log = fs::file_size(data / "kelvarin.db-wal", ec);
+  if (!ec && log > (1u << 20)) end(1, fmt::format("a log of {} bytes is left", log));
+  end(0, fmt::format("kept {} entries, said the disk is full, left a log of {} bytes", kept, ec ? 0 : log));
+}
+
+// Bug: an import that filled the disk said only "save the imported data" and left the log of what
+// it had written (3 MB), so the disk stayed full for every write after it.
+TEST(ImportOnAFullDisk, SaysTheDiskIsFullAndGivesTheLogsRoomBack) {
+  if (!small_disks_can_be_made()) GTEST_SKIP() << "needs the superuser and mount namespaces";
+  TempDir dir;
+  string lines;
+  for (int i = 0; i < 20'000; ++i)
+    lines += fmt::format(
+        "{{\"videoId\":\"v{:010d}\",\"title\":\"A title long enough to take some room, number {}\","
+        "\"author\":\"Channel {}\",\"lengthSeconds\":{},\"watchProgress\":1,\"timeWatched\":{}}}\n",
+        i, i, i % 50, 60 + i % 900, 1000 * i);
+  const fs::path file = dir.write("history.db", lines);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(import_onto_a_full_disk(file), ::testing::ExitedWithCode(0), "said the disk is full");
 }
 
 TEST_F(ImportTest, StoreThatCannotBeWrittenFailsTheImport) {
