@@ -20,6 +20,8 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -161,6 +163,53 @@ TEST_F(DataView, FilesImportInTheDialogsOrderWithAToastEach) {
   EXPECT_EQ(counts_text().toStdString(),
             "3 subscriptions, 0 history entries, 2 playlists, stored in " + dir.path().string());
   screenshots("settings-data");
+}
+
+// Bug: a running import could not be stopped; its row now has a Cancel that ends it before its
+// next batch and skips the files after it.
+TEST_F(DataView, AnImportCanBeCancelledFromItsRow) {
+  open(Section::Data);
+  write_file(dir / "subs.opml", opml({kChannelA}));
+  write_file(dir / "more.opml", opml({kChannelB}));
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "subs.opml").string())),
+                      QUrl::fromLocalFile(QString::fromStdString((dir / "more.opml").string()))});
+  h.process();
+  ASSERT_TRUE(item("imp-prog-cancel")) << "the running import offers its cancel";
+  h.screenshot("settings-data-importing");
+  click("imp-prog-cancel");
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Import cancelled; what it had imported is kept"});
+  EXPECT_TRUE(store->list_subscriptions()->empty());
+  EXPECT_TRUE(item("imp")) << "the button is back";
+  // The next import runs to its end.
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "more.opml").string()))});
+  settle();
+  EXPECT_EQ(toasts().back(), "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)");
+}
+
+// Bug: a failure the user can act on was told in the store's words ("Import failed: save the
+// imported data"), or not at all ("read <path>" for a pipe); each now says what it is.
+TEST_F(DataView, AFailedImportSaysWhyInWordsOfItsOwn) {
+  open(Section::Data);
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += fmt::format("{{\"videoId\":\"v{:010d}\",\"timeWatched\":{}}}\n", i, i);
+  write_file(dir / "history.db", lines);
+  // The library may grow no more: the database's own limit, as a full disk refuses it.
+  ASSERT_TRUE(store->batch([](StoreBatch& b) -> Status {
+    KEL_TRY(auto st, b.connection().prepare("PRAGMA page_count"));
+    KEL_TRY(bool row, st.step());
+    int64_t pages = 0;
+    if (!row || !st.read(0, pages)) return Error("no page count");
+    return b.connection().exec(fmt::format("PRAGMA max_page_count={}", pages + 2));
+  }));
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString(pipe.string())),
+                      QUrl::fromLocalFile(QString::fromStdString((dir / "history.db").string()))});
+  settle();
+  EXPECT_EQ(toasts(), (std::vector<std::string>{
+                          "Import failed: not a file (a folder, a device or a pipe cannot be imported)",
+                          "Import failed: the disk is full; free some space and import the file again",
+                      }));
 }
 
 TEST_F(DataView, AnImportedBackupsSettingsReachThePageAndEverythingThatFollowsThem) {

@@ -21,6 +21,16 @@ Result<DataCounts> count_data(Store& store, const std::filesystem::path& data_di
   return c;
 }
 
+// The toast of a failed import.
+std::string import_failure_text(const Error& error) {
+  if (error.says(kImportCancelled)) return std::string(tr("Import cancelled; what it had imported is kept"));
+  if (error.says(platform::kDiskFull))
+    return std::string(tr("Import failed: the disk is full; free some space and import the file again"));
+  if (error.says(platform::kNotARegularFile))
+    return std::string(tr("Import failed: not a file (a folder, a device or a pipe cannot be imported)"));
+  return tr_fmt("Import failed: {0}", error.message());
+}
+
 }  // namespace
 
 // One import of several files. It goes on when the page that started it is closed: the page's own
@@ -35,6 +45,7 @@ struct DataActions::Run {
   SettingsHolder* settings;
   DataActions* page;
   std::weak_ptr<const void> alive;  // the page's
+  std::stop_token stop;
 
   void step(std::shared_ptr<Run> self);
 };
@@ -52,7 +63,8 @@ void DataActions::Run::step(std::shared_ptr<Run> self) {
                                     result->subscriptions, result->history, result->playlists, result->videos),
                              {});
     } else {
-      run.toasts->show_toast(tr_fmt("Import failed: {0}", result.error().message()), {});
+      run.toasts->show_toast(import_failure_text(result.error()), {});
+      if (result.error().says(kImportCancelled)) run.next = run.files.size();  // nor the files after it
     }
     if (run.jobs.reload_watch_progress) run.jobs.reload_watch_progress();
     if (run.settings->current() != before) {
@@ -64,8 +76,8 @@ void DataActions::Run::step(std::shared_ptr<Run> self) {
   static const Lifetime always;
   run_on_worker(
       *worker, *executor, always.weak(),
-      [store = jobs.store, settings = settings, file = std::move(file)] {
-        return import_file(*store, *settings, file);
+      [store = jobs.store, settings = settings, file = std::move(file), stop = stop] {
+        return import_file(*store, *settings, file, stop);
       },
       finished, [finished](const Error& fault) { finished(Result<ImportSummary>(fault)); });
 }
@@ -114,12 +126,14 @@ void DataActions::watch_store() {
 
 void DataActions::import_files(std::vector<std::filesystem::path> files) {
   if (files.empty() || !m_jobs.store) return;
-  ++m_importing;
+  if (m_importing++ == 0) m_import_stop = std::stop_source();
   m_changed();
-  auto run = std::make_shared<Run>(
-      Run{std::move(files), 0, m_jobs, &m_worker, &m_executor, &m_toasts, &m_settings, this, m_life.weak()});
+  auto run = std::make_shared<Run>(Run{std::move(files), 0, m_jobs, &m_worker, &m_executor, &m_toasts, &m_settings,
+                                       this, m_life.weak(), m_import_stop.get_token()});
   run->step(run);
 }
+
+void DataActions::cancel_import() { m_import_stop.request_stop(); }
 
 void DataActions::import_ended() {
   --m_importing;

@@ -3,7 +3,8 @@
 // export section, files imported one after another, the backup or the subscriptions exported, and
 // the two histories cleared. Store and file work runs on the worker; its toasts are shown on the
 // interface thread also when the page was closed meanwhile (the page's own state is then left
-// alone).
+// alone). A failed import says why in words of its own where the cause is one the user can act on
+// (the disk is full, the choice is not a file, it was cancelled).
 //
 // An import that replaced the settings (our own backup) runs what follows any settings change (the
 // theme, the language, the player, the pages) and gives the page's named inputs the new values, so a
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace kelvarin::ui::prefs {
@@ -63,6 +65,9 @@ class DataActions {
   void read_counts();
   // Imports the files in order, one at a time, with a toast for each.
   void import_files(std::vector<std::filesystem::path> files);
+  // Stops the running imports before their next batch; what they wrote before stays, and the files
+  // after the one that runs are not imported.
+  void cancel_import();
   // Writes the backup or the subscription list (its format from the file's extension) to `path`.
   void export_to(ExportKind kind, std::filesystem::path path);
   void clear_search_history();
@@ -87,7 +92,8 @@ class DataActions {
   Lifetime m_life;
   RequestCounter m_count_reads;
   std::optional<DataCounts> m_counts;
-  int m_importing = 0;  // imports running
+  int m_importing = 0;             // imports running
+  std::stop_source m_import_stop;  // the running imports'; a fresh one once none runs
   Observers<StoreChange>::Subscription m_store_watch;
 };
 

@@ -114,7 +114,7 @@ std::vector<Row> data_rows(const SectionInput& in) {
   RowList rows(in.query);
   // The counts line stands whatever the search.
   if (in.counts) rows.add_always("data-counts", "", data_counts_line(*in.counts), NoControl{});
-  Control import = in.importing ? Control(Progress{std::string(tr("Importing…")), -1})
+  Control import = in.importing ? Control(Progress{std::string(tr("Importing…")), -1, "Cancel", act.cancel_import})
                                 : button("upload", "Choose file…", act.import_files);
   rows.add_tr(in.importing ? "imp-prog" : "imp", "Import", "Takeout, NewPipe, FreeTube, OPML or Kelvarin backup",
               std::move(import));

@@ -121,6 +121,7 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
     draw();
   };
   m_actions.import_files = [this] { Q_EMIT importRequested(); };
+  m_actions.cancel_import = [this] { m_data->cancel_import(); };
   m_actions.export_data = [this](ExportKind kind, std::string_view name) {
     Q_EMIT exportRequested(static_cast<int>(kind),
                            QUrl::fromLocalFile(qs(platform::path_to_utf8(m_data->export_folder()))), qs(name));
@@ -271,6 +272,7 @@ void SettingsPage::press(int section, const QString& key) {
   std::function<void()> click;  // a copy: the click may draw the rows anew
   if (const auto* b = row ? std::get_if<Button>(&row->control) : nullptr) click = b->click;
   else if (const auto* c = row ? std::get_if<StatsCard>(&row->control) : nullptr) click = c->refresh;
+  else if (const auto* p = row ? std::get_if<Progress>(&row->control) : nullptr) click = p->cancel;
   if (click) click();
 }
 

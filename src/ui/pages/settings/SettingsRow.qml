@@ -152,10 +152,21 @@ Item {
     }
     Component {
         id: progressControl
-        SettingsProgress {
-            objectName: row.key
-            label: row.buttonText
-            fraction: row.fraction
+        Row {
+            spacing: 0.75 * Ui.rem
+            SettingsProgress {
+                objectName: row.key
+                anchors.verticalCenter: parent.verticalCenter
+                label: row.buttonText
+                fraction: row.fraction
+            }
+            PillButton {
+                objectName: row.key + "-cancel"
+                visible: label.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                label: row.extra ? row.extra.cancel : ""
+                onClicked: row.page.press(row.section, row.key)
+            }
         }
     }
     Component {

@@ -104,8 +104,14 @@ struct CaptionPreview {
 struct Progress {
   std::string label;
   double fraction = 0;
+  // With `cancel`, a button beside the bar runs it (the page's press of the row); its label is an
+  // English text, translated where it is drawn.
+  std::string cancel_label;
+  std::function<void()> cancel;
 
-  bool operator==(const Progress&) const = default;
+  bool operator==(const Progress& o) const {
+    return label == o.label && fraction == o.fraction && cancel_label == o.cancel_label;
+  }
 };
 
 // No control: the row's texts alone.

@@ -145,6 +145,7 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
         } else if constexpr (std::is_same_v<T, Progress>) {
           if (role == ButtonTextRole) return qs(c.label);
           if (role == FractionRole) return c.fraction;
+          if (role == ExtraRole) return QVariantMap{{"cancel", qs(c.cancel_label)}};
         }
         return {};
       },

@@ -33,6 +33,7 @@ struct SectionActions {
   std::function<void()> get_ytdlp;  // fetches yt-dlp
   std::function<void()> get_ffmpeg;
   std::function<void()> import_files;                                            // the open-files dialog
+  std::function<void()> cancel_import;                                           // the running import
   std::function<void(ExportKind kind, std::string_view file_name)> export_data;  // the save dialog
   std::function<void()> clear_search_history;
   std::function<void()> clear_watch_history;
