@@ -75,11 +75,16 @@ Status SettingsHolder::update(const std::function<void(Settings&)>& change) {
   // `old` is released outside the locks, in case this was its last reference.
   old.reset();
   if (!notice.fields.empty()) m_observers.notify(notice);
+  m_save_observers.notify(saved);
   return saved;
 }
 
 Observers<SettingsChange>::Subscription SettingsHolder::observe(Observers<SettingsChange>::Callback observer) {
   return m_observers.subscribe(std::move(observer));
+}
+
+Observers<Status>::Subscription SettingsHolder::observe_saves(Observers<Status>::Callback observer) {
+  return m_save_observers.subscribe(std::move(observer));
 }
 
 SettingsHolder& settings_holder() {

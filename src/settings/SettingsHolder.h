@@ -69,12 +69,18 @@ class SettingsHolder {
   // updates on different threads may reach it in either order; each change names its snapshot.
   Observers<SettingsChange>::Subscription observe(Observers<SettingsChange>::Callback observer);
 
+  // Calls `observer` with the outcome of every update's save, a success too (what update()
+  // returns), on the updating thread once the update is published: for telling the user that a
+  // change lives in memory only and is gone at the next start.
+  Observers<Status>::Subscription observe_saves(Observers<Status>::Callback observer);
+
  private:
   Storage m_storage;
   mutable std::shared_mutex m_snapshot_lock;
   std::shared_ptr<const Settings> m_snapshot;
   std::mutex m_update_lock;
   Observers<SettingsChange> m_observers;
+  Observers<Status> m_save_observers;
 };
 
 // The holder that current_settings() and update_settings() use: the installed one, else

@@ -33,6 +33,11 @@ StoreWatch watch_store(Store& store, Executor& ui, QObject* owner, std::function
   return store.observe(posted(ui, owner, std::move(on_change)));
 }
 
+Observers<Status>::Subscription watch_settings_saves(SettingsHolder& settings, Executor& ui, QObject* owner,
+                                                     std::function<void(const Status&)> on_save) {
+  return settings.observe_saves(posted(ui, owner, std::move(on_save)));
+}
+
 SettingsWatch watch_settings(const UiContext& ui, QObject* owner,
                              std::function<void(const SettingsChange&)> on_change) {
   return watch_settings(ui.settings(), ui.executor(), owner, std::move(on_change));

@@ -34,6 +34,9 @@ using StoreWatch = Observers<StoreChange>::Subscription;
 SettingsWatch watch_settings(SettingsHolder& settings, Executor& ui, QObject* owner,
                              std::function<void(const SettingsChange&)> on_change);
 StoreWatch watch_store(Store& store, Executor& ui, QObject* owner, std::function<void(const StoreChange&)> on_change);
+// The outcome of every settings save (SettingsHolder::observe_saves), on the interface thread.
+Observers<Status>::Subscription watch_settings_saves(SettingsHolder& settings, Executor& ui, QObject* owner,
+                                                     std::function<void(const Status&)> on_save);
 
 // The same over the context's settings or store and its executor.
 SettingsWatch watch_settings(const UiContext& ui, QObject* owner, std::function<void(const SettingsChange&)> on_change);

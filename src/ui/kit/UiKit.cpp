@@ -1,6 +1,8 @@
 #include "ui/kit/UiKit.h"
 
 #include "core/Log.h"
+#include "i18n/I18n.h"
+#include "platform/Platform.h"
 #include "settings/Palette.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/image_cache/ImageWorkers.h"
@@ -36,6 +38,7 @@ UiKit::UiKit(Scheduler* scheduler, ImageWorkers* workers) {
 }
 
 UiKit::~UiKit() {
+  m_saves_watch.reset();
   m_settings_watch.reset();
   m_hover_prefetch.reset();
   m_images.reset();
@@ -55,7 +58,22 @@ void UiKit::follow_settings(SettingsHolder& settings) {
     apply_settings(change.settings);
     if (change.changed("app_language")) set_language(change.settings->app_language);
   });
+  m_saves_watch =
+      watch_settings_saves(settings, *m_scheduler, m_settings.get(), [this](const Status& outcome) { saved(outcome); });
   apply_settings(settings.current());
+}
+
+void UiKit::saved(const Status& outcome) {
+  if (outcome) {
+    m_unsaved_cause.clear();
+    return;
+  }
+  const bool full = outcome.error().says(platform::kDiskFull);
+  std::string cause = full ? std::string(platform::kDiskFull) : outcome.error().root().message();
+  if (cause == m_unsaved_cause) return;
+  m_unsaved_cause = std::move(cause);
+  m_toasts->show(full ? std::string(tr("Settings could not be saved: the disk is full"))
+                      : tr_fmt("Settings could not be saved: {0}", m_unsaved_cause));
 }
 
 void UiKit::set_language(AppLanguage language) {

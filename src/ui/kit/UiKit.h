@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class QQmlEngine;
 
@@ -71,6 +72,8 @@ class UiKit {
   // Publishes `settings` now and then every change of it, whoever made it (on the kit's executor),
   // and follows a change of the interface language (set_language); until it follows another holder
   // or goes. The interface session follows the program's settings, the test harness its test's.
+  // A change that could not be saved is told in a toast ("Settings could not be saved: the disk is
+  // full"), once for each cause until a save succeeds again.
   void follow_settings(SettingsHolder& settings);
   // The desktop's light or dark mode, when known; applies to the next apply_settings.
   void set_system_dark(std::optional<bool> dark) { m_system_dark = dark; }
@@ -104,6 +107,10 @@ class UiKit {
   std::optional<bool> m_system_dark;
   QList<QPointer<QQmlEngine>> m_engines;
   Observers<SettingsChange>::Subscription m_settings_watch;
+  Observers<Status>::Subscription m_saves_watch;
+  std::string m_unsaved_cause;  // of the last save that failed and was told; empty after a success
+
+  void saved(const Status& outcome);
 };
 
 }  // namespace kelvarin::ui

@@ -1,10 +1,18 @@
 // Toasts: at most four, each gone four seconds after it was shown or when a button was clicked.
 #include "UiHarness.h"
 
+#include "TempDir.h"
+#include "settings/SettingsHolder.h"
+
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/Toasts.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <filesystem>
 
 namespace kelvarin::ui {
 namespace {
@@ -66,6 +74,51 @@ TEST(Toasts, ClickRunsTheHandlerOnceAndRemovesOnlyThatToast) {
   EXPECT_EQ(ids(toasts), std::vector<uint64_t>{id - 1});
   h.advance(4000ms);
   EXPECT_TRUE(ids(toasts).empty());
+}
+
+std::vector<std::string> messages(const Toasts& t) {
+  std::vector<std::string> out;
+  for (const auto& x : t.list().list()) out.push_back(x.message);
+  return out;
+}
+
+// Bug: a settings change that could not be saved (a full disk, a folder that cannot be written)
+// was said on the error stream only, and was gone at the next start though the window showed it.
+// Now a toast says so, once for each cause until a save succeeds again.
+TEST(Toasts, ASettingsChangeThatCannotBeSavedIsToldOncePerCause) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir / "settings.json";
+  const std::string temporary = file.string() + ".tmp";
+  SettingsHolder settings(default_settings(), SettingsHolder::Storage{file, nullptr});
+  test::UiHarness h;
+  h.use_settings(settings);
+  Toasts& toasts = *h.kit().toasts();
+  // The kernel's full device where the file is written first: every write finds no room.
+  auto fill_disk = [&] { return ::mknod(temporary.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0; };
+  if (!fill_disk()) GTEST_SKIP() << "this process may not make a device node";
+  auto change = [&](double volume) {
+    (void)settings.update([volume](Settings& s) { s.volume = volume; });
+    h.process();
+  };
+  const std::string full = "Settings could not be saved: the disk is full";
+  change(10);
+  change(20);
+  EXPECT_EQ(messages(toasts), std::vector<std::string>{full});
+  EXPECT_EQ(settings.current()->volume, 20) << "the change holds in memory";
+
+  std::filesystem::remove(temporary);
+  std::filesystem::create_directory(temporary);
+  change(30);
+  change(40);
+  EXPECT_EQ(messages(toasts), (std::vector<std::string>{full, "Settings could not be saved: Is a directory"}));
+
+  std::filesystem::remove(temporary);
+  change(50);
+  EXPECT_EQ(messages(toasts).size(), 2u) << "a save that succeeds says nothing";
+  ASSERT_TRUE(fill_disk());
+  change(60);
+  EXPECT_EQ(messages(toasts).size(), 3u) << "the same cause after a success is told again";
+  EXPECT_EQ(messages(toasts).back(), full);
 }
 
 TEST(OpenMenu, PickClosesTheMenuBeforeTheHandlerRuns) {
