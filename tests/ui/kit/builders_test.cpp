@@ -128,6 +128,47 @@ TEST(Builders, GalleryInBothThemes) {
   EXPECT_EQ(h.get("c-all")->property("color").value<QColor>(), pal(derive_pal(false, 0x3EA6FF).chip_active_bg));
 }
 
+// Bug: the wordmark was drawn as two words 5 px apart ("Kel varin"); the name is one word, its
+// second half in the accent colour.
+TEST(Builders, TheWordmarkIsOneWord) {
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(R"(
+import QtQuick
+import Kelvarin
+Rectangle {
+    width: 240; height: 60; color: Pal.bg
+    AppTitle { objectName: "title"; x: 10; y: 10 }
+    Text {
+        objectName: "word"; x: 10; y: 34
+        text: "Kelvarin"; color: Pal.text
+        font.pixelSize: 1.125 * Ui.rem; font.weight: Font.Bold
+    }
+})");
+  ASSERT_TRUE(root);
+  QQuickItem* title = h.get("title");
+  EXPECT_NEAR(title->width(), h.get("word")->width(), 0.5) << "as wide as the name set as one word";
+  const QImage shot = h.screenshot("kit-wordmark");
+  const Pal dark = derive_pal(true, 0xFF0033);
+  // The ink of the first and of the last letter: the text colour, then the accent.
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 48;
+  };
+  auto ink_at = [&](bool from_left) -> QColor {
+    const QRectF r = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+    for (int i = 0; i < int(r.width()); ++i) {
+      const int x = from_left ? int(r.left()) + i : int(r.right()) - 1 - i;
+      for (int y = int(r.top()); y < int(r.bottom()); ++y) {
+        const QColor c = shot.pixelColor(x, y);
+        if (near(c, pal(dark.text))) return pal(dark.text);
+        if (near(c, pal(dark.accent))) return pal(dark.accent);
+      }
+    }
+    return {};
+  };
+  EXPECT_EQ(ink_at(true), pal(dark.text));
+  EXPECT_EQ(ink_at(false), pal(dark.accent));
+}
+
 TEST(Builders, TextsAndHiddenAvatars) {
   Settings s = default_settings();
   s.app_language = AppLanguage::De;
