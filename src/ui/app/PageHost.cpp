@@ -38,6 +38,8 @@ void PageHost::componentComplete() {
 }
 
 void PageHost::hide_current() {
+  if (m_shown_page) m_shown_page->set_shown(false);
+  m_shown_page = nullptr;
   if (!m_item) return;
   if (m_item_kept) {
     m_item->setVisible(false);
@@ -72,6 +74,8 @@ void PageHost::show() {
   next->setPosition({0, 0});
   next->setSize(size());
   next->setVisible(true);
+  m_shown_page = kept;
+  if (kept) kept->set_shown(true);
 }
 
 QQuickItem* PageHost::make_item(const QString& component, QObject* page) {

@@ -6,7 +6,8 @@
 // The page is drawn by the component its kind names, which gets the page as its `page` property.
 // A PageObject keeps the item made for it, so a page shown again by back, forward or a tab switch
 // comes back as it was left: scroll position, loaded rows, text typed into its fields. The item
-// fills the host.
+// fills the host. The host tells a page when it shows it and when it puts it away
+// (PageObject::set_shown).
 //
 // Thread safety: UI thread only.
 
@@ -51,7 +52,8 @@ class PageHost : public QQuickItem {
   QPointer<QObject> m_page;
   QString m_kind;
   QPointer<QQuickItem> m_item;
-  bool m_item_kept = false;  // the item belongs to its page, not to the host
+  QPointer<PageObject> m_shown_page;  // the page whose item is m_item
+  bool m_item_kept = false;           // the item belongs to its page, not to the host
 };
 
 }  // namespace kelvarin::ui

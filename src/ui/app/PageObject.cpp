@@ -14,6 +14,12 @@ void PageObject::set_caption(std::string caption) {
   Q_EMIT captionChanged();
 }
 
+void PageObject::set_shown(bool shown) {
+  if (shown == m_shown) return;
+  m_shown = shown;
+  shown_changed();
+}
+
 UnavailablePage::UnavailablePage(const Route& route)
     : PageObject("UnavailablePage"), m_title(QString::fromStdString(route_title(route))) {}
 

@@ -52,6 +52,11 @@ class PageObject : public QObject, public ShellPage {
   QQuickItem* view() const { return m_view; }
   void set_view(QQuickItem* view) { m_view = view; }
 
+  // Whether the page is on screen: its host says so as it shows the page and as it puts it away
+  // (Back, another tab). A page starts shown; a page not shown asks for no further pages.
+  bool is_shown() const { return m_shown; }
+  void set_shown(bool shown);
+
  Q_SIGNALS:
   void refreshRequested();
   // The page's caption changed: the shell that shows it follows.
@@ -61,11 +66,14 @@ class PageObject : public QObject, public ShellPage {
   // The caption the page shows in its tab and the window title (empty: its route's); the shell
   // follows a change.
   void set_caption(std::string caption);
+  // The page was put away or shown again (is_shown() tells which).
+  virtual void shown_changed() {}
 
  private:
   std::string m_kind;
   std::string m_caption;
   QPointer<QQuickItem> m_view;
+  bool m_shown = true;
 };
 
 // What a route shows while its page kind is not part of the program yet.

@@ -13,7 +13,7 @@ namespace {
 
 using test::video_item;
 
-// "v1 c2 p3 shelf[4,5] empty loading": the rows with the entries they hold.
+// "v1 c2 p3 shelf[4,5] empty loading end": the rows with the entries they hold.
 std::string shape(const std::vector<SearchRow>& rows) {
   std::string out;
   for (const auto& r : rows) {
@@ -25,6 +25,7 @@ std::string shape(const std::vector<SearchRow>& rows) {
       case RowKind::Shelf: out += fmt::format("shelf[{}]", fmt::join(r.entries, ",")); break;
       case RowKind::Empty: out += "empty"; break;
       case RowKind::Loading: out += "loading"; break;
+      case RowKind::End: out += "end"; break;
     }
   }
   return out;
@@ -64,6 +65,7 @@ TEST(SearchRows, EntriesShelfEmptyBlockAndLoadingRow) {
     const Settings* settings;
     bool loading_more;
     std::string rows;
+    bool ended = false;
   };
   const std::vector<Case> cases = {
       {"kinds in order, Shorts on one shelf after them",
@@ -88,10 +90,43 @@ TEST(SearchRows, EntriesShelfEmptyBlockAndLoadingRow) {
        &plain,
        true,
        "loading"},
+      {"paging ended on pages that added nothing: the end row last",
+       {video_item(0), short_item(1)},
+       &plain,
+       false,
+       "v0 shelf[1] end",
+       true},
+      {"a next page on its way shows the loading row, not the end", {video_item(0)}, &plain, true, "v0 loading", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shape(build_search_rows(c.items, *c.settings, c.loading_more)), c.rows);
+    EXPECT_EQ(shape(build_search_rows(c.items, *c.settings, c.loading_more, c.ended)), c.rows);
+  }
+}
+
+TEST(SearchRules, TheResultsTheRowsShowAreWhatAPageAddsTo) {
+  Settings plain;
+  Settings no_shorts;
+  no_shorts.hide_shorts = true;
+  Settings blocking;
+  blocking.blocked_channels.push_back({"UCblocked", "Blocked"});
+  std::vector<Item> eight_shorts;
+  for (int i = 0; i < 8; ++i) eight_shorts.push_back(short_item(i));
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    const Settings* settings;
+    size_t shown;
+  } cases[] = {
+      {"each video, channel and playlist", {video_item(0), channel("UCc"), playlist("PLp")}, &plain, 3},
+      {"the shelf's Shorts, at most six", eight_shorts, &plain, 6},
+      {"no shelf with Shorts hidden", eight_shorts, &no_shorts, 0},
+      {"hidden by the content filters", {of_channel(0, "UCblocked"), of_channel(1, "UCblocked")}, &blocking, 0},
+      {"an empty answer shows the empty block, no result", {}, &plain, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shown_results(c.items, *c.settings), c.shown);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "PageViews.h"
 
+#include "EndlessPages.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "HomeFakes.h"
@@ -27,6 +28,7 @@
 #include <QQuickItem>
 
 #include <atomic>
+#include <optional>
 
 namespace kelvarin::ui {
 namespace {
@@ -62,12 +64,22 @@ struct SearchView : ::testing::Test, test::PageWorld {
   std::atomic<int> status{200};
   std::atomic<bool> empty{false};
   std::atomic<bool> last_page{false};  // next pages come empty, without a further token
+  // Next pages from a server whose list never ends (EndlessPages.h), when set; each waits while
+  // they are held.
+  std::atomic<std::optional<test::Endless>> endless;
+  std::atomic<int> endless_pages{0};
+  test::HeldAnswers held;
 
   SearchView() {
     server.on("POST", "/youtubei/v1/search", [this](const test::FakeRequest& r) {
       if (status != 200) return test::FakeResponse{status.load(), R"({"error":{"code":503}})"};
       if (empty) return test::FakeResponse{200, "{}"};
       const auto body = nlohmann::json::parse(r.body);
+      if (const std::optional<test::Endless> mode = endless.load(); body.contains("continuation") && mode) {
+        held.wait();
+        return test::FakeResponse{200, test::endless_page(*mode, "onResponseReceivedCommands",
+                                                          test::continuation_of(r.body), endless_pages++)};
+      }
       if (body.contains("continuation"))
         return test::FakeResponse{200, last_page ? "{}" : test::read_fixture(kNextPage)};
       SearchFilters channels;
@@ -76,7 +88,10 @@ struct SearchView : ::testing::Test, test::PageWorld {
       return test::FakeResponse{200, test::read_fixture(wants_channels ? kChannels : kFirstPage)};
     });
   }
-  ~SearchView() override { worker.wait_idle(); }
+  ~SearchView() override {
+    held.hold(false);
+    worker.wait_idle();
+  }
 
   std::unique_ptr<SearchPage> make(std::string query = "test") {
     search::SearchJobs jobs = search_jobs(h.context());
@@ -141,6 +156,87 @@ TEST_F(SearchView, ShowsTheRecordedResultsWithTheirShelfAndLoadsTheNextPageAtThe
   std::vector<Item> both = first.items;
   both.insert(both.end(), next.items.begin(), next.items.end());
   EXPECT_EQ(row_names(*page), expected_row_names(both, default_settings()));
+}
+
+// Next pages that add nothing: a few in a row, or one that gives its token back, end the paging
+// with "No more results"; a page drawn again and again afterwards asks for nothing more.
+TEST_F(SearchView, NextPagesThatAddNothingEndWithNoMoreResults) {
+  struct Case {
+    const char* name;
+    test::Endless server;
+    int want_next_pages;
+  } cases[] = {
+      {"empty pages, a new token each", test::Endless::EmptyPages, 3},
+      {"pages whose every video the content filters hide", test::Endless::HiddenVideos, 3},
+      {"the token given back", test::Endless::SameToken, 1},
+  };
+  Settings filtering = default_settings();
+  filtering.blocked_keywords = {std::string(test::kHiddenKeyword)};
+  h.apply_settings(filtering);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    endless = c.server;
+    const size_t before = all_searches().size();
+    auto page = make("test");
+    show(*page, 1280, 800);
+    auto* list = qobject_cast<QQuickItem*>(h.get("search-scroll"));
+    // At the end of the list until it says it has no more, or far more pages than it may ask for.
+    h.run_until(
+        [&] {
+          QMetaObject::invokeMethod(list, "positionViewAtEnd");
+          return shown("search-end") || all_searches().size() - before > 200;
+        },
+        std::chrono::minutes(2));
+    EXPECT_TRUE(shown("search-end"));
+    for (int i = 0; i < 20; ++i) {
+      QMetaObject::invokeMethod(list, "positionViewAtEnd");
+      h.process();
+    }
+    worker.wait_idle();
+    EXPECT_EQ(all_searches().size() - before, 1u + c.want_next_pages);
+    EXPECT_FALSE(page->model().loading_more());
+    if (c.server == test::Endless::EmptyPages) h.screenshot("search-no-more-results");
+    h.load_qml("import QtQuick\nItem {}");
+    worker.wait_idle();
+  }
+}
+
+// A page put away (Back, another tab) while its next page loads asks for none after it, however
+// often the shell draws its kept pages again meanwhile (a setting, a sign-in); shown again, it goes on.
+TEST_F(SearchView, APageThatIsNotShownAsksForNoNextPage) {
+  endless = test::Endless::EmptyPages;
+  held.hold(true);
+  auto page = make("test");
+  auto other = make("other");
+  ui::PageHost* host = test::host_page(h, page.get(), 1280, 800);
+  ASSERT_NE(host, nullptr);
+  auto* list = qobject_cast<QQuickItem*>(h.get("search-scroll"));
+  ASSERT_TRUE(h.run_until([&] {
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    return held.waiting() == 1;
+  }));
+  host->setPage(other.get());
+  ASSERT_TRUE(h.run_until([&] { return other->state() == SearchPage::Loaded; }));
+  const size_t asked = all_searches().size();  // both first pages and the held next page
+  held.hold(false);
+  ASSERT_TRUE(h.run_until([&] { return !page->model().loading_more(); }));
+  for (int i = 0; i < 1000; ++i) {
+    page->refresh();
+    h.process();
+  }
+  worker.wait_idle();
+  h.process();
+  EXPECT_EQ(all_searches().size(), asked) << "the page put away asked for more";
+  EXPECT_EQ(endless_pages, 1);
+
+  host->setPage(page.get());
+  ASSERT_TRUE(h.run_until([&] {
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    return shown("search-end");
+  }));
+  worker.wait_idle();
+  EXPECT_EQ(endless_pages, 3);
+  host->setPage(nullptr);
 }
 
 TEST_F(SearchView, AFilterChangesTheRequestAndShowsAsChosen) {

@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "ui/app/PageHost.h"
 
 #include <QQuickItem>
 #include <QString>
@@ -60,6 +61,18 @@ Rectangle {
 })")
                         .arg(component),
                     {{"page", QVariant::fromValue<QObject*>(page)}, {"width", width}, {"height", height}});
+}
+
+// The page in a page host, as the shell shows its pages: host->setPage(another) puts it away as
+// Back or another tab does, host->setPage(page) shows it again.
+inline ui::PageHost* host_page(UiHarness& h, ui::PageObject* page, int width, int height) {
+  h.load_qml(
+      QStringLiteral("import QtQuick\nimport Kelvarin\n"
+                     "Rectangle { color: Pal.bg; PageHost { objectName: \"page-host\"; anchors.fill: parent } }"),
+      {{"width", width}, {"height", height}});
+  auto* host = qobject_cast<ui::PageHost*>(h.find(QStringLiteral("page-host")));
+  if (host) host->setPage(page);
+  return host;
 }
 
 inline void use_theme(UiHarness& h, const std::string& theme) {

@@ -35,9 +35,14 @@ void toggle_filter_flag(SearchFilters& filters, FilterField field) {
   *flag = *flag ? 0 : 1;
 }
 
-SearchModel::SearchModel(std::string query, SearchJobs jobs, std::function<void()> redraw)
-    : m_query(std::move(query)), m_jobs(std::move(jobs)), m_redraw(std::move(redraw)) {
+SearchModel::SearchModel(std::string query, SearchJobs jobs, std::function<void()> redraw, ShownCount shown)
+    : m_query(std::move(query)), m_jobs(std::move(jobs)), m_redraw(std::move(redraw)), m_shown(std::move(shown)) {
   search();
+}
+
+size_t SearchModel::shown_count() const {
+  if (m_results.kind != SearchResults::Kind::Loaded) return 0;
+  return m_shown ? m_shown(m_results.items) : m_results.items.size();
 }
 
 void SearchModel::search() {
@@ -86,6 +91,7 @@ void SearchModel::apply_more(Result<ItemPage> answer, uint64_t generation) {
     m_paging.set_continuation(std::nullopt);
   } else {
     ItemPage page = std::move(answer).value();
+    const size_t shown_before = shown_count();
     if (m_results.kind == SearchResults::Kind::Loaded) {
       std::unordered_set<std::string> listed;
       for (const Item& item : m_results.items)
@@ -96,7 +102,8 @@ void SearchModel::apply_more(Result<ItemPage> answer, uint64_t generation) {
         m_results.items.push_back(std::move(item));
       }
     }
-    m_paging.set_continuation(std::move(page.continuation));
+    const size_t shown_after = shown_count();
+    m_paging.next_page(std::move(page.continuation), shown_after > shown_before ? shown_after - shown_before : 0);
   }
   if (m_redraw) m_redraw();
 }

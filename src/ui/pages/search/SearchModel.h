@@ -8,7 +8,9 @@
 // pages are loaded one at a time when the list nears its end and carry the number of the search
 // they continue: a page of an earlier search or filter set never lands in a newer list. A next page
 // leaves out the videos already listed (channels and playlists are always appended); its failure
-// just ends paging. The page records nothing in the search history (the search box does).
+// just ends paging, and so do a few pages in a row that add nothing to the rows shown, or one that
+// comes back with its own token (ListPaging). The page records nothing in the search history (the
+// search box does).
 //
 // Threads: UI thread only; jobs run on the given worker with copies of the query, the filters or the
 // token, and their answers come back through the executor, dropped when the model is gone.
@@ -55,8 +57,11 @@ void toggle_filter_flag(SearchFilters& filters, FilterField field);
 
 class SearchModel {
  public:
+  // How many rows the list shows for the results (the page's rules); without one, one per item.
+  using ShownCount = std::function<size_t(const std::vector<Item>& items)>;
+
   // `redraw`: the page asks to be drawn again. Starts the first search.
-  SearchModel(std::string query, SearchJobs jobs, std::function<void()> redraw);
+  SearchModel(std::string query, SearchJobs jobs, std::function<void()> redraw, ShownCount shown = {});
   SearchModel(const SearchModel&) = delete;
   SearchModel& operator=(const SearchModel&) = delete;
 
@@ -75,6 +80,8 @@ class SearchModel {
   void choose(FilterField field, uint8_t value);
   void toggle(FilterField field);
   void toggle_filters_panel() { m_show_filters = !m_show_filters; }
+  // The page was put away or shown again: a page not shown asks for no next page.
+  void set_shown(bool shown) { m_paging.set_shown(shown); }
 
   const std::string& query() const { return m_query; }
   const SearchFilters& filters() const { return m_filters; }
@@ -82,12 +89,17 @@ class SearchModel {
   bool show_filters() const { return m_show_filters; }
   const std::optional<std::string>& continuation() const { return m_paging.continuation(); }
   bool loading_more() const { return m_paging.loading_more(); }
+  // Paging stopped on pages that added nothing: the list says "No more results".
+  bool paging_ended() const { return m_paging.ended(); }
   uint64_t generation() const { return m_paging.generation(); }
 
  private:
+  size_t shown_count() const;
+
   std::string m_query;
   SearchJobs m_jobs;
   std::function<void()> m_redraw;
+  ShownCount m_shown;
   SearchResults m_results;
   SearchFilters m_filters;
   ListPaging m_paging;

@@ -27,6 +27,7 @@ int row_kind(RowKind kind) {
     case RowKind::Shelf: return 3;
     case RowKind::Empty: return 4;
     case RowKind::Loading: return 5;
+    case RowKind::End: return 6;
   }
   return 0;
 }
@@ -110,7 +111,9 @@ SearchPage::SearchPage(const route::Search& route, UiContext& ui, search::Search
     update_filters();
     schedule_draw();
   });
-  m_model = std::make_unique<search::SearchModel>(route.query, std::move(jobs), [this] { schedule_draw(); });
+  m_model = std::make_unique<search::SearchModel>(
+      route.query, std::move(jobs), [this] { schedule_draw(); },
+      [&cards = m_cards](const std::vector<Item>& items) { return search::shown_results(items, *cards.settings()); });
   update_filters();
   draw();
 }
@@ -188,6 +191,12 @@ void SearchPage::refresh() {
   PageObject::refresh();
 }
 
+void SearchPage::shown_changed() {
+  m_model->set_shown(is_shown());
+  // Shown again: the list's end is checked once more.
+  if (is_shown()) schedule_draw();
+}
+
 void SearchPage::schedule_draw() {
   if (m_draw_pending) return;
   m_draw_pending = true;
@@ -206,7 +215,8 @@ void SearchPage::draw() {
   }
   std::vector<search::SearchRow> rows;
   if (results.kind == search::SearchResults::Kind::Loaded)
-    rows = search::build_search_rows(results.items, *m_cards.settings(), m_model->loading_more());
+    rows =
+        search::build_search_rows(results.items, *m_cards.settings(), m_model->loading_more(), m_model->paging_ended());
   const bool changed = m_rows.apply(std::move(rows), results.items, reset);
   Q_EMIT resultsChanged();
   // Changed rows report their new geometry once laid out; unchanged ones are checked here.

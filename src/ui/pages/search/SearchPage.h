@@ -33,7 +33,7 @@ class CardServices;
 class UiContext;
 
 // The result list's rows. Roles: `kind` (0 video, 1 channel, 2 playlist, 3 Shorts shelf, 4 "No results
-// found", 5 loading), `items` (the row's cardItems).
+// found", 5 loading, 6 "No more results"), `items` (the row's cardItems).
 class SearchRows : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -121,6 +121,7 @@ class SearchPage : public PageObject {
   void listReset();
 
  private:
+  void shown_changed() override;
   void schedule_draw();
   void draw();
   void update_filters();

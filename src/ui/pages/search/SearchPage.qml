@@ -140,7 +140,7 @@ Item {
             width: root.columnWidth
             // A row that changes its kind may be given its new kind before its new entries.
             sourceComponent: kind >= 3 || items.length > 0
-                             ? [videoRow, channelRow, playlistRow, shelfRow, emptyRow, loadingRow][kind] : null
+                             ? [videoRow, channelRow, playlistRow, shelfRow, emptyRow, loadingRow, endRow][kind] : null
 
             Component {
                 id: videoRow
@@ -209,6 +209,10 @@ Item {
             Component {
                 id: loadingRow
                 Spinner { objectName: "search-loading-more" }
+            }
+            Component {
+                id: endRow
+                ListEndText { objectName: "search-end" }
             }
         }
 

@@ -50,7 +50,8 @@ float search_column_width(float content_width) {
 
 float row_thumbnail_width(float column_width) { return column_width < 900 ? 240 : 360; }
 
-std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const Settings& settings, bool loading_more) {
+std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const Settings& settings, bool loading_more,
+                                         bool ended) {
   std::vector<SearchRow> rows;
   std::vector<size_t> shorts;
   const VideoFilter filter(settings);
@@ -71,7 +72,14 @@ std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const S
   if (!shorts.empty() && !settings.hide_shorts) rows.push_back({RowKind::Shelf, std::move(shorts)});
   if (items.empty()) rows.push_back({RowKind::Empty, {}});
   if (loading_more) rows.push_back({RowKind::Loading, {}});
+  else if (ended) rows.push_back({RowKind::End, {}});
   return rows;
+}
+
+size_t shown_results(const std::vector<Item>& items, const Settings& settings) {
+  size_t shown = 0;
+  for (const SearchRow& row : build_search_rows(items, settings, false)) shown += row.entries.size();
+  return shown;
 }
 
 }  // namespace kelvarin::ui::search

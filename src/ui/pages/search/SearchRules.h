@@ -75,7 +75,7 @@ float search_column_width(float content_width);
 // Result rows' thumbnails: 240 px in a column narrower than 900 px, else 360 px.
 float row_thumbnail_width(float column_width);
 
-enum class RowKind { Video, Channel, Playlist, Shelf, Empty, Loading };
+enum class RowKind { Video, Channel, Playlist, Shelf, Empty, Loading, End };
 
 struct SearchRow {
   RowKind kind = RowKind::Video;
@@ -88,7 +88,11 @@ inline constexpr size_t kShelfShorts = 6;
 // The rows of loaded results, in order: videos the content filters hide and entries whose id fails
 // its check are left out; the Shorts go to one shelf after the other rows (the first six; none
 // with hide_shorts on); "No results found" only when the answer itself held no items; the loading
-// row last while a next page loads.
-std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const Settings& settings, bool loading_more);
+// row last while a next page loads, or "No more results" once the paging stopped on pages that
+// added nothing (`ended`).
+std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const Settings& settings, bool loading_more,
+                                         bool ended = false);
+// How many results those rows show (a shelf counts its Shorts).
+size_t shown_results(const std::vector<Item>& items, const Settings& settings);
 
 }  // namespace kelvarin::ui::search
