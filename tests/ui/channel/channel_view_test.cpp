@@ -7,6 +7,7 @@
 
 #include "PageViews.h"
 
+#include "EndlessPages.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
@@ -35,6 +36,7 @@
 #include <QQuickItem>
 
 #include <atomic>
+#include <optional>
 
 namespace kelvarin::ui {
 namespace {
@@ -58,12 +60,22 @@ struct ChannelView : ::testing::Test, test::PageWorld {
   std::atomic<int> first_status{200};
   std::atomic<int> tab_status{200};
   std::atomic<bool> empty_tab{false};
+  // Next pages from a server whose list never ends (EndlessPages.h), when set; each waits while
+  // they are held.
+  std::atomic<std::optional<test::Endless>> endless;
+  std::atomic<int> endless_pages{0};
+  test::HeldAnswers held;
 
   ChannelView() {
     server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& r) {
       const auto body = nlohmann::json::parse(r.body);
       const std::string params = body.value("params", "");
       auto answer = [](const char* fixture) { return test::FakeResponse{200, test::read_fixture(fixture)}; };
+      if (const std::optional<test::Endless> mode = endless.load(); body.contains("continuation") && mode) {
+        held.wait();
+        return test::FakeResponse{200, test::endless_page(*mode, "onResponseReceivedActions",
+                                                          test::continuation_of(r.body), endless_pages++)};
+      }
       if (body.contains("continuation")) return answer(kNextPage);
       if (body.contains("query")) return answer(kSearch);
       if (params == kChannelVideosParams) {
@@ -77,7 +89,10 @@ struct ChannelView : ::testing::Test, test::PageWorld {
       return answer(kFirstPage);
     });
   }
-  ~ChannelView() override { worker.wait_idle(); }
+  ~ChannelView() override {
+    held.hold(false);
+    worker.wait_idle();
+  }
 
   std::unique_ptr<ChannelPage> make(std::string id = kChannelId) {
     channel::ChannelJobs jobs = channel_jobs(h.context());
@@ -173,6 +188,89 @@ TEST_F(ChannelView, TheHeaderTabsAndTheNextPageAtTheEnd) {
   const VideoItem* appended = as_video(page->items()->items()[info.page.items.size()]);
   ASSERT_TRUE(appended);
   EXPECT_FALSE(appended->channel_name.empty());
+}
+
+// Next pages that add nothing: a few in a row, or one that gives its token back, end the paging
+// with "No more results"; a grid drawn again and again afterwards asks for nothing more.
+TEST_F(ChannelView, NextPagesThatAddNothingEndWithNoMoreResults) {
+  struct Case {
+    const char* name;
+    test::Endless server;
+    size_t want_next_pages;
+  } cases[] = {
+      {"empty pages, a new token each", test::Endless::EmptyPages, 3},
+      {"pages whose every video the content filters hide", test::Endless::HiddenVideos, 3},
+      {"the token given back", test::Endless::SameToken, 1},
+  };
+  Settings filtering = default_settings();
+  filtering.blocked_keywords = {std::string(test::kHiddenKeyword)};
+  h.apply_settings(filtering);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    endless = c.server;
+    const size_t before = browses(true).size();
+    auto page = loaded();
+    auto* grid = qobject_cast<QQuickItem*>(h.get("card-grid"));
+    h.run_until(
+        [&] {
+          QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+          return shown("ch-end") || browses(true).size() - before > 200;
+        },
+        std::chrono::minutes(2));
+    EXPECT_TRUE(shown("ch-end"));
+    for (int i = 0; i < 20; ++i) {
+      QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+      page->refresh();
+      h.process();
+    }
+    worker.wait_idle();
+    EXPECT_EQ(browses(true).size() - before, c.want_next_pages);
+    EXPECT_FALSE(page->loadingMore());
+    if (c.server == test::Endless::EmptyPages) h.screenshot("channel-no-more-results");
+    h.load_qml("import QtQuick\nItem {}");
+    worker.wait_idle();
+  }
+}
+
+// A page put away (Back, another tab) while its next page loads asks for none after it, however
+// often the shell draws its kept pages again meanwhile; shown again, it goes on.
+TEST_F(ChannelView, APageThatIsNotShownAsksForNoNextPage) {
+  endless = test::Endless::EmptyPages;
+  held.hold(true);
+  auto page = make();
+  auto other = make();
+  ui::PageHost* host = test::host_page(h, page.get(), 1280, 900);
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(h.run_until([&] { return page->headerState() == ChannelPage::Loaded && page->items()->count() > 0; }));
+  auto* grid = qobject_cast<QQuickItem*>(h.get("card-grid"));
+  ASSERT_TRUE(h.run_until([&] {
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    return held.waiting() == 1;
+  }));
+  host->setPage(other.get());
+  ASSERT_TRUE(h.run_until([&] { return other->headerState() == ChannelPage::Loaded; }));
+  const size_t asked = browses(true).size();
+  held.hold(false);
+  ASSERT_TRUE(h.run_until([&] { return !page->loadingMore(); }));
+  for (int i = 0; i < 1000; ++i) {
+    page->refresh();
+    h.process();
+  }
+  worker.wait_idle();
+  h.process();
+  EXPECT_EQ(browses(true).size(), asked) << "the page put away asked for more";
+  EXPECT_EQ(endless_pages, 1);
+
+  host->setPage(page.get());
+  grid = qobject_cast<QQuickItem*>(find_item(host, "card-grid", test::Find::Visible));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(h.run_until([&] {
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    return shown("ch-end");
+  }));
+  worker.wait_idle();
+  EXPECT_EQ(endless_pages, 3);
+  host->setPage(nullptr);
 }
 
 TEST_F(ChannelView, ATabAndASearchInsideTheChannelLoad) {

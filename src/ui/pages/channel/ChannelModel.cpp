@@ -8,8 +8,11 @@
 
 namespace kelvarin::ui::channel {
 
-ChannelModel::ChannelModel(std::string channel_id, ChannelJobs jobs, std::function<void()> redraw)
-    : m_channel_id(std::move(channel_id)), m_jobs(std::move(jobs)), m_redraw(std::move(redraw)) {
+ChannelModel::ChannelModel(std::string channel_id, ChannelJobs jobs, std::function<void()> redraw, ShownCount shown)
+    : m_channel_id(std::move(channel_id)),
+      m_jobs(std::move(jobs)),
+      m_redraw(std::move(redraw)),
+      m_shown(std::move(shown)) {
   run_on_worker(
       *m_jobs.worker, *m_jobs.executor, m_life.weak(), [job = m_jobs.first_page, id = m_channel_id] { return job(id); },
       [this](Result<ChannelInfo> answer) { apply_first(std::move(answer)); });
@@ -103,6 +106,7 @@ void ChannelModel::apply_more(Result<ItemPage> answer, uint64_t generation, cons
     m_paging.set_continuation(std::nullopt);
   } else {
     ItemPage page = std::move(answer).value();
+    const size_t shown_before = shown_count();
     if (m_content.kind == ChannelContent::Kind::Items) {
       for (Item& item : page.items) {
         if (auto* v = std::get_if<VideoItem>(&item); v && channel) {
@@ -112,9 +116,15 @@ void ChannelModel::apply_more(Result<ItemPage> answer, uint64_t generation, cons
         m_content.items.push_back(std::move(item));
       }
     }
-    m_paging.set_continuation(std::move(page.continuation));
+    const size_t shown_after = shown_count();
+    m_paging.next_page(std::move(page.continuation), shown_after > shown_before ? shown_after - shown_before : 0);
   }
   if (m_redraw) m_redraw();
+}
+
+size_t ChannelModel::shown_count() const {
+  if (m_content.kind != ChannelContent::Kind::Items) return 0;
+  return m_shown ? m_shown(m_content.items) : m_content.items.size();
 }
 
 std::string_view ChannelModel::current_key() const {

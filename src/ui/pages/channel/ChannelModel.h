@@ -9,7 +9,8 @@
 // list, numbers itself and applies only if it is still the latest. Next pages are loaded one at a
 // time near the end of the list and carry the number of the list they continue, so a page of an
 // earlier tab or search is dropped whole; they fill in the channel's name and id where the answer's
-// videos lack them, and their failure just ends paging.
+// videos lack them, and their failure just ends paging, as do a few pages in a row that add no
+// entry to the grid, or one that comes back with its own token (ListPaging).
 //
 // Threads: UI thread only; the jobs run on the given worker with copies of the channel id, params,
 // query or token, and their answers come back through the executor, dropped when the model is gone.
@@ -69,8 +70,11 @@ struct ChannelJobs {
 
 class ChannelModel {
  public:
+  // How many entries the grid shows for the list (the page's rules); without one, one per item.
+  using ShownCount = std::function<size_t(const std::vector<Item>& items)>;
+
   // `redraw`: the page asks to be drawn again. Starts the first load.
-  ChannelModel(std::string channel_id, ChannelJobs jobs, std::function<void()> redraw);
+  ChannelModel(std::string channel_id, ChannelJobs jobs, std::function<void()> redraw, ShownCount shown = {});
   ChannelModel(const ChannelModel&) = delete;
   ChannelModel& operator=(const ChannelModel&) = delete;
 
@@ -86,6 +90,8 @@ class ChannelModel {
   // The scroll-end check of a drawing; when it fires, load_more runs after this turn.
   void check_load_more(double content_height, double viewport_height, double scroll_y);
   void toggle_about() { m_about_expanded = !m_about_expanded; }
+  // The page was put away or shown again: a page not shown asks for no next page.
+  void set_shown(bool shown) { m_paging.set_shown(shown); }
 
   void apply_first(Result<ChannelInfo> answer);
   void apply_list(Result<ItemPage> answer, uint64_t generation);
@@ -101,14 +107,18 @@ class ChannelModel {
   bool about_expanded() const { return m_about_expanded; }
   const std::optional<std::string>& continuation() const { return m_paging.continuation(); }
   bool loading_more() const { return m_paging.loading_more(); }
+  // Paging stopped on pages that added nothing: the grid says "No more results".
+  bool paging_ended() const { return m_paging.ended(); }
   uint64_t generation() const { return m_paging.generation(); }
 
  private:
   void start_list(std::function<Result<ItemPage>()> job);
+  size_t shown_count() const;
 
   std::string m_channel_id;
   ChannelJobs m_jobs;
   std::function<void()> m_redraw;
+  ShownCount m_shown;
   ChannelHeader m_header;
   ChannelContent m_content;
   std::optional<std::string> m_search_query;

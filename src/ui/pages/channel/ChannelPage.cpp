@@ -34,7 +34,11 @@ ChannelPage::ChannelPage(const route::Channel& route, UiContext& ui, channel::Ch
       m_menu(ui.menu()),
       m_follow(ui, this) {
   connect(&m_cards, &CardServices::displayChanged, this, [this] { schedule_draw(); });
-  m_model = std::make_unique<channel::ChannelModel>(route.id, std::move(jobs), [this] { schedule_draw(); });
+  m_model = std::make_unique<channel::ChannelModel>(
+      route.id, std::move(jobs), [this] { schedule_draw(); },
+      [this](const std::vector<Item>& items) {
+        return channel::channel_grid_items(items, *m_cards.settings(), shortsLayout()).size();
+      });
   draw();
 }
 
@@ -143,6 +147,12 @@ void ChannelPage::viewportMoved(double contentHeight, double height, double scro
 void ChannelPage::refresh() {
   schedule_draw();
   PageObject::refresh();
+}
+
+void ChannelPage::shown_changed() {
+  m_model->set_shown(is_shown());
+  // Shown again: the list's end is checked once more.
+  if (is_shown()) schedule_draw();
 }
 
 void ChannelPage::schedule_draw() {

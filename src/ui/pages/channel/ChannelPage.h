@@ -58,6 +58,8 @@ class ChannelPage : public PageObject {
   Q_PROPERTY(QString contentError READ contentError NOTIFY contentChanged)
   Q_PROPERTY(bool listEmpty READ listEmpty NOTIFY contentChanged)
   Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY contentChanged)
+  // The list stopped asking for more on pages that added nothing ("No more results").
+  Q_PROPERTY(bool pagingEnded READ pagingEnded NOTIFY contentChanged)
   Q_PROPERTY(kelvarin::ui::CardList* items READ items CONSTANT)
   Q_PROPERTY(bool shortsLayout READ shortsLayout NOTIFY contentChanged)
   Q_PROPERTY(bool showChannel READ showChannel NOTIFY contentChanged)
@@ -91,6 +93,7 @@ class ChannelPage : public PageObject {
   QString contentError() const;
   bool listEmpty() const;
   bool loadingMore() const { return m_model->loading_more(); }
+  bool pagingEnded() const { return m_model->paging_ended(); }
   CardList* items() { return &m_items; }
   bool shortsLayout() const;
   bool showChannel() const;
@@ -121,6 +124,7 @@ class ChannelPage : public PageObject {
   void listReset();
 
  private:
+  void shown_changed() override;
   void schedule_draw();
   void draw();
 

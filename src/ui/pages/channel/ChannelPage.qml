@@ -86,13 +86,19 @@ Item {
         footer: Item {
             x: grid.columnX
             width: grid.columnWidth
-            height: more.visible ? more.implicitHeight : 0
+            height: more.visible ? more.implicitHeight : end.visible ? end.implicitHeight : 0
             Spinner {
                 id: more
                 objectName: "ch-loading-more"
                 // The Shorts grid shows no spinner of its own.
                 visible: root.page !== null && root.page.loadingMore && !root.page.shortsLayout
                 running: visible
+            }
+            ListEndText {
+                id: end
+                objectName: "ch-end"
+                width: parent.width
+                visible: root.page !== null && root.page.pagingEnded
             }
         }
     }
