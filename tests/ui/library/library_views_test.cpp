@@ -5,6 +5,14 @@
 #include "LibraryFixture.h"
 #include "UiHarness.h"
 
+#include "EndlessPages.h"
+#include "FakeServer.h"
+#include "Fixtures.h"
+#include "PageViews.h"
+#include "api/accounts/TvFeeds.h"
+#include "api/innertube/Jobs.h"
+#include "core/Endpoints.h"
+
 #include "store/History.h"
 #include "ui/pages/channels/ChannelsPage.h"
 #include "ui/pages/history/HistoryPage.h"
@@ -16,6 +24,9 @@
 #include <QTest>
 
 #include <fmt/format.h>
+
+#include <atomic>
+#include <optional>
 
 namespace kelvarin::ui {
 namespace {
@@ -339,6 +350,179 @@ TEST_F(LibraryViews, TheLibraryOverview) {
   EXPECT_EQ(dialog_title(), "New playlist");
   h.click(h.get("lib-hist"));
   EXPECT_EQ(shell->routes.back(), Route(route::History{}));
+}
+
+// The playlist and history pages against servers whose lists never end: a YouTube playlist on a
+// fake server, the account's history through a stand-in of its job (it needs a signed-in device).
+struct LibraryPaging : LibraryViews {
+  test::FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  std::atomic<std::optional<test::Endless>> endless{test::Endless::EmptyPages};
+  std::atomic<int> next_pages{0};
+
+  LibraryPaging() {
+    server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& r) {
+      const std::string token = test::continuation_of(r.body);
+      if (token.empty()) return test::FakeResponse{200, test::read_fixture("innertube/browse/playlist-2024-11.json")};
+      return test::FakeResponse{200, test::endless_page(*endless.load(), "onResponseReceivedActions", token,
+                                                        next_pages++, "playlistVideoRenderer")};
+    });
+  }
+  size_t playlist_next_pages() {
+    size_t n = 0;
+    for (const auto& r : server.requests_to("/youtubei/v1/browse")) n += !test::continuation_of(r.body).empty();
+    return n;
+  }
+  library::LibraryServices playlist_services() {
+    library::LibraryServices s = view_services();
+    s.playlist_page = [](std::string id) { return playlist_page_job(std::move(id)); };
+    s.playlist_more = [](std::string token, bool via_account) {
+      return auth::job_playlist_continuation(std::move(token), via_account);
+    };
+    return s;
+  }
+  // The account's history: a first page of three videos, then next pages as `endless` says, counted.
+  int account_pages = 0;
+  library::LibraryServices history_services() {
+    library::LibraryServices s = view_services();
+    signed_in = true;
+    s.account_history = [] {
+      return Result<auth::VideoPage>(auth::VideoPage{{lib_video("h0"), lib_video("h1"), lib_video("h2")}, "endless-0"});
+    };
+    s.account_history_more = [this](std::string token) {
+      const int n = account_pages++;
+      auth::VideoPage page;
+      switch (*endless.load()) {
+        case test::Endless::EmptyPages: break;
+        case test::Endless::HiddenVideos: page.videos = {lib_video("h0")}; break;  // already listed
+        case test::Endless::SameToken:
+        case test::Endless::NewVideos: page.videos = {lib_video(test::endless_video_id(n, 0))}; break;
+      }
+      page.continuation = *endless.load() == test::Endless::SameToken ? token : fmt::format("endless-{}", n + 1);
+      return Result<auth::VideoPage>(page);
+    };
+    return s;
+  }
+  // Runs the pages' jobs and the window's events, drawing the kept page again and again as the
+  // shell does after a setting or a sign-in, until `done` or many rounds.
+  void run_with_redraws(
+      PageObject& page, int rounds, const std::function<bool()>& done = [] { return false; }) {
+    for (int round = 0; round < rounds && !done(); ++round) {
+      worker.run_pending();
+      page.refresh();
+      h.process();
+    }
+  }
+};
+
+// Next pages that add no video, or give their token back, end the paging with "No more results",
+// also while a search typed into the playlist shows none of its rows.
+TEST_F(LibraryPaging, AYouTubePlaylistStopsOnPagesThatAddNothing) {
+  struct Case {
+    const char* name;
+    test::Endless server;
+    const char* search;
+    size_t want_next_pages;
+  } cases[] = {
+      {"empty pages, a new token each", test::Endless::EmptyPages, "", 3},
+      {"empty pages under a search that matches nothing", test::Endless::EmptyPages, "nothing like it", 3},
+      {"the token given back", test::Endless::SameToken, "nothing like it", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    endless = c.server;
+    const size_t before = playlist_next_pages();
+    playlist::PlaylistPage page(playlist::YouTubeSource{"PLWwAypAcFRgKAIIFqBr9oy-ZYZnixa_Fj"}, playlist_services());
+    show("PlaylistPage", &page);
+    ASSERT_TRUE(until([&] { return page.state() == 1; }));
+    page.setSearch(c.search);
+    auto* list = qobject_cast<QQuickItem*>(h.get("pl-scroll"));
+    ASSERT_NE(list, nullptr);
+    run_with_redraws(page, 2000, [&] {
+      QMetaObject::invokeMethod(list, "positionViewAtEnd");
+      return shown("pl-end") || playlist_next_pages() - before > 200;
+    });
+    EXPECT_TRUE(shown("pl-end"));
+    run_with_redraws(page, 50);
+    EXPECT_EQ(playlist_next_pages() - before, c.want_next_pages);
+    EXPECT_FALSE(page.loadingMore());
+    if (*c.search == 0) h.screenshot("playlist-no-more-results");
+    h.load_qml("import QtQuick\nItem {}");
+  }
+}
+
+// A playlist that goes on (a new video on every page) while a search shows none of them keeps
+// loading while it is shown; put away (Back, another tab), it asks for nothing more however often it
+// is drawn, and goes on when shown again.
+TEST_F(LibraryPaging, APlaylistThatIsNotShownAsksForNoNextPage) {
+  endless = test::Endless::NewVideos;
+  playlist::PlaylistPage page(playlist::YouTubeSource{"PLWwAypAcFRgKAIIFqBr9oy-ZYZnixa_Fj"}, playlist_services());
+  playlist::PlaylistPage other(playlist::LocalSource{1}, view_services());
+  ui::PageHost* host = test::host_page(h, &page, 1280, 800);
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(until([&] { return page.state() == 1; }));
+  page.setSearch("nothing like it");
+  run_with_redraws(page, 2000, [&] { return playlist_next_pages() >= 10 && worker.pending() > 0; });
+  ASSERT_GT(worker.pending(), 0u) << "a next page on its way";
+  const size_t asked = playlist_next_pages() + 1;
+  host->setPage(&other);
+  run_with_redraws(page, 1000);
+  EXPECT_EQ(playlist_next_pages(), asked) << "the page put away asked for more";
+
+  host->setPage(&page);
+  run_with_redraws(page, 2000, [&] { return playlist_next_pages() > 20; });
+  EXPECT_GT(playlist_next_pages(), 20u) << "shown again, it goes on";
+  host->setPage(nullptr);
+}
+
+// The account's history (the YouTube view) stops on pages that add no video of its own.
+TEST_F(LibraryPaging, TheAccountHistoryStopsOnPagesThatAddNothing) {
+  struct Case {
+    const char* name;
+    test::Endless server;
+    int want_next_pages;
+  } cases[] = {
+      {"empty pages, a new token each", test::Endless::EmptyPages, 3},
+      {"pages of videos already listed", test::Endless::HiddenVideos, 3},
+      {"the token given back", test::Endless::SameToken, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    endless = c.server;
+    account_pages = 0;
+    history::HistoryPage page(history_services());
+    show("HistoryPage", &page);
+    ASSERT_TRUE(until([&] { return page.model().account() && page.model().account()->videos.size() == 3; }));
+    page.selectView(static_cast<int>(history::HistoryView::YouTube));
+    run_with_redraws(page, 2000, [&] { return shown("hist-end") || account_pages > 200; });
+    EXPECT_TRUE(shown("hist-end"));
+    run_with_redraws(page, 50);
+    EXPECT_EQ(account_pages, c.want_next_pages);
+    EXPECT_FALSE(page.trailingLoading());
+    h.load_qml("import QtQuick\nItem {}");
+  }
+}
+
+TEST_F(LibraryPaging, AHistoryThatIsNotShownAsksForNoNextPage) {
+  endless = test::Endless::NewVideos;
+  history::HistoryPage page(history_services());
+  playlist::PlaylistPage other(playlist::LocalSource{1}, view_services());
+  ui::PageHost* host = test::host_page(h, &page, 1280, 800);
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(until([&] { return page.model().account().has_value(); }));
+  page.selectView(static_cast<int>(history::HistoryView::YouTube));
+  page.setQuery("nothing like it");
+  run_with_redraws(page, 2000, [&] { return account_pages >= 10 && worker.pending() > 0; });
+  ASSERT_GT(worker.pending(), 0u) << "a next page on its way";
+  const int asked = account_pages + 1;
+  host->setPage(&other);
+  run_with_redraws(page, 1000);
+  EXPECT_EQ(account_pages, asked) << "the page put away asked for more";
+
+  host->setPage(&page);
+  run_with_redraws(page, 2000, [&] { return account_pages > 20; });
+  EXPECT_GT(account_pages, 20) << "shown again, it goes on";
+  host->setPage(nullptr);
 }
 
 }  // namespace

@@ -152,12 +152,12 @@ TEST_F(PlaylistModelTest, AYouTubePlaylistLoadsPagesSavesAndCopiesItsLink) {
   };
   s.playlist_more = [&](std::string token, bool via_account) -> Result<ItemPage> {
     ++more_calls;
-    EXPECT_EQ(token, "next");
+    EXPECT_EQ(token, more_calls == 1 ? "next" : "next-2");
     EXPECT_FALSE(via_account);
     if (more_calls > 1) return Error("HTTP 500");
     ItemPage page;
     page.items = {lib_video("y2"), ChannelItem{"UCx", "A channel"}, lib_video("y3")};
-    page.continuation = "next";
+    page.continuation = "next-2";
     return page;
   };
   open(YouTubeSource{"PLmix"}, s);

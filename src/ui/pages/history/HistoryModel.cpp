@@ -122,9 +122,9 @@ void HistoryModel::load_account_first() {
 }
 
 void HistoryModel::load_account_more() {
-  std::optional<std::string> token = std::exchange(m_continuation, std::nullopt);
+  std::optional<std::string> token = m_paging.next_token();
   if (!token) {
-    m_loading_more = false;
+    m_changed();
     return;
   }
   m_s.run(
@@ -138,15 +138,18 @@ void HistoryModel::apply_account_page(Result<auth::VideoPage> answer, bool first
     if (!answer) {
       m_account = AccountHistory{AccountHistory::Kind::Failed, {}, answer.error().to_string()};
     } else {
-      m_continuation = answer->continuation;
+      m_paging.set_continuation(answer->continuation);
       m_account = AccountHistory{AccountHistory::Kind::Loaded, std::move(answer->videos), {}};
     }
   } else {
-    m_loading_more = false;
-    if (answer) {  // a failed page ends the list: the continuation stays none
-      m_continuation = answer->continuation;
+    m_paging.set_loading_more(false);
+    if (!answer) {
+      m_paging.set_continuation(std::nullopt);  // a failed page ends the list
+    } else {
+      size_t added = 0;
       if (m_account && m_account->kind == AccountHistory::Kind::Loaded)
-        append_new_videos(m_account->videos, std::move(answer->videos));
+        added = append_new_videos(m_account->videos, std::move(answer->videos));
+      m_paging.next_page(std::move(answer->continuation), added);
     }
   }
   m_changed();
@@ -155,17 +158,17 @@ void HistoryModel::apply_account_page(Result<auth::VideoPage> answer, bool first
 // ---- paging ----
 
 void HistoryModel::list_moved(const ListGeometry& geometry) {
-  if (!near_end(geometry, kNearEndDistance)) return;
+  if (!m_paging.shown() || !near_end(geometry, kNearEndDistance)) return;
   PagingState state;
   state.view = m_view;
   state.local_has_more = m_local_ready && m_local_next.has_value();
   state.local_reading = m_local_reading;
-  state.account_has_more = m_continuation.has_value();
-  state.account_loading = m_loading_more;
+  state.account_has_more = m_paging.continuation().has_value();
+  state.account_loading = m_paging.loading_more();
   switch (paging_step(state)) {
     case PagingStep::LocalPage: read_local_page(); break;
     case PagingStep::AccountPage:
-      m_loading_more = true;
+      m_paging.set_loading_more(true);
       // After this update, as a scroll event may be what asked.
       m_s.ui->post([this, owner = m_life.weak()] {
         if (!owner.expired()) load_account_more();
@@ -300,7 +303,8 @@ HistoryStatus HistoryModel::status() const {
       }
       HistoryStatus s;
       if (rows().empty()) s = block("history", searching ? "No matches" : "Your YouTube watch history is empty");
-      s.trailing_loading = m_continuation.has_value() || m_loading_more;
+      s.trailing_loading = m_paging.continuation().has_value() || m_paging.loading_more();
+      s.trailing_end = m_paging.ended();
       return s;
     }
   }

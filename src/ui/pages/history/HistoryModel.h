@@ -14,6 +14,7 @@
 // through its executor, dropped when the model is gone.
 
 #include "store/Records.h"
+#include "ui/cards/ListPaging.h"
 #include "ui/pages/history/HistoryRules.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/LibraryServices.h"
@@ -46,6 +47,8 @@ struct HistoryStatus {
   std::string title;
   std::string detail;
   bool trailing_loading = false;
+  // The account history stopped asking for more on pages that added nothing: "No more results".
+  bool trailing_end = false;
 
   bool operator==(const HistoryStatus&) const = default;
 };
@@ -69,8 +72,10 @@ class HistoryModel {
   // The search box's text, as typed (a query is matched without its case, not trimmed).
   void set_query(std::string text);
   void set_view(HistoryView view);
-  // The list moved or changed size: near its end, the shown view asks for more.
+  // The list moved or changed size: near its end, the shown view asks for more (never while the
+  // page is put away).
   void list_moved(const ListGeometry& geometry);
+  void set_shown(bool shown) { m_paging.set_shown(shown); }
 
   void remove_local(const std::string& video_id);
   void remove_account(const std::string& video_id);
@@ -88,8 +93,8 @@ class HistoryModel {
   const std::vector<HistoryEntry>& local_entries() const { return m_local; }
   bool local_has_more() const { return m_local_next.has_value(); }
   bool local_reading() const { return m_local_reading; }
-  const std::optional<std::string>& continuation() const { return m_continuation; }
-  bool loading_more() const { return m_loading_more; }
+  const std::optional<std::string>& continuation() const { return m_paging.continuation(); }
+  bool loading_more() const { return m_paging.loading_more(); }
 
  private:
   // A read of the list as far as it was read; `restart` drops one on its way (a new query), else a
@@ -108,8 +113,7 @@ class HistoryModel {
   std::string m_query;
 
   std::optional<AccountHistory> m_account;
-  std::optional<std::string> m_continuation;
-  bool m_loading_more = false;
+  ListPaging m_paging;  // the account history's further pages
 
   std::vector<HistoryEntry> m_local;
   std::optional<HistoryCursor> m_local_next;

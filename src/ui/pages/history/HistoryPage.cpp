@@ -29,6 +29,12 @@ void HistoryPage::selectView(int view) { m_model->set_view(static_cast<HistoryVi
 
 void HistoryPage::list_moved(const library::ListGeometry& geometry) { m_model->list_moved(geometry); }
 
+void HistoryPage::shown_changed() {
+  m_model->set_shown(is_shown());
+  // Shown again: the list's end is checked once more.
+  if (is_shown()) request_draw();
+}
+
 void HistoryPage::removeLocal(const QString& videoId) { m_model->remove_local(videoId.toStdString()); }
 void HistoryPage::removeAccount(const QString& videoId) { m_model->remove_account(videoId.toStdString()); }
 void HistoryPage::removeSearch(const QString& text) { m_model->remove_search(text.toStdString()); }

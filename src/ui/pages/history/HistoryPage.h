@@ -33,6 +33,8 @@ class HistoryPage : public library::LibraryPageObject {
   Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
   Q_PROPERTY(QString statusDetail READ statusDetail NOTIFY changed)
   Q_PROPERTY(bool trailingLoading READ trailingLoading NOTIFY changed)
+  // "No more results" under the rows: the account history stopped on pages that added nothing.
+  Q_PROPERTY(bool trailingEnd READ trailingEnd NOTIFY changed)
   Q_PROPERTY(QString query READ query NOTIFY changed)
   Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY changed)
 
@@ -47,6 +49,7 @@ class HistoryPage : public library::LibraryPageObject {
   QString statusTitle() const { return QString::fromStdString(m_status.title); }
   QString statusDetail() const { return QString::fromStdString(m_status.detail); }
   bool trailingLoading() const { return m_status.trailing_loading; }
+  bool trailingEnd() const { return m_status.trailing_end; }
   QString query() const { return QString::fromStdString(m_model->query()); }
   bool historyEnabled() const { return m_model->history_enabled(); }
   HistoryModel& model() { return *m_model; }
@@ -64,6 +67,7 @@ class HistoryPage : public library::LibraryPageObject {
  private:
   void draw() override;
   void list_moved(const library::ListGeometry& geometry) override;
+  void shown_changed() override;
 
   HistoryStatus m_status;
   std::unique_ptr<HistoryModel> m_model;

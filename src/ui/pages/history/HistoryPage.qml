@@ -193,6 +193,11 @@ Item {
                     objectName: "hist-loading"
                     visible: root.page !== null && (root.page.statusKind === 1 || root.page.trailingLoading)
                 }
+                ListEndText {
+                    objectName: "hist-end"
+                    visible: root.page !== null && root.page.statusKind === 0 && root.page.trailingEnd
+                    width: parent.width
+                }
             }
         }
 

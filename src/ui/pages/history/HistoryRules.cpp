@@ -45,12 +45,14 @@ PagingStep paging_step(const PagingState& s) {
   return PagingStep::None;
 }
 
-void append_new_videos(std::vector<VideoItem>& list, std::vector<VideoItem> page) {
+size_t append_new_videos(std::vector<VideoItem>& list, std::vector<VideoItem> page) {
   std::unordered_set<std::string> seen;
   seen.reserve(list.size() + page.size());
   for (const VideoItem& v : list) seen.insert(v.id);
+  const size_t before = list.size();
   for (VideoItem& v : page)
     if (seen.insert(v.id).second) list.push_back(std::move(v));
+  return list.size() - before;
 }
 
 std::optional<RemovedVideo> take_video(std::vector<VideoItem>& list, std::string_view video_id) {

@@ -57,8 +57,8 @@ struct PagingState {
 PagingStep paging_step(const PagingState& state);
 
 // The account history, as far as it was read: its next page's videos appended, those already in the
-// list left out.
-void append_new_videos(std::vector<VideoItem>& list, std::vector<VideoItem> page);
+// list left out. How many were appended.
+size_t append_new_videos(std::vector<VideoItem>& list, std::vector<VideoItem> page);
 
 // A removed entry, to be given back when its removal fails.
 struct RemovedVideo {

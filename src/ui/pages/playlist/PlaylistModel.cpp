@@ -129,7 +129,7 @@ void PlaylistModel::load_remote() {
         m_count_text = info.playlist.video_count_text;
         m_description = info.description;
         m_content = PlaylistContent{PlaylistContent::Kind::Loaded, std::move(info.videos), {}};
-        m_continuation = info.continuation;
+        m_paging.set_continuation(info.continuation);
         m_record = std::move(info.playlist);
         read_saved();
         m_changed();
@@ -153,8 +153,9 @@ void PlaylistModel::read_saved() {
 }
 
 void PlaylistModel::list_moved(const library::ListGeometry& geometry) {
-  if (m_loading_more || !m_continuation || !library::near_end(geometry, kNearEndDistance)) return;
-  m_loading_more = true;
+  // Never before the view was laid out, whatever its content reports.
+  if (geometry.viewport_height <= 0) return;
+  if (!m_paging.near_end(geometry.content_height, geometry.viewport_height, geometry.scroll_y)) return;
   m_changed();
   m_s.ui->post([this, owner = m_life.weak()] {
     if (!owner.expired()) load_more();
@@ -162,24 +163,29 @@ void PlaylistModel::list_moved(const library::ListGeometry& geometry) {
 }
 
 void PlaylistModel::load_more() {
-  if (!m_continuation) {
-    m_loading_more = false;
+  const std::optional<std::string> token = m_paging.next_token();
+  if (!token) {
     m_changed();
     return;
   }
-  auto apply = [this](Result<ItemPage> page) {
-    m_loading_more = false;
+  auto apply = [this, generation = m_paging.generation()](Result<ItemPage> page) {
+    if (!m_paging.finish_more(generation)) return;
     if (!page) {
-      m_continuation.reset();  // a failed page ends the paging of this page
+      m_paging.set_continuation(std::nullopt);  // a failed page ends the paging of this page
     } else {
-      if (m_content.kind == PlaylistContent::Kind::Loaded) extend_video_items(m_content.videos, std::move(page->items));
-      m_continuation = page->continuation;
+      size_t added = 0;
+      if (m_content.kind == PlaylistContent::Kind::Loaded) {
+        const size_t before = m_content.videos.size();
+        extend_video_items(m_content.videos, std::move(page->items));
+        added = m_content.videos.size() - before;
+      }
+      m_paging.next_page(std::move(page->continuation), added);
     }
     m_changed();
   };
   m_s.run(
-      m_life, [job = m_s.playlist_more, token = *m_continuation, via = m_via_account] { return job(token, via); },
-      apply, [apply](const Error& fault) mutable { apply(fault); });
+      m_life, [job = m_s.playlist_more, token = *token, via = m_via_account] { return job(token, via); }, apply,
+      [apply](const Error& fault) mutable { apply(fault); });
 }
 
 // ---- local edits ----
@@ -285,9 +291,10 @@ void PlaylistModel::play_all(bool shuffle, const std::function<uint64_t(uint64_t
 // ---- "Remove watched" ----
 
 void PlaylistModel::remove_watched() {
-  if (m_loading_more) return;
-  std::optional<std::string> token = std::exchange(m_continuation, std::nullopt);
-  m_loading_more = token.has_value();
+  if (m_paging.loading_more()) return;
+  std::optional<std::string> token = m_paging.continuation();
+  m_paging.set_continuation(std::nullopt);
+  m_paging.set_loading_more(token.has_value());
   m_changed();
   if (!token) {
     confirm_remove_watched({});
@@ -313,7 +320,7 @@ void PlaylistModel::remove_watched() {
 }
 
 void PlaylistModel::confirm_remove_watched(std::vector<VideoItem> collected) {
-  m_loading_more = false;
+  m_paging.set_loading_more(false);
   std::vector<std::string> ids;
   if (m_content.kind == PlaylistContent::Kind::Loaded) {
     for (auto& v : collected) m_content.videos.push_back(std::move(v));

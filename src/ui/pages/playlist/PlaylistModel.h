@@ -1,7 +1,8 @@
 #pragma once
 // The playlist page's state and work in plain C++, for a local playlist (read from the store, and
 // read again after every change of it, here or elsewhere) or a YouTube playlist (its first page
-// through the InnerTube playlist job, further pages as the list nears its end), with the search and
+// through the InnerTube playlist job, further pages as the list nears its end while the page is
+// shown, until a few pages in a row add no video or one comes back with its own token), with the search and
 // the sort of its rows, and its actions: moving and removing videos, renaming and deleting a local
 // playlist (never "Watch later" or "Favorites"), saving a YouTube playlist to the library, copying
 // its link, downloading and playing all, and "Remove watched" of the watch-later lists.
@@ -9,6 +10,7 @@
 // Threads: the interface thread only; store reads and writes and network jobs run on the services'
 // worker and their answers are dropped when the model is gone.
 
+#include "ui/cards/ListPaging.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/LibraryServices.h"
 #include "ui/pages/library/ListGeometry.h"
@@ -35,9 +37,6 @@ struct PlaylistOwner {
   bool operator==(const PlaylistOwner&) const = default;
 };
 
-// More is asked for within this distance of the list's end.
-inline constexpr double kNearEndDistance = 900;
-
 class PlaylistModel {
  public:
   // `changed`: what the view shows changed. Starts the first load.
@@ -59,8 +58,10 @@ class PlaylistModel {
   bool is_protected() const { return m_protected; }
   bool via_account() const { return m_via_account; }
   bool saved() const { return m_saved; }
-  bool loading_more() const { return m_loading_more; }
-  const std::optional<std::string>& continuation() const { return m_continuation; }
+  bool loading_more() const { return m_paging.loading_more(); }
+  const std::optional<std::string>& continuation() const { return m_paging.continuation(); }
+  // Paging stopped on pages that added nothing: the list says "No more results".
+  bool paging_ended() const { return m_paging.ended(); }
   HeaderButtons buttons() const;
   // The cover: the first loaded video's thumbnail.
   std::optional<std::string> cover() const;
@@ -74,6 +75,8 @@ class PlaylistModel {
   std::vector<PlaylistEntry> entries() const;
 
   void list_moved(const library::ListGeometry& geometry);
+  // The page was put away or shown again: a page not shown asks for no next page.
+  void set_shown(bool shown) { m_paging.set_shown(shown); }
 
   // Row buttons of a local playlist, by the entry's place in the playlist.
   void move_up(size_t position) { move(position, -1); }
@@ -108,10 +111,9 @@ class PlaylistModel {
   std::optional<PlaylistOwner> m_owner;
   std::optional<std::string> m_count_text;
   std::optional<std::string> m_description;
-  std::optional<std::string> m_continuation;
+  ListPaging m_paging;  // a YouTube playlist's further pages
   std::optional<PlaylistItem> m_record;
   bool m_saved = false;
-  bool m_loading_more = false;
   bool m_protected = false;
   bool m_via_account = false;
   PlaylistSort m_sort = PlaylistSort::Default;

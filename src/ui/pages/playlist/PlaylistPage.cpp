@@ -53,6 +53,11 @@ void PlaylistPage::setSort(int sort) {
   if (sort >= 0 && sort <= 4) m_model->set_sort(static_cast<PlaylistSort>(sort));
 }
 void PlaylistPage::list_moved(const library::ListGeometry& geometry) { m_model->list_moved(geometry); }
+void PlaylistPage::shown_changed() {
+  m_model->set_shown(is_shown());
+  // Shown again: the list's end is checked once more.
+  if (is_shown()) request_draw();
+}
 void PlaylistPage::moveUp(int position) { m_model->move_up(static_cast<size_t>(position)); }
 void PlaylistPage::moveDown(int position) { m_model->move_down(static_cast<size_t>(position)); }
 void PlaylistPage::removeAt(int position) { m_model->remove(static_cast<size_t>(position)); }

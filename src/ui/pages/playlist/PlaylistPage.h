@@ -33,6 +33,8 @@ class PlaylistPage : public library::LibraryPageObject {
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
   Q_PROPERTY(bool noMatch READ noMatch NOTIFY changed)
   Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
+  // The list stopped asking for more on pages that added nothing ("No more results").
+  Q_PROPERTY(bool pagingEnded READ pagingEnded NOTIFY changed)
   Q_PROPERTY(bool isLocal READ isLocal CONSTANT)
   Q_PROPERTY(bool saved READ saved NOTIFY changed)
   Q_PROPERTY(bool showSave READ showSave NOTIFY changed)
@@ -56,6 +58,7 @@ class PlaylistPage : public library::LibraryPageObject {
   bool empty() const;
   bool noMatch() const { return !empty() && state() == 1 && rows()->count() == 0; }
   bool loadingMore() const { return m_model->loading_more(); }
+  bool pagingEnded() const { return m_model->paging_ended(); }
   bool isLocal() const { return is_local(m_model->source()); }
   bool saved() const { return m_model->saved(); }
   bool showSave() const { return m_model->buttons().save; }
@@ -83,6 +86,7 @@ class PlaylistPage : public library::LibraryPageObject {
  private:
   void draw() override;
   void list_moved(const library::ListGeometry& geometry) override;
+  void shown_changed() override;
 
   std::unique_ptr<PlaylistModel> m_model;
   std::function<std::string(std::string_view)> m_friendly;

@@ -155,6 +155,11 @@ Item {
                     visible: root.showRows && root.page.loadingMore
                     running: visible
                 }
+                ListEndText {
+                    objectName: "pl-end"
+                    visible: root.showRows && root.page.pagingEnded
+                    width: parent.width
+                }
             }
         }
 
