@@ -4,7 +4,10 @@
 // the comments with their reply threads.
 #include "ShortsFakes.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kelvarin::ui::shorts {
 namespace {
@@ -173,6 +176,72 @@ TEST_F(ShortsModelTest, AnAutoAdvanceResetsTheCooldownOfButtons) {
   rig.clock.advance(100ms);
   m->go_previous();
   EXPECT_EQ(m->index(), 1u);
+}
+
+// Batches of a sequence that never ends: the user steps back and forth among the last Shorts a
+// thousand times, each step near the end asking for a batch, until the loading stops.
+TEST_F(ShortsModelTest, BatchesThatAddNoShortOrGiveTheirTokenBackEndTheLoading) {
+  struct Case {
+    const char* name;
+    std::function<ShortsSequence(int n)> batch;  // the answer to "more-<n>"
+    size_t want_batches;
+  } cases[] = {
+      {"empty batches, a new token each",
+       [](int n) {
+         return ShortsSequence{{}, fmt::format("more-{}", n + 1)};
+       },
+       3},
+      {"batches of Shorts already listed",
+       [](int n) {
+         return ShortsSequence{shorts_from(1, 3), fmt::format("more-{}", n + 1)};
+       },
+       3},
+      {"the token given back",
+       [](int n) {
+         return ShortsSequence{shorts_from(100 + n, 1), fmt::format("more-{}", n)};
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ShortsRig r;
+    for (int n = 1; n <= 2000; ++n) r.more.answers[fmt::format("more-{}|seq", n)] = c.batch(n);
+    r.feed.items = shorts_from(1, 4);
+    r.feed.continuation = "more-1";
+    r.feed.from_sequence = true;
+    auto m = r.open();
+    for (int step = 0; step < 1000; ++step) {
+      r.later();
+      if (m->index() + 1 < m->items().size()) m->go_next();
+      else m->go_previous();
+      r.settle();
+    }
+    EXPECT_EQ(r.more.args.size(), c.want_batches);
+    EXPECT_FALSE(m->continuation());
+  }
+}
+
+// A page put away (Back, another tab) asks for no batch, even while the Player it holds steps on
+// to the next Short; shown again, it asks at the next step.
+TEST_F(ShortsModelTest, APageThatIsNotShownAsksForNoBatch) {
+  rig.settings->shorts_autoadvance = true;
+  for (int n = 1; n <= 3000; ++n)
+    rig.more.answers[fmt::format("more-{}|seq", n)] =
+        ShortsSequence{shorts_from(10 * n, 2), fmt::format("more-{}", n + 1)};
+  auto m = opened_with(3, "more-1");
+  ASSERT_EQ(rig.more.args.size(), 1u) << "three Shorts: the first one is among the last three";
+  m->set_shown(false);
+  for (int i = 0; i < 1000; ++i) {
+    rig.later();
+    m->on_player_event(0);
+    rig.settle();
+  }
+  EXPECT_EQ(rig.more.args.size(), 1u);
+  m->set_shown(true);
+  rig.later();
+  m->go_previous();
+  rig.settle();
+  EXPECT_EQ(rig.more.args.size(), 2u);
 }
 
 // Regression: the loop flag set for Shorts outlived the page, so videos watched afterwards looped.

@@ -12,6 +12,10 @@
 
 #include <QSignalSpy>
 
+#include <fmt/format.h>
+
+#include <functional>
+
 namespace kelvarin::ui::watch {
 namespace {
 
@@ -699,6 +703,61 @@ TEST_F(CommentsTest, TimedModeCountsWhatPlaybackReachedAndLoadsUpTo400) {
   page.comments().selectSort(int(CommentSort::Top));
   EXPECT_FALSE(page.comments().timed());
   EXPECT_EQ(page.comments().timed_count(), 0u);
+}
+
+// The timed mode asks for further pages every tick until 400 comments are loaded; pages that add
+// no comment, or give their token back, end the paging ("No more results") however long it ticks.
+TEST_F(CommentsTest, PagesThatAddNoCommentOrGiveTheirTokenBackEndThePaging) {
+  struct Case {
+    const char* name;
+    std::function<CommentsPage(int n)> page;  // the answer to "more-<n>"
+    size_t want_next_pages;
+  } cases[] = {
+      {"empty pages, a new token each", [](int n) { return comments_page({}, fmt::format("more-{}", n + 1)); }, 3},
+      {"the token given back", [](int n) { return comments_page({fmt::format("m{}", n)}, fmt::format("more-{}", n)); },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 1; n <= 2000; ++n) comments.preset(fmt::format("more-{}", n), c.page(n));
+    const size_t before = comments.count();
+    auto& page = loaded_page();
+    comments.answer("comments-vid00000001", comments_page({"c1", "c2"}, "more-1"));
+    ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
+    page.comments().toggleTimed();
+    for (int tick = 0; tick < 1000; ++tick) {
+      h.advance(500ms);
+      page.nearEnd();
+      ASSERT_TRUE(until([&] { return !page.comments().comments_loading(); }));
+    }
+    EXPECT_EQ(comments.count() - before, 1 + c.want_next_pages);
+    EXPECT_TRUE(page.comments().pagingEnded());
+    EXPECT_FALSE(page.comments().hasMore());
+    page.comments().toggleTimed();
+  }
+}
+
+// A watch page put away (Back, another tab) asks for no further comments, neither in timed mode
+// nor near the list's end; shown again, it goes on.
+TEST_F(CommentsTest, APageThatIsNotShownAsksForNoFurtherComments) {
+  for (int n = 1; n <= 3000; ++n)
+    comments.preset(fmt::format("more-{}", n), comments_page({fmt::format("m{}", n)}, fmt::format("more-{}", n + 1)));
+  auto& page = loaded_page();
+  comments.answer("comments-vid00000001", comments_page({"c1", "c2"}, "more-1"));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
+  const size_t asked = comments.count();
+  page.comments().toggleTimed();
+  page.setShown(false);
+  for (int tick = 0; tick < 1000; ++tick) {
+    h.advance(500ms);
+    page.nearEnd();
+  }
+  h.process();
+  EXPECT_EQ(comments.count(), asked);
+  EXPECT_FALSE(page.comments().comments_loading());
+  page.setShown(true);
+  h.advance(500ms);
+  ASSERT_TRUE(until([&] { return comments.count() == asked + 1 && !page.comments().comments_loading(); }));
 }
 
 LiveChatBatch batch(std::vector<std::string> ids, std::optional<std::string> continuation, uint64_t timeout = 200) {

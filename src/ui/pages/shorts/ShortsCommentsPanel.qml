@@ -149,7 +149,13 @@ Rectangle {
 
         footer: Item {
             width: list.width
-            height: more.visible ? more.height + Ui.rem : 0
+            height: more.visible ? more.height + Ui.rem : end.visible ? end.height : 0
+            ListEndText {
+                id: end
+                objectName: "sh-cm-end"
+                width: parent.width
+                visible: panel.comments !== null && panel.comments.pagingEnded
+            }
             Text {
                 id: more
                 objectName: "sh-cm-more"

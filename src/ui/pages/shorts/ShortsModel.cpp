@@ -136,6 +136,8 @@ void ShortsModel::wheel(float delta_px, float x, float y, bool outside_panel) {
 
 void ShortsModel::set_shown(bool shown) {
   m_shown = shown;
+  m_paging.set_shown(shown);
+  m_comments.set_shown(shown);
   if (!shown) return;
   if (m_play_when_shown) {
     play_index();
@@ -178,7 +180,7 @@ void ShortsModel::give_back_loop() {
 void ShortsModel::apply_feed(ShortsFeed feed, bool opened_with_short) {
   m_feed_loading = false;
   append_new_shorts(m_items, m_ids, std::move(feed.items), *settings());
-  m_continuation = std::move(feed.continuation);
+  m_paging.set_continuation(std::move(feed.continuation));
   m_continuation_from_sequence = feed.from_sequence;
   if (!opened_with_short && !m_items.empty()) {
     // A feed that arrives while another page is shown must not take the Player from it.
@@ -190,8 +192,9 @@ void ShortsModel::apply_feed(ShortsFeed feed, bool opened_with_short) {
 
 void ShortsModel::load_more() {
   if (!near_list_end(m_index, m_items.size())) return;
-  std::optional<std::string> token = std::exchange(m_continuation, std::nullopt);
+  std::optional<std::string> token = m_paging.next_token();
   if (!token || !m_services.more) return;
+  m_paging.set_continuation(std::nullopt);  // the token goes with the request: one batch at a time
   run_on_worker(
       *m_services.worker, *m_services.executor, m_life.weak(),
       [job = m_services.more, token = std::move(*token), from_sequence = m_continuation_from_sequence] {
@@ -203,8 +206,8 @@ void ShortsModel::load_more() {
 }
 
 void ShortsModel::append_more(ShortsSequence batch) {
-  m_continuation = std::move(batch.continuation);
-  append_new_shorts(m_items, m_ids, std::move(batch.items), *settings());
+  const size_t added = append_new_shorts(m_items, m_ids, std::move(batch.items), *settings());
+  m_paging.next_page(std::move(batch.continuation), added);
   changed(kListChanged);
 }
 

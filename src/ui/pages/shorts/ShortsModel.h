@@ -16,9 +16,10 @@
 // the page opened without a Short, but only while the page is shown: a page left meanwhile plays
 // when it is shown again. While one of the last three Shorts plays, the next batch is asked for with
 // the continuation the load before left (one batch at a time; a failed or final batch ends the
-// loading). Every batch passes the content filter and joins without ids already listed. The details
-// of the current and the next Short are fetched once each (the next one's streams are resolved
-// ahead too, so a step starts at once); a failed fetch is forgotten and asked again later.
+// loading, and so do a few batches in a row that add no Short, or one that comes back with its own
+// token; a page not shown asks for none). Every batch passes the content filter and joins without ids already listed.
+// The details of the current and the next Short are fetched once each (the next one's streams are resolved ahead too,
+// so a step starts at once); a failed fetch is forgotten and asked again later.
 //
 // Comments load when the panel opens, from the token of the Short's details, and again for each
 // Short while it stays open; the list is the watch page's (CommentsList), which drops the answers
@@ -37,6 +38,7 @@
 #include "core/Worker.h"
 #include "model/Items.h"
 #include "settings/Settings.h"
+#include "ui/cards/ListPaging.h"
 #include "ui/kit/Worker.h"
 #include "ui/pages/shorts/ShortsFeed.h"
 #include "ui/pages/shorts/ShortsRules.h"
@@ -109,7 +111,7 @@ class ShortsModel {
   // The current Short; null while the list is empty.
   const VideoItem* current() const { return m_index < m_items.size() ? &m_items[m_index] : nullptr; }
   bool feed_loading() const { return m_feed_loading; }
-  const std::optional<std::string>& continuation() const { return m_continuation; }
+  const std::optional<std::string>& continuation() const { return m_paging.continuation(); }
   bool continuation_from_sequence() const { return m_continuation_from_sequence; }
   // The details of a Short: loaded, or the empty record while they are being fetched; null when
   // neither.
@@ -177,7 +179,7 @@ class ShortsModel {
   std::vector<VideoItem> m_items;
   std::unordered_set<std::string> m_ids;
   size_t m_index = 0;
-  std::optional<std::string> m_continuation;
+  ListPaging m_paging;  // the next batch's token
   bool m_continuation_from_sequence = false;
   bool m_feed_loading = true;
   bool m_shown = true;

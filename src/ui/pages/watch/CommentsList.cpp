@@ -17,6 +17,7 @@ void CommentsList::start(CommentsSource source, bool load_now) {
   m_status = CommentsStatus::Absent;
   m_page = {};
   m_loading = false;
+  m_stop.reset();
   ++m_generation;
   changed();
 }
@@ -31,6 +32,7 @@ void CommentsList::reset() {
   m_head_kept = false;
   m_sort = CommentSort::Top;
   m_replies.clear();
+  m_stop.reset();
   ++m_generation;
   changed();
 }
@@ -43,7 +45,7 @@ bool CommentsList::reload_failed() {
 }
 
 std::optional<std::string> CommentsList::begin_more() {
-  if (m_status != CommentsStatus::Loaded || !m_page.continuation || m_loading) return std::nullopt;
+  if (m_status != CommentsStatus::Loaded || !m_page.continuation || m_loading || !m_shown) return std::nullopt;
   m_loading = true;
   return m_page.continuation;
 }
@@ -60,8 +62,11 @@ void CommentsList::load(std::string token, bool append) {
     m_loading = false;
     m_status = CommentsStatus::Loading;
     m_page = {};
+    m_stop.reset();
     ++m_generation;
     changed();
+  } else {
+    m_stop.asked(token);
   }
   run_on_worker(
       m_parts.worker, m_parts.executor, m_life.weak(),
@@ -82,8 +87,10 @@ void CommentsList::apply(uint64_t generation, bool append, Result<CommentsPage> 
     }
   } else if (append) {
     if (m_status == CommentsStatus::Loaded) {
+      const size_t added = result->comments.size();
       for (auto& c : result->comments) m_page.comments.push_back(std::move(c));
       m_page.continuation = result->continuation;
+      if (m_stop.stops(m_page.continuation, added)) m_page.continuation.reset();
     }
   } else {
     CommentsPage page = std::move(result).value();

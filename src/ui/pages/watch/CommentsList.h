@@ -5,7 +5,9 @@
 // model owns the one of its panel and starts it again for each Short.
 //
 // start() loads the first page from the source's token (none: the comments are turned off, and
-// nothing loads). A further page loads one at a time (begin_more, then load). A new order reloads
+// nothing loads). A further page loads one at a time (begin_more, then load), only while the list's
+// page is shown, and never again once a few pages in a row added no comment or one came back with
+// its own token (PagingStop). A new order reloads
 // from its first page and keeps the head (the count and both orders' tokens) meanwhile; every fresh
 // load starts a new generation, so the answer of an older order, or of the video before, is
 // dropped. Each reply thread has one request at a time, and a closed thread drops its answer.
@@ -17,6 +19,7 @@
 #include "core/Executor.h"
 #include "core/Result.h"
 #include "core/Worker.h"
+#include "ui/cards/ListPaging.h"
 #include "ui/kit/Worker.h"
 #include "ui/pages/watch/CommentRules.h"
 
@@ -58,8 +61,8 @@ class CommentsList {
   void reset();
   // The first page failed: it loads again in the Top order. False when it had not failed.
   bool reload_failed();
-  // The next page's token when one may load now (the list is loaded, has one, and none is on its
-  // way); the list then counts as loading more until load(token, true) is answered.
+  // The next page's token when one may load now (the list is loaded, has one, none is on its way
+  // and the page is shown); the list then counts as loading more until load(token, true) is answered.
   std::optional<std::string> begin_more();
   // The next page loads now, when one may ("Show more comments"); false otherwise.
   bool load_more();
@@ -71,6 +74,8 @@ class CommentsList {
   void toggle_replies(const std::string& comment_id);
   // The open thread's next replies.
   void more_replies(const std::string& comment_id);
+  // The list's page was put away or shown again: a page not shown loads no next page.
+  void set_shown(bool shown) { m_shown = shown; }
 
   bool started() const { return m_started; }
   const CommentsSource& source() const { return m_source; }
@@ -79,6 +84,8 @@ class CommentsList {
   // A failure's text (a friendly one).
   const std::string& error() const { return m_error; }
   bool loading() const { return m_loading; }
+  // The paging stopped on pages that added nothing: the list says "No more results".
+  bool paging_ended() const { return m_stop.ended(); }
   // A new order loads under the head of the old one.
   bool reloading() const { return m_status == CommentsStatus::Loading && m_head_kept; }
   CommentSort sort() const { return m_sort; }
@@ -98,6 +105,8 @@ class CommentsList {
   CommentsPage m_page;
   std::string m_error;
   bool m_loading = false;
+  bool m_shown = true;
+  PagingStop m_stop;
   bool m_head_kept = false;
   uint64_t m_generation = 0;
   CommentSort m_sort = CommentSort::Top;

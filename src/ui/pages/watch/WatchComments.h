@@ -71,6 +71,8 @@ class WatchComments final : public QObject {
   // The loaded list has a next page.
   Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
   Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
+  // The list stopped asking for more on pages that added nothing ("No more results").
+  Q_PROPERTY(bool pagingEnded READ pagingEnded NOTIFY changed)
   // The rows (comments, replies, thread tails, timed comments), brought up to date once per turn of
   // the event loop after a change.
   Q_PROPERTY(kelvarin::ui::watch::CommentRowsModel* model READ model CONSTANT)
@@ -103,6 +105,8 @@ class WatchComments final : public QObject {
   void near_end();
   // The settings, the Player or the list changed what shows: the view reads again.
   void reread();
+  // The watch page was put away or shown again: a page not shown loads no next page.
+  void set_shown(bool shown) { m_list.set_shown(shown); }
 
   // One tick of the timed mode (its timer calls it every 500 ms while the mode is on).
   void timed_tick();
@@ -130,6 +134,7 @@ class WatchComments final : public QObject {
   QString timedStatus() const;
   bool hasMore() const { return m_list.status() == CommentsStatus::Loaded && m_list.page().continuation.has_value(); }
   bool loadingMore() const { return m_list.loading() && m_list.page().continuation.has_value(); }
+  bool pagingEnded() const { return m_list.status() == CommentsStatus::Loaded && m_list.paging_ended(); }
   CommentRowsModel* model() const { return m_model; }
 
   Q_INVOKABLE void selectSort(int sort);

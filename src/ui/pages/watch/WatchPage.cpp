@@ -270,6 +270,7 @@ void WatchPage::setShown(bool shown) {
   if (m_shown == shown) return;
   m_shown = shown;
   m_chat->set_shown(shown);
+  m_comments->set_shown(shown);
 }
 
 // ---------------------------------------------------------------------------------------------

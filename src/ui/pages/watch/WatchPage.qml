@@ -196,7 +196,9 @@ Item {
             width: list.width
             property alias sideSlot: footSlot
             readonly property bool loadingMore: root.page !== null && root.page.comments.loadingMore
-            readonly property real mainBottom: loadingMore ? moreSpinner.y + moreSpinner.height : 0
+            readonly property bool pagingEnded: root.page !== null && root.page.comments.pagingEnded
+            readonly property real mainBottom: loadingMore ? moreSpinner.y + moreSpinner.height
+                                             : pagingEnded ? commentsEnd.y + commentsEnd.height : 0
             // Wide: down to the end of the longer column; narrow: the side column below the comments.
             readonly property real wantedHeight: (root.sizes.wide
                      ? Math.max(mainBottom, (list.headerItem ? list.headerItem.y + list.headerItem.sideSlot.y : 0)
@@ -215,6 +217,14 @@ Item {
                 width: root.sizes.mainWidth
                 y: root.sizes.gap
                 visible: foot.loadingMore
+            }
+            ListEndText {
+                id: commentsEnd
+                objectName: "c-end"
+                x: root.sizes.mainX
+                width: root.sizes.mainWidth
+                y: root.sizes.gap
+                visible: !foot.loadingMore && foot.pagingEnded
             }
             Item {
                 id: footSlot
