@@ -13,6 +13,17 @@ Result<std::filesystem::path> effective_download_dir(std::string_view download_d
   return std::move(downloads).value();
 }
 
+std::optional<std::filesystem::path> folder_to_pick_from(std::string_view download_dir_setting) {
+  auto dir = effective_download_dir(download_dir_setting);
+  if (!dir.ok()) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(*dir, ec);
+  if (ec) return std::nullopt;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) return std::nullopt;
+  return folder;
+}
+
 Result<std::filesystem::path> open_download_folder(std::string_view download_dir_setting) {
   auto dir = effective_download_dir(download_dir_setting);
   if (!dir.ok()) return dir;

@@ -6,12 +6,18 @@
 #include "core/Result.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace kelvarin {
 
 // The download_dir setting when it is not empty, else the user's Downloads folder.
 Result<std::filesystem::path> effective_download_dir(std::string_view download_dir_setting);
+
+// The folder a folder picker opens in: the effective download folder made absolute and created with
+// its missing parents (a dialog can only show a folder that is there); none when there is no download
+// folder or it cannot be made.
+std::optional<std::filesystem::path> folder_to_pick_from(std::string_view download_dir_setting);
 
 // Creates the effective download folder with its missing parents and opens it with the system's
 // default handler; returns the folder.

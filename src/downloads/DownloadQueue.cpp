@@ -100,7 +100,10 @@ void DownloadQueue::run(uint64_t id) {
     m_list.finish(id, DownloadState::Cancelled);
     return;  // a cancelled download is not kept
   } else {
-    m_list.finish(id, DownloadState::Failed, saved.error().to_string());
+    // The list shows the reason as a sentence; the error as it came is kept here.
+    const std::string error = saved.error().to_string();
+    log_warning("downloads", fmt::format("the download of {} ({}) failed: {}", entry->video.id, entry->format, error));
+    m_list.finish(id, DownloadState::Failed, error);
   }
   save();
 }

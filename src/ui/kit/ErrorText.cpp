@@ -95,6 +95,35 @@ std::string friendly_error_text(std::string_view text) {
   return bidi_isolated(std::string(line.substr(0, i)) + "\u2026");
 }
 
+std::string download_failure_text(std::string_view text) {
+  const std::string low = ascii_lower(text);
+  auto any_of = [&](std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return contains(low, w); });
+  };
+  const std::string_view disk =
+      tr("The file could not be saved: the disk is full or the download folder cannot be written to.");
+  const std::string_view blocked =
+      tr("YouTube blocked the download. Try again later or turn on \"Use IPv4 only\" in Settings.");
+  const std::string_view unavailable = tr("This video isn't available for download.");
+  // The file system's texts, Windows' among them, and Python's (yt-dlp) numbers for them.
+  if (any_of({"no space left", "not enough space", "disk full", "quota", "read-only file system", "permission denied",
+              "access is denied", "errno 28]", "errno 13]", "errno 30]"}))
+    return std::string(disk);
+  if (auto status = http_status(low)) {
+    if (*status == 401 || *status == 403 || *status == 429) return std::string(blocked);
+    if (*status == 404 || *status == 410) return std::string(unavailable);
+  }
+  if (any_of({"http error 401", "http error 403", "http error 429", "bot check", "not a bot", "forbidden",
+              "too many requests"}))
+    return std::string(blocked);
+  if (any_of({"http error 404", "http error 410", "unavailable", "not available", "private video", "has been removed",
+              "confirm your age", "members-only", "join this channel"}))
+    return std::string(unavailable);
+  if (any_of({"name resolution", "urlopen error", "connection", "no data received", "unreachable"}))
+    return std::string(tr("Couldn't reach YouTube. Check your connection."));
+  return friendly_error_text(text);
+}
+
 void copy_link_to_clipboard(Toasts& toasts, std::string_view text) {
   if (QClipboard* clipboard = QGuiApplication::clipboard())
     clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

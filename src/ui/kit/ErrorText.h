@@ -17,6 +17,12 @@ namespace kelvarin::ui {
 
 std::string friendly_error_text(std::string_view error_text);
 
+// The sentence a failed download shows for its error (yt-dlp's output line, the built-in download's
+// or the file system's text): the disk (full, not writable), YouTube's refusal (HTTP 401, 403, 429, a
+// bot check), a video that is not available (HTTP 404 and 410, unavailable, private, removed, an age
+// check) and no connection each have theirs; any other error reads as friendly_error_text shows it.
+std::string download_failure_text(std::string_view error_text);
+
 // The text without the leading "visionOS: ", "Android VR: ", "Innertube: " and "yt-dlp: " (each at
 // most once, in this order).
 std::string_view strip_error_prefix(std::string_view text);

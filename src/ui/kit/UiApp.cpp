@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QUrl>
@@ -24,6 +25,19 @@ void register_kelvarin_module() {
 }
 
 QUrl module_url(const QString& component) { return QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/%1.qml").arg(component)); }
+
+void renew_application_palette() {
+  const QPalette current = QGuiApplication::palette();
+  // Set role by role: a plain copy shares its data, and Qt ignores a palette it already has.
+  QPalette renewed;
+  for (int group = 0; group < QPalette::NColorGroups; ++group)
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto g = static_cast<QPalette::ColorGroup>(group);
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      renewed.setBrush(g, r, current.brush(g, r));
+    }
+  QGuiApplication::setPalette(renewed);
+}
 
 void install_interface_font() {
   // Debian's Noto fonts cover every interface language; emoji come in colour from their own font

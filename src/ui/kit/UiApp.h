@@ -35,6 +35,12 @@ class UiKit;
 // The address of a component of the module ("Main" -> qrc:/qt/qml/Kelvarin/Main.qml).
 QUrl module_url(const QString& component);
 
+// Installs the application's palette again as a new copy, which Qt hands to every item as a
+// change. Qt Quick Controls' style sets its own light palette when it first loads, which the
+// toolkit's dialogs do only when one opens: a dialog that calls this once it is open is drawn in the
+// palette the program installed rather than in the style's.
+void renew_application_palette();
+
 // The interface's font: Debian's Noto Sans, then Noto Color Emoji for emoji (fontconfig finds the
 // other scripts within the Noto family). Set on the application before any view is made.
 void install_interface_font();

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "i18n/I18n.h"
+#include "ui/kit/ErrorText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,7 @@ DownloadStatusLine download_status_line(const DownloadEntry& d, std::optional<ui
       return {
           tr_fmt("{0} MB, {1}", fmt::format("{:.1f}", static_cast<double>(*done_file_size) / 1'000'000.0), d.format),
           false, false};
-    case DownloadState::Failed: return {tr_fmt("Failed: {0}", d.result), true, false};
+    case DownloadState::Failed: return {tr_fmt("Failed: {0}", ui::download_failure_text(d.result)), true, false};
     case DownloadState::Cancelled: return {std::string(tr("Cancelled")), false, false};
   }
   return {};

@@ -399,8 +399,9 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
 std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
                                                           std::function<QQuickWindow*()> window) {
   downloads::DownloadsUi::Ports ports;
-  ports.pick_folder = [window = std::move(window)](downloads::FolderChosen chosen) {
-    downloads::pick_download_folder(window(), std::move(chosen));
+  ports.pick_folder = [window = std::move(window)](const std::optional<std::filesystem::path>& start,
+                                                   downloads::FolderChosen chosen) {
+    downloads::pick_download_folder(window(), start, std::move(chosen));
   };
   ports.fetch_tool = [](DownloadTool tool) { return tool == DownloadTool::Ytdlp ? fetch_ytdlp() : fetch_ffmpeg(); };
   ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {

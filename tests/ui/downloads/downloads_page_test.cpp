@@ -7,6 +7,7 @@
 #include "FakeServer.h"
 #include "FakeShell.h"
 #include "TempDir.h"
+#include "core/Log.h"
 #include "downloads/DownloadHistory.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
@@ -47,6 +48,8 @@ struct DownloadsView : ::testing::Test {
   // The thumbnails' server lives as long as the test: one left running to the process's end
   // answered the image cache's late requests while the process was being torn down.
   test::FakeServer thumbnails;
+  // How often a download asked for its streams (each fails as no connection would).
+  std::atomic<int> resolves{0};
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
@@ -55,6 +58,7 @@ struct DownloadsView : ::testing::Test {
   test::UiHarness h;
   test::FakeShellActions shell;
   std::vector<FolderChosen> pickers;
+  std::vector<std::optional<std::filesystem::path>> picked_from;  // where each picker opened
   std::unique_ptr<DownloadsUi> downloads;
   std::unique_ptr<DownloadsPage> page;
 
@@ -70,10 +74,17 @@ struct DownloadsView : ::testing::Test {
     h.use_settings(settings->holder());
     DownloadServices services;
     services.find_ytdlp = []() -> std::optional<std::filesystem::path> { return std::nullopt; };
+    services.resolve_streams = [this](const std::string&) -> Result<StreamSet> {
+      ++resolves;
+      return Error("Android VR: POST http://127.0.0.1:9/youtubei/v1/player: Couldn't connect to server");
+    };
     queue = std::make_unique<DownloadQueue>(*store, services);
     h.context().set_shell(&shell);
     DownloadsUi::Ports ports;
-    ports.pick_folder = [this](FolderChosen chosen) { pickers.push_back(std::move(chosen)); };
+    ports.pick_folder = [this](const std::optional<std::filesystem::path>& start, FolderChosen chosen) {
+      picked_from.push_back(start);
+      pickers.push_back(std::move(chosen));
+    };
     downloads = std::make_unique<DownloadsUi>(h.context(), *queue, std::move(ports));
     h.context().set_downloads(downloads.get());
   }
@@ -157,7 +168,7 @@ TEST_F(DownloadsView, EveryStateNewestFirstWithItsLineAndButtons) {
   EXPECT_EQ(line("starting"), "Starting\xE2\x80\xA6");
   EXPECT_EQ(line("running"), "45%, 2.50MiB/s, 00:12 left");
   EXPECT_EQ(line("cancelled"), "Cancelled");
-  EXPECT_EQ(line("failed"), "Failed: Join this channel to get access to members-only content");
+  EXPECT_EQ(line("failed"), "Failed: This video isn't available for download.");
   EXPECT_EQ(line("done").rfind("Saved to ", 0), 0u);
   // The bar of the running entry is 0.4077 of its track; finished entries have none.
   QQuickItem* track = h.get(QString("dl-track-%1").arg(ids["running"]));
@@ -169,6 +180,8 @@ TEST_F(DownloadsView, EveryStateNewestFirstWithItsLineAndButtons) {
   EXPECT_TRUE(visible("dlc-" + std::to_string(ids["queued"])));
   EXPECT_FALSE(visible("dlr-" + std::to_string(ids["queued"])));
   EXPECT_TRUE(visible("dlr-" + std::to_string(ids["failed"])));
+  EXPECT_TRUE(visible("dly-" + std::to_string(ids["failed"])));
+  EXPECT_FALSE(visible("dly-" + std::to_string(ids["cancelled"])));
   EXPECT_FALSE(visible("dlo-" + std::to_string(ids["failed"])));
   EXPECT_TRUE(visible("dl-clear"));
   EXPECT_EQ(text("dl-saving").toStdString(),
@@ -262,16 +275,55 @@ TEST_F(DownloadsView, TheButtonsAct) {
   h.advance(250ms);
   for (const Download& d : list().snapshot()) EXPECT_TRUE(is_active(d.state));
   EXPECT_FALSE(visible("dl-clear"));
-  // "Change folder": the picker, then the setting; a closed picker changes nothing.
+  // "Change folder": the picker in the folder downloads go to, then the setting; a closed picker
+  // changes nothing.
   h.click(h.get("dl-change"));
-  ASSERT_EQ(pickers.size(), 1u);
+  ASSERT_TRUE(h.run_until([&] { return pickers.size() == 1; }));
+  EXPECT_EQ(picked_from[0], dir / "Downloads");
   pickers[0](std::nullopt);
   EXPECT_EQ(current_settings()->download_dir, platform::path_to_utf8(dir / "Downloads"));
   h.click(h.get("dl-change"));
-  ASSERT_EQ(pickers.size(), 2u);
+  ASSERT_TRUE(h.run_until([&] { return pickers.size() == 2; }));
   pickers[1](dir / "Elsewhere");
   EXPECT_EQ(current_settings()->download_dir, platform::path_to_utf8(dir / "Elsewhere"));
+  h.click(h.get("dl-change"));
+  ASSERT_TRUE(h.run_until([&] { return pickers.size() == 3; }));
+  EXPECT_EQ(picked_from[2], dir / "Elsewhere");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Elsewhere")) << "made, so the dialog can show it";
   EXPECT_NE(text("dl-saving").indexOf(QString::fromStdString(platform::path_to_utf8(dir / "Elsewhere"))), -1);
+}
+
+// A failed download showed yt-dlp's raw text and no way to try again: the row says why in a sentence
+// with Retry, which downloads the video again in its format; the raw text goes to the log.
+TEST_F(DownloadsView, AFailedDownloadSaysWhyAndRetries) {
+  std::mutex mutex;
+  std::vector<std::string> logged;
+  ScopedLogSink sink([&](const LogRecord& r) {
+    std::lock_guard lock(mutex);
+    if (r.category == "downloads") logged.emplace_back(r.message);
+  });
+  list().restore({{video("aaaaaaaaaaa", "Age check", "C"), "audio", std::nullopt,
+                   "ERROR: [youtube] aaaaaaaaaaa: Sign in to confirm your age. This video may be inappropriate"}});
+  ASSERT_TRUE(show());
+  const uint64_t first = list().snapshot().front().id;
+  EXPECT_EQ(text("dl-line-" + std::to_string(first)), "Failed: This video isn't available for download.");
+  h.screenshot("downloads-page-failed");
+  h.click(h.get(QString("dly-%1").arg(first)));
+  // The same video and format as a new download, which fails again (no connection here).
+  ASSERT_TRUE(h.run_until([&] {
+    const auto now = list().snapshot();
+    return now.size() == 1 && now[0].id != first && now[0].state == Failed;
+  }));
+  const Download again = list().snapshot().front();
+  EXPECT_EQ(again.video.id, "aaaaaaaaaaa");
+  EXPECT_EQ(again.format, "audio");
+  EXPECT_EQ(resolves.load(), 1);
+  h.advance(250ms);
+  EXPECT_EQ(text("dl-line-" + std::to_string(again.id)), "Failed: Couldn't reach YouTube. Check your connection.");
+  EXPECT_TRUE(visible("dly-" + std::to_string(again.id)));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(logged, std::vector<std::string>{"the download of aaaaaaaaaaa (audio) failed: Android VR: POST "
+                                             "http://127.0.0.1:9/youtubei/v1/player: Couldn't connect to server"});
 }
 
 TEST_F(DownloadsView, OpeningAFileThatIsGoneSaysSo) {
@@ -318,12 +370,20 @@ Item {
   QQmlEngine::setContextForObject(window->contentItem(), qmlContext(root));
   const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(platform::path_to_utf8(dir.path())));
 
+  // It opened in the folder the program was started from: it opens in the one it is given.
+  const std::filesystem::path proposed = dir / "Downloads" / "Kelvarin";
+  std::filesystem::create_directories(proposed / "Older downloads");
   std::optional<std::optional<std::filesystem::path>> answer;
-  pick_download_folder(window, [&](std::optional<std::filesystem::path> chosen) { answer = std::move(chosen); });
+  pick_download_folder(window, proposed,
+                       [&](std::optional<std::filesystem::path> chosen) { answer = std::move(chosen); });
   h.process();
   QObject* picker = open_dialog_in(window->contentItem(), "QQuickFolderDialog");
   ASSERT_TRUE(picker) << "the folder dialog did not open";
   EXPECT_EQ(picker->property("title").toString(), "Save downloads here");
+  EXPECT_EQ(picker->property("currentFolder").toUrl(),
+            QUrl::fromLocalFile(QString::fromStdString(platform::path_to_utf8(proposed))));
+  EXPECT_TRUE(h.run_until([&] { return test::find_shown_text(window->contentItem(), "Older downloads") != nullptr; }))
+      << "the proposed folder's content is listed";
   h.screenshot("download-folder-picker");
   picker->setProperty("currentFolder", folder);
   picker->setProperty("selectedFolder", folder);

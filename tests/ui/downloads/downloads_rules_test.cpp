@@ -54,7 +54,12 @@ TEST(DownloadsRules, EachStateHasItsLineColourAndButtons) {
        false,
        1,
        {"dlo-5:Open", "dlf-5", "dld-5", "dlr-5"}},
-      {entry(6, Failed, 0.3f, "", "HTTP 403"), "Failed: HTTP 403", LineColour::Failure, false, 0.3, {"dlr-6"}},
+      {entry(6, Failed, 0.3f, "", "HTTP 403"),
+       "Failed: YouTube blocked the download. Try again later or turn on \"Use IPv4 only\" in Settings.",
+       LineColour::Failure,
+       false,
+       0.3,
+       {"dly-6:Retry", "dlr-6"}},
       {entry(7, Cancelled), "Cancelled", LineColour::Muted, false, 0, {"dlr-7"}},
   };
   for (const Case& c : cases) {

@@ -4,7 +4,6 @@
 
 #include "core/Utf8.h"
 #include "settings/SettingsHolder.h"
-#include "ui/shell/DownloadRows.h"
 #include "ui/kit/AvatarInitial.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
@@ -12,6 +11,7 @@
 #include "ui/kit/ListHelpers.h"
 #include "ui/kit/TextBounds.h"
 #include "ui/kit/Toasts.h"
+#include "ui/shell/DownloadRows.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,45 @@ TEST(FriendlyError, Sentences) {
     }
     EXPECT_EQ(friendly_error_text(c.in), c.out) << c.in;
   }
+}
+
+// A failed download showed yt-dlp's raw line: each reason it can have reads as a sentence, whatever
+// said it (yt-dlp, the built-in download, the file system of either system).
+TEST(DownloadFailure, EachReasonReadsAsASentence) {
+  const std::string disk = "The file could not be saved: the disk is full or the download folder cannot be written to.";
+  const std::string blocked = "YouTube blocked the download. Try again later or turn on \"Use IPv4 only\" in Settings.";
+  const std::string unavailable = "This video isn't available for download.";
+  const std::string offline = "Couldn't reach YouTube. Check your connection.";
+  const std::pair<std::string, std::string> cases[] = {
+      {"ERROR: unable to open for writing: [Errno 28] No space left on device", disk},
+      {"write /home/me/Downloads/Kelvarin/Clip [abcdefghijk].mp4.1f2e.part: No space left on device", disk},
+      {"create /media/ro/Clip [abcdefghijk].mp4.1f2e.part: Read-only file system", disk},
+      {"Permission denied", disk},
+      {"There is not enough space on the disk.", disk},
+      {"ERROR: [Errno 13] Permission denied: 'C:\\Users\\me\\Downloads\\x.part'", disk},
+      {"HTTP 403", blocked},
+      {"ERROR: unable to download video data: HTTP Error 403: Forbidden", blocked},
+      {"ERROR: unable to download video data: HTTP Error 429: Too Many Requests", blocked},
+      {"YouTube asked for a bot check. Turn on \"Use IPv4 only\" in Settings \u2192 Network, or update yt-dlp.",
+       blocked},
+      {"[youtube] abcdefghijk: Sign in to confirm you\u2019re not a bot", blocked},
+      {"HTTP 404", unavailable},
+      {"ERROR: [youtube] abcdefghijk: Video unavailable. This video has been removed by the uploader", unavailable},
+      {"ERROR: [youtube] abcdefghijk: Private video. Sign in if you've been granted access to this video", unavailable},
+      {"Sign in to confirm your age. This video may be inappropriate for some users.", unavailable},
+      {"Join this channel to get access to members-only content like this video", unavailable},
+      {"ERROR: [youtube] abcdefghijk: Unable to download API page: <urlopen error [Errno -3] Temporary failure in "
+       "name resolution>",
+       offline},
+      {"GET https://rr3.googlevideo.com/videoplayback?x=1: Couldn't connect to server", offline},
+      {"no data received for 30.0 s", offline},
+      // Anything else reads as the kit's sentence of it.
+      {"no combined stream (install yt-dlp for high quality downloads)",
+       "no combined stream (install yt-dlp for high quality downloads)"},
+      {"HTTP 503", "YouTube had a problem (HTTP 503). Try again."},
+      {"yt-dlp failed", "yt-dlp failed"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(download_failure_text(in), out) << in;
 }
 
 // Regression: a failure's own message was its request line ("POST http://…/browse?prettyPrint=false"),

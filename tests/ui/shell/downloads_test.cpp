@@ -91,7 +91,12 @@ TEST(DownloadsModel, StatusLinesByState) {
       {"up to the next \"at\"", download(2, S::Running, 0.1, {}, "x at 1MiB/s at y"), {}, "10%, 1MiB/s", false, true},
       {"done", download(3, S::Done), 12'345'678, "12.3 MB, 1080", false, false},
       {"done but the file is gone", download(3, S::Done), std::nullopt, "File missing", false, false},
-      {"failed", failed, {}, "Failed: HTTP 403", true, false},
+      {"failed",
+       failed,
+       {},
+       "Failed: YouTube blocked the download. Try again later or turn on \"Use IPv4 only\" in Settings.",
+       true,
+       false},
       {"cancelled", download(5, S::Cancelled), {}, "Cancelled", false, false},
   };
   for (const auto& c : cases) {

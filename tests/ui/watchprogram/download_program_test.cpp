@@ -253,6 +253,53 @@ TEST_F(DownloadProgram, TheBuiltInDownloadSavesWhenTheFirstClientsAnswerHlsOnly)
   EXPECT_TRUE(plays(kVideo)) << "the Watch page plays the HLS stream it was given";
 }
 
+// The first download's folder picker opened in the folder the program was started from, in light
+// colours over the dark theme: it opens in the proposed folder, in the program's colours.
+TEST_F(DownloadProgram, TheFirstDownloadsPickerOpensInTheProposedFolderInTheProgramsTheme) {
+  test::QtDialogsOpen dialogs;
+  const std::filesystem::path proposed = dir / "Downloads" / "Kelvarin";
+  EXPECT_TRUE(services->settings().update([&](Settings& s) {
+    s.download_dir = platform::path_to_utf8(proposed);
+    s.download_dir_chosen = false;
+  }));
+  start();
+  hand_over("https://www.youtube.com/watch?v=" + kVideo);
+  watch::WatchPage* page = page_of(kVideo);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return page->details_status() == watch::DetailsStatus::Loaded; }));
+  download_from_menu(*page, "Audio only");
+  QObject* picker = nullptr;
+  ASSERT_TRUE(h.run_until([&] {
+    for (QObject* o : window().contentItem()->findChildren<QObject*>())
+      if (o->inherits("QQuickFolderDialog") && o->property("visible").toBool()) picker = o;
+    return picker != nullptr;
+  }));
+  EXPECT_EQ(picker->property("currentFolder").toUrl(),
+            QUrl::fromLocalFile(QString::fromStdString(platform::path_to_utf8(proposed))));
+  EXPECT_TRUE(std::filesystem::is_directory(proposed)) << "made, so the dialog can show it";
+  // The dialog's own item, as drawn: its face is the theme's dark background, not the style's grey.
+  QQuickItem* face = nullptr;
+  for (QObject* o : window().findChildren<QObject*>())
+    if (o->inherits("QQuickPopupItem") && o->parent() && o->parent()->inherits("QQuickFolderDialogImpl"))
+      face = qobject_cast<QQuickItem*>(o);
+  ASSERT_TRUE(face);
+  ASSERT_TRUE(h.run_until([&] { return face->isVisible() && face->width() > 100 && face->height() > 100; }));
+  const QImage drawn = test::save_screenshot(window(), "downloads-program-folder-picker");
+  // The list, and the path bar (which Qt's dialog draws white whatever the palette) at its end.
+  QQuickItem* bar = nullptr;
+  for (QObject* o : window().findChildren<QObject*>())
+    if (o->inherits("QQuickFolderBreadcrumbBar")) bar = qobject_cast<QQuickItem*>(o);
+  ASSERT_TRUE(bar);
+  for (const QPointF inside : {face->mapToScene({face->width() / 2, face->height() - 60}),
+                               bar->mapToScene({bar->width() - 4, bar->height() / 2})}) {
+    const QColor seen = drawn.pixelColor((inside * drawn.devicePixelRatio()).toPoint());
+    EXPECT_LT(seen.lightness(), 60) << "drawn " << seen.name().toStdString() << " at " << inside.x() << ","
+                                    << inside.y();
+  }
+  QMetaObject::invokeMethod(picker, "reject");
+  ASSERT_TRUE(h.run_until([&] { return list().snapshot().empty() && !picker->property("visible").toBool(); }));
+}
+
 TEST_F(DownloadProgram, AStandInYtdlpDownloadsWithProgressOnThePage) {
   // yt-dlp answers --version; a download reports 40 %, waits for the test, then writes the clip
   // where the output template says and prints its path. FFmpeg answers -version.

@@ -152,6 +152,7 @@ void DownloadsPage::act(qulonglong id, int action) {
       break;
     case RowAction::DeleteFile: m_downloads.delete_downloaded_file(id); break;
     case RowAction::Remove: m_downloads.remove(id); break;
+    case RowAction::Retry: m_downloads.retry(id); break;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/pages/downloads/DownloadsRules.h"
 
 #include "i18n/I18n.h"
+#include "ui/kit/ErrorText.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +27,8 @@ std::vector<RowButton> row_buttons(uint64_t id, DownloadState state) {
               button(RowAction::ShowInFolder, "dlf-", id, "folder-open", ""),
               button(RowAction::DeleteFile, "dld-", id, "trash-2", ""), button(RowAction::Remove, "dlr-", id, "x", "")};
     case DownloadState::Failed:
+      return {button(RowAction::Retry, "dly-", id, "rotate-cw", "Retry"),
+              button(RowAction::Remove, "dlr-", id, "x", "")};
     case DownloadState::Cancelled: return {button(RowAction::Remove, "dlr-", id, "x", "")};
   }
   return {};
@@ -49,7 +52,7 @@ DownloadRow download_row(const Download& d) {
       r.colour = LineColour::Saved;
       break;
     case DownloadState::Failed:
-      r.line = tr_fmt("Failed: {0}", d.result);
+      r.line = tr_fmt("Failed: {0}", download_failure_text(d.result));
       r.colour = LineColour::Failure;
       break;
     case DownloadState::Cancelled:

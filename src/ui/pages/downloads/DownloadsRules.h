@@ -18,11 +18,11 @@ namespace kelvarin::ui::downloads {
 // The colour of a row's state line.
 enum class LineColour { Secondary, Saved, Failure, Muted };
 
-enum class RowAction { Cancel, Open, ShowInFolder, DeleteFile, Remove };
+enum class RowAction { Cancel, Open, ShowInFolder, DeleteFile, Remove, Retry };
 
 struct RowButton {
   RowAction action;
-  std::string name;  // element id: "dlc-7", "dlo-7", "dlf-7", "dld-7", "dlr-7"
+  std::string name;  // element id: "dlc-7", "dlo-7", "dlf-7", "dld-7", "dlr-7", "dly-7"
   std::string_view icon;
   std::string_view label;  // English; empty for an icon-only button
 };
@@ -47,7 +47,10 @@ DownloadRow download_row(const Download& d);
 std::vector<DownloadRow> download_rows(const std::vector<Download>& list);
 
 // The buttons of a state, in order: Cancel while active; Open, show in folder, delete and remove
-// when Done; remove alone when Failed or Cancelled.
+// when Done; Retry and remove when Failed; remove alone when Cancelled.
+//
+// A Failed row's line says why in a sentence (download_failure_text); the error as it came stays in
+// the entry and in the log.
 std::vector<RowButton> row_buttons(uint64_t id, DownloadState state);
 
 // "Clear list" shows when any entry is finished.

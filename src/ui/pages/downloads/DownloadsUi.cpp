@@ -23,7 +23,7 @@ DownloadsUi::DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObje
   start.toast = [toasts = &m_ui.toasts()](std::string message, std::vector<ToastAction> actions) {
     toasts->show(std::move(message), std::move(actions));
   };
-  start.pick_folder = m_ports.pick_folder;
+  start.pick_folder = [this](std::function<void(std::optional<fs::path>)> chosen) { pick_folder(std::move(chosen)); };
   start.set_download_dir = [this](const fs::path& folder) {
     set_download_dir(m_ui.settings(), folder);
     Q_EMIT engineChanged();
@@ -105,6 +105,13 @@ void DownloadsUi::remove(uint64_t id) {
       [](bool) {});
 }
 
+void DownloadsUi::retry(uint64_t id) {
+  const std::optional<Download> failed = list().find(id);
+  if (!failed || failed->state != DownloadState::Failed) return;
+  remove(id);
+  start_download(failed->video, failed->format);
+}
+
 void DownloadsUi::clear_finished() {
   run_on_worker(
       this, m_ui.executor(),
@@ -115,9 +122,18 @@ void DownloadsUi::clear_finished() {
       [](bool) {});
 }
 
+void DownloadsUi::pick_folder(std::function<void(std::optional<fs::path>)> chosen) {
+  if (!m_ports.pick_folder) {
+    chosen(std::nullopt);
+    return;
+  }
+  run_on_worker(
+      this, m_ui.executor(), [dir = m_ui.current_settings()->download_dir] { return folder_to_pick_from(dir); },
+      [this, chosen = std::move(chosen)](std::optional<fs::path> start) { m_ports.pick_folder(start, chosen); });
+}
+
 void DownloadsUi::choose_download_folder() {
-  if (!m_ports.pick_folder) return;
-  m_ports.pick_folder([self = QPointer<DownloadsUi>(this)](std::optional<fs::path> folder) {
+  pick_folder([self = QPointer<DownloadsUi>(this)](std::optional<fs::path> folder) {
     if (!self || !folder || folder->empty()) return;
     set_download_dir(self->m_ui.settings(), *folder);
     Q_EMIT self->engineChanged();

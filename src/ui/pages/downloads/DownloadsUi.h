@@ -31,9 +31,12 @@ class DownloadsUi : public QObject {
 
  public:
   struct Ports {
-    // The folder picker of the window (folders only, one, "Save downloads here"); `chosen` gets the
-    // folder, or none when the picker was closed.
-    std::function<void(std::function<void(std::optional<std::filesystem::path>)> chosen)> pick_folder;
+    // The folder picker of the window (folders only, one, "Save downloads here"), opened in `start`
+    // (the folder downloads go to now) when there is one; `chosen` gets the folder, or none when the
+    // picker was closed.
+    std::function<void(const std::optional<std::filesystem::path>& start,
+                       std::function<void(std::optional<std::filesystem::path>)> chosen)>
+        pick_folder;
     // Fetches one tool (blocks, on a worker); none: a fetch fails at once.
     std::function<Status(DownloadTool)> fetch_tool;
     std::function<void(DownloadTool, int32_t)> set_fetch_progress;
@@ -62,6 +65,9 @@ class DownloadsUi : public QObject {
   void cancel(uint64_t id) { m_queue.cancel(id); }
   // A finished entry, or every finished entry, leaves the list; the history is written on a worker.
   void remove(uint64_t id);
+  // A Failed entry's Retry: it leaves the list and its video is downloaded again in its format, as a
+  // new download (the folder and tool checks of any start included).
+  void retry(uint64_t id);
   void clear_finished();
   // "Change folder": the picker, then the download_dir setting.
   void choose_download_folder();
@@ -82,6 +88,9 @@ class DownloadsUi : public QObject {
 
  private:
   void toast(std::string message);
+  // The picker, in the folder the downloads go to now (the proposed one until the user chose one),
+  // which a worker makes first.
+  void pick_folder(std::function<void(std::optional<std::filesystem::path>)> chosen);
 
   UiContext& m_ui;
   DownloadQueue& m_queue;
