@@ -263,7 +263,8 @@ TEST_F(DownloadsView, TheButtonsAct) {
   h.click(h.get(QString("dld-%1").arg(ids["done"])));
   ASSERT_TRUE(h.run_until([&] { return !list().find(ids["done"]); }));
   EXPECT_FALSE(std::filesystem::exists(platform::path_from_utf8(path)));
-  EXPECT_NE(std::find(toasts().begin(), toasts().end(), std::string("Deleted from disk")), toasts().end());
+  const std::vector<std::string> shown = toasts();  // one list: its own begin and end
+  EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("Deleted from disk")), shown.end());
   // The worker saves the history after it took the entry out of the list.
   EXPECT_TRUE(h.run_until([&] {
     return read_download_history(store->kv_get(kDownloadHistoryKey).value_or("")).empty();
