@@ -8,7 +8,9 @@
 
 #include "ScopedEnv.h"
 #include "api/http/Http.h"
+#include "core/Crypto.h"
 #include "downloads/DownloadList.h"
+#include "downloads/ToolFetch.h"
 #include "store/Playlists.h"
 #include "ui/cards/Menus.h"
 #include "ui/kit/Toasts.h"
@@ -298,6 +300,50 @@ TEST_F(DownloadProgram, TheFirstDownloadsPickerOpensInTheProposedFolderInTheProg
   }
   QMetaObject::invokeMethod(picker, "reject");
   ASSERT_TRUE(h.run_until([&] { return list().snapshot().empty() && !picker->property("visible").toBool(); }));
+}
+
+// "Get yt-dlp" against a release whose file, announced as 208 bytes, never ends: the fetch filled the
+// data folder at the network's speed and left its ".part". It stops where the release says the file
+// ends, says why, and leaves nothing in the data folder.
+TEST_F(DownloadProgram, AToolFetchWhoseFileNeverEndsStopsAndLeavesNothing) {
+  const ToolAsset& tool = ytdlp_tool_asset();
+  const std::string bytes(208, 'y');
+  const std::string path = "/" + std::string(tool.repo) + "/releases/download/2026.03.01/" + std::string(tool.asset);
+  nlohmann::json asset{{"name", tool.asset},
+                       {"browser_download_url", server.origin() + path},
+                       {"digest", "sha256:" + sha256_hex(bytes)},
+                       {"size", bytes.size()}};
+  server.on("GET", "/repos/" + std::string(tool.repo) + "/releases/" + std::string(tool.release),
+            FakeResponse{200, nlohmann::json{{"tag_name", "2026.03.01"}, {"assets", {asset}}}.dump()});
+  FakeResponse endless{200, bytes, "application/octet-stream"};
+  endless.endless = true;
+  server.on("GET", path, endless);
+  start();
+  hand_over("https://www.youtube.com/watch?v=" + kVideo);
+  watch::WatchPage* page = page_of(kVideo);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return page->details_status() == watch::DetailsStatus::Loaded; }));
+  download_from_menu(*page, "Up to 720p");
+  ASSERT_TRUE(h.run_until([&] {
+    const auto t = toast_messages();
+    return std::find(t.begin(), t.end(), "Higher quality downloads use yt-dlp") != t.end();
+  }));
+  const auto& shown = h.kit().toasts()->list().list();
+  const auto offer = std::find_if(shown.begin(), shown.end(),
+                                  [](const auto& t) { return t.message == "Higher quality downloads use yt-dlp"; });
+  ASSERT_NE(offer, shown.end());
+  h.kit().toasts()->click(offer->id, 0);  // "Get yt-dlp (24 MB)"
+  const std::string failed = "yt-dlp download failed: the server sent more than the 208 bytes the release announced";
+  ASSERT_TRUE(h.run_until(
+      [&] {
+        const auto t = toast_messages();
+        return std::find(t.begin(), t.end(), failed) != t.end();
+      },
+      60s));
+  EXPECT_FALSE(server.requests_to(path).empty());
+  for (const auto& entry : std::filesystem::directory_iterator(data_dir()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("yt-dlp")) << entry.path();
+  EXPECT_TRUE(list().snapshot().empty()) << "the download that waited for the tool is dropped";
 }
 
 TEST_F(DownloadProgram, AStandInYtdlpDownloadsWithProgressOnThePage) {
