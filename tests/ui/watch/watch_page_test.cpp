@@ -14,7 +14,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
 
 namespace kelvarin::ui::watch {
 namespace {
@@ -501,6 +503,81 @@ TEST_F(WatchPageTest, PageRendersCountOncePerTurnWhileTheDiagnosticsAreOn) {
   ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
   h.process();
   EXPECT_GE(page_renders(), 1u);
+}
+
+// Regression: a page kept for back (or in another tab) told its view of every change of the Player,
+// about 25 page renders a second while the mini player played on, and redrew on every new ambient
+// colour.
+TEST_F(WatchPageTest, APageNotShownHearsNothingOfThePlayerAndCatchesUpAsItShows) {
+  auto& page = open("vid00000001");
+  next.answer("vid00000001", watch_next_of("vid00000001"));
+  ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Loaded; }));
+  play_loaded(1);
+  page.setShown(false);
+  h.process();
+
+  std::map<std::string, int> heard;
+  QObject listening;  // the connections end with the test
+  auto count = [&](auto signal, const char* name) {
+    QObject::connect(&page, signal, &listening, [&heard, name] { ++heard[name]; });
+  };
+  count(&WatchPage::queueChanged, "queue");
+  count(&WatchPage::chaptersChanged, "chapters");
+  count(&WatchPage::currentChapterChanged, "chapter");
+  count(&WatchPage::detailsChanged, "details");
+  count(&WatchPage::subscribedChanged, "subscribed");
+  count(&WatchPage::refreshRequested, "refresh");
+  auto queue_heard = heard_by(page.queue());
+  int ambient_changes = 0;
+  QObject::connect(entity.get(), &PlayerEntity::playerEvent, &listening, [&](int event) {
+    if (event == int(player::PlayerEvent::AmbientChanged)) ++ambient_changes;
+  });
+  set_perf_counting(true);
+  struct Off {
+    ~Off() { set_perf_counting(false); }
+  } off;
+  page_renders();
+
+  // Two thousand frames as the video plays on elsewhere, their colour turning every twelfth.
+  constexpr int kFrames = 2000;
+  for (int i = 0; i < kFrames; ++i) {
+    engines.last().events->send(player::PropertyChange{"time-pos", player::MpvValue(i * 0.04)});
+    engines.last().put_frame(64, 36, (i / 12) % 2 ? 0xFF2040A0 : 0xFFE0C020, uint64_t(i) + 1);
+    engines.last().events->send(player::FrameReady{});
+    h.process();
+  }
+  ASSERT_TRUE(until([&] { return std::abs(player().position() - (kFrames - 1) * 0.04) < 1e-6; }));
+  // The queue changes too.
+  player().replace_queue({related_video("q0000000001"), related_video("vid00000001"), related_video("q0000000003")}, 1);
+  h.process();
+  EXPECT_GT(ambient_changes, 100);
+  for (const auto& [name, times] : heard) EXPECT_EQ(times, 0) << name;
+  EXPECT_EQ(*queue_heard, "");
+  EXPECT_EQ(page_renders(), 0u);
+
+  // Shown again, it shows the Player as it is now.
+  page.setShown(true);
+  h.process();
+  EXPECT_GT(heard["queue"], 0);
+  EXPECT_EQ(page.queue()->count(), 3);
+  EXPECT_EQ(page.queueCounter(), "2 / 3");
+  EXPECT_EQ(page.queueLength(), 3);
+  EXPECT_EQ(page.queueCurrent(), 1);
+  EXPECT_GT(heard["refresh"], 0);  // the ambient colour moved meanwhile
+  EXPECT_GT(page_renders(), 0u);
+
+  // Shown, it tells its view of the queue when its place or length changes, not on every frame.
+  const int told = heard["queue"];
+  for (int i = 0; i < 50; ++i) {
+    engines.last().events->send(player::PropertyChange{"time-pos", player::MpvValue(100 + i * 0.04)});
+    h.process();
+  }
+  ASSERT_TRUE(until([&] { return std::abs(player().position() - (100 + 49 * 0.04)) < 1e-6; }));
+  EXPECT_EQ(heard["queue"], told);
+  player().play_queue_index(2);
+  h.process();
+  EXPECT_GT(heard["queue"], told);
+  EXPECT_EQ(page.queueCurrent(), 2);
 }
 
 class CommentsTest : public WatchPageTest {

@@ -158,6 +158,7 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
     if (change.fields.size() == 1 && change.changed("volume")) return;
     update_details_lists();  // the related videos go through the content filters
     emit detailsChanged();
+    emit queueChanged();  // the queue's title in the interface language
     refresh();
   });
   // A DeArrow title that a card's lookup brings for this video shows at once.
@@ -192,6 +193,10 @@ void WatchPage::on_player_event(int event) {
     return;
   }
   if (event != int(kelvarin::player::PlayerEvent::Ended)) {
+    if (!m_shown) {
+      m_refresh_stale = true;
+      return;
+    }
     refresh();
     return;
   }
@@ -245,9 +250,17 @@ void WatchPage::refresh() {
 }
 
 void WatchPage::on_player_changed() {
-  emit queueChanged();
+  // A page that is not shown (kept for back, in another tab) reads the Player again as it shows.
+  if (!m_shown) {
+    m_player_stale = true;
+    return;
+  }
   auto* p = player();
   if (!p) return;
+  if (std::pair told{p->queue_position(), p->queue().size()}; told != m_told_queue) {
+    m_told_queue = told;
+    emit queueChanged();
+  }
   update_player_lists();
   // The queue list keeps the entry before the playing one in view.
   if (auto pos = p->queue_position(); pos && m_queue_scrolled_to != pos && p->queue().size() >= 2) {
@@ -271,6 +284,9 @@ void WatchPage::setShown(bool shown) {
   m_shown = shown;
   m_chat->set_shown(shown);
   m_comments->set_shown(shown);
+  if (!shown) return;
+  if (std::exchange(m_player_stale, false)) on_player_changed();
+  if (std::exchange(m_refresh_stale, false)) refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,6 +533,11 @@ QString WatchPage::queueCounter() const {
 int WatchPage::queueCurrent() const {
   auto* p = player();
   return p && p->queue_position() ? int(*p->queue_position()) : -1;
+}
+
+int WatchPage::queueLength() const {
+  auto* p = player();
+  return p ? int(p->queue().size()) : 0;
 }
 
 void WatchPage::playQueueEntry(int index) {

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvarin {
@@ -108,6 +109,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   Q_PROPERTY(QString queueCounter READ queueCounter NOTIFY queueChanged)
   Q_PROPERTY(kelvarin::ui::RowMapsModel* queue READ queue CONSTANT)
   Q_PROPERTY(int queueCurrent READ queueCurrent NOTIFY queueChanged)
+  Q_PROPERTY(int queueLength READ queueLength NOTIFY queueChanged)
   Q_PROPERTY(bool chaptersPanelOpen READ chaptersPanelOpen NOTIFY chaptersChanged)
   Q_PROPERTY(int currentChapter READ currentChapter NOTIFY currentChapterChanged)
   Q_PROPERTY(kelvarin::ui::RowMapsModel* playerChapters READ playerChapters CONSTANT)
@@ -169,6 +171,7 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   QString queueCounter() const;
   RowMapsModel* queue() const { return m_queue; }
   int queueCurrent() const;
+  int queueLength() const;
   bool chaptersPanelOpen() const;
   int currentChapter() const { return m_current_chapter ? int(*m_current_chapter) : -1; }
   RowMapsModel* playerChapters() const { return m_player_chapters; }
@@ -267,6 +270,11 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   std::vector<Chapter> m_shown_player_chapters;  // what m_player_chapters shows
 
   std::optional<size_t> m_queue_scrolled_to;
+  // The queue's place and length its signal last told (the Player changes many times a second).
+  std::pair<std::optional<size_t>, size_t> m_told_queue{std::nullopt, 0};
+  // What a page not shown left for when it shows again: the Player's changes, a redraw.
+  bool m_player_stale = false;
+  bool m_refresh_stale = false;
   std::optional<size_t> m_current_chapter;
   uint64_t m_chapter_task = 0;  // the running tick's number; 0 while none runs
   uint64_t m_tasks = 0;         // numbers the tick's loops

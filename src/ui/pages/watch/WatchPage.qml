@@ -264,7 +264,7 @@ Item {
         }
         Loader {
             width: parent.width
-            active: root.filled && PlayerHandle !== null && PlayerHandle.queueLength >= 2
+            active: root.filled && root.page !== null && root.page.queueLength >= 2
             sourceComponent: WatchQueuePanel { page: root.page }
         }
         Loader {

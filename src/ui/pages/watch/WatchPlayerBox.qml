@@ -7,7 +7,8 @@ Item {
     id: box
     objectName: "w-player"
     property bool rounded: true
-    readonly property bool glow: rounded && AppSettings.ambient_mode === true && PlayerHandle !== null
+    // Only a shown box follows the Player: a page kept for back reads nothing of it per frame.
+    readonly property bool glow: visible && rounded && AppSettings.ambient_mode === true && PlayerHandle !== null
                                  && PlayerHandle.hasAmbientColor
 
     // One soft shadow of the picture's colour round the box: blur 90, spread 12, at 0.55 on the dark
