@@ -22,14 +22,16 @@ int AppSettings::install(const std::shared_ptr<const Settings>& snapshot) {
       QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())))
           .object()
           .toVariantMap();
-  int changed = 0;
+  // One insert for all: each new key of a single insert rebuilds the map's meta-object.
+  QVariantHash changed;
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (contains(it.key()) && value(it.key()) == it.value()) continue;
-    insert(it.key(), it.value());
-    ++changed;
+    changed.insert(it.key(), it.value());
   }
-  if (changed > 0) Q_EMIT installed();
-  return changed;
+  if (changed.isEmpty()) return 0;
+  insert(changed);
+  Q_EMIT installed();
+  return static_cast<int>(changed.size());
 }
 
 QVariant AppSettings::updateValue(const QString& key, const QVariant&) { return value(key); }
