@@ -273,6 +273,11 @@ class Player {
   const std::optional<Rgba>& ambient_color() const { return m_ambient_color; }
   uint64_t generation() const { return m_generation; }
   bool show_stats() const { return m_show_stats; }
+  // What the notifications so far covered, as numbers that move on with each: the state (anything
+  // but the playing picture and the position) and the position (the time and the cache's end). A
+  // new frame of a video that shows one already moves neither.
+  uint64_t state_serial() const { return m_state_serial; }
+  uint64_t position_serial() const { return m_position_serial; }
 
  private:
   // One operation on the Player: the outermost one delivers the notification and the events.
@@ -289,7 +294,12 @@ class Player {
     Player& m_p;
   };
 
-  void notify() { m_notify_pending = true; }
+  void notify() {
+    m_notify_pending = true;
+    ++m_state_serial;
+  }
+  // A notification of a new picture or position only.
+  void notify_moving() { m_notify_pending = true; }
   void emit_event(PlayerEvent e) { m_pending_events.push_back(e); }
   void flush();
 
@@ -399,6 +409,8 @@ class Player {
   std::chrono::steady_clock::time_point m_last_property_notify;
   uint64_t m_generation = 0;
   bool m_show_stats = false;
+  uint64_t m_state_serial = 0;
+  uint64_t m_position_serial = 0;
 };
 
 // The next video: the queue's next entry when it drives playback, else the watch page's pick

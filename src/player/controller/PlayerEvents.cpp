@@ -91,9 +91,11 @@ void Player::on_property(std::string_view name, const MpvValue& value) {
   } else if (name == "dheight") {
     if (number) m_video_height = *number;
   }
+  if (position_like) ++m_position_serial;
   if (coalesced) return;
   m_last_property_notify = now;
-  notify();
+  if (position_like) notify_moving();
+  else notify();
 }
 
 // The engine may have sent a report just before one of the Player's commands took effect, so
@@ -145,12 +147,17 @@ void Player::on_frame_ready() {
   }
   if (taken->pixels.size() < size_t(taken->width) * taken->height) return;
   static std::atomic<uint64_t> image_ids{0};
-  if (m_frame) m_retired_frames.push_back(std::move(m_frame));
+  // The first picture changes what shows (no spinner, the picture); the next ones only move it.
+  if (m_frame) {
+    m_retired_frames.push_back(std::move(m_frame));
+    notify_moving();
+  } else {
+    notify();
+  }
   m_frame = std::move(taken);
   m_frame_image_id = ++image_ids;
   // The image that was on screen until now goes one frame later, never while it may be drawn.
   while (m_retired_frames.size() > 1) m_retired_frames.pop_front();
-  notify();
 }
 
 void Player::on_end_file(const EndFile& end) {
@@ -255,7 +262,11 @@ void Player::evaluate_segments(double p) {
     m_sb_muted = mute_wanted;
     if (m_engine) m_engine->set_flag("mute", m_sb_muted || m_muted);
   }
-  m_sb_prompt = std::move(offer);
+  // The prompt shows at once, also when the position's notification waits.
+  if (offer != m_sb_prompt) {
+    m_sb_prompt = std::move(offer);
+    notify();
+  }
 }
 
 void Player::auto_skip(const SkipSegment& segment, const Settings& settings) {

@@ -288,16 +288,26 @@ std::string playback_error_message(std::string_view error_text, bool has_browser
   return friendly_error_text(error_text);
 }
 
+namespace {
+
+bool is_highlight(const SkipSegment& s) { return s.action_type == "poi" || s.category == "poi_highlight"; }
+
+}  // namespace
+
 std::optional<SbPrompt> sponsorblock_prompt(const std::vector<SkipSegment>& segments,
                                             const std::optional<SkipSegment>& pending, double position) {
   if (pending) return SbPrompt{true, *pending};
   for (const auto& s : segments) {
-    if (s.action_type == "poi" || s.category == "poi_highlight") {
+    if (is_highlight(s)) {
       if (position < 30 && position < s.start) return SbPrompt{false, s};
       return std::nullopt;
     }
   }
   return std::nullopt;
+}
+
+bool sponsorblock_prompt_follows_position(const std::vector<SkipSegment>& segments) {
+  return std::any_of(segments.begin(), segments.end(), is_highlight);
 }
 
 std::pair<double, double> pip_origin(const std::optional<ScreenRect>& primary) {

@@ -158,6 +158,8 @@ struct SbPrompt {
 };
 std::optional<SbPrompt> sponsorblock_prompt(const std::vector<SkipSegment>& segments,
                                             const std::optional<SkipSegment>& pending, double position);
+// Whether that prompt may change with the position alone: the segments hold a highlight.
+bool sponsorblock_prompt_follows_position(const std::vector<SkipSegment>& segments);
 
 // ---- windows and slots ----
 

@@ -81,7 +81,7 @@ void PlayerViewModel::on_player_changed() {
     m_stale = true;
     return;
   }
-  if (m_refresh_queued) return;
+  if (m_refresh_queued || shows_nothing_new()) return;
   m_refresh_queued = true;
   QMetaObject::invokeMethod(
       this,
@@ -95,6 +95,15 @@ void PlayerViewModel::on_player_changed() {
         refresh();
       },
       Qt::QueuedConnection);
+}
+
+// The stand-in of a video playing in picture-in-picture, its controls hidden, moves with nothing of
+// the video: a new picture or position alone changes nothing it shows (but a highlight's prompt).
+bool PlayerViewModel::shows_nothing_new() const {
+  if (!m_scalars || !m_scalars->pip_placeholder || m_scalars->controls || stats_shown()) return false;
+  const auto& p = m_entity->player();
+  if (p.state_serial() != m_refreshed_state) return false;
+  return p.position_serial() == m_refreshed_position || !view::sponsorblock_prompt_follows_position(p.segments());
 }
 
 void PlayerViewModel::set_mini(bool mini) {
@@ -471,6 +480,10 @@ QVariantMap PlayerViewModel::sb_prompt() const {
 
 void PlayerViewModel::refresh() {
   if (perf_enabled()) perf_add(PerfCounter::PlayerRenders);
+  if (m_entity) {
+    m_refreshed_state = m_entity->player().state_serial();
+    m_refreshed_position = m_entity->player().position_serial();
+  }
   // The volume slider of a narrow bar is closed the next time the controls appear.
   const bool controls = controls_visible();
   if (!controls) m_volume_hover = false;

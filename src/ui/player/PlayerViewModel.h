@@ -227,6 +227,9 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   bool m_shown = true;
   // The Player changed while the view did not show: it refreshes when it shows again.
   bool m_stale = false;
+  // The Player's state and position as of the last refresh, and whether a change since shows nothing new.
+  uint64_t m_refreshed_state = 0, m_refreshed_position = 0;
+  bool shows_nothing_new() const;
   std::optional<std::string> m_hovered_annotation;
   struct Pointer {
     qreal x = 0, y = 0;

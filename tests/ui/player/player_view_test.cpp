@@ -3,6 +3,7 @@
 // a click on it, the settings menu changing speed and quality, hold for double speed, the loading
 // spinner, the error panel, the statistics and annotations, the mini view and the
 // picture-in-picture window. Screenshots go to <build>/screens/.
+#include "core/Perf.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/IconBatch.h"
@@ -14,6 +15,7 @@
 #include "ui/player/PointerMoves.h"
 #include "ui/player/VideoFrameItem.h"
 
+#include "FakeEngine.h"
 #include "Media.h"
 #include "QuietServices.h"
 #include "TempDir.h"
@@ -27,6 +29,7 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -992,6 +995,78 @@ TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
   h.context().pip_windows().close();
   ASSERT_TRUE(h.run_until([&] { return shown("player-video") && !shown("pip-placeholder"); }));
   EXPECT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
+}
+
+// Regression: while the video played in picture-in-picture, the page's view refreshed on every frame
+// for its stand-in (the thumbnail and a badge) beside the small window's view: two player renders a
+// frame instead of one.
+TEST_F(PlayerViewTest, ThePagesStandInForPictureInPictureRefreshesForWhatItShowsNotForEveryFrame) {
+  test::FakeEngineFactory engines;
+  ManualWorker loads;
+  player::PlayerServices s = test::quiet_player_services(h.kit().executor(), loads, settings.holder());
+  s.engine_factory = engines.factory();
+  s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
+    return test::clip_streams(id, "http://127.0.0.1:1/clip.mp4", 320, 240);
+  };
+  entity = std::make_unique<PlayerEntity>(std::move(s));
+  h.context().set_player(entity.get());
+  root = h.load_qml(QStringLiteral("import QtQuick\nimport Kelvarin\nPlayerView { width: 640; height: 360 }"));
+  ASSERT_NE(root, nullptr);
+  model = root->property("model").value<PlayerViewModel*>();
+  entity->player().play_video(clip_video(), 0.0);
+  ASSERT_TRUE(h.run_until([&] {
+    loads.run_pending();
+    if (engines.made.empty()) return false;
+    const auto& sent = engines.last().commands;
+    return std::any_of(sent.begin(), sent.end(), [](const auto& c) { return c[0] == "loadfile"; });
+  }));
+  engines.last().answer_last_load(1);
+  engines.last().events->send(player::FileLoaded{1});
+  engines.last().events->send(player::PropertyChange{"pause", player::MpvValue(false)});
+  uint64_t serial = 0;
+  auto play_frame = [&](double at) {
+    engines.last().events->send(player::PropertyChange{"time-pos", player::MpvValue(at)});
+    engines.last().put_frame(320, 240, 0xFF336699, ++serial);
+    engines.last().events->send(player::FrameReady{});
+    h.process();
+  };
+  play_frame(0.04);
+  ASSERT_TRUE(h.run_until([&] { return entity->has_frame() && !entity->paused() && !entity->loading(); }))
+      << entity->has_frame() << entity->paused() << entity->loading();
+
+  h.context().pip_windows().open(h.engine(), *h.kit().toasts());
+  QQuickWindow* pip = h.context().pip_windows().window();
+  ASSERT_NE(pip, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
+  ASSERT_TRUE(h.run_until([&] { return shown("pip-placeholder"); }));
+  // The controls go after their delay, with the pointer away.
+  QTest::mouseMove(&h.window(), QPoint(-10, -10));
+  h.advance(10s);
+  ASSERT_TRUE(h.run_until([&] { return !model->property("controlsVisible").toBool(); }));
+
+  int notifies = 0;
+  QObject listening;  // the connections end with the test
+  QObject::connect(entity.get(), &PlayerEntity::changed, &listening, [&] { ++notifies; });
+  set_perf_counting(true);
+  struct Off {
+    ~Off() { set_perf_counting(false); }
+  } off;
+  perf_take_counters();
+  constexpr int kFrames = 1500;
+  for (int i = 1; i <= kFrames; ++i) play_frame(0.04 + i * 0.04);
+  const uint64_t renders = perf_take_counters()[size_t(PerfCounter::PlayerRenders)];
+  ASSERT_GE(notifies, kFrames);
+  // The small window's view once per change of the Player at most; the page's stand-in not at all.
+  EXPECT_LE(renders, uint64_t(notifies));
+  EXPECT_GE(renders, uint64_t(kFrames) / 2);  // the small window's view does draw them
+
+  // What the stand-in shows still reaches it: paused, it shows the controls.
+  engines.last().events->send(player::PropertyChange{"pause", player::MpvValue(true)});
+  ASSERT_TRUE(h.run_until([&] { return model->property("controlsVisible").toBool(); }));
+  EXPECT_TRUE(shown("pip-placeholder"));
+  // Closed, the page's view shows the picture again.
+  h.context().pip_windows().close();
+  ASSERT_TRUE(h.run_until([&] { return shown("player-video") && !shown("pip-placeholder"); }));
 }
 
 TEST_F(PlayerViewTest, SlotPlacesThePagePlayerOverThePlaceholder) {
