@@ -4,13 +4,17 @@
   scripts/check-layers.py           fails (status 1) and lists what breaks the layers
   scripts/check-layers.py --order   also prints the folders, each after every folder it includes
 
-Two rules, from the quoted includes of every .h and .cpp below src/:
+The rules, from the quoted includes of every .h and .cpp below src/ and the components every .qml
+file below src/ui uses (a QML type of the Kelvarin module is known by name across its folders: a
+.qml file's name, or the C++ class a header declares with QML_ELEMENT or QML_NAMED_ELEMENT):
   1. No include cycle between folders: no two folders include each other, directly or round a loop.
      Each cycle is printed with the includes that close it.
   2. A library includes only from itself and the libraries it links (src/CMakeLists.txt and
      src/ui/CMakeLists.txt, followed through their link dependencies).
   3. The interface's rooms keep their order (docs/ARCHITECTURE.md, "Interface"): a folder below ui/
-     includes only from its own room and the rooms before it.
+     includes, or uses components, only from its own room and the rooms before it.
+  4. What differs between the operating systems stays in src/platform: no file outside it tests
+     _WIN32 (it calls the platform layer instead).
 """
 
 import collections
@@ -21,6 +25,7 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SRC = os.path.join(ROOT, "src")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+WIN32 = re.compile(r"\b_WIN32\b")
 
 # The interface's rooms from the bottom up; a folder belongs to the longest room that holds it.
 ROOMS = [
@@ -65,6 +70,73 @@ def include_edges():
                     if there != here:
                         edges[here][there].append(f"{os.path.join(here, name)} -> {target}")
     return edges, folders
+
+
+# C++ types of the QML module: the class a QML_ELEMENT follows, or the name QML_NAMED_ELEMENT gives.
+CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)\b[^;]*$", re.M)
+QML_NAME = re.compile(r"\bQML_(?:NAMED_ELEMENT\((\w+)\)|ELEMENT\b)")
+# A component used in QML: an object declared of it ("Name {"), a member of it ("Name.member": a
+# singleton, an attached property or an enumeration) or a property of its type.
+QML_USE = re.compile(r"\b([A-Z]\w*)\s*(?:\{|\.)|\bproperty\s+(?:list\s*<\s*)?([A-Z]\w*)")
+QML_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def qml_components():
+    """{component name: folder} of the Kelvarin module's QML files and C++ types."""
+    found = {}
+    for folder, _, files in os.walk(os.path.join(SRC, "ui")):
+        here = os.path.relpath(folder, SRC)
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            if name.endswith(".qml"):
+                found[name[: -len(".qml")]] = here
+            elif name.endswith(".h"):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for m in QML_NAME.finditer(text):
+                    if m.group(1):
+                        found[m.group(1)] = here
+                        continue
+                    classes = [c.group(1) for c in CLASS.finditer(text, 0, m.start())]
+                    if classes:
+                        found[classes[-1]] = here
+    return found
+
+
+def qml_edges(edges, folders):
+    """Adds the component uses of every .qml file that cross folders to `edges`."""
+    components = qml_components()
+    for folder, _, files in os.walk(os.path.join(SRC, "ui")):
+        here = os.path.relpath(folder, SRC)
+        for name in sorted(files):
+            if not name.endswith(".qml"):
+                continue
+            folders.add(here)
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                text = QML_NOISE.sub(" ", f.read())
+            used = set()
+            for m in QML_USE.finditer(text):
+                component = m.group(1) or m.group(2)
+                there = components.get(component)
+                if there is not None and there != here and component not in used:
+                    used.add(component)
+                    edges[here][there].append(f"{os.path.join(here, name)} uses {component}")
+
+
+def win32_tests():
+    """The files outside src/platform that test _WIN32, as paths below src/."""
+    found = []
+    for folder, _, files in os.walk(SRC):
+        here = os.path.relpath(folder, SRC)
+        if here == "platform" or here.startswith("platform" + os.sep):
+            continue
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                if any(WIN32.search(line) for line in f if line.lstrip().startswith("#")):
+                    found.append(os.path.normpath(os.path.join(here, name)).replace(os.sep, "/"))
+    return found
 
 
 def cycles(edges, folders):
@@ -219,6 +291,7 @@ def order(edges, folders):
 
 def main():
     edges, folders = include_edges()
+    qml_edges(edges, folders)
     folder_of, links = libraries()
     problems = 0
 
@@ -257,6 +330,10 @@ def main():
                 problems += 1
                 print(f"{a} includes from {b}, a room above it: {edges[a][b][0]}")
 
+    for path in win32_tests():
+        problems += 1
+        print(f"{path} tests _WIN32 outside src/platform: call the platform layer (platform/Platform.h) instead")
+
     if "--order" in sys.argv[1:]:
         print("\n".join(order(edges, folders)))
     if problems:
@@ -264,7 +341,7 @@ def main():
         return 1
     print(
         f"check-layers: {len(folders)} folders, no include cycle, every library includes only what it links,"
-        " the interface's rooms in their order"
+        " the interface's rooms in their order, no _WIN32 outside src/platform"
     )
     return 0
 

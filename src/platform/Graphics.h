@@ -14,6 +14,10 @@ namespace kelvarin::platform {
 
 bool has_hardware_graphics_device();
 
+// Whether windows draw through OpenGL unless a program asks for another graphics interface: they do
+// on Linux, whose desktops have no other; on Windows they draw through Direct3D.
+bool windows_draw_with_opengl();
+
 // Linux's rule over a device folder (/dev, or a test's own).
 bool graphics_device_files_in(const std::filesystem::path& dev);
 

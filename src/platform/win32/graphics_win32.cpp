@@ -28,4 +28,6 @@ bool has_hardware_graphics_device() {
   return hardware;
 }
 
+bool windows_draw_with_opengl() { return false; }
+
 }  // namespace kelvarin::platform

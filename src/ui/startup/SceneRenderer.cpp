@@ -60,14 +60,12 @@ SceneRendererChoice apply_scene_renderer() {
   SceneRendererProbe probe;
   probe.qt_variable = qt_variable();
   if (!probe.qt_variable) probe.hardware_device = platform::has_hardware_graphics_device();
-#ifndef _WIN32
-  // Qt Quick draws with OpenGL here: its renderer may still be a rasteriser (a virtual machine's
+  // Where Qt Quick draws with OpenGL, its renderer may still be a rasteriser (a virtual machine's
   // display device, an X server without direct rendering).
-  if (!probe.qt_variable && probe.hardware_device) {
+  if (!probe.qt_variable && probe.hardware_device && platform::windows_draw_with_opengl()) {
     probe.opengl_asked = true;
     probe.opengl_renderer = opengl_renderer();
   }
-#endif
   SceneRendererChoice choice = choose_scene_renderer(probe);
   if (choice.software) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   log_info("startup", "scene renderer " + choice.reason);

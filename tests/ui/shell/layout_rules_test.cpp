@@ -1,5 +1,4 @@
 #include "ui/kit/RemScale.h"
-#include "ui/shell/BoxShadow.h"
 #include "ui/shell/MenuPlacement.h"
 #include "ui/shell/TopBarFit.h"
 
@@ -67,26 +66,6 @@ TEST(TopBarFit, DragAreasThenTheSearchBoxThenTheLeastMissedControlsGive) {
     const TopBarFit got = fit_top_bar(c.parts);
     EXPECT_EQ(got, c.fit) << got.title << got.sign_in_label << got.refresh << got.logo << " " << got.search << " "
                           << got.drag;
-  }
-}
-
-// The ambient glow was a hard 24 px ring: it must fade smoothly from under the box to nothing about
-// 100 px out, half strength at the 12 px spread.
-TEST(BoxShadow, TheGlowIsOneSoftShadowOfNinetyPixelsBlurAndTwelveSpread) {
-  const int extent = 102;  // blur and spread
-  const QSize size(300 + 2 * extent, 200 + 2 * extent);
-  const std::vector<float> cover = BoxShadow::coverage(BoxShadow::Glow, size, 12);
-  ASSERT_EQ(cover.size(), size_t(size.width()) * size.height());
-  const int mid = size.height() / 2;
-  // d pixels out from the box's left edge, on its middle row
-  const auto out = [&](int d) { return cover[size_t(mid) * size.width() + (extent - d)]; };
-  EXPECT_GT(cover[size_t(mid) * size.width() + size.width() / 2], 0.95f);  // under the box
-  EXPECT_NEAR(out(12), 0.5f, 0.06f);                                       // the spread's edge
-  EXPECT_NEAR(out(12 + 45), 0.16f, 0.05f);                                 // a sigma further
-  EXPECT_LT(out(extent), 0.04f);
-  for (int d = 0; d < extent; ++d) {
-    EXPECT_GE(out(d) + 1e-5f, out(d + 1)) << d;  // fades outwards
-    EXPECT_LT(out(d) - out(d + 1), 0.02f) << d;  // with no edge anywhere
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// `BoxShadow`: the soft shadows of the shell's floating boxes (mini player, drawer, pop-over and
-// dialog box; context menu; suggestion list and toasts) and the ambient glow round the watch page's
+// `BoxShadow`: the soft shadows of the floating boxes (the shell's mini player, drawer, pop-over,
+// context menu, suggestion list and toasts; the dialogs' box) and the ambient glow round the watch page's
 // player, drawn in software as blurred, spread and offset copies of the box's rounded shape, so they
 // look the same on every scene-graph backend.
 //
@@ -14,9 +14,9 @@
 #include <vector>
 #include "ui/paint/PaintedItem.h"
 
-namespace kelvarin::shell {
+namespace kelvarin::ui {
 
-class BoxShadow : public ui::PaintedItem {
+class BoxShadow : public PaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(Preset preset READ preset WRITE setPreset NOTIFY presetChanged)
@@ -68,4 +68,4 @@ class BoxShadow : public ui::PaintedItem {
   QColor m_color = Qt::black;
 };
 
-}  // namespace kelvarin::shell
+}  // namespace kelvarin::ui

@@ -1,4 +1,4 @@
-#include "ui/shell/BoxShadow.h"
+#include "ui/kit/BoxShadow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace kelvarin::shell {
+namespace kelvarin::ui {
 
 namespace {
 
@@ -174,4 +174,4 @@ void BoxShadow::paint(QPainter* painter) {
   painter->drawImage(QPointF(0, 0), m_cache);
 }
 
-}  // namespace kelvarin::shell
+}  // namespace kelvarin::ui
