@@ -19,7 +19,9 @@ TEST_F(ProgressWriterTest, SavesAreAppliedInTheOrderSent) {
   Store& s = open();
   EXPECT_TRUE(s.record_history(video("a")));
   EXPECT_TRUE(s.record_history(video("b")));
-  HistoryProgressWriter writer(s);
+  // A waiting save gives up after its time-out (5 s by default), which a loaded machine can reach
+  // with 400 saves before it: this one waits for them however long they take.
+  HistoryProgressWriter writer(s, std::chrono::hours(1));
   for (int i = 1; i <= 200; ++i) {
     writer.save("a", i, 1000, false);
     writer.save("b", 1000 - i, 1000, false);

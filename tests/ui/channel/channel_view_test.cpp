@@ -314,7 +314,8 @@ TEST_F(ChannelView, TheMenuForgetsTheSpeedAndBlocksTheChannel) {
   ASSERT_TRUE(set_channel_speed(kChannelId, 1.5).ok());
   ASSERT_TRUE(set_channel_speed("UCanotherChannel0000000", 2).ok());
   auto page = loaded();
-  ASSERT_TRUE(shown("ch-speed"));
+  // The header lays out its row of buttons in a frame after the page has loaded.
+  ASSERT_TRUE(h.run_until([&] { return shown("ch-speed"); }));
   EXPECT_EQ(h.get("ch-speed")->property("label").toString(), "1.5x speed");
   click("ch-more");
   EXPECT_EQ(menu_labels(), (std::vector<std::string>{"Copy channel link", "Open on YouTube",

@@ -137,7 +137,8 @@ TEST_F(SearchView, ShowsTheRecordedResultsWithTheirShelfAndLoadsTheNextPageAtThe
   ASSERT_GT(expected.size(), 10u);
   ASSERT_TRUE(h.run_until([&] { return row_names(*page) == expected; }));
   EXPECT_NE(std::find(expected.begin(), expected.end(), "search-shorts"), expected.end());
-  EXPECT_TRUE(shown(QString::fromStdString(expected.front())));
+  // The list lays its rows out in a frame after the model has them.
+  EXPECT_TRUE(h.run_until([&] { return shown(QString::fromStdString(expected.front())); }));
   ASSERT_EQ(all_searches().size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(all_searches()[0].body).value("query", ""), "test");
   EXPECT_FALSE(nlohmann::json::parse(all_searches()[0].body).contains("params"));
