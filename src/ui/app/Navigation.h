@@ -27,7 +27,7 @@ class ScreenLayout;
 class ShellPage {
  public:
   virtual ~ShellPage() = default;
-  // The page kind's name ("HomePage", "WatchPage", "UnavailablePage", ...).
+  // The page kind's name, which is also that of the component that draws it ("HomePage", "WatchPage", ...).
   virtual std::string_view kind() const = 0;
   // Shared data changed: draw again.
   virtual void refresh() {}

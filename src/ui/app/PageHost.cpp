@@ -58,9 +58,6 @@ void PageHost::show() {
   const QString component = kept ? kept->kindName() : m_kind;
   if (!next && !component.isEmpty()) {
     next = make_item(component, m_page);
-    // A kind whose component is missing still shows something: the not-available block.
-    if (!next && component != QLatin1String("UnavailablePage"))
-      next = make_item(QStringLiteral("UnavailablePage"), m_page);
     if (next && kept) {
       // The item belongs to its page: it goes when the page goes.
       next->setParent(kept);

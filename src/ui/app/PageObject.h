@@ -12,7 +12,8 @@
 //
 //   pages.add(RouteKind::Home, [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, ...); });
 //
-// A route whose kind has no builder shows the "not available yet" page.
+// Every route kind has a builder: register_pages() ends by requiring it, so a kind left without one
+// ends the start with a message naming it, and no route ever shows a page that is not there.
 //
 // Thread safety: UI thread only.
 
@@ -29,6 +30,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelvarin::ui {
 
@@ -76,23 +79,6 @@ class PageObject : public QObject, public ShellPage {
   bool m_shown = true;
 };
 
-// What a route shows while its page kind is not part of the program yet.
-class UnavailablePage final : public PageObject {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made by the page factory")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString message READ message CONSTANT)
-
- public:
-  explicit UnavailablePage(const Route& route);
-  QString title() const { return m_title; }
-  QString message() const;
-
- private:
-  QString m_title;
-};
-
 // A shared handle to a page. The page is deleted on the next turn of the event loop, so a page that
 // navigated away from itself finishes the call it is in.
 PageRef share_page(std::unique_ptr<PageObject> page);
@@ -106,8 +92,13 @@ class PageFactory {
   // Adds, or replaces, the builder of one kind of route.
   void add(RouteKind kind, PageBuilder builder);
   bool has(RouteKind kind) const;
-  // A new page for the route: its kind's builder, else the "not available yet" page. Every call
-  // makes a new page.
+  // The kinds without a builder, in their order.
+  std::vector<RouteKind> missing() const;
+  // Ends the process with a message naming the kinds without a builder, when there are any: the
+  // pages are registered once, at start-up, and a route without a page is a fault of the program.
+  void require_every_kind() const;
+  // A new page for the route, made by its kind's builder; every call makes a new page. A kind
+  // without a builder, or a builder that makes no page, ends the process with a message naming it.
   PageRef make(const Route& route) const;
 
  private:

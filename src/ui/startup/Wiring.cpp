@@ -491,6 +491,7 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Shorts, [&ui](const Route& r) {
     return std::make_unique<shorts::ShortsPage>(std::get<route::Shorts>(r).video_id, ui, shorts_services(ui));
   });
+  pages.require_every_kind();
 }
 
 }  // namespace kelvarin::ui

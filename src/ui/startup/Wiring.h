@@ -106,8 +106,8 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
 // The menus' download, "Download all" and "Open in external player" entries reach `downloads`.
 void install_download_menu_hooks(MenuHooks& hooks, downloads::DownloadsUi& downloads);
 
-// Every page of the program's routes, one line each; routes without a line show the "not available
-// yet" page.
+// Every page of the program's routes, one line each. A route kind left without a line ends the start
+// with a message naming it (PageFactory::require_every_kind).
 void register_pages(PageFactory& pages, UiContext& ui);
 
 }  // namespace kelvarin::ui

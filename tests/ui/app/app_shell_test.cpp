@@ -1,6 +1,7 @@
 #include "ui/shell/AppShell.h"
 
 #include "PlayerHarness.h"
+#include "StubPages.h"
 #include "TempDir.h"
 #include "UiHarness.h"
 #include "settings/SettingsHolder.h"
@@ -88,7 +89,7 @@ struct ShellFixture {
   Settings settings = default_settings();
   std::optional<ScopedSettings> settings_scope;
   test::UiHarness h;
-  PageFactory pages;
+  PageFactory pages = test::stub_pages();
   std::optional<AppTaskContext> own_tasks;
   UpdateStatus update_status;
   std::optional<UpdateFlow> updates;
@@ -134,12 +135,14 @@ TEST(AppShell, KeptPagesComeBackWithTheirItems) {
   EXPECT_TRUE(history_item.isNull());
 }
 
-TEST(AppShell, RegisteredPageKindsAreBuiltOthersShowTheUnavailablePage) {
+// A route kind without a page showed a "This page is not available yet" block a user could reach;
+// now a kind without a builder is a fault of the program, found when the pages are registered.
+TEST(AppShell, EveryRegisteredPageKindIsBuiltAndAKindWithoutABuilderIsAFault) {
   PageFactory factory;
   int built = 0;
   factory.add(RouteKind::Channel, [&](const Route& r) {
     ++built;
-    auto page = std::make_unique<UnavailablePage>(r);
+    auto page = std::make_unique<test::StubPage>(r);
     page->setObjectName(QString::fromStdString(std::get<route::Channel>(r).id));
     return page;
   });
@@ -148,7 +151,20 @@ TEST(AppShell, RegisteredPageKindsAreBuiltOthersShowTheUnavailablePage) {
   EXPECT_EQ(page_object(channel)->objectName(), "UC1");
   PageRef again = factory.make(route::Channel{"UC1"});
   EXPECT_NE(channel, again);  // every call builds a new page
-  EXPECT_EQ(factory.make(route::Watch{"dQw4w9WgXcQ", {}, {}})->kind(), "UnavailablePage");
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(factory.missing().size(), size_t(kRouteKindCount - 1));
+  EXPECT_DEATH(factory.require_every_kind(), "no page is registered for the route kinds Home, Explore, .*, Downloads");
+  EXPECT_DEATH(factory.make(route::Watch{"dQw4w9WgXcQ", {}, {}}), "no page is registered for the route kind Watch");
+  factory.add(RouteKind::Watch, [](const Route&) { return std::unique_ptr<PageObject>(); });
+  EXPECT_DEATH(factory.make(route::Watch{"dQw4w9WgXcQ", {}, {}}),
+               "the page builder of the route kind Watch made no page");
+
+  // Every kind with a builder: nothing is missing, and the check lets the start go on.
+  PageFactory stubs = test::stub_pages();
+  EXPECT_TRUE(stubs.missing().empty());
+  stubs.require_every_kind();
+  EXPECT_EQ(stubs.make(route::Settings{})->kind(), "StubPage");
 }
 
 TEST(AppShell, FullscreenFollowsTheWindowsOwnState) {

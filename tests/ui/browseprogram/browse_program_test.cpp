@@ -9,6 +9,8 @@
 
 #include "api/innertube/Browse.h"
 #include "app/WindowBounds.h"
+#include "ui/app/PageObject.h"
+#include "ui/app/Route.h"
 #include "ui/cards/CardItem.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/UiKit.h"
@@ -22,8 +24,10 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 
 // libmpv plays the sound through SDL's audio output here, which keeps a few small blocks until the
 // process ends.
@@ -365,6 +369,47 @@ TEST_F(BrowseProgram, TheWatchPagesChannelRowOpensTheChannel) {
   ChannelPage* page = shown_page<ChannelPage>();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->model().channel_id(), owner);
+}
+
+// Every route kind opens a page of its own in the program's window, drawn by its component: the
+// pages the program registers leave no kind out (one without a page showed "This page is not
+// available yet").
+TEST_F(BrowseProgram, EveryRouteKindOpensItsOwnPage) {
+  start();
+  struct Case {
+    Route route;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {route::Home{}, "HomePage"},
+      {route::Explore{1}, "HomePage"},
+      {route::Shorts{}, "ShortsPage"},
+      {route::Subscriptions{}, "FeedPage"},
+      {route::Channels{}, "ChannelsPage"},
+      {route::History{}, "HistoryPage"},
+      {route::Playlists{}, "LibraryPage"},
+      {route::LocalPlaylist{1}, "PlaylistPage"},
+      {route::Playlist{"PLbpi6ZahtOH6Blw3RGYpWkSByi_T7Rygb"}, "PlaylistPage"},
+      {route::Search{"test"}, "SearchPage"},
+      {route::Channel{kChannelId}, "ChannelPage"},
+      {route::Watch{"ud9d5cMDP_0", {}, {}}, "WatchPage"},
+      {route::Settings{}, "SettingsPage"},
+      {route::Downloads{}, "DownloadsPage"},
+  };
+  static_assert(std::size(cases) == kRouteKindCount);
+  std::set<RouteKind> kinds;
+  AppShell& shell = session->context().app_shell();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(route_title(c.route) + " (" + c.kind + ")");
+    EXPECT_TRUE(kinds.insert(route_kind(c.route)).second) << "a second case of its kind";
+    shell.navigation().navigate(c.route);
+    ASSERT_TRUE(h.run_until([&] {
+      PageObject* page = page_object(shell.navigation().page());
+      QQuickItem* view = page ? page->view() : nullptr;
+      return page && page->kind() == c.kind && view && view->isVisible() && view->width() > 0;
+    }));
+  }
+  EXPECT_EQ(kinds.size(), size_t(kRouteKindCount));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // The cards over real parts: a store file, the settings, the interface kit and its context in the
 // harness (the cards' shared state over the store), the real shell (whose navigation records where
-// clicks go; its pages are the "not available" page) and the watch positions the cards read. Cards are loaded as QML
+// clicks go; its pages are stub pages) and the watch positions the cards read. Cards are loaded as QML
 // with the context property `cards` (a CardList) holding their items.
 
+#include "StubPages.h"
 #include "TempDir.h"
 #include "UiHarness.h"
 
@@ -81,8 +82,8 @@ struct CardsFixture {
   ScopedStoreOverride store_scope{*db};
   Settings settings = default_settings();
   std::optional<ScopedSettings> settings_scope;
-  PageFactory pages;  // none: every route shows the "not available" page
-  CardList list;      // outlives the views
+  PageFactory pages = test::stub_pages();
+  CardList list;  // outlives the views
   std::shared_ptr<player::WatchProgressMap> progress = std::make_shared<player::WatchProgressMap>();
   test::UiHarness h;
   std::unique_ptr<AppShell> shell;

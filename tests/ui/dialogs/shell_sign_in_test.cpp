@@ -3,6 +3,7 @@
 // dialog layer, the code shown, the approval, and the dialog gone.
 #include "DialogsTestSupport.h"
 
+#include "StubPages.h"
 #include "UiHarness.h"
 #include "ui/dialogs/UpdateFlow.h"
 #include "ui/kit/Toasts.h"
@@ -33,7 +34,7 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   ui::UpdateStatus update_status;
   ui::UpdateFlow updates(tasks, update_status, *db, {});
   h.context().set_updates(&updates);
-  ui::PageFactory pages;
+  ui::PageFactory pages = test::stub_pages();
   ui::AppShell::Deps deps;
   deps.tasks = &tasks;
   deps.pages = &pages;

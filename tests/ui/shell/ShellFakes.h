@@ -1,6 +1,6 @@
 #pragma once
 // The shell's views over a real navigation and search box and a store file holding the library, with
-// the root view's state faked: pages that draw as the "not available yet" block, a recorded account
+// the root view's state faked: pages that draw as the stub page (StubPage.qml), a recorded account
 // and actions.
 
 #include "UiHarness.h"
@@ -27,7 +27,7 @@ namespace kelvarin::shell {
 
 struct StubPage final : ui::ShellPage {
   explicit StubPage(ui::Route r) : route(std::move(r)) {}
-  std::string_view kind() const override { return "UnavailablePage"; }
+  std::string_view kind() const override { return "StubPage"; }
   ui::Route route;
 };
 

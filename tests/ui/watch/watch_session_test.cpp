@@ -4,6 +4,7 @@
 #include "ui/app/PageHost.h"
 #include "ui/shell/AppShell.h"
 
+#include "StubPages.h"
 #include "WatchFixture.h"
 
 namespace kelvarin::ui::watch {
@@ -35,7 +36,7 @@ class WatchSessionTest : public test::WatchFixture {
   QQuickItem* drawn(const QString& name) { return test::find_drawn(h, h.window(), name, test::Find::Visible); }
   const route::Watch* watch_route() { return std::get_if<route::Watch>(&shell->navigation().route()); }
 
-  PageFactory pages;
+  PageFactory pages = test::stub_pages();
   std::unique_ptr<AppShell> shell;
 };
 
