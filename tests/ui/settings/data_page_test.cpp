@@ -19,6 +19,7 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -155,6 +156,7 @@ TEST_F(DataView, FilesImportInTheDialogsOrderWithAToastEach) {
                           "Imported 2 subscriptions, 0 history entries, 0 playlists (0 videos)",
                           "Import failed: Unrecognized file format",
                           "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
+                          "2 of 3 files imported",
                       }));
   EXPECT_EQ(progress_reloads, 3) << "the watch positions are read again after each file";
   EXPECT_EQ(settings_replacements, 0) << "no file held settings";
@@ -163,6 +165,31 @@ TEST_F(DataView, FilesImportInTheDialogsOrderWithAToastEach) {
   EXPECT_EQ(counts_text().toStdString(),
             "3 subscriptions, 0 history entries, 2 playlists, stored in " + dir.path().string());
   screenshots("settings-data");
+}
+
+// Bug: the toolkit's own open dialog (a desktop without one of its own) takes one file, so several
+// could only be imported one import after another. A file chosen while an import runs now joins
+// it and is imported after its files, with the sum of them at the end.
+TEST_F(DataView, FilesChosenWhileAnImportRunsAreImportedAfterIt) {
+  open(Section::Data);
+  write_file(dir / "subs.opml", opml({kChannelA}));
+  write_file(dir / "more.opml", opml({kChannelB, kChannelC}));
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "subs.opml").string()))});
+  h.process();
+  h.screenshot("settings-data-importing");
+  QSignalSpy asked(page.get(), &SettingsPage::importRequested);
+  ASSERT_TRUE(item("imp-more"));
+  h.click(item("imp-more"));
+  EXPECT_EQ(asked.size(), 1) << "the open dialog again";
+  page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "more.opml").string()))});
+  settle();
+  EXPECT_EQ(toasts(), (std::vector<std::string>{
+                          "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
+                          "Imported 2 subscriptions, 0 history entries, 0 playlists (0 videos)",
+                          "2 of 2 files imported",
+                      }));
+  EXPECT_EQ(store->list_subscriptions()->size(), 3u);
+  EXPECT_TRUE(item("imp"));
 }
 
 // Bug: a running import could not be stopped; its row now has a Cancel that ends it before its
@@ -174,9 +201,8 @@ TEST_F(DataView, AnImportCanBeCancelledFromItsRow) {
   page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "subs.opml").string())),
                       QUrl::fromLocalFile(QString::fromStdString((dir / "more.opml").string()))});
   h.process();
-  ASSERT_TRUE(item("imp-prog-cancel")) << "the running import offers its cancel";
-  h.screenshot("settings-data-importing");
-  click("imp-prog-cancel");
+  ASSERT_TRUE(item("imp-cancel")) << "the running import offers its cancel";
+  click("imp-cancel");
   EXPECT_EQ(toasts(), std::vector<std::string>{"Import cancelled; what it had imported is kept"});
   EXPECT_TRUE(store->list_subscriptions()->empty());
   EXPECT_TRUE(item("imp")) << "the button is back";
@@ -209,6 +235,7 @@ TEST_F(DataView, AFailedImportSaysWhyInWordsOfItsOwn) {
   EXPECT_EQ(toasts(), (std::vector<std::string>{
                           "Import failed: not a file (a folder, a device or a pipe cannot be imported)",
                           "Import failed: the disk is full; free some space and import the file again",
+                          "0 of 2 files imported",
                       }));
 }
 
@@ -278,6 +305,50 @@ TEST_F(DataView, ExportsTakeTheFormatOfTheChosenName) {
   EXPECT_EQ(asked[0][0].toInt(), static_cast<int>(ExportKind::Subscriptions));
   EXPECT_EQ(asked[0][1].toUrl().toLocalFile().toStdString(), dir.path().string());
   EXPECT_EQ(asked[0][2].toString(), "subscriptions.opml");
+}
+
+// The button of the toolkit's controls with this text (its mnemonic mark aside) among the item's.
+QQuickItem* button_in(QQuickItem* item, const QString& text) {
+  if (item->inherits("QQuickAbstractButton") && item->isVisible() &&
+      item->property("text").toString().remove('&') == text)
+    return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = button_in(child, text)) return found;
+  return nullptr;
+}
+
+// Bug: a name typed into the toolkit's own save dialog (a desktop without one of its own) came back
+// without a scheme and the export wrote nothing, without a word. It is saved in the dialog's
+// folder now, and a choice that is no file here says so.
+TEST_F(DataView, ANameTypedIntoTheSaveDialogIsSavedInTheDialogsFolder) {
+  test::QtDialogsOpen dialogs;
+  ASSERT_TRUE(store->upsert_subscription(kChannelA, "Name A", std::nullopt));
+  open(Section::Data);
+  click("exp-all");
+  QQuickItem* name = nullptr;
+  ASSERT_TRUE(h.run_until([&] { return (name = item("fileNameTextField")) != nullptr; }));
+  EXPECT_EQ(name->property("text").toString(), "kelvarin-backup.json") << "the row's name is suggested";
+  h.screenshot("settings-export-dialog");
+  // As the user does: everything in the name field replaced by a name of their own, then its button.
+  h.click(name);
+  h.key(Qt::Key_A, Qt::ControlModifier);
+  for (char c : std::string("mine.json")) QTest::keyClick(&h.window(), c);
+  QQuickItem* save = button_in(h.window().contentItem(), "Open");  // the toolkit labels it so
+  ASSERT_TRUE(save) << "the dialog's Save button";
+  h.click(save);
+  settle();
+  EXPECT_EQ(read_file(dir / "mine.json").rfind("{", 0), 0u) << "the backup is written";
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), "Exported to " + (dir / "mine.json").string());
+
+  test::TempDir elsewhere;
+  const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(elsewhere.path().string()));
+  page->exportChosen(static_cast<int>(ExportKind::Subscriptions), QUrl("typed.opml"), folder);
+  settle();
+  EXPECT_EQ(read_file(elsewhere / "typed.opml").rfind("<opml", 0), 0u) << "a relative name is taken in the folder";
+  page->exportChosen(static_cast<int>(ExportKind::Backup), QUrl("https://example.com/backup.json"), folder);
+  settle();
+  EXPECT_EQ(toasts().back(), "Export failed: choose a file on this computer");
 }
 
 TEST_F(DataView, ClearingOneHistoryLeavesTheOther) {

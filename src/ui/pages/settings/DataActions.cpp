@@ -46,12 +46,18 @@ struct DataActions::Run {
   DataActions* page;
   std::weak_ptr<const void> alive;  // the page's
   std::stop_token stop;
+  size_t imported = 0;  // files that imported
+  bool cancelled = false;
+  bool ended = false;
 
   void step(std::shared_ptr<Run> self);
 };
 
 void DataActions::Run::step(std::shared_ptr<Run> self) {
   if (next == files.size()) {
+    ended = true;
+    if (files.size() > 1 && !cancelled)
+      toasts->show_toast(tr_fmt("{0} of {1} files imported", imported, files.size()), {});
     if (!alive.expired()) page->import_ended();
     return;
   }
@@ -59,12 +65,16 @@ void DataActions::Run::step(std::shared_ptr<Run> self) {
   auto finished = [self, before = settings->current()](Result<ImportSummary> result) {
     Run& run = *self;
     if (result) {
+      ++run.imported;
       run.toasts->show_toast(tr_fmt("Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)",
                                     result->subscriptions, result->history, result->playlists, result->videos),
                              {});
     } else {
       run.toasts->show_toast(import_failure_text(result.error()), {});
-      if (result.error().says(kImportCancelled)) run.next = run.files.size();  // nor the files after it
+      if (result.error().says(kImportCancelled)) {
+        run.cancelled = true;
+        run.next = run.files.size();  // nor the files after it
+      }
     }
     if (run.jobs.reload_watch_progress) run.jobs.reload_watch_progress();
     if (run.settings->current() != before) {
@@ -126,10 +136,16 @@ void DataActions::watch_store() {
 
 void DataActions::import_files(std::vector<std::filesystem::path> files) {
   if (files.empty() || !m_jobs.store) return;
+  if (auto running = m_run.lock();
+      running && !running->ended && !running->cancelled && !m_import_stop.stop_requested()) {
+    for (auto& f : files) running->files.push_back(std::move(f));
+    return;
+  }
   if (m_importing++ == 0) m_import_stop = std::stop_source();
   m_changed();
   auto run = std::make_shared<Run>(Run{std::move(files), 0, m_jobs, &m_worker, &m_executor, &m_toasts, &m_settings,
                                        this, m_life.weak(), m_import_stop.get_token()});
+  m_run = run;
   run->step(run);
 }
 

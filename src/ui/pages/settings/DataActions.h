@@ -63,7 +63,8 @@ class DataActions {
 
   // Reads the counts again (on the worker); the page redraws with them.
   void read_counts();
-  // Imports the files in order, one at a time, with a toast for each.
+  // Imports the files in order, one at a time, with a toast for each; files chosen while an import
+  // runs are imported after its own. After several, one more toast sums them up.
   void import_files(std::vector<std::filesystem::path> files);
   // Stops the running imports before their next batch; what they wrote before stays, and the files
   // after the one that runs are not imported.
@@ -94,6 +95,7 @@ class DataActions {
   std::optional<DataCounts> m_counts;
   int m_importing = 0;             // imports running
   std::stop_source m_import_stop;  // the running imports'; a fresh one once none runs
+  std::weak_ptr<Run> m_run;        // the latest, which takes the files chosen while it runs
   Observers<StoreChange>::Subscription m_store_watch;
 };
 

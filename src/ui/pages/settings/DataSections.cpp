@@ -114,8 +114,14 @@ std::vector<Row> data_rows(const SectionInput& in) {
   RowList rows(in.query);
   // The counts line stands whatever the search.
   if (in.counts) rows.add_always("data-counts", "", data_counts_line(*in.counts), NoControl{});
-  Control import = in.importing ? Control(Progress{std::string(tr("Importing…")), -1, "Cancel", act.cancel_import})
-                                : button("upload", "Choose file…", act.import_files);
+  // While files import, more can be chosen: they are imported after them.
+  Control import = button("upload", "Choose file…", act.import_files);
+  if (in.importing) {
+    Progress running{std::string(tr("Importing…")), -1, {}};
+    running.buttons.push_back(Button{"upload", std::string(tr("Choose file…")), act.import_files, "imp-more"});
+    running.buttons.push_back(Button{"", std::string(tr("Cancel")), act.cancel_import, "imp-cancel"});
+    import = std::move(running);
+  }
   rows.add_tr(in.importing ? "imp-prog" : "imp", "Import", "Takeout, NewPipe, FreeTube, OPML or Kelvarin backup",
               std::move(import));
   for (const ExportRow& r : kExportRows) {

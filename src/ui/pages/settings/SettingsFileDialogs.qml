@@ -26,7 +26,7 @@ Item {
         objectName: "settings-export-dialog"
         parentWindow: root.Window.window
         fileMode: FileDialog.SaveFile
-        onAccepted: root.page.exportChosen(root.exportKind, selectedFile)
+        onAccepted: root.page.exportChosen(root.exportKind, selectedFile, currentFolder)
     }
 
     Connections {

@@ -263,6 +263,12 @@ void SettingsPage::pick(int section, const QString& key, int index) {
       click();
     }
     return;
+  } else if (const auto* p = std::get_if<Progress>(&row->control)) {
+    if (i < p->buttons.size() && p->buttons[i].click) {
+      const std::function<void()> click = p->buttons[i].click;
+      click();
+    }
+    return;
   }
   if (edit) write(edit, row->id);
 }
@@ -272,7 +278,6 @@ void SettingsPage::press(int section, const QString& key) {
   std::function<void()> click;  // a copy: the click may draw the rows anew
   if (const auto* b = row ? std::get_if<Button>(&row->control) : nullptr) click = b->click;
   else if (const auto* c = row ? std::get_if<StatsCard>(&row->control) : nullptr) click = c->refresh;
-  else if (const auto* p = row ? std::get_if<Progress>(&row->control) : nullptr) click = p->cancel;
   if (click) click();
 }
 
@@ -427,13 +432,24 @@ void SettingsPage::importChosen(const QList<QUrl>& files) {
   m_data->import_files(std::move(paths));
 }
 
-void SettingsPage::exportChosen(int kind, const QUrl& file) {
-  if (!file.isLocalFile() ||
-      (kind != static_cast<int>(ExportKind::Backup) && kind != static_cast<int>(ExportKind::Subscriptions)))
+void SettingsPage::exportChosen(int kind, const QUrl& file, const QUrl& folder) {
+  if (kind != static_cast<int>(ExportKind::Backup) && kind != static_cast<int>(ExportKind::Subscriptions)) return;
+  auto path_of = [](const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return platform::path_from_utf8(std::string_view(utf8.constData(), utf8.size()));
+  };
+  std::filesystem::path path;
+  if (file.isLocalFile()) path = path_of(file.toLocalFile());
+  else if (file.scheme().isEmpty() && !file.path().isEmpty()) path = path_of(file.path());
+  if (!path.empty() && path.is_relative()) {
+    // A name typed into the dialog: in the folder the dialog shows, else where it opened.
+    path = (folder.isLocalFile() ? path_of(folder.toLocalFile()) : m_data->export_folder()) / path;
+  }
+  if (path.empty() || path.is_relative()) {
+    m_toasts.show(std::string(kelvarin::tr("Export failed: choose a file on this computer")));
     return;
-  const QByteArray local = file.toLocalFile().toUtf8();
-  m_data->export_to(static_cast<ExportKind>(kind),
-                    platform::path_from_utf8(std::string_view(local.constData(), local.size())));
+  }
+  m_data->export_to(static_cast<ExportKind>(kind), std::move(path));
 }
 
 void SettingsPage::refresh() {

@@ -151,9 +151,11 @@ class SettingsPage : public PageObject {
   void refresh_sponsorblock_stats();
 
   // The file dialogs' answers (SettingsFileDialogs.qml): the files to import, in the dialog's order;
-  // where export `kind` (ExportKind) goes.
+  // where export `kind` (ExportKind) goes. A file without a scheme is a path (the toolkit's own
+  // dialog gives a typed name so), a relative one in the dialog's `folder`; a choice that is no file
+  // on this computer is refused in a toast.
   Q_INVOKABLE void importChosen(const QList<QUrl>& files);
-  Q_INVOKABLE void exportChosen(int kind, const QUrl& file);
+  Q_INVOKABLE void exportChosen(int kind, const QUrl& file, const QUrl& folder = QUrl());
   DataActions& data() { return *m_data; }
 
   void refresh() override;

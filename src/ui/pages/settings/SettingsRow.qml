@@ -160,12 +160,17 @@ Item {
                 label: row.buttonText
                 fraction: row.fraction
             }
-            PillButton {
-                objectName: row.key + "-cancel"
-                visible: label.length > 0
-                anchors.verticalCenter: parent.verticalCenter
-                label: row.extra ? row.extra.cancel : ""
-                onClicked: row.page.press(row.section, row.key)
+            Repeater {
+                model: row.extra ? row.extra.buttons : []
+                delegate: PillButton {
+                    required property var modelData
+                    required property int index
+                    objectName: modelData.id
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: modelData.icon
+                    label: modelData.label
+                    onClicked: row.page.pick(row.section, row.key, index)
+                }
             }
         }
     }

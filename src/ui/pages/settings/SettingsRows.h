@@ -104,13 +104,16 @@ struct CaptionPreview {
 struct Progress {
   std::string label;
   double fraction = 0;
-  // With `cancel`, a button beside the bar runs it (the page's press of the row); its label is an
-  // English text, translated where it is drawn.
-  std::string cancel_label;
-  std::function<void()> cancel;
+  // Buttons beside the bar (a running import's Cancel and Choose file…), each named by its id.
+  std::vector<Button> buttons;
 
   bool operator==(const Progress& o) const {
-    return label == o.label && fraction == o.fraction && cancel_label == o.cancel_label;
+    if (label != o.label || fraction != o.fraction || buttons.size() != o.buttons.size()) return false;
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i].id != o.buttons[i].id || buttons[i].icon != o.buttons[i].icon ||
+          buttons[i].label != o.buttons[i].label)
+        return false;
+    return true;
   }
 };
 

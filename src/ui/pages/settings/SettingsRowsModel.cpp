@@ -145,7 +145,12 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
         } else if constexpr (std::is_same_v<T, Progress>) {
           if (role == ButtonTextRole) return qs(c.label);
           if (role == FractionRole) return c.fraction;
-          if (role == ExtraRole) return QVariantMap{{"cancel", qs(c.cancel_label)}};
+          if (role == ExtraRole) {
+            QVariantList buttons;
+            for (const Button& b : c.buttons)
+              buttons.push_back(QVariantMap{{"id", qs(b.id)}, {"icon", qs(b.icon)}, {"label", qs(b.label)}});
+            return QVariantMap{{"buttons", buttons}};
+          }
         }
         return {};
       },
