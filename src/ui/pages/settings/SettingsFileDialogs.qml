@@ -39,6 +39,7 @@ Item {
             exportDialog.currentFolder = folder
             exportDialog.selectedFile = folder + "/" + name
             exportDialog.open()
+            root.page.keepSuggestedName(root.Window.window, name)
         }
     }
 }

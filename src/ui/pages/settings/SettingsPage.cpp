@@ -15,6 +15,10 @@
 #include "ui/pages/settings/SettingsSearch.h"
 #include "ui/pages/settings/SettingsSetters.h"
 
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -450,6 +454,49 @@ void SettingsPage::exportChosen(int kind, const QUrl& file, const QUrl& folder) 
     return;
   }
   m_data->export_to(static_cast<ExportKind>(kind), std::move(path));
+}
+
+namespace {
+
+// The visible item of that class or with that object name at or below `item`.
+QQuickItem* find_item(QQuickItem* item, const char* type, const QString& name) {
+  if (item->isVisible() && ((type && item->inherits(type)) || (!type && item->objectName() == name))) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_item(child, type, name)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+void SettingsPage::keepSuggestedName(QObject* window_object, const QString& name) {
+  stop_keeping_name();
+  auto* window = qobject_cast<QQuickWindow*>(window_object);
+  QQuickItem* dialog = window ? find_item(window->contentItem(), "QQuickFileDialogImpl", {}) : nullptr;
+  if (!dialog) return;  // the desktop's own dialog
+  m_suggested = {dialog, find_item(dialog, nullptr, QStringLiteral("fileNameTextField")),
+                 find_item(dialog, nullptr, QStringLiteral("fileDialogListView")), name};
+  if (!m_suggested.field || !m_suggested.list) return;
+  put_back_name();
+  QObject::connect(m_suggested.list, SIGNAL(countChanged()), this, SLOT(suggestedListChanged()));
+  QObject::connect(m_suggested.field, SIGNAL(textEdited()), this, SLOT(stop_keeping_name()));
+}
+
+void SettingsPage::put_back_name() {
+  if (!m_suggested.dialog || !m_suggested.field) return;
+  m_suggested.dialog->setProperty("fileName", m_suggested.name);
+  m_suggested.field->setProperty("text", m_suggested.name);
+}
+
+void SettingsPage::suggestedListChanged() {
+  if (!m_suggested.list || m_suggested.list->property("count").toInt() == 0) return;
+  put_back_name();
+  stop_keeping_name();
+}
+
+void SettingsPage::stop_keeping_name() {
+  if (m_suggested.list) QObject::disconnect(m_suggested.list, nullptr, this, nullptr);
+  if (m_suggested.field) QObject::disconnect(m_suggested.field, nullptr, this, nullptr);
+  m_suggested = {};
 }
 
 void SettingsPage::refresh() {

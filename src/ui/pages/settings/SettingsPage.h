@@ -31,6 +31,8 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -156,6 +158,11 @@ class SettingsPage : public PageObject {
   // on this computer is refused in a toast.
   Q_INVOKABLE void importChosen(const QList<QUrl>& files);
   Q_INVOKABLE void exportChosen(int kind, const QUrl& file, const QUrl& folder = QUrl());
+  // The save dialog just opened in `window` with `name` suggested. Qt Quick's own dialog (where the
+  // desktop has none) puts the first file of its folder in its name field, and takes it as the
+  // choice, once the folder's list has loaded: the suggested name is put back then, unless the user
+  // has typed a name by that time. A desktop's own dialog is left alone.
+  Q_INVOKABLE void keepSuggestedName(QObject* window, const QString& name);
   DataActions& data() { return *m_data; }
 
   void refresh() override;
@@ -172,7 +179,17 @@ class SettingsPage : public PageObject {
   void importRequested();
   void exportRequested(int kind, const QUrl& folder, const QString& name);
 
+ private Q_SLOTS:
+  void suggestedListChanged();
+  void stop_keeping_name();
+
  private:
+  // The save dialog whose suggested name is kept until its list has loaded (keepSuggestedName).
+  struct SuggestedName {
+    QPointer<QQuickItem> dialog, field, list;
+    QString name;
+  };
+  void put_back_name();
   void draw();
   // Writes one control's edit and draws the page again; then what follows a change of the control
   // `key` (none for a list's edit).
@@ -216,6 +233,7 @@ class SettingsPage : public PageObject {
   Observers<SettingsChange>::Subscription m_settings_watch;
   Observers<ToolFetchChange>::Subscription m_fetch_watch;
   std::shared_ptr<void> m_update_watch;
+  SuggestedName m_suggested;
 };
 
 }  // namespace kelvarin::ui::prefs
