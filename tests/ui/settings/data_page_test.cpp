@@ -171,6 +171,7 @@ TEST_F(DataView, FilesImportInTheDialogsOrderWithAToastEach) {
 // could only be imported one import after another. A file chosen while an import runs now joins
 // it and is imported after its files, with the sum of them at the end.
 TEST_F(DataView, FilesChosenWhileAnImportRunsAreImportedAfterIt) {
+  test::QtDialogsOpen dialogs;  // its Choose file… opens the open dialog
   open(Section::Data);
   write_file(dir / "subs.opml", opml({kChannelA}));
   write_file(dir / "more.opml", opml({kChannelB, kChannelC}));

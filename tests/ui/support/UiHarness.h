@@ -245,7 +245,9 @@ void expect_tool_tip(UiHarness& h, QQuickItem* item, const QString& text);
 
 // Held by a test that opens Qt Quick's own file or folder dialogs (the program's pickers where the
 // desktop has none, as here): Qt 6.4 draws their icons with Image items whose textures under the
-// software scene graph it never frees, so LeakSanitizer leaves out what is allocated meanwhile.
+// software scene graph it never frees (a bare Qt program that opens one leaks them too; closing the
+// dialog frees nothing, opening it again adds nothing), so LeakSanitizer leaves out what is
+// allocated meanwhile. A test that makes the page open a dialog, even one it never looks at, holds it.
 struct QtDialogsOpen {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan::ScopedDisabler qt_image_textures;
