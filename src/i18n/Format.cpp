@@ -48,4 +48,8 @@ std::string tr_fmt_args(std::string_view english, std::span<const Arg> args) {
 
 }  // namespace i18n_detail
 
+std::string tr_count(uint64_t n, std::string_view one, std::string_view other) {
+  return tr_fmt(n == 1 ? one : other, n);
+}
+
 }  // namespace kelvarin

@@ -64,18 +64,18 @@ std::vector<std::string> placeholders(std::string_view text) { return scan(text)
 
 TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   Pairs reference = members(embedded_catalog_text(AppLanguage::De));
-  ASSERT_EQ(reference.size(), 852u);
+  ASSERT_EQ(reference.size(), 857u);
   EXPECT_EQ(reference[0].first, "Settings");
   EXPECT_EQ(reference[1].first, "Home");
   EXPECT_EQ(reference[2].first, "Shorts");
   EXPECT_EQ(reference[3].first, "Subscriptions");
-  // Placeholder counts of the keys: 115 with {0}, 12 of them with {1}, 3 with {2} and {3}.
+  // Placeholder counts of the keys: 120 with {0}, 14 of them with {1}, 3 with {2} and {3}.
   int with[4] = {};
   for (const auto& [key, value] : reference) {
     for (int i = 0; i < 4; ++i) with[i] += key.find(fmt::format("{{{}}}", i)) != std::string::npos;
   }
-  EXPECT_EQ(with[0], 115);
-  EXPECT_EQ(with[1], 12);
+  EXPECT_EQ(with[0], 120);
+  EXPECT_EQ(with[1], 14);
   EXPECT_EQ(with[2], 3);
   EXPECT_EQ(with[3], 3);
   // The texts with several values, the texts beyond ASCII and the texts naming the program.
@@ -99,7 +99,9 @@ TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
       "{0} subscriptions, {1} history entries, {2} playlists, stored in {3}",
       "Refreshing {0}/{1}…",
       "{0} of {1} files imported",
-      "Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)"};
+      "Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)",
+      "{0} rejected the request (HTTP {1}).",
+      "{0} had a problem (HTTP {1}). Try again."};
   std::sort(expected_several.begin(), expected_several.end());
   EXPECT_EQ(several, expected_several);
   EXPECT_EQ(beyond_ascii, 39);

@@ -120,6 +120,25 @@ TEST(Tr, ConcurrentFirstUseBuildsOneCatalog) {
   EXPECT_EQ(differing.load(), 0) << "every thread gets the one stored translation";
 }
 
+TEST(TrCount, OneTakesTheSingularFormOfEveryCatalog) {
+  // Regression: a playlist of one video said "1 videos".
+  struct Case {
+    AppLanguage language;
+    uint64_t n;
+    std::string_view expected;
+  } cases[] = {
+      {AppLanguage::En, 0, "0 videos"},   {AppLanguage::En, 1, "1 video"},  {AppLanguage::En, 2, "2 videos"},
+      {AppLanguage::En, 21, "21 videos"}, {AppLanguage::De, 1, "1 Video"},  {AppLanguage::De, 3, "3 Videos"},
+      {AppLanguage::Fr, 1, "1 vidéo"},    {AppLanguage::Fr, 2, "2 vidéos"}, {AppLanguage::Ru, 1, "Видео: 1"},
+      {AppLanguage::Ja, 1, "動画 1 本"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(language_code(c.language)) + " " + std::to_string(c.n));
+    ScopedSettings language(in_language(c.language));
+    EXPECT_EQ(tr_count(c.n, "{0} video", "{0} videos"), c.expected);
+  }
+}
+
 TEST(TrFmt, PlaceholderRules) {
   ScopedSettings english;
   struct Case {

@@ -13,6 +13,9 @@ namespace {
 
 using CheckResult = Result<std::optional<ReleaseInfo>>;
 
+// Where the release list and the installers come from, as a failure names it.
+constexpr std::string_view kReleasesService = "GitHub";
+
 // The installer's outcome, stored once by its download and taken by the poll.
 struct InstallerResult {
   std::mutex mutex;
@@ -62,7 +65,7 @@ struct UpdateFlow::State : std::enable_shared_from_this<State> {
     check_running = false;
     if (installing) return;
     if (!result.ok()) {
-      const std::string text = full_error_text(cx, result.error());
+      const std::string text = full_error_text(cx, result.error(), kReleasesService);
       if (!manual) {
         status.set(UpdateIdle{});
         return;
@@ -116,7 +119,7 @@ struct UpdateFlow::State : std::enable_shared_from_this<State> {
       return;
     }
     if (!result->ok()) {
-      failed(std::move(release), tr_fmt("Update failed: {0}", full_error_text(cx, result->error())));
+      failed(std::move(release), tr_fmt("Update failed: {0}", full_error_text(cx, result->error(), kReleasesService)));
       return;
     }
     Status started = hooks.launch(installer_command(result->value()));

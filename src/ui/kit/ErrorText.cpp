@@ -53,6 +53,26 @@ std::optional<std::string_view> without_request_line(std::string_view text) {
   return text;
 }
 
+// The texts of a connection failure and of an HTTP status, for YouTube or another service.
+std::string unreachable_text(std::string_view service) {
+  if (service == "YouTube") return std::string(tr("Couldn't reach YouTube. Check your connection."));
+  return tr_fmt("Couldn't reach {0}. Check your connection.", service);
+}
+
+std::string status_text(std::string_view service, int status) {
+  const bool youtube = service == "YouTube";
+  if (status == 429) {
+    if (youtube) return std::string(tr("YouTube is rate limiting requests. Try again in a minute."));
+    return tr_fmt("{0} is rate limiting requests. Try again in a minute.", service);
+  }
+  if (status < 500) {
+    if (youtube) return tr_fmt("YouTube rejected the request (HTTP {0}).", status);
+    return tr_fmt("{0} rejected the request (HTTP {1}).", service, status);
+  }
+  if (youtube) return tr_fmt("YouTube had a problem (HTTP {0}). Try again.", status);
+  return tr_fmt("{0} had a problem (HTTP {1}). Try again.", service, status);
+}
+
 }  // namespace
 
 std::string_view strip_error_prefix(std::string_view text) {
@@ -61,16 +81,14 @@ std::string_view strip_error_prefix(std::string_view text) {
   return text;
 }
 
-std::string friendly_error_text(std::string_view text) {
+std::string friendly_error_text(std::string_view text, std::string_view service) {
   const std::string low = ascii_lower(text);
   if (auto status = http_status(low); status && *status >= 400) {
     if (*status == 404) return std::string(tr("This page isn't available."));
-    if (*status == 429) return std::string(tr("YouTube is rate limiting requests. Try again in a minute."));
-    if (*status < 500) return tr_fmt("YouTube rejected the request (HTTP {0}).", *status);
-    return tr_fmt("YouTube had a problem (HTTP {0}). Try again.", *status);
+    return status_text(service, *status);
   }
   for (std::string_view word : {"dns", "timed out", "timeout", "connect", "network", "resolve"})
-    if (contains(low, word)) return std::string(tr("Couldn't reach YouTube. Check your connection."));
+    if (contains(low, word)) return unreachable_text(service);
   if (contains(low, "recording is not available"))
     return std::string(tr("This live stream has ended and its recording isn't available."));
   if (contains(low, "premieres in") || contains(low, "live event will begin"))
@@ -85,7 +103,7 @@ std::string friendly_error_text(std::string_view text) {
   // The address of a request is no sentence for the user; a request that got no answer at all is a
   // connection failure.
   std::optional<std::string_view> said = without_request_line(line);
-  if (!said) return std::string(tr("Couldn't reach YouTube. Check your connection."));
+  if (!said) return unreachable_text(service);
   line = *said;
   // At most 160 characters (code points), then an ellipsis; isolated, so that an override in it
   // cannot turn the sentence it goes into.

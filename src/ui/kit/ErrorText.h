@@ -1,7 +1,8 @@
 #pragma once
 // The one sentence the user sees for an error, and the two link helpers shared by menus, share
 // buttons and rich text. friendly_error_text() maps the usual failures (HTTP statuses, no
-// connection, private, members-only, not yet started, ended) to an interface text and otherwise
+// connection, private, members-only, not yet started, ended) to an interface text, naming the
+// service the failed request went to (YouTube unless told otherwise), and otherwise
 // shows the first line of the error, without the names of the client identities that led it and
 // without a leading request line ("POST <address>: "; a request line alone reads as no
 // connection), at most 160 characters, bidi-isolated when it holds right-to-left or directional
@@ -15,7 +16,7 @@
 
 namespace kelvarin::ui {
 
-std::string friendly_error_text(std::string_view error_text);
+std::string friendly_error_text(std::string_view error_text, std::string_view service = "YouTube");
 
 // The sentence a failed download shows for its error (yt-dlp's output line, the built-in download's
 // or the file system's text): the disk (full, not writable), YouTube's refusal (HTTP 401, 403, 429, a

@@ -42,7 +42,9 @@ bool AppTaskContext::open_external_url(std::string_view url) {
 
 void AppTaskContext::copy_link_to_clipboard(std::string text) { ui::copy_link_to_clipboard(*m_kit.toasts(), text); }
 
-std::string AppTaskContext::friendly_error_text(std::string_view message) { return ui::friendly_error_text(message); }
+std::string AppTaskContext::friendly_error_text(std::string_view message, std::string_view service) {
+  return ui::friendly_error_text(message, service);
+}
 
 void AppTaskContext::refresh_all_windows() {
   if (m_hooks.refresh_all_windows) m_hooks.refresh_all_windows();

@@ -35,7 +35,7 @@ class AppTaskContext final : public TaskContext {
   void show_toast(std::string message) override;
   bool open_external_url(std::string_view url) override;
   void copy_link_to_clipboard(std::string text) override;
-  std::string friendly_error_text(std::string_view message) override;
+  std::string friendly_error_text(std::string_view message, std::string_view service) override;
   void refresh_all_windows() override;
   void replace_watch_progress(ProgressMap map) override;
   void add_watch_progress(ProgressMap map) override;

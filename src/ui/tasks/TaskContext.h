@@ -49,8 +49,9 @@ class TaskContext {
   virtual bool open_external_url(std::string_view url) = 0;
   // Puts the text on the clipboard and shows "Link copied to clipboard".
   virtual void copy_link_to_clipboard(std::string text) = 0;
-  // The one sentence shown to the user for an error's message.
-  virtual std::string friendly_error_text(std::string_view message) = 0;
+  // The one sentence shown to the user for an error's message, naming the service the failed
+  // request went to ("YouTube", "GitHub").
+  virtual std::string friendly_error_text(std::string_view message, std::string_view service) = 0;
   // Draws every window again (lists read from the library, settings rows).
   virtual void refresh_all_windows() = 0;
   // Replaces the resume positions the cards and pages show, then draws every window again.
@@ -68,8 +69,8 @@ void run_job(TaskContext& cx, Job job, Then then) {
 // An error as the tasks show it: the message followed by each cause, joined by ": ", made friendly.
 // The whole chain, because the outermost message of a failed request only names the request ("POST
 // <address>"); what went wrong (no connection, a status) is in its causes.
-inline std::string full_error_text(TaskContext& cx, const Error& error) {
-  return cx.friendly_error_text(error.to_string());
+inline std::string full_error_text(TaskContext& cx, const Error& error, std::string_view service = "YouTube") {
+  return cx.friendly_error_text(error.to_string(), service);
 }
 
 class ShellPort {

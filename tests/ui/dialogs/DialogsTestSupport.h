@@ -82,7 +82,9 @@ class FakeContext final : public ui::TaskContext {
     clipboard.push_back(text);
     show_toast("Link copied to clipboard");
   }
-  std::string friendly_error_text(std::string_view message) override { return ui::friendly_error_text(message); }
+  std::string friendly_error_text(std::string_view message, std::string_view service) override {
+    return ui::friendly_error_text(message, service);
+  }
   void refresh_all_windows() override { ++refreshes; }
   void replace_watch_progress(ProgressMap map) override { progress = std::move(map); }
   void add_watch_progress(ProgressMap map) override { added_progress = std::move(map); }

@@ -40,7 +40,9 @@ TEST(AppTaskContext, KitServicesAndHooks) {
   // Addresses that are not http(s) are refused (and nothing is started for them).
   for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "https://x.test/a b", "\\\\host\\share"})
     EXPECT_FALSE(cx.open_external_url(refused)) << refused;
-  EXPECT_EQ(cx.friendly_error_text("HTTP 404: Not Found"), "This page isn't available.");
+  EXPECT_EQ(cx.friendly_error_text("HTTP 404: Not Found", "YouTube"), "This page isn't available.");
+  EXPECT_EQ(cx.friendly_error_text("GET u: Connection refused", "GitHub"),
+            "Couldn't reach GitHub. Check your connection.");
 
   cx.replace_watch_progress({{"a", {30, 60}}});
   ASSERT_TRUE(installed);

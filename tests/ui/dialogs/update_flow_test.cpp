@@ -3,9 +3,11 @@
 // the installer downloaded, checked and started with its switches by a stand-in launcher, the
 // failures that put the release back, and the guard that keeps a check or a second installation
 // away from a running one.
+#include "DeadPort.h"
 #include "DialogsTestSupport.h"
 
 #include "ReleaseServer.h"
+#include "core/Endpoints.h"
 #include "downloads/UpdateCheck.h"
 #include "ui/dialogs/UpdateFlow.h"
 
@@ -123,6 +125,31 @@ TEST_F(UpdateFlowTest, ASkippedReleaseOpensNoDialogOnItsOwn) {
   flow->check(true);  // by hand: shown anyway
   cx.settle();
   EXPECT_EQ(dialogs_opened, 2);
+}
+
+TEST_F(UpdateFlowTest, AFailedCheckNamesGitHubAsTheServiceThatFailed) {
+  // Regression: a release list that could not be fetched read "Couldn't reach YouTube".
+  struct Case {
+    int status;  // 0: nothing listens
+    std::string message;
+  } cases[] = {
+      {503, "GitHub had a problem (HTTP 503). Try again."},
+      {429, "GitHub is rate limiting requests. Try again in a minute."},
+      {403, "GitHub rejected the request (HTTP 403)."},
+      {0, "Couldn't reach GitHub. Check your connection."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    DeadPort dead;
+    std::optional<ScopedEndpoints> nowhere;
+    if (c.status == 0) nowhere.emplace(endpoints_at(dead.origin()));
+    else server.on("GET", "/repos/kelvarin-app/kelvarin/releases", FakeResponse{c.status, "{}"});
+    flow->check(true);
+    cx.settle();
+    ASSERT_TRUE(std::holds_alternative<UpdateFailed>(status.state()));
+    EXPECT_EQ(std::get<UpdateFailed>(status.state()).message, c.message);
+    EXPECT_EQ(cx.toasts.back(), "Could not check for updates: " + c.message);
+  }
 }
 
 TEST_F(UpdateFlowTest, OutcomesOfManualAndAutomaticChecks) {

@@ -99,6 +99,30 @@ TEST(DownloadFailure, EachReasonReadsAsASentence) {
   for (const auto& [in, out] : cases) EXPECT_EQ(download_failure_text(in), out) << in;
 }
 
+// Regression: a SponsorBlock or GitHub request that failed read "Couldn't reach YouTube".
+TEST(FriendlyError, TheServiceThatFailedIsNamed) {
+  struct Case {
+    std::string_view service, in, out;
+  } cases[] = {
+      {"SponsorBlock", "GET u: Connection refused", "Couldn't reach SponsorBlock. Check your connection."},
+      {"SponsorBlock", "GET http://127.0.0.1:9/api/userInfo", "Couldn't reach SponsorBlock. Check your connection."},
+      {"SponsorBlock", "HTTP 429 for u", "SponsorBlock is rate limiting requests. Try again in a minute."},
+      {"GitHub", "HTTP 403 for u", "GitHub rejected the request (HTTP 403)."},
+      {"GitHub", "HTTP 502 for u", "GitHub had a problem (HTTP 502). Try again."},
+      {"GitHub", "HTTP 404 for u", "This page isn't available."},
+      {"GitHub", "unexpected reply from GitHub", "unexpected reply from GitHub"},
+      {"YouTube", "Could not resolve host", "Couldn't reach YouTube. Check your connection."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(friendly_error_text(c.in, c.service), c.out) << c.in;
+  EXPECT_EQ(friendly_error_text("Could not resolve host"), "Couldn't reach YouTube. Check your connection.");
+
+  Settings s = default_settings();
+  s.app_language = AppLanguage::De;
+  ScopedSettings german(s);
+  EXPECT_EQ(friendly_error_text("GET u: Connection refused", "SponsorBlock"),
+            "SponsorBlock ist nicht erreichbar. Prüfe deine Verbindung.");
+}
+
 // Regression: a failure's own message was its request line ("POST http://…/browse?prettyPrint=false"),
 // and that line was what the page showed.
 TEST(FriendlyError, ARequestLineIsNeverTheSentence) {

@@ -321,7 +321,12 @@ TEST_F(LibraryViews, TheLibraryOverview) {
     h.load_qml("import QtQuick\nItem {}");
   }
   record_history(20);
-  ASSERT_TRUE(store->create_playlist("Road trip").ok());
+  auto trip = store->create_playlist("Road trip");
+  ASSERT_TRUE(trip.ok());
+  VideoItem one;
+  one.id = "vid00000001";
+  one.title = "The only video";
+  ASSERT_TRUE(store->add_to_playlist(*trip, one).ok());
   PlaylistItem saved;
   saved.id = "PLsaved";
   saved.title = "A saved playlist";
@@ -343,6 +348,7 @@ TEST_F(LibraryViews, TheLibraryOverview) {
   EXPECT_EQ(page.shelf()->count(), 6);
   EXPECT_TRUE(shown("lib-hist"));
   EXPECT_TRUE(shown("lp-3"));
+  EXPECT_TRUE(test::find_shown_text(h.get("lp-3"), "1 video"));  // one video, not "1 videos"
   EXPECT_TRUE(shown("pc-PLsaved"));
   EXPECT_TRUE(shown("pc-PLaccount"));
   screenshots("library-filled");

@@ -92,10 +92,10 @@ TEST(PlaylistRules, CountAndDurationLine) {
   twelve[0] = 425;  // 11 x 300 + 425 = 3,725 s
   EXPECT_EQ(count_line(std::nullopt, lasting(twelve)), "12 videos, 1 h 2 min");
   EXPECT_EQ(count_line(std::string("12 videos"), lasting(twelve)), "12 videos, 1 h 2 min");
-  EXPECT_EQ(count_line(std::nullopt, lasting({59})), "1 videos, 0 min");
+  EXPECT_EQ(count_line(std::nullopt, lasting({59})), "1 video, 0 min");  // one video, not "1 videos"
   EXPECT_EQ(count_line(std::nullopt, lasting({std::nullopt, std::nullopt})), "2 videos");
   EXPECT_EQ(count_line(std::string("1,234 videos"), {}), "1,234 videos");
-  EXPECT_EQ(count_line(std::nullopt, lasting({3600})), "1 videos, 1 h 0 min");
+  EXPECT_EQ(count_line(std::nullopt, lasting({3600})), "1 video, 1 h 0 min");
 }
 
 TEST(PlaylistRules, WhichButtonsAPlaylistHas) {

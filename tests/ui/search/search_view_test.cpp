@@ -248,6 +248,10 @@ TEST_F(SearchView, AFilterChangesTheRequestAndShowsAsChosen) {
   click("filters");
   ASSERT_TRUE(shown("search-filters"));
   EXPECT_EQ(page->filtersLabel(), "Filters");
+  // The groups' titles all read alike (regression: "FEATURES" alone was in capitals).
+  for (const char* title : {"Upload date", "Type", "Duration", "Features", "Sort by"})
+    EXPECT_TRUE(test::find_shown_text(h.get("search-filters"), title)) << title;
+  EXPECT_FALSE(test::find_shown_text(h.get("search-filters"), "FEATURES"));
 
   click("f-Type-2");
   ASSERT_TRUE(h.run_until([&] { return searches().size() == 2 && page->state() == SearchPage::Loaded; }));

@@ -435,7 +435,7 @@ TEST_F(SettingsView, TheStatisticsCardKeepsTheLatestAnswerAndNeverShowsTheId) {
   settle();
   ASSERT_TRUE(shown("sb-retry"));
   const QString error = text_of("sb-stats-error");
-  EXPECT_TRUE(error.startsWith("Couldn't load stats: ")) << error.toStdString();
+  EXPECT_EQ(error.toStdString(), "Couldn't load stats: Couldn't reach SponsorBlock. Check your connection.");
   EXPECT_FALSE(error.contains("secret")) << error.toStdString();
   for (const test::FakeRequest& r : server.requests()) EXPECT_EQ(r.param("userID"), "secret-private-id");
   screenshots("settings-sponsorblock-failed");

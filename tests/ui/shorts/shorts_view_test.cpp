@@ -176,7 +176,7 @@ TEST_F(ShortsView, TheCommentsPanelWithARepliesThread) {
   first.comments[0].replies_continuation = "replies-c1";
   first.comments[0].reply_count_text = "2";
   first.comments[1].is_hearted = true;
-  first.count_text = "345";
+  first.count_text = "345 Comments";
   first.continuation = "page-2";
   rig.comments.answers["comments-" + sid(1)] = first;
   CommentsPage replies;
@@ -196,6 +196,8 @@ TEST_F(ShortsView, TheCommentsPanelWithARepliesThread) {
   settle();
   ASSERT_TRUE(p.commentsOpen());
   ASSERT_EQ(p.comments()->status(), 2);
+  // The heading says "Comments" once: the count beside it is the number alone.
+  EXPECT_EQ(h.get("sh-cm-count")->property("text").toString(), "345");
   EXPECT_TRUE(h.get("sh-cm-top")->isVisible());
   EXPECT_TRUE(h.get("sh-cm-new")->isVisible());
   ASSERT_TRUE(h.run_until([&] { return h.find("scr-btn-c1") != nullptr; }));

@@ -293,6 +293,22 @@ TEST(CommentRules, HeaderAndRepliesButton) {
   EXPECT_EQ(replies_button_text("1.2K"), "1.2K replies");
 }
 
+// Regression: the Shorts panel's "Comments" heading was followed by a count that said "Comments"
+// again ("Comments 5,145 Comments").
+TEST(CommentRules, TheCountBesideAHeadingKeepsOnlyItsNumber) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"5,145", "5,145"},
+      {"5,145 Comments", "5,145"},
+      {"1 comment", "1"},
+      {"1.2K Comments", "1.2K"},
+      {"Comments 5,145", "5,145"},
+      {" 22K ", "22K"},
+      {"", ""},
+      {"12 Kommentare", "12 Kommentare"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(comments_count_number(in), out) << in;
+}
+
 TEST(CommentRules, AttachedPicturesFitIn240By200) {
   struct Case {
     float aspect, width, height;

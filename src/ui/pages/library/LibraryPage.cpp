@@ -61,11 +61,12 @@ void LibraryPage::draw() {
 
   QVariantList local;
   for (const PlaylistSummary& p : m_model->local_playlists())
-    local.push_back(QVariantMap{{"id", static_cast<qint64>(p.id)},
-                                {"title", qstr(local_playlist_title(p))},
-                                {"icon", qstr(local_playlist_icon(p))},
-                                {"countText", qstr(kelvarin::tr_fmt("{0} videos", p.item_count))},
-                                {"thumbnail", qstr(p.thumbnail.value_or(""))}});
+    local.push_back(QVariantMap{
+        {"id", static_cast<qint64>(p.id)},
+        {"title", qstr(local_playlist_title(p))},
+        {"icon", qstr(local_playlist_icon(p))},
+        {"countText", qstr(kelvarin::tr_count(static_cast<uint64_t>(p.item_count), "{0} video", "{0} videos"))},
+        {"thumbnail", qstr(p.thumbnail.value_or(""))}});
   m_local = std::move(local);
   Q_EMIT changed();
 }

@@ -105,7 +105,7 @@ void PlaylistModel::read_local() {
         if (!m_local_reads.is_current(request) || !read.read) return;
         m_title = read.summary ? read.summary->name : "Playlist";
         m_protected = read.summary && read.summary->is_protected;
-        m_count_text = kelvarin::tr_fmt("{0} videos", read.videos.size());
+        m_count_text = kelvarin::tr_count(read.videos.size(), "{0} video", "{0} videos");
         m_owner = PlaylistOwner{"You", std::nullopt};
         m_content = PlaylistContent{PlaylistContent::Kind::Loaded, std::move(read.videos), {}};
         m_changed();

@@ -38,7 +38,7 @@ std::vector<PlaylistEntry> playlist_rows(const std::vector<VideoItem>& videos, s
 }
 
 std::string count_line(const std::optional<std::string>& count_text, const std::vector<VideoItem>& videos) {
-  std::string count = count_text ? *count_text : kelvarin::tr_fmt("{0} videos", videos.size());
+  std::string count = count_text ? *count_text : kelvarin::tr_count(videos.size(), "{0} video", "{0} videos");
   const uint64_t total =
       std::accumulate(videos.begin(), videos.end(), uint64_t{0},
                       [](uint64_t sum, const VideoItem& v) { return sum + v.duration_secs.value_or(0); });

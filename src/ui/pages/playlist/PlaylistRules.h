@@ -60,8 +60,9 @@ std::vector<size_t> playlist_order(const std::vector<VideoItem>& videos, std::st
 std::vector<PlaylistEntry> playlist_rows(const std::vector<VideoItem>& videos, std::string_view search,
                                          PlaylistSort sort);
 
-// The count and duration line: the count text when given, else "{0} videos" of the loaded videos;
-// then, when the loaded videos last at least a second, ", 1 h 2 min" or ", 0 min".
+// The count and duration line: the count text when given, else the count of the loaded videos
+// ("1 video", "2 videos"); then, when the loaded videos last at least a second, ", 1 h 2 min" or
+// ", 0 min".
 std::string count_line(const std::optional<std::string>& count_text, const std::vector<VideoItem>& videos);
 
 // The title the header shows: a protected local playlist's and a YouTube playlist's placeholder

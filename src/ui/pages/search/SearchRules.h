@@ -43,9 +43,9 @@ struct Feature {
   FilterField field;
 };
 
-// The panel's groups in display order, with "FEATURES" (the six flags, one option each) between
+// The panel's groups in display order, with "Features" (the six flags, one option each) between
 // "Duration" and "Sort by".
-inline constexpr std::string_view kFeaturesTitle = "FEATURES";
+inline constexpr std::string_view kFeaturesTitle = "Features";
 const std::vector<FilterGroup>& filter_groups_before_features();
 const std::vector<FilterGroup>& filter_groups_after_features();
 inline constexpr std::array<Feature, 6> kFeatures{{{"Live", FilterField::Live},

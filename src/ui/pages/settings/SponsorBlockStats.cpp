@@ -22,7 +22,7 @@ uint64_t SbStatsState::refresh() {
 bool SbStatsState::store(uint64_t number, const Result<SponsorBlockUserInfo>& answer) {
   if (number != m_request) return false;
   if (answer) m_stats = *answer;
-  else m_stats = SbStatsFailed{friendly_error_text(answer.error().to_string())};
+  else m_stats = SbStatsFailed{friendly_error_text(answer.error().to_string(), "SponsorBlock")};
   return true;
 }
 

@@ -19,6 +19,18 @@ std::string comments_header(const std::optional<std::string>& page_count,
   return std::string(trim_unicode(tr_fmt("{0} Comments", c)));
 }
 
+std::string comments_count_number(std::string_view count_text) {
+  std::string text(count_text);
+  const size_t at = ascii_lower(text).find("comment");
+  if (at != std::string::npos) {
+    const size_t space_before = text.rfind(' ', at);
+    const size_t start = space_before == std::string::npos ? 0 : space_before;
+    const size_t end = std::min(text.find(' ', at), text.size());
+    text.erase(start, end - start);
+  }
+  return std::string(trim_unicode(text));
+}
+
 std::string replies_button_text(std::string_view reply_count_text) {
   return std::string(reply_count_text) + (reply_count_text == "1" ? " reply" : " replies");
 }

@@ -22,6 +22,10 @@ namespace kelvarin::ui::watch {
 // The count text as given when it says "comment" (any case), else "{0} Comments" with it, trimmed.
 std::string comments_header(const std::optional<std::string>& page_count,
                             const std::optional<std::string>& details_count);
+// The count text for a place that names the comments itself (the Shorts panel's "Comments"
+// heading): without its own word for them ("5,145 Comments" and "1 comment" give "5,145" and "1");
+// a text without such a word as given, trimmed.
+std::string comments_count_number(std::string_view count_text);
 // "1 reply", "2 replies", "1.2K replies".
 std::string replies_button_text(std::string_view reply_count_text);
 

@@ -129,7 +129,7 @@ QString WatchComments::header() const {
 
 QString WatchComments::countText() const {
   const auto& count = m_list.page().count_text;
-  return m_list.status() == CommentsStatus::Loaded && count ? shown_line(*count) : QString();
+  return m_list.status() == CommentsStatus::Loaded && count ? shown_line(comments_count_number(*count)) : QString();
 }
 
 QString WatchComments::timedStatus() const {
