@@ -10,6 +10,7 @@
 #include "TempDir.h"
 #include "api/services/ServiceJobs.h"
 #include "api/streams/StreamResolver.h"
+#include "core/Endpoints.h"
 #include "core/Installed.h"
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
@@ -439,6 +440,33 @@ TEST_F(SettingsView, TheStatisticsCardKeepsTheLatestAnswerAndNeverShowsTheId) {
   EXPECT_FALSE(error.contains("secret")) << error.toStdString();
   for (const test::FakeRequest& r : server.requests()) EXPECT_EQ(r.param("userID"), "secret-private-id");
   screenshots("settings-sponsorblock-failed");
+}
+
+// Regression: the card asked the stored (public) server even where the process's hosts point
+// elsewhere, so a test run sent the private ID to the public SponsorBlock server.
+TEST_F(SettingsView, TheStatisticsGoToTheServerTheProcesssHostsName) {
+  test::FakeServer server;
+  server.on("GET", "/api/userInfo", test::FakeResponse{200, R"({"userName":"Ada","segmentCount":3})"});
+  ScopedEndpoints hosts(endpoints_at(server.origin()));
+  ASSERT_TRUE(settings->update([&](Settings& s) {
+    s.sb_user_id = "secret-private-id";
+    s.sponsorblock_server = default_settings().sponsorblock_server;  // the public one
+  }));
+  std::vector<std::string> asked;
+  SettingsJobs j = jobs();
+  j.sponsorblock_stats = [&asked, origin = server.origin()](std::string at, std::string id) {
+    asked.push_back(at);
+    if (at != origin) return Result<SponsorBlockUserInfo>(Error("not the test's server"));
+    return sponsorblock_user_job(std::move(at), std::move(id));
+  };
+  page = std::make_unique<SettingsPage>(h.context(), j);
+  settle();
+  EXPECT_EQ(asked, std::vector<std::string>{server.origin()});
+  ASSERT_EQ(server.requests_to("/api/userInfo").size(), 1u);
+  EXPECT_EQ(server.requests_to("/api/userInfo")[0].param("userID"), "secret-private-id");
+  open_view();
+  click("sec-SponsorBlock & DeArrow");
+  EXPECT_EQ(text_of("sb-stats-heading"), "Ada, your contributions");
 }
 
 TEST_F(SettingsView, GenerateStoresANewIdThatCopyPutsOnTheClipboard) {

@@ -357,7 +357,7 @@ void SettingsPage::refresh_sponsorblock_stats() {
   const uint64_t number = m_sb_stats.refresh();
   const auto snapshot = m_settings.current();
   if (m_jobs.sponsorblock_stats && sb_stats_requested(snapshot->sb_user_id)) {
-    run_job([job = m_jobs.sponsorblock_stats, server = snapshot->sponsorblock_server,
+    run_job([job = m_jobs.sponsorblock_stats, server = sponsorblock_server_of(*snapshot),
              id = snapshot->sb_user_id] { return job(server, id); },
             [this, number](Result<SponsorBlockUserInfo> answer) {
               if (m_sb_stats.store(number, answer)) draw();
