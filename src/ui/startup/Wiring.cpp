@@ -452,6 +452,7 @@ shorts::ShortsServices shorts_services(UiContext& ui) {
   s.details = [](std::string id) { return shorts_watch_next_job(std::move(id)); };
   s.votes = [](std::string id) { return dislike_votes_job(std::move(id)); };
   s.comments = [](std::string token) { return comments_job(std::move(token)); };
+  s.record_history = [&store](const VideoItem& v) { (void)store.record_history(v); };  // a failure is logged
   s.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
   return s;
 }

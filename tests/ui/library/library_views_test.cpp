@@ -2,8 +2,11 @@
 // as its list scrolls, searched, an entry removed and the whole history cleared after the
 // confirmation; the playlist page's rows and buttons; the feed, channels and library pages; and
 // screenshots of every page, empty and filled, in both themes.
+#include "FakeServer.h"
 #include "LibraryFixture.h"
 #include "UiHarness.h"
+#include "api/innertube/Playlist.h"
+#include "core/Endpoints.h"
 
 #include "EndlessPages.h"
 #include "FakeServer.h"
@@ -214,6 +217,44 @@ TEST_F(LibraryViews, APlaylistsRowsAndButtons) {
   ASSERT_TRUE(until([&] { return page.noMatch(); }));
   EXPECT_TRUE(shown("pl-no-match"));
   EXPECT_TRUE(shown("pl-sort-0")) << "the toolbar stays";
+}
+
+// Regression: an answer that carried no playlist (no header, no metadata, no videos) showed a
+// playlist with an empty title.
+TEST_F(LibraryViews, AYouTubeAnswerWithoutAPlaylistShowsTheFailure) {
+  test::FakeServer server;
+  ScopedEndpoints hosts(endpoints_at(server.origin()));
+  struct Case {
+    const char* name;
+    const char* answer;
+    bool failed;
+    const char* title;
+  } cases[] = {
+      {"nothing at all", "{}", true, "Playlist"},
+      {"an alert alone",
+       R"({"alerts":[{"alertRenderer":{"type":"ERROR","text":{"runs":[{"text":"The playlist does not exist."}]}}}]})",
+       true, "Playlist"},
+      {"its metadata's title", R"({"metadata":{"playlistMetadataRenderer":{"title":"Kept title"}}})", false,
+       "Kept title"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("POST", "/youtubei/v1/browse", test::FakeResponse{200, c.answer});
+    auto s = view_services();
+    s.playlist_page = [](std::string id) { return fetch_playlist_page(id); };
+    playlist::PlaylistPage page(playlist::YouTubeSource{"PLgone"}, s);
+    show("PlaylistPage", &page);
+    ASSERT_TRUE(until([&] { return page.model().content().kind != playlist::PlaylistContent::Kind::Loading; }));
+    EXPECT_EQ(page.model().content().kind == playlist::PlaylistContent::Kind::Failed, c.failed);
+    EXPECT_EQ(page.title().toStdString(), c.title);
+    EXPECT_EQ(shown("pl-error"), c.failed);
+    if (c.failed) {
+      EXPECT_EQ(page.model().content().error, "This playlist isn't available.");
+      EXPECT_TRUE(test::find_shown_text(h.get("pl-error"), page.errorText()));
+      if (std::string_view(c.answer) == "{}") screenshots("playlist-unavailable");
+    }
+    h.load_qml("import QtQuick\nItem {}");
+  }
 }
 
 TEST_F(LibraryViews, EmptyAndProtectedPlaylists) {

@@ -80,6 +80,10 @@ class FakeShortsPlayer final : public ui::shorts::ShortsPlayer {
     if (video) video->is_short = true;
     calls.push_back("mark");
   }
+  void update_current(const VideoItem& v) override {
+    if (video && video->id == v.id) video = v;
+    calls.push_back("update " + v.id);
+  }
 
   std::optional<VideoItem> video;
   bool loop = false;
@@ -168,6 +172,7 @@ class ShortsRig {
     s.votes = [this](std::string id) { return votes.answer_for(id); };
     s.comments = [this](std::string token) { return comments.answer_for(token); };
     s.prefetch_streams = [this](std::string id) { prefetched.push_back(id); };
+    s.record_history = [this](const VideoItem& v) { recorded.push_back(v); };
     return s;
   }
 
@@ -200,6 +205,7 @@ class ShortsRig {
   FakeJob<Result<DislikeVotes>> votes;
   FakeJob<Result<CommentsPage>> comments;
   std::vector<std::string> prefetched;
+  std::vector<VideoItem> recorded;  // history rows written by the page
   uint32_t changes = 0;
 };
 

@@ -94,6 +94,44 @@ TEST_F(ShortsModelTest, OpensOnTheLinkedShortOrThePlayersShortAndSeedsTheFeedWit
   EXPECT_NE(r2.player.played[0].thumbnail.find("/vi/" + sid(5) + "/hqdefault.jpg"), std::string::npos);
 }
 
+// Regression: a Short opened from a link stayed in the history with no title, no channel and no
+// avatar, though its details came and the page showed them.
+TEST_F(ShortsModelTest, ALinkedShortsDetailsFillThePlayersRecordAndItsHistoryRow) {
+  struct Case {
+    const char* name;
+    bool linked;      // opened from a link (its id alone), else the Player's full record
+    bool answered;    // the details arrive
+    size_t recorded;  // history rows the page writes
+  } cases[] = {
+      {"a link, details arrive", true, true, 1},
+      {"a link, the details fail", true, false, 0},
+      {"the Player's own Short, nothing to fill", false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ShortsRig r;
+    VideoItem full = short_video(7);
+    full.channel_avatar = "https://yt3.ggpht.com/maker";
+    if (!c.linked) r.player.video = full;
+    if (c.answered) r.details.answers[sid(7)] = details_of(sid(7));
+    auto m = r.open(sid(7));
+    ASSERT_EQ(r.recorded.size(), c.recorded);
+    ASSERT_TRUE(r.player.video);
+    if (!c.recorded) {
+      EXPECT_EQ(r.player.video->title, c.linked ? "" : "Short 7");
+      continue;
+    }
+    const VideoItem& row = r.recorded[0];
+    EXPECT_EQ(row.id, sid(7));
+    EXPECT_EQ(row.title, "Details of " + sid(7));
+    EXPECT_EQ(row.channel_name, "Owner");
+    EXPECT_EQ(row.channel_id, "UCowner");
+    EXPECT_EQ(row.channel_avatar, "https://yt3.ggpht.com/owner");
+    EXPECT_TRUE(row.is_short);
+    EXPECT_EQ(*r.player.video, row);  // the Player's record too: the mini player and the tab show it
+  }
+}
+
 TEST_F(ShortsModelTest, AnEmptyPagePlaysTheFirstShortOfItsFeedAndPreparesTheNext) {
   rig.settings->shorts_autoadvance = true;
   auto m = opened_with(5, "next");

@@ -131,6 +131,24 @@ TEST_F(ShortsProgram, AShortsLinkOpensThePageAtThatShort) {
   // The sequence starts from it and follows it.
   ASSERT_TRUE(h.run_until([&] { return page->count() > 1; }));
   EXPECT_EQ(page->model().items().front().id, "dfhC1RLt4SI");
+
+  // Its history row has what its details say (regression: no title, no channel, a "?" avatar).
+  ASSERT_TRUE(h.run_until([&] { return page->model().details_loaded("dfhC1RLt4SI"); }));
+  const WatchNext* details = page->model().details("dfhC1RLt4SI");
+  ASSERT_TRUE(details);
+  std::optional<HistoryEntry> row;
+  ASSERT_TRUE(h.run_until([&] {
+    auto rows = services->store().list_history("", 10);
+    row.reset();
+    if (rows)
+      for (HistoryEntry& e : *rows)
+        if (e.video.id == "dfhC1RLt4SI") row = e;
+    return row && !row->video.title.empty();
+  }));
+  EXPECT_EQ(row->video.title, details->title);
+  EXPECT_EQ(row->video.channel_name, details->channel_name);
+  EXPECT_EQ(row->video.channel_avatar, details->channel_avatar);
+  EXPECT_FALSE(details->channel_name.empty());
 }
 
 // Regression: the end of a regular video on the watch page made the Player jump to a Short of a

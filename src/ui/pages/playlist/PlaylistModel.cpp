@@ -122,6 +122,14 @@ void PlaylistModel::load_remote() {
           return;
         }
         PlaylistInfo& info = *answer;
+        // An answer with no title and no videos (no header, no metadata: a playlist that is gone or
+        // private) is no playlist to show.
+        if (info.playlist.title.empty() && info.videos.empty()) {
+          m_content = PlaylistContent{
+              PlaylistContent::Kind::Failed, {}, std::string(kelvarin::tr("This playlist isn't available."))};
+          m_changed();
+          return;
+        }
         m_via_account = info.via_account;
         m_title = info.playlist.title;
         if (info.playlist.channel_name) m_owner = PlaylistOwner{*info.playlist.channel_name, info.playlist.channel_id};

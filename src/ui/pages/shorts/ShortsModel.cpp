@@ -232,6 +232,16 @@ void ShortsModel::store_details(const std::string& video_id, Result<WatchNext> r
     fill_from_details(item, w);
     break;
   }
+  // A Short opened from a link played with its id alone: the Player's record and the history row
+  // it made take what the details say.
+  if (const VideoItem* playing = m_player.current_video(); playing && playing->id == video_id) {
+    VideoItem filled = *playing;
+    fill_from_details(filled, w);
+    if (filled != *playing) {
+      m_player.update_current(filled);
+      if (m_services.record_history) m_services.record_history(filled);
+    }
+  }
   m_details.insert_or_assign(video_id, Details{std::move(w), true});
   // The panel opened before these details came: its comments can load now.
   if (current() && current()->id == video_id && m_comments_open && !m_comments.started()) {

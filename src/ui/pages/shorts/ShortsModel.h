@@ -68,6 +68,8 @@ class ShortsPlayer {
   virtual void play_from_start(const VideoItem& video) = 0;
   // Sets the Shorts flag of the Player's own record of its current video.
   virtual void mark_current_short() = 0;
+  // Replaces the Player's record of its current video when it is still this video.
+  virtual void update_current(const VideoItem& video) = 0;
 };
 
 // The page's outside work (each runs on the worker) and its surroundings.
@@ -81,6 +83,8 @@ struct ShortsServices {
   std::function<Result<WatchNext>(std::string video_id)> details;
   std::function<Result<DislikeVotes>(std::string video_id)> votes;
   std::function<Result<CommentsPage>(std::string token)> comments;
+  // A store write on the UI thread: the history row of the playing Short, filled by its details.
+  std::function<void(const VideoItem&)> record_history;
   // Returns at once; resolves the video's streams in the background.
   std::function<void(std::string video_id)> prefetch_streams;
 };

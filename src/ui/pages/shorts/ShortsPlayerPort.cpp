@@ -29,4 +29,8 @@ void ShortsPlayerPort::mark_current_short() {
   p->update_current_item(std::move(marked));
 }
 
+void ShortsPlayerPort::update_current(const VideoItem& video) {
+  if (player::Player* p = m_player()) p->update_current_item(video);
+}
+
 }  // namespace kelvarin::ui::shorts

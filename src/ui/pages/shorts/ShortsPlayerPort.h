@@ -23,6 +23,7 @@ class ShortsPlayerPort final : public ShortsPlayer {
   void set_loop(bool on) override;
   void play_from_start(const VideoItem& video) override;
   void mark_current_short() override;
+  void update_current(const VideoItem& video) override;
 
  private:
   std::function<player::Player*()> m_player;
