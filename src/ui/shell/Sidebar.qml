@@ -2,11 +2,12 @@ import QtQuick
 import Kelvarin
 
 // The left-hand navigation: the 88 px rail of large buttons, or the 232 px full sidebar ("sidebar")
-// with its sections. The drawer over the Watch page holds the full one.
+// with its sections. The drawer over the Watch page holds the full one. Above 100 % interface size
+// both grow with the text (5.5 and 14.5 rem), so their labels keep their room.
 Item {
     id: side
 
-    implicitWidth: Shell.sidebar.full ? 232 : 88
+    implicitWidth: Shell.sidebar.full ? Math.max(232, 14.5 * Ui.rem) : Math.max(88, 5.5 * Ui.rem)
     width: implicitWidth
 
     // The rail.

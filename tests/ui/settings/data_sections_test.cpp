@@ -170,13 +170,14 @@ TEST(DataSections, ButtonsCallTheirActionsAndASearchKeepsTheCounts) {
   in.importing = true;
   EXPECT_EQ(std::get<Progress>(find(data_rows(in), "imp-prog")->control).fraction, -1);
 
-  // A search keeps the counts line and the matching rows only.
+  // A search keeps the counts line and the matching rows only; with no matching row, nothing
+  // (regression: the counts line alone had the section listed for every search).
   SectionInput searched{s, "opml"};
   searched.counts = in.counts;
   EXPECT_EQ(ids(data_rows(searched)), (std::vector<std::string>{"data-counts", "imp", "exp-opml"}));
   SectionInput nothing{s, "zzz"};
   nothing.counts = in.counts;
-  EXPECT_EQ(ids(data_rows(nothing)), (std::vector<std::string>{"data-counts"}));
+  EXPECT_TRUE(data_rows(nothing).empty());
   EXPECT_TRUE(privacy_rows(nothing).empty());
   EXPECT_EQ(ids(privacy_rows(SectionInput{s, "watch"})), (std::vector<std::string>{"he2", "cwh"}));
 }

@@ -183,12 +183,26 @@ TEST_F(SettingsView, OpensOnGeneralAndShowsTheSelectedSection) {
   EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
 }
 
-TEST_F(SettingsView, ASearchShowsOnlyMatchingRowsUnderEverySectionsName) {
+TEST_F(SettingsView, ASearchShowsOnlyMatchingRowsUnderTheirSectionsName) {
+  // A section's name shows only over a row of it (regression: every section's name was listed,
+  // with nothing under most of them).
+  const auto headings_shown = [&] {
+    std::vector<int> heads;
+    for (int i = 0; i < 12; ++i) {
+      bool rows = false;
+      for (const char* card : {"", "-1", "-2"})
+        rows = rows || shown(QStringLiteral("settings-card-%1%2").arg(i).arg(card));
+      const bool head = shown(QStringLiteral("settings-head-%1").arg(i));
+      EXPECT_EQ(head, rows) << "section " << i;
+      if (head) heads.push_back(i);
+    }
+    return heads;
+  };
   open();
   type(item("settings-search-input"), "  Theme ");
   EXPECT_EQ(text_of("settings-title"), "Results for “theme”");
-  for (int i = 0; i < 12; ++i) EXPECT_TRUE(shown(QStringLiteral("settings-head-%1").arg(i))) << i;
-  EXPECT_EQ(text_of("settings-head-1"), "PLAYER");
+  EXPECT_EQ(headings_shown(), std::vector<int>{0});
+  EXPECT_EQ(text_of("settings-head-0"), "GENERAL");
   EXPECT_TRUE(shown("row-theme"));
   EXPECT_FALSE(shown("row-density"));
   EXPECT_FALSE(shown("row-theater-mode"));
@@ -208,11 +222,12 @@ TEST_F(SettingsView, ASearchShowsOnlyMatchingRowsUnderEverySectionsName) {
   EXPECT_TRUE(shown("row-dcf"));
   EXPECT_TRUE(shown("row-efe"));
   EXPECT_FALSE(shown("row-theme"));
+  EXPECT_EQ(headings_shown().size(), 1u);
 
   page->setQuery("no such setting");
   settle();
   EXPECT_FALSE(shown("settings-card-0"));
-  EXPECT_TRUE(shown("settings-head-0"));
+  EXPECT_EQ(headings_shown(), std::vector<int>{});
   screenshots("settings-search-none");
 
   // Clearing the box shows the selected section again.
@@ -220,6 +235,33 @@ TEST_F(SettingsView, ASearchShowsOnlyMatchingRowsUnderEverySectionsName) {
   settle();
   EXPECT_EQ(text_of("settings-title"), "About");
   EXPECT_FALSE(shown("settings-head-0"));
+}
+
+// The texts under an item that are cut with an ellipsis.
+std::vector<std::string> cut_texts(QQuickItem* item) {
+  std::vector<std::string> cut;
+  if (!item || !item->isVisible()) return cut;
+  if (item->property("truncated").toBool()) cut.push_back(item->property("text").toString().toStdString());
+  for (QQuickItem* child : item->childItems())
+    for (std::string& text : cut_texts(child)) cut.push_back(std::move(text));
+  return cut;
+}
+
+// Regression: above 100 % the navigation's names were cut ("SponsorBlock & De…").
+TEST_F(SettingsView, AtEveryInterfaceSizeTheSectionsNamesAreWhole) {
+  const float scales[] = {0.75f, 1.0f, 1.25f, 1.5f};
+  for (float scale : scales) {
+    SCOPED_TRACE(scale);
+    ASSERT_TRUE(settings->update([scale](Settings& s) { s.ui_scale = scale; }));
+    h.apply_settings(*settings->current());
+    open(1600, 1300);
+    for (const char* section : {"sec-General", "sec-SponsorBlock & DeArrow", "sec-Backend & network",
+                                "sec-Import / export", "sec-Premium features"}) {
+      ASSERT_TRUE(shown(section)) << section;
+      EXPECT_EQ(cut_texts(item(section)), std::vector<std::string>{}) << section;
+    }
+    if (scale == 1.25f) screenshots("settings-125");
+  }
 }
 
 TEST_F(SettingsView, SwitchesAndChoicesWriteTheirSettingAndRedraw) {

@@ -256,7 +256,7 @@ TEST(ContentFilters, KeywordsAreAddedTrimmedOnceAndRemovedByTheirChip) {
   EXPECT_EQ(t.blocked_channels, (std::vector<BlockedChannel>{{"UC2", "Two"}}));
 }
 
-TEST(ContentFilters, TheListsShowWhateverTheSearchAndNoneStandsForNoChannel) {
+TEST(ContentFilters, TheListsShowWithTheirRowsAndNoneStandsForNoChannel) {
   Settings s = default_settings();
   auto rows = filters_rows({s, ""});
   EXPECT_EQ(rows.size(), 11u + 1u + 1u + 1u);  // no chips without keywords
@@ -264,9 +264,14 @@ TEST(ContentFilters, TheListsShowWhateverTheSearchAndNoneStandsForNoChannel) {
   EXPECT_EQ(std::get<Entries>(find(rows, "channels")->control).empty_text, "None");
   EXPECT_EQ(std::get<TextBox>(find(rows, "keyword")->control).width, 280);
 
+  // A search the section's rows do not match leaves it without rows (regression: its lists stayed,
+  // and the section's name with them, whatever was searched).
   s.blocked_keywords = {"x"};
-  EXPECT_EQ(ids(filters_rows({s, "zzzz"})), (std::vector<std::string>{"keywords", "channels"}));
-  EXPECT_EQ(ids(filters_rows({s, "live"})), (std::vector<std::string>{"hl", "keywords", "channels"}));
+  EXPECT_TRUE(filters_rows({s, "zzzz"}).empty());
+  EXPECT_EQ(ids(filters_rows({s, "live"})), (std::vector<std::string>{"hl"}));
+  EXPECT_EQ(ids(filters_rows({s, "blocked"})),
+            (std::vector<std::string>{"keyword", "keywords", "blocked-channels", "channels"}));
+  EXPECT_EQ(ids(filters_rows({s, "channels"})), (std::vector<std::string>{"blocked-channels", "channels"}));
 }
 
 // ---------------------------------------------------------------------------------------------

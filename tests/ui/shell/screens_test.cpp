@@ -62,6 +62,43 @@ TEST(ShellScreens, ThemesScalesAndTheTwoSidebars) {
   }
 }
 
+// The texts under an item that are cut with an ellipsis.
+std::vector<std::string> cut_texts(QQuickItem* item) {
+  std::vector<std::string> cut;
+  if (!item || !item->isVisible()) return cut;
+  if (item->property("truncated").toBool()) cut.push_back(item->property("text").toString().toStdString());
+  for (QQuickItem* child : item->childItems())
+    for (std::string& text : cut_texts(child)) cut.push_back(std::move(text));
+  return cut;
+}
+
+// Regression: above 100 % the sidebar kept its width and cut its rows' names ("Subscripti…"), and
+// the "Subscriptions" heading ran under its "Manage" link.
+TEST(ShellScreens, AtEveryInterfaceSizeTheSidebarsNamesAreWhole) {
+  const float scales[] = {0.75f, 1.0f, 1.25f, 1.5f};
+  for (float scale : scales) {
+    for (bool rail : {false, true}) {
+      SCOPED_TRACE(std::to_string(scale) + (rail ? " rail" : " sidebar"));
+      ShellWindow t(look("dark", scale));
+      fill_library(t);
+      t.s.expanded = !rail;
+      ASSERT_TRUE(t.load(1600, 1200));
+      t.s.nav.navigate(route::Subscriptions{});
+      QQuickItem* side = t.item(rail ? "r-home" : "sidebar");
+      ASSERT_TRUE(side);
+      if (rail) side = side->parentItem()->parentItem();
+      EXPECT_EQ(cut_texts(side), std::vector<std::string>{});
+      if (!rail) {
+        QQuickItem* link = t.item("s-manage");
+        QQuickItem* title = link ? test::find_shown_text(link->parentItem(), "Subscriptions") : nullptr;
+        ASSERT_TRUE(link && title);
+        EXPECT_LE(title->mapToScene({title->width(), 0}).x(), link->mapToScene({0, 0}).x());
+      }
+      if (scale == 1.25f) t.h.screenshot(rail ? "shell-1.25x-rail" : "shell-1.25x-sidebar");
+    }
+  }
+}
+
 TEST(ShellScreens, SuggestionsAndTheDrawerOverWatch) {
   ShellWindow t(look("dark", 1.0f));
   fill_library(t);

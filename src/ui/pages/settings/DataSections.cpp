@@ -112,7 +112,7 @@ std::vector<Row> data_rows(const SectionInput& in) {
   const SectionActions no_actions;
   const SectionActions& act = in.actions ? *in.actions : no_actions;
   RowList rows(in.query);
-  // The counts line stands whatever the search.
+  // The counts line stands whatever the search (beside the rows it found).
   if (in.counts) rows.add_always("data-counts", "", data_counts_line(*in.counts), NoControl{});
   // While files import, more can be chosen: they are imported after them.
   Control import = button("upload", "Choose file…", act.import_files);

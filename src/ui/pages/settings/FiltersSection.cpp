@@ -46,23 +46,25 @@ std::vector<Row> filters_rows(const SectionInput& in) {
   RowList rows(in.query);
   for (const HideSwitch& h : kHideSwitches) rows.add_tr(std::string(h.id), h.label, "", toggle(s.*h.field, h.setter));
 
-  rows.add_tr(std::string(kKeywordInput), "Blocked keywords", "", TextBox{std::string(kKeywordInput), 280});
+  // The keywords and the channels lie under their rows, and show with them.
+  const bool keywords_shown =
+      rows.add_tr(std::string(kKeywordInput), "Blocked keywords", "", TextBox{std::string(kKeywordInput), 280});
   Entries chips{Entries::Look::Chips, {}, {}, {}, {}, {}};
   for (const std::string& keyword : s.blocked_keywords) {
     chips.labels.push_back(keyword);
     chips.keys.push_back("kw-" + keyword);
     chips.picks.push_back([keyword](Settings& t) { remove_blocked_keyword(t.blocked_keywords, keyword); });
   }
-  if (!chips.labels.empty()) rows.add_always("keywords", std::move(chips));
+  if (keywords_shown && !chips.labels.empty()) rows.add_always("keywords", std::move(chips));
 
-  rows.add_tr("blocked-channels", "Blocked channels", "", NoControl{});
+  const bool channels_shown = rows.add_tr("blocked-channels", "Blocked channels", "", NoControl{});
   Entries channels{Entries::Look::Names, {}, {}, std::string(tr("Unblock")), std::string(tr("None")), {}};
   for (const BlockedChannel& c : s.blocked_channels) {
     channels.labels.push_back(c.channel_name);
     channels.keys.push_back("unb-" + c.channel_id);
     channels.picks.push_back([id = c.channel_id](Settings& t) { remove_blocked_channel(t.blocked_channels, id); });
   }
-  rows.add_always("channels", std::move(channels));
+  if (channels_shown) rows.add_always("channels", std::move(channels));
   return rows.take();
 }
 

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -502,6 +503,16 @@ void SettingsPage::stop_keeping_name() {
 void SettingsPage::refresh() {
   draw();
   PageObject::refresh();
+}
+
+QVariantList SettingsPage::sectionsWithRows() const {
+  QVariantList indexes;
+  for (size_t i = 0; i < kSections.size(); ++i) {
+    const bool any =
+        std::any_of(m_rows[i].begin(), m_rows[i].end(), [](const auto& card) { return card->count() > 0; });
+    if (any) indexes.push_back(static_cast<int>(i));
+  }
+  return indexes;
 }
 
 void SettingsPage::draw() {

@@ -102,6 +102,9 @@ class SettingsPage : public PageObject {
   // One entry per section, in the navigation's order: {index, label (English), icon, rows (the first
   // card's), cards (every card's rows), built}.
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+  // The indexes of the sections with at least one row drawn: while a search is typed, the sections
+  // listed under their names.
+  Q_PROPERTY(QVariantList sectionsWithRows READ sectionsWithRows NOTIFY contentChanged)
   Q_PROPERTY(QString openDropdown READ openDropdown NOTIFY dropdownChanged)
 
  public:
@@ -112,6 +115,7 @@ class SettingsPage : public PageObject {
   bool searching() const { return !m_query.empty(); }
   QString title() const;
   QVariantList sections() const { return m_section_list; }
+  QVariantList sectionsWithRows() const;
   QString openDropdown() const;
   // The normalised query ("" when no search is typed).
   const std::string& query() const { return m_query; }

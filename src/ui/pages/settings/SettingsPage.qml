@@ -11,7 +11,8 @@ Item {
     property QtObject page: null
 
     readonly property real pad: 1.5 * Ui.rem
-    readonly property real navWidth: 240
+    // 15 rem (240 px at 100 %): the sections' names keep their room at a larger interface size.
+    readonly property real navWidth: Math.max(240, 15 * Ui.rem)
     readonly property real gap: 2 * Ui.rem
     readonly property real contentWidth: Math.max(0, Math.min(860, width - 2 * pad - navWidth - gap))
 

@@ -98,9 +98,21 @@ Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, App
   return d;
 }
 
-void RowList::add(std::string id, std::string label, std::string description, Control control) {
-  if (!settings_search_matches(m_query, {label, description})) return;
+bool RowList::add(std::string id, std::string label, std::string description, Control control) {
+  if (!settings_search_matches(m_query, {label, description})) return false;
   m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control), m_card});
+  m_found = true;
+  return true;
+}
+
+void RowList::add_found(std::string id, Control control) {
+  add_always(std::move(id), std::move(control));
+  m_found = true;
+}
+
+std::vector<Row> RowList::take() {
+  if (!m_query.empty() && !m_found) return {};
+  return std::move(m_rows);
 }
 
 void RowList::add_always(std::string id, Control control) { add_always(std::move(id), {}, {}, std::move(control)); }
@@ -113,9 +125,9 @@ void RowList::add_always(std::string id, std::string label, std::string descript
   m_rows.push_back({std::move(id), std::move(label), std::move(description), std::move(control), m_card});
 }
 
-void RowList::add_tr(std::string id, std::string_view label, std::string_view description, Control control) {
-  add(std::move(id), std::string(tr(label)), description.empty() ? std::string() : std::string(tr(description)),
-      std::move(control));
+bool RowList::add_tr(std::string id, std::string_view label, std::string_view description, Control control) {
+  return add(std::move(id), std::string(tr(label)), description.empty() ? std::string() : std::string(tr(description)),
+             std::move(control));
 }
 
 }  // namespace kelvarin::ui::prefs

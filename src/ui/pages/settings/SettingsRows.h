@@ -211,26 +211,32 @@ Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, App
 Control button(std::string_view icon, std::string_view label, std::function<void()> click);
 
 // The rows of one section as it is drawn for `query` (trimmed and normalised; empty shows all).
+// While a search is typed, a section none of whose rows the search found has no rows at all: the
+// rows it does not filter stand only beside one it found, so its name is never listed over nothing.
 class RowList {
  public:
   explicit RowList(std::string_view query) : m_query(query) {}
 
-  // A row whose label and description are shown as given (translated by the caller, or data).
-  void add(std::string id, std::string label, std::string description, Control control);
+  // A row whose label and description are shown as given (translated by the caller, or data);
+  // whether the search lets it through.
+  bool add(std::string id, std::string label, std::string description, Control control);
   // The same with English texts, translated first.
-  void add_tr(std::string id, std::string_view label, std::string_view description, Control control);
+  bool add_tr(std::string id, std::string_view label, std::string_view description, Control control);
   // A row shown whatever the search.
   void add_always(std::string id, std::string label, std::string description, Control control);
   // A row without texts that the search does not filter (a list under its row, an introduction).
   void add_always(std::string id, Control control);
+  // A row without texts that the section matched to the search by keywords of its own.
+  void add_found(std::string id, Control control);
   // The rows added from now on lie on card `card` of the section.
   void card(int card) { m_card = card; }
 
-  std::vector<Row> take() { return std::move(m_rows); }
+  std::vector<Row> take();
 
  private:
   std::string_view m_query;
   std::vector<Row> m_rows;
+  bool m_found = false;
   int m_card = 0;
 };
 

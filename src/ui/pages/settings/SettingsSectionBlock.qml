@@ -3,7 +3,8 @@ import QtQuick
 import Kelvarin
 
 // One section of the settings page's content: while a search is typed, its upper-cased name over
-// its matching rows; otherwise, for the selected section, its rows alone. The rows lie on the
+// its matching rows (a section without any is not drawn); otherwise, for the selected section, its
+// rows alone. The rows lie on the
 // section's cards ("settings-card-{index}" for the first, "settings-card-{index}-{n}" for the others;
 // a card without rows is not drawn). `section`: {index, label, icon, rows, cards, built} of the
 // page's sections.
@@ -13,7 +14,8 @@ Column {
     property var section
 
     readonly property bool searching: page !== null && page.searching
-    visible: page !== null && (searching || page.section === section.index)
+    readonly property bool hasRows: page !== null && page.sectionsWithRows.includes(section.index)
+    visible: page !== null && (searching ? hasRows : page.section === section.index)
     spacing: Ui.rem
 
     Text {

@@ -60,7 +60,7 @@ std::vector<Row> sponsorblock_rows(const SectionInput& in) {
 
   if (in.sb_stats && sb_stats_card_shown(s.sb_user_id, in.query)) {
     rows.card(kStatsCard);
-    rows.add_always("sb-stats", stats_card(*in.sb_stats, act.refresh_stats));
+    rows.add_found("sb-stats", stats_card(*in.sb_stats, act.refresh_stats));
   }
 
   rows.card(kSettingsCard);
