@@ -29,9 +29,10 @@ TEST(EngineSetup, ProxyRule) {
 TEST(EngineSetup, MainOptions) {
   Settings s = default_settings();
   auto base = main_engine_options(s, std::nullopt);
-  ASSERT_EQ(base.size(), 36u);
+  ASSERT_EQ(base.size(), 37u);
   EXPECT_EQ(base.front(), (std::pair<std::string, std::string>{"vo", "libmpv"}));
   EXPECT_EQ(base[32], (std::pair<std::string, std::string>{"framedrop", "vo"}));
+  EXPECT_EQ(base[33], (std::pair<std::string, std::string>{"audio-fallback-to-null", "yes"}));
   EXPECT_EQ(EngineOptions(base.end() - 3, base.end()), restricted_loading_options());
   EXPECT_EQ(option(base, "hwdec"), "auto-copy");
   EXPECT_EQ(option(base, "volume"), "80");
@@ -40,15 +41,15 @@ TEST(EngineSetup, MainOptions) {
   s.volume = 72.5;
   s.proxy = "  HTTPS://user:secret@proxy:8080";
   auto all = main_engine_options(s, std::string("/tmp/mpv.log"));
-  ASSERT_EQ(all.size(), 38u);
+  ASSERT_EQ(all.size(), 39u);
   EXPECT_EQ(option(all, "hwdec"), "no");
   EXPECT_EQ(option(all, "volume"), "73");
   // The proxy as written, set before the log file opens.
-  EXPECT_EQ(all[36], (std::pair<std::string, std::string>{"http-proxy", "  HTTPS://user:secret@proxy:8080"}));
-  EXPECT_EQ(all[37], (std::pair<std::string, std::string>{"log-file", "/tmp/mpv.log"}));
+  EXPECT_EQ(all[37], (std::pair<std::string, std::string>{"http-proxy", "  HTTPS://user:secret@proxy:8080"}));
+  EXPECT_EQ(all[38], (std::pair<std::string, std::string>{"log-file", "/tmp/mpv.log"}));
 
   s.proxy = "socks5://proxy:1080";
-  EXPECT_EQ(main_engine_options(s, std::nullopt).size(), 36u);
+  EXPECT_EQ(main_engine_options(s, std::nullopt).size(), 37u);
 }
 
 TEST(EngineSetup, PreviewOptions) {

@@ -59,6 +59,9 @@ EngineOptions main_engine_options(const Settings& s, const std::optional<std::st
       {"sws-fast", "yes"},
       {"video-sync", "audio"},
       {"framedrop", "vo"},
+      // Without a sound device the sound plays to no output, so a video goes on, and audio only
+      // too, instead of ending with nothing left to play.
+      {"audio-fallback-to-null", "yes"},
   };
   o.insert(o.end(), restricted_loading_options().begin(), restricted_loading_options().end());
   if (mpv_proxy_option(s.proxy)) o.emplace_back("http-proxy", s.proxy);

@@ -35,6 +35,8 @@ void Player::on_engine_events(std::vector<EngineEvent> batch) {
       if (!is_current_entry(restart->entry)) continue;
       m_seeking = false;
       m_started = true;
+      // Playback goes on (the stream loaded again after a failed load): the failure is over.
+      m_error.reset();
       notify();
     } else if (auto* end = std::get_if<EndFile>(&event)) {
       if (!is_current_entry(end->entry)) continue;

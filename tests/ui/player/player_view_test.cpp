@@ -19,6 +19,7 @@
 #include "Media.h"
 #include "QuietServices.h"
 #include "TempDir.h"
+#include "TestUpstream.h"
 #include "UiHarness.h"
 
 #include <fmt/format.h>
@@ -33,8 +34,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
+
+// The program's own engine plays the sound through SDL's audio output here, which keeps a few small
+// blocks until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
 
 namespace kelvarin::ui {
 namespace {
@@ -126,7 +132,10 @@ class PlayerViewTest : public ::testing::Test {
   }
 
   void start(Clip clip = {test::test_media().clip.string(), 320, 240}, const QString& qml = {}) {
-    entity = std::make_unique<PlayerEntity>(services_for(h.kit().executor(), worker, settings.holder(), clip, fail));
+    player::PlayerServices s = services_for(h.kit().executor(), worker, settings.holder(), clip, fail);
+    if (program_sound_output) s.engine_factory = player::mpv_engine_factory();
+    if (resolve) s.resolve_streams = resolve;
+    entity = std::make_unique<PlayerEntity>(std::move(s));
     h.context().set_player(entity.get());
     root = h.load_qml(qml.isEmpty() ? QStringLiteral("import QtQuick\nimport Kelvarin\n"
                                                      "PlayerView { width: 640; height: 360 }")
@@ -178,6 +187,10 @@ class PlayerViewTest : public ::testing::Test {
   ScopedStoreOverride store_scope{*db};
   ScopedSettings settings;
   std::shared_ptr<std::atomic<bool>> fail = std::make_shared<std::atomic<bool>>(false);
+  // The program's own engine, its sound going where the machine has an output (this one has none).
+  bool program_sound_output = false;
+  // Streams other than the clip's.
+  std::function<Result<StreamSet>(const std::string&)> resolve;
   test::JoinedWorker worker;
   std::unique_ptr<PlayerEntity> entity;
   QQuickItem* root = nullptr;
@@ -255,6 +268,84 @@ TEST_F(PlayerViewTest, ThePointerOnTheBarKeepsItShownAndItsButtonsNameThemselves
   h.advance(3s);
   EXPECT_FALSE(shown("controls"));
   EXPECT_TRUE(model->cursor_hidden());
+}
+
+// Turns audio only on or off as the setting and the Player's own keys do.
+void set_audio_only(ScopedSettings& settings, PlayerEntity& entity, bool on) {
+  EXPECT_TRUE(settings.holder().update([on](Settings& s) { s.audio_only = on; }));
+  entity.player().apply_settings();
+}
+
+// Regression: on a machine without a sound device, audio only ended the video with a playback
+// error (nothing was left to play), and the picture came back under that error's panel.
+TEST_F(PlayerViewTest, AudioOnlyGoesOnWithoutASoundDeviceAndThePictureComesBack) {
+  program_sound_output = true;
+  start();
+  play_until_frame();
+  set_paused(false);
+  set_audio_only(settings, *entity, true);
+  double from = entity->position();
+  ASSERT_TRUE(h.run_until(
+      [&] { return entity->player().error() || (!entity->loading() && entity->position() > from + 0.5); }, 30s));
+  EXPECT_FALSE(entity->player().error()) << *entity->player().error();
+  EXPECT_FALSE(shown("player-error"));
+  EXPECT_EQ(entity->player().engine_text("vid"), "no");
+  h.screenshot("player-audio-only-no-sound-device");
+
+  set_audio_only(settings, *entity, false);
+  from = entity->position();
+  ASSERT_TRUE(
+      h.run_until([&] { return entity->has_frame() && !entity->loading() && entity->position() > from + 0.5; }, 30s))
+      << entity->player().error().value_or("");
+  EXPECT_FALSE(shown("player-error"));
+}
+
+// Regression: a load that failed left its panel over the picture when the next load played.
+TEST_F(PlayerViewTest, TheErrorPanelGoesWhenPlaybackGoesOnAfterAFailedLoad) {
+  // The picture and the sound apart; the sound's origin fails while `broken` is set.
+  auto broken = std::make_shared<std::atomic<bool>>(false);
+  const std::string sound = [] {
+    std::ifstream in(test::test_media().audio_only, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  test::TestUpstream origin([broken, sound](const test::UpstreamRequest& r) {
+    if (broken->load()) return test::TestUpstream::status_only(404, "Not Found");
+    return test::TestUpstream::serve_bytes(r, sound, "audio/mp4");
+  });
+  resolve = [video = test::served_media_url(test::test_media().video_240),
+             audio = origin.origin() + "/a.m4a"](const std::string& id) -> Result<StreamSet> {
+    StreamSet set = test::clip_streams(id, video, 320, 240);
+    set.muxed_formats.clear();
+    set.video_formats[0].mime_type = "video/mp4";
+    set.video_formats[0].codecs = "avc1.64000d";
+    StreamFormat a;
+    a.url = audio;
+    a.mime_type = "audio/mp4";
+    a.codecs = "mp4a.40.2";
+    a.bitrate = 128000;
+    a.is_audio = true;
+    set.audio_formats = {a};
+    return set;
+  };
+  start();
+  play_until_frame();
+  set_paused(false);
+
+  // Audio only while the sound cannot be fetched: the load fails and says so.
+  broken->store(true);
+  set_audio_only(settings, *entity, true);
+  ASSERT_TRUE(h.run_until([&] { return entity->player().error().has_value(); }, 30s));
+  ASSERT_TRUE(h.run_until([&] { return shown("player-error"); }));
+  h.screenshot("player-failed-load");
+
+  // The picture and the sound again: once it plays, the panel is gone.
+  broken->store(false);
+  set_audio_only(settings, *entity, false);
+  const double from = entity->position();
+  ASSERT_TRUE(h.run_until([&] { return entity->has_frame() && entity->position() > from + 0.5; }, 30s));
+  EXPECT_FALSE(entity->player().error()) << *entity->player().error();
+  EXPECT_TRUE(h.run_until([&] { return !shown("player-error"); }));
+  h.screenshot("player-after-failed-load");
 }
 
 TEST_F(PlayerViewTest, SeekBarShowsTwoChaptersAndSeeksOnAClick) {
