@@ -4,6 +4,7 @@
 #include "WatchFixture.h"
 
 #include "ui/kit/OpenMenu.h"
+#include "ui/kit/PalObject.h"
 #include "ui/kit/UiApp.h"
 #include "ui/widgets/PageScroller.h"
 #include "ui/widgets/RichTextRules.h"
@@ -692,6 +693,19 @@ TEST_F(WatchView, LiveChatPanel) {
   EXPECT_EQ(input->property("placeholderText").toString(), "Chat\u2026");
   EXPECT_TRUE(input->isEnabled());
   EXPECT_TRUE(h.get("chat-send")->isVisible());
+  // Typing into it shows the accent caret and selection of the other text fields (regression: the
+  // toolkit's own caret).
+  h.click(input);
+  ASSERT_TRUE(until([&] { return input->hasActiveFocus(); }));
+  const QColor accent = h.kit().pal()->accent();
+  EXPECT_EQ(input->property("selectionColor").value<QColor>().rgb(), accent.rgb());
+  QQuickItem* caret = nullptr;
+  for (QQuickItem* c : input->childItems())
+    if (c->property("lit").isValid()) caret = c;
+  ASSERT_TRUE(caret);
+  EXPECT_TRUE(caret->isVisible());
+  EXPECT_EQ(caret->property("color").value<QColor>(), accent);
+  h.screenshot("watch-live-chat-typing");
   h.click(h.get("chat-hide"));
   EXPECT_TRUE(page.live_chat().hidden());
 }

@@ -175,6 +175,9 @@ WatchSidePanel {
                 objectName: "chat-input"
                 width: parent.width - (inputRow.signedIn ? send.width + 0.5 * Ui.rem : 0)
                 placeholderText: chat.page ? chat.page.chat.placeholder : ""
+                // The accent caret and selection of every text field.
+                selectionColor: Pal.selection
+                cursorDelegate: Caret {}
                 enabled: inputRow.signedIn && !(chat.page && chat.page.chat.sending)
                 onAccepted: if (chat.page.chat.submitText(text)) text = ""
             }
