@@ -57,13 +57,17 @@ BoxShadow::BoxShadow(QQuickItem* parent) : PaintedItem(parent) { setAntialiasing
 void BoxShadow::itemChange(ItemChange change, const ItemChangeData& value) {
   PaintedItem::itemChange(change, value);
   // A hidden shadow (the glow of a page kept for back) holds no picture; it is made again as it shows.
-  if (change == ItemVisibleHasChanged && !value.boolValue) m_cache = QImage();
+  if (change == ItemVisibleHasChanged && !value.boolValue) {
+    m_cache = QImage();
+    m_coverage = {};
+  }
 }
 
 void BoxShadow::setPreset(Preset p) {
   if (p == m_preset) return;
   m_preset = p;
   m_cache = {};
+  m_coverage = {};
   emit presetChanged();
   update();
 }
@@ -72,6 +76,7 @@ void BoxShadow::setRadius(qreal r) {
   if (qFuzzyCompare(r, m_radius)) return;
   m_radius = r;
   m_cache = {};
+  m_coverage = {};
   emit radiusChanged();
   update();
 }
@@ -154,21 +159,32 @@ std::vector<float> BoxShadow::coverage(Preset preset, QSize size, qreal radius) 
 void BoxShadow::paint(QPainter* painter) {
   const QSize size(static_cast<int>(std::ceil(width())), static_cast<int>(std::ceil(height())));
   if (size.isEmpty()) return;
-  if (m_cache.isNull() || m_cache_size != size || m_cache_color != m_color) {
+  // The coverage depends on the size, the radius and the preset only; the colour (the watch page's
+  // glow follows the picture's) recolours it.
+  if (m_coverage.empty() || m_cache_size != size) {
     const std::vector<float> cover = coverage(m_preset, size, m_radius);
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    const float ca = static_cast<float>(m_color.alphaF());
-    const int cr = m_color.red(), cg = m_color.green(), cb = m_color.blue();
-    for (int y = 0; y < size.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-      for (int x = 0; x < size.width(); ++x) {
-        const int a = std::clamp(
-            static_cast<int>(std::lround(cover[static_cast<size_t>(y) * size.width() + x] * ca * 255)), 0, 255);
-        row[x] = qRgba(cr * a / 255, cg * a / 255, cb * a / 255, a);  // premultiplied
-      }
-    }
-    m_cache = out;
+    m_coverage.resize(cover.size());
+    for (size_t i = 0; i < cover.size(); ++i)
+      m_coverage[i] = static_cast<uchar>(std::clamp(std::lround(cover[i] * 255), 0L, 255L));
+    ++m_coverage_builds;
+    m_cache = {};
     m_cache_size = size;
+  }
+  if (m_cache.isNull() || m_cache_color != m_color) {
+    if (m_cache.isNull()) m_cache = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const int ca = std::clamp(static_cast<int>(std::lround(m_color.alphaF() * 255)), 0, 255);
+    const int cr = m_color.red(), cg = m_color.green(), cb = m_color.blue();
+    // The alpha of each coverage value, worked out once for this colour.
+    uint32_t shade[256];
+    for (int c = 0; c < 256; ++c) {
+      const int a = (c * ca + 127) / 255;
+      shade[c] = qRgba(cr * a / 255, cg * a / 255, cb * a / 255, a);  // premultiplied
+    }
+    const uchar* cover = m_coverage.data();
+    for (int y = 0; y < size.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(m_cache.scanLine(y));
+      for (int x = 0; x < size.width(); ++x) row[x] = shade[*cover++];
+    }
     m_cache_color = m_color;
   }
   painter->drawImage(QPointF(0, 0), m_cache);

@@ -50,6 +50,9 @@ class BoxShadow : public PaintedItem {
   void paint(QPainter* painter) override;
   // Whether it holds the picture it draws (made on the first paint at its size and colour).
   bool holds_picture() const { return !m_cache.isNull(); }
+  // How many times it has worked out its coverage: once per size, radius and preset it is drawn at
+  // (and again after being hidden); a new colour only recolours the coverage it holds.
+  int coverage_builds() const { return m_coverage_builds; }
 
  signals:
   void presetChanged();
@@ -60,9 +63,12 @@ class BoxShadow : public PaintedItem {
   void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
+  // The coverage at m_cache_size as 8-bit alpha, and the picture: the coverage in m_cache_color.
+  std::vector<uchar> m_coverage;
   QImage m_cache;
   QSize m_cache_size;
   QColor m_cache_color;
+  int m_coverage_builds = 0;
   Preset m_preset = Large;
   qreal m_radius = 0;
   QColor m_color = Qt::black;

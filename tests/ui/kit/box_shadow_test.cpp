@@ -4,6 +4,7 @@
 #include "ui/kit/BoxShadow.h"
 
 #include <gtest/gtest.h>
+#include <QPainter>
 
 #include <vector>
 
@@ -28,6 +29,53 @@ TEST(BoxShadow, TheGlowIsOneSoftShadowOfNinetyPixelsBlurAndTwelveSpread) {
     EXPECT_GE(out(d) + 1e-5f, out(d + 1)) << d;  // fades outwards
     EXPECT_LT(out(d) - out(d + 1), 0.02f) << d;  // with no edge anywhere
   }
+}
+
+// What a shadow draws at its size, on a clear picture.
+QImage painted(BoxShadow& shadow) {
+  QImage out(shadow.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  shadow.paint(&p);
+  return out;
+}
+
+// The watch page's glow takes the colour of the picture, and every new colour worked out its blurred
+// coverage again, though that depends only on the size and the radius: a new colour recolours it, and
+// draws what a shadow made in that colour draws.
+TEST(BoxShadow, ANewColourRecoloursTheCoverageItHolds) {
+  test::UiHarness h;
+  BoxShadow glow;
+  glow.setPreset(BoxShadow::Glow);
+  glow.setRadius(12);
+  glow.setSize(QSizeF(404, 304));
+  painted(glow);
+  ASSERT_EQ(glow.coverage_builds(), 1);
+  const QColor colours[] = {QColor("red"),           QColor(0, 0, 255, 128),
+                            QColor(Qt::transparent), QColor::fromHslF(0.6, 0.5, 0.4, 0.35),
+                            QColor(Qt::white),       QColor(Qt::black)};
+  for (const QColor& c : colours) {
+    glow.setColor(c);
+    BoxShadow fresh;
+    fresh.setPreset(BoxShadow::Glow);
+    fresh.setRadius(12);
+    fresh.setSize(glow.size());
+    fresh.setColor(c);
+    EXPECT_EQ(painted(glow), painted(fresh)) << c.name(QColor::HexArgb).toStdString();
+  }
+  // As the glow follows a playing video's colours.
+  for (int i = 0; i < 2000; ++i) {
+    glow.setColor(QColor::fromHsv(i % 360, 200, 120 + i % 100, 140));
+    painted(glow);
+  }
+  EXPECT_EQ(glow.coverage_builds(), 1);
+  // A new radius or size is a new coverage.
+  glow.setRadius(16);
+  painted(glow);
+  EXPECT_EQ(glow.coverage_builds(), 2);
+  glow.setSize(QSizeF(300, 200));
+  EXPECT_EQ(painted(glow).size(), QSize(300, 200));
+  EXPECT_EQ(glow.coverage_builds(), 3);
 }
 
 // A hidden shadow kept the picture it had drawn: the glow round the player of every watch page kept
