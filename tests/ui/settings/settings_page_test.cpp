@@ -247,8 +247,9 @@ std::vector<std::string> cut_texts(QQuickItem* item) {
   return cut;
 }
 
-// Regression: above 100 % the navigation's names were cut ("SponsorBlock & De…").
-TEST_F(SettingsView, AtEveryInterfaceSizeTheSectionsNamesAreWhole) {
+// Regression: above 100 % the navigation's names were cut ("SponsorBlock & De…"), and so were the
+// dropdowns' choices ("Auto (recomme…").
+TEST_F(SettingsView, AtEveryInterfaceSizeTheSectionsNamesAndChoicesAreWhole) {
   const float scales[] = {0.75f, 1.0f, 1.25f, 1.5f};
   for (float scale : scales) {
     SCOPED_TRACE(scale);
@@ -261,6 +262,10 @@ TEST_F(SettingsView, AtEveryInterfaceSizeTheSectionsNamesAreWhole) {
       EXPECT_EQ(cut_texts(item(section)), std::vector<std::string>{}) << section;
     }
     if (scale == 1.25f) screenshots("settings-125");
+    click("sec-Backend & network");
+    ASSERT_EQ(text_of("sb2-label"), "Auto (recommended)");
+    EXPECT_EQ(cut_texts(item("sb2")), std::vector<std::string>{});
+    if (scale == 1.25f) screenshots("settings-125-network");
   }
 }
 

@@ -26,6 +26,9 @@ Item {
     property int section
 
     readonly property real gapX: 1.5 * Ui.rem
+    // The dropdown's and the text box's width at 100 %, growing with a larger interface size so
+    // their text keeps its room.
+    readonly property real shownControlWidth: controlWidth * Math.max(1, Ui.rem / 16)
     readonly property bool wide: kind >= SettingsRowsModel.IntroKind
     readonly property bool hasTexts: label.length > 0 || description.length > 0
     readonly property bool wrapped: wide || width - control.width - gapX < 240
@@ -115,7 +118,7 @@ Item {
             }
             SettingsDropdown {
                 ddId: row.key
-                width: row.controlWidth
+                width: row.shownControlWidth
                 entries: row.entries
                 buttonLabel: row.buttonLabel
                 open: row.page !== null && row.page.openDropdown === row.key
@@ -129,7 +132,7 @@ Item {
     Component {
         id: textControl
         SettingsTextBox {
-            width: row.controlWidth
+            width: row.shownControlWidth
             page: row.page
             name: row.key
         }
