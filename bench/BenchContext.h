@@ -1,12 +1,22 @@
 #pragma once
-// The interface context of a benchmark's engine: its kit, a watch session, the player's slot, the
-// picture-in-picture window, Home's run state, shared jobs that fail offline, the pages' scroll state, menu hooks and a
-// shell that only records, and, given a store, the cards' shared state over it; the benchmark sets what else its
-// objects use (the player, the settings) on `ui` and keeps this object while the engine's objects live.
+// The interface context of a benchmark's engine, with every part the program's interface session
+// gives a page before it makes one (ui/startup/Startup.cpp): its kit, the store and the settings
+// (the benchmark's own, or a store in a temporary folder and default settings that persist
+// nothing), a signed-out device account and the sign-ins' answers, shared jobs that fail offline, a
+// watch session, the player's slot, the picture-in-picture window, Home's run state, the pages'
+// scroll state, menu hooks, a shell that only records and the cards' shared state over the store.
+// The benchmark sets what else its objects use (the player, the downloads) on `ui` and keeps this
+// object while the engine's objects live.
 
+#include "../tests/support/FakeAccount.h"
 #include "../tests/support/OfflineJobs.h"
+#include "BenchLibrary.h"
 #include "FakeShell.h"
 #include "api/innertube/SignedIn.h"
+#include "core/Clock.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/WatchSession.h"
 #include "ui/cards/CardServices.h"
@@ -20,13 +30,42 @@
 
 #include <QQmlEngine>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace kelvarin::bench {
 
+// A store in a fresh temporary folder, removed with it.
+struct TempStore {
+  explicit TempStore(const Clock& clock = system_clock()) {
+    auto opened = Store::open(dir / "kelvarin.db", clock);
+    if (!opened) std::abort();
+    store = std::move(opened).value();
+  }
+  TempStore(const TempStore&) = delete;
+  TempStore& operator=(const TempStore&) = delete;
+  std::filesystem::path dir = make_temp_dir();
+  std::unique_ptr<Store> store;
+  ~TempStore() {
+    store.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 struct BenchContext {
-  BenchContext(ui::UiKit& kit, QQmlEngine& engine, Store* store = nullptr) {
+  BenchContext(ui::UiKit& kit, QQmlEngine& engine, Store* store = nullptr, SettingsHolder* settings = nullptr) {
+    if (!store) {
+      own_store = std::make_unique<TempStore>();
+      store = own_store->store.get();
+    }
     kit.attach_engine(&engine);
+    ui.set_store(store);
+    ui.set_settings(settings ? settings : &own_settings);
+    ui.set_account(&account);
+    ui.set_sign_ins(&sign_ins);
     ui.set_kit(&kit);
     ui.set_watch(&watch);
     ui.set_shell(&shell);
@@ -35,22 +74,21 @@ struct BenchContext {
     ui.set_player_slot(&slot);
     ui.set_pip_windows(&pip);
     ui.set_home_state(&home);
-    ui.set_sign_ins(&sign_ins);
     ui.set_shared_jobs(&jobs);
-    if (store) {
-      ui.set_store(store);
-      cards = std::make_unique<ui::CardServices>(*store, kit, ui::program_branding_jobs());
-      ui.set_cards(cards.get());
-    }
+    cards = std::make_unique<ui::CardServices>(*store, kit, ui::program_branding_jobs());
+    ui.set_cards(cards.get());
     ui.attach(engine);
   }
+  std::unique_ptr<TempStore> own_store;
+  SettingsHolder own_settings{default_settings()};
+  test::FakeAccount account;  // signed out
+  SignedInServices sign_ins = signed_out_services();
   ui::WatchSession watch;
   test::FakeShellActions shell;
   ui::MenuHooks hooks;
   ui::ScrollState scroll;
   ui::PipWindows pip;
   ui::home::HomeRunState home;
-  SignedInServices sign_ins = signed_out_services();
   ui::SharedJobs jobs = test::offline_shared_jobs();
   ui::PlayerSlot slot{nullptr, &pip};
   std::unique_ptr<ui::CardServices> cards;

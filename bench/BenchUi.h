@@ -33,7 +33,9 @@ inline void use_offscreen_software_rendering() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+// The application object: the one main() made (run_window_benchmarks), else one made here, once.
 inline QGuiApplication& ui_app(const char* program_name) {
+  if (auto* made = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return *made;
   static std::string name = program_name;
   static int argc = 1;
   static char* argv[] = {name.data(), nullptr};

@@ -7,6 +7,7 @@
 // of the same text alone (the reference), both measured in the same run.
 
 #include "BenchFixtures.h"
+#include "BenchQuick.h"
 #include "BenchVideos.h"
 
 #include "downloads/DownloadHistory.h"
@@ -65,7 +66,10 @@ void BM_SaveAThousandEntryHistory(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_SaveAThousandEntryHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SaveAThousandEntryHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(20));
 
 }  // namespace
 }  // namespace kelvarin

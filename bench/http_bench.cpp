@@ -3,6 +3,7 @@
 // against bare libcurl with a reused handle, buffer and parser in the same run, and download
 // throughput through the 256 KiB chunking. The allocator is set up as the program sets it.
 
+#include "BenchQuick.h"
 #include "api/http/Download.h"
 #include "api/http/Http.h"
 #include "core/Url.h"
@@ -118,7 +119,7 @@ void BM_LargeAnswerRatio(benchmark::State& state) {
   state.counters["bare_ms"] = reference / n * 1e3;
   state.counters["ratio"] = ours / reference;  // target: at most 1.3
 }
-BENCHMARK(BM_LargeAnswerRatio)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeAnswerRatio)->Iterations(bench::iterations(200))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Download(benchmark::State& state) {
   const std::string body(static_cast<size_t>(state.range(0)), 'v');

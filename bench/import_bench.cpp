@@ -10,6 +10,7 @@
 // turns each time): the playlist costs at most 2 times the history (counter
 // "playlist_over_history", the worst iteration's; "history_s" and "playlist_s" their medians).
 
+#include "BenchQuick.h"
 #include "import/Import.h"
 #include "model/ItemsJson.h"
 #include "settings/SettingsHolder.h"
@@ -221,9 +222,12 @@ void BM_ImportPlaylistVersusHistory(benchmark::State& state) {
 void BM_ImportTakeoutHistory(benchmark::State& state) { run_import(state, "watch-history.json", takeout_history()); }
 void BM_ImportFreeTubeHistory(benchmark::State& state) { run_import(state, "history.db", freetube_history()); }
 
-BENCHMARK(BM_ImportTakeoutHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ImportFreeTubeHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ImportPlaylistVersusHistory)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_ImportTakeoutHistory)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3))->UseRealTime();
+BENCHMARK(BM_ImportFreeTubeHistory)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3))->UseRealTime();
+BENCHMARK(BM_ImportPlaylistVersusHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(4))
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace kelvarin

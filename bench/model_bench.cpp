@@ -150,7 +150,7 @@ void count_collect(benchmark::State& state, const std::string& folder) {
   counted(state, folder, count_parse_and_collect);
 }
 
-void instructions(benchmark::State& state, const std::string& name) {
+[[maybe_unused]] void instructions(benchmark::State& state, const std::string& name) {
   using kelvarin::bench::callgrind_instructions;
   for (auto _ : state) {
     auto parse = callgrind_instructions("^count_parse/" + name + "/", "*count_parse_only*");
@@ -179,7 +179,11 @@ BENCHMARK_CAPTURE(count_parse, next, std::string("innertube/next"))->Iterations(
 BENCHMARK_CAPTURE(count_collect, next, std::string("innertube/next"))->Iterations(kCountedIterations);
 BENCHMARK_CAPTURE(count_parse, search, std::string("innertube/search"))->Iterations(kCountedIterations);
 BENCHMARK_CAPTURE(count_collect, search, std::string("innertube/search"))->Iterations(kCountedIterations);
+// Valgrind cannot run a program built with AddressSanitizer: instructions are counted in a build
+// without sanitizers (build/bench).
+#ifndef __SANITIZE_ADDRESS__
 BENCHMARK_CAPTURE(instructions, next, std::string("next"))->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(instructions, search, std::string("search"))->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

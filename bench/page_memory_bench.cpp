@@ -17,6 +17,7 @@
 #include "BenchFixtures.h"
 #include "BenchLibrary.h"
 #include "BenchPlayer.h"
+#include "BenchQuick.h"
 #include "ClipAnswer.h"
 #include "FakeServer.h"
 

@@ -5,11 +5,12 @@
 // (thread count and resident memory against the baseline). Media is made with ffmpeg at start; the
 // allocator is set up as the program sets it.
 #include "BenchPlayer.h"
+#include "BenchQuick.h"
 
+#include "core/Perf.h"
 #include "platform/Platform.h"
 #include "player/controller/EngineSetup.h"
 #include "player/controller/Player.h"
-#include "core/Perf.h"
 #include "player/mpv/Mpv.h"
 #include "player/mpv/MpvLibrary.h"
 #include "player/proxy/StreamProxy.h"
@@ -141,7 +142,7 @@ void BM_OpenToFirstFrameRatio(benchmark::State& state) {
   state.counters["bare_ms"] = reference / iterations * 1e3;
   state.counters["ratio"] = ours / reference;  // target: at most 1.3
 }
-BENCHMARK(BM_OpenToFirstFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_OpenToFirstFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20))->UseRealTime();
 
 // Per frame: render and publish (from the engine's counters) against the bare render call, both
 // playing the same 1080p clip at the same size at the same time, so both see the same machine.
@@ -191,7 +192,7 @@ BENCHMARK(BM_RenderCostRatio)
     ->Args({1280, 720})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
+    ->Iterations(bench::iterations(5))
     ->UseRealTime();
 
 // 200 videos opened and closed in a row with one engine, then 200 engines made and released: the

@@ -10,6 +10,7 @@
 
 #include "BenchChild.h"
 #include "BenchLibrary.h"
+#include "BenchQuick.h"
 #include "core/Clock.h"
 #include "platform/Platform.h"
 #include "store/Store.h"
@@ -168,7 +169,7 @@ BENCHMARK(BM_FirstFrame)
     ->ArgNames({"xvfb", "large"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(bench::iterations(10));
 
 }  // namespace
 }  // namespace kelvarin

@@ -18,6 +18,7 @@
 
 #include "../tests/support/SyncCounter.h"
 #include "BenchLibrary.h"
+#include "BenchQuick.h"
 #include "core/Clock.h"
 #include "model/ItemsJson.h"
 #include "platform/Platform.h"
@@ -282,7 +283,7 @@ void BM_HistoryBatchVersusBareInsert(benchmark::State& state) {
   state.counters["ratio"] = bare_s / bulk_s;  // the store's rate over the bare loop's
   state.counters["ratio_plain"] = bare_s / plain_s;
 }
-BENCHMARK(BM_HistoryBatchVersusBareInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HistoryBatchVersusBareInsert)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 void BM_FeedRefresh500(benchmark::State& state) {
   Store& s = *library().store;
@@ -304,7 +305,7 @@ void BM_FeedRefresh500(benchmark::State& state) {
   const double ideal = kChannels * 0.020 / 8;
   state.counters["of_ideal"] = total_s / static_cast<double>(state.iterations()) / ideal;
 }
-BENCHMARK(BM_FeedRefresh500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FeedRefresh500)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3))->UseRealTime();
 
 // ---------------------------------------------------------------------------------------------
 // At scale
@@ -511,7 +512,7 @@ void BM_FirstStartSyncs(benchmark::State& state) {
   state.counters["syncs"] = store_syncs / n;
   state.counters["bare_syncs"] = bare_syncs / n;
 }
-BENCHMARK(BM_FirstStartSyncs)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstStartSyncs)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
 }  // namespace
 }  // namespace kelvarin

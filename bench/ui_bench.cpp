@@ -9,6 +9,7 @@
 // resident memory by less than the decoders' budget plus the results they hand back (counter
 // "of_budget" below 1).
 
+#include "BenchQuick.h"
 #include "ui/image_cache/ImageCacheCore.h"
 #include "ui/image_cache/ImageDecode.h"
 #include "ui/image_cache/ImageWorkers.h"
@@ -103,7 +104,11 @@ void BM_CacheMemoryThousandThumbnails(benchmark::State& state) {
   state.counters["peak_mib"] = static_cast<double>(peak) / (1 << 20);
   state.counters["of_ceiling"] = static_cast<double>(peak) / static_cast<double>(kHardCeiling);
 }
-BENCHMARK(BM_CacheMemoryThousandThumbnails)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CacheMemoryThousandThumbnails)
+    ->Arg(100)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(3));
 
 // Resident memory in KiB: "VmRSS:" now or "VmHWM:", the peak since the last reset.
 long status_kb(const char* key) {
@@ -148,7 +153,7 @@ void BM_LargeImagesWithinTheDecodeBudget(benchmark::State& state) {
   state.counters["of_budget"] = worst;
   state.counters["peak_mib"] = peak_mib;
 }
-BENCHMARK(BM_LargeImagesWithinTheDecodeBudget)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LargeImagesWithinTheDecodeBudget)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(2));
 
 struct BenchTarget : ScrollTarget {
   double y = 0;

@@ -17,6 +17,7 @@
 
 #include "BenchContext.h"
 #include "BenchFixtures.h"
+#include "BenchQuick.h"
 #include "BenchUi.h"
 
 #include "TempDir.h"
@@ -251,9 +252,7 @@ struct Interface {
   Interface() {
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
-    context = std::make_unique<bench::BenchContext>(kit, engine);
-    context->ui.set_store(store.get());
-    context->ui.set_settings(&settings);
+    context = std::make_unique<bench::BenchContext>(kit, engine, store.get(), &settings);
   }
   // Runs the kit's tasks (job results) and Qt's events (the pages' draws) until `done`.
   void settle(const std::function<bool()>& done) {
@@ -348,7 +347,10 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
   state.counters["screen_ratio"] = screen / parse;
   delete view;
 }
-BENCHMARK(BM_SearchAnswerToRowsAgainstParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SearchAnswerToRowsAgainstParse)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(20));
 
 void BM_SearchFirstFrameOf200Results(benchmark::State& state) {
   const std::vector<Item> results = recorded_videos("innertube/search/search-all-test-2026-01.json", 200);
@@ -368,7 +370,10 @@ void BM_SearchFirstFrameOf200Results(benchmark::State& state) {
   compare_first_frames(state, ui, &page, results, kSearchView, kPlainRows);
   state.counters["rows"] = page.rows()->rowCount();
 }
-BENCHMARK(BM_SearchFirstFrameOf200Results)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SearchFirstFrameOf200Results)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(5));
 
 void BM_ChannelFirstFrameOf300VideoTab(benchmark::State& state) {
   const std::vector<Item> videos = recorded_videos("innertube/browse/channel-home-kurzgesagt-2026-01.json", 300);
@@ -400,7 +405,12 @@ void BM_ChannelFirstFrameOf300VideoTab(benchmark::State& state) {
   compare_first_frames(state, ui, &page, videos, kChannelView, kPlainGrid);
   state.counters["entries"] = page.items()->count();
 }
-BENCHMARK(BM_ChannelFirstFrameOf300VideoTab)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ChannelFirstFrameOf300VideoTab)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(5));
 
 }  // namespace
 }  // namespace kelvarin::ui
+
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }

@@ -11,6 +11,7 @@
 
 #include "BenchContext.h"
 #include "BenchFixtures.h"
+#include "BenchQuick.h"
 #include "BenchUi.h"
 
 #include "api/innertube/Browse.h"
@@ -219,7 +220,9 @@ void BM_HomeGridOfAThousandCards(benchmark::State& state) {
   state.counters["frame_ratio"] = ours.per_frame / reference.per_frame;
   state.counters["cards_alive_max"] = ours.alive_max;
 }
-BENCHMARK(BM_HomeGridOfAThousandCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_HomeGridOfAThousandCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
 
 }  // namespace
 }  // namespace kelvarin::ui
+
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }

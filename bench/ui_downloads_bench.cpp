@@ -9,6 +9,7 @@
 
 #include "BenchContext.h"
 #include "BenchFixtures.h"
+#include "BenchQuick.h"
 #include "BenchUi.h"
 #include "BenchVideos.h"
 
@@ -96,10 +97,9 @@ struct World {
   ManualScheduler scheduler{clock};
   UiKit kit{&scheduler};
   QQmlEngine engine;
-  bench::BenchContext context{kit, engine};
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kelvarin-bench-" + platform::random_hex_token(6));
-  std::unique_ptr<Store> store;
+  bench::TempStore files{clock};
+  Store* store = files.store.get();
+  bench::BenchContext context{kit, engine, store};
   std::unique_ptr<DownloadQueue> queue;
   std::unique_ptr<downloads::DownloadsUi> downloads;
   std::vector<uint64_t> running;
@@ -107,8 +107,6 @@ struct World {
   World() {
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
-    std::filesystem::create_directories(dir);
-    store = std::move(Store::open(dir / "kelvarin.db", clock).value());
     DownloadServices services;
     services.find_ytdlp = [] { return std::optional<std::filesystem::path>(); };
     queue = std::make_unique<DownloadQueue>(*store, services);
@@ -133,13 +131,6 @@ struct World {
                     "/home/someone/Downloads/" + videos[i].title + " [" + videos[i].id + "].mp4");
       }
     }
-  }
-  ~World() {
-    std::error_code ec;
-    downloads.reset();
-    queue.reset();
-    store.reset();
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -207,7 +198,12 @@ void BM_DownloadsPageOfAThousandEntries(benchmark::State& state) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   page.reset();
 }
-BENCHMARK(BM_DownloadsPageOfAThousandEntries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadsPageOfAThousandEntries)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(5));
 
 }  // namespace
 }  // namespace kelvarin::ui
+
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }

@@ -11,6 +11,7 @@
 
 #include "BenchContext.h"
 #include "BenchFixtures.h"
+#include "BenchQuick.h"
 #include "BenchUi.h"
 #include "api/innertube/Browse.h"
 #include "model/JsonView.h"
@@ -198,8 +199,7 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
       kit.apply_settings(std::make_shared<const Settings>(default_settings()));
       QQmlEngine engine;
       prepare_engine(engine);
-      bench::BenchContext context(kit, engine, db.get());
-      context.ui.set_settings(&settings_holder());
+      bench::BenchContext context(kit, engine, db.get(), &settings_holder());
       QQuickWindow window;
       std::atomic<bool> tried{true};
       home::HomeServices services = home_services(context.ui);

@@ -12,6 +12,7 @@
 
 #include "BenchContext.h"
 #include "BenchLibrary.h"
+#include "BenchQuick.h"
 #include "BenchUi.h"
 #include "core/Clock.h"
 #include "core/Worker.h"
@@ -76,13 +77,11 @@ struct Window {
   ScopedSettingsHolder settings_scope{settings};
   UiKit kit;
   QQmlEngine engine;
-  bench::BenchContext context{kit, engine};
+  bench::BenchContext context;
   QQuickWindow window;
-  explicit Window(Store& store) : store_scope(store) {
+  explicit Window(Store& store) : context(kit, engine, &store, &settings), store_scope(store) {
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
-    context.ui.set_store(&store);
-    context.ui.set_settings(&settings);
     window.resize(1280, 800);
     window.show();
   }
@@ -177,7 +176,7 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
   state.counters["next_of_frame"] = next_total / std::max(1, next_pages) / kFrame;
   state.counters["worst_of_frame"] = next_worst / kFrame;
 }
-BENCHMARK(BM_HistoryPageAt500k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_HistoryPageAt500k)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
 BenchStore& feed_store() {
   static BenchStore s([](StoreBatch& b) -> Status {
@@ -224,7 +223,7 @@ void BM_FeedPageAt5000Channels(benchmark::State& state) {
   state.counters["opening_ms"] = opening / n * 1000;
   state.counters["ratio"] = opening / reference;
 }
-BENCHMARK(BM_FeedPageAt5000Channels)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FeedPageAt5000Channels)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
 void BM_PlaylistOf5000SearchedAndSorted(benchmark::State& state) {
   BenchStore s([](StoreBatch& b) -> Status {
@@ -266,7 +265,10 @@ void BM_PlaylistOf5000SearchedAndSorted(benchmark::State& state) {
   state.counters["worst_ms"] = worst * 1000;
   state.counters["of_frame"] = worst / kFrame;
 }
-BENCHMARK(BM_PlaylistOf5000SearchedAndSorted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlaylistOf5000SearchedAndSorted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(3))
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace kelvarin::ui

@@ -32,6 +32,7 @@
 // view's cores over mpv's OpenGL output's) at most 0.8 and "x11_ratio" at most 1.3; resident memory
 // at the end ("rss_ratio", against mpv's OpenGL output) at most 1.3.
 
+#include "BenchQuick.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/UiApp.h"
 #include "ui/kit/UiKit.h"
@@ -166,7 +167,9 @@ double resident_mb(const std::string& pid) {
   return 0;
 }
 
+// The span each usage is measured over: KELVARIN_BENCH_SECONDS, else 30 s (2 s in a quick run).
 std::chrono::milliseconds measured_span() {
+  if (bench::quick_run()) return std::chrono::seconds(2);
   const QByteArray set = qgetenv("KELVARIN_BENCH_SECONDS");
   const int seconds = set.isEmpty() ? 30 : set.toInt();
   return std::chrono::seconds(seconds > 0 ? seconds : 30);
@@ -253,7 +256,7 @@ struct PlayingClip {
     }
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
-    context.emplace(kit, engine);
+    context.emplace(kit, engine, nullptr, &settings.holder());
     player::PlayerServices services = test::quiet_player_services(kit.executor(), worker, settings.holder());
     services.engine_factory = test::quiet_engine_factory();
     services.resolve_streams = [file = file, w, h](const std::string& id) -> Result<StreamSet> {
@@ -269,7 +272,6 @@ struct PlayingClip {
     };
     player = std::make_unique<PlayerEntity>(std::move(services));
     context->ui.set_player(player.get());
-    context->ui.set_settings(&settings.holder());
     VideoItem video;
     video.id = "benchAAAAAA";
     player->player().play_video(video, 0.0);
@@ -354,7 +356,7 @@ BENCHMARK(BM_PlayerViewAgainstBareItem)
     ->Args({1280, 720, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(8);
+    ->Iterations(bench::iterations(8));
 
 struct Usage {
   double cores = 0;
@@ -413,3 +415,5 @@ BENCHMARK(BM_PlaybackCoresAgainstMpv)->Unit(benchmark::kSecond)->UseRealTime()->
 
 }  // namespace
 }  // namespace kelvarin::ui
+
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }

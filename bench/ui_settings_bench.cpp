@@ -11,6 +11,7 @@
 // of the timed runs. Measure with a release build.
 
 #include "BenchContext.h"
+#include "BenchQuick.h"
 #include "BenchUi.h"
 
 #include "core/Worker.h"
@@ -134,8 +135,7 @@ struct Interface {
   Interface() {
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
-    context = std::make_unique<bench::BenchContext>(kit, engine);
-    context->ui.set_settings(&settings);
+    context = std::make_unique<bench::BenchContext>(kit, engine, nullptr, &settings);
   }
   prefs::SettingsJobs jobs() {
     prefs::SettingsJobs j;
@@ -184,7 +184,10 @@ void BM_SettingsPageOpeningAgainstPlainRows(benchmark::State& state) {
   state.counters["reference_ms"] = 1000 * plain;
   state.counters["first_frame_ratio"] = ours / plain;
 }
-BENCHMARK(BM_SettingsPageOpeningAgainstPlainRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SettingsPageOpeningAgainstPlainRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(5))
+    ->UseRealTime();
 
 void BM_SettingsSearchTypedAgainstTheFrame(benchmark::State& state) {
   Interface ui;
@@ -227,7 +230,10 @@ void BM_SettingsSearchTypedAgainstTheFrame(benchmark::State& state) {
   state.counters["worst_of_frame"] = worst / kFrame;
   delete view;
 }
-BENCHMARK(BM_SettingsSearchTypedAgainstTheFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SettingsSearchTypedAgainstTheFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(3))
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace kelvarin::ui

@@ -9,6 +9,7 @@
 // keeps freed memory in quarantine.
 
 #include "BenchFixtures.h"
+#include "BenchQuick.h"
 #include "BenchShell.h"
 
 #include "api/innertube/WatchNext.h"

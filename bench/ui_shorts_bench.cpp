@@ -15,6 +15,7 @@
 // player request to the service would.
 #include "BenchFixtures.h"
 #include "BenchPlayer.h"
+#include "BenchQuick.h"
 
 #include "api/innertube/WatchNext.h"
 #include "model/JsonView.h"
@@ -211,7 +212,7 @@ void BM_StepToFirstFrameRatio(benchmark::State& state) {
   state.counters["bare_ms"] = reference / n * 1e3;
   state.counters["ratio"] = ours / reference;  // target: at most 1.3
 }
-BENCHMARK(BM_StepToFirstFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_StepToFirstFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20))->UseRealTime();
 
 void BM_Step200Shorts(benchmark::State& state) {
   for (auto _ : state) {

@@ -11,6 +11,8 @@
 //   counter "per_kb_ratio", the time per kilobyte at 100 KB over that at 10 KB. Target: at most 2
 //   (a layout linear in the text; a quadratic one gives about 10). "desc_100kb_ms" is the time.
 
+#include "BenchContext.h"
+#include "BenchQuick.h"
 #include "BenchUi.h"
 #include "BenchVideos.h"
 
@@ -56,17 +58,19 @@ std::vector<VideoItem> home_videos() {
   return out;
 }
 
-// The kit with the default settings and an engine for the interface's module.
+// The kit with the default settings and an engine for the interface's module, with its context.
 struct BenchInterface {
   BenchInterface() {
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
+    context = std::make_unique<bench::BenchContext>(kit, engine);
   }
   QGuiApplication& app = bench::ui_app("bench_ui_text");
   ManualClock clock;
   ManualScheduler scheduler{clock};
   UiKit kit{&scheduler};
   QQmlEngine engine;
+  std::unique_ptr<bench::BenchContext> context;  // what the cards and the description read
 };
 
 std::string repeated(std::string_view piece, size_t bytes) {
@@ -203,7 +207,7 @@ void BM_HostileTitlesOnCards(benchmark::State& state) {
     state.counters[fmt::format("{}_hover_ratio", kinds[k].name)] = best[k].hover / reference.hover;
   }
 }
-BENCHMARK(BM_HostileTitlesOnCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_HostileTitlesOnCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(5));
 
 // One paragraph of timestamps ("0:00 0:01 …") of at least `bytes` bytes.
 std::string timestamps(size_t bytes) {
@@ -245,7 +249,9 @@ void BM_LongDescriptionParagraph(benchmark::State& state) {
   state.counters["desc_100kb_ms"] = 1000 * best_large;
   state.counters["per_kb_ratio"] = (best_large / double(large.size())) / (best_small / double(small.size()));
 }
-BENCHMARK(BM_LongDescriptionParagraph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LongDescriptionParagraph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::iterations(3));
 
 }  // namespace
 }  // namespace kelvarin::ui
+
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }

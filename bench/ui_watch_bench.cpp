@@ -21,8 +21,10 @@
 
 #include "BenchContext.h"
 #include "BenchFixtures.h"
+#include "BenchQuick.h"
 #include "BenchShell.h"
 #include "BenchUi.h"
+#include "StubPages.h"
 
 #include "api/innertube/Comments.h"
 #include "api/innertube/WatchNext.h"
@@ -97,8 +99,7 @@ struct BenchKit {
   // The engine's views read this kit's context.
   UiContext& attach(QQmlEngine& engine) {
     prepare_engine(engine);
-    context.emplace(kit, engine, store.store.get());
-    context->ui.set_settings(&settings.holder());
+    context.emplace(kit, engine, store.store.get(), &settings.holder());
     return context->ui;
   }
   QGuiApplication& app = bench::ui_app("bench_ui_watch");
@@ -159,10 +160,11 @@ void BM_WatchPageOpen(benchmark::State& state) {
   const std::string answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string id = "ud9d5cMDP_0";
 
-  // The page factory's Watch pages, their details read from the recorded answer.
+  // The page factory's Watch pages, their details read from the recorded answer; the other kinds'
+  // pages (Home, where the navigation starts) are stubs, never shown.
   watch::WatchJobs jobs = quiet_jobs();
   jobs.watch_next = [&](std::string video, std::optional<std::string>) { return read_recorded(answer, video); };
-  PageFactory pages;
+  PageFactory pages = test::stub_pages();
   pages.add(RouteKind::Watch, [&](const Route& r) -> std::unique_ptr<PageObject> {
     return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), ui, jobs);
   });
@@ -225,7 +227,7 @@ void BM_WatchPageOpen(benchmark::State& state) {
   state.counters["reference_ms"] = best_reference * 1000;
   state.counters["open_ratio"] = best_open / best_reference;
 }
-BENCHMARK(BM_WatchPageOpen)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchPageOpen)->Iterations(bench::iterations(10))->Unit(benchmark::kMillisecond);
 
 std::vector<Comment> bench_comments(size_t n) {
   std::vector<Comment> comments;
@@ -337,7 +339,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
   state.counters["timed"] = double(timed.size());
   view.reset();
 }
-BENCHMARK(BM_TimedCommentsTick)->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimedCommentsTick)->Iterations(bench::iterations(50))->Unit(benchmark::kMicrosecond);
 
 // The recorded comments, repeated and renumbered up to n; pictures are left out (no network here).
 CommentsPage recorded_comments(const std::string& text, size_t n) {
@@ -470,7 +472,9 @@ void BM_CommentsScroll(benchmark::State& state) {
   state.counters["step_ms_1000"] = best_large * 1000;
   state.counters["step_ratio"] = best_large / best_small;
 }
-BENCHMARK(BM_CommentsScroll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommentsScroll)->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvarin::ui
+
+int main(int argc, char** argv) { return kelvarin::bench::run_window_benchmarks(argc, argv); }
