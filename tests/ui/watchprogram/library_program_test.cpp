@@ -5,6 +5,8 @@
 // and a subscription list, and the backup's look and download folder take effect in the open window.
 #include "WatchProgramFixture.h"
 
+#include "ToastLog.h"
+
 #include "import/Export.h"
 #include "ui/kit/PalObject.h"
 #include "ui/kit/Toasts.h"
@@ -149,16 +151,17 @@ TEST_F(LibraryProgram, AnImportedBackupTakesEffectInTheOpenWindow) {
   ASSERT_TRUE(h.run_until([&] { return item("exp-opml") != nullptr; }));
   const double dark_bg = h.kit().pal()->bg().lightnessF();
 
+  test::ToastLog toasts(*h.kit().toasts());
   page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "kelvarin-backup.json").string())),
                       QUrl::fromLocalFile(QString::fromStdString((dir / "subs.opml").string()))});
-  auto toasts = [&] {
-    std::vector<std::string> out;
-    for (const auto& t : h.kit().toasts()->list().list()) out.push_back(t.message);
-    return out;
-  };
-  ASSERT_TRUE(h.run_until([&] { return toasts().size() == 2; })) << toasts().size();
-  EXPECT_EQ(toasts()[1], "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)");
-  EXPECT_GT(h.kit().pal()->bg().lightnessF(), dark_bg) << "the window took the backup's light look";
+  // The sum comes once both files are in.
+  ASSERT_TRUE(h.run_until([&] { return toasts.has("2 of 2 files imported"); }));
+  ASSERT_EQ(toasts.shown().size(), 3u);
+  EXPECT_EQ(toasts.shown()[0].rfind("Imported ", 0), 0u) << toasts.shown()[0];
+  EXPECT_EQ(toasts.shown()[1], "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)");
+  // The look follows the settings' change, which reaches the window by its own way.
+  EXPECT_TRUE(h.run_until([&] { return h.kit().pal()->bg().lightnessF() > dark_bg; }))
+      << "the window took the backup's light look";
   EXPECT_EQ(page->inputText("download_dir").toStdString(), "/media/films");
   EXPECT_TRUE(store->is_subscribed("UCmmmmmmmmmmmmmmmmmmmmmm"));
   ASSERT_TRUE(h.run_until([&] {

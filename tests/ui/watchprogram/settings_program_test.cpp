@@ -5,6 +5,8 @@
 // picks them.
 #include "WatchProgramFixture.h"
 
+#include "ToastLog.h"
+
 #include "settings/SettingsHolder.h"
 #include "ui/kit/Lang.h"
 #include "ui/kit/Toasts.h"
@@ -72,11 +74,6 @@ class SettingsProgram : public test::WatchProgramFixture {
     ASSERT_TRUE(h.run_until([&] { return (row = test::find_shown_text(window().contentItem(), file)) != nullptr; }));
     press(row);
     press(button_in(window().contentItem(), "Import"));
-  }
-  std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    for (const auto& t : session->context().toasts().list().list()) out.push_back(t.message);
-    return out;
   }
 };
 
@@ -161,6 +158,7 @@ TEST_F(SettingsProgram, FilesGoInAndOutThroughTheToolkitsOwnDialogsAsAUserPicksT
   } release_at_exit{release};
 
   start();
+  test::ToastLog log(session->context().toasts());
   open_settings();
   click("sec-Import / export");
   ASSERT_TRUE(h.run_until([&] { return item("exp-all") != nullptr; }));
@@ -180,8 +178,8 @@ TEST_F(SettingsProgram, FilesGoInAndOutThroughTheToolkitsOwnDialogsAsAUserPicksT
   screenshot("settings-program-export-dialog");
   if (QQuickItem* open = button_in(window().contentItem(), "Open")) press(open);
   ASSERT_TRUE(h.run_until([&] { return std::filesystem::exists(files / "my-backup.json"); }));
-  ASSERT_TRUE(h.run_until([&] { return !toasts().empty(); }));
-  EXPECT_EQ(toasts().back(), "Exported to " + (files / "my-backup.json").string());
+  ASSERT_TRUE(h.run_until([&] { return !log.shown().empty(); }));
+  EXPECT_EQ(log.shown(), std::vector<std::string>{"Exported to " + (files / "my-backup.json").string()});
 
   // Import: one file, and a second chosen while it imports.
   click("imp");
@@ -195,9 +193,10 @@ TEST_F(SettingsProgram, FilesGoInAndOutThroughTheToolkitsOwnDialogsAsAUserPicksT
   click("imp-more");
   pick_in_dialog(files.path(), "second.csv");
   release();
-  ASSERT_TRUE(h.run_until([&] { return toasts().size() >= 4; }));
-  const auto shown = toasts();
-  EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
+  ASSERT_TRUE(h.run_until([&] { return log.has("2 of 2 files imported"); }));
+  const auto& shown = log.shown();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()),
             (std::vector<std::string>{"Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
                                       "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
                                       "2 of 2 files imported"}));
