@@ -111,8 +111,11 @@ StoreList list_of_table(std::string_view table) {
 // SQLite's change hook: runs inside a statement of the store's connection, so under its lock. It is
 // not called for a DELETE without a WHERE clause (SQLite empties the table at once), which is why
 // the store's clearing statements carry one.
-void note_store_row_changed(void* store, int, const char*, const char* table, long long) {
-  static_cast<Store*>(store)->m_changed |= static_cast<uint32_t>(list_of_table(table));
+void note_store_row_changed(void* store, int operation, const char*, const char* table, long long) {
+  StoreList list = list_of_table(table);
+  // A followed channel's row is only ever updated for its name and avatar: its id is the key.
+  if (list == StoreList::Subscriptions && operation == SQLITE_UPDATE) list = StoreList::ChannelDetails;
+  static_cast<Store*>(store)->m_changed |= static_cast<uint32_t>(list);
 }
 
 Store::Store(fs::path path, const Clock& clock, StoreOptions options, sqlite::Connection db)

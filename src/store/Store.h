@@ -61,7 +61,7 @@ class Store;
 // The parts of the library a write can change; each is one bit of StoreChange::lists.
 enum class StoreList : uint32_t {
   KeyValue = 1u << 0,        // the key/value table (the settings row included)
-  Subscriptions = 1u << 1,   // followed channels
+  Subscriptions = 1u << 1,   // which channels are followed
   Profiles = 1u << 2,        // profiles and their channels
   ChannelSpeeds = 1u << 3,   // remembered speeds
   SearchHistory = 1u << 4,   // stored searches
@@ -69,6 +69,7 @@ enum class StoreList : uint32_t {
   History = 1u << 6,         // watch history with its progress
   Playlists = 1u << 7,       // local playlists and their videos
   SavedPlaylists = 1u << 8,  // saved YouTube playlists
+  ChannelDetails = 1u << 9,  // a followed channel's stored name or avatar (the same channels are followed)
 };
 
 // What one store operation changed: the lists it wrote rows of.
@@ -226,8 +227,8 @@ class Store {
   bool is_subscribed(std::string_view channel_id);
   // Whether any channel is followed (one row looked at; false when the table cannot be read).
   bool has_subscriptions();
-  // Follows a channel or refreshes it: the name is always replaced, the avatar only when given, the
-  // first follow time kept.
+  // Follows a channel or refreshes it: the name is replaced, the avatar only when given, the first
+  // follow time kept. A refresh that changes neither writes nothing (and so is not heard).
   Status upsert_subscription(std::string_view channel_id, std::string_view name,
                              const std::optional<std::string>& avatar);
   // Unfollows: also drops the channel from every profile and drops its cached feed. Its remembered

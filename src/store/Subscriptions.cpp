@@ -7,9 +7,9 @@ namespace kelvarin {
 // ---------------------------------------------------------------------------------------------
 // Statements under the lock
 
-Result<std::vector<SubscriptionRecord>> StoreBatch::list_subscriptions() {
-  KEL_TRY(auto st, m_db.prepare("SELECT channel_id, name, avatar FROM subscriptions ORDER BY name COLLATE NOCASE")
-                       .context("list subscriptions"));
+namespace {
+
+std::vector<SubscriptionRecord> read_subscription_rows(sqlite::Statement& st) {
   std::vector<SubscriptionRecord> out;
   for (;;) {
     auto row = st.step();
@@ -18,6 +18,14 @@ Result<std::vector<SubscriptionRecord>> StoreBatch::list_subscriptions() {
     if (st.read_row(r.channel_id, r.name, r.avatar)) out.push_back(std::move(r));
   }
   return out;
+}
+
+}  // namespace
+
+Result<std::vector<SubscriptionRecord>> StoreBatch::list_subscriptions() {
+  KEL_TRY(auto st, m_db.prepare("SELECT channel_id, name, avatar FROM subscriptions ORDER BY name COLLATE NOCASE")
+                       .context("list subscriptions"));
+  return read_subscription_rows(st);
 }
 
 bool StoreBatch::is_subscribed(std::string_view channel_id) {
@@ -40,7 +48,9 @@ Status StoreBatch::upsert_subscription(std::string_view channel_id, std::string_
   return m_db
       .run(
           "INSERT INTO subscriptions(channel_id, name, avatar, added_at) VALUES (?1, ?2, ?3, ?4)\n"
-          "         ON CONFLICT(channel_id) DO UPDATE SET name=excluded.name, avatar=COALESCE(excluded.avatar, avatar)",
+          "         ON CONFLICT(channel_id) DO UPDATE SET name=excluded.name,\n"
+          "         avatar=COALESCE(excluded.avatar, avatar)\n"
+          "         WHERE name IS NOT excluded.name OR avatar IS NOT COALESCE(excluded.avatar, avatar)",
           channel_id, name, avatar, now)
       .context("follow channel");
 }

@@ -48,6 +48,10 @@ TEST_F(StoreChangesTest, EachWriteNamesTheListsItChanged) {
       {"kv", [&] { return s.kv_set("k", "v").ok(); }, bits({StoreList::KeyValue})},
       {"follow", [&] { return s.upsert_subscription("UC1", "One", std::nullopt).ok(); },
        bits({StoreList::Subscriptions})},
+      {"rename", [&] { return s.upsert_subscription("UC1", "One renamed", std::nullopt).ok(); },
+       bits({StoreList::ChannelDetails})},
+      {"new avatar", [&] { return s.upsert_subscription("UC1", "One renamed", "https://a/1").ok(); },
+       bits({StoreList::ChannelDetails})},
       {"profile", [&] { return (profile = s.create_profile("P", 1).value_or(0)) > 0; }, bits({StoreList::Profiles})},
       {"member", [&] { return s.set_profile_channel(profile, "UC1", true).ok(); }, bits({StoreList::Profiles})},
       {"speed", [&] { return s.set_channel_speed("UC1", 1.5).ok(); }, bits({StoreList::ChannelSpeeds})},
@@ -81,6 +85,10 @@ TEST_F(StoreChangesTest, ReadsAndWritesThatChangeNoRowAreNotHeard) {
   EXPECT_TRUE(s.remove_history_entry("absent"));
   EXPECT_TRUE(s.update_history_progress("absent", 1, 2));
   EXPECT_TRUE(s.delete_playlist(1)) << "a protected playlist stays";
+  EXPECT_TRUE(s.upsert_subscription("UC1", "One", "https://a/1"));
+  heard.clear();
+  EXPECT_TRUE(s.upsert_subscription("UC1", "One", "https://a/1")) << "a channel refreshed as it is";
+  EXPECT_TRUE(s.upsert_subscription("UC1", "One", std::nullopt)) << "no avatar keeps the stored one";
   flags.history_enabled = false;
   EXPECT_TRUE(s.record_history(video("v2")));
   EXPECT_TRUE(heard.empty());

@@ -56,7 +56,8 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
       m_settings(parts.settings) {
   // The sidebar and the tab strip follow the library and the settings as they change.
   m_store_watch = ui::watch_store(parts.store, parts.scheduler, this, [this](const StoreChange& change) {
-    const bool playlists = change.changed(StoreList::Playlists), followed = change.changed(StoreList::Subscriptions);
+    const bool playlists = change.changed(StoreList::Playlists),
+               followed = change.changed(StoreList::Subscriptions) || change.changed(StoreList::ChannelDetails);
     if (playlists) m_playlists.reset();
     if (followed) m_followed.reset();
     if (playlists || followed) refresh();

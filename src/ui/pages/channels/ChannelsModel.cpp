@@ -36,7 +36,8 @@ struct ChannelsRead {
 
 ChannelsModel::ChannelsModel(library::LibraryServices services, std::function<void()> changed)
     : m_s(std::move(services)), m_changed(std::move(changed)) {
-  m_changes = m_s.watch_store({StoreList::Subscriptions, StoreList::Profiles}, m_life, [this] { read(); });
+  m_changes = m_s.watch_store({StoreList::Subscriptions, StoreList::ChannelDetails, StoreList::Profiles}, m_life,
+                              [this] { read(); });
   read();
 }
 
