@@ -245,5 +245,52 @@ TEST_F(FeedModelTest, NoFollowedChannelsSignedOutIsTheEmptyState) {
   EXPECT_TRUE(settings.current()->hide_watched_in_feed);
 }
 
+// A refresh writes every channel's name, avatar and list one by one; other pages write too. The
+// page reads the feed again at most once at a time for any number of changes, and a new name or
+// avatar alone reads nothing.
+TEST_F(FeedModelTest, ChangesAreReadOneAtATimeAndNamesReadNothing) {
+  constexpr int kChannels = 5'000;
+  ASSERT_TRUE(store->batch([&](StoreBatch& b) -> Status {
+    for (int i = 0; i < kChannels; ++i) {
+      const std::string id = fmt::format("UC{:05}", i);
+      KEL_TRY_STATUS(b.upsert_subscription(id, "Name " + id, std::nullopt));
+      KEL_TRY_STATUS(b.put_feed_cache(id, {lib_video(id + "-0", "", id)}));
+    }
+    return ok_status();
+  }));
+  open();
+  ASSERT_EQ(model->feed().size(), static_cast<size_t>(kChannels));
+  EXPECT_FALSE(model->refreshing()) << "a cache written now is fresh";
+
+  // Written elsewhere while the page does not refresh: one read runs, one more follows it.
+  for (int i = 0; i < kChannels; ++i) {
+    const std::string id = fmt::format("UC{:05}", i);
+    ASSERT_TRUE(store->put_feed_cache(id, {lib_video(id + "-1", "", id)}));
+  }
+  ui.run_pending();
+  EXPECT_EQ(worker.pending(), 1u);
+  worker.run_pending();
+  ui.run_pending();
+  EXPECT_EQ(worker.pending(), 1u) << "the read the later changes owe";
+  settle();
+  EXPECT_EQ(model->feed().size(), static_cast<size_t>(kChannels));
+  EXPECT_TRUE(model->feed().front().id.ends_with("-1")) << "the last writes are read";
+
+  // New names and avatars of every channel: nothing to read.
+  for (int i = 0; i < 2'000; ++i) {
+    const std::string id = fmt::format("UC{:05}", i);
+    ASSERT_TRUE(store->upsert_subscription(id, "Renamed " + id, "https://yt3.ggpht.com/" + id));
+  }
+  ui.run_pending();
+  EXPECT_EQ(worker.pending(), 0u);
+
+  // Channels followed one by one: the list and the feed, one read at a time.
+  for (int i = 0; i < 1'000; ++i) ASSERT_TRUE(store->upsert_subscription(fmt::format("UCnew{:05}", i), "New", {}));
+  ui.run_pending();
+  EXPECT_EQ(worker.pending(), 1u);
+  settle();
+  EXPECT_EQ(model->channels().size(), static_cast<size_t>(kChannels + 1'000));
+}
+
 }  // namespace
 }  // namespace kelvarin::ui::feed

@@ -62,12 +62,19 @@ bool FeedModel::empty_state() const { return m_ready && m_channels.empty() && !(
 ProfileFilter FeedModel::chosen_channels() const { return profile_channels(m_profiles, m_selected); }
 
 void FeedModel::read_lists() {
+  if (m_list_gate.ask()) start_list_read();
+}
+
+void FeedModel::start_list_read() {
   const uint64_t request = m_list_reads.start();
   const uint64_t rows_request = m_row_reads.start();  // this read brings the rows too
+  auto ended = [this] {
+    if (m_list_gate.ended()) start_list_read();
+  };
   m_s.run(
       m_life, [store = m_s.store, selected = m_selected] { return read_feed(*store, selected); },
-      [this, request, rows_request](FeedRead read) {
-        if (!m_list_reads.is_current(request) || !read.ok) return;
+      [this, request, rows_request, ended](FeedRead read) {
+        if (!m_list_reads.is_current(request) || !read.ok) return ended();
         const bool first = !m_ready;
         m_ready = true;
         m_channels = std::move(read.channels);
@@ -80,23 +87,37 @@ void FeedModel::read_lists() {
                                      !m_channels.empty()))
           start_refresh();
         m_changed();
-      });
+        ended();
+      },
+      [ended](const Error&) { ended(); });
 }
 
 void FeedModel::read_rows(bool keep_time) {
+  m_rows_keep_time = keep_time;
+  if (m_row_gate.ask()) start_rows_read();
+}
+
+void FeedModel::start_rows_read() {
   const uint64_t request = m_row_reads.start();
+  auto ended = [this] {
+    if (m_row_gate.ended()) start_rows_read();
+  };
   m_s.run(
       m_life, [store = m_s.store, channels = chosen_channels()] { return load_cached_feed(*store, channels); },
-      [this, request, keep_time](Result<CachedFeed> feed) {
-        if (!m_row_reads.is_current(request) || !feed) return;
-        m_rows = std::move(feed->items);
-        if (!keep_time) m_fetched_at = feed->oldest_fetched_at;
-        m_changed();
-      });
+      [this, request, keep_time = m_rows_keep_time, ended](Result<CachedFeed> feed) {
+        if (m_row_reads.is_current(request) && feed) {
+          m_rows = std::move(feed->items);
+          if (!keep_time) m_fetched_at = feed->oldest_fetched_at;
+          m_changed();
+        }
+        ended();
+      },
+      [ended](const Error&) { ended(); });
 }
 
 void FeedModel::select_profile(std::optional<int64_t> profile_id) {
   m_selected = profile_id;
+  m_row_reads.start();  // a read of the former profile's rows on its way is not shown
   read_rows(false);
   m_changed();
 }

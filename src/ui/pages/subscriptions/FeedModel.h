@@ -7,11 +7,14 @@
 // 30 minutes. A refresh fetches every chosen channel (or reads the account's feed) on a worker; its
 // progress is shown every 250 ms; its result replaces the rows, unless another profile was chosen
 // meanwhile, whose cached rows are then read instead. Store changes (a channel followed or
-// unfollowed, a profile edited, a cache written elsewhere) are read again on their own.
+// unfollowed, a profile edited, a cache written elsewhere) are read again on their own, one read at a
+// time however many changes come; a channel's new name or avatar alone reads nothing (the rows carry
+// their own).
 //
 // Threads: the interface thread only; reads, refreshes and writes run on the services' worker.
 
 #include "store/Records.h"
+#include "ui/kit/ReadGate.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/LibraryServices.h"
 #include "ui/pages/library/ListGeometry.h"
@@ -82,7 +85,9 @@ class FeedModel {
 
  private:
   void read_lists();
+  void start_list_read();
   void read_rows(bool keep_time);
+  void start_rows_read();
   ProfileFilter chosen_channels() const;
   void tick();
 
@@ -103,6 +108,9 @@ class FeedModel {
   size_t m_short_columns = 1;
   RequestCounter m_list_reads;
   RequestCounter m_row_reads;
+  ReadGate m_list_gate;
+  ReadGate m_row_gate;
+  bool m_rows_keep_time = false;  // the next rows read keeps the refresh's time
 
   Lifetime m_life;
   Observers<StoreChange>::Subscription m_list_changes;
