@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kelvarin {
@@ -195,15 +198,29 @@ CachedFeed load_cached_feed(const ProfileFilter& filter) {
 
 namespace {
 
+// One refresh of a list of channels, shared by its workers and by the callers that joined it.
 struct WorkList {
   std::vector<SubscriptionRecord> channels;
   std::atomic<uint64_t> cursor{0};
   std::atomic<uint64_t> done{0};
   std::atomic<uint64_t> failed{0};
+  // Per channel, written by the worker that took it: the error it failed with (empty: not failed).
+  std::vector<std::string> errors;
+  // The progress records that follow this refresh: its caller's and those of the callers that
+  // joined it.
+  std::mutex progress_mutex;
+  std::vector<std::shared_ptr<FeedRefreshProgress>> progress;
+
+  void publish(uint64_t finished) {
+    std::lock_guard lock(progress_mutex);
+    for (const auto& p : progress) {
+      p->done.store(finished);
+      p->total.store(channels.size());
+    }
+  }
 };
 
-void refresh_worker(Store& store, WorkList& work, FeedRefreshProgress* progress, const ChannelFetch& fetch,
-                    FeedFlags flags) {
+void refresh_worker(Store& store, WorkList& work, const ChannelFetch& fetch, FeedFlags flags) {
   const uint64_t total = work.channels.size();
   for (;;) {
     const uint64_t index = work.cursor.fetch_add(1);
@@ -215,30 +232,26 @@ void refresh_worker(Store& store, WorkList& work, FeedRefreshProgress* progress,
     } catch (...) {
       return;  // this worker is finished; the others take the remaining channels
     }
-    if (!videos || !store.put_feed_cache(channel.channel_id, *videos)) work.failed.fetch_add(1);
-    const uint64_t finished = work.done.fetch_add(1) + 1;
-    if (progress) {
-      progress->done.store(finished);
-      progress->total.store(total);
+    Status written = videos ? store.put_feed_cache(channel.channel_id, *videos) : Status(videos.error());
+    if (!written) {
+      work.failed.fetch_add(1);
+      std::string text = written.error().to_string();
+      work.errors[index] = text.empty() ? std::string("failed") : std::move(text);
     }
+    work.publish(work.done.fetch_add(1) + 1);
   }
 }
 
-}  // namespace
-
-Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> channels,
-                                  const std::shared_ptr<FeedRefreshProgress>& progress, const ChannelFetch& fetch,
-                                  FeedFlags flags, size_t max_workers) {
-  auto work = std::make_shared<WorkList>();
-  work->channels = std::move(channels);
+// Runs the work list on its workers and waits for them.
+Result<ChannelsRefreshed> run_work_list(Store& store, const std::shared_ptr<WorkList>& work, const ChannelFetch& fetch,
+                                        FeedFlags flags, size_t max_workers) {
   const size_t wanted = std::min(std::max<size_t>(work->channels.size(), 1), std::max<size_t>(max_workers, 1));
   std::vector<std::thread> workers;
   workers.reserve(wanted);
   bool spawn_failed = false;
   for (size_t i = 0; i < wanted; ++i) {
     try {
-      workers.emplace_back(
-          [&store, work, progress, &fetch, flags] { refresh_worker(store, *work, progress.get(), fetch, flags); });
+      workers.emplace_back([&store, work, &fetch, flags] { refresh_worker(store, *work, fetch, flags); });
     } catch (const std::system_error&) {
       spawn_failed = true;
       break;
@@ -246,18 +259,106 @@ Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> 
   }
   for (auto& w : workers) w.join();
   if (workers.empty() && spawn_failed) return Error("failed to spawn thread");
-  return work->failed.load();
+  ChannelsRefreshed out{work->failed.load(), std::nullopt};
+  for (const std::string& e : work->errors) {
+    if (!e.empty()) {
+      out.error = e;
+      break;
+    }
+  }
+  return out;
+}
+
+// The refresh that runs on a store, which later callers join.
+struct RunningRefresh {
+  std::shared_ptr<WorkList> work;
+  std::unordered_map<std::string_view, size_t> index;  // channel id -> place in the work list
+  bool ended = false;                                  // guarded by the registry's mutex
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::unordered_map<const Store*, std::shared_ptr<RunningRefresh>> running;
+};
+
+Registry& registry() {
+  static Registry* r = new Registry;  // never destroyed: refreshes may end while the process does
+  return *r;
+}
+
+}  // namespace
+
+Result<ChannelsRefreshed> refresh_channels(Store& store, std::vector<SubscriptionRecord> channels,
+                                           const std::shared_ptr<FeedRefreshProgress>& progress,
+                                           const ChannelFetch& fetch, FeedFlags flags, size_t max_workers) {
+  Registry& reg = registry();
+  ChannelsRefreshed joined;
+  std::unique_lock lock(reg.mutex);
+  for (;;) {
+    auto it = reg.running.find(&store);
+    if (it == reg.running.end() || channels.empty()) break;
+    // Join the running refresh for the channels it covers; the rest wait for it to end.
+    std::shared_ptr<RunningRefresh> running = it->second;
+    std::vector<size_t> covered;
+    std::vector<SubscriptionRecord> rest;
+    for (auto& c : channels) {
+      if (auto at = running->index.find(c.channel_id); at != running->index.end()) {
+        covered.push_back(at->second);
+      } else {
+        rest.push_back(std::move(c));
+      }
+    }
+    if (!covered.empty() && progress) {
+      std::lock_guard progress_lock(running->work->progress_mutex);
+      running->work->progress.push_back(progress);
+      progress->done.store(running->work->done.load());
+      progress->total.store(running->work->channels.size());
+    }
+    reg.ended.wait(lock, [&] { return running->ended; });
+    // The workers have ended (and the mutex orders their writes before this read).
+    std::sort(covered.begin(), covered.end());
+    for (size_t at : covered) {
+      const std::string& e = running->work->errors[at];
+      if (e.empty()) continue;
+      ++joined.failed;
+      if (!joined.error) joined.error = e;
+    }
+    channels = std::move(rest);
+    if (channels.empty()) return joined;
+  }
+
+  auto own = std::make_shared<RunningRefresh>();
+  own->work = std::make_shared<WorkList>();
+  own->work->channels = std::move(channels);
+  own->work->errors.resize(own->work->channels.size());
+  if (progress) own->work->progress.push_back(progress);
+  for (size_t i = 0; i < own->work->channels.size(); ++i) own->index.emplace(own->work->channels[i].channel_id, i);
+  reg.running[&store] = own;
+  lock.unlock();
+
+  Result<ChannelsRefreshed> result = run_work_list(store, own->work, fetch, flags, max_workers);
+
+  lock.lock();
+  own->ended = true;
+  reg.running.erase(&store);
+  lock.unlock();
+  reg.ended.notify_all();
+  if (!result) return result;
+  result->failed += joined.failed;
+  if (joined.error) result->error = joined.error;
+  return result;
 }
 
 Result<FeedRefreshResult> refresh_subscription_feed(Store& store, const ProfileFilter& filter,
                                                     const std::shared_ptr<FeedRefreshProgress>& progress,
                                                     const ChannelFetch& fetch, FeedFlags flags) {
   KEL_TRY(auto subscriptions, store.list_subscriptions());
-  KEL_TRY(uint64_t failed,
-          refresh_channels(store, filter_subscriptions_by_channel_ids(std::move(subscriptions), filter), progress,
-                           fetch, flags));
+  std::vector<SubscriptionRecord> channels = filter_subscriptions_by_channel_ids(std::move(subscriptions), filter);
+  const uint64_t count = channels.size();
+  KEL_TRY(ChannelsRefreshed refreshed, refresh_channels(store, std::move(channels), progress, fetch, flags));
   KEL_TRY(auto feed, load_cached_feed(store, filter));
-  return FeedRefreshResult{std::move(feed.items), failed};
+  return FeedRefreshResult{std::move(feed.items), refreshed.failed, count, std::move(refreshed.error)};
 }
 
 Result<FeedRefreshResult> refresh_subscription_feed(const ProfileFilter& filter,

@@ -48,7 +48,15 @@ struct FeedRefreshProgress {
 
 struct FeedRefreshResult {
   std::vector<VideoItem> items;
-  uint64_t failed = 0;  // channels whose fetch failed; their earlier cached videos are in `items`
+  uint64_t failed = 0;               // channels whose fetch failed; their earlier cached videos are in `items`
+  uint64_t channels = 0;             // channels the refresh covered (none for the account's own feed)
+  std::optional<std::string> error;  // when some failed: what the first of them failed with
+};
+
+// What a refresh of channels came to.
+struct ChannelsRefreshed {
+  uint64_t failed = 0;               // channels whose fetch or cache write failed
+  std::optional<std::string> error;  // when some failed: what the first of them (in list order) failed with
 };
 
 // What to fetch per channel, from the settings at the start of a refresh.
@@ -70,13 +78,18 @@ using ChannelFetch =
 
 // Fetches every channel of the work list on min(max(n, 1), max_workers) threads sharing one cursor,
 // writes each fetched list into the feed cache (replacing the channel's list, fetched now), and
-// stores the progress after each channel. Returns the number of channels whose fetch or cache write
-// failed, once every worker has ended, or "failed to spawn thread" when no worker could be started.
-// A fetch that throws ends its worker; that channel counts neither as done nor as failed. Blocks on
-// the network: a worker thread only, never the UI thread.
-Result<uint64_t> refresh_channels(Store& store, std::vector<SubscriptionRecord> channels,
-                                  const std::shared_ptr<FeedRefreshProgress>& progress, const ChannelFetch& fetch,
-                                  FeedFlags flags, size_t max_workers = 8);
+// stores the progress after each channel. Returns, once every worker has ended, the channels whose
+// fetch or cache write failed, or "failed to spawn thread" when no worker could be started. A fetch
+// that throws ends its worker; that channel counts neither as done nor as failed. Blocks on the
+// network: a worker thread only, never the UI thread.
+//
+// One refresh of a store's channels runs at a time: a caller that comes while one runs joins it
+// for the channels it covers (its progress then follows that refresh, and those channels' outcomes
+// count as its own) and refreshes the rest once it has ended, so no channel is fetched twice at
+// once, whether the Home page or the Subscriptions page asked.
+Result<ChannelsRefreshed> refresh_channels(Store& store, std::vector<SubscriptionRecord> channels,
+                                           const std::shared_ptr<FeedRefreshProgress>& progress,
+                                           const ChannelFetch& fetch, FeedFlags flags, size_t max_workers = 8);
 
 // The feed as the store holds it now, for the selected followed channels. Each store call takes the
 // lock for itself. Any thread; the Subscriptions page calls it on the UI thread.
@@ -86,9 +99,9 @@ Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter);
 CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscriptions, const ProfileFilter& filter);
 CachedFeed load_cached_feed(const ProfileFilter& filter);  // process-wide store
 
-// Refreshes the selected followed channels (refresh_channels), then reads the merged feed back from
-// the cache. Fails when the list of channels cannot be read or no worker can be started. Blocks on
-// the network: a worker thread only.
+// Refreshes the selected followed channels (refresh_channels, joining a refresh that runs), then
+// reads the merged feed back from the cache. Fails when the list of channels cannot be read or no
+// worker can be started. Blocks on the network: a worker thread only.
 Result<FeedRefreshResult> refresh_subscription_feed(Store& store, const ProfileFilter& filter,
                                                     const std::shared_ptr<FeedRefreshProgress>& progress,
                                                     const ChannelFetch& fetch, FeedFlags flags);

@@ -3,7 +3,10 @@
 #include "StoreTestSupport.h"
 #include "model/ItemsJson.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -277,9 +280,81 @@ TEST_F(FeedTest, FetchThatThrowsEndsOnlyItsWorker) {
   auto progress = std::make_shared<FeedRefreshProgress>();
   auto failed = refresh_channels(*db, *db->list_subscriptions(), progress, fetch, FeedFlags{}, 2);
   ASSERT_TRUE(failed.ok());
-  EXPECT_EQ(*failed, 0u);
+  EXPECT_EQ(failed->failed, 0u);
   EXPECT_EQ(calls.load(), 6);
   EXPECT_EQ(load_cached_feed(*db, std::nullopt)->items.size(), 5u);
+}
+
+// The Home page's refresh and the Subscriptions page's run at the same time: the second joins the
+// first for the channels it covers and refreshes only the rest once that has ended, so each channel
+// is fetched once and no more than one refresh's workers run.
+TEST_F(FeedTest, ASecondRefreshJoinsTheRunningOneAndFetchesOnlyWhatItDoesNotCover) {
+  constexpr int kChannels = 3'000;
+  struct Case {
+    const char* label;
+    size_t first_covers;  // the first refresh's channels: this many of the list's first
+  };
+  for (const Case c : {Case{"both all channels", kChannels}, Case{"the first a profile of 1,000", 1'000}}) {
+    SCOPED_TRACE(c.label);
+    open();
+    std::vector<std::string> ids;
+    ASSERT_TRUE(db->batch([&](StoreBatch& b) -> Status {
+      for (int i = 0; i < kChannels; ++i) {
+        ids.push_back((i % 10 == 0 ? "fail-" : "UC") + fmt::format("{:04}", i));
+        KEL_TRY_STATUS(b.upsert_subscription(ids.back(), fmt::format("name {:04}", i), std::nullopt));
+      }
+      return ok_status();
+    }));
+    const auto listed = db->list_subscriptions().value();
+    std::vector<std::string> first_ids;
+    for (size_t i = 0; i < c.first_covers; ++i) first_ids.push_back(listed[i].channel_id);
+
+    auto second_progress = std::make_shared<FeedRefreshProgress>();
+    std::mutex mutex;
+    std::map<std::string, int> fetched;
+    size_t inside = 0, peak = 0;
+    std::atomic<bool> held{false};
+    ChannelFetch fetch = [&](const SubscriptionRecord& ch, bool, bool, bool) -> Result<std::vector<VideoItem>> {
+      {
+        std::lock_guard lock(mutex);
+        ++fetched[ch.channel_id];
+        peak = std::max(peak, ++inside);
+      }
+      // The first fetch keeps the first refresh running until the second has joined it.
+      if (!held.exchange(true))
+        while (second_progress->total.load() == 0) std::this_thread::yield();
+      {
+        std::lock_guard lock(mutex);
+        --inside;
+      }
+      if (ch.channel_id.starts_with("fail")) return Error("HTTP 500");
+      return std::vector<VideoItem>{video(ch.channel_id + "-v", "", ch.name, 1000)};
+    };
+    const ProfileFilter first_filter =
+        c.first_covers == static_cast<size_t>(kChannels) ? ProfileFilter() : ProfileFilter(first_ids);
+    Result<FeedRefreshResult> first = Error("not run");
+    std::thread first_thread([&] {
+      first = refresh_subscription_feed(*db, first_filter, std::make_shared<FeedRefreshProgress>(), fetch, {});
+    });
+    while (!held.load()) std::this_thread::yield();  // the first refresh is under way
+    auto second = refresh_subscription_feed(*db, std::nullopt, second_progress, fetch, {});
+    first_thread.join();
+
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(fetched.size(), static_cast<size_t>(kChannels));
+    EXPECT_TRUE(std::all_of(fetched.begin(), fetched.end(), [](const auto& f) { return f.second == 1; }))
+        << "no channel is fetched twice";
+    EXPECT_LE(peak, 8u) << "one refresh's workers at a time";
+    EXPECT_EQ(second->failed, static_cast<uint64_t>(kChannels / 10));
+    EXPECT_EQ(second->channels, static_cast<uint64_t>(kChannels));
+    EXPECT_EQ(second->error, "HTTP 500");
+    EXPECT_EQ(second->items.size(), static_cast<size_t>(kChannels - kChannels / 10));
+    EXPECT_EQ(first->failed, (c.first_covers + 9) / 10);
+    EXPECT_EQ(second_progress->done.load(), second_progress->total.load());
+    close();
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+  }
 }
 
 }  // namespace
