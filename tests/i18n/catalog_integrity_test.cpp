@@ -64,17 +64,17 @@ std::vector<std::string> placeholders(std::string_view text) { return scan(text)
 
 TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   Pairs reference = members(embedded_catalog_text(AppLanguage::De));
-  ASSERT_EQ(reference.size(), 858u);
+  ASSERT_EQ(reference.size(), 859u);
   EXPECT_EQ(reference[0].first, "Settings");
   EXPECT_EQ(reference[1].first, "Home");
   EXPECT_EQ(reference[2].first, "Shorts");
   EXPECT_EQ(reference[3].first, "Subscriptions");
-  // Placeholder counts of the keys: 120 with {0}, 14 of them with {1}, 3 with {2} and {3}.
+  // Placeholder counts of the keys: 121 with {0}, 14 of them with {1}, 3 with {2} and {3}.
   int with[4] = {};
   for (const auto& [key, value] : reference) {
     for (int i = 0; i < 4; ++i) with[i] += key.find(fmt::format("{{{}}}", i)) != std::string::npos;
   }
-  EXPECT_EQ(with[0], 120);
+  EXPECT_EQ(with[0], 121);
   EXPECT_EQ(with[1], 14);
   EXPECT_EQ(with[2], 3);
   EXPECT_EQ(with[3], 3);

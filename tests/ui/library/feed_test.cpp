@@ -1,9 +1,14 @@
 // The subscriptions feed page: its rules as tables (which rows show, day groups, the status text,
-// whether opening refreshes), and its model over a real library file with a fake refresh: profiles,
-// paging, the refresh's progress and result, and a refresh that ends after another profile was
-// chosen.
+// whether opening refreshes, what a finished refresh tells), and its model over a real library file
+// with a fake refresh: profiles, paging, the refresh's progress and result, a refresh that ends after
+// another profile was chosen, changes read one at a time, and a refresh of thousands of channels over
+// a fake host that fails in part or whole.
 #include "LibraryFixture.h"
 
+#include "FakeServer.h"
+#include "Fixtures.h"
+#include "api/innertube/ChannelFeed.h"
+#include "core/Endpoints.h"
 #include "ui/pages/subscriptions/FeedModel.h"
 
 namespace kelvarin::ui::feed {
@@ -91,6 +96,35 @@ TEST(FeedRules, DayGroupsStatusAndTheRefreshOnOpening) {
   EXPECT_EQ(refresh_plan(true, std::vector<std::string>{"UC1"}, 40).use_account, false)
       << "a profile refreshes locally";
   EXPECT_EQ(refresh_plan(false, std::vector<std::string>{"UC1"}, 40).total, 40u) << "of all followed channels at first";
+}
+
+TEST(FeedRules, WhatAFinishedRefreshTells) {
+  auto friendly = [](std::string_view text) { return "friendly: " + std::string(text); };
+  auto with = [](uint64_t failed, uint64_t channels, std::optional<std::string> error) {
+    return Result<FeedRefreshResult>(FeedRefreshResult{{}, failed, channels, std::move(error)});
+  };
+  struct Case {
+    const char* label;
+    Result<FeedRefreshResult> result;
+    bool refreshed;
+    std::optional<std::string> toast;
+  };
+  const Case cases[] = {
+      {"all refreshed", with(0, 5000, std::nullopt), true, std::nullopt},
+      {"the account's feed", with(0, 0, std::nullopt), true, std::nullopt},
+      {"some failed", with(2500, 5000, "HTTP 500"), true, "2500 channels could not be refreshed"},
+      {"all but one failed", with(4999, 5000, "HTTP 500"), true, "4999 channels could not be refreshed"},
+      {"every one failed", with(5000, 5000, "HTTP 500"), false, "Couldn't refresh: friendly: HTTP 500"},
+      {"the one channel failed", with(1, 1, "timed out"), false, "Couldn't refresh: friendly: timed out"},
+      {"the job failed", Result<FeedRefreshResult>(Error("failed to spawn thread")), false,
+       "Couldn't refresh: friendly: failed to spawn thread"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RefreshReport report = refresh_report(c.result, friendly);
+    EXPECT_EQ(report.refreshed, c.refreshed);
+    EXPECT_EQ(report.toast, c.toast);
+  }
 }
 
 struct FeedModelTest : ::testing::Test, test::LibraryFixture {
@@ -290,6 +324,79 @@ TEST_F(FeedModelTest, ChangesAreReadOneAtATimeAndNamesReadNothing) {
   EXPECT_EQ(worker.pending(), 1u);
   settle();
   EXPECT_EQ(model->channels().size(), static_cast<size_t>(kChannels + 1'000));
+}
+
+// A refresh of 5,000 followed channels over YouTube's feeds answered by a fake host: one in which
+// every fetch failed refreshes nothing and says so (the cached feed and its time kept), one in
+// which some failed says how many.
+TEST_F(FeedModelTest, ARefreshOfThousandsOfChannelsSaysWhatFailed) {
+  constexpr int kChannels = 5'000;
+  test::FakeServer server;
+  ScopedEndpoints hosts{endpoints_at(server.origin())};
+  ScopedStoreOverride process_store{*store};
+  const std::string feed_xml = test::read_fixture("innertube/rss/feed-kurzgesagt-2026-01.xml");
+  struct Case {
+    const char* label;
+    int failing_every;  // every n-th channel's feed answers HTTP 500
+    bool refreshed;
+    std::string toast_start;
+  };
+  for (const Case& c : {Case{"every fetch failed", 1, false, "Couldn't refresh: friendly: HTTP 500"},
+                        Case{"one in two failed", 2, true, "2500 channels could not be refreshed"}}) {
+    SCOPED_TRACE(c.label);
+    server.on("GET", "/feeds/videos.xml", [&](const test::FakeRequest& request) {
+      test::FakeResponse response;
+      const int n = std::stoi(request.param("channel_id").substr(2));
+      if (n % c.failing_every == 0) {
+        response.status = 500;
+        response.body = "<html>error</html>";
+        response.content_type = "text/html";
+      } else {
+        response.body = feed_xml;
+        response.content_type = "application/atom+xml";
+      }
+      return response;
+    });
+    const int64_t cached_at = clock.unix_seconds() - 3 * 3600;
+    clock.set_unix_seconds(cached_at);
+    ASSERT_TRUE(store->batch([&](StoreBatch& b) -> Status {
+      for (int i = 0; i < kChannels; ++i) {
+        const std::string id = fmt::format("UC{:022}", i);
+        KEL_TRY_STATUS(b.upsert_subscription(id, "Name " + id, std::nullopt));
+        VideoItem old = lib_video(fmt::format("old{:08}", i), "", id);
+        old.published_ts = cached_at - i;
+        KEL_TRY_STATUS(b.put_feed_cache(id, {old}));
+      }
+      return ok_status();
+    }));
+    clock.set_unix_seconds(cached_at + 3 * 3600);  // the cache is stale: opening refreshes
+    auto s = services();
+    s.refresh_feed = [](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool) {
+      return refresh_subscription_feed(kelvarin::store(), channels, progress, channel_uploads_fetch(),
+                                       FeedFlags{false, false, false});
+    };
+    shell->toasts.clear();
+    open(s);
+    ASSERT_FALSE(model->refreshing());
+    ASSERT_EQ(shell->toasts.size(), 1u);
+    EXPECT_TRUE(shell->toasts[0].starts_with(c.toast_start)) << shell->toasts[0];
+    EXPECT_EQ(server.requests_to("/feeds/videos.xml").size(), static_cast<size_t>(kChannels));
+    EXPECT_EQ(model->progress()->done.load(), static_cast<uint64_t>(kChannels));
+    if (c.refreshed) {
+      EXPECT_EQ(model->fetched_at(), clock.unix_seconds());
+      EXPECT_EQ(model->status(), "Updated just now");
+      const auto fresh = store->get_feed_cache(fmt::format("UC{:022}", 1));
+      ASSERT_TRUE(fresh && !fresh->videos.empty());
+      EXPECT_EQ(model->feed().size(), kChannels / 2 + fresh->videos.size()) << "and the failed channels' old videos";
+    } else {
+      EXPECT_EQ(model->fetched_at(), cached_at) << "the cached feed's own time";
+      EXPECT_EQ(model->status(), "Updated 3 hours ago");
+      EXPECT_EQ(model->feed().size(), static_cast<size_t>(kChannels)) << "the cached feed kept";
+      EXPECT_FALSE(model->no_videos());
+    }
+    model.reset();
+    server.clear_requests();
+  }
 }
 
 }  // namespace

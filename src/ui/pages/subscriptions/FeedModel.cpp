@@ -148,17 +148,18 @@ void FeedModel::start_refresh() {
 
   auto apply = [this, started_with = m_selected](Result<FeedRefreshResult> result) {
     m_refreshing = false;
-    m_fetched_at = std::max<int64_t>(0, m_s.clock->unix_seconds());
-    const uint64_t failed = result ? result->failed : 0;
+    const RefreshReport report = refresh_report(result, m_s.friendly_error);
+    // A refresh that refreshed nothing leaves the time of the cache it kept.
+    if (report.refreshed) m_fetched_at = std::max<int64_t>(0, m_s.clock->unix_seconds());
     if (m_selected == started_with && result) {
       m_row_reads.start();  // a read of the cache on its way is older than these rows
       m_rows = std::move(result->items);
     } else {
       // Another profile was chosen meanwhile (or no rows came): its own cached rows, with the
-      // refresh's time.
-      read_rows(true);
+      // refresh's time, or with their own when nothing was refreshed.
+      read_rows(report.refreshed || m_selected == started_with);
     }
-    if (failed != 0) m_s.toast(kelvarin::tr_fmt("{0} channels could not be refreshed", failed));
+    if (report.toast) m_s.toast(*report.toast);
     m_changed();
   };
   m_s.run(

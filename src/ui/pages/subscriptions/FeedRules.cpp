@@ -72,4 +72,15 @@ RefreshPlan refresh_plan(bool signed_in, const ProfileFilter& channels, size_t f
   return plan;
 }
 
+RefreshReport refresh_report(const Result<FeedRefreshResult>& result,
+                             const std::function<std::string(std::string_view error_text)>& friendly) {
+  auto couldnt = [&](std::string_view why) {
+    return RefreshReport{false, kelvarin::tr_fmt("Couldn't refresh: {0}", friendly ? friendly(why) : std::string(why))};
+  };
+  if (!result) return couldnt(result.error().to_string());
+  if (result->failed == 0) return {};
+  if (result->channels != 0 && result->failed >= result->channels) return couldnt(result->error.value_or(""));
+  return {true, kelvarin::tr_fmt("{0} channels could not be refreshed", result->failed)};
+}
+
 }  // namespace kelvarin::ui::feed

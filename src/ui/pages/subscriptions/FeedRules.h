@@ -70,4 +70,15 @@ struct RefreshPlan {
 };
 RefreshPlan refresh_plan(bool signed_in, const ProfileFilter& channels, size_t followed);
 
+// What a finished refresh tells. One that failed whole (the job, or every channel it covered)
+// refreshed nothing: the feed keeps its rows and its time, and the toast says "Couldn't refresh: {0}"
+// with the reason (`friendly` of the error's text). One in which some channels failed says how
+// many; one without a failure says nothing.
+struct RefreshReport {
+  bool refreshed = true;
+  std::optional<std::string> toast;
+};
+RefreshReport refresh_report(const Result<FeedRefreshResult>& result,
+                             const std::function<std::string(std::string_view error_text)>& friendly);
+
 }  // namespace kelvarin::ui::feed
