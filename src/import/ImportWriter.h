@@ -12,12 +12,16 @@
 // After each batch the store's log is folded into its file, so on a disk that fills up the log
 // holds no more than about one batch, which the failed batch then gives back (Store::batch).
 //
-// Thread safety: one writer belongs to one thread; the store may be shared.
+// The store's observers hear the whole import once, when the writer ends: its batches' notices are
+// held back until then (Store::NoticeHold), so a page does not read the library again per batch.
+//
+// Thread safety: one writer belongs to one thread, which makes and ends it; the store may be shared.
 
 #include "core/Result.h"
 #include "import/ImportFormats.h"
 #include "import/ImportSummary.h"
 #include "store/Records.h"
+#include "store/Store.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +33,6 @@
 #include <vector>
 
 namespace kelvarin {
-
-class Store;
 
 // Store rows per transaction: large enough that a 50,000-entry import takes well under a second of
 // commits, small enough that the lock is never held for long.
@@ -90,6 +92,7 @@ class ImportWriter {
   Status flush();
 
   Store& m_store;
+  Store::NoticeHold m_notices{m_store};
   size_t m_rows_per_batch;
   std::stop_token m_stop;
   std::vector<Op> m_pending;

@@ -199,6 +199,37 @@ Observers<StoreChange>::Subscription Store::observe(Observers<StoreChange>::Call
   return m_observers.subscribe(std::move(observer));
 }
 
+namespace {
+
+thread_local Store::NoticeHold* t_innermost_hold = nullptr;
+
+}  // namespace
+
+Store::NoticeHold::NoticeHold(Store& store) : m_store(store), m_outer(t_innermost_hold) { t_innermost_hold = this; }
+
+Store::NoticeHold::~NoticeHold() {
+  t_innermost_hold = m_outer;
+  if (m_lists == 0) return;
+  for (NoticeHold* hold = m_outer; hold; hold = hold->m_outer) {
+    if (&hold->m_store == &m_store) {
+      hold->m_lists |= m_lists;  // an outer hold of the same store tells them at its own end
+      return;
+    }
+  }
+  m_store.m_observers.notify(StoreChange{m_lists});
+}
+
+Store::Notice::~Notice() {
+  if (change.lists == 0) return;
+  for (NoticeHold* hold = t_innermost_hold; hold; hold = hold->m_outer) {
+    if (&hold->m_store == &m_store) {
+      hold->m_lists |= change.lists;
+      return;
+    }
+  }
+  m_store.m_observers.notify(change);
+}
+
 std::vector<std::string> write_video_item_jsons(const std::vector<VideoItem>& videos) {
   std::vector<std::string> texts(videos.size());
   detail::parallel_for(videos.size(), 2000, [&](size_t i) { texts[i] = write_video_item_json(videos[i]); });

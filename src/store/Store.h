@@ -211,6 +211,24 @@ class Store {
   // operation that wrote nothing is not. A Qt view model posts the change to its own thread.
   Observers<StoreChange>::Subscription observe(Observers<StoreChange>::Callback observer);
 
+  // Holds back what this thread's writes to this store would tell the observers until the hold
+  // ends, then tells them once, with every list written meanwhile (nothing when nothing was). For
+  // bulk work made of many batches, such as an import, whose observers would otherwise read the
+  // library again after each one. Other threads' writes are heard as usual. Holds nest.
+  class [[nodiscard]] NoticeHold {
+   public:
+    explicit NoticeHold(Store& store);
+    ~NoticeHold();
+    NoticeHold(const NoticeHold&) = delete;
+    NoticeHold& operator=(const NoticeHold&) = delete;
+
+   private:
+    friend class Store;
+    const Store& m_store;
+    NoticeHold* m_outer;  // the hold this thread made before this one, of any store
+    uint32_t m_lists = 0;
+  };
+
   // Key/value table: values are texts, stored as JSON string literals. A missing or unreadable value
   // reads as none.
   std::optional<std::string> kv_get(std::string_view key);
@@ -354,9 +372,7 @@ class Store {
   class Notice {
    public:
     explicit Notice(const Store& store) : m_store(store) {}
-    ~Notice() {
-      if (change.lists != 0) m_store.m_observers.notify(change);
-    }
+    ~Notice();
     Notice(const Notice&) = delete;
     Notice& operator=(const Notice&) = delete;
     StoreChange change;

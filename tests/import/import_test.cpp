@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stop_token>
+#include <utility>
 
 namespace kelvarin::test {
 namespace {
@@ -520,6 +521,28 @@ TEST_F(ImportTest, LargeImportsAreWrittenInSeveralBatches) {
   EXPECT_EQ(h.back().video.id, "vid00000000");
 }
 
+// Bug: the store told its observers after every batch, and the sidebar and the subscribe buttons
+// read every followed channel again each time, so a big import froze the window. An import is
+// heard once, at its end, with every list it wrote.
+TEST_F(ImportTest, AnImportOfManyBatchesIsHeardOnceAtItsEnd) {
+  std::vector<uint32_t> heard;
+  auto watch = db->observe([&](const StoreChange& c) { heard.push_back(c.lists); });
+  string csv = "Channel Id,Channel Url,Channel Title\n";
+  for (int i = 0; i < 20'000; ++i) csv += fmt::format("UC{:022d},,Channel {}\n", i, i);
+  EXPECT_EQ(outcome(import_text(csv)), "20000/0/0/0");
+  EXPECT_EQ(heard, std::vector<uint32_t>{static_cast<uint32_t>(StoreList::Subscriptions)});
+
+  heard.clear();
+  string lines;
+  for (int i = 0; i < 2500; ++i) lines += fmt::format("{{\"videoId\":\"vid{:08d}\",\"timeWatched\":{}}}\n", i, i);
+  EXPECT_EQ(outcome(import_text(lines)), "0/2500/0/0");
+  EXPECT_EQ(heard, std::vector<uint32_t>{static_cast<uint32_t>(StoreList::History)});
+
+  heard.clear();
+  EXPECT_EQ(outcome(import_text("CHANNEL ID")), "0/0/0/0");
+  EXPECT_TRUE(heard.empty()) << "an import that wrote nothing is not heard";
+}
+
 // The virtual machine steps SQLite runs on the store's connection during `work`: what its
 // statements cost, whatever else the machine is doing.
 uint64_t sqlite_steps(Store& store, const std::function<void()>& work) {
@@ -615,16 +638,23 @@ TEST_F(ImportTest, AStopEndsTheImportBeforeItsNextBatchAndKeepsTheBatchesBefore)
                            backup_video(fmt::format("vid{:08d}", i)));
   }
   const string backup = R"({"kelvarin":1,"history":[)" + entries + R"(],"settings":{"theme":"light"}})";
+  // The import's observers hear it only at its end; each of its batches reads the recording
+  // switches as it starts, so the first one asks for the stop there.
+  std::stop_source* stop_at_next_batch = nullptr;
+  StoreOptions options;
+  options.recording_flags = [&] {
+    if (stop_at_next_batch) std::exchange(stop_at_next_batch, nullptr)->request_stop();
+    return recording_flags_from_settings();
+  };
+  db.reset();
+  db = std::move(Store::open(dir / "kelvarin.db", clock, std::move(options))).value();
   for (const string& file : {lines, backup}) {
     SCOPED_TRACE(file.substr(0, 20));
     ASSERT_TRUE(db->clear_history());
     std::stop_source stop;
-    // The first batch asks for the stop as it is written.
-    auto watch = db->observe([&](const StoreChange& change) {
-      if (change.changed(StoreList::History)) stop.request_stop();
-    });
+    stop_at_next_batch = &stop;
     auto r = import_file(*db, settings->holder(), dir.write("import.txt", file), stop.get_token());
-    watch.reset();
+    stop_at_next_batch = nullptr;
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().says(kImportCancelled)) << r.error().to_string();
     EXPECT_EQ(history().size(), kImportRowsPerBatch);

@@ -8,6 +8,7 @@
 #include "StoreTestSupport.h"
 
 #include <functional>
+#include <thread>
 
 namespace kelvarin::test {
 namespace {
@@ -109,6 +110,42 @@ TEST_F(StoreChangesTest, ABatchIsHeardOnceAndARolledBackOneNotAtAll) {
   }));
   EXPECT_TRUE(heard.empty());
   EXPECT_FALSE(s.kv_get("k"));
+}
+
+// An import writes thousands of batches; its observers hear them once, at its end.
+TEST_F(StoreChangesTest, AHoldTellsThisThreadsWritesOnceAtItsEnd) {
+  Store& s = observed();
+  {
+    Store::NoticeHold hold(s);
+    for (int batch = 0; batch < 30; ++batch) {  // 3,000 channels, 100 a batch
+      ASSERT_TRUE(s.batch([batch](StoreBatch& b) -> Status {
+        for (int i = batch * 100; i < (batch + 1) * 100; ++i)
+          KEL_TRY_STATUS(b.upsert_subscription("UC" + std::to_string(i), "Channel", std::nullopt));
+        return ok_status();
+      }));
+    }
+    {
+      Store::NoticeHold inner(s);
+      EXPECT_TRUE(s.record_history(video("v1")));
+    }
+    EXPECT_TRUE(s.upsert_subscription("UC1", "Renamed", std::nullopt));
+    // Another thread's write is heard at once.
+    std::thread([&] { EXPECT_TRUE(s.kv_set("k", "v")); }).join();
+    EXPECT_EQ(heard, std::vector<uint32_t>{bits({StoreList::KeyValue})});
+    // So is a write to another store.
+    TempDir other_dir;
+    auto other = Store::open(other_dir / "other.db", clock).value();
+    std::vector<uint32_t> other_heard;
+    auto other_sub = other->observe([&](const StoreChange& c) { other_heard.push_back(c.lists); });
+    EXPECT_TRUE(other->kv_set("k", "v"));
+    EXPECT_EQ(other_heard, std::vector<uint32_t>{bits({StoreList::KeyValue})});
+    heard.clear();
+  }
+  EXPECT_EQ(heard,
+            std::vector<uint32_t>{bits({StoreList::Subscriptions, StoreList::ChannelDetails, StoreList::History})});
+  heard.clear();
+  { Store::NoticeHold idle(s); }
+  EXPECT_TRUE(heard.empty()) << "a hold without writes tells nothing";
 }
 
 TEST_F(StoreChangesTest, AnObserverRunsOutsideTheLockAndMayReadAndWrite) {
