@@ -89,7 +89,9 @@ void FeedModel::start_list_read() {
         m_changed();
         ended();
       },
-      [ended](const Error&) { ended(); });
+      [ended, owner = m_life.weak()](const Error&) {
+        if (!owner.expired()) ended();
+      });
 }
 
 void FeedModel::read_rows(bool keep_time) {
@@ -112,7 +114,9 @@ void FeedModel::start_rows_read() {
         }
         ended();
       },
-      [ended](const Error&) { ended(); });
+      [ended, owner = m_life.weak()](const Error&) {
+        if (!owner.expired()) ended();
+      });
 }
 
 void FeedModel::select_profile(std::optional<int64_t> profile_id) {
