@@ -90,6 +90,9 @@ class StoreBatch {
 
   // Subscriptions, profiles, channel speeds.
   Result<std::vector<SubscriptionRecord>> list_subscriptions();
+  Result<std::vector<SubscriptionRecord>> list_subscriptions(uint64_t limit);
+  Result<uint64_t> count_subscriptions();
+  Result<std::vector<SubscriptionRecord>> subscriptions_among(const std::vector<std::string>& channel_ids);
   bool is_subscribed(std::string_view channel_id);
   bool has_subscriptions();
   Status upsert_subscription(std::string_view channel_id, std::string_view name,
@@ -242,6 +245,13 @@ class Store {
 
   // Followed channels by name (ASCII letters compared without case).
   Result<std::vector<SubscriptionRecord>> list_subscriptions();
+  // The first `limit` of them in the same order.
+  Result<std::vector<SubscriptionRecord>> list_subscriptions(uint64_t limit);
+  // How many channels are followed.
+  Result<uint64_t> count_subscriptions();
+  // The followed channels among `channel_ids`, in the order given, each once: one look-up by id
+  // each, so its cost follows the ids asked, not the channels followed.
+  Result<std::vector<SubscriptionRecord>> subscriptions_among(const std::vector<std::string>& channel_ids);
   bool is_subscribed(std::string_view channel_id);
   // Whether any channel is followed (one row looked at; false when the table cannot be read).
   bool has_subscriptions();

@@ -2,6 +2,10 @@
 #include "store/Subscriptions.h"
 #include "store/Store.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+
 namespace kelvarin {
 
 // ---------------------------------------------------------------------------------------------
@@ -26,6 +30,36 @@ Result<std::vector<SubscriptionRecord>> StoreBatch::list_subscriptions() {
   KEL_TRY(auto st, m_db.prepare("SELECT channel_id, name, avatar FROM subscriptions ORDER BY name COLLATE NOCASE")
                        .context("list subscriptions"));
   return read_subscription_rows(st);
+}
+
+Result<std::vector<SubscriptionRecord>> StoreBatch::list_subscriptions(uint64_t limit) {
+  KEL_TRY(auto st,
+          m_db.prepare("SELECT channel_id, name, avatar FROM subscriptions ORDER BY name COLLATE NOCASE LIMIT ?1")
+              .context("list subscriptions"));
+  KEL_TRY_STATUS(st.bind(1, static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX))).context("list subscriptions"));
+  return read_subscription_rows(st);
+}
+
+Result<uint64_t> StoreBatch::count_subscriptions() {
+  KEL_TRY(auto st, m_db.prepare("SELECT COUNT(*) FROM subscriptions").context("count subscriptions"));
+  auto row = st.step();
+  int64_t count = 0;
+  if (!row || !*row || !st.read(0, count)) return Error("count subscriptions: no answer");
+  return static_cast<uint64_t>(count);
+}
+
+Result<std::vector<SubscriptionRecord>> StoreBatch::subscriptions_among(const std::vector<std::string>& channel_ids) {
+  KEL_TRY(auto st, m_db.prepare("SELECT channel_id, name, avatar FROM subscriptions WHERE channel_id=?1")
+                       .context("look up subscriptions"));
+  std::vector<SubscriptionRecord> out;
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& id : channel_ids) {
+    if (!seen.insert(id).second) continue;
+    st.reset();
+    KEL_TRY_STATUS(st.bind(1, id).context("look up subscriptions"));
+    for (auto& r : read_subscription_rows(st)) out.push_back(std::move(r));
+  }
+  return out;
 }
 
 bool StoreBatch::is_subscribed(std::string_view channel_id) {
@@ -141,6 +175,15 @@ Status StoreBatch::clear_channel_speed(std::string_view channel_id) {
 
 Result<std::vector<SubscriptionRecord>> Store::list_subscriptions() {
   return locked([](StoreBatch& b) { return b.list_subscriptions(); });
+}
+Result<std::vector<SubscriptionRecord>> Store::list_subscriptions(uint64_t limit) {
+  return locked([&](StoreBatch& b) { return b.list_subscriptions(limit); });
+}
+Result<uint64_t> Store::count_subscriptions() {
+  return locked([](StoreBatch& b) { return b.count_subscriptions(); });
+}
+Result<std::vector<SubscriptionRecord>> Store::subscriptions_among(const std::vector<std::string>& channel_ids) {
+  return locked([&](StoreBatch& b) { return b.subscriptions_among(channel_ids); });
 }
 bool Store::is_subscribed(std::string_view channel_id) {
   return locked([&](StoreBatch& b) { return b.is_subscribed(channel_id); });

@@ -47,6 +47,36 @@ TEST_F(SubscriptionsTest, ListIsByNameFoldingOnlyAsciiCase) {
   EXPECT_FALSE((*subs)[1].avatar.has_value());
 }
 
+// What the sidebar and the subscribe buttons read of a long list: its first rows and its size, and
+// the channels among a few ids, never the whole list.
+TEST_F(SubscriptionsTest, BoundedReadsOfALongList) {
+  Store& s = open();
+  constexpr int kFollowed = 20'000;
+  ASSERT_TRUE(s.batch([](StoreBatch& b) -> Status {
+    for (int i = 0; i < kFollowed; ++i)
+      KEL_TRY_STATUS(b.upsert_subscription(fmt::format("UC{:05}", i), fmt::format("Channel {:05}", i), std::nullopt));
+    return ok_status();
+  }));
+  EXPECT_EQ(s.count_subscriptions().value_or(0), static_cast<uint64_t>(kFollowed));
+  const auto first = s.list_subscriptions(7);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(names(*first), (std::vector<std::string>{"Channel 00000", "Channel 00001", "Channel 00002", "Channel 00003",
+                                                     "Channel 00004", "Channel 00005", "Channel 00006"}));
+  EXPECT_EQ(s.list_subscriptions(kFollowed * 2).value().size(), static_cast<size_t>(kFollowed));
+
+  // Thousands of ids, followed or not, some twice: the followed ones in the order asked, once each.
+  std::vector<std::string> asked;
+  for (int i = 0; i < 5'000; ++i) asked.push_back(fmt::format("UC{:05}", i * 7));  // past 20,000 from i = 2,858
+  asked.push_back("UC00007");
+  asked.push_back("not followed");
+  const auto among = s.subscriptions_among(asked);
+  ASSERT_TRUE(among.ok());
+  ASSERT_EQ(among->size(), 2'858u);
+  EXPECT_EQ((*among)[1], (SubscriptionRecord{"UC00007", "Channel 00007", std::nullopt}));
+  EXPECT_EQ(among->back().channel_id, "UC19999");
+  EXPECT_TRUE(s.subscriptions_among({}).value().empty());
+}
+
 TEST_F(SubscriptionsTest, UnreadableRowsAreSkipped) {
   Store& s = open();
   EXPECT_TRUE(s.upsert_subscription("c1", "One", std::nullopt));

@@ -336,9 +336,9 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   m_keys = std::make_unique<ShellKeys>(*m_navigation, *m_search, *m_layout, player(), m_bridge->keys, m_bridge->keys);
   m_player_has_video = player().has_video();
 
-  m_view_model = std::make_unique<shell::ShellViewModel>(
-      shell::ShellViewModel::Parts{*m_navigation, *m_search, m_bridge->view, m_ui.scheduler(), m_ui.menu(),
-                                   m_ui.store(), m_ui.settings(), m_deps.downloads, m_deps.save_window_geometry});
+  m_view_model = std::make_unique<shell::ShellViewModel>(shell::ShellViewModel::Parts{
+      *m_navigation, *m_search, m_bridge->view, m_ui.scheduler(), m_ui.menu(), m_ui.store(), thread_worker(),
+      m_ui.settings(), m_deps.downloads, m_deps.save_window_geometry});
   m_ui.set_shell_view(m_view_model.get());
   if (auto* search = std::get_if<route::Search>(&start)) m_start_search_text = search->query;
   m_route_mark = describe_route(m_navigation->route());

@@ -24,6 +24,7 @@
 #include <QJSEngine>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <variant>
 
@@ -53,13 +54,14 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
       m_scheduler(parts.scheduler),
       m_menu(parts.menu),
       m_store(parts.store),
+      m_worker(parts.worker),
       m_settings(parts.settings) {
   // The sidebar and the tab strip follow the library and the settings as they change.
   m_store_watch = ui::watch_store(parts.store, parts.scheduler, this, [this](const StoreChange& change) {
     const bool playlists = change.changed(StoreList::Playlists),
                followed = change.changed(StoreList::Subscriptions) || change.changed(StoreList::ChannelDetails);
-    if (playlists) m_playlists.reset();
-    if (followed) m_followed.reset();
+    if (playlists) m_playlists_stale = true;
+    if (followed) m_channels_stale = m_tab_channels_stale = true;
     if (playlists || followed) refresh();
   });
   m_settings_watch =
@@ -114,8 +116,9 @@ void ShellViewModel::refresh() {
   const ui::Route& r = m_nav.route();
 
   // The library is read only for what is shown (the full sidebar: the playlists and the followed
-  // channels; the tab strip: the channels for its Channel tabs; the rail nothing), and only once
-  // until the store says it changed.
+  // channels; the tab strip: the channels for its Channel tabs; the rail nothing), on the worker,
+  // and only once until the store says it changed; until it has come, what was read before shows.
+  read_library();
   const bool full = sidebar_is_full(r, m_host.sidebar_expanded());
   if (sidebarShown() || drawerOpen()) {
     if (full) {
@@ -124,9 +127,13 @@ void ShellViewModel::refresh() {
       state.hide_shorts = settings->hide_shorts;
       state.hide_explore = settings->hide_explore;
       state.show_all_subscriptions = m_host.show_all_subscriptions();
-      if (!m_playlists) m_playlists = list_or_report("list_playlists", m_store.list_playlists());
-      state.playlists = *m_playlists;
-      state.subscriptions = read_followed();
+      if (m_library.playlists) state.playlists = *m_library.playlists;
+      if (m_library.channels) {
+        const size_t shown = state.show_all_subscriptions ? m_library.channels->size()
+                                                          : std::min(m_library.channels->size(), kSidebarChannels);
+        state.subscriptions.assign(m_library.channels->begin(), m_library.channels->begin() + shown);
+        state.subscription_count = m_library.channel_count;
+      }
       m_sidebar->reload(true, full_sidebar_rows(state));
     } else {
       m_sidebar->reload(false, rail_rows(r, m_settings.current()->hide_shorts));
@@ -153,24 +160,81 @@ void ShellViewModel::follow_current_video() {
   emit changed();
 }
 
-const std::vector<SubscriptionRecord>& ShellViewModel::read_followed() {
-  if (!m_followed) m_followed = list_or_report("list_subscriptions", m_store.list_subscriptions());
-  return *m_followed;
+std::vector<std::string> ShellViewModel::channel_tab_ids() const {
+  std::vector<std::string> ids;
+  if (m_nav.tabs().size() < 2) return ids;
+  for (size_t i = 0; i < m_nav.tabs().size(); ++i) {
+    const ui::Route& tr = i == m_nav.active_tab() ? m_nav.route() : m_nav.tabs()[i].route;
+    if (const auto* channel = std::get_if<route::Channel>(&tr)) ids.push_back(channel->id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
 }
 
 void ShellViewModel::reload_tabs() {
-  const ui::Route& r = m_nav.route();
   std::optional<PlayingVideo> playing;
   if (m_video) playing = PlayingVideo{m_video->id, m_video->title};
-  bool channel_tab = false;
-  if (m_nav.tabs().size() >= 2) {
-    for (size_t i = 0; i < m_nav.tabs().size(); ++i) {
-      const ui::Route& tr = i == m_nav.active_tab() ? r : m_nav.tabs()[i].route;
-      channel_tab = channel_tab || std::holds_alternative<route::Channel>(tr);
-    }
-  }
   static const std::vector<SubscriptionRecord> kNone;
-  m_tabs->reload(channel_tab ? read_followed() : kNone, playing);
+  m_tabs->reload(m_library.tab_channels ? *m_library.tab_channels : kNone, playing);
+}
+
+ShellLibraryAsk ShellViewModel::library_wanted() const {
+  ShellLibraryAsk ask;
+  if ((sidebarShown() || drawerOpen()) && sidebar_is_full(m_nav.route(), m_host.sidebar_expanded())) {
+    ask.playlists = m_playlists_stale || !m_library.playlists;
+    const bool all = m_host.show_all_subscriptions();
+    ask.channels = m_channels_stale || !m_library.channels || (all && !m_library.all_channels);
+    ask.all_channels = all;
+  }
+  std::vector<std::string> tabs = channel_tab_ids();
+  if (!tabs.empty() && (m_tab_channels_stale || !m_library.tab_channels || tabs != m_library.tab_ids))
+    ask.tab_channels = std::move(tabs);
+  return ask;
+}
+
+void ShellViewModel::read_library() {
+  if (library_wanted().empty() || !m_library_reads.ask()) return;
+  start_library_read(library_wanted());
+}
+
+void ShellViewModel::start_library_read(ShellLibraryAsk ask) {
+  // What this read brings is current again; a change heard while it runs marks it anew.
+  if (ask.playlists) m_playlists_stale = false;
+  if (ask.channels) m_channels_stale = false;
+  if (ask.tab_channels) m_tab_channels_stale = false;
+  auto ended = [this] {
+    if (!m_library_reads.ended()) return;
+    ShellLibraryAsk next = library_wanted();
+    if (next.empty()) {
+      (void)m_library_reads.ended();  // nothing is owed after all
+    } else {
+      start_library_read(std::move(next));
+    }
+  };
+  ui::run_on_worker(
+      m_worker, m_scheduler, m_life.weak(), [&store = m_store, ask] { return read_shell_library(store, ask); },
+      [this, ended](ShellLibrary read) {
+        apply_library(std::move(read));
+        ended();
+        refresh();
+      },
+      [ended, owner = m_life.weak()](const Error&) {
+        if (!owner.expired()) ended();
+      });
+}
+
+void ShellViewModel::apply_library(ShellLibrary read) {
+  if (read.playlists) m_library.playlists = std::move(read.playlists);
+  if (read.channels) {
+    m_library.channels = std::move(read.channels);
+    m_library.channel_count = read.channel_count;
+    m_library.all_channels = read.all_channels;
+  }
+  if (read.tab_channels) {
+    m_library.tab_channels = std::move(read.tab_channels);
+    m_library.tab_ids = std::move(read.tab_ids);
+  }
 }
 
 void ShellViewModel::set_search_text(const std::string& text) { emit searchTextReplaced(qs(text)); }

@@ -3,16 +3,21 @@
 // sidebar and drawer, the downloads pop-over and the mini player draw, and the one call each of their
 // handlers makes. It reads the navigation, the search box and the root view's own state, and is
 // refreshed by the root view whenever one of them changed; the library (the playlists and the
-// followed channels the sidebar and the tab strip show) is read when first shown and again when the
-// store says it changed, and the settings are followed as they change; nothing is read per frame.
+// followed channels the sidebar and the tab strip show) is read on a worker, only as much of it as
+// is shown (ShellLibrary.h), when first shown and again when the store says it changed, one read at
+// a time; the settings are followed as they change; nothing is read per frame, and nothing of the
+// library on the interface thread.
 //
 // Thread safety: UI thread only.
 
 #include "store/Records.h"
 #include "ui/kit/Changes.h"
+#include "ui/kit/ReadGate.h"
+#include "ui/kit/Worker.h"
 #include "ui/shell/DownloadRows.h"
 #include "ui/shell/DownloadsModel.h"
 #include "ui/shell/MiniFrameModel.h"
+#include "ui/shell/ShellLibrary.h"
 #include "ui/shell/ShellLists.h"
 #include "ui/shell/ShellViewHost.h"
 #include "ui/shell/WindowControls.h"
@@ -92,6 +97,7 @@ class ShellViewModel : public QObject {
     ui::Scheduler& scheduler;                     // the search list's closing delay
     ui::OpenMenu& menu;                           // the account menu opens there
     Store& store;                                 // the library lists; the mini player's place
+    Worker& worker;                               // where the library lists are read
     SettingsHolder& settings;                     // what the sidebar and the mini player show
     std::shared_ptr<DownloadListPort> downloads;  // the downloader's list
     std::function<void()> save_window_geometry;   // the close button saves first
@@ -184,10 +190,16 @@ class ShellViewModel : public QObject {
   void focusSearchRequested();
 
  private:
-  // The followed channels, read from the store when none are held.
-  const std::vector<SubscriptionRecord>& read_followed();
   // The tab strip from the navigation and the current video.
   void reload_tabs();
+  // The ids of the channels the Channel tabs show (none with fewer than two tabs).
+  std::vector<std::string> channel_tab_ids() const;
+  // What of the library is shown and not read since it last changed.
+  ShellLibraryAsk library_wanted() const;
+  // Reads what is wanted on the worker, unless a read runs (then once it has ended).
+  void read_library();
+  void start_library_read(ShellLibraryAsk ask);
+  void apply_library(ShellLibrary read);
 
   ui::Navigation& m_nav;
   ui::SearchBox& m_search;
@@ -195,10 +207,15 @@ class ShellViewModel : public QObject {
   ui::Scheduler& m_scheduler;
   ui::OpenMenu& m_menu;
   Store& m_store;
+  Worker& m_worker;
   SettingsHolder& m_settings;
-  // The library as last read (none: read it when it is shown next).
-  std::optional<std::vector<PlaylistSummary>> m_playlists;
-  std::optional<std::vector<SubscriptionRecord>> m_followed;
+  // The library as last read, and which of its parts changed since.
+  ShellLibrary m_library;
+  bool m_playlists_stale = true;
+  bool m_channels_stale = true;
+  bool m_tab_channels_stale = true;
+  ui::ReadGate m_library_reads;
+  ui::Lifetime m_life;
   ui::StoreWatch m_store_watch;
   ui::SettingsWatch m_settings_watch;
   std::unique_ptr<TabStripModel> m_tabs;

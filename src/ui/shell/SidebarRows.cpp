@@ -77,7 +77,8 @@ std::vector<SidebarRow> full_sidebar_rows(const SidebarState& s) {
   }
   rows.push_back(nav("s-dl", "download", tr_s("Downloads"), route::Downloads{}, cur));
 
-  if (!s.subscriptions.empty()) {
+  const uint64_t followed = s.subscription_count.value_or(s.subscriptions.size());
+  if (followed != 0 && !s.subscriptions.empty()) {
     rows.push_back(separator());
     SidebarRow title = heading({}, "Subscriptions");
     title.link_id = "s-manage";
@@ -93,13 +94,12 @@ std::vector<SidebarRow> full_sidebar_rows(const SidebarState& s) {
       r.avatar_url = c.avatar;
       rows.push_back(std::move(r));
     }
-    if (s.subscriptions.size() > kSidebarChannels) {
+    if (followed > kSidebarChannels) {
       SidebarRow more;
       more.kind = SidebarRowKind::ShowMore;
       more.id = "s-subs-more";
       more.icon = s.show_all_subscriptions ? "chevron-up" : "chevron-down";
-      more.label = s.show_all_subscriptions ? tr_s("Show fewer")
-                                            : tr_fmt("Show {0} more", s.subscriptions.size() - kSidebarChannels);
+      more.label = s.show_all_subscriptions ? tr_s("Show fewer") : tr_fmt("Show {0} more", followed - kSidebarChannels);
       rows.push_back(std::move(more));
     }
   }

@@ -47,7 +47,11 @@ struct SidebarState {
   bool hide_explore = false;
   bool show_all_subscriptions = false;
   std::vector<PlaylistSummary> playlists;  // only the protected ones show
+  // The followed channels in the store's order: the first kSidebarChannels of them, or all of them
+  // while every one is shown.
   std::vector<SubscriptionRecord> subscriptions;
+  // How many channels are followed; none: as many as `subscriptions` holds.
+  std::optional<uint64_t> subscription_count;
 };
 
 // The full sidebar on the Watch route (the drawer) and whenever it is expanded; the rail otherwise.

@@ -13,6 +13,7 @@
 #include "ui/kit/UiContext.h"
 #include "ui/kit/UiKit.h"
 #include "ui/shell/ShellViewModel.h"
+#include "ui/shell/SidebarRows.h"
 
 #include "TempDir.h"
 
@@ -57,7 +58,8 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
   void make(kelvarin::test::UiHarness& h, std::shared_ptr<DownloadListPort> list = {}) {
     ui::UiContext& ui = h.context();
     model = std::make_unique<ShellViewModel>(ShellViewModel::Parts{nav, search, *this, ui.scheduler(), ui.menu(),
-                                                                   ui.store(), ui.settings(), std::move(list), [this] {
+                                                                   ui.store(), thread_worker(), ui.settings(),
+                                                                   std::move(list), [this] {
                                                                      calls.push_back("save");
                                                                      if (on_save) on_save();
                                                                    }});
@@ -143,10 +145,14 @@ struct ShellWindow {
     h.use_store(*db);
     h.use_settings(settings->holder());
   }
+  // The root view, with the library the full sidebar shows once its read on the worker has come (the
+  // protected playlists are always there).
   QQuickItem* load(int w = 1280, int height = 800) {
     s.make(h);
     root = h.load("ShellRoot", {{"width", w}, {"height", height}});
     h.grab();
+    if (root && sidebar_is_full(s.nav.route(), s.expanded) && !h.run_until([&] { return shown("s-lp-1"); }))
+      return nullptr;
     return root;
   }
   QQuickItem* item(const char* name) {

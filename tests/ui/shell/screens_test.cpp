@@ -57,6 +57,8 @@ TEST(ShellScreens, ThemesScalesAndTheTwoSidebars) {
     t.s.nav.navigate(route::Subscriptions{});
     t.s.nav.open_in_new_tab(route::Search{"tape echo"}, false);
     t.s.nav.open_in_new_tab(route::Channel{"UCx2"}, false);
+    // The Channel tab's caption is the channel's name once it is looked up (the sidebar lists it too).
+    ASSERT_TRUE(t.h.run_until([&] { return test::shown_texts(t.root).count("City Walks 4K") == (c.rail ? 1 : 2); }));
     EXPECT_EQ(t.item("s-home") != nullptr && t.item("s-home")->isVisible(), !c.rail);
     t.h.screenshot(c.name);
   }

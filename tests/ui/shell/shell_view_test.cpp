@@ -1,7 +1,10 @@
 // The root view with its top bar, search box, tab strip, sidebar and drawer, over a real navigation
 // and search box and a real store file, with the root view's own state faked.
 #include "ShellFakes.h"
+#include "StoreStatements.h"
 #include "UiHarness.h"
+
+#include "import/Import.h"
 
 #include "settings/SettingsHolder.h"
 #include "store/Sqlite.h"
@@ -16,7 +19,9 @@
 #include <QPointer>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace kelvarin::shell {
 namespace {
@@ -127,7 +132,7 @@ TEST(ShellRoot, SidebarEntriesNavigateTheCurrentTabWhateverIsHeld) {
   EXPECT_FALSE(t.shown("s-sub-UC8"));
   t.tap("s-subs-more");
   EXPECT_TRUE(t.s.show_all);
-  EXPECT_TRUE(t.shown("s-sub-UC8"));
+  EXPECT_TRUE(t.h.run_until([&] { return t.shown("s-sub-UC8"); }));  // every channel read now
   t.tap("s-manage");
   EXPECT_EQ(t.route(), Route(route::Channels{}));
   t.tap("s-you");
@@ -188,6 +193,51 @@ TEST(ShellRoot, TheLibraryIsReadWhenTheStoreChangesItNotPerRefreshOrFrame) {
   ASSERT_TRUE(t.db->upsert_subscription("UCnewlyfollowed000000000", "New", std::nullopt).ok());
   EXPECT_TRUE(t.h.run_until([&] { return t.shown("s-sub-UCunheard"); }));  // the followed channels
   EXPECT_TRUE(t.shown("s-sub-UCnewlyfollowed000000000"));
+}
+
+// Bug: the store told of every batch of an import, and each time the sidebar read every followed
+// channel again on the interface thread: an import of 500,000 channels froze the window for
+// minutes. The import is read once, at its end, on a worker, and no further than the sidebar and
+// the tab strip show: the first seven channels and how many there are, the Channel tabs' channels
+// by their ids.
+TEST(ShellRoot, ABigImportIsReadOnceOffTheInterfaceThreadAndOnlyAsFarAsShown) {
+  ShellWindow t;
+  ASSERT_TRUE(t.load());
+  constexpr int kChannels = 20'000;
+  auto id = [](int i) { return fmt::format("UC{:022}", i); };
+  t.s.nav.open_in_new_tab(route::Channel{id(12'345)}, false);
+  ASSERT_TRUE(t.shown("tab-2"));
+  std::string csv = "Channel Id,Channel Url,Channel Title\n";
+  for (int i = 0; i < kChannels; ++i) csv += fmt::format("{},,Channel {:05}\n", id(i), i);
+  const auto file = t.dir.write("subscriptions.csv", csv);
+
+  test::StoreStatements statements(*t.db);
+  std::atomic<bool> imported{false};
+  std::thread importer([&] {  // as the Settings page's import runs, on a worker
+    EXPECT_TRUE(import_file(*t.db, file).ok());
+    imported = true;
+  });
+  const bool ended = t.h.run_until([&] { return imported.load(); });  // the window runs on meanwhile
+  importer.join();
+  ASSERT_TRUE(ended);
+  auto shows_the_count = [&] {
+    for (const auto& row : t.s.model->sidebar()->rows())
+      if (row.id == "s-subs-more") return row.label == fmt::format("Show {} more", kChannels - 7);
+    return false;
+  };
+  ASSERT_TRUE(t.h.run_until([&] { return shows_the_count() && t.shown(("s-sub-" + id(6)).c_str()); }));
+  ASSERT_TRUE(
+      t.h.run_until([&] { return test::find_shown_text(t.item("tabs"), QStringLiteral("Channel 12345")) != nullptr; }));
+  EXPECT_FALSE(t.shown(("s-sub-" + id(7)).c_str()));
+
+  EXPECT_EQ(statements.matching("subscriptions", std::this_thread::get_id()), std::vector<std::string>{})
+      << "the interface thread reads nothing of the followed channels";
+  EXPECT_EQ(statements.matching("COUNT(*) FROM subscriptions").size(), 1u) << "one read, at the import's end";
+  const auto listed = statements.matching("FROM subscriptions ORDER BY");
+  EXPECT_EQ(listed.size(), 1u);
+  for (const auto& sql : listed) EXPECT_NE(sql.find("LIMIT"), std::string::npos) << sql;
+  EXPECT_EQ(statements.matching("FROM subscriptions WHERE channel_id").size(), 1u)
+      << "the tab's channel looked up by its id, once";
 }
 
 TEST(ShellRoot, TopBarButtonsReachTheNavigationAndTheShell) {
