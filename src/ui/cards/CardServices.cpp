@@ -1,5 +1,6 @@
 #include "ui/cards/CardServices.h"
 
+#include "core/Worker.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/cards/CardRules.h"
@@ -65,29 +66,75 @@ void CardServices::watch_progress_changed() {
 
 // ---- followed channels ----
 
-void CardServices::load_subscriptions_once() {
-  if (m_subscribed) return;
-  m_subscribed.emplace();
-  for (const auto& record : m_store.list_subscriptions().value_or(std::vector<SubscriptionRecord>{}))
-    m_subscribed->insert(record.channel_id);
-}
-
 bool CardServices::is_subscribed(const std::string& channel_id) {
-  load_subscriptions_once();
-  return m_subscribed->contains(channel_id);
+  if (auto known = m_subscribed.find(channel_id); known != m_subscribed.end()) return known->second;
+  if (!m_in_flight.contains(channel_id) && m_unknown.insert(channel_id).second) look_up_subscriptions();
+  return false;
 }
 
 void CardServices::set_subscribed(const std::string& channel_id, bool subscribed) {
-  load_subscriptions_once();
-  if (subscribed) m_subscribed->insert(channel_id);
-  else m_subscribed->erase(channel_id);
+  m_subscribed[channel_id] = subscribed;
+  m_unknown.erase(channel_id);
+  if (m_look_ups.running()) m_set_meanwhile.insert(channel_id);
   Q_EMIT subscriptionsChanged();
 }
 
 void CardServices::reload_subscriptions() {
-  m_subscribed.reset();
-  load_subscriptions_once();
-  Q_EMIT subscriptionsChanged();
+  m_look_up_all = true;
+  look_up_subscriptions();
+}
+
+void CardServices::look_up_subscriptions() {
+  if (!m_look_ups.ask()) return;
+  // Started once the cards being made now have asked too: one look-up for all of them.
+  m_kit.executor().post([this, owner = m_life.weak()] {
+    if (!owner.expired()) start_subscription_look_up();
+  });
+}
+
+void CardServices::start_subscription_look_up() {
+  std::vector<std::string> ids(m_unknown.begin(), m_unknown.end());
+  m_in_flight = std::move(m_unknown);
+  if (m_look_up_all)
+    for (const auto& [id, followed] : m_subscribed) ids.push_back(id);
+  m_unknown.clear();
+  m_look_up_all = false;
+  m_set_meanwhile.clear();
+  if (ids.empty()) {  // nothing asked for yet
+    if (m_look_ups.ended()) start_subscription_look_up();
+    return;
+  }
+  auto ended = [this] {
+    if (m_look_ups.ended()) start_subscription_look_up();
+  };
+  run_on_worker(
+      thread_worker(), m_kit.executor(), m_life.weak(),
+      [&store = m_store, ids = std::move(ids)]() mutable {
+        std::unordered_set<std::string> found;
+        for (auto& record : store.subscriptions_among(ids).value_or(std::vector<SubscriptionRecord>{}))
+          found.insert(std::move(record.channel_id));
+        return std::make_pair(std::move(ids), std::move(found));
+      },
+      [this, ended](std::pair<std::vector<std::string>, std::unordered_set<std::string>> answer) {
+        bool changed = false;
+        for (const std::string& id : answer.first) {
+          if (m_set_meanwhile.contains(id)) continue;
+          const bool followed = answer.second.contains(id);
+          auto [at, added] = m_subscribed.try_emplace(id, followed);
+          // A channel seen for the first time was drawn as not followed.
+          if (added ? followed : at->second != followed) changed = true;
+          at->second = followed;
+        }
+        m_set_meanwhile.clear();
+        m_in_flight.clear();
+        if (changed) Q_EMIT subscriptionsChanged();
+        ended();
+      },
+      [this, ended, owner = m_life.weak()](const Error&) {
+        if (owner.expired()) return;
+        m_in_flight.clear();
+        ended();
+      });
 }
 
 // ---- DeArrow ----

@@ -1,11 +1,11 @@
 #pragma once
 // What every card reads besides its own item, kept in memory so that drawing a card never queries
-// the store or waits: the watch positions (the application's WatchProgressMap), the followed
-// channels (a set of ids read from the store once, then again whenever a write changes the followed
-// channels, whoever made it), and the DeArrow lookups in flight (one per video id,
-// however many cards show it). Card models connect to its signals and draw again when something
-// they show changed. The interface session makes it over the store and the kit and hands it down
-// (UiContext::cards(); QML: the Cards singleton of the engine's context).
+// the store or waits: the watch positions (the application's WatchProgressMap), whether the
+// channels cards show are followed (each id looked up in the store on a worker when a card first
+// asks, and all of them again whenever a write changes the followed channels, whoever made it: never
+// the whole list), and the DeArrow lookups in flight (one per video id, however many cards show it). Card models
+// connect to its signals and draw again when something they show changed. The interface session makes it over the store
+// and the kit and hands it down (UiContext::cards(); QML: the Cards singleton of the engine's context).
 //
 // The QML singleton `Cards` is its face for views: the grid's layout and row spacing.
 //
@@ -20,6 +20,8 @@
 #include "player/controller/WatchProgressMap.h"
 #include "store/Records.h"
 #include "ui/kit/Changes.h"
+#include "ui/kit/ReadGate.h"
+#include "ui/kit/Worker.h"
 #include "ui/player/PreviewEntity.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +35,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 class QQmlEngine;
@@ -79,11 +82,15 @@ class CardServices final : public QObject {
   void watch_progress_changed();
 
   // ---- followed channels ----
+  // Whether the channel is followed, as last looked up. A channel no card asked for before reads as
+  // not followed until its look-up (one on the worker for every id asked meanwhile) has answered;
+  // subscriptionsChanged follows when an answer differs.
   bool is_subscribed(const std::string& channel_id);
   // The store was changed for this channel by the caller: the cards show it at once, before the
   // store's notice of the write arrives.
   void set_subscribed(const std::string& channel_id, bool subscribed);
-  // Reads the followed channels from the store again (each write that changed them ends here).
+  // Looks every channel asked for up again (each write that changed the followed channels ends here),
+  // one look-up at a time however many writes come.
   void reload_subscriptions();
 
   // ---- DeArrow ----
@@ -115,7 +122,8 @@ class CardServices final : public QObject {
   void previewChanged();
 
  private:
-  void load_subscriptions_once();
+  void look_up_subscriptions();
+  void start_subscription_look_up();
 
   Store& m_store;
   UiKit& m_kit;
@@ -125,7 +133,16 @@ class CardServices final : public QObject {
   std::shared_ptr<player::WatchProgressMap> m_progress;
   QPointer<PlayerEntity> m_player;
   uint64_t m_seen_revision = 0;
-  std::optional<std::unordered_set<std::string>> m_subscribed;
+  // Whether each channel asked for is followed; the ids asked for and not yet looked up; whether a
+  // write asks for all of them again; the ids set by the caller while a look-up ran (its answer for
+  // them is older).
+  std::unordered_map<std::string, bool> m_subscribed;
+  std::unordered_set<std::string> m_unknown;
+  std::unordered_set<std::string> m_in_flight;  // the ids of the running look-up seen for the first time
+  bool m_look_up_all = false;
+  std::unordered_set<std::string> m_set_meanwhile;
+  ReadGate m_look_ups;
+  Lifetime m_life;
   std::unordered_set<std::string> m_branding_in_flight;
 };
 

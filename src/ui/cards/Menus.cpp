@@ -116,6 +116,7 @@ std::vector<ContextMenuItem> channel_context_menu(UiContext& ui, const std::stri
 ContextMenuItem unsubscribe_action(UiContext& ui, const std::string& channel_id, const std::string& channel_name) {
   return ContextMenuItem::make(std::string(tr("Unsubscribe")), "user-minus", [&ui, channel_id, channel_name] {
     if (toast_if_failed(ui.toasts(), ui.store().unsubscribe_channel(channel_id))) return;
+    ui.cards().set_subscribed(channel_id, false);
     toggle_subscription(ui, channel_id, false);
     ui.toasts().show(tr_fmt("Unsubscribed from {0}", channel_name));
   });

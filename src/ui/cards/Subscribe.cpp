@@ -22,6 +22,7 @@ void subscribe_click(UiContext& ui, const ChannelItem& channel) {
     if (toast_if_failed(ui.toasts(), store.upsert_subscription(channel.id, channel.name, channel.avatar))) return;
     ui.toasts().show(tr_fmt("Subscribed to {0}", channel.name));
   }
+  ui.cards().set_subscribed(channel.id, !was_subscribed);  // every button of the channel at once
   toggle_subscription(ui, channel.id, !was_subscribed);
 }
 

@@ -3,6 +3,7 @@
 // fake account service; and one DeArrow lookup per video however many cards show it.
 #include "CardsFixture.h"
 #include "FakeServer.h"
+#include "StoreStatements.h"
 #include "TestPlayer.h"
 
 #include "api/accounts/AccountsContext.h"
@@ -22,8 +23,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace kelvarin::ui {
 namespace {
@@ -187,6 +191,50 @@ TEST(SubscribeButton, FollowsInTheStoreTellsAndRedrawsEveryButtonOfTheChannel) {
   EXPECT_FALSE(is_subscribed("UCfollowme"));
   EXPECT_FALSE(f.drawn_subscribed("chs-UCfollowme"));
   EXPECT_EQ(f.toasts().back(), "Unsubscribed from Followed Channel");
+}
+
+// Bug: every write to the followed channels (each batch of an import among them) read the whole
+// list again on the interface thread, for the buttons. The buttons' channels are looked up by their
+// ids on a worker, all the ids asked meanwhile at once, and again once after any number of writes.
+TEST(SubscribeButton, ChannelsAreLookedUpByIdOffTheInterfaceThread) {
+  CardsFixture f;
+  constexpr int kFollowed = 20'000, kAsked = 3'000;
+  constexpr const char* kLookUp = "SELECT channel_id, name, avatar FROM subscriptions WHERE channel_id";
+  auto id = [](int i) { return fmt::format("UC{:022}", i); };
+  ASSERT_TRUE(f.db->batch([&](StoreBatch& b) -> Status {
+    for (int i = 0; i < kFollowed; i += 2) KEL_TRY_STATUS(b.upsert_subscription(id(i), "Followed", std::nullopt));
+    return ok_status();
+  }));
+  f.h.process();  // the notice of that write
+  test::StoreStatements statements(*f.db);
+  CardServices& cards = f.h.cards();
+  int heard = 0;
+  QObject::connect(&cards, &CardServices::subscriptionsChanged, [&] { ++heard; });
+  for (int i = 0; i < kAsked; ++i) EXPECT_FALSE(cards.is_subscribed(id(i))) << "not looked up yet";
+  auto answered = [&] {
+    for (int i = 0; i < kAsked; ++i)
+      if (cards.is_subscribed(id(i)) != (i % 2 == 0)) return false;
+    return true;
+  };
+  ASSERT_TRUE(f.h.run_until(answered));
+  EXPECT_EQ(heard, 1) << "one look-up for every id asked";
+  EXPECT_EQ(statements.matching(kLookUp).size(), static_cast<size_t>(kAsked));
+
+  // A thousand writes one after another: every id asked is looked up again, at most twice.
+  statements.clear();
+  for (int i = 1; i < 2'000; i += 2) ASSERT_TRUE(f.db->upsert_subscription(id(i), "Now followed", std::nullopt));
+  ASSERT_TRUE(f.h.run_until([&] {
+    for (int i = 1; i < 2'000; i += 2)
+      if (!cards.is_subscribed(id(i))) return false;
+    return true;
+  }));
+  wait_for_thread_worker_jobs(std::chrono::seconds(30));
+  f.h.process();
+  EXPECT_LE(statements.matching(kLookUp).size(), static_cast<size_t>(2 * kAsked));
+  for (const auto& sql : statements.matching("FROM subscriptions ORDER BY"))  // the shell's sidebar: its first rows
+    EXPECT_NE(sql.find("LIMIT"), std::string::npos) << "never the whole list: " << sql;
+  EXPECT_EQ(statements.matching("FROM subscriptions", std::this_thread::get_id()), std::vector<std::string>{})
+      << "nothing looked up on the interface thread";
 }
 
 TEST(SubscribeButton, ASignedInAccountFollowsTooAndOnlyItsFailureIsTold) {

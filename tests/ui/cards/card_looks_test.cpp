@@ -157,6 +157,7 @@ TEST(CardLooks, EveryKindInBothThemes) {
   f.root = f.h.load_qml(QString::fromUtf8(kGallery));
   ASSERT_TRUE(f.root);
   ASSERT_TRUE(f.h.run_until([&] { return f.images_ready(); }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.h.get("chs-UCgallery")->property("subscribed").toBool(); }));
   f.h.screenshot("cards-gallery-dark");
 
   // The badge and the bar: LIVE in red, the watched part of the first card.
@@ -201,8 +202,8 @@ TEST(CardLooks, TheDrawingFollowsSettingsAndWatchPositions) {
   f.h.screenshot("cards-gallery-hidden-avatars");
 }
 
-// The subscribed look comes from the followed-channel set in memory, which the button, the store
-// calls of this kit and every page refresh keep current; drawing a card asks the store nothing.
+// The subscribed look comes from the answers in memory, which the button, the store calls of this
+// kit and every write to the followed channels keep current; drawing a card asks the store nothing.
 TEST(CardLooks, SubscribedLookFollowsTheFollowedChannels) {
   GalleryFixture f;
   f.root = f.h.load_qml(QString::fromUtf8(kGallery));
@@ -211,8 +212,8 @@ TEST(CardLooks, SubscribedLookFollowsTheFollowedChannels) {
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->subscribed());
   EXPECT_TRUE(upsert_subscription("UCgrid", "Grid Channel", std::nullopt));  // elsewhere, e.g. a synchronisation
-  f.h.process();  // the store's notice of the write, as it reaches the interface thread
-  EXPECT_TRUE(model->subscribed());
+  // The store's notice of the write reaches the interface thread, and the look-up it starts answers.
+  EXPECT_TRUE(f.h.run_until([&] { return model->subscribed(); }));
 }
 
 }  // namespace
