@@ -1,6 +1,7 @@
 #include "i18n/I18n.h"
 
 #include "core/Decimal.h"
+#include "settings/Settings.h"
 
 #include <optional>
 #include <vector>
@@ -49,7 +50,9 @@ std::string tr_fmt_args(std::string_view english, std::span<const Arg> args) {
 }  // namespace i18n_detail
 
 std::string tr_count(uint64_t n, std::string_view one, std::string_view other) {
-  return tr_fmt(n == 1 ? one : other, n);
+  // French counts zero with one ("0 vidéo"); the other catalogs' languages only one itself.
+  const bool singular = n == 1 || (n == 0 && current_language() == AppLanguage::Fr);
+  return tr_fmt(singular ? one : other, n);
 }
 
 }  // namespace kelvarin

@@ -70,8 +70,8 @@ std::string tr_fmt(std::string_view english, const Args&... args) {
   }
 }
 
-// A number in a text of the catalogs' count forms: `one` ("{0} video") for exactly 1, else `other`
-// ("{0} videos"); each form is a text of its own in every catalog, filled like tr_fmt.
+// A number in a text of the catalogs' count forms: `one` ("{0} video") for 1 (and, in French, 0),
+// else `other` ("{0} videos"); each form is a text of its own in every catalog, filled like tr_fmt.
 std::string tr_count(uint64_t n, std::string_view one, std::string_view other);
 
 // The age of a Unix time against the clock, in the interface language: "just now" below 60 seconds or

@@ -121,16 +121,16 @@ TEST(Tr, ConcurrentFirstUseBuildsOneCatalog) {
 }
 
 TEST(TrCount, OneTakesTheSingularFormOfEveryCatalog) {
-  // Regression: a playlist of one video said "1 videos".
+  // Regression: a playlist of one video said "1 videos". French counts zero as one ("0 vidéo").
   struct Case {
     AppLanguage language;
     uint64_t n;
     std::string_view expected;
   } cases[] = {
-      {AppLanguage::En, 0, "0 videos"},   {AppLanguage::En, 1, "1 video"},  {AppLanguage::En, 2, "2 videos"},
-      {AppLanguage::En, 21, "21 videos"}, {AppLanguage::De, 1, "1 Video"},  {AppLanguage::De, 3, "3 Videos"},
-      {AppLanguage::Fr, 1, "1 vidéo"},    {AppLanguage::Fr, 2, "2 vidéos"}, {AppLanguage::Ru, 1, "Видео: 1"},
-      {AppLanguage::Ja, 1, "動画 1 本"},
+      {AppLanguage::En, 0, "0 videos"},   {AppLanguage::En, 1, "1 video"},   {AppLanguage::En, 2, "2 videos"},
+      {AppLanguage::En, 21, "21 videos"}, {AppLanguage::De, 1, "1 Video"},   {AppLanguage::De, 3, "3 Videos"},
+      {AppLanguage::Fr, 1, "1 vidéo"},    {AppLanguage::Fr, 2, "2 vidéos"},  {AppLanguage::Fr, 0, "0 vidéo"},
+      {AppLanguage::Ru, 1, "Видео: 1"},   {AppLanguage::Ja, 1, "動画 1 本"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(language_code(c.language)) + " " + std::to_string(c.n));
