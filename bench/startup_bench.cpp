@@ -1,8 +1,8 @@
 // Cold start of the program to the first frame of its main window, against a bare program that
-// loads libmpv and opens an empty Qt Quick window (bench/bare_window.cpp), in the same run; both
-// under the offscreen platform and under Xvfb. Each iteration starts both, alternating, and takes
-// the "first frame" timing mark each prints (milliseconds since its main()) and its peak resident
-// memory at that moment.
+// loads libmpv and opens an empty Qt Quick window drawn with the scene renderer the program chooses
+// (bench/bare_window.cpp), in the same run; both under the offscreen platform and under Xvfb. Each
+// iteration starts both, alternating, and takes the "first frame" timing mark each prints
+// (milliseconds since its main()) and its peak resident memory at that moment.
 //
 // Target: the program within 1.5 times the bare program (counter "ratio"). Peak memory at the first
 // frame is reported for an empty library and for one of 50,000 history entries and 500 followed

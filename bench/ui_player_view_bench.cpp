@@ -87,7 +87,10 @@ constexpr int kClipRepeats = 8;  // of eight seconds
 
 // A looping test picture of that size, a minute long (as short as a video in the mini player gets,
 // so that its progress line moves a fraction of a pixel a frame, as it does for a real video), made
-// once per run, and its address on a loopback server. Eight seconds are encoded and repeated.
+// once per run, and its address on a loopback server. Eight seconds are encoded and repeated. The
+// picture is ffmpeg's testsrc2, detail that moves all over it, so that it costs to decode as a real
+// video does (a flat or mostly still picture costs libmpv next to nothing, and the view's share
+// would look far larger than it is).
 std::string clip(int w, int h) {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / fmt::format("kelvarin-bench-view-{}", ::getpid());
@@ -101,7 +104,7 @@ std::string clip(int w, int h) {
     encode.program = "ffmpeg";
     encode.args = {"-hide_banner", "-loglevel",  "error",
                    "-nostdin",     "-y",         "-f",
-                   "lavfi",        "-i",         fmt::format("testsrc=size={}x{}:rate=25", w, h),
+                   "lavfi",        "-i",         fmt::format("testsrc2=size={}x{}:rate=25", w, h),
                    "-t",           "8",          "-c:v",
                    "libx264",      "-preset",    "ultrafast",
                    "-g",           "25",         "-pix_fmt",
