@@ -2,9 +2,10 @@
 //
 // Targets: the History page over 500,000 stored entries, from its making to its first frame with
 // rows, at most 3 times the store's page read of the same 100 entries plus one frame of an empty
-// window (counter "ratio" at most 3), and each next page of 100, from the list's end to the frame
-// that shows it, within one 60 Hz frame (counters "next_of_frame" and "worst_of_frame" below 1;
-// the first opening of the process, which also loads the page's QML types, is "cold_ms"); the
+// window (counter "ratio" at most 3; "ratio_min" and "ratio_max" the spread of the openings), and
+// each next page of 100, from the list's end to the window's frame that shows it, within one 60 Hz
+// frame (counters "next_of_frame", the mean, "median_of_frame" and "worst_of_frame" below 1; the
+// first opening of the process, which also loads the page's QML types, is "cold_ms"); the
 // subscriptions feed page over 5,000 followed channels to its first frame within 1.5 times the
 // merged feed's read alone ("ratio" at most 1.5); a local playlist of 5,000 entries searched and
 // sorted each way, each change drawn into the page's rows within one frame ("of_frame" below 1,
@@ -44,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kelvarin::ui {
 namespace {
@@ -106,6 +108,17 @@ struct Window {
     while (!done() && seconds_since(t0) < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     window.grabWindow();
   }
+  // Runs the events until `done` and then until the window's own next frame, drawn as the program
+  // draws it: a grab would add a copy of the whole picture no frame of the program makes.
+  void shown_frame_when(const std::function<bool()>& done) {
+    const auto t0 = Clock::now();
+    while (!done() && seconds_since(t0) < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    bool drawn = false;
+    const auto c = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    window.update();
+    while (!drawn && seconds_since(t0) < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+  }
 };
 
 QQuickItem* find(QQuickItem* root, const QString& name) {
@@ -125,8 +138,8 @@ BenchStore& history_store() {
 void BM_HistoryPageAt500k(benchmark::State& state) {
   Store& store = *history_store().store;
   Window w(store);
-  double reference = 0, opening = 0, next_total = 0, next_worst = 0;
-  int next_pages = 0;
+  double reference = 0, opening = 0;
+  std::vector<double> ratios, next_pages;
   // The first opening of the process also loads the page's QML types: timed apart ("cold_ms").
   double cold = 0;
   {
@@ -143,7 +156,8 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
     auto page_read = store.history_page("", std::nullopt, 100);
     if (!page_read || page_read->entries.size() != 100) state.SkipWithError("no history");
     w.window.grabWindow();
-    reference += seconds_since(t0);
+    const double this_reference = seconds_since(t0);
+    reference += this_reference;
 
     t0 = Clock::now();
     history::HistoryPage page(w.services());
@@ -154,17 +168,15 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
     }
     w.frame_when([&] { return page.rows()->count() >= 100; });
     opening += seconds_since(t0);
+    ratios.push_back(seconds_since(t0) / this_reference);
 
     QQuickItem* list = find(item, "hist-scroll");
     for (int p = 0; list && p < 5; ++p) {
       const int before = page.rows()->count();
       t0 = Clock::now();
       QMetaObject::invokeMethod(list, "positionViewAtEnd");
-      w.frame_when([&] { return page.rows()->count() > before; });  // the next 100 drawn
-      const double took = seconds_since(t0);
-      next_total += took;
-      next_worst = std::max(next_worst, took);
-      ++next_pages;
+      w.shown_frame_when([&] { return page.rows()->count() > before; });  // the next 100 drawn
+      next_pages.push_back(seconds_since(t0));
     }
     delete item;
   }
@@ -172,9 +184,20 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
   state.counters["reference_ms"] = reference / n * 1000;
   state.counters["opening_ms"] = opening / n * 1000;
   state.counters["ratio"] = opening / reference;
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) {
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+  }
   state.counters["cold_ms"] = cold * 1000;
-  state.counters["next_of_frame"] = next_total / std::max(1, next_pages) / kFrame;
-  state.counters["worst_of_frame"] = next_worst / kFrame;
+  std::sort(next_pages.begin(), next_pages.end());
+  if (!next_pages.empty()) {
+    double total = 0;
+    for (double t : next_pages) total += t;
+    state.counters["next_of_frame"] = total / static_cast<double>(next_pages.size()) / kFrame;
+    state.counters["median_of_frame"] = next_pages[next_pages.size() / 2] / kFrame;
+    state.counters["worst_of_frame"] = next_pages.back() / kFrame;
+  }
 }
 BENCHMARK(BM_HistoryPageAt500k)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
 
