@@ -6,13 +6,30 @@ import Kelvarin
 // 18 px over 220 ms ("dialog-in") each time a dialog opens. A press on the backdrop outside the box
 // closes the dialog; presses inside the box stay there. The root view places it last, filling the
 // root; it draws the `Dialogs` singleton. While a dialog is open, Tab and Shift+Tab go round its own
-// controls; opened from the keyboard, its first control takes the focus, which goes back to the
-// opener when the dialog closes.
+// controls; opened from the keyboard, its first control takes the focus. Every dialog, however it
+// was opened and closed, gives the keyboard focus back to where it was when it opened (a text field,
+// a control, the window itself), or to `keysHome` when that place is gone or no longer shown.
 Item {
     id: dialogLayer
     readonly property string kind: Dialogs.kind
-    // The control that held the keyboard focus when the dialog opened.
+    // What held the keyboard focus when the dialog opened.
     property Item opener: null
+    // The item of the window's own keys (the shell's root), given by the one who places the layer.
+    property Item keysHome: null
+    // Where the keyboard focus is outside the layer, followed as it moves: a dialog's content may
+    // take the focus before the layer hears that it opened.
+    property Item focusOutside: null
+
+    function followFocus() {
+        const focused = Window.activeFocusItem
+        if (focused && !TabFocus.inside(focused, dialogLayer))
+            focusOutside = focused
+    }
+    Connections {
+        target: dialogLayer.Window.window
+        function onActiveFocusItemChanged() { dialogLayer.followFocus() }
+    }
+    Component.onCompleted: followFocus()
 
     anchors.fill: parent
     z: 4
@@ -21,18 +38,18 @@ Item {
     onVisibleChanged: {
         if (visible) {
             TabFocus.opened(dialogLayer)
-            const focused = Window.activeFocusItem
-            opener = focused && focused.keyboardControl === true ? focused : null
-            if (opener)
+            opener = focusOutside
+            if (opener && opener.keyboardControl === true)
                 Qt.callLater(() => {
                     if (dialogLayer.visible && !TabFocus.inside(Window.activeFocusItem, box))
                         TabFocus.enter(box, true)
                 })
         } else {
             TabFocus.closed(dialogLayer)
-            if (opener && opener.visible)
-                opener.forceActiveFocus()
+            const back = opener && opener.visible && opener.Window.window === dialogLayer.Window.window ? opener : keysHome
             opener = null
+            if (back)
+                back.forceActiveFocus()
         }
     }
 

@@ -226,5 +226,7 @@ Item {
         z: 4
         anchors.fill: parent
         source: root.dialogLayerSource
+        // A closed dialog whose opener is gone gives the focus to the window's keys.
+        onLoaded: item.keysHome = root
     }
 }

@@ -355,5 +355,98 @@ TEST(AppShell, TheDialogLayerDrawsTheDialogsAndEscapeClosesThem) {
   EXPECT_FALSE(submitted);
 }
 
+// Every dialog gives the keyboard focus back to where it was when it opened, however it was opened
+// and closed: the window's own keys (so its shortcuts work again), a text field, a control reached
+// with Tab.
+TEST(AppShell, ADialogGivesTheFocusBackToWhereItWasWhenItCloses) {
+  ShellFixture f("", true);
+  QQuickItem* root =
+      f.h.load("ShellRoot",
+               {{"width", 960}, {"height", 600}, {"dialogLayerSource", QUrl("qrc:/qt/qml/Kelvarin/DialogLayer.qml")}});
+  ASSERT_TRUE(root);
+  f.shell->rootViewReady(root);
+  f.shell->attach_window(&f.h.window());
+  f.h.grab();
+  enum class Open { Prompt, Confirm };
+  enum class Close { CancelClick, Escape, Submit };
+  struct Case {
+    const char* name;
+    const char* focused;  // what holds the focus as the dialog opens
+    Open open;
+    Close close;
+  };
+  const std::vector<Case> cases = {
+      {"the window, a prompt cancelled by a click", "app-root", Open::Prompt, Close::CancelClick},
+      {"the window, a prompt closed with Escape", "app-root", Open::Prompt, Close::Escape},
+      {"the window, a prompt submitted with Enter", "app-root", Open::Prompt, Close::Submit},
+      {"the window, a confirmation cancelled", "app-root", Open::Confirm, Close::CancelClick},
+      {"the window, a confirmation confirmed", "app-root", Open::Confirm, Close::Submit},
+      {"the search box, a prompt submitted with Enter", "search-input", Open::Prompt, Close::Submit},
+      {"the search box, a confirmation closed with Escape", "search-input", Open::Confirm, Close::Escape},
+      {"a button reached with Tab, a prompt submitted", "menu", Open::Prompt, Close::Submit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QQuickItem* before = f.h.get(c.focused);
+    if (std::string(c.focused) == "menu") {
+      f.h.get("app-root")->forceActiveFocus();
+      f.key(Qt::Key_Tab);  // the bar's first control: the key focus in it
+      before = f.h.window().activeFocusItem();
+      ASSERT_TRUE(before && before->parentItem() == f.h.get("menu"));
+    } else {
+      before->forceActiveFocus();
+    }
+    f.h.process();
+    ASSERT_TRUE(before->hasActiveFocus());
+    if (c.open == Open::Prompt) f.shell->open_dialog(make_prompt("New playlist", "Name", [](std::string) {}));
+    else f.shell->open_dialog(make_confirm("Delete playlist?", "This cannot be undone.", "Delete", [] {}));
+    f.h.grab();
+    ASSERT_TRUE(f.shell->dialogs().is_open());
+    QQuickItem* in_dialog = f.h.get(c.open == Open::Prompt ? "dlg-input" : "dlg-ok");
+    in_dialog->forceActiveFocus();  // the user works in the dialog
+    f.h.process();
+    switch (c.close) {
+      case Close::CancelClick: f.h.click(f.h.get("dlg-cancel")); break;
+      case Close::Escape: f.key(Qt::Key_Escape); break;
+      case Close::Submit:
+        if (c.open == Open::Prompt) {
+          for (char ch : std::string("Road trip")) QTest::keyClick(&f.h.window(), ch);
+          f.key(Qt::Key_Return);
+        } else {
+          f.h.click(f.h.get("dlg-ok"));
+        }
+        break;
+    }
+    f.h.grab();
+    ASSERT_FALSE(f.shell->dialogs().is_open());
+    QQuickItem* now = f.h.window().activeFocusItem();
+    EXPECT_EQ(now, before) << "the focus is on " << (now ? now->objectName().toStdString() : "nothing") << " of "
+                           << (now && now->parentItem() ? now->parentItem()->objectName().toStdString() : "");
+  }
+}
+
+// A dialog whose opener is no longer shown when it closes (its page put away) gives the focus to the
+// window's keys.
+TEST(AppShell, ADialogWhoseOpenerIsNoLongerShownGivesTheFocusToTheWindow) {
+  ShellFixture f("", true);
+  QQuickItem* root =
+      f.h.load("ShellRoot",
+               {{"width", 960}, {"height", 600}, {"dialogLayerSource", QUrl("qrc:/qt/qml/Kelvarin/DialogLayer.qml")}});
+  ASSERT_TRUE(root);
+  f.shell->rootViewReady(root);
+  f.shell->attach_window(&f.h.window());
+  f.h.grab();
+  QQuickItem* field = f.h.get("search-input");
+  field->forceActiveFocus();
+  ASSERT_TRUE(field->hasActiveFocus());
+  f.shell->open_dialog(make_prompt("New playlist", "Name", [](std::string) {}));
+  f.h.grab();
+  field->setVisible(false);
+  f.h.click(f.h.get("dlg-cancel"));
+  f.h.grab();
+  EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("app-root"));
+  field->setVisible(true);
+}
+
 }  // namespace
 }  // namespace kelvarin::ui

@@ -399,6 +399,67 @@ TEST_F(LibraryViews, TheLibraryOverview) {
   EXPECT_EQ(shell->routes.back(), Route(route::History{}));
 }
 
+// A search box in a list's header keeps the keyboard focus while each typed key rebuilds the rows
+// under it, the page drawn between keys: a list drawn with its rows there made the first its current
+// row, and the row after it took the focus as a key took the first away (on History, the newest
+// day's heading).
+TEST_F(LibraryViews, ASearchBoxKeepsItsFocusWhileTheRowsRebuildUnderIt) {
+  const int64_t id = store->create_playlist("Road trip").value();
+  const char* titles[] = {"Mountain roads", "Memories of the sea", "Men at work", "Logic puzzles", "Logistics", "Dusk"};
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(store->add_to_playlist(id, lib_video(fmt::format("p{}", i), titles[i])));
+    clock.advance(i == 3 ? std::chrono::seconds(30 * 3600) : std::chrono::seconds(90));  // two days
+    ASSERT_TRUE(store->record_history(lib_video(fmt::format("h{}", i), titles[i])));
+    ASSERT_TRUE(store->upsert_subscription(fmt::format("UC{}", i), titles[i], std::nullopt));
+  }
+  playlist::PlaylistPage playlist(playlist::LocalSource{id}, view_services());
+  history::HistoryPage history(view_services());
+  channels::ChannelsPage channels(view_services());
+  struct Case {
+    const char* component;
+    library::LibraryPageObject* page;
+    const char* input;
+    int rows_before;
+    std::vector<std::pair<const char*, int>> keys;  // the text typed so far and the rows it leaves
+  } cases[] = {
+      {"PlaylistPage",
+       &playlist,
+       "pl-search-input",
+       6,
+       {{"m", 3}, {"me", 2}, {"men", 1}, {"me", 2}, {"m", 3}, {"", 6}}},
+      {"PlaylistPage", &playlist, "pl-search-input", 6, {{"l", 6}, {"lo", 2}, {"log", 2}, {"logi", 2}, {"logic", 1}}},
+      {"HistoryPage", &history, "h-query-input", -1, {{"m", -1}, {"me", -1}, {"men", -1}, {"me", -1}, {"m", -1}}},
+      {"ChannelsPage", &channels, "chans-filter-input", 6, {{"m", 3}, {"me", 2}, {"men", 1}, {"me", 2}, {"m", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.component) + " typing " + c.keys[c.keys.size() / 2].first);
+    // The page's rows are there when its view is made.
+    if (c.rows_before > 0) ASSERT_TRUE(until([&] { return c.page->rows()->count() == c.rows_before; }));
+    else ASSERT_TRUE(until([&] { return c.page->rows()->count() > 6; }));
+    show(c.component, c.page);
+    h.grab();
+    QQuickItem* input = h.get(c.input);
+    h.click(input);
+    ASSERT_TRUE(input->hasActiveFocus());
+    std::string typed;
+    for (const auto& [text, rows] : c.keys) {
+      const std::string now = text;
+      if (now.size() > typed.size()) QTest::keyClick(&h.window(), now.back());
+      else QTest::keyClick(&h.window(), Qt::Key_Backspace);
+      typed = now;
+      const uint64_t before = c.page->rows()->revision();
+      ASSERT_TRUE(until([&] {
+        return rows < 0 ? c.page->rows()->revision() != before : c.page->rows()->count() == rows;
+      })) << typed;
+      h.grab();  // the rows laid out and drawn before the next key
+      h.process();
+      EXPECT_EQ(input->property("text").toString().toStdString(), typed);
+      EXPECT_TRUE(input->hasActiveFocus()) << "after " << typed;
+    }
+    h.load_qml("import QtQuick\nItem {}");
+  }
+}
+
 // The playlist and history pages against servers whose lists never end: a YouTube playlist on a
 // fake server, the account's history through a stand-in of its job (it needs a signed-in device).
 struct LibraryPaging : LibraryViews {

@@ -110,6 +110,77 @@ TEST_F(LibraryProgram, APlaylistsEditsLastAcrossARestart) {
   EXPECT_TRUE(renamed);
 }
 
+// As a user types: "Remove watched" on "Watch later", then Cancel; the playlist's search box typed
+// into key by key, the list redrawn between keys; then, with a video playing, the "New playlist"
+// prompt of the library page: the window's keys (k pauses) work as soon as it closes.
+TEST_F(LibraryProgram, AfterADialogTheSearchBoxKeepsItsKeysAndTheWindowsKeysWork) {
+  int64_t watch_later = 0;
+  const auto playlists = store->list_playlists();
+  ASSERT_TRUE(playlists.ok());
+  for (const auto& p : *playlists)
+    if (p.name == "Watch later") watch_later = p.id;
+  ASSERT_NE(watch_later, 0);
+  const char* titles[] = {"Mountain roads", "Memories of the sea", "Men at work",
+                          "Logic puzzles",  "Logistics today",     "A quiet evening"};
+  for (int i = 0; i < 6; ++i) {
+    VideoItem v;
+    v.id = std::string("wlvideo000") + char('0' + i);
+    v.title = titles[i];
+    v.channel_name = "Ch";
+    ASSERT_TRUE(store->add_to_playlist(watch_later, v));
+    if (i == 5) {
+      ASSERT_TRUE(store->merge_history_entry(v, 200, 200, 1'700'000'000));
+    }
+  }
+  start();
+  click(QStringLiteral("s-lp-%1").arg(watch_later));
+  ASSERT_TRUE(h.run_until([&] { return shown_ids().size() == 6 && item("pl-rm-watched"); }));
+  click("pl-rm-watched");
+  ASSERT_TRUE(h.run_until([&] { return item("dlg-cancel") != nullptr; }));
+  click("dlg-cancel");
+  ASSERT_TRUE(h.run_until([&] { return item("dialog") == nullptr; }));
+
+  click("pl-search-input");
+  QQuickItem* input = item("pl-search-input");
+  ASSERT_TRUE(input);
+  for (const auto& [typed, rows] : std::vector<std::pair<std::string, size_t>>{{"m", 3},
+                                                                               {"me", 2},
+                                                                               {"men", 1},
+                                                                               {"me", 2},
+                                                                               {"m", 3},
+                                                                               {"", 6},
+                                                                               {"l", 2},
+                                                                               {"lo", 2},
+                                                                               {"log", 2},
+                                                                               {"logi", 2},
+                                                                               {"logic", 1}}) {
+    const std::string before = input->property("text").toString().toStdString();
+    if (typed.size() > before.size()) QTest::keyClick(&window(), typed.back());
+    else QTest::keyClick(&window(), Qt::Key_Backspace);
+    ASSERT_TRUE(h.run_until([&, rows = rows] { return shown_ids().size() == rows; })) << typed;
+    h.grab();  // drawn before the next key
+    EXPECT_EQ(input->property("text").toString().toStdString(), typed);
+    EXPECT_TRUE(input->hasActiveFocus()) << "after " << typed;
+  }
+  screenshot("library-program-playlist-search");
+
+  hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
+  ASSERT_TRUE(plays("ud9d5cMDP_0"));
+  QTest::keyClick(&window(), Qt::Key_Left, Qt::AltModifier);  // back, the video going on in the mini player
+  ASSERT_TRUE(h.run_until([&] { return item("s-pl") != nullptr; }));
+  click("s-pl");
+  ASSERT_TRUE(h.run_until([&] { return item("lp-new") != nullptr; }));
+  click("lp-new");
+  ASSERT_TRUE(h.run_until([&] { return item("dlg-input") != nullptr; }));
+  type("Trip");
+  QTest::keyClick(&window(), Qt::Key_Return);
+  ASSERT_TRUE(h.run_until([&] { return item("dialog") == nullptr; }));
+  ASSERT_FALSE(player().paused());
+  QTest::keyClick(&window(), Qt::Key_K);
+  EXPECT_TRUE(h.run_until([&] { return player().paused(); })) << "k after the prompt";
+  EXPECT_EQ(window().activeFocusItem(), item("app-root"));
+}
+
 TEST_F(LibraryProgram, TheLibraryEntriesOpenTheirPagesWithTheirOwnNames) {
   start();
   for (const auto& [entry, title] :

@@ -26,6 +26,7 @@ Item {
         topMargin: root.pad
         bottomMargin: 6 * Ui.rem
         model: root.page ? root.page.rows : null
+        NoCurrentRow { list: list }  // the filter in the header keeps the focus as rows change
 
         header: Column {
             x: root.columnX

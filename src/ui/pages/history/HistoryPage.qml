@@ -30,6 +30,7 @@ Item {
         topMargin: root.pad
         bottomMargin: 6 * Ui.rem
         model: root.page ? root.page.rows : null
+        NoCurrentRow { list: list }  // the search box in the header keeps the focus as rows change
 
         function report() {
             if (count > 0 && contentHeight <= 0) return

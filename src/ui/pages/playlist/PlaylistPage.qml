@@ -29,6 +29,7 @@ Item {
         reuseItems: true
         bottomMargin: 6 * Ui.rem
         model: root.showRows ? root.page.rows : null
+        NoCurrentRow { list: list }  // the search box in the header keeps the focus as rows change
 
         function report() {
             if (count > 0 && contentHeight <= 0) return
