@@ -2,64 +2,135 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace kelvarin {
 
-namespace {
-
-// The jobs of every ThreadWorker that still run. Never destroyed: detached jobs may end after main().
-struct RunningJobs {
-  std::mutex mutex;
-  std::condition_variable ended;
-  size_t count = 0;
-
-  void finished() {
-    std::lock_guard lock(mutex);
-    --count;
-    ended.notify_all();
-  }
+struct ThreadPool::State {
+  State(size_t n, ThreadStarter s) : limit(n == 0 ? 1 : n), start(std::move(s)) {}
+  const size_t limit;
+  const ThreadStarter start;
+  mutable std::mutex mutex;
+  std::condition_variable work;   // a job was queued
+  std::condition_variable ended;  // a job ended
+  std::deque<std::pair<uint64_t, std::function<void()>>> queue;
+  uint64_t next_ticket = 0;
+  size_t threads = 0;    // started, running a job or waiting for one
+  size_t idle = 0;       // waiting for a job
+  size_t jobs = 0;       // queued or running
+  bool closing = false;  // the pool is gone: its threads end once the queue is empty
 };
 
-RunningJobs& running_jobs() {
-  static RunningJobs* jobs = new RunningJobs();
-  return *jobs;
+namespace {
+
+// One thread of a pool: takes the queued jobs in order for as long as the pool lives.
+void pool_thread(const std::shared_ptr<ThreadPool::State>& state) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    while (state->queue.empty()) {
+      if (state->closing) {
+        --state->threads;
+        return;
+      }
+      ++state->idle;
+      state->work.wait(lock);
+      --state->idle;
+    }
+    std::function<void()> job = std::move(state->queue.front().second);
+    state->queue.pop_front();
+    lock.unlock();
+    job();
+    job = nullptr;  // its captures go before the job counts as ended
+    lock.lock();
+    --state->jobs;
+    state->ended.notify_all();
+  }
+}
+
+bool start_detached(std::function<void()> body) {
+  try {
+    std::thread(std::move(body)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 }  // namespace
 
-void ThreadWorker::run(std::function<void()> job) {
-  RunningJobs& jobs = running_jobs();
+ThreadPool::ThreadPool(size_t limit, ThreadStarter start)
+    : m_state(std::make_shared<State>(limit, start ? std::move(start) : ThreadStarter(start_detached))) {}
+
+ThreadPool::~ThreadPool() {
   {
-    std::lock_guard lock(jobs.mutex);
-    ++jobs.count;
+    std::lock_guard lock(m_state->mutex);
+    m_state->closing = true;
   }
-  try {
-    std::thread([job = std::move(job), &jobs]() mutable {
-      struct Finish {
-        RunningJobs& jobs;
-        ~Finish() { jobs.finished(); }
-      } finish{jobs};
-      // Declared after the guard, so the job's captures are gone before it counts the job ended.
-      std::function<void()> run = std::move(job);
-      run();
-    }).detach();
-  } catch (const std::system_error& e) {
-    jobs.finished();
-    write_log(LogLevel::Error, "worker", "worker thread could not start: {}", e.what());
-  }
+  m_state->work.notify_all();
 }
 
-bool wait_for_thread_worker_jobs(std::chrono::milliseconds limit) {
-  RunningJobs& jobs = running_jobs();
-  std::unique_lock lock(jobs.mutex);
-  return jobs.ended.wait_for(lock, limit, [&] { return jobs.count == 0; });
+void ThreadPool::run(std::function<void()> job) {
+  if (!try_run(std::move(job))) write_log(LogLevel::Error, "worker", "{}", kNoWorkerThread);
 }
 
-Worker& thread_worker() {
-  static ThreadWorker* worker = new ThreadWorker();
-  return *worker;
+bool ThreadPool::try_run(std::function<void()> job) {
+  State& s = *m_state;
+  std::unique_lock lock(s.mutex);
+  const uint64_t ticket = s.next_ticket++;
+  s.queue.emplace_back(ticket, std::move(job));
+  ++s.jobs;
+  if (s.queue.size() <= s.idle) {
+    s.work.notify_one();
+    return true;
+  }
+  if (s.threads >= s.limit) return true;  // a running thread takes it in turn
+  ++s.threads;
+  lock.unlock();
+  if (s.start([state = m_state] { pool_thread(state); })) return true;
+  lock.lock();
+  --s.threads;
+  if (s.threads > 0) return true;  // the threads there are take it in turn
+  // No thread at all: the job is refused, unless a thread started meanwhile has taken it.
+  auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const auto& entry) { return entry.first == ticket; });
+  if (it == s.queue.end()) return true;
+  std::function<void()> refused = std::move(it->second);
+  s.queue.erase(it);
+  --s.jobs;
+  s.ended.notify_all();
+  lock.unlock();
+  return false;  // `refused` goes here, outside the lock
 }
+
+bool ThreadPool::wait_for_jobs(std::chrono::milliseconds limit) {
+  std::unique_lock lock(m_state->mutex);
+  return m_state->ended.wait_for(lock, limit, [&] { return m_state->jobs == 0; });
+}
+
+size_t ThreadPool::limit() const { return m_state->limit; }
+
+size_t ThreadPool::threads() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->threads;
+}
+
+size_t ThreadPool::jobs() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->jobs;
+}
+
+namespace {
+
+ThreadPool& process_pool() {
+  static ThreadPool* pool = new ThreadPool(kThreadWorkerLimit);
+  return *pool;
+}
+
+}  // namespace
+
+Worker& thread_worker() { return process_pool(); }
+
+bool wait_for_thread_worker_jobs(std::chrono::milliseconds limit) { return process_pool().wait_for_jobs(limit); }
 
 ThreadTimer::ThreadTimer(Executor& ui) : m_ui(ui), m_thread([this] { loop(); }) {}
 

@@ -1,17 +1,18 @@
 #pragma once
 // Where blocking work runs, and delayed work waits: the two seams beside Executor through which
 // plain-C++ owners (the player, the hover preview) run jobs off the UI thread and come back to it.
-// The program's implementations are ThreadWorker (a fresh detached thread per job) and ThreadTimer
-// (one timer thread that posts due tasks to an Executor); the UI kit may provide its own. Tests use
-// ManualWorker and ManualTimer and decide when things happen.
+// The program's implementations are ThreadPool (a bounded set of worker threads with a queue) and
+// ThreadTimer (one timer thread that posts due tasks to an Executor); the UI kit may provide its
+// own. Tests use ManualWorker and ManualTimer and decide when things happen.
 //
-// Thread safety: run() and post_after() may be called from any thread. A job runs on some worker
-// thread; a timer task runs where its Executor runs tasks (the UI thread), or, for ManualTimer, on
-// the thread that moves its time.
+// Thread safety: run(), try_run() and post_after() may be called from any thread. A job runs on
+// some worker thread; a timer task runs where its Executor runs tasks (the UI thread), or, for
+// ManualTimer, on the thread that moves its time.
 
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/Log.h"
+#include "core/Result.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +22,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace kelvarin {
@@ -32,6 +36,12 @@ class Worker {
   // Runs the job once, on a thread that is not the caller's. The job owns its inputs (values, never
   // UI objects). Nothing cancels it.
   virtual void run(std::function<void()> job) = 0;
+  // The same, saying whether the job was taken: false when no thread could be had for it (the
+  // system refused to start one), and the job is then dropped unrun.
+  virtual bool try_run(std::function<void()> job) {
+    run(std::move(job));
+    return true;
+  }
 };
 
 class Timer {
@@ -42,28 +52,71 @@ class Timer {
   virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
-// One detached thread per job, as the worker helper does: no pool, no queue a slow job could hold
-// up. When the system refuses a thread, the job is dropped with a line on the error stream.
-class ThreadWorker final : public Worker {
+// At most `limit` worker threads, each started when a job finds every running one busy and kept
+// waiting for the next job afterwards; jobs beyond that wait in order. When the system refuses a
+// thread while others run, the job waits for them; when none runs, the job is refused.
+class ThreadPool final : public Worker {
  public:
+  // Starts a detached thread running the body; false when the system refused it. Tests give one
+  // that refuses.
+  using ThreadStarter = std::function<bool(std::function<void()> body)>;
+
+  explicit ThreadPool(size_t limit, ThreadStarter start = {});
+  // The jobs still queued run first; then its threads end.
+  ~ThreadPool() override;
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
   void run(std::function<void()> job) override;
+  bool try_run(std::function<void()> job) override;
+
+  size_t limit() const;
+  // Threads started so far (running or waiting for a job), and jobs queued or running now.
+  size_t threads() const;
+  size_t jobs() const;
+  // Waits until no job is queued or runs, at most `limit`; false when some still do then.
+  bool wait_for_jobs(std::chrono::milliseconds limit);
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> m_state;
 };
 
-// The process's ThreadWorker; never destroyed.
+// The process's pool of worker threads for the interface's and the core's jobs (page loads,
+// look-ups, the player's stream resolution, a sign-in, a download of a tool): at most 16 threads,
+// so a burst of requests queues instead of starting a thread each. The jobs that run for long (a
+// sign-in waiting for the user, a tool download, a feed refresh) are each one at a time, so they
+// never hold more than a few of the threads. Never destroyed.
 Worker& thread_worker();
+inline constexpr size_t kThreadWorkerLimit = 16;
 
-// Waits until no job started by a ThreadWorker runs any more, at most `limit`; false when some still
-// run then. For a test's end: a job that is still running posts its value to an executor the test
-// is about to destroy.
+// Waits until no job given to the process's pool is queued or runs any more, at most `limit`;
+// false when some still do then. For a test's end: a job that is still running posts its value to
+// an executor the test is about to destroy.
 bool wait_for_thread_worker_jobs(std::chrono::milliseconds limit);
+
+inline constexpr std::string_view kNoWorkerThread = "worker thread could not start";
+
+namespace worker_detail {
+// What a job that could not be run gives its owner: an error, when its value can carry one.
+template <typename Value>
+constexpr bool carries_error = std::is_constructible_v<Value, Error>;
+}  // namespace worker_detail
 
 // Runs `job` on the worker and hands its value to `apply` on the executor's thread. A job that
 // throws ends without a result ("worker thread panicked" in the log) and `apply` is not
-// called. `apply` decides on its own whether its owner still wants the value.
+// called. A job the worker refuses (no thread to be had) hands `apply` the error "worker thread
+// could not start" when its value is a Result or Status, so its owner stops waiting; other values
+// only leave the line in the log. `apply` decides on its own whether its owner still wants the
+// value.
 template <typename Job, typename Apply>
 void run_on_worker(Worker& worker, Executor& ui, Job job, Apply apply) {
-  worker.run([job = std::move(job), apply = std::move(apply), &ui]() mutable {
-    using Value = decltype(job());
+  using Value = decltype(job());
+  // Shared by the job and the refusal below; whichever posts moves `apply` into its task, so it
+  // goes on the executor's thread.
+  auto held = std::make_shared<Apply>(std::move(apply));
+  const bool taken = worker.try_run([job = std::move(job), held, &ui]() mutable {
     std::shared_ptr<Value> value;
     try {
       value = std::make_shared<Value>(job());
@@ -71,8 +124,12 @@ void run_on_worker(Worker& worker, Executor& ui, Job job, Apply apply) {
       log_error("worker", "worker thread panicked");
       return;
     }
-    ui.post([apply = std::move(apply), value]() mutable { apply(std::move(*value)); });
+    ui.post([apply = std::move(*held), value]() mutable { apply(std::move(*value)); });
   });
+  if (taken) return;
+  log_error("worker", std::string(kNoWorkerThread));
+  if constexpr (worker_detail::carries_error<Value>)
+    ui.post([apply = std::move(*held)]() mutable { apply(Value(Error(std::string(kNoWorkerThread)))); });
 }
 
 // Keeps jobs until the test runs them (on the test's thread, which then stands for the worker).

@@ -1,15 +1,21 @@
 // Stream resolution over stand-in backends: the order of the backends per setting, how their
-// results and errors combine, the signed-in yt-dlp retry, the cache and the per-video locks.
+// results and errors combine, the signed-in yt-dlp retry, the cache, the per-video locks and the
+// prefetches' own few threads.
 #include "api/streams/StreamResolver.h"
 
+#include "core/Worker.h"
 #include "settings/SettingsHolder.h"
 
 #include "TempDir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <thread>
 
 namespace kelvarin {
@@ -477,6 +483,46 @@ TEST_F(ResolverTest, AResolverEndsOnlyAfterItsPrefetches) {
   resolver.reset();  // waits for both prefetches, which still cache their sets
   EXPECT_EQ(left.load(), 2);
   releaser.join();
+}
+
+// Regression: every prefetch had a thread of its own, so scrolling through many Shorts resolved all
+// of them at once. Prefetches take turns on a few threads of their own, and the worker pool the
+// pages load on stays free meanwhile.
+TEST_F(ResolverTest, PrefetchesTakeTurnsOnAFewThreadsOfTheirOwn) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  size_t running = 0, most = 0, done = 0;
+  StreamBackends b = backends();
+  b.visionos = [&](const std::string&) -> Result<StreamSet> {
+    std::unique_lock lock(mutex);
+    most = std::max(most, ++running);
+    changed.notify_all();
+    changed.wait(lock, [&] { return open; });
+    --running;
+    ++done;
+    return set_named("visionos");
+  };
+  StreamResolver resolver(b, m_clock);
+  constexpr int kVideos = 1000;
+  for (int i = 0; i < kVideos; ++i) resolver.prefetch(fmt::format("v{:010}", i));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return running >= StreamResolver::kPrefetchThreads; }));
+  }
+  // A page's job runs while every prefetch thread waits.
+  std::promise<void> ran;
+  thread_worker().run([&ran] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  resolver.wait_for_prefetches();
+  EXPECT_EQ(done, size_t(kVideos));
+  EXPECT_EQ(most, StreamResolver::kPrefetchThreads);
 }
 
 TEST_F(ResolverTest, LogsTheVisionOsOutcomeInAutoMode) {

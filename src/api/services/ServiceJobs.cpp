@@ -1,10 +1,9 @@
 #include "api/services/ServiceJobs.h"
 
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "api/services/Suggestions.h"
+#include "core/Worker.h"
 
 namespace kelvarin {
 
@@ -44,13 +43,9 @@ Result<SponsorBlockUserInfo> sponsorblock_user_job(std::string server, std::stri
 }
 
 void sponsorblock_viewed_job(std::string server, std::string uuid) {
-  try {
-    std::thread([server = std::move(server), uuid = std::move(uuid)] {
-      sponsorblock_report_viewed(server, uuid);
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the ping is only a courtesy to the segment's author.
-  }
+  // When no thread can be had the ping is dropped: it is only a courtesy to the segment's author.
+  (void)thread_worker().try_run(
+      [server = std::move(server), uuid = std::move(uuid)] { sponsorblock_report_viewed(server, uuid); });
 }
 
 }  // namespace kelvarin

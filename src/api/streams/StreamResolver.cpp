@@ -4,6 +4,7 @@
 #include "api/streams/YtdlpExtract.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "core/Worker.h"
 #include "settings/Settings.h"
 
 #include <fmt/format.h>
@@ -126,12 +127,12 @@ void StreamResolver::prefetch(const std::string& video_id) {
     --m_prefetching;
     m_prefetch_done.notify_all();
   };
-  try {
-    std::thread([this, id = video_id, finished] {
-      (void)resolve(id);
-      finished();
-    }).detach();
-  } catch (const std::system_error&) {
+  // Prefetches are guesses: they take turns on threads of their own, never the pages' ones.
+  static ThreadPool* const prefetch_threads = new ThreadPool(kPrefetchThreads);
+  if (!prefetch_threads->try_run([this, id = video_id, finished] {
+        (void)resolve(id);
+        finished();
+      })) {
     // No thread: the player resolves the video itself when it gets there.
     finished();
   }

@@ -57,6 +57,8 @@ class StreamResolver {
  public:
   static constexpr std::chrono::seconds kCacheFor{14'400};
   static constexpr size_t kLockRegistryLimit = 200;
+  // Prefetches of the process resolving at once; the rest wait their turn.
+  static constexpr size_t kPrefetchThreads = 2;
 
   explicit StreamResolver(StreamBackends backends, const Clock& clock = system_clock());
   // Waits for the prefetches still running.
@@ -78,7 +80,9 @@ class StreamResolver {
   std::optional<StreamSet> cache_get(const std::string& video_id);
   void invalidate(const std::string& video_id);
   void clear();
-  // Resolves in the background (result only cached) unless a fresh set is cached already.
+  // Resolves in the background (result only cached) unless a fresh set is cached already. The
+  // prefetches take turns on kPrefetchThreads threads of their own, so guesses at what plays next
+  // never hold up the worker pool the pages load on.
   void prefetch(const std::string& video_id);
   // Returns once every prefetch started before the call has ended.
   void wait_for_prefetches();

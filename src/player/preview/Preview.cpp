@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 namespace kelvarin::player {
 
@@ -24,11 +22,8 @@ PreviewServices default_preview_services(Executor& ui, Timer& timer, std::functi
   s.resolve_streams = [](const std::string& id) { return resolve_streams(id); };
   s.main_player_playing = std::move(playing);
   s.release_engine = [](std::shared_ptr<Engine> engine) {
-    try {
-      std::thread([engine = std::move(engine)]() mutable { engine.reset(); }).detach();
-    } catch (const std::system_error&) {
-      // No thread for it: the engine goes here, blocking briefly.
-    }
+    // Without a thread for it the engine goes here, blocking briefly.
+    (void)thread_worker().try_run([engine = std::move(engine)]() mutable { engine.reset(); });
   };
   return s;
 }
@@ -94,12 +89,13 @@ void Preview::stop_playback() {
 void Preview::hover_delay_passed(const std::string& video_id, uint64_t generation) {
   if (m_generation != generation) return;
   std::weak_ptr<Preview*> weak = m_self;
-  run_on_worker(*m_services.worker, *m_services.ui, [job = m_services.resolve_streams, video_id] { return job(video_id); },
-                [weak, generation](Result<StreamSet> result) {
-                  auto self = weak.lock();
-                  if (!self || (*self)->m_generation != generation || !result.ok()) return;
-                  (*self)->start(*result);
-                });
+  run_on_worker(
+      *m_services.worker, *m_services.ui, [job = m_services.resolve_streams, video_id] { return job(video_id); },
+      [weak, generation](Result<StreamSet> result) {
+        auto self = weak.lock();
+        if (!self || (*self)->m_generation != generation || !result.ok()) return;
+        (*self)->start(*result);
+      });
 }
 
 void Preview::start(const StreamSet& set) {

@@ -93,12 +93,14 @@ struct UpdateFlow::State : std::enable_shared_from_this<State> {
     status.set(UpdateDownloading{release, 0.0f});
     auto progress = std::make_shared<InstallerProgress>();
     auto outcome = std::make_shared<InstallerResult>();
-    cx.worker().run(
+    const bool started = cx.worker().try_run(
         [download = hooks.download, asset = *release.setup_asset, folder = hooks.installer_folder, progress, outcome] {
           auto downloaded = download(asset, folder, *progress);
           std::lock_guard lock(outcome->mutex);
           outcome->value = std::move(downloaded);
         });
+    // Without a thread for the download, the next poll says it failed.
+    if (!started) outcome->value = Result<std::filesystem::path>(Error(std::string(kNoWorkerThread)));
     poll_later(release, std::move(progress), std::move(outcome));
   }
 

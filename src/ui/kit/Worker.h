@@ -6,12 +6,15 @@
 //   run_on_worker(thread_worker(), executor, owner.weak(), [id] { return watch_next_job(id, {}); },
 //                 [this](Result<WatchNext> r) { ... });
 //
-// - Plain jobs get a fresh detached thread each (core's thread_worker()): a slow job never holds up
-//   another.
+// - Plain jobs run on the process's pool (core's thread_worker()): at most 16 threads, the rest wait
+//   in order, so a burst of requests never starts a thread each.
 // - Jobs that many cards start at once (DeArrow branding, stream prefetch) go through a WorkerLane,
 //   which bounds how many run at the same time and queues the rest in order.
-// - A job that ends by an exception, or whose lane thread cannot be started, applies nothing; the
-//   fault "worker thread panicked" goes to the fault handler (by default a line on the error stream).
+// - A job that ends by an exception applies nothing; the fault "worker thread panicked" goes to the
+//   fault handler (by default a line on the error stream).
+// - A job that cannot start (the system gives no thread to run it) is an error of that job, "worker
+//   thread could not start": its `apply` gets it when the value is a Result or Status, so the page
+//   shows it as any failed load; otherwise the fault handler does.
 // - The owner is a weak reference: a result that arrives after its page was released is dropped
 //   without a word. Pages whose load can restart before its answer arrives number their requests
 //   with a RequestCounter and ignore answers whose number is no longer current.
@@ -101,58 +104,76 @@ void report_worker_fault(const Error& fault);
 
 namespace worker_detail {
 
+// Where one job's outcome goes, once: its value to `apply` on the executor's thread while the owner
+// lives, or a fault to the fault handler there. What it holds moves into the task it posts, so
+// `apply` goes on the executor's thread too.
+template <typename Value, typename Apply>
+struct Outcome {
+  Executor& executor;
+  std::weak_ptr<const void> owner;
+  Apply apply;
+  FaultHandler on_fault;
+
+  void deliver(std::shared_ptr<Value> value) {
+    executor.post([owner = std::move(owner), apply = std::move(apply), value = std::move(value)]() mutable {
+      if (owner.expired()) return;
+      apply(std::move(*value));
+    });
+  }
+  void fault(std::string_view text) {
+    executor.post([on_fault = std::move(on_fault), fault = Error{std::string(text)}] {
+      if (on_fault) on_fault(fault);
+      else report_worker_fault(fault);
+    });
+  }
+  // The job never started: a Result or Status hears it as the job's error, so its owner shows it
+  // as any failure of its load; other values go to the fault handler.
+  void not_started() {
+    if constexpr (std::is_constructible_v<Value, Error>)
+      deliver(std::make_shared<Value>(Error{std::string(kNoWorkerThread)}));
+    else fault(kNoWorkerThread);
+  }
+};
+
 template <typename Job, typename Apply>
-std::function<void()> make_body(Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
-                                FaultHandler on_fault) {
+auto outcome_of(Executor& executor, std::weak_ptr<const void> owner, Apply apply, FaultHandler on_fault) {
   using Value = std::invoke_result_t<Job&>;
-  return [&executor, owner = std::move(owner), job = std::move(job), apply = std::move(apply),
-          on_fault = std::move(on_fault)]() mutable {
+  return std::make_shared<Outcome<Value, Apply>>(
+      Outcome<Value, Apply>{executor, std::move(owner), std::move(apply), std::move(on_fault)});
+}
+
+template <typename Job, typename Out>
+std::function<void()> make_body(Job job, std::shared_ptr<Out> outcome) {
+  using Value = std::invoke_result_t<Job&>;
+  return [job = std::move(job), outcome = std::move(outcome)]() mutable {
     std::shared_ptr<Value> value;
     try {
       value = std::make_shared<Value>(job());
     } catch (...) {
       value.reset();
     }
-    if (!value) {
-      executor.post([on_fault = std::move(on_fault)] {
-        Error fault{std::string(kWorkerPanicked)};
-        if (on_fault) on_fault(fault);
-        else report_worker_fault(fault);
-      });
-      return;
-    }
-    executor.post([owner = std::move(owner), apply = std::move(apply), value = std::move(value)]() mutable {
-      if (owner.expired()) return;
-      apply(std::move(*value));
-    });
+    if (value) outcome->deliver(std::move(value));
+    else outcome->fault(kWorkerPanicked);
   };
 }
 
 }  // namespace worker_detail
 
-// Runs job() on the worker (thread_worker(): a new thread) and then apply(value) on the executor's
-// thread while owner lives.
+// Runs job() on the worker (the process's pool, thread_worker()) and then apply(value) on the
+// executor's thread while owner lives.
 template <typename Job, typename Apply>
 void run_on_worker(Worker& worker, Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
                    FaultHandler on_fault = {}) {
-  worker.run(
-      worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply), std::move(on_fault)));
+  auto outcome = worker_detail::outcome_of<Job>(executor, std::move(owner), std::move(apply), std::move(on_fault));
+  if (!worker.try_run(worker_detail::make_body(std::move(job), outcome))) outcome->not_started();
 }
 
 // The same through a lane that bounds how many such jobs run at once.
 template <typename Job, typename Apply>
 void run_on_lane(WorkerLane& lane, Executor& executor, std::weak_ptr<const void> owner, Job job, Apply apply,
                  FaultHandler on_fault = {}) {
-  auto fault = on_fault;
-  auto body =
-      worker_detail::make_body(executor, std::move(owner), std::move(job), std::move(apply), std::move(on_fault));
-  if (!lane.submit(std::move(body))) {
-    executor.post([fault = std::move(fault)] {
-      Error e{std::string(kWorkerPanicked)};
-      if (fault) fault(e);
-      else report_worker_fault(e);
-    });
-  }
+  auto outcome = worker_detail::outcome_of<Job>(executor, std::move(owner), std::move(apply), std::move(on_fault));
+  if (!lane.submit(worker_detail::make_body(std::move(job), outcome))) outcome->not_started();
 }
 
 }  // namespace kelvarin::ui

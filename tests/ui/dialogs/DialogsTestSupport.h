@@ -44,6 +44,14 @@ class JoiningWorker final : public Worker {
     });
   }
 
+  // Refuses every job while set, as a system that gives no thread would.
+  bool try_run(std::function<void()> job) override {
+    if (refuse) return false;
+    run(std::move(job));
+    return true;
+  }
+  std::atomic<bool> refuse{false};
+
   // Jobs that have not posted their continuation yet.
   int outstanding() const { return m_outstanding.load(); }
 
@@ -120,6 +128,7 @@ class FakeContext final : public ui::TaskContext {
   }
 
   void join() { m_worker.join(); }
+  JoiningWorker& worker_of_jobs() { return m_worker; }
   // Moves the timer without waiting for the jobs its tasks start.
   void fire(std::chrono::milliseconds by) {
     m_timer.advance(by);

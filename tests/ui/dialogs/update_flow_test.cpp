@@ -245,6 +245,23 @@ TEST_F(UpdateFlowTest, AFailureMakesTheReleaseAvailableAgain) {
   EXPECT_EQ(quits, 1);
 }
 
+// Regression: when no thread could be had for the download, the dialog showed the download at 0 %
+// for ever. The installation fails at once and the release is offered again.
+TEST_F(UpdateFlowTest, AnInstallationWithoutAThreadFailsAtOnce) {
+  publish();
+  flow->check(true);
+  cx.settle();
+  ASSERT_TRUE(available());
+  cx.worker_of_jobs().refuse = true;
+  ui::install_update(status, cx);
+  cx.advance(250ms);
+  EXPECT_TRUE(available());
+  EXPECT_FALSE(flow->installing());
+  EXPECT_EQ(cx.toasts.back(), "Update failed: worker thread could not start");
+  EXPECT_TRUE(server.requests_to("/kelvarin-app/kelvarin/releases/download/v0.8.0/" + kSetupName).empty());
+  cx.worker_of_jobs().refuse = false;
+}
+
 // A manual check during an installation set the state back to Available, and a second "Update now"
 // then emptied the folder the first download was writing into: while an installation runs, a check
 // leaves the state alone and a second installation is refused.

@@ -109,6 +109,42 @@ TEST(Worker, AJobEndingWithoutAValueIsTheWorkerPanickedFault) {
   EXPECT_FALSE(applied);
 }
 
+// A worker that takes no job, as a system that gives no thread would.
+struct RefusingWorker final : Worker {
+  void run(std::function<void()>) override {}
+  bool try_run(std::function<void()>) override { return false; }
+};
+
+// Regression: a job whose thread could not be started applied nothing and its page waited for ever.
+// A Result or a Status hears "worker thread could not start" as the job's own error; any other
+// value leaves it to the fault handler; an owner already gone hears nothing.
+TEST(Worker, AJobThatCannotStartIsAnErrorOfThatJob) {
+  Env env;
+  RefusingWorker refusing;
+  Lifetime owner;
+  std::vector<std::string> heard;
+  run_on_worker(
+      refusing, env.scheduler, owner.weak(), [] { return Result<int>(1); },
+      [&](Result<int> r) { heard.push_back(r.ok() ? "value" : "result: " + r.error().to_string()); },
+      [&](const Error& e) { heard.push_back("fault: " + e.to_string()); });
+  run_on_worker(
+      refusing, env.scheduler, owner.weak(), [] { return ok_status(); },
+      [&](Status s) { heard.push_back(s.ok() ? "done" : "status: " + s.error().to_string()); });
+  run_on_worker(
+      refusing, env.scheduler, owner.weak(), [] { return 7; }, [&](int) { heard.push_back("value"); },
+      [&](const Error& e) { heard.push_back("fault: " + e.to_string()); });
+  {
+    Lifetime gone;
+    run_on_worker(
+        refusing, env.scheduler, gone.weak(), [] { return Result<int>(1); },
+        [&](Result<int>) { heard.push_back("for a gone owner"); });
+  }
+  env.scheduler.run_pending();
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"result: worker thread could not start", "status: worker thread could not start",
+                                      "fault: worker thread could not start"}));
+}
+
 TEST(Worker, AnAnswerToAnOlderRequestIsIgnoredEvenWhenItSucceeds) {
   Env env;
   Lifetime page;

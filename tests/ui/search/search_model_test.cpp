@@ -69,6 +69,17 @@ struct SearchModelTest : ::testing::Test {
   }
 };
 
+// Regression: a search whose thread the system refused was dropped with a line in the log, and the
+// page showed its spinner for ever. It fails as any search does, with the reason.
+TEST_F(SearchModelTest, ASearchNoThreadCanRunIsShownAsFailed) {
+  worker.refuse = true;
+  auto m = make();
+  executor.run_pending();
+  EXPECT_EQ(m->results().kind, Kind::Error);
+  EXPECT_EQ(m->results().error, "worker thread could not start");
+  EXPECT_TRUE(searches.empty());
+}
+
 TEST_F(SearchModelTest, OnlyTheLatestSearchIsShownWhateverOrderTheAnswersArrive) {
   answers.insert_or_assign(0, ItemPage{videos(1, 3), "A"});
   answers.insert_or_assign(1, ItemPage{videos(10, 2), "B"});

@@ -54,13 +54,20 @@ inline std::vector<std::string> ids(const std::vector<Item>& items) {
 // Leaves every shuffled run in its order (Fisher-Yates swapping each entry with itself).
 inline uint64_t keep_order(uint64_t bound) { return bound - 1; }
 
-// A worker whose jobs wait until the test runs them, one by one or all, in any order.
+// A worker whose jobs wait until the test runs them, one by one or all, in any order; with
+// `refuse` set it takes none, as a system that gives no thread would.
 class QueueWorker final : public Worker {
  public:
   void run(std::function<void()> job) override {
     std::lock_guard lock(m_mutex);
     m_jobs.push_back(std::move(job));
   }
+  bool try_run(std::function<void()> job) override {
+    if (refuse) return false;
+    run(std::move(job));
+    return true;
+  }
+  bool refuse = false;
   size_t queued() const {
     std::lock_guard lock(m_mutex);
     return m_jobs.size();

@@ -36,7 +36,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace kelvarin::ui::watch {
 
@@ -310,8 +309,8 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
     auto settings = m_settings.current();
     auto candidate = up_next_candidate(w.related, *settings);
     if (candidate && settings->autoplay_next && m_jobs.prefetch_streams) {
-      m_scheduler.post_after(
-          8s, [job = m_jobs.prefetch_streams, id = candidate->id] { std::thread([job, id] { job(id); }).detach(); });
+      // The prefetch returns at once: the resolution runs on threads of the resolver's own.
+      m_scheduler.post_after(8s, [job = m_jobs.prefetch_streams, id = candidate->id] { job(id); });
     }
     m_session.set_next_video(std::move(candidate));
   }
