@@ -1,5 +1,6 @@
 // The channel-avatar cache: seeding from subscriptions and videos, parallel lookups against a fake
-// site, remembered misses, its stored form and its size limit.
+// site (a few threads however many channels a page names), remembered misses, its stored form and
+// its size limit.
 #include "AccountsTestSupport.h"
 
 #include "api/accounts/AvatarCache.h"
@@ -8,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <mutex>
 
 namespace kelvarin::test {
@@ -184,6 +186,43 @@ TEST_F(AvatarCacheTest, ParallelLookupsKeepTheirOrder) {
                                           {"name:nm", "UCn|https://yt3.ggpht.com/UCn=s88"},
                                           {"id:UCn", "https://yt3.ggpht.com/UCn=s88"},
                                           {"name:zed", ""}}));
+}
+
+// The threads of this process now (the kernel's count).
+size_t process_threads() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("Threads:")) return std::stoul(line.substr(8));
+  return 0;
+}
+
+// Regression: every lookup of a page had a thread of its own, so a feed page naming 3,000 channels
+// without avatars started 3,000 threads at once. The lookups now take turns on a few threads.
+TEST_F(AvatarCacheTest, ThousandsOfChannelsAreLookedUpOnAFewThreads) {
+  constexpr size_t kChannels = 3000;
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < kChannels; ++i) {
+    ids.push_back(fmt::format("UC{:05}", i));
+    channel_avatars[ids.back()] = "https://a/" + ids.back();
+  }
+  // The server's own threads are this process's too: the most seen while it answered, less what
+  // ran before (its pool included, started with it).
+  size_t most = 0;
+  const size_t before = process_threads();
+  server.on("POST", "/youtubei/v1/browse", [&](const FakeRequest& r) {
+    std::string id = body_of(r)["browseId"];
+    std::lock_guard lock(counts_mutex);
+    most = std::max(most, process_threads());
+    ++browse_lookups[id];
+    return json({{"metadata",
+                  {{"channelMetadataRenderer", {{"avatar", {{"thumbnails", {{{"url", channel_avatars[id]}}}}}}}}}}});
+  });
+  auto entries = auth::fetch_avatars_parallel(ids, {});
+  ASSERT_EQ(entries.size(), kChannels);
+  EXPECT_EQ(entries.front(), (std::pair<std::string, std::string>{"id:UC00000", "https://a/UC00000"}));
+  EXPECT_EQ(entries.back(), (std::pair<std::string, std::string>{"id:UC02999", "https://a/UC02999"}));
+  EXPECT_EQ(browse_lookups.size(), kChannels);
+  EXPECT_LE(most, before + auth::kAvatarLookupThreads) << "threads before " << before;
 }
 
 }  // namespace

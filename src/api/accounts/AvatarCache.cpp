@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -81,18 +82,21 @@ std::string avatar_name_key(std::string_view name) { return "name:" + unicode_lo
 AvatarEntries fetch_avatars_parallel(const std::vector<std::string>& ids, const std::vector<std::string>& names) {
   const size_t n = ids.size() + names.size();
   std::vector<AvatarEntries> results(n);
-  std::vector<std::thread> threads;
-  threads.reserve(n);
-  auto lookup = [&](size_t i) {
-    results[i] = i < ids.size() ? channel_avatar_job(ids[i]) : find_channel_job(names[i - ids.size()]);
+  // A few threads take the lookups in turn, however many channels the page names.
+  std::atomic<size_t> next{0};
+  auto lookups = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;)
+      results[i] = i < ids.size() ? channel_avatar_job(ids[i]) : find_channel_job(names[i - ids.size()]);
   };
-  for (size_t i = 0; i < n; ++i) {
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < std::min(n, kAvatarLookupThreads); ++t) {
     try {
-      threads.emplace_back(lookup, i);
+      threads.emplace_back(lookups);
     } catch (const std::system_error&) {
-      lookup(i);  // no thread to be had: this one runs here
+      break;  // no more threads to be had: the ones there are (this one at least) do the rest
     }
   }
+  lookups();
   for (auto& t : threads) t.join();
   AvatarEntries all;
   for (auto& r : results) all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));

@@ -3,7 +3,7 @@
 // cache from channel id ("id:<id>" -> address) and from channel name ("name:<trimmed, lower-cased
 // name>" -> "<id>|<address>", or "" for a name known to have no channel with an avatar), seeded from
 // the local subscriptions and from videos that carry an avatar; what is still missing is looked up
-// on YouTube, every lookup of one page at once on its own short-lived thread.
+// on YouTube, the lookups of one page taken in turn by at most eight short-lived threads.
 //
 // Stored under the key/value row "channel_avatar_cache" as one compact JSON object of strings.
 // The cache holds at most 5,000 entries plus one page's lookups: before new entries go in, a
@@ -28,13 +28,15 @@ namespace kelvarin::auth {
 using AvatarEntries = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr size_t kAvatarCacheLimit = 5000;
+// The threads that look the avatars of one page up, the calling one included.
+inline constexpr size_t kAvatarLookupThreads = 8;
 
 // The page's unique videos (tv_tile_to_video) with missing channel avatars, and channel ids where
 // only the name was known, filled in; the continuation passes through. Never fails.
 VideoPage fill_channel_avatars(ItemPage page);
 
-// One lookup per id and per name, all at once; their entries, those of the ids first, each in list
-// order. A failed lookup adds nothing.
+// One lookup per id and per name, at most kAvatarLookupThreads at once; their entries, those of the
+// ids first, each in list order. A failed lookup adds nothing.
 AvatarEntries fetch_avatars_parallel(const std::vector<std::string>& ids, const std::vector<std::string>& names);
 
 // The "name:" key of a channel name.
