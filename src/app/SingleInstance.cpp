@@ -236,11 +236,8 @@ HandOff try_hand_off(const fs::path& data_dir, std::string_view link, HandOffTim
 bool HandOffQueue::push(std::string link) {
   std::lock_guard lock(m_mutex);
   if (m_closed) return false;
-  if (!m_executor) {
-    m_waiting.push_back(std::move(link));
-    return true;
-  }
-  m_executor->post([handler = m_handler, link = std::move(link)]() mutable { (*handler)(std::move(link)); });
+  m_waiting = std::move(link);
+  ask_to_take();
   return true;
 }
 
@@ -248,15 +245,34 @@ void HandOffQueue::attach(Executor& executor, std::function<void(std::string)> h
   std::lock_guard lock(m_mutex);
   m_executor = &executor;
   m_handler = std::make_shared<std::function<void(std::string)>>(std::move(handler));
-  for (auto& link : m_waiting)
-    m_executor->post([handler = m_handler, link = std::move(link)]() mutable { (*handler)(std::move(link)); });
-  m_waiting.clear();
+  ask_to_take();
+}
+
+void HandOffQueue::ask_to_take() {
+  if (!m_executor || m_asked || !m_waiting) return;
+  m_asked = true;
+  m_executor->post([weak = weak_from_this()] {
+    if (auto queue = weak.lock()) queue->take();
+  });
+}
+
+void HandOffQueue::take() {
+  std::optional<std::string> link;
+  std::shared_ptr<std::function<void(std::string)>> handler;
+  {
+    std::lock_guard lock(m_mutex);
+    m_asked = false;
+    if (m_closed) return;
+    link = std::exchange(m_waiting, std::nullopt);
+    handler = m_handler;
+  }
+  if (link && handler) (*handler)(std::move(*link));
 }
 
 void HandOffQueue::close() {
   std::lock_guard lock(m_mutex);
   m_closed = true;
-  m_waiting.clear();
+  m_waiting.reset();
 }
 
 std::shared_ptr<HandOffQueue> become_primary(const fs::path& data_dir, ListenerLimits limits) {

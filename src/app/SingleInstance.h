@@ -14,8 +14,8 @@
 // The primary serves several connections of this user at once on one thread; each may send at most
 // one line of 8 KiB and has 2 seconds in all to do it, so a client that trickles bytes or never ends
 // its line cannot hold the listener or grow its memory. Connections of other users are closed as
-// soon as they are accepted and take no room. Accepted links wait in a HandOffQueue until the
-// interface attaches to it.
+// soon as they are accepted and take no room. The newest accepted link waits in a HandOffQueue
+// until the interface takes it.
 //
 // Thread safety: try_hand_off() and become_primary() run on the start-up thread; the listener has a
 // thread of its own; HandOffQueue may be used from any thread.
@@ -24,7 +24,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -74,23 +73,30 @@ enum class HandOff {
 // Client side: hands the link to the primary recorded in `data_dir`/instance.
 HandOff try_hand_off(const std::filesystem::path& data_dir, std::string_view link, HandOffTimes times = {});
 
-// Links from the listener thread to the interface. Links pushed before attach() wait; afterwards
-// each is posted to the executor and handed to the handler there.
-class HandOffQueue {
+// Links from the listener thread to the interface. Only the newest link waits: one that arrives
+// before the interface took the one before replaces it (the last wins), so a burst of later starts
+// opens one page and brings the window to the front once, however many links it sent. Links pushed
+// before attach() wait the same way; afterwards the interface is asked, once, to take the waiting
+// link on its executor's thread, and takes whichever is the newest when it gets there.
+class HandOffQueue : public std::enable_shared_from_this<HandOffQueue> {
  public:
   // Listener side. False once the receiver has closed the queue: the listener then stops.
   bool push(std::string link);
 
-  // Receiver side: delivers the waiting links and every later one.
+  // Receiver side: delivers the waiting link and every later one.
   void attach(Executor& executor, std::function<void(std::string)> handler);
   // The receiver is gone; later pushes fail.
   void close();
 
  private:
+  void ask_to_take();  // with m_mutex held
+  void take();
+
   std::mutex m_mutex;
-  std::deque<std::string> m_waiting;
+  std::optional<std::string> m_waiting;
   Executor* m_executor = nullptr;
   std::shared_ptr<std::function<void(std::string)>> m_handler;
+  bool m_asked = false;  // a take() is on its way to the executor
   bool m_closed = false;
 };
 

@@ -145,19 +145,44 @@ TEST_F(InstanceHandOff, SecondStartHandsItsLinkToThePrimary) {
   EXPECT_EQ(rec.token.size(), 64u);
   EXPECT_EQ(rec.token.find_first_not_of("0123456789abcdef"), std::string::npos);
 
-  EXPECT_EQ(try_hand_off(dir.path(), "kelvarin://watch?v=dQw4w9WgXcQ"), HandOff::Handed);
-  EXPECT_EQ(try_hand_off(dir.path(), ""), HandOff::Handed);
-  EXPECT_EQ(try_hand_off(dir.path(), "line\nfeeds"), HandOff::Handed);
-  EXPECT_EQ(received(), (std::vector<std::string>{"kelvarin://watch?v=dQw4w9WgXcQ", "", "line feeds"}));
+  // The interface takes each link before the next start comes.
+  for (const char* link : {"kelvarin://watch?v=dQw4w9WgXcQ", "", "line\nfeeds"}) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ(try_hand_off(dir.path(), link), HandOff::Handed);
+    received();
+  }
+  EXPECT_EQ(links, (std::vector<std::string>{"kelvarin://watch?v=dQw4w9WgXcQ", "", "line feeds"}));
 }
 
-TEST_F(InstanceHandOff, LinksThatArriveBeforeTheInterfaceWaitForIt) {
+TEST_F(InstanceHandOff, TheNewestLinkThatArrivedBeforeTheInterfaceWaitsForIt) {
   queue = become_primary(dir.path());
   ASSERT_TRUE(queue);
   EXPECT_EQ(try_hand_off(dir.path(), "first"), HandOff::Handed);
   EXPECT_EQ(try_hand_off(dir.path(), "second"), HandOff::Handed);
   queue->attach(executor, [this](std::string link) { links.push_back(std::move(link)); });
-  EXPECT_EQ(received(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(received(), (std::vector<std::string>{"second"}));
+}
+
+// Regression: every accepted link was posted to the interface on its own, so a burst of later
+// starts (2,000 links on as many connections) opened 2,000 pages one after the other. Links that
+// arrive before the interface took the last one are one link, the newest; each is answered "ok".
+TEST_F(InstanceHandOff, ABurstOfTwoThousandLinksReachesTheInterfaceAsItsNewest) {
+  start_primary();
+  constexpr size_t kLinks = 2000;
+  const std::string token = record().token;
+  std::vector<TcpSocket> sockets;
+  for (size_t i = 0; i < kLinks; ++i) sockets.push_back(connect());
+  // The listener serves several connections at once: the last few links sent are all the same.
+  for (size_t i = 0; i < kLinks; ++i)
+    ASSERT_TRUE(sockets[i].send_all(hand_off_request(token, i + 100 >= kLinks ? "last" : std::to_string(i))));
+  size_t answered = 0;
+  for (auto& s : sockets) answered += read_to_close(s) == "ok\n";
+  EXPECT_EQ(answered, kLinks);
+  EXPECT_EQ(executor.pending(), 1u);
+  EXPECT_EQ(received(), (std::vector<std::string>{"last"}));
+  // A later link is handed over as before.
+  EXPECT_EQ(try_hand_off(dir.path(), "after"), HandOff::Handed);
+  EXPECT_EQ(received(), (std::vector<std::string>{"last", "after"}));
 }
 
 TEST_F(InstanceHandOff, ClosedReceiverStopsTheListenerAfterOneMoreAnswer) {
@@ -194,6 +219,7 @@ TEST_F(InstanceHandOff, OverlongLineIsRefusedAndTheListenerStaysUsable) {
     auto s = connect();
     ASSERT_TRUE(s.send_all(head + std::string(total - head.size() - 1, 'y') + "\n"));
     EXPECT_EQ(read_to_close(s), std::string(total == 8192 ? "ok\n" : "")) << total;
+    received();
   }
   EXPECT_EQ(try_hand_off(dir.path(), "after the long lines"), HandOff::Handed);
   auto got = received();
@@ -215,6 +241,7 @@ TEST_F(InstanceHandOff, TricklingClientIsDroppedAtItsDeadlineWithoutBlockingOthe
   });
   // While it trickles, other starts are served at once.
   EXPECT_EQ(try_hand_off(dir.path(), "served beside the trickler"), HandOff::Handed);
+  received();
   EXPECT_EQ(read_to_close(trickler), std::string());  // closed at the deadline, unanswered
   closed = true;
   drip.join();
@@ -285,6 +312,7 @@ TEST_F(InstanceHandOff, WhileThePrimaryLivesNoStartReplacesIt) {
   const std::string head = hand_off_request(record().token, "");
   const std::string fits(kMaxRequestLine - head.size(), 'y');
   EXPECT_EQ(try_hand_off(dir.path(), fits), HandOff::Handed);
+  received();
   EXPECT_EQ(try_hand_off(dir.path(), fits + "y"), HandOff::TooLong);
   EXPECT_EQ(received(), (std::vector<std::string>{fits, ""}));
 }
