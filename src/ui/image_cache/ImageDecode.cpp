@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 namespace kelvarin::ui {
 
@@ -52,14 +54,148 @@ void set_allocation_limit(int mb) {
   std::call_once(once, [mb] { QImageReader::setAllocationLimit(mb); });
 }
 
-// The canvas a GIF or extended WebP header declares (its logical screen, which frames are composed
-// on), or an empty size; Qt's readers report the first frame's size instead.
-QSize declared_canvas(const std::string& b, Kind kind) {
-  auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(b[i])); };
-  if (kind == Kind::Gif && b.size() >= 10) return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
-  if (kind == Kind::Webp && b.size() >= 30 && b.compare(12, 4, "VP8X") == 0)
-    return {1 + (byte(24) | byte(25) << 8 | byte(26) << 16), 1 + (byte(27) | byte(28) << 8 | byte(29) << 16)};
-  return {};
+// Reads big- and little-endian numbers out of the bytes; nothing past their end.
+struct Bytes {
+  const std::string& b;
+  bool has(size_t at, size_t n) const { return at <= b.size() && n <= b.size() - at; }
+  uint32_t u8(size_t at) const { return static_cast<unsigned char>(b[at]); }
+  uint32_t be16(size_t at) const { return u8(at) << 8 | u8(at + 1); }
+  uint32_t le16(size_t at) const { return u8(at) | u8(at + 1) << 8; }
+  uint32_t le24(size_t at) const { return le16(at) | u8(at + 2) << 16; }
+  uint32_t be32(size_t at) const { return be16(at) << 16 | be16(at + 2); }
+  uint32_t le32(size_t at) const { return le16(at) | le16(at + 2) << 16; }
+};
+
+QSize size_of(uint64_t w, uint64_t h) {
+  const uint64_t cap = std::numeric_limits<int>::max();
+  return {static_cast<int>(std::min(w, cap)), static_cast<int>(std::min(h, cap))};
+}
+
+// JPEG: the frame header (SOFn) among the markers before the scan.
+std::optional<QSize> jpeg_size(const Bytes& in) {
+  size_t at = 2;
+  while (in.has(at, 4)) {
+    if (in.u8(at) != 0xFF) return std::nullopt;
+    const uint32_t marker = in.u8(at + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length of its own
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // the end, or the scan: no frame header
+    const uint32_t length = in.be16(at + 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (!in.has(at + 4, 5)) return std::nullopt;
+      return size_of(in.be16(at + 7), in.be16(at + 5));
+    }
+    if (length < 2) return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// PNG (and APNG, whose frames lie within it): the header chunk.
+std::optional<QSize> png_size(const Bytes& in) {
+  if (!in.has(8, 16) || in.b.compare(12, 4, "IHDR") != 0) return std::nullopt;
+  return size_of(in.be32(16), in.be32(20));
+}
+
+// GIF: the logical screen, which frames are composed on and clipped to. As the reader does, a
+// screen of no size, or one far larger than its first frame, is taken to be that frame's extent.
+std::optional<QSize> gif_size(const Bytes& in) {
+  if (!in.has(6, 7)) return std::nullopt;
+  int64_t w = in.le16(6), h = in.le16(8);
+  auto table = [&](uint32_t packed) -> size_t { return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0; };
+  size_t at = 13 + table(in.u8(10));
+  while (in.has(at, 2) && in.u8(at) == 0x21) {  // extensions before the first image
+    at += 2;
+    while (in.has(at, 1)) {
+      const size_t n = in.u8(at);
+      at += 1 + n;
+      if (n == 0) break;
+    }
+  }
+  if (in.has(at, 10) && in.u8(at) == 0x2C) {
+    const int64_t left = in.le16(at + 1), top = in.le16(at + 3), fw = in.le16(at + 5), fh = in.le16(at + 7);
+    if (w / 10 > std::max<int64_t>(fw, 16384)) w = 0;
+    if (h / 10 > std::max<int64_t>(fh, 16384)) h = 0;
+    if (w <= 0) w = left + fw;
+    if (h <= 0) h = top + fh;
+  }
+  return size_of(static_cast<uint64_t>(w), static_cast<uint64_t>(h));
+}
+
+// WebP: the canvas of an extended file, else the size in the lossy or lossless bitstream's header.
+std::optional<QSize> webp_size(const Bytes& in) {
+  if (!in.has(12, 18)) return std::nullopt;
+  if (in.b.compare(12, 4, "VP8X") == 0) return size_of(uint64_t(in.le24(24)) + 1, uint64_t(in.le24(27)) + 1);
+  if (in.b.compare(12, 4, "VP8L") == 0 && in.u8(20) == 0x2F) {
+    const uint32_t bits = in.le32(21);
+    return size_of((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+  }
+  if (in.b.compare(12, 4, "VP8 ") == 0 && in.u8(23) == 0x9D && in.u8(24) == 0x01 && in.u8(25) == 0x2A)
+    return size_of(in.le16(26) & 0x3FFF, in.le16(28) & 0x3FFF);
+  return std::nullopt;
+}
+
+// AVIF: the largest image extent ('ispe') among the item properties, and the largest track of an
+// image sequence ('tkhd').
+std::optional<QSize> avif_size(const Bytes& in) {
+  uint64_t w = 0, h = 0;
+  // Walks the boxes in [from, to); containers are entered, `depth` bounds the nesting.
+  auto walk = [&](auto& self, size_t from, size_t to, int depth) -> void {
+    size_t at = from;
+    while (depth < 8 && at + 8 <= to && in.has(at, 8)) {
+      uint64_t size = in.be32(at);
+      size_t header = 8;
+      if (size == 1) {
+        if (!in.has(at + 8, 8)) return;
+        size = uint64_t(in.be32(at + 8)) << 32 | in.be32(at + 12);
+        header = 16;
+      } else if (size == 0) {
+        size = to - at;
+      }
+      if (size < header || size > to - at) return;
+      const std::string_view type(in.b.data() + at + 4, 4);
+      const size_t body = at + header, end = at + static_cast<size_t>(size);
+      if (type == "meta") self(self, body + 4, end, depth + 1);  // a full box: version and flags first
+      else if (type == "iprp" || type == "ipco" || type == "moov" || type == "trak") self(self, body, end, depth + 1);
+      else if (type == "ispe" && body + 12 <= end) {
+        w = std::max<uint64_t>(w, in.be32(body + 4));
+        h = std::max<uint64_t>(h, in.be32(body + 8));
+      } else if (type == "tkhd" && body + 4 <= end) {
+        const size_t dims = body + (in.u8(body) == 1 ? 88 : 76);  // 16.16 width and height
+        if (dims + 8 <= end) {
+          w = std::max<uint64_t>(w, in.be32(dims) >> 16);
+          h = std::max<uint64_t>(h, in.be32(dims + 4) >> 16);
+        }
+      }
+      at = end;
+    }
+  };
+  walk(walk, 0, in.b.size(), 0);
+  if (w == 0 || h == 0) return std::nullopt;
+  return size_of(w, h);
+}
+
+// The size the image declares, read from its bytes alone: no image reader is asked, since some
+// build the whole canvas when asked for its size (Qt's WebP reader does for an animation). For an
+// animation it is the canvas its frames are composed on.
+std::optional<QSize> declared_size(const std::string& bytes, Kind kind) {
+  const Bytes in{bytes};
+  switch (kind) {
+    case Kind::Jpeg: return jpeg_size(in);
+    case Kind::Png: return png_size(in);
+    case Kind::Gif: return gif_size(in);
+    case Kind::Webp: return webp_size(in);
+    case Kind::Avif: return avif_size(in);
+    case Kind::Unknown: break;
+  }
+  return std::nullopt;
 }
 
 uint64_t pixels_of(QSize size) {
@@ -226,12 +362,7 @@ Result<RenderImagePtr> decode_image_bytes(const std::string& bytes, const Decode
   const Kind kind = sniff(bytes);
   if (!can_decode(kind)) return Error("unsupported image format");
   // The size the header declares, read before anything is decoded.
-  QSize declared;
-  {
-    BytesReader header(bytes, kind);
-    if (!header->canRead()) return Error(header->errorString().toStdString());
-    declared = header->size().expandedTo(declared_canvas(bytes, kind));
-  }
+  const QSize declared = declared_size(bytes, kind).value_or(QSize());
   if (declared.width() <= 0 || declared.height() <= 0) return Error("image without a size");
   if (declared.width() > limits.max_side || declared.height() > limits.max_side ||
       pixels_of(declared) > limits.max_pixels)

@@ -12,8 +12,10 @@
 // WebP and, where Qt has its reader, AVIF. Anything else, SVG above all (it may draw local files or
 // wait on a named pipe it names), fails with "unsupported image format" unread.
 //
-// Before anything is decoded, the size the image declares is checked: more than 16 megapixels (or a
-// side above 16384) is refused, and an animation whose canvas has more than 4 megapixels is shown as
+// Before anything is decoded, the size the image declares is read from its bytes (its header; for
+// an animation the canvas its frames are composed on) without asking any image reader, since
+// Qt's WebP reader builds the whole canvas when asked for the size, and checked: more than 16
+// megapixels (or a side above 16384) is refused, and an animation whose canvas has more than 4 megapixels is shown as
 // its still first image. What the decoding may then hold (from that size, the format's own working
 // copies included) is reserved from one DecodeBudget shared by every decoder of the process, so the
 // image workers together never hold more than it however large the images they get at once.

@@ -1,6 +1,7 @@
 // Decoding limits on real files made with ffmpeg and Qt, and hostile inputs: oversized headers,
 // truncated data, long animations. Nothing may exceed the limits or crash, and the decoders keep
 // within their shared memory budget.
+#include "PeakMemory.h"
 #include "TempDir.h"
 #include "ui/image_cache/ImageDecode.h"
 #include "ui/image_cache/ImageWorkers.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -269,6 +271,91 @@ TEST_F(Decode, DeclaredSizesAreCheckedBeforeAnythingIsDecoded) {
   EXPECT_EQ((*big)->width(), 1080);
   EXPECT_EQ((*big)->height(), 720);
   EXPECT_GE(budget.peak(), 4ull * 3000 * 2000);
+}
+
+// A JPEG of 8 × 8 whose frame header now declares w × h.
+std::string jpeg_declaring(std::string jpeg, uint16_t w, uint16_t h) {
+  const size_t sof = jpeg.find("\xFF\xC0");
+  EXPECT_NE(sof, std::string::npos);
+  jpeg[sof + 5] = static_cast<char>(h >> 8);
+  jpeg[sof + 6] = static_cast<char>(h & 0xFF);
+  jpeg[sof + 7] = static_cast<char>(w >> 8);
+  jpeg[sof + 8] = static_cast<char>(w & 0xFF);
+  return jpeg;
+}
+
+// A GIF made by ffmpeg without a logical screen, whose first frame now declares w × h: the reader
+// takes the frame's extent for its canvas.
+std::string gif_frame_declaring(std::string gif, uint16_t w, uint16_t h) {
+  for (int i = 6; i < 10; ++i) gif[i] = 0;
+  const size_t control = gif.find("\x21\xF9\x04");
+  EXPECT_NE(control, std::string::npos);
+  const size_t frame = control + 8;
+  EXPECT_EQ(gif[frame], '\x2C');
+  gif[frame + 5] = static_cast<char>(w & 0xFF);
+  gif[frame + 6] = static_cast<char>(w >> 8);
+  gif[frame + 7] = static_cast<char>(h & 0xFF);
+  gif[frame + 8] = static_cast<char>(h >> 8);
+  return gif;
+}
+
+// Regression: a 7 KB animated WebP declaring an 8000 × 8000 canvas still cost 256 MB in each image
+// worker: Qt's WebP reader builds the whole canvas when asked for the image's size, which came
+// before the refusal. The size is read from the bytes now, for every format, before any reader is
+// made; the images are refused without their memory ever being taken, eight workers at once too.
+TEST_F(Decode, HugeDeclaredCanvasesAreRefusedWithoutTakingTheirMemory) {
+  const std::string webp = animation("tiny.webp", 16, 16, 3, 10, "-c:v libwebp_anim -loop 0");
+  std::string gif_screen = gif(8, 8, 3);
+  for (int i : {6, 8}) {
+    gif_screen[i] = static_cast<char>(8000 & 0xFF);
+    gif_screen[i + 1] = static_cast<char>(8000 >> 8);
+  }
+  const struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"animated webp canvas 8000 x 8000", webp_with_canvas(webp, 8000, 8000)},
+      {"animated webp canvas 16384 x 4096", webp_with_canvas(webp, 16384, 4096)},
+      {"gif screen 8000 x 8000", gif_screen},
+      {"gif without a screen, its first frame 8000 x 8000", gif_frame_declaring(gif(8, 8, 3), 8000, 8000)},
+      {"png 8000 x 8000", png_declaring(still(8, 8, "PNG"), 8000, 8000)},
+      {"jpeg 8000 x 8000", jpeg_declaring(still(8, 8, "JPG"), 8000, 8000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 16u << 10);
+    DecodeBudget budget(256ull << 20);
+    test::PeakMemory memory;
+    auto r = decode_image_bytes(c.bytes, {}, budget);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().to_string().find("too large"), std::string::npos) << r.error().to_string();
+    EXPECT_LT(memory.grown_bytes(), 16u << 20);
+    EXPECT_EQ(budget.peak(), 0u);
+  }
+
+  // Two thousand of them through the eight image workers.
+  const std::string huge = webp_with_canvas(webp, 8000, 8000);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int refused = 0, answered = 0;
+  test::PeakMemory memory;
+  {
+    ImageWorkers pool(8, [&](const std::string&) { return decode_image_bytes(huge); });
+    auto alive = std::make_shared<const char>(0);
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_TRUE(pool.submit({std::to_string(i), alive,
+                               [&](Result<RenderImagePtr> r) {
+                                 std::lock_guard lock(mutex);
+                                 refused += !r.ok();
+                                 ++answered;
+                                 changed.notify_all();
+                               }})
+                      .ok());
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return answered == 2000; }));
+  }
+  EXPECT_EQ(refused, 2000);
+  EXPECT_LT(memory.grown_bytes(), 32u << 20);
 }
 
 // Regression: eight workers decoded at once whatever came, so a set of large images took memory
