@@ -122,8 +122,10 @@ TEST_F(InnerTubeRequest, EveryOperationSendsItsMembersInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server.clear_requests();
+    // An answer every operation takes (a watch-next answer needs a title at least).
     answer(c.endpoint,
-           R"({"endpoint":{"browseEndpoint":{"browseId":"UCx"}},"contents":{"twoColumnWatchNextResults":{}}})");
+           R"({"endpoint":{"browseEndpoint":{"browseId":"UCx"}},"contents":{"twoColumnWatchNextResults":{"results":)"
+           R"({"results":{"contents":[{"videoPrimaryInfoRenderer":{"title":{"simpleText":"t"}}}]}}}}})");
     EXPECT_TRUE(c.call());
     auto request = only_post_to(c.endpoint);
     EXPECT_EQ(request.query, "prettyPrint=false");

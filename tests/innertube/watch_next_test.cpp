@@ -201,6 +201,46 @@ TEST_F(WatchNextAnswers, AnAnswerWithoutItsWatchResultsIsAnError) {
   EXPECT_FALSE(recorded->title.empty());
 }
 
+// Regression: watch results whose fields had the wrong types (a title that is a number, an owner
+// whose name and channel are lists) gave blank details with live Like, Share, Download and Save
+// buttons. An answer that yields neither a title nor a channel id is an error; either one is enough.
+TEST_F(WatchNextAnswers, AnAnswerThatYieldsNeitherATitleNorAChannelIsAnError) {
+  const std::string primary = R"({"videoPrimaryInfoRenderer":{"title":%s}})";
+  const std::string owner = R"({"videoSecondaryInfoRenderer":{"owner":{"videoOwnerRenderer":{"title":%s,)"
+                            R"("navigationEndpoint":{"browseEndpoint":{"browseId":%s}}}}}})";
+  auto answer_of = [&](const std::string& title, const std::string& name, const std::string& channel) {
+    std::string p = primary, o = owner;
+    p.replace(p.find("%s"), 2, title);
+    o.replace(o.find("%s"), 2, name);
+    o.replace(o.find("%s"), 2, channel);
+    return R"({"contents":{"twoColumnWatchNextResults":{"results":{"results":{"contents":[)" + p + "," + o + "]}}}}}";
+  };
+  const struct Case {
+    std::string body;
+    bool fails;
+    std::string title, channel_id;
+  } cases[] = {
+      {R"({"contents":{"twoColumnWatchNextResults":{}}})", true, "", ""},
+      {answer_of("5", "[]", "7"), true, "", ""},
+      {answer_of("{\"runs\":3}", "{\"simpleText\":false}", "[\"UCx\"]"), true, "", ""},
+      {answer_of("{\"simpleText\":\"A title\"}", "[]", "7"), false, "A title", ""},
+      {answer_of("5", "{\"simpleText\":\"Owner\"}", "\"UCowner\""), false, "", "UCowner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    answer("next", c.body);
+    auto next = parse_watch_next("abcdefghijk");
+    if (c.fails) {
+      ASSERT_FALSE(next.ok());
+      EXPECT_EQ(next.error().to_string(), "the answer holds no details of the video");
+      continue;
+    }
+    ASSERT_TRUE(next.ok()) << next.error().to_string();
+    EXPECT_EQ(next->title, c.title);
+    EXPECT_EQ(next->channel_id, c.channel_id);
+  }
+}
+
 // A key is taken from the first object, walking down from the top, that has it as its own member:
 // an outer object's own member wins over a deeper one that comes earlier in the text.
 TEST(WatchNextReading, AnOuterOwnMemberWinsOverAnEarlierDeeperOne) {

@@ -518,7 +518,10 @@ Result<WatchNext> parse_watch_next(std::string_view video_id, std::optional<std:
   // error, rather than a page of blank details.
   if (!answer.root().at_pointer("/contents/twoColumnWatchNextResults").is_object())
     return Error("the answer holds no details of the video");
-  return read_watch_next(video_id, answer.root());
+  WatchNext next = read_watch_next(video_id, answer.root());
+  // Neither a title nor a channel (parts of other kinds read as empty): as blank as no answer.
+  if (next.title.empty() && next.channel_id.empty()) return Error("the answer holds no details of the video");
+  return next;
 }
 
 }  // namespace kelvarin

@@ -87,7 +87,8 @@ std::string all_messages_chat_token(std::string_view top_token);
 std::vector<Chapter> chapters_from_description(std::string_view description);
 
 // POST "next" for the video (inside the playlist when given) and read the answer; an answer without
-// its watch results object fails ("the answer holds no details of the video"). Worker thread only.
+// its watch results object, or one that yields neither a title nor a channel id, fails ("the answer
+// holds no details of the video"). Worker thread only.
 Result<WatchNext> parse_watch_next(std::string_view video_id, std::optional<std::string_view> playlist_id = {});
 
 }  // namespace kelvarin

@@ -219,6 +219,12 @@ void WatchPage::reload_failed_parts() {
   m_comments->reload_failed();
 }
 
+void WatchPage::retryDetails() {
+  if (!m_model.retry_failed()) return;
+  emit detailsChanged();
+  start_loads();
+}
+
 void WatchPage::play_next() {
   auto settings = m_settings.current();
   std::optional<VideoItem> candidate;

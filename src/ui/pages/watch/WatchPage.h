@@ -186,6 +186,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void refresh() override;
   // The scroll check of the page container: near its end the next comments and related pages load.
   Q_INVOKABLE void nearEnd();
+  // "Retry" under the details' error: the details are asked for again.
+  Q_INVOKABLE void retryDetails();
   Q_INVOKABLE void loadMoreRelated();
   // One size of the layout for the page's area: 0 wide (1 or 0), 1 main width, 2 side width,
   // 3 player width, 4 player height.

@@ -147,6 +147,13 @@ Item {
                     color: Pal.text_secondary
                     font.pixelSize: 0.875 * Ui.rem
                 }
+                PillButton {
+                    objectName: "w-retry"
+                    visible: root.page && root.page.detailsStatus === 2
+                    icon: "refresh-cw"
+                    label: "Retry"
+                    onClicked: root.page.retryDetails()
+                }
                 Loader {
                     width: parent.width
                     active: root.page !== null && root.page.detailsStatus === 1
