@@ -291,6 +291,73 @@ TEST(PlayerOpen, ALoadThatDoesNotStartInTimeEndsInAnError) {
   EXPECT_EQ(started.player->error(), "The video did not start in time");
 }
 
+// Regression: media that stalled once it had played showed the spinner for 100 s and more with no
+// error. Waiting on the stream for as long as a start may take ends in "The video stopped loading";
+// a wait that ends in time, and a wait before the start (the start's own limit), do not.
+TEST(PlayerOpen, AVideoThatStallsOnceItPlayedEndsInAnErrorAfterTheStartsLimit) {
+  struct Step {
+    std::optional<bool> waiting;  // paused-for-cache reported, else time moves on
+    std::chrono::milliseconds advance{0};
+  };
+  const struct Case {
+    const char* name;
+    bool started;
+    std::vector<Step> steps;
+    const char* error;  // after the steps; null for none
+  } cases[] = {
+      {"a stall as long as the limit", true, {{true}, {{}, 29'999ms}}, nullptr},
+      {"a stall one moment longer", true, {{true}, {{}, 30s}}, "The video stopped loading"},
+      {"a stall that ends in time, then another",
+       true,
+       {{true}, {{}, 20s}, {false}, {{}, 20s}, {true}, {{}, 29s}},
+       nullptr},
+      {"the second stall as long as the limit",
+       true,
+       {{true}, {{}, 20s}, {false}, {true}, {{}, 30s}},
+       "The video stopped loading"},
+      {"a wait that ended", true, {{true}, {false}, {{}, 60s}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerHarness h;
+    h.open(test_video("vid00000001"));
+    h.send(PlaybackRestart{1});
+    h.property("time-pos", 12.0);
+    for (const Step& step : c.steps) {
+      if (step.waiting) h.property("paused-for-cache", *step.waiting);
+      h.timer.advance(step.advance);
+      h.ui.run_pending();
+    }
+    if (!c.error) {
+      EXPECT_FALSE(h.player->error());
+      continue;
+    }
+    EXPECT_EQ(h.player->error(), c.error);
+    EXPECT_FALSE(h.player->buffering());
+    EXPECT_FALSE(h.player->loading());
+    EXPECT_EQ(h.engine().commands.back(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(h.player->position(), 12.0);  // where Retry resumes
+  }
+
+  // Before its start a load waits under the start's limit alone; a new load starts anew.
+  PlayerHarness h;
+  h.open(test_video("vid00000001"));
+  h.property("paused-for-cache", true);
+  h.timer.advance(30s);
+  h.ui.run_pending();
+  EXPECT_EQ(h.player->error(), "The video did not start in time");
+  PlayerHarness reload;
+  reload.open(test_video("vid00000001"));
+  reload.send(PlaybackRestart{1});
+  reload.property("paused-for-cache", true);
+  reload.timer.advance(20s);
+  reload.player->set_quality(480);  // a new load, which plays at once
+  reload.send(PlaybackRestart{2});
+  reload.timer.advance(20s);
+  reload.ui.run_pending();
+  EXPECT_FALSE(reload.player->error());
+}
+
 TEST(PlayerOpen, APausedReloadKeepsItsPlaceAndATitleKeepsItsCommas) {
   PlayerHarness h;
   h.open(test_video("vid00000001", 600, "One, two, three"));

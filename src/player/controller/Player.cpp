@@ -232,6 +232,7 @@ void Player::load_stream(std::optional<double> start, bool keep_pause) {
   m_engine->set_string("vid", m_audio_only ? "no" : "auto");
   m_loading = true;
   m_load_token = m_next_load_token++;
+  ++m_stall_token;  // a stall of the file before is no longer this load's
   m_load_entry.reset();
   m_file_loaded = false;
   m_started = false;
@@ -255,6 +256,29 @@ void Player::open_time_passed(uint64_t token) {
   m_loading = false;
   m_buffering = false;
   m_error = std::string(tr("The video did not start in time"));
+  notify();
+}
+
+// A video that stalls once it has played gets the same time as a start: waiting on the stream for
+// longer ends in "The video stopped loading" (its Retry resumes where it stopped). Every change of
+// the waiting, and every load, starts the count anew.
+void Player::watch_stall() {
+  const uint64_t token = ++m_stall_token;
+  if (!m_buffering || !m_started || m_error || !m_services.timer) return;
+  std::weak_ptr<Player*> weak = m_self;
+  m_services.timer->post_after(m_services.open_limit, [weak, token] {
+    if (auto self = weak.lock()) (*self)->stall_time_passed(token);
+  });
+}
+
+void Player::stall_time_passed(uint64_t token) {
+  if (token != m_stall_token || !m_buffering || m_error) return;
+  Update u(*this);
+  if (m_engine) (void)m_engine->command({"stop"});
+  reset_load_tracking();
+  m_loading = false;
+  m_buffering = false;
+  m_error = std::string(tr("The video stopped loading"));
   notify();
 }
 

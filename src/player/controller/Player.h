@@ -113,7 +113,8 @@ struct PlayerServices {
   // Where the open time limit waits (the UI thread's timer); without one there is no limit.
   Timer* timer = nullptr;
   // A load that has not started playing within this time ends with "The video did not start in
-  // time" (a playlist of endless segments, a stream that stalls before its first picture).
+  // time" (a playlist of endless segments, a stream that stalls before its first picture); a video
+  // that has played and then waits on its stream for as long ends with "The video stopped loading".
   std::chrono::milliseconds open_limit{30'000};
 };
 
@@ -309,6 +310,10 @@ class Player {
   void reset_load_tracking();
   // The open time limit of the load with this token has passed.
   void open_time_passed(uint64_t token);
+  // The stream started or stopped keeping the player waiting; the limit of the wait with this
+  // token has passed.
+  void watch_stall();
+  void stall_time_passed(uint64_t token);
   bool is_current_entry(int64_t entry) const { return m_load_entry && *m_load_entry == entry; }
 
   // Runs the job on the worker and applies its value inside an update, unless the Player is gone.
@@ -378,6 +383,7 @@ class Player {
   double m_last_saved_position = 0;
   bool m_paused = true;
   bool m_buffering = false;
+  uint64_t m_stall_token = 0;
   bool m_seeking = false;
   bool m_ended = false;
   bool m_retried = false;

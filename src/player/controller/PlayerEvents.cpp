@@ -76,7 +76,10 @@ void Player::on_property(std::string_view name, const MpvValue& value) {
     if (flag && *flag) on_end_of_file();
     else if (flag) m_ended = false;
   } else if (name == "paused-for-cache") {
-    if (flag) m_buffering = *flag;
+    if (flag && *flag != m_buffering) {
+      m_buffering = *flag;
+      watch_stall();
+    }
   } else if (name == "seeking") {
     if (flag) m_seeking = *flag;
   } else if (name == "demuxer-cache-time") {
