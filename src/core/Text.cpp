@@ -188,4 +188,15 @@ std::optional<double> read_time_value(std::string_view text, UnitlessEnd end) {
   return total;
 }
 
+std::string without_direction_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t at = i;
+    if (!is_direction_control(next_code_point(text, i))) out.append(text.substr(at, i - at));
+  }
+  return out;
+}
+
 }  // namespace kelvarin

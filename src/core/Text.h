@@ -70,6 +70,15 @@ bool is_unicode_space_only(std::string_view text);
 // Appends the UTF-8 form of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t c);
 
+// Whether the character is one of the bidirectional embedding, override and isolate controls
+// (U+202A to U+202E, U+2066 to U+2069).
+constexpr bool is_direction_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// `text` without those controls, so that outside text (a server's error reason, a release's name,
+// a toast's message) reads in its own order and cannot turn itself or what follows around;
+// right-to-left letters and the marks U+200E and U+200F stay. Invalid UTF-8 stays as it is.
+std::string without_direction_controls(std::string_view text);
+
 // ---------------------------------------------------------------------------------------------
 // XML character references
 

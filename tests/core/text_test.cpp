@@ -78,6 +78,27 @@ TEST(Text, TrimmingKeepsIllFormedBytesAndInnerSpace) {
   }
 }
 
+// Regression: an override in a server's text turned it around where it was shown. Every embedding,
+// override and isolate control goes; everything else, ill-formed bytes included, stays.
+TEST(Text, DirectionControlsAreDropped) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"\u202EThis video is unavailable", "This video is unavailable"},
+      {"Kelvarin \u202Egnp.exe 99", "Kelvarin gnp.exe 99"},
+      {"a\u202Ab\u202Bc\u202Cd\u202De\u202Ef\u2066g\u2067h\u2068i\u2069j", "abcdefghij"},
+      {"\u05D0\u05D1 \u200E\u200F\u061C stay", "\u05D0\u05D1 \u200E\u200F\u061C stay"},
+      {"\u2029\u202F\u2065\u206A near ones stay", "\u2029\u202F\u2065\u206A near ones stay"},
+      {"\xE2\x80 cut \xE2\x80\xAE", "\xE2\x80 cut "},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(without_direction_controls(c.in), c.out) << c.in;
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "x\u202E";
+  EXPECT_EQ(without_direction_controls(many), std::string(5000, 'x'));
+}
+
 TEST(Text, CodePointsStepOverMaximalIllFormedSubparts) {
   const std::string text = "a\xF0\x9F\x98\x80\xE2\x82\xF0\x9F\xC3\xA9";
   std::u32string seen;

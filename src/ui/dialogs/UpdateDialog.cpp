@@ -1,5 +1,6 @@
 #include "ui/dialogs/UpdateDialog.h"
 
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
@@ -82,7 +83,10 @@ std::string release_notes_text(std::string_view body) {
   return cut + "\n\n…";
 }
 
-std::string release_version_text(std::string_view name) {
+std::string release_version_text(std::string_view raw) {
+  // The name is the release's own text: without direction controls it reads as it is written.
+  const std::string plain = without_direction_controls(raw);
+  std::string_view name = plain;
   while (name.substr(0, kProductName.size()) == kProductName) name.remove_prefix(kProductName.size());
   name = trim_unicode(name);
   while (!name.empty() && name.front() == 'v') name.remove_prefix(1);

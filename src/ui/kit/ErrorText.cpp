@@ -81,7 +81,10 @@ std::string_view strip_error_prefix(std::string_view text) {
   return text;
 }
 
-std::string friendly_error_text(std::string_view text, std::string_view service) {
+std::string friendly_error_text(std::string_view error_text, std::string_view service) {
+  // Without direction controls, which would turn the reason (and what follows it) around.
+  const std::string plain = without_direction_controls(error_text);
+  const std::string_view text = plain;
   const std::string low = ascii_lower(text);
   if (auto status = http_status(low); status && *status >= 400) {
     if (*status == 404) return std::string(tr("This page isn't available."));
@@ -105,8 +108,8 @@ std::string friendly_error_text(std::string_view text, std::string_view service)
   std::optional<std::string_view> said = without_request_line(line);
   if (!said) return unreachable_text(service);
   line = *said;
-  // At most 160 characters (code points), then an ellipsis; isolated, so that an override in it
-  // cannot turn the sentence it goes into.
+  // At most 160 characters (code points), then an ellipsis; isolated when it holds right-to-left
+  // letters, so that they keep their direction to themselves inside the sentence it goes into.
   size_t i = 0;
   for (int count = 0; i < line.size() && count < 160; ++count) next_code_point(line, i);
   if (i >= line.size()) return bidi_isolated(line);

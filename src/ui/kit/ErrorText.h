@@ -5,8 +5,8 @@
 // service the failed request went to (YouTube unless told otherwise), and otherwise
 // shows the first line of the error, without the names of the client identities that led it and
 // without a leading request line ("POST <address>: "; a request line alone reads as no
-// connection), at most 160 characters, bidi-isolated when it holds right-to-left or directional
-// characters.
+// connection), at most 160 characters, without the direction controls (embeddings, overrides,
+// isolates) of the outside text and bidi-isolated when it holds right-to-left characters.
 //
 // Thread safety: friendly_error_text and strip_error_prefix are pure; the link helpers run on the UI
 // thread.

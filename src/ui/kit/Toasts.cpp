@@ -1,5 +1,6 @@
 #include "ui/kit/Toasts.h"
 
+#include "core/Text.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/UiContext.h"
@@ -22,7 +23,8 @@ uint64_t Toasts::show(std::string message, std::vector<ToastAction> actions) {
   }
   const int row = count();
   beginInsertRows({}, row, row);
-  const uint64_t id = m_list.show(std::move(message), std::move(actions));
+  // A message that quotes outside text (a name, an error) keeps its reading order.
+  const uint64_t id = m_list.show(without_direction_controls(message), std::move(actions));
   endInsertRows();
   Q_EMIT countChanged();
   QPointer<Toasts> self(this);

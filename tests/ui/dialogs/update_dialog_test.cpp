@@ -163,7 +163,10 @@ TEST(UpdateTexts, VersionDetailProgressAndGlow) {
                {"KelvarinKelvarin 1.0", "1.0"},
                {"  vv2  ", "2"},
                {"V1.0", "V1.0"},
-               {"Kelvarin", ""}};
+               {"Kelvarin", ""},
+               // Regression: an override in the name turned it around ("Kelvarin 99 exe.png").
+               {"Kelvarin \u202Egnp.exe 99", "gnp.exe 99"},
+               {"\u2067Kelvarin v1.0\u2069", "1.0"}};
   for (const auto& n : names) EXPECT_EQ(ui::release_version_text(n.name), n.version) << n.name;
 
   ReleaseInfo release;

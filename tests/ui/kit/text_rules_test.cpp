@@ -142,18 +142,23 @@ TEST(FriendlyError, ARequestLineIsNeverTheSentence) {
 }
 
 // Regression: a right-to-left override in an error's reason turned the rest of the sentence it was
-// shown in; outside text with directional characters is isolated.
+// shown in, and isolated, it still turned the reason itself around ("elbaliavanu si oediv sihT").
+// The direction controls of outside text are dropped; right-to-left letters are isolated.
 TEST(FriendlyError, AnOutsideReasonKeepsItsDirectionToItself) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain reason", "plain reason"},
-      {"Video \u202Edesrever\u202C ok", "\u2068Video \u202Edesrever\u202C ok\u2069"},
-      {"no end \u202E", "\u2068no end \u202E\u2069"},
+      {"\u202EThis video is unavailable", "This video is unavailable"},
+      {"Video \u202Edesrever\u202C ok", "Video desrever ok"},
+      {"no end \u202E", "no end"},
+      {"\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069all of them", "all of them"},
       {"\u05D0\u05D1 reason", "\u2068\u05D0\u05D1 reason\u2069"},
+      {"\u202E\u05D0\u05D1 reason", "\u2068\u05D0\u05D1 reason\u2069"},
+      {"marks \u200E\u200F stay", "\u2068marks \u200E\u200F stay\u2069"},
       {"accents \u00E9\u00E8 stay", "accents \u00E9\u00E8 stay"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(friendly_error_text(in), out) << in;
   const std::string cut = friendly_error_text("\u202E" + std::string(200, 'x'));
-  EXPECT_TRUE(cut.starts_with("\u2068\u202E") && cut.ends_with("\u2026\u2069")) << cut;
+  EXPECT_EQ(cut, std::string(160, 'x') + "\u2026");
 }
 
 // Regression: a megabyte of title, a run of joined emoji or thousands of combining marks went whole

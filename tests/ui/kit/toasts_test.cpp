@@ -44,6 +44,15 @@ TEST(Toasts, FiveInQuickSuccessionKeepTheLastFourEachForFourSeconds) {
   EXPECT_TRUE(ids(toasts).empty());
 }
 
+// Regression: a toast quoting outside text with a right-to-left override showed it turned around.
+TEST(Toasts, AMessageLosesItsDirectionControls) {
+  test::UiHarness h;
+  Toasts& toasts = *h.kit().toasts();
+  toasts.show("Playing in \u202Enivlek\u202C. Keep Kelvarin open while it plays");
+  ASSERT_EQ(toasts.list().list().size(), 1u);
+  EXPECT_EQ(toasts.list().list().front().message, "Playing in nivlek. Keep Kelvarin open while it plays");
+}
+
 TEST(Toasts, ActionsBecomeTheButtonAndTheFurtherButtonsInOrder) {
   ToastList list;
   list.show("none", {});

@@ -319,6 +319,10 @@ TEST(AboutSection, TheStatusLineAndItsButtonForEveryUpdateState) {
   named.name = "Kelvarin v0.8.0";
   ReleaseInfo unnamed;
   unnamed.tag = "v0.8.1";
+  // Regression: an override in the name turned the line around.
+  ReleaseInfo overridden;
+  overridden.tag = "v99";
+  overridden.name = "Kelvarin \u202Egnp.exe 99";
   const struct {
     UpdateState state;
     const char* text;
@@ -329,6 +333,7 @@ TEST(AboutSection, TheStatusLineAndItsButtonForEveryUpdateState) {
       {UpdateUpToDate{}, "You have the latest version", "upd-check"},
       {UpdateAvailable{named}, "Kelvarin v0.8.0 is available", "upd-show"},
       {UpdateAvailable{unnamed}, "v0.8.1 is available", "upd-show"},
+      {UpdateAvailable{overridden}, "Kelvarin gnp.exe 99 is available", "upd-show"},
       {UpdateDownloading{named, 0.421F}, "Downloading… 42%", "upd-check"},
       {UpdateDownloading{named, 0.999F}, "Downloading… 100%", "upd-check"},
       {UpdateFailed{"server answered 502"}, "Could not check: server answered 502", "upd-check"},

@@ -1,5 +1,6 @@
 #include "ui/pages/settings/AboutSection.h"
 
+#include "core/Text.h"
 #include "i18n/I18n.h"
 #include "ui/pages/settings/SettingsSetters.h"
 
@@ -16,7 +17,8 @@ std::string update_status_text(const UpdateState& state) {
         else if constexpr (std::is_same_v<T, UpdateChecking>) return std::string(tr("Checking…"));
         else if constexpr (std::is_same_v<T, UpdateUpToDate>) return std::string(tr("You have the latest version"));
         else if constexpr (std::is_same_v<T, UpdateAvailable>)
-          return tr_fmt("{0} is available", s.release.name.empty() ? s.release.tag : s.release.name);
+          return tr_fmt("{0} is available",
+                        without_direction_controls(s.release.name.empty() ? s.release.tag : s.release.name));
         else if constexpr (std::is_same_v<T, UpdateDownloading>) {
           const float p = std::isfinite(s.progress) ? std::clamp(s.progress, 0.0F, 1.0F) : 0.0F;
           return tr_fmt("Downloading… {0}%", static_cast<int>(std::lround(p * 100.0)));
