@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
   app::StartingServices starting(std::move(options));
   // Kept until the process ends, never freed: threads that outlive main() may still reach them.
   static app::AppServices* kept = nullptr;
-  const auto services = [&starting]() -> app::AppServices* {
+  const auto services = [&starting]() -> Result<app::AppServices*> {
     if (kept) return kept;
     auto started = starting.take();
     if (!started) {
       log_error("startup", started.error().to_string());
-      return nullptr;
+      return std::move(started).error();
     }
     kept = std::move(started).value().release();
     return kept;
@@ -66,17 +66,17 @@ int main(int argc, char** argv) {
   const std::string link = app::link_argument(platform::program_arguments(argc, argv));
   if (!environment("KELVARIN_RELAUNCHED")) {
     switch (app::try_hand_off(starting.data_dir(), link)) {
-      case app::HandOff::Handed: return services() ? 0 : 1;
+      case app::HandOff::Handed: return services().ok() ? 0 : 1;
       case app::HandOff::NoPrimary: break;
       case app::HandOff::TooLong:
         log_error("startup",
                   fmt::format("the link is longer than the running Kelvarin takes ({} bytes) and was not opened",
                               app::kMaxRequestLine));
-        services();
+        (void)services();
         return 1;
       case app::HandOff::Unanswered:
         log_error("startup", "Kelvarin is already running but does not answer; this start ends without a window");
-        services();
+        (void)services();
         return 1;
     }
   }

@@ -64,7 +64,7 @@ std::vector<std::string> placeholders(std::string_view text) { return scan(text)
 
 TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   Pairs reference = members(embedded_catalog_text(AppLanguage::De));
-  ASSERT_EQ(reference.size(), 860u);
+  ASSERT_EQ(reference.size(), 862u);
   EXPECT_EQ(reference[0].first, "Settings");
   EXPECT_EQ(reference[1].first, "Home");
   EXPECT_EQ(reference[2].first, "Shorts");
@@ -105,7 +105,7 @@ TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   std::sort(expected_several.begin(), expected_several.end());
   EXPECT_EQ(several, expected_several);
   EXPECT_EQ(beyond_ascii, 39);
-  EXPECT_EQ(naming, 9);
+  EXPECT_EQ(naming, 10);
 
   EXPECT_TRUE(embedded_catalog_text(AppLanguage::En).empty());
   for (AppLanguage l : kCatalogLanguages) {

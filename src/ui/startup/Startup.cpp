@@ -30,6 +30,7 @@
 #include "ui/shell/WindowBoundsSaver.h"
 #include "ui/startup/MainWindow.h"
 #include "ui/startup/SceneRenderer.h"
+#include "ui/startup/StartFailure.h"
 #include "ui/startup/Theme.h"
 #include "ui/startup/Wiring.h"
 #include "ui/tasks/AppTaskContext.h"
@@ -290,8 +291,12 @@ int run_interface(int& argc, char** argv, const PendingServices& services, Inter
   ui.preload({QStringLiteral("MainWindow"), QString::fromLatin1(kRootViewComponent), QStringLiteral("HomePage")});
   perf_mark("components");
 
-  app::AppServices* built = services.ready();
-  if (!built) return 1;
+  Result<app::AppServices*> ready = services.ready();
+  if (!ready) {
+    show_start_failure(ui.engine(), ready.error());
+    return 1;
+  }
+  app::AppServices* built = *ready;
   ui.start_kit(built->settings());  // the kit over the settings, and the interface language
   perf_mark("kit init");
   auto session = InterfaceSession::start(ui.engine(), ui.kit(), *built, std::move(start),

@@ -74,11 +74,12 @@ struct InterfaceStart {
 // `ready` waits for them (null: they could not be built, and the failure was logged).
 struct PendingServices {
   std::function<void()> begin;
-  std::function<app::AppServices*()> ready;
+  std::function<Result<app::AppServices*>()> ready;
 };
 
 // Creates the interface application and runs it over the program's services until it quits; the
-// process's exit status (1 when the services could not be built). The services begin to be built
+// process's exit status (1 when the services could not be built, after a window of its own has
+// said why: ui/startup/StartFailure.h). The services begin to be built
 // once the application object is made (it may change the environment), while the engine, the scene
 // renderer and the main window's compiled components are made; then the interface waits for them.
 int run_interface(int& argc, char** argv, const PendingServices& services, InterfaceStart start);

@@ -2,8 +2,8 @@
 // hands its link to the running one and ends; the running one refuses bad requests and stays usable;
 // a record left by a dead process makes a new primary; neither another user's flood of connections
 // nor a link too long to hand over makes a later start open a second window; SIGTERM and SIGINT
-// end the program as closing its window does; a full disk at start is said as such and leaves the
-// database as it was.
+// end the program as closing its window does; a full disk at start, or a data folder it cannot use,
+// is said in a window of its own, and the database is left as it was.
 #include "DeadPort.h"
 #include "EndedProcess.h"
 #include "ForeignFlood.h"
@@ -191,7 +191,8 @@ TEST(Program, SaysWhichSceneRendererItDrawsWithAndLeavesItToQtsOwnVariable) {
 
 // Regression: with the disk full at start, a healthy database was reported damaged, a rebuild was
 // tried and the program ended without a word. The program runs in a mount namespace of its own with
-// its data folder on a full tmpfs (root only: skipped elsewhere).
+// its data folder on a full tmpfs (root only: skipped elsewhere); once its window has said why, it
+// is asked to end as logging out would.
 TEST(Program, AFullDiskAtStartIsSaidAndTheDatabaseKept) {
   if (::geteuid() != 0 || !platform::find_program_on_path("unshare")) GTEST_SKIP() << "needs root and unshare";
   test::TempDir dir;
@@ -208,22 +209,39 @@ TEST(Program, AFullDiskAtStartIsSaidAndTheDatabaseKept) {
   const std::string script =
       "mount -t tmpfs -o size=2m tmpfs \"$FULL\" && mkdir -m 700 \"$FULL/data\" &&"
       " cp \"$SOURCE\" \"$FULL/data/kelvarin.db\" && { dd if=/dev/zero of=\"$FULL/fill\" bs=4k 2>/dev/null; true; } &&"
-      " KELVARIN_DATA_DIR=\"$FULL/data\" \"$PROGRAM\"; echo \"exit $?\";"
+      " { KELVARIN_DATA_DIR=\"$FULL/data\" \"$PROGRAM\" 2> \"$ERR\" & p=$!;"
+      "   until grep -q 'start failure shown' \"$ERR\" || ! kill -0 $p 2>/dev/null; do sleep 0.05; done;"
+      "   kill -TERM $p 2>/dev/null; wait $p; echo \"exit $?\"; cat \"$ERR\" >&2; } ;"
       " cmp -s \"$SOURCE\" \"$FULL/data/kelvarin.db\" && echo \"database unchanged\"; ls \"$FULL/data\"";
   platform::SpawnOptions opts;
   opts.program = "unshare";
   opts.args = {"--mount", "sh", "-c", script};
-  opts.env = program_env(
-      dir,
-      {{"FULL", (dir / "full").string()}, {"SOURCE", (dir / "kelvarin.db").string()}, {"PROGRAM", KELVARIN_PROGRAM}});
+  opts.env = program_env(dir, {{"FULL", (dir / "full").string()},
+                               {"SOURCE", (dir / "kelvarin.db").string()},
+                               {"PROGRAM", KELVARIN_PROGRAM},
+                               {"ERR", (dir / "err").string()}});
   auto run = platform::run_process(opts, std::chrono::seconds(60));
   ASSERT_TRUE(run.ok()) << run.error().to_string();
   EXPECT_NE(run->out.find("exit 1\n"), std::string::npos) << run->out << run->err;
   EXPECT_NE(run->err.find("disk is full"), std::string::npos) << run->err;
+  EXPECT_NE(run->err.find("ms  start failure shown\n"), std::string::npos) << run->err;
   EXPECT_EQ(run->err.find("rebuild"), std::string::npos) << run->err;
   EXPECT_NE(run->out.find("database unchanged\n"), std::string::npos) << run->out;
   EXPECT_EQ(run->out.find("damaged"), std::string::npos) << run->out;  // no damaged copy beside it
   EXPECT_EQ(run->err.find("first frame"), std::string::npos) << "the program opened a window on a full disk";
+}
+
+// Regression: a data folder the program cannot use was said on the error stream only, so a start
+// from the desktop showed nothing at all. Its path names a file here, which no one can write into,
+// root included. The window says why; asked to end (as logging out does), the program ends with 1.
+TEST(Program, ADataFolderItCannotUseIsSaidInAWindowBeforeItEnds) {
+  test::TempDir dir;
+  ASSERT_TRUE(platform::write_file_atomic(dir / "data", "not a folder").ok());
+  RunningProgram program(dir);
+  ASSERT_TRUE(program.shows("ms  start failure shown\n")) << program.err();
+  EXPECT_EQ(program.end_by(SIGTERM), 1) << program.err();
+  EXPECT_NE(program.err().find("kelvarin.db"), std::string::npos) << program.err();
+  EXPECT_EQ(program.err().find("first frame"), std::string::npos) << program.err();
 }
 
 }  // namespace
