@@ -67,7 +67,8 @@ StartingServices::~StartingServices() {
 }
 
 void StartingServices::begin() {
-  if (m_result || m_thread.joinable()) return;
+  // The thread first: while it runs, its result is its own to write.
+  if (m_thread.joinable() || m_result) return;
   m_thread = std::thread([this] {
     platform::set_current_thread_name("services");
     m_result.emplace(AppServices::start(std::move(m_options)));
