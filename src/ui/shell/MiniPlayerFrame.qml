@@ -54,6 +54,12 @@ Item {
         radius: 0.75 * Ui.rem
         color: Pal.elevated
         clip: true
+        // The frame floats over pages that move under it. Qt Quick's software renderer skips a row
+        // that moved to where an opaque item in front covers it wholly, and with it the drawing
+        // again of the place the row left: a row's "⋮" stayed drawn beside the next row as the
+        // Search page's filter panel pushed the rows down under the frame. A hair short of opaque,
+        // nothing of the frame counts as covering what is under it (the picture is the same).
+        opacity: 0.999
 
         PanelRect {
             id: videoArea

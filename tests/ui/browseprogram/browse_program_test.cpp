@@ -1,6 +1,7 @@
 // The real program's window (the fixture of the watch page's program tests) against a fake web host
 // on 127.0.0.1 that answers searches, channel pages and the Home feed with recorded answers: the
 // search box and a handed-over search link open the Search page, a filter changes the request, the
+// filter panel opened over the results with the mini player shown leaves nothing of a row where it was, the
 // next page arrives at the end; a result's channel, a handed-over channel link and the watch page's
 // channel row open the Channel page, whose tab and search inside the channel load; blocking the
 // channel there hides its cards on Home when Home is drawn next. Home's stored first screen is drawn
@@ -21,6 +22,8 @@
 #include "ui/pages/search/SearchPage.h"
 #include "ui/startup/Wiring.h"
 
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <condition_variable>
@@ -28,6 +31,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 // libmpv plays the sound through SDL's audio output here, which keeps a few small blocks until the
 // process ends.
@@ -271,6 +275,70 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
         return !bodies("/youtubei/v1/search", "continuation").empty() && page->rows()->rowCount() > rows;
       },
       std::chrono::seconds(30)));
+}
+
+// What the window shows as the filter panel opens and closes over the results with the mini player
+// in its corner: the software renderer draws into the window's backing store only what changed, and
+// nothing of a row (its "⋮" button) stays drawn where the row no longer is. Opening the panel moves
+// a row's button from above the player to under it.
+TEST_F(BrowseProgram, TheFilterPanelOverTheResultsWithTheMiniPlayerShownLeavesNothingOfARowWhereItWas) {
+  start();
+  hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
+  ASSERT_TRUE(plays("ud9d5cMDP_0"));
+  hand_over("https://www.youtube.com/results?search_query=test");
+  SearchPage* page = shown_page<SearchPage>();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Loaded && page->rows()->rowCount() > 3; }));
+  ASSERT_TRUE(h.run_until([&] { return item("mini") != nullptr && item("filters") != nullptr; }));
+  QQuickItem* mini = item("mini");
+  // The window as the screen has it (the offscreen platform's screen hands back the backing store),
+  // the player's picture left out: it may still change from one look to the next.
+  const QRect corner = mini->mapRectToScene(QRectF(0, 0, mini->width(), mini->height())).toAlignedRect();
+  auto on_screen = [&] {
+    h.process();
+    QImage image = window().screen()->grabWindow(window().winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter(&image).fillRect(corner.adjusted(-2, -2, 2, 2), Qt::black);
+    return image;
+  };
+  // Once it stops changing.
+  auto settled = [&] {
+    QImage shown, last;
+    EXPECT_TRUE(h.run_until([&] {
+      last = std::exchange(shown, on_screen());
+      return shown == last;
+    }));
+    return shown;
+  };
+  // The window drawn whole: a new size has the renderer draw all of it, and so does the old size
+  // given back.
+  auto drawn_whole = [&] {
+    const QSize size = window().size();
+    std::vector<QSize> swapped;
+    auto counting =
+        QObject::connect(&window(), &QQuickWindow::frameSwapped, [&] { swapped.push_back(window().size()); });
+    window().resize(size + QSize(0, 1));
+    EXPECT_TRUE(h.run_until([&] { return !swapped.empty() && swapped.back() != size; }));
+    window().resize(size);
+    EXPECT_TRUE(h.run_until([&] { return !swapped.empty() && swapped.back() == size; }));
+    QObject::disconnect(counting);
+    return settled();
+  };
+  for (const bool open : {true, false, true}) {
+    SCOPED_TRACE(open ? "the panel opened" : "the panel closed");
+    int frames = 0;
+    auto counting = QObject::connect(&window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    click_settled("filters");
+    ASSERT_TRUE(h.run_until([&] { return frames > 0 && page->showFilters() == open; }));
+    QObject::disconnect(counting);
+    const QImage shown = settled();
+    const QImage whole = drawn_whole();
+    if (shown != whole) {
+      shown.save(QString::fromStdString(test::UiHarness::screens_dir() + "/browse-program-filters-shown.png"));
+      whole.save(QString::fromStdString(test::UiHarness::screens_dir() + "/browse-program-filters-whole.png"));
+    }
+    EXPECT_TRUE(shown == whole) << "the window shows what the scene no longer has (see browse-program-filters-*.png)";
+  }
+  screenshot("browse-program-search-filters-mini-player");
 }
 
 TEST_F(BrowseProgram, AResultsChannelOpensTheChannelPageWithItsTabAndSearch) {
