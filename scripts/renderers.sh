@@ -25,27 +25,23 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic KELVARIN_SOURCE_DIR=$PWD OUT=$out
 # Left out: what the X server decides rather than how views draw (window bounds, keyboard focus in
 # a window no window manager activates, the frames its expose events add), tested on Xvfb by
-# ProgramWindow.OnAnXServer and under the offscreen platform; and one screenshot test whose grab of a
-# window the X server has not resized yet Qt 6.4 hands back in pixels it has freed.
+# ProgramWindow.OnAnXServer and under the offscreen platform. (A grab of a window the X server has
+# not resized yet comes back from the old, smaller frame: the harness waits for the window's next
+# frames until one has its size, see grab_window.)
 export GTEST_FILTER='-WindowBounds.*:MainWindowTest.BoundsGoThroughTheStoreAndComeBack:ShellRoot.TabAndShiftTab*:'\
 'HomeView.TabReaches*:AppShell.KeysReachTheRulesThroughTheRootItem:AppShell.EscapeClosesTheMenuThenTheSuggestions:'\
-'WatchView.TheFirstFrameShows*:WatchView.TabWalksTheCommentRows*:ChannelView.FailureAndEmptyStatesAndScreenshots:'\
+'WatchView.TheFirstFrameShows*:WatchView.TabWalksTheCommentRows*:'\
 'ShellRoot.AMenuOpenedFromTheKeyboard*:DialogViewsTest.TabGoesRound*:CardClicks.TheOverflowButtonOpensTheVideoMenu*:'\
 'EverydayProgram.ARestartKeepsTheWatchedPartsAndTheKeyboard*'
 echo "renderers: ${#programs[@]} programs under OpenGL"
-# A program that fails is run once more, alone in its turn, and the failure named: Qt 6.4's grab
-# through OpenGL now and then hands back pixels it has already freed (seen as a heap-use-after-free
-# in QImage::save), which is no fault of the views.
+# Each program runs once: a failure is a failure, its log and its pictures kept.
 run_one='
   name=$(basename "$1")
   if (cd "$(dirname "$1")" && "./$name" --gtest_brief=1) > "$OUT/$name.log" 2>&1; then
     echo "renderers $name: passed"
-  elif (cd "$(dirname "$1")" && "./$name" --gtest_brief=1) > "$OUT/$name.again.log" 2>&1; then
-    echo "renderers $name: passed the second time (first run: $OUT/$name.log)"
-    grep -E "FAILED|ERROR: AddressSanitizer" "$OUT/$name.log" | head -5
   else
-    echo "renderers $name: FAILED ($OUT/$name.again.log)"
-    tail -n 40 "$OUT/$name.again.log"
+    echo "renderers $name: FAILED ($OUT/$name.log)"
+    tail -n 40 "$OUT/$name.log"
     exit 1
   fi'
 # One X server for all of them.

@@ -226,17 +226,24 @@ QStringList shown_texts(QQuickItem* root) {
 
 // The window as drawn. A shown window that is not exposed yet (an X server maps and resizes it a
 // moment later) is waited for: Qt Quick's OpenGL path would grab it offscreen. So is a window the X
-// server has not resized yet: that path reads back the old, smaller frame, and Qt 6.4 hands back a
-// one-pixel-high frame in pixels it has already freed; only its size is looked at, never its pixels.
+// server has not resized yet: that path reads back the old, smaller frame (and Qt 6.4 hands a
+// one-pixel-high one back in pixels it has already freed, so only its size is looked at, never its
+// pixels); the window's next frames are waited for, one at a time, until one has the window's size.
 QImage grab_window(QQuickWindow& window) {
-  if (window.isVisible() && !window.isExposed()) (void)QTest::qWaitForWindowExposed(&window, 2000);
+  if (window.isVisible() && !window.isExposed()) (void)QTest::qWaitFor([&] { return window.isExposed(); }, 60000);
   const QSize expected = window.size() * window.devicePixelRatio();
   QImage image = window.grabWindow();
-  for (int tries = 0; tries < 100 && !image.isNull() && image.size() != expected; ++tries) {
+  int frames = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+  for (int tries = 0; tries < 50 && !image.isNull() && image.size() != expected; ++tries) {
     image = QImage();
-    QTest::qWait(20);
+    const int seen = frames;
+    window.update();
+    if (!QTest::qWaitFor([&] { return frames > seen; }, 60000)) break;
     image = window.grabWindow();
   }
+  QObject::disconnect(counting);
   if (image.size() != expected) return {};
   return image;
 }
