@@ -510,9 +510,10 @@ TEST_F(PlayerViewTest, TheSettingsMenuShowsWholeRowsAndWholeLabelsAndEscapeClose
 
       click_shown("m-s");
       ASSERT_TRUE(h.run_until([&] { return shown("s-1.5"); }));
-      // Keys reach the window the user works in (on an X server: once it is the active one).
+      // Keys reach the window the user works in (on an X server: once it is the active one, which
+      // under load can take the X server longer than a moment).
       h.window().requestActivate();
-      (void)QTest::qWaitForWindowActive(&h.window(), 2000);
+      ASSERT_TRUE(h.run_until([&] { return h.window().isActive(); }, 60s));
       QTest::keyClick(&h.window(), Qt::Key_Escape);
       ASSERT_TRUE(h.run_until([&] { return shown("m-q"); }));
       EXPECT_EQ(model->menu_page(), 0);
@@ -1045,10 +1046,37 @@ TEST_F(PlayerViewTest, TheMiniOverlaysIconsAreDrawnIntoThePictureItCovers) {
   EXPECT_TRUE(h.run_until([&] { return in_frames() && frame_pixel(ring) == plain; }));
 
   // Half way, paused: the icons and the line drawn into the picture look exactly as they do drawn
-  // over it by the batch and the line themselves.
+  // over it by the batch and the line themselves. Both are grabbed over the picture the seek shows:
+  // the player tells its position before the engine has that picture (under load a frame or more
+  // later), so the frame is waited for (its picture differs where no sprite lies), and then the still
+  // picture is rendered once more, so that the line's played part in it is where the line has it now.
+  const std::shared_ptr<const player::VideoFrame> before_seek = entity->player().frame();
+  auto moved_on = [&](const player::VideoFrame& frame) {
+    if (frame.width != before_seek->width || frame.height != before_seek->height) return true;
+    const auto overlay = video->overlay_in_frames();
+    for (uint32_t y = 0; y < frame.height; ++y)
+      for (uint32_t x = 0; x < frame.width; ++x) {
+        const bool covered = std::any_of(overlay->sprites.begin(), overlay->sprites.end(), [&](const auto& s) {
+          return int64_t(x) >= s.x && int64_t(x) < s.x + int64_t(s.width) && int64_t(y) >= s.y &&
+                 int64_t(y) < s.y + int64_t(s.height);
+        });
+        const size_t at = size_t(y) * frame.width + x;
+        if (!covered && frame.pixels[at] != before_seek->pixels[at]) return true;
+      }
+    return false;
+  };
   entity->seek(3.0);
   QQuickItem* line = h.get("mini-progress");
-  ASSERT_TRUE(h.run_until([&] { return line->property("played").toReal() == 160 && in_frames(); }, 30s));
+  ASSERT_TRUE(h.run_until(
+      [&] {
+        const auto& frame = entity->player().frame();
+        return line->property("played").toReal() == 160 && !entity->player().seeking() && in_frames() &&
+               moved_on(*frame);
+      },
+      30s));
+  const uint64_t seen = entity->player().frame()->serial;
+  entity->player().redraw_if_still();
+  ASSERT_TRUE(h.run_until([&] { return in_frames() && entity->player().frame()->serial > seen; }, 30s));
   const QImage in_picture = h.settled_grab(in_frames);
   ASSERT_EQ(video->overlay_in_frames()->sprites.size(), 7u);  // five icons and the line's two parts
   video->set_overlay(nullptr);
