@@ -267,14 +267,22 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
   ASSERT_TRUE(h.run_until([&] { return bodies("/youtubei/v1/search", "query").size() == 3; }));
   ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Loaded && page->rows()->rowCount() > 0; }));
 
-  // The next page arrives when the list is turned to its end.
+  // The next page arrives when the list is turned to its end: a notch at a time, each waited for
+  // until the list has moved (a loaded machine draws the scroll's frames slowly), until the page
+  // asks for it.
   const int rows = page->rows()->rowCount();
-  ASSERT_TRUE(h.run_until(
-      [&] {
-        wheel_down("search-scroll");
-        return !bodies("/youtubei/v1/search", "continuation").empty() && page->rows()->rowCount() > rows;
-      },
-      std::chrono::seconds(30)));
+  QQuickItem* list = item("search-scroll");
+  ASSERT_TRUE(list);
+  auto asked = [&] { return !bodies("/youtubei/v1/search", "continuation").empty(); };
+  for (int notch = 0; notch < 1000 && !asked() && !list->property("atYEnd").toBool(); ++notch) {
+    const double y = list->property("contentY").toDouble();
+    wheel_down("search-scroll");
+    ASSERT_TRUE(h.run_until([&] {
+      return asked() || list->property("atYEnd").toBool() || list->property("contentY").toDouble() > y;
+    })) << "the list did not move at "
+        << y;
+  }
+  ASSERT_TRUE(h.run_until([&] { return asked() && page->rows()->rowCount() > rows; }));
 }
 
 // What the window shows as the filter panel opens and closes over the results with the mini player
