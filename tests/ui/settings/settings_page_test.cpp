@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace kelvarin::ui::prefs {
@@ -349,6 +350,50 @@ TEST_F(SettingsView, ADropdownOpensAboveThePageAndClosesOnAPickOrAPressOutside) 
   click("rsp");
   EXPECT_EQ(page->openDropdown(), "");
   EXPECT_FALSE(settings->current()->remember_speed_per_channel);
+}
+
+// A closed dropdown makes none of its list's rows: neither the section's dropdowns nor those of every
+// section a search shows; an open one makes its own rows only, and they go when it closes.
+TEST_F(SettingsView, OnlyAnOpenDropdownMakesTheRowsOfItsList) {
+  open(1280, 1300);
+  auto option_rows = [&](const QString& dropdown) {
+    // The items drawn in the window, and those of every popup, open or closed.
+    std::vector<QQuickItem*> todo{h.window().contentItem()};
+    std::set<QQuickItem*> items;
+    while (!todo.empty()) {
+      QQuickItem* at = todo.back();
+      todo.pop_back();
+      if (!items.insert(at).second) continue;
+      for (QQuickItem* child : at->childItems()) todo.push_back(child);
+      for (QObject* o : at->children())
+        if (o->inherits("QQuickPopup"))
+          if (auto* content = o->property("contentItem").value<QQuickItem*>()) todo.push_back(content);
+    }
+    int n = 0;
+    for (QQuickItem* i : items)
+      if (i->objectName().contains(dropdown + "-opt") && !i->objectName().endsWith("-check")) ++n;
+    return n;
+  };
+  const struct {
+    const char* query;
+    const char* section;
+  } pages[] = {{"", "sec-Player"}, {"", "sec-General"}, {"e", nullptr}};
+  for (const auto& p : pages) {
+    if (p.section) click(p.section);
+    page->setQuery(p.query);
+    settle();
+    EXPECT_EQ(option_rows(""), 0) << p.query << " " << (p.section ? p.section : "");
+  }
+  page->setQuery("");
+  settle();
+  click("sec-Player");
+  click("q");
+  ASSERT_EQ(page->openDropdown(), "q");
+  EXPECT_GT(option_rows("q"), 3);
+  EXPECT_EQ(option_rows(""), option_rows("q")) << "the other dropdowns stay without rows";
+  click("q-opt3");
+  EXPECT_EQ(page->openDropdown(), "");
+  EXPECT_EQ(option_rows(""), 0);
 }
 
 TEST_F(SettingsView, TheLanguageDropdownSwitchesTheLanguageOfThePage) {

@@ -8,7 +8,8 @@ import Kelvarin
 // whole window, 40 px below the button's top, fading in while it slides down 6 px over 140 ms. Its
 // rows are "{id}-opt{index}", the selected ones with a check mark; it scrolls once taller than
 // `listMaxHeight`. A press outside the list closes it (`dismissed`) and still reaches what lies
-// under the pointer. The page decides what is open: the view only reports clicks.
+// under the pointer. The page decides what is open: the view only reports clicks. The list has rows
+// only while it is shown: a page of closed dropdowns makes none of them.
 //
 // `entries`: [{label, detail, selected}], labels already translated.
 Item {
@@ -124,7 +125,7 @@ Item {
                     anchors.bottomMargin: 0.25 * Ui.rem + 1
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: dd.entries
+                    model: popup.visible ? dd.entries : []
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     delegate: Rectangle {
                         id: option
