@@ -70,12 +70,13 @@ void run_events_until(const std::function<bool()>& done, std::chrono::seconds li
   while (!done() && Clock::now() - t0 < limit) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Input-to-frame times of the window, in milliseconds, while `go_on` holds.
-std::vector<double> probe(QQuickWindow& window, QPointF a, QPointF b, const std::function<bool()>& go_on) {
+// Input-to-frame times of the window, in milliseconds, while `go_on` holds. `at_a` says where the
+// pointer is, kept from one run to the next: each move goes to the other row, so each one changes
+// what the window shows (a move to where the pointer already is would draw nothing).
+std::vector<double> probe(QQuickWindow& window, QPointF a, QPointF b, bool& at_a, const std::function<bool()>& go_on) {
   std::vector<double> out;
   std::optional<Clock::time_point> sent;
   Clock::time_point next = Clock::now();
-  bool at_a = false;
   auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
     if (!sent) return;
     out.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *sent).count());
@@ -156,15 +157,16 @@ void BM_WindowAnswersDuringABigImport(benchmark::State& state) {
   auto toasts = [&] { return g_ui->kit().toasts()->list().list().size(); };
 
   std::vector<double> idle, during;
+  bool at_a = false;
   double import_s = 0;
   for (auto _ : state) {
     const auto idle_until = Clock::now() + span;
-    idle = probe(window, a, b, [&] { return Clock::now() < idle_until; });
+    idle = probe(window, a, b, at_a, [&] { return Clock::now() < idle_until; });
     const size_t toasts_before = toasts();
     const auto t0 = Clock::now();
     std::optional<Clock::time_point> imported;
     settings_page()->importChosen({QUrl::fromLocalFile(QString::fromStdString(list.string()))});
-    during = probe(window, a, b, [&] {
+    during = probe(window, a, b, at_a, [&] {
       if (!imported && toasts() > toasts_before) imported = Clock::now();
       return !imported || Clock::now() < *imported + span;
     });
