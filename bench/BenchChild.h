@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,14 @@ class WatchedChild {
   std::optional<std::string> wait_for(std::string_view text, std::chrono::milliseconds limit) {
     std::unique_lock lock(m_mutex);
     if (!m_arrived.wait_for(lock, limit, [&] { return m_err.find(text) != std::string::npos; })) return std::nullopt;
+    return m_err;
+  }
+
+  // Waits until `done` holds for the error stream so far, for at most `limit`; that stream, or none.
+  std::optional<std::string> wait_until(const std::function<bool(const std::string&)>& done,
+                                        std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    if (!m_arrived.wait_for(lock, limit, [&] { return done(m_err); })) return std::nullopt;
     return m_err;
   }
 

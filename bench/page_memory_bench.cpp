@@ -14,16 +14,12 @@
 // ("per_page_kb").
 
 #include "BenchChild.h"
-#include "BenchFixtures.h"
+#include "BenchHost.h"
 #include "BenchLibrary.h"
-#include "BenchPlayer.h"
 #include "BenchQuick.h"
-#include "ClipAnswer.h"
-#include "FakeServer.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -58,97 +54,10 @@ double private_mb(uint32_t pid) {
   return kb / 1024;
 }
 
-// The fake host: watch-next answers (the recorded video page, its image addresses moved onto the
-// host and made the page's own), comment pages, player answers with the clip, the images.
-struct FakeHost {
-  test::FakeServer server;
-  std::string next_page = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
-  std::string comments = bench::read_fixture("innertube/comments/comments-top-pinned-2026-01.json");
-  std::string jpeg, video, audio;
-  std::atomic<int> pages_answered{0};
-  std::atomic<int> comments_answered{0};
-  std::atomic<int64_t> last_request_ms{0};
-
-  explicit FakeHost(const fs::path& dir) {
-    bench::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=480x360", "-frames:v", "1", (dir / "thumb.jpg").string()});
-    bench::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "10", "-an", "-c:v", "libx264", "-preset",
-                   "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
-                   (dir / "video.mp4").string()});
-    bench::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "10", "-c:a", "aac", "-movflags", "+faststart",
-                   (dir / "audio.m4a").string()});
-    jpeg = bench::read_all(dir / "thumb.jpg");
-    video = bench::read_all(dir / "video.mp4");
-    audio = bench::read_all(dir / "audio.m4a");
-    server.on("POST", "/youtubei/v1/next", [this](const test::FakeRequest& r) {
-      asked();
-      return next_answer(r);
-    });
-    server.on("POST", "/youtubei/v1/player", [this](const test::FakeRequest& r) {
-      asked();
-      return player_answer(r);
-    });
-    server.on("GET", "/video.mp4", [this](const test::FakeRequest&) {
-      asked();
-      return test::FakeResponse{200, video, "video/mp4"};
-    });
-    server.on("GET", "/audio.m4a", [this](const test::FakeRequest&) {
-      asked();
-      return test::FakeResponse{200, audio, "audio/mp4"};
-    });
-    server.fallback([this](const test::FakeRequest& r) {
-      asked();
-      if (r.path.ends_with(".jpg") || r.path.find("/img/") != std::string::npos)
-        return test::FakeResponse{200, jpeg, "image/jpeg"};
-      return test::FakeResponse{404, "{}"};
-    });
-  }
-
-  test::FakeResponse next_answer(const test::FakeRequest& r) {
-    auto body = nlohmann::json::parse(r.body, nullptr, false);
-    if (body.is_discarded()) return {400, "{}"};
-    if (body.contains("continuation")) {
-      ++comments_answered;
-      return {200, comments};
-    }
-    // The page's own images: each page's thumbnails and avatars are new to the image cache.
-    const int n = pages_answered++;
-    std::string page = next_page;
-    replace_all(page, "https://i.ytimg.com/vi/", fmt::format("{}/vi/p{}-", server.origin(), n));
-    replace_all(page, "https://yt3.ggpht.com/", fmt::format("{}/img/p{}-", server.origin(), n));
-    return {200, std::move(page)};
-  }
-
-  test::FakeResponse player_answer(const test::FakeRequest& r) {
-    auto body = nlohmann::json::parse(r.body, nullptr, false);
-    const std::string id = body.is_discarded() ? "" : body.value("videoId", "");
-    return {200,
-            test::clip_player_answer(id, {server.origin(), video.size(), audio.size(), 320, 240, false, 10}).dump()};
-  }
-
-  static int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-  void asked() { last_request_ms = now_ms(); }
-
-  // Waits (at most 30 s) until the program has asked for the comments of `pages` pages and then
-  // nothing for a second: the latest page has come in with its images.
-  void wait_until_settled(int pages) const {
-    const int64_t until = now_ms() + 30'000;
-    while (now_ms() < until && (comments_answered < pages || now_ms() - last_request_ms < 1000))
-      std::this_thread::sleep_for(50ms);
-  }
-
-  static void replace_all(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-      text.replace(at, from.size(), to);
-  }
-};
-
 void BM_PrivateMemoryAfter100WatchPages(benchmark::State& state) {
   const fs::path dir = bench::make_temp_dir();
   fs::create_directories(dir / "data");
-  FakeHost host(dir);
+  bench::ClipHost host(dir, {.seconds = 10});
   platform::SpawnOptions opts;
   opts.program = KELVARIN_PROGRAM;
   opts.env = {{"KELVARIN_DATA_DIR", (dir / "data").string()},

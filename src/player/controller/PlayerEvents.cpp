@@ -154,6 +154,8 @@ void Player::on_frame_ready() {
   static std::atomic<uint64_t> image_ids{0};
   // The first picture changes what shows (no spinner, the picture); the next ones only move it.
   if (m_frame) {
+    // With the diagnostics switch on, the video's second picture leaves a timing mark.
+    if (m_retired_frames.empty() && m_video && perf_enabled()) perf_mark("picture moving " + m_video->id);
     m_retired_frames.push_back(std::move(m_frame));
     notify_moving();
   } else {
