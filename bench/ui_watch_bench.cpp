@@ -14,6 +14,10 @@
 //   repeated and renumbered) scrolled from top to bottom in steps of half a screen, each step drawn,
 //   against the same scroll with 50 comments. Targets: "delegates_ratio" (the most comment rows
 //   alive at once, 1,000 against 50) about 1, and "step_ratio" (time per step) at most 1.5.
+// - The glow round the player, which takes the colour of the picture: drawing it in a new colour
+//   (the shadow keeps its coverage and recolours it) against making a new glow of that colour (its
+//   blurred coverage worked out), for a 1280x720 player, each first in turn. Counter "of_build" (the
+//   sums' ratio, with its rounds' spread "of_build_min" and "of_build_max"): a small part of one.
 //
 // Offscreen, with Qt Quick's software renderer. The opening's and the tick's Player has no engine
 // (no video plays) and the scroll has no Player, so only the page's own work is counted; in the
@@ -36,6 +40,7 @@
 #include "ui/app/PageObject.h"
 #include "ui/app/ScreenLayout.h"
 #include "ui/app/WatchSession.h"
+#include "ui/kit/BoxShadow.h"
 #include "ui/kit/Scheduler.h"
 #include "ui/kit/UiApp.h"
 #include "ui/kit/UiContext.h"
@@ -49,11 +54,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -473,6 +480,64 @@ void BM_CommentsScroll(benchmark::State& state) {
   state.counters["step_ratio"] = best_large / best_small;
 }
 BENCHMARK(BM_CommentsScroll)->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
+
+// What a shadow draws, on a clear picture of its size.
+double paint_ms(BoxShadow& shadow, QImage& into) {
+  into.fill(Qt::transparent);
+  QPainter p(&into);
+  const auto start = std::chrono::steady_clock::now();
+  shadow.paint(&p);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_GlowNewColour(benchmark::State& state) {
+  bench::ui_app("bench_ui_watch");
+  const QSizeF size(1280 + 2 * 102, 720 + 2 * 102);
+  auto glow_of = [&](BoxShadow& glow, const QColor& colour) {
+    glow.setPreset(BoxShadow::Glow);
+    glow.setRadius(12);
+    glow.setSize(size);
+    glow.setColor(colour);
+  };
+  BoxShadow kept;
+  glow_of(kept, Qt::red);
+  QImage picture(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+  paint_ms(kept, picture);
+  double recolour = 0, build = 0, low = 1e9, high = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const QColor colour = QColor::fromHsv((round * 37) % 360, 200, 150, 140);
+    double recolour_ms = 0, build_ms = 0;
+    auto recoloured = [&] {
+      kept.setColor(colour);
+      recolour_ms = paint_ms(kept, picture);
+    };
+    auto made = [&] {
+      BoxShadow fresh;
+      glow_of(fresh, colour);
+      build_ms = paint_ms(fresh, picture);
+    };
+    if (round++ % 2 == 0) {
+      recoloured();
+      made();
+    } else {
+      made();
+      recoloured();
+    }
+    state.SetIterationTime(recolour_ms / 1000);
+    recolour += recolour_ms;
+    build += build_ms;
+    low = std::min(low, recolour_ms / build_ms);
+    high = std::max(high, recolour_ms / build_ms);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["recolour_ms"] = recolour / n;
+  state.counters["build_ms"] = build / n;
+  state.counters["of_build"] = recolour / build;
+  state.counters["of_build_min"] = low;
+  state.counters["of_build_max"] = high;
+}
+BENCHMARK(BM_GlowNewColour)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvarin::ui
