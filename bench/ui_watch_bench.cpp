@@ -537,7 +537,7 @@ void BM_GlowNewColour(benchmark::State& state) {
   state.counters["of_build_min"] = low;
   state.counters["of_build_max"] = high;
 }
-BENCHMARK(BM_GlowNewColour)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlowNewColour)->Iterations(bench::iterations(20))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvarin::ui

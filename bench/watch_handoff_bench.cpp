@@ -23,6 +23,7 @@
 #include "BenchDisplay.h"
 #include "BenchHost.h"
 #include "BenchLibrary.h"
+#include "BenchQuick.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -142,7 +143,10 @@ void BM_WatchLinkToMovingPicture(benchmark::State& state) {
   state.counters["ratio_min"] = low;
   state.counters["ratio_max"] = high;
 }
-BENCHMARK(BM_WatchLinkToMovingPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_WatchLinkToMovingPicture)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(8));
 
 // The counters lines printed after `from` in the error stream.
 std::vector<std::string> perf_lines(const std::string& err, size_t from) {
@@ -195,7 +199,10 @@ void BM_KeptWatchPageWhileTheMiniPlayerPlays(benchmark::State& state) {
     state.counters["mpv_fps"] = engine / 3;
   }
 }
-BENCHMARK(BM_KeptWatchPageWhileTheMiniPlayerPlays)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_KeptWatchPageWhileTheMiniPlayerPlays)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(3));
 
 }  // namespace
 }  // namespace kelvarin
