@@ -30,10 +30,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvarin {
@@ -159,9 +160,10 @@ std::vector<std::string> perf_lines(const std::string& err, size_t from) {
   return lines;
 }
 
-double rate_in(const std::string& line, const std::regex& pattern) {
-  std::smatch m;
-  return std::regex_search(line, m, pattern) ? std::stod(m[1].str()) : 0;
+// The figure after `label` in a counters line ("page renders 0.0/s": 0), 0 without one.
+double rate_in(const std::string& line, std::string_view label) {
+  const size_t at = line.find(label);
+  return at == std::string::npos ? 0 : std::strtod(line.c_str() + at + label.size(), nullptr);
 }
 
 void BM_KeptWatchPageWhileTheMiniPlayerPlays(benchmark::State& state) {
@@ -169,8 +171,7 @@ void BM_KeptWatchPageWhileTheMiniPlayerPlays(benchmark::State& state) {
   Folder folder;
   bench::ClipHost host(folder.dir, {.seconds = 60});
   const platform::SpawnOptions opts = program_options(folder.dir, host.server.origin());
-  const std::regex page(R"(page renders ([0-9.]+)/s)"), player(R"(player renders ([0-9.]+)/s)"),
-      frames(R"(mpv ([0-9.]+) fps)");
+  const std::string_view page = "page renders ", player = "player renders ", frames = "mpv ";
   int round = 0;
   for (auto _ : state) {
     auto program = started_program(opts);
