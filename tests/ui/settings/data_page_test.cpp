@@ -352,6 +352,51 @@ TEST_F(DataView, ANameTypedIntoTheSaveDialogIsSavedInTheDialogsFolder) {
   EXPECT_EQ(toasts().back(), "Export failed: choose a file on this computer");
 }
 
+// Bug: in a folder that holds an earlier backup, Qt Quick's own save dialog chose a file of the
+// folder in the suggested name's place when its list changed after it opened (the folder still
+// loading, the marked file gone), and Save would have written over it. The suggested name stays
+// until the user picks or types another.
+TEST_F(DataView, TheSuggestedNameStaysUntilTheUserChoosesAnother) {
+  test::QtDialogsOpen dialogs;
+  write_file(dir / "kelvarin-backup.json", "{}");
+  write_file(dir / "a-first.log", "log");
+  open(Section::Data);
+  auto entries = [&] {
+    return static_cast<int>(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+  };
+  click("exp-all");
+  QQuickItem* list = nullptr;
+  ASSERT_TRUE(h.run_until([&] {
+    list = item("fileDialogListView");
+    return list && list->property("count").toInt() == entries();
+  }));
+  QQuickItem* name = item("fileNameTextField");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->property("text").toString(), "kelvarin-backup.json");
+  // The dialog (the popup that owns the item drawing it) and the file it would save.
+  QObject* dialog = list;
+  while (dialog && !dialog->inherits("QQuickFileDialogImpl")) dialog = dialog->parent();
+  ASSERT_TRUE(dialog);
+  const std::string suggested = (dir / "kelvarin-backup.json").string();
+  // The dialog marks another row by itself as its list changes under it, as here.
+  for (int row = 0; row < entries(); ++row) {
+    list->setProperty("currentIndex", row);
+    h.process();
+    EXPECT_EQ(name->property("text").toString(), "kelvarin-backup.json") << "row " << row << " marked";
+    // (The dialog gives a typed name as a path without a scheme.)
+    EXPECT_EQ(dialog->property("selectedFile").toUrl().path().toStdString(), suggested) << "row " << row << " marked";
+  }
+  fs::remove(dir / "kelvarin-backup.json");
+  ASSERT_TRUE(h.run_until([&] { return list->property("count").toInt() == entries(); }));
+  EXPECT_EQ(name->property("text").toString(), "kelvarin-backup.json") << "the earlier backup gone";
+
+  // A row the user clicks is their choice.
+  QQuickItem* first = item("fileDialogDelegate0");
+  ASSERT_TRUE(first);
+  h.click(first);
+  EXPECT_EQ(name->property("text").toString(), "a-first.log");
+}
+
 TEST_F(DataView, ClearingOneHistoryLeavesTheOther) {
   VideoItem v;
   v.id = "dQw4w9WgXcQ";

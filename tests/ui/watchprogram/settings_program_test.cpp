@@ -5,6 +5,8 @@
 // picks them.
 #include "WatchProgramFixture.h"
 
+#include "ScopedEnv.h"
+#include "TempDir.h"
 #include "ToastLog.h"
 
 #include "settings/SettingsHolder.h"
@@ -157,16 +159,29 @@ TEST_F(SettingsProgram, FilesGoInAndOutThroughTheToolkitsOwnDialogsAsAUserPicksT
     ~OnExit() { run(); }
   } release_at_exit{release};
 
+  // The user's Documents, where exports are offered, hold an earlier backup (the system's temporary
+  // folder, offered where there are none, changes under other programs).
+  test::TempDir home;
+  home.write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (home / "Documents").string() + "\"\n");
+  home.write("Documents/a-first.log", "log");
+  home.write("Documents/kelvarin-backup.json", "{}");
+  test::ScopedEnv config("XDG_CONFIG_HOME", (home / "config").string());
+
   start();
   test::ToastLog log(session->context().toasts());
   open_settings();
   click("sec-Import / export");
   ASSERT_TRUE(h.run_until([&] { return item("exp-all") != nullptr; }));
 
-  // Export: the row's name suggested; the user's own typed over it and saved in the folder shown.
+  // Export: the row's name suggested, once the folder's list has loaded too; the user's own typed
+  // over it and saved in the folder shown.
   click("exp-all");
-  QQuickItem* name = nullptr;
-  ASSERT_TRUE(h.run_until([&] { return (name = item("fileNameTextField")) != nullptr; }));
+  ASSERT_TRUE(h.run_until([&] {
+    QQuickItem* list = item("fileDialogListView");
+    return list && list->property("count").toInt() == 2;
+  }));
+  QQuickItem* name = item("fileNameTextField");
+  ASSERT_TRUE(name);
   EXPECT_EQ(name->property("text").toString(), "kelvarin-backup.json");
   go_to_folder(files.path());
   ASSERT_TRUE(h.run_until([&] { return test::find_shown_text(window().contentItem(), "first.opml") != nullptr; }));

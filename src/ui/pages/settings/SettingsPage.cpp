@@ -15,6 +15,7 @@
 #include "ui/pages/settings/SettingsSearch.h"
 #include "ui/pages/settings/SettingsSetters.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -467,36 +468,75 @@ QQuickItem* find_item(QQuickItem* item, const char* type, const QString& name) {
   return nullptr;
 }
 
+// The shown item of a Qt Quick file dialog at or below `item` (the dialog is a popup, the item's
+// owner).
+QQuickItem* find_file_dialog(QQuickItem* item) {
+  if (!item->isVisible()) return nullptr;
+  if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->inherits("QQuickFileDialogImpl"))
+    return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_file_dialog(child)) return found;
+  return nullptr;
+}
+
 }  // namespace
 
 void SettingsPage::keepSuggestedName(QObject* window_object, const QString& name) {
   stop_keeping_name();
   auto* window = qobject_cast<QQuickWindow*>(window_object);
-  QQuickItem* dialog = window ? find_item(window->contentItem(), "QQuickFileDialogImpl", {}) : nullptr;
-  if (!dialog) return;  // the desktop's own dialog
-  m_suggested = {dialog, find_item(dialog, nullptr, QStringLiteral("fileNameTextField")),
-                 find_item(dialog, nullptr, QStringLiteral("fileDialogListView")), name};
-  if (!m_suggested.field || !m_suggested.list) return;
+  QQuickItem* shown = window ? find_file_dialog(window->contentItem()) : nullptr;
+  if (!shown) return;  // the desktop's own dialog
+  QObject* dialog = shown->parent();
+  QQuickItem* field = find_item(shown, nullptr, QStringLiteral("fileNameTextField"));
+  QQuickItem* list = find_item(shown, nullptr, QStringLiteral("fileDialogListView"));
+  if (!field || !list) return;
+  m_suggested = {dialog, field, list, window, name};
   put_back_name();
-  QObject::connect(m_suggested.list, SIGNAL(countChanged()), this, SLOT(suggestedListChanged()));
-  QObject::connect(m_suggested.field, SIGNAL(textEdited()), this, SLOT(stop_keeping_name()));
+  // The dialog changes its choice by itself as its list changes: its choice, the list's rows, the
+  // row it marks and the name field tell of it.
+  QObject::connect(dialog, SIGNAL(selectedFileChanged(QUrl)), this, SLOT(suggested_name_lost()));
+  QObject::connect(dialog, SIGNAL(closed()), this, SLOT(stop_keeping_name()));
+  QObject::connect(list, SIGNAL(countChanged()), this, SLOT(suggested_name_lost()));
+  QObject::connect(list, SIGNAL(currentIndexChanged()), this, SLOT(suggested_name_lost()));
+  QObject::connect(field, SIGNAL(textChanged()), this, SLOT(suggested_name_lost()));
+  window->installEventFilter(this);
 }
 
 void SettingsPage::put_back_name() {
   if (!m_suggested.dialog || !m_suggested.field) return;
-  m_suggested.dialog->setProperty("fileName", m_suggested.name);
-  m_suggested.field->setProperty("text", m_suggested.name);
+  if (m_suggested.dialog->property("fileName").toString() != m_suggested.name)
+    m_suggested.dialog->setProperty("fileName", m_suggested.name);
+  if (m_suggested.field->property("text").toString() != m_suggested.name)
+    m_suggested.field->setProperty("text", m_suggested.name);
 }
 
-void SettingsPage::suggestedListChanged() {
-  if (!m_suggested.list || m_suggested.list->property("count").toInt() == 0) return;
+void SettingsPage::suggested_name_lost() {
+  if (!m_suggested.dialog || !m_suggested.dialog->property("visible").toBool()) return stop_keeping_name();
   put_back_name();
-  stop_keeping_name();
+}
+
+bool SettingsPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_suggested.window) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin:
+      case QEvent::InputMethod:
+        stop_keeping_name();  // the user's own choice from now on
+        break;
+      default: break;
+    }
+  }
+  return PageObject::eventFilter(watched, event);
 }
 
 void SettingsPage::stop_keeping_name() {
-  if (m_suggested.list) QObject::disconnect(m_suggested.list, nullptr, this, nullptr);
-  if (m_suggested.field) QObject::disconnect(m_suggested.field, nullptr, this, nullptr);
+  for (QObject* source :
+       {static_cast<QObject*>(m_suggested.dialog.data()), static_cast<QObject*>(m_suggested.list.data()),
+        static_cast<QObject*>(m_suggested.field.data())})
+    if (source) QObject::disconnect(source, nullptr, this, nullptr);
+  if (m_suggested.window) m_suggested.window->removeEventFilter(this);
   m_suggested = {};
 }
 

@@ -33,6 +33,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -163,13 +164,15 @@ class SettingsPage : public PageObject {
   Q_INVOKABLE void importChosen(const QList<QUrl>& files);
   Q_INVOKABLE void exportChosen(int kind, const QUrl& file, const QUrl& folder = QUrl());
   // The save dialog just opened in `window` with `name` suggested. Qt Quick's own dialog (where the
-  // desktop has none) puts the first file of its folder in its name field, and takes it as the
-  // choice, once the folder's list has loaded: the suggested name is put back then, unless the user
-  // has typed a name by that time. A desktop's own dialog is left alone.
+  // desktop has none) puts a file of its folder in its name field, and takes it as the choice, when
+  // its folder's list loads or changes under it (the first file once loaded, or once the file of the
+  // suggested name goes): the suggested name is put back each time, until the user presses a key or
+  // a button in the window or the dialog closes. A desktop's own dialog is left alone.
   Q_INVOKABLE void keepSuggestedName(QObject* window, const QString& name);
   DataActions& data() { return *m_data; }
 
   void refresh() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  Q_SIGNALS:
   void sectionChanged();
@@ -184,13 +187,15 @@ class SettingsPage : public PageObject {
   void exportRequested(int kind, const QUrl& folder, const QString& name);
 
  private Q_SLOTS:
-  void suggestedListChanged();
+  void suggested_name_lost();
   void stop_keeping_name();
 
  private:
-  // The save dialog whose suggested name is kept until its list has loaded (keepSuggestedName).
+  // The save dialog whose suggested name is kept until the user acts (keepSuggestedName).
   struct SuggestedName {
-    QPointer<QQuickItem> dialog, field, list;
+    QPointer<QObject> dialog;
+    QPointer<QQuickItem> field, list;
+    QPointer<QQuickWindow> window;
     QString name;
   };
   void put_back_name();
