@@ -64,24 +64,30 @@ struct DataFolder {
   }
 };
 
-// An X server for the Xvfb runs, started once.
+// An X server for the Xvfb runs, started once. Xvfb picks a free display itself and tells it on a
+// pipe (-displayfd) once it accepts clients: on a machine where other X servers come and go (and
+// lock files of ended ones stay behind), a display that looks free may not be, and one that looks
+// taken may be free.
 struct XServer {
   std::unique_ptr<platform::Process> process;
   std::string display;
 
   XServer() {
-    for (int n = 90; n < 110 && !process; ++n) {
-      if (fs::exists(fmt::format("/tmp/.X11-unix/X{}", n)) || fs::exists(fmt::format("/tmp/.X{}-lock", n))) continue;
-      platform::SpawnOptions opts;
-      opts.program = "Xvfb";
-      opts.args = {fmt::format(":{}", n), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
-      auto started = platform::spawn_process(opts);
-      if (!started) continue;
-      for (int i = 0; i < 500 && !fs::exists(fmt::format("/tmp/.X11-unix/X{}", n)); ++i)
-        std::this_thread::sleep_for(10ms);
-      process = std::move(started).value();
-      display = fmt::format(":{}", n);
-    }
+    platform::SpawnOptions opts;
+    opts.program = "Xvfb";
+    opts.args = {"-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    opts.extra_pipes = {platform::ChildPipe::Write};
+    opts.add_pipe_args = [](std::vector<std::string>& args, const std::vector<intptr_t>& ends) {
+      args.insert(args.end(), {"-displayfd", std::to_string(ends.at(0))});
+    };
+    auto started = platform::spawn_process(opts);
+    if (!started) return;
+    process = std::move(started).value();
+    platform::PipeEnd told = process->take_extra_pipe(0);
+    std::string number;
+    char c = 0;
+    while (told.read(&c, 1).value_or(0) == 1 && c != '\n') number += c;
+    if (!number.empty()) display = ":" + number;
   }
 };
 
