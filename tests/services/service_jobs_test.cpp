@@ -2,6 +2,7 @@
 // through the fake service hosts.
 
 #include "api/services/ServiceJobs.h"
+#include "core/Worker.h"
 
 #include "ServiceTest.h"
 
@@ -128,6 +129,8 @@ TEST_F(ServiceJobs, ViewedPingRunsOnItsOwnThread) {
   auto [query, returned_first] = answered.get();
   EXPECT_EQ(query, "UUID=seg%201");
   EXPECT_TRUE(returned_first) << "the job waited for the server";
+  // The job still reads the answer on the pool's thread, which must be done before the program ends.
+  EXPECT_TRUE(wait_for_thread_worker_jobs(std::chrono::seconds(60)));
 }
 
 }  // namespace
