@@ -4,7 +4,8 @@
 //
 // A display is taken while the server named in its lock file runs: a server that was killed leaves
 // its lock file and socket behind, which the next server on that display replaces. The server is
-// ready once its socket takes a connection, and it is ended with a signal it cleans up after.
+// ready once its lock file names it and its socket takes a connection (two benchmark programs
+// starting at once may both try a display), and it is ended with a signal it cleans up after.
 
 #include "platform/Platform.h"
 
@@ -40,8 +41,9 @@ struct XServer {
       auto started = platform::spawn_process(opts);
       if (!started) continue;
       bool ready = false;
+      const long pid = static_cast<long>((*started)->pid());
       for (int i = 0; i < 500 && !ready && !(*started)->wait_for(0ms); ++i) {
-        ready = answers(n);
+        ready = lock_pid(n) == pid && answers(n);
         if (!ready) std::this_thread::sleep_for(10ms);
       }
       if (!ready) continue;  // another server came first, or this one did not start: it is ended
@@ -58,12 +60,19 @@ struct XServer {
   }
 
  private:
-  static bool taken(int n) {
+  // The process named in the display's lock file: 0 without one, -1 when it names none.
+  static long lock_pid(int n) {
     std::ifstream lock(fmt::format("/tmp/.X{}-lock", n));
-    if (!lock) return std::filesystem::exists(fmt::format("/tmp/.X11-unix/X{}", n));
-    long pid = 0;
+    if (!lock) return 0;
+    long pid = -1;
     lock >> pid;
-    return pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return pid > 0 ? pid : -1;
+  }
+
+  static bool taken(int n) {
+    const long pid = lock_pid(n);
+    if (pid == 0) return std::filesystem::exists(fmt::format("/tmp/.X11-unix/X{}", n));
+    return pid < 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
   }
 
   static bool answers(int n) {

@@ -130,7 +130,8 @@ void BM_WatchLinkToMovingPicture(benchmark::State& state) {
       measure_mpv();
       measure_program();
     }
-    if (!program_ms || !mpv_ms) return state.SkipWithError("a picture did not move");
+    if (!program_ms) return state.SkipWithError("the program's picture did not move");
+    if (!mpv_ms) return state.SkipWithError("libmpv's picture did not move");
     state.SetIterationTime(*program_ms / 1000);
     program_total += *program_ms;
     mpv_total += *mpv_ms;
