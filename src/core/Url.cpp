@@ -1,6 +1,7 @@
 #include "core/Url.h"
 
 #include "core/Decimal.h"
+#include "core/Text.h"
 #include "core/Utf8.h"
 
 #include <cctype>
@@ -59,13 +60,7 @@ std::string url_decode(std::string_view text) {
 
 size_t http_scheme_length(std::string_view url) {
   auto starts_with_nocase = [&](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
+    return url.size() >= prefix.size() && ascii_iequals(url.substr(0, prefix.size()), prefix);
   };
   if (starts_with_nocase("http://")) return 7;
   if (starts_with_nocase("https://")) return 8;

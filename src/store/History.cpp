@@ -1,6 +1,7 @@
 // The watch history and resume positions.
 #include "store/History.h"
 
+#include "core/Text.h"
 #include "model/ItemsJson.h"
 #include "store/HistoryList.h"
 #include "store/Reorder.h"
@@ -23,14 +24,9 @@ bool is_ascii(std::string_view s) {
 }  // namespace
 
 std::string lower_case_full(std::string_view text) {
+  // Most titles are ASCII, where full lower-casing is the A-Z mapping alone.
+  if (is_ascii(text)) return ascii_lower(text);
   std::string out;
-  if (is_ascii(text)) {
-    // Most titles are ASCII, where full lower-casing is the A-Z mapping alone.
-    out.resize(text.size());
-    std::transform(text.begin(), text.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
-  }
   out.resize(text.size() + text.size() / 2 + 8);
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;

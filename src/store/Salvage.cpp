@@ -1,5 +1,6 @@
 #include "store/Salvage.h"
 
+#include "core/Text.h"
 #include "platform/Platform.h"
 #include "store/Schema.h"
 
@@ -32,15 +33,6 @@ int64_t saturating_add(int64_t a, int64_t b) {  // b >= 0
 
 int64_t saturating_times4(int64_t a) {  // a >= 1
   return a > kMax / 4 ? kMax : a * 4;
-}
-
-bool same_name(std::string_view a, std::string_view b) {  // SQLite compares identifiers without ASCII case
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 class Salvager {
@@ -153,7 +145,8 @@ int64_t Salvager::copy_table(Connection& damaged, Connection& rebuild, const std
   std::string marks;
   for (size_t i = 0; i < damaged_columns.size(); ++i) {
     bool shared = false;
-    for (const auto& c : rebuilt_columns) shared = shared || same_name(c, damaged_columns[i]);
+    // SQLite compares identifiers without ASCII case.
+    for (const auto& c : rebuilt_columns) shared = shared || ascii_iequals(c, damaged_columns[i]);
     if (!shared) continue;
     if (!source.empty()) {
       names += ',';
@@ -215,7 +208,7 @@ void Salvager::copy_sequences(Connection& damaged, Connection& rebuild, const st
     int64_t seq = 0;
     if (!read->read_row(name, seq)) continue;
     bool known = false;
-    for (const auto& t : tables) known = known || same_name(t, name);
+    for (const auto& t : tables) known = known || ascii_iequals(t, name);
     if (!known) continue;
     for (Statement* st : {&*add, &*raise}) {
       if (st->bind_all(name, seq)) (void)st->run();
@@ -372,7 +365,7 @@ bool same_columns(const std::vector<std::string>& a, const std::vector<std::stri
   if (a.size() != b.size()) return false;
   for (const auto& name : a) {
     bool found = false;
-    for (const auto& other : b) found = found || same_name(name, other);
+    for (const auto& other : b) found = found || ascii_iequals(name, other);
     if (!found) return false;
   }
   return true;

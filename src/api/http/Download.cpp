@@ -1,6 +1,7 @@
 #include "api/http/Download.h"
 
 #include "api/http/Http.h"
+#include "core/Text.h"
 #include "platform/Platform.h"
 
 #include <fmt/format.h>
@@ -218,9 +219,7 @@ bool is_reserved_device_name(std::string_view name) {
   // Windows treats the device names as reserved before the first dot, ignoring trailing spaces.
   std::string_view base = name.substr(0, name.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  std::string upper(base);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : char(c); });
+  std::string upper = ascii_upper(base);
   static constexpr std::array<std::string_view, 4> kNames = {"CON", "PRN", "AUX", "NUL"};
   if (std::find(kNames.begin(), kNames.end(), upper) != kNames.end()) return true;
   return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&

@@ -25,14 +25,7 @@ bool is_level_two_heading(std::string_view line) { return line.size() >= 3 && li
 bool is_download_heading(std::string_view line) {
   line.remove_prefix(std::min(line.find_first_not_of('#'), line.size()));
   line = trim_unicode(line);
-  constexpr std::string_view word = "download";
-  if (line.size() != word.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
+  return ascii_iequals(line, "download");
 }
 
 }  // namespace
