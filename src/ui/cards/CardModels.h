@@ -13,6 +13,7 @@
 // Thread safety: UI thread only.
 
 #include "ui/cards/CardItem.h"
+#include "ui/kit/QtText.h"
 #include "ui/kit/TextBounds.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -57,9 +58,9 @@ class VideoCardModel : public QObject, public QQmlParserStatus {
   void setItem(const CardItem& item);
   const VideoItem& video() const { return m_video; }
 
-  QString videoId() const { return q(m_video.id); }
+  QString videoId() const { return qs(m_video.id); }
   QString channelName() const { return shown_line(m_video.channel_name); }
-  QString channelAvatar() const { return q(m_video.channel_avatar.value_or("")); }
+  QString channelAvatar() const { return qs(m_video.channel_avatar.value_or("")); }
   bool hasChannelId() const { return m_video.channel_id.has_value(); }
   QString viewsText() const { return shown_line(m_video.views_text.value_or("")); }
   QString descriptionSnippet() const { return shown_line(m_video.description_snippet.value_or("")); }
@@ -90,7 +91,6 @@ class VideoCardModel : public QObject, public QQmlParserStatus {
   void changed();
 
  private:
-  static QString q(const std::string& s) { return QString::fromStdString(s); }
   void recompute();
   void recompute_progress();
 

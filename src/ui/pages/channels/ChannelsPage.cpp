@@ -4,8 +4,6 @@
 
 namespace kelvarin::ui::channels {
 
-using library::qstr;
-
 ChannelsPage::ChannelsPage(library::LibraryServices services, QObject* parent)
     : LibraryPageObject("ChannelsPage", parent) {
   m_model = std::make_unique<ChannelsModel>(std::move(services), [this] { request_draw(); });
@@ -14,18 +12,16 @@ ChannelsPage::ChannelsPage(library::LibraryServices services, QObject* parent)
 
 ChannelsPage::~ChannelsPage() = default;
 
-QString ChannelsPage::title() const {
-  return qstr(kelvarin::tr_fmt("Subscriptions ({0})", m_model->channels().size()));
-}
+QString ChannelsPage::title() const { return qs(kelvarin::tr_fmt("Subscriptions ({0})", m_model->channels().size())); }
 
 QVariantList ChannelsPage::chips() const {
   const auto& selected = m_model->selected_profile();
   QVariantList out;
   out.push_back(
-      QVariantMap{{"id", "mp-none"}, {"label", qstr(kelvarin::tr("All"))}, {"value", -1}, {"selected", !selected}});
+      QVariantMap{{"id", "mp-none"}, {"label", qs(kelvarin::tr("All"))}, {"value", -1}, {"selected", !selected}});
   for (const Profile& p : m_model->profiles())
     out.push_back(QVariantMap{{"id", QStringLiteral("mp-%1").arg(p.id)},
-                              {"label", qstr(profile_chip_label(p))},
+                              {"label", qs(profile_chip_label(p))},
                               {"value", static_cast<qint64>(p.id)},
                               {"selected", selected && *selected == p.id}});
   return out;

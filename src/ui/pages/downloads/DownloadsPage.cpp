@@ -2,6 +2,7 @@
 
 #include "ui/app/Route.h"
 #include "ui/app/ShellActions.h"
+#include "ui/kit/QtText.h"
 #include "ui/kit/Scheduler.h"
 #include "ui/kit/UiContext.h"
 #include "ui/pages/downloads/DownloadsUi.h"
@@ -11,12 +12,6 @@
 #include <QVariantMap>
 
 namespace kelvarin::ui::downloads {
-
-namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 void DownloadRows::apply(std::vector<DownloadRow> rows) {
   const RowsChange change = rows_change(m_rows, rows);

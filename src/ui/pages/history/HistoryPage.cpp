@@ -4,8 +4,6 @@
 
 namespace kelvarin::ui::history {
 
-using library::qstr;
-
 HistoryPage::HistoryPage(library::LibraryServices services, QObject* parent)
     : LibraryPageObject("HistoryPage", parent) {
   m_model = std::make_unique<HistoryModel>(std::move(services), [this] { request_draw(); });
@@ -17,8 +15,8 @@ HistoryPage::~HistoryPage() = default;
 QVariantList HistoryPage::chips() const {
   QVariantList out;
   for (const ViewChip& chip : m_model->chips())
-    out.push_back(QVariantMap{{"id", "ht-" + qstr(chip.label)},
-                              {"label", qstr(kelvarin::tr(chip.label))},
+    out.push_back(QVariantMap{{"id", "ht-" + qs(chip.label)},
+                              {"label", qs(kelvarin::tr(chip.label))},
                               {"view", static_cast<int>(chip.view)},
                               {"selected", chip.view == m_model->view()}});
   return out;

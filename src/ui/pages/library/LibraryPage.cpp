@@ -44,9 +44,9 @@ QString LibraryPage::accountText() const {
   const auto& account = m_model->account_playlists();
   if (!account) return {};
   if (account->kind == AccountPlaylists::Kind::Failed)
-    return qstr(kelvarin::tr_fmt("Could not load your YouTube playlists: {0}", account->error));
+    return qs(kelvarin::tr_fmt("Could not load your YouTube playlists: {0}", account->error));
   if (account->kind == AccountPlaylists::Kind::Loaded && account->playlists.empty())
-    return qstr(kelvarin::tr("No playlists on your account yet"));
+    return qs(kelvarin::tr("No playlists on your account yet"));
   return {};
 }
 
@@ -63,10 +63,10 @@ void LibraryPage::draw() {
   for (const PlaylistSummary& p : m_model->local_playlists())
     local.push_back(QVariantMap{
         {"id", static_cast<qint64>(p.id)},
-        {"title", qstr(local_playlist_title(p))},
-        {"icon", qstr(local_playlist_icon(p))},
-        {"countText", qstr(kelvarin::tr_count(static_cast<uint64_t>(p.item_count), "{0} video", "{0} videos"))},
-        {"thumbnail", qstr(p.thumbnail.value_or(""))}});
+        {"title", qs(local_playlist_title(p))},
+        {"icon", qs(local_playlist_icon(p))},
+        {"countText", qs(kelvarin::tr_count(static_cast<uint64_t>(p.item_count), "{0} video", "{0} videos"))},
+        {"thumbnail", qs(p.thumbnail.value_or(""))}});
   m_local = std::move(local);
   Q_EMIT changed();
 }

@@ -14,6 +14,7 @@
 // Thread safety: UI thread only.
 
 #include "ui/app/PageObject.h"
+#include "ui/kit/QtText.h"
 #include "ui/pages/library/DrawLater.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/ListGeometry.h"
@@ -27,11 +28,6 @@
 #include <string_view>
 
 namespace kelvarin::ui::library {
-
-// UTF-8 text as Qt's.
-inline QString qstr(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 class LibraryPageObject : public PageObject {
   Q_OBJECT

@@ -6,8 +6,6 @@
 
 namespace kelvarin::ui::playlist {
 
-using library::qstr;
-
 PlaylistPage::PlaylistPage(PlaylistSource source, library::LibraryServices services, QObject* parent)
     : LibraryPageObject("PlaylistPage", parent), m_friendly(services.friendly_error) {
   m_model = std::make_unique<PlaylistModel>(std::move(source), std::move(services), [this] { request_draw(); });
@@ -21,17 +19,17 @@ QString PlaylistPage::title() const { return shown_line(m_model->shown_title());
 QString PlaylistPage::owner() const {
   const auto& owner = m_model->owner();
   if (!owner) return {};
-  return isLocal() ? qstr(kelvarin::tr(owner->name)) : qstr(owner->name);
+  return isLocal() ? qs(kelvarin::tr(owner->name)) : qs(owner->name);
 }
 
 bool PlaylistPage::ownerOpens() const { return !isLocal() && m_model->owner() && m_model->owner()->channel_id; }
-QString PlaylistPage::countLine() const { return qstr(m_model->count_line()); }
-QString PlaylistPage::description() const { return qstr(m_model->description().value_or("")); }
-QString PlaylistPage::cover() const { return qstr(m_model->cover().value_or("")); }
+QString PlaylistPage::countLine() const { return qs(m_model->count_line()); }
+QString PlaylistPage::description() const { return qs(m_model->description().value_or("")); }
+QString PlaylistPage::cover() const { return qs(m_model->cover().value_or("")); }
 
 QString PlaylistPage::errorText() const {
   if (m_model->content().kind != PlaylistContent::Kind::Failed || !m_friendly) return {};
-  return qstr(m_friendly(m_model->content().error));
+  return qs(m_friendly(m_model->content().error));
 }
 
 bool PlaylistPage::empty() const {
@@ -42,7 +40,7 @@ QVariantList PlaylistPage::sortChips() const {
   QVariantList out;
   for (const auto& [sort, label] : kSortChips)
     out.push_back(QVariantMap{{"id", QStringLiteral("pl-sort-%1").arg(static_cast<int>(sort))},
-                              {"label", qstr(kelvarin::tr(label))},
+                              {"label", qs(kelvarin::tr(label))},
                               {"value", static_cast<int>(sort)},
                               {"selected", sort == m_model->sort()}});
   return out;

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "ui/app/DialogHost.h"
 #include "ui/app/ShellActions.h"
+#include "ui/kit/QtText.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiContext.h"
 #include "ui/pages/settings/FiltersSection.h"
@@ -30,8 +31,6 @@
 namespace kelvarin::ui::prefs {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void log_unsaved(const Status& status) {
   if (!status)

@@ -1,6 +1,7 @@
 #include "ui/pages/settings/SettingsRowsModel.h"
 
 #include "i18n/I18n.h"
+#include "ui/kit/QtText.h"
 
 #include <QColor>
 #include <QVariantMap>
@@ -10,8 +11,6 @@
 namespace kelvarin::ui::prefs {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QColor rgb(uint32_t c, double alpha = 1) {
   QColor color((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);

@@ -7,6 +7,7 @@
 #include "settings/SettingsHolder.h"
 #include "ui/app/ShellActions.h"
 #include "ui/kit/ErrorText.h"
+#include "ui/kit/QtText.h"
 #include "ui/kit/TextBounds.h"
 #include "ui/kit/UiContext.h"
 #include "ui/player/PlayerEntity.h"
@@ -15,14 +16,6 @@
 #include <QStyleHints>
 
 namespace kelvarin::ui::shorts {
-
-namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-QString q(const std::string& s) { return q(std::string_view(s)); }
-QString q(const std::optional<std::string>& s) { return s ? q(std::string_view(*s)) : QString(); }
-
-}  // namespace
 
 ShortsPage::ShortsPage(std::optional<std::string> start_id, UiContext& ui, ShortsServices services, QObject* parent)
     : PageObject("ShortsPage", parent),
@@ -98,7 +91,7 @@ std::optional<ChannelItem> ShortsPage::channel() const {
 
 QString ShortsPage::videoId() const {
   const VideoItem* v = m_model->current();
-  return v ? q(v->id) : QString();
+  return v ? qs(v->id) : QString();
 }
 
 QString ShortsPage::title() const {
@@ -113,7 +106,7 @@ QString ShortsPage::channelName() const {
 
 QString ShortsPage::channelAvatar() const {
   const VideoItem* v = m_model->current();
-  return v ? q(v->channel_avatar) : QString();
+  return v ? qs(v->channel_avatar) : QString();
 }
 
 QString ShortsPage::subscribersText() const {
@@ -135,13 +128,13 @@ QString ShortsPage::metaLine() const {
 QString ShortsPage::likeLabel() const {
   const VideoItem* v = m_model->current();
   const DislikeVotes* votes = v ? m_model->votes(v->id) : nullptr;
-  return q(like_label(votes ? std::optional(*votes) : std::nullopt));
+  return qs(like_label(votes ? std::optional(*votes) : std::nullopt));
 }
 
 QString ShortsPage::dislikeLabel() const {
   const VideoItem* v = m_model->current();
   const DislikeVotes* votes = v ? m_model->votes(v->id) : nullptr;
-  return q(dislike_label(votes ? std::optional(*votes) : std::nullopt));
+  return qs(dislike_label(votes ? std::optional(*votes) : std::nullopt));
 }
 
 QString ShortsPage::commentsLabel() const { return shown_line(comments_label(current_details())); }

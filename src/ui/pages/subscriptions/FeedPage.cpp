@@ -5,8 +5,6 @@
 
 namespace kelvarin::ui::feed {
 
-using library::qstr;
-
 FeedPage::FeedPage(library::LibraryServices services, QObject* parent) : LibraryPageObject("FeedPage", parent) {
   m_model = std::make_unique<FeedModel>(std::move(services), [this] { request_draw(); });
   draw();
@@ -18,10 +16,10 @@ QVariantList FeedPage::profileChips() const {
   const auto& selected = m_model->selected_profile();
   QVariantList out;
   out.push_back(QVariantMap{
-      {"id", "pf-all"}, {"label", qstr(kelvarin::tr("All channels"))}, {"value", -1}, {"selected", !selected}});
+      {"id", "pf-all"}, {"label", qs(kelvarin::tr("All channels"))}, {"value", -1}, {"selected", !selected}});
   for (const Profile& p : m_model->profiles())
     out.push_back(QVariantMap{{"id", QStringLiteral("pf-%1").arg(p.id)},
-                              {"label", qstr(p.name)},
+                              {"label", qs(p.name)},
                               {"value", static_cast<qint64>(p.id)},
                               {"selected", selected && *selected == p.id}});
   return out;
@@ -30,8 +28,8 @@ QVariantList FeedPage::profileChips() const {
 QVariantList FeedPage::kindChips() const {
   QVariantList out;
   for (const auto& [kind, label] : kind_tabs(m_model->hide_shorts()))
-    out.push_back(QVariantMap{{"id", "k-" + qstr(label)},
-                              {"label", qstr(kelvarin::tr(label))},
+    out.push_back(QVariantMap{{"id", "k-" + qs(label)},
+                              {"label", qs(kelvarin::tr(label))},
                               {"value", static_cast<int>(kind)},
                               {"selected", kind == m_model->kind()}});
   return out;

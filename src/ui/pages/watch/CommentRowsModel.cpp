@@ -1,38 +1,31 @@
 #include "ui/pages/watch/CommentRowsModel.h"
 
+#include "ui/kit/QtText.h"
 #include "ui/kit/TextBounds.h"
 
 #include <functional>
 
 namespace kelvarin::ui::watch {
 
-namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-QString q(const std::string& s) { return q(std::string_view(s)); }
-QString q(const std::optional<std::string>& s) { return s ? q(std::string_view(*s)) : QString(); }
-
-}  // namespace
-
 QVariantMap comment_map(const Comment& c) {
   QVariantMap m;
-  m["id"] = q(c.id);
+  m["id"] = qs(c.id);
   m["author"] = shown_line(c.author);
-  m["text"] = q(c.text);
-  m["publishedText"] = q(c.published_text);
-  m["likeCount"] = q(c.like_count_text);
-  m["authorChannelId"] = q(c.author_channel_id);
-  m["avatar"] = q(c.author_avatar);
+  m["text"] = qs(c.text);
+  m["publishedText"] = qs(c.published_text);
+  m["likeCount"] = qs(c.like_count_text);
+  m["authorChannelId"] = qs(c.author_channel_id);
+  m["avatar"] = qs(c.author_avatar);
   m["isCreator"] = c.is_creator;
   m["isVerified"] = c.is_verified;
   m["isPinned"] = c.is_pinned;
   m["isHearted"] = c.is_hearted;
-  m["imageUrl"] = c.image ? q(c.image->url) : QString();
+  m["imageUrl"] = c.image ? qs(c.image->url) : QString();
   PictureBox box = attachment_box(c.image ? c.image->aspect_ratio : 1.0f);
   m["imageWidth"] = double(box.width);
   m["imageHeight"] = double(box.height);
   QVariantList emojis;
-  for (const auto& e : c.emojis) emojis.append(QVariantMap{{"shortcut", q(e.text)}, {"image", q(e.url)}});
+  for (const auto& e : c.emojis) emojis.append(QVariantMap{{"shortcut", qs(e.text)}, {"image", qs(e.url)}});
   m["emojis"] = emojis;
   return m;
 }
@@ -46,13 +39,13 @@ QVariantList comment_thread_rows(const std::vector<Comment>& comments,
     row["depth"] = 0;
     auto entry = threads.find(c.id);
     row["repliesOpen"] = entry != threads.end();
-    row["repliesText"] = c.replies_continuation ? q(replies_button_text(c.reply_count_text)) : QString();
+    row["repliesText"] = c.replies_continuation ? qs(replies_button_text(c.reply_count_text)) : QString();
     rows.append(row);
     if (entry == threads.end()) continue;
     const RepliesState& e = entry->second;
     // A thread's last block (the final reply thread, or the row below it) ends the line that joins
     // its siblings; "guides" are the levels whose line passes through a row on its way down.
-    QVariantMap tail{{"id", q(c.id)}, {"depth", 1}, {"last", true}};
+    QVariantMap tail{{"id", qs(c.id)}, {"depth", 1}, {"last", true}};
     if (e.status == RepliesState::Status::Loading) {
       tail["row"] = "spinner";
       rows.append(tail);
@@ -60,7 +53,7 @@ QVariantList comment_thread_rows(const std::vector<Comment>& comments,
     }
     if (e.status == RepliesState::Status::Failed) {
       tail["row"] = "error";
-      tail["text"] = q(e.error);
+      tail["text"] = qs(e.error);
       rows.append(tail);
       continue;
     }
