@@ -160,10 +160,6 @@ Status Store::put_feed_cache(std::string_view channel_id, const std::vector<Vide
   return locked([&](StoreBatch& b) { return put_json(b.connection(), b.clock(), channel_id, json); });
 }
 
-std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id) { return store().get_feed_cache(channel_id); }
-Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos) {
-  return report_if_failed("put_feed_cache", store().put_feed_cache(channel_id, videos));
-}
 
 // ---------------------------------------------------------------------------------------------
 // The merged feed

@@ -110,8 +110,4 @@ Result<FeedRefreshResult> refresh_subscription_feed(const ProfileFilter& filter,
                                                     const std::shared_ptr<FeedRefreshProgress>& progress,
                                                     const ChannelFetch& fetch);
 
-// The feed cache of the process-wide store.
-std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
-Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
-
 }  // namespace kelvarin

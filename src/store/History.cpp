@@ -454,17 +454,6 @@ std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit) {
 Status record_history(const VideoItem& video) {
   return report_if_failed("record_history", store().record_history(video));
 }
-Status remove_history_entry(std::string_view video_id) {
-  return report_if_failed("remove_history_entry", store().remove_history_entry(video_id));
-}
-Status clear_history() { return report_if_failed("clear_history", store().clear_history()); }
-ProgressMap load_progress_map() { return list_or_report("load_progress_map", store().load_progress_map()); }
 std::optional<WatchProgress> history_progress(std::string_view video_id) { return store().history_progress(video_id); }
-Status update_history_progress(std::string_view video_id, double progress, double duration) {
-  return report_if_failed("update_history_progress", store().update_history_progress(video_id, progress, duration));
-}
-Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at) {
-  return report_if_failed("merge_history_entry", store().merge_history_entry(video, progress, duration, watched_at));
-}
 
 }  // namespace kelvarin

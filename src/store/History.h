@@ -1,7 +1,8 @@
 #pragma once
-// The watch history and its resume positions on the process-wide store, and the writer thread
+// The watch history and its resume positions on the process-wide store, for the callers that are
+// not handed a Store (store/Store.h holds every operation on a given Store), and the writer thread
 // that applies the player's position updates. The writes obey the history setting (nothing is
-// recorded while it is off); listing, the progress map, removing and clearing do not.
+// recorded while it is off); listing does not.
 // Any thread, the UI thread included, unless a comment says otherwise.
 
 #include "core/Installed.h"
@@ -28,16 +29,8 @@ inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit);
 // Records that the video was opened now; an existing entry keeps its progress and duration.
 Status record_history(const VideoItem& video);
-Status remove_history_entry(std::string_view video_id);
-Status clear_history();
-// Resume positions of every history row.
-ProgressMap load_progress_map();
 // The resume position of one video; none without a history row.
 std::optional<WatchProgress> history_progress(std::string_view video_id);
-// Sets an existing entry's progress and duration; creates no entry.
-Status update_history_progress(std::string_view video_id, double progress, double duration);
-// Merges an entry from the account's history; true when the video had no entry before.
-Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
 
 // `text` lower-cased by the full Unicode mapping of the root locale.
 std::string lower_case_full(std::string_view text);

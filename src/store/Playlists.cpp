@@ -1,6 +1,4 @@
 // Local playlists with their videos, and saved YouTube playlists.
-#include "store/Playlists.h"
-
 #include "model/ItemsJson.h"
 #include "store/Store.h"
 
@@ -259,44 +257,5 @@ Status Store::set_playlist_saved(const PlaylistItem& playlist, bool saved) {
 bool Store::is_playlist_saved(std::string_view playlist_id) {
   return locked([&](StoreBatch& b) { return b.is_playlist_saved(playlist_id); });
 }
-
-// ---------------------------------------------------------------------------------------------
-// The process-wide store
-
-std::vector<PlaylistSummary> list_playlists() { return list_or_report("list_playlists", store().list_playlists()); }
-Result<int64_t> create_playlist(std::string_view name) {
-  return report_if_failed("create_playlist", store().create_playlist(name));
-}
-Status delete_playlist(int64_t playlist_id) {
-  return report_if_failed("delete_playlist", store().delete_playlist(playlist_id));
-}
-Status rename_playlist(int64_t playlist_id, std::string_view name) {
-  return report_if_failed("rename_playlist", store().rename_playlist(playlist_id, name));
-}
-Status add_to_playlist(int64_t playlist_id, const VideoItem& video) {
-  return report_if_failed("add_to_playlist", store().add_to_playlist(playlist_id, video));
-}
-Status remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
-  return report_if_failed("remove_playlist_item", store().remove_playlist_item(playlist_id, video_id));
-}
-Status move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
-  return report_if_failed("move_playlist_item", store().move_playlist_item(playlist_id, video_id, offset));
-}
-std::vector<VideoItem> list_playlist_items(int64_t playlist_id) {
-  return list_or_report("list_playlist_items", store().list_playlist_items(playlist_id));
-}
-bool playlist_contains(int64_t playlist_id, std::string_view video_id) {
-  return store().playlist_contains(playlist_id, video_id);
-}
-Result<int64_t> find_or_create_playlist(std::string_view name) {
-  return report_if_failed("find_or_create_playlist", store().find_or_create_playlist(name));
-}
-std::vector<PlaylistItem> list_saved_playlists() {
-  return list_or_report("list_saved_playlists", store().list_saved_playlists());
-}
-Status set_playlist_saved(const PlaylistItem& playlist, bool saved) {
-  return report_if_failed("set_playlist_saved", store().set_playlist_saved(playlist, saved));
-}
-bool is_playlist_saved(std::string_view playlist_id) { return store().is_playlist_saved(playlist_id); }
 
 }  // namespace kelvarin

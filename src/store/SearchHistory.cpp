@@ -80,15 +80,5 @@ Status Store::clear_search_history() {
 std::vector<std::string> match_search_history(std::string_view prefix, int64_t limit) {
   return list_or_report("match_search_history", store().match_search_history(prefix, limit));
 }
-Status add_search_history(std::string_view query) {
-  return report_if_failed("add_search_history", store().add_search_history(query));
-}
-Result<bool> add_search_history_if_absent(std::string_view query, int64_t at) {
-  return report_if_failed("add_search_history_if_absent", store().add_search_history_if_absent(query, at));
-}
-Status remove_search_history(std::string_view query) {
-  return report_if_failed("remove_search_history", store().remove_search_history(query));
-}
-Status clear_search_history() { return report_if_failed("clear_search_history", store().clear_search_history()); }
 
 }  // namespace kelvarin

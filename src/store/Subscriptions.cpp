@@ -227,30 +227,12 @@ std::vector<SubscriptionRecord> list_subscriptions() {
   return list_or_report("list_subscriptions", store().list_subscriptions());
 }
 bool is_subscribed(std::string_view channel_id) { return store().is_subscribed(channel_id); }
-bool has_subscriptions() { return store().has_subscriptions(); }
 Status upsert_subscription(std::string_view channel_id, std::string_view name,
                            const std::optional<std::string>& avatar) {
   return report_if_failed("upsert_subscription", store().upsert_subscription(channel_id, name, avatar));
 }
-Status unsubscribe_channel(std::string_view channel_id) {
-  return report_if_failed("unsubscribe_channel", store().unsubscribe_channel(channel_id));
-}
-std::vector<Profile> list_profiles() { return list_or_report("list_profiles", store().list_profiles()); }
-Result<int64_t> create_profile(std::string_view name, uint32_t color) {
-  return report_if_failed("create_profile", store().create_profile(name, color));
-}
-Status delete_profile(int64_t profile_id) {
-  return report_if_failed("delete_profile", store().delete_profile(profile_id));
-}
-Status set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member) {
-  return report_if_failed("set_profile_channel", store().set_profile_channel(profile_id, channel_id, member));
-}
-std::optional<double> get_channel_speed(std::string_view channel_id) { return store().get_channel_speed(channel_id); }
 Status set_channel_speed(std::string_view channel_id, double speed) {
   return report_if_failed("set_channel_speed", store().set_channel_speed(channel_id, speed));
-}
-Status clear_channel_speed(std::string_view channel_id) {
-  return report_if_failed("clear_channel_speed", store().clear_channel_speed(channel_id));
 }
 
 }  // namespace kelvarin

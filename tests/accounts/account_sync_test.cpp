@@ -7,6 +7,7 @@
 #include "core/Crypto.h"
 #include "store/History.h"
 #include "store/SearchHistory.h"
+#include "store/Store.h"
 #include "store/Subscriptions.h"
 
 #include "Fixtures.h"
@@ -83,7 +84,7 @@ TEST_F(AccountSyncTest, LocalProgressIsNeverLowered) {
   VideoItem v;
   v.id = "known";
   v.title = "Local";
-  ASSERT_TRUE(merge_history_entry(v, 900, 1000, 5).value_or(false));
+  ASSERT_TRUE(store().merge_history_entry(v, 900, 1000, 5).value_or(false));
   answer = [](const Json&) { return json(tv_page({tile({"known", "C", {}, "", -1, 300})})); };
   EXPECT_EQ(*auth::tv_watch_history(1), 0u);
   auto entries = list_history("", kNoLimit);

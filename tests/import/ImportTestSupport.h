@@ -7,7 +7,6 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/History.h"
-#include "store/Playlists.h"
 #include "store/Store.h"
 
 #include "Fixtures.h"

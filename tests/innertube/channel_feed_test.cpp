@@ -222,7 +222,7 @@ TEST_F(ChannelUploads, APageWithoutANameLeavesTheSubscriptionAlone) {
 // name and avatar.
 TEST_F(ChannelUploads, AChannelUnfollowedMeanwhileIsNotFollowedAgain) {
   tab(kChannelVideosParams, "innertube/browse/channel-tab-videos-2026-05.json");
-  EXPECT_TRUE(unsubscribe_channel(subscription.channel_id));
+  EXPECT_TRUE(store().unsubscribe_channel(subscription.channel_id));
   auto videos = fetch(true, false, false);
   ASSERT_TRUE(videos.ok()) << videos.error().to_string();
   EXPECT_EQ(videos->size(), 30u);

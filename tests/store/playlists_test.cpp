@@ -1,4 +1,4 @@
-#include "store/Playlists.h"
+#include "store/Store.h"
 
 #include "model/ItemsJson.h"
 #include "StoreTestSupport.h"

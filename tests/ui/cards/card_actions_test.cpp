@@ -12,7 +12,7 @@
 #include "api/services/SponsorBlock.h"
 #include "core/Endpoints.h"
 #include "store/History.h"
-#include "store/Playlists.h"
+#include "store/Store.h"
 #include "store/Subscriptions.h"
 #include "ui/cards/Menus.h"
 #include "ui/player/PlayerMenu.h"
@@ -85,16 +85,17 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
   EXPECT_EQ(external, (std::vector<std::pair<std::string, double>>{{"menuVideo01", 0.0}}));
 
   // The protected "Watch later", not a user list of the same name; a second save toasts again.
-  const int64_t own = *create_playlist("Watch later");
+  const int64_t own = *store().create_playlist("Watch later");
   pick(items, "Save to Watch later");
   pick(items, "Save to Watch later");
   EXPECT_EQ(f.toasts(), (std::vector<std::string>{"Added to queue", "Saved to Watch later", "Saved to Watch later"}));
-  for (const auto& p : list_playlists()) {
+  const auto playlists = store().list_playlists().value();
+  for (const auto& p : playlists) {
     if (p.is_protected && p.name == "Watch later") {
-      EXPECT_TRUE(playlist_contains(p.id, "menuVideo01"));
+      EXPECT_TRUE(store().playlist_contains(p.id, "menuVideo01"));
     }
     if (p.id == own) {
-      EXPECT_FALSE(playlist_contains(p.id, "menuVideo01"));
+      EXPECT_FALSE(store().playlist_contains(p.id, "menuVideo01"));
     }
   }
 
@@ -184,7 +185,7 @@ TEST(SubscribeButton, FollowsInTheStoreTellsAndRedrawsEveryButtonOfTheChannel) {
 
   // Unfollowed elsewhere while the buttons still say "Subscribed": the store decides, so this click
   // follows again instead of unfollowing.
-  EXPECT_TRUE(unsubscribe_channel("UCfollowme"));
+  EXPECT_TRUE(store().unsubscribe_channel("UCfollowme"));
   f.h.click(f.h.get("ccs-UCfollowme"));
   EXPECT_TRUE(is_subscribed("UCfollowme"));
   f.h.click(f.h.get("ccs-UCfollowme"));
@@ -353,7 +354,7 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   pick(items, "Block channel (hide everywhere)");
   EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UCmenuchan", "Menu Channel"}}));
   pick(items, "Reset remembered speed");
-  EXPECT_FALSE(get_channel_speed("UCmenuchan"));
+  EXPECT_FALSE(store().get_channel_speed("UCmenuchan"));
 
   items = channel_context_menu(f.h.context(), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 3u);  // blocked, no speed

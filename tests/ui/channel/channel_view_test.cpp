@@ -326,8 +326,8 @@ TEST_F(ChannelView, TheMenuForgetsTheSpeedAndBlocksTheChannel) {
 
   click("ch-more");
   pick("Reset remembered speed");
-  EXPECT_FALSE(get_channel_speed(kChannelId));
-  EXPECT_EQ(get_channel_speed("UCanotherChannel0000000"), 2.0);  // only this channel's
+  EXPECT_FALSE(kelvarin::store().get_channel_speed(kChannelId));
+  EXPECT_EQ(kelvarin::store().get_channel_speed("UCanotherChannel0000000"), 2.0);  // only this channel's
   EXPECT_TRUE(h.run_until([&] { return !shown("ch-speed"); }));
 
   const int before = page->items()->count();

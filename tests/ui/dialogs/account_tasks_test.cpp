@@ -4,6 +4,7 @@
 
 #include "DeadPort.h"
 #include "Fixtures.h"
+#include "store/Store.h"
 #include "store/Subscriptions.h"
 #include "ui/tasks/AccountTasks.h"
 
@@ -48,7 +49,7 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     server.clear_requests();
-    for (const auto& s : list_subscriptions()) EXPECT_TRUE(unsubscribe_channel(s.channel_id));
+    for (const auto& s : list_subscriptions()) EXPECT_TRUE(store().unsubscribe_channel(s.channel_id));
     if (c.followed_before) {
       EXPECT_TRUE(upsert_subscription("UCdddddddddddddddddddddd", "Followed", std::nullopt));
     }

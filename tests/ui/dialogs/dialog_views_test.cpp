@@ -4,7 +4,7 @@
 
 #include "Fixtures.h"
 #include "UiHarness.h"
-#include "store/Playlists.h"
+#include "store/Store.h"
 #include "ui/dialogs/ShellDialogs.h"
 
 #include <QTest>
@@ -212,8 +212,8 @@ TEST_F(DialogViewsTest, BrowserSignInStates) {
 TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   VideoItem video;
   video.id = "dQw4w9WgXcQ";
-  const int64_t road = *create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
-  EXPECT_TRUE(add_to_playlist(road, video));
+  const int64_t road = *store().create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
+  EXPECT_TRUE(store().add_to_playlist(road, video));
 
   (*save).open(video);
   show();
@@ -221,7 +221,7 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   h->screenshot("dialog-save-local");
   h->click(h->get("dlg-pl-" + QString::number(road)));
   h->process();
-  EXPECT_FALSE(playlist_contains(road, video.id));
+  EXPECT_FALSE(store().playlist_contains(road, video.id));
   EXPECT_EQ(cx.toasts.back(), "Removed from A road trip playlist whose name is long enough to wrap onto a second line");
 
   // Signed in: the account section, first loading, then its rows.
@@ -259,8 +259,8 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
 TEST_F(DialogViewsTest, TabGoesRoundTheOpenDialogsControlsAndEnterWorksThem) {
   VideoItem video;
   video.id = "dQw4w9WgXcQ";
-  const int64_t alpha = *create_playlist("Alpha");
-  const int64_t beta = *create_playlist("Beta");
+  const int64_t alpha = *store().create_playlist("Alpha");
+  const int64_t beta = *store().create_playlist("Beta");
   // The control holding the focus: the control around the key focus in it.
   auto focused = [&] {
     QQuickItem* f = h->window().activeFocusItem();
@@ -294,8 +294,8 @@ TEST_F(DialogViewsTest, TabGoesRoundTheOpenDialogsControlsAndEnterWorksThem) {
   press(Qt::Key_Space);
   show();
   EXPECT_EQ(focused(), "dlg-pl-" + std::to_string(beta));  // the rows made anew keep it
-  EXPECT_TRUE(playlist_contains(beta, video.id));
-  EXPECT_FALSE(playlist_contains(alpha, video.id));
+  EXPECT_TRUE(store().playlist_contains(beta, video.id));
+  EXPECT_FALSE(store().playlist_contains(alpha, video.id));
 
   dialogs.close();
   show();

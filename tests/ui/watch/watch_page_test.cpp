@@ -2,7 +2,7 @@
 // and the Player, the next video at the end of playback, related pages, ratings, comments with
 // replies and the timed mode, and the live chat, with answers arriving in the order each test picks.
 #include "core/Perf.h"
-#include "store/Playlists.h"
+#include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/cards/CardServices.h"
 #include "ui/kit/OpenMenu.h"
@@ -35,10 +35,10 @@ std::vector<std::string> ids_of(const std::vector<VideoItem>& videos) {
 }
 
 TEST_F(WatchPageTest, OpeningSetsUpTheQueueByWhereTheVideoIs) {
-  auto list = create_playlist("Mine");
+  auto list = store().create_playlist("Mine");
   ASSERT_TRUE(list);
   for (const char* id : {"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"})
-    ASSERT_TRUE(add_to_playlist(*list, related_video(id)).ok());
+    ASSERT_TRUE(store().add_to_playlist(*list, related_video(id)).ok());
   std::string local = "local:" + std::to_string(*list);
 
   // A local playlist holding the video becomes the queue, at the video.

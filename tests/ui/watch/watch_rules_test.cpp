@@ -2,7 +2,6 @@
 // video, rating counts and the account's rating requests, the page's layout sizes, chapters, the
 // comments' header, reply threads and timed list, and the live chat's merge and pace.
 #include "settings/SettingsHolder.h"
-#include "store/Playlists.h"
 #include "store/Store.h"
 #include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/WatchRules.h"
