@@ -65,101 +65,115 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
                                                                   app::AppServices& services, InterfaceStart start,
                                                                   std::unique_ptr<app::Upkeep> upkeep) {
   std::unique_ptr<InterfaceSession> session(new InterfaceSession());
-  InterfaceSession* self = session.get();
   session->m_quit = [] { QGuiApplication::quit(); };
   session->m_upkeep = std::move(upkeep);
   session->m_hand_off = std::move(start.hand_off);
-  SettingsHolder& settings = services.settings();
+  session->make_context(engine, kit, services);
+  session->make_player(kit, services.settings());
+  session->make_tasks_and_pages(kit, services);
+  session->make_shell(services, start.link);
+  KEL_TRY_STATUS(session->open_window(engine, kit, services.settings(), start.desktop_dark));
+  session->follow_changes(kit, services.settings());
+  return session;
+}
 
+void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServices& services) {
   // The context every part of the interface is made with.
-  UiContext& ui = session->m_context;
+  UiContext& ui = m_context;
   ui.set_store(&services.store());
-  ui.set_settings(&settings);
+  ui.set_settings(&services.settings());
   ui.set_account(&services.device_account());
   ui.set_sign_ins(&services.sign_ins());
   ui.set_kit(&kit);
-  ui.set_watch(&session->m_watch);
-  ui.set_menu_hooks(&session->m_menu_hooks);
-  ui.set_scroll_state(&session->m_scroll_state);
-  ui.set_pip_windows(&session->m_pip_windows);
-  ui.set_home_state(&session->m_home_state);
-  session->m_shared_jobs = program_shared_jobs();
-  ui.set_shared_jobs(&session->m_shared_jobs);
-  session->m_player_slot = std::make_unique<PlayerSlot>(nullptr, &session->m_pip_windows);
-  ui.set_player_slot(session->m_player_slot.get());
-  session->m_cards = std::make_unique<CardServices>(services.store(), kit, program_branding_jobs());
+  ui.set_watch(&m_watch);
+  ui.set_menu_hooks(&m_menu_hooks);
+  ui.set_scroll_state(&m_scroll_state);
+  ui.set_pip_windows(&m_pip_windows);
+  ui.set_home_state(&m_home_state);
+  m_shared_jobs = program_shared_jobs();
+  ui.set_shared_jobs(&m_shared_jobs);
+  m_player_slot = std::make_unique<PlayerSlot>(nullptr, &m_pip_windows);
+  ui.set_player_slot(m_player_slot.get());
+  m_cards = std::make_unique<CardServices>(services.store(), kit, program_branding_jobs());
   kit.hover_prefetch().set_resolve(prefetch_into_stream_cache);
-  ui.set_cards(session->m_cards.get());
+  ui.set_cards(m_cards.get());
   ui.attach(engine);
-  session->m_preview = std::make_unique<PreviewEntity>(preview_services(ui));
-  ui.set_preview(session->m_preview.get());
-  session->m_cards->set_preview(session->m_preview.get());
+  m_preview = std::make_unique<PreviewEntity>(preview_services(ui));
+  ui.set_preview(m_preview.get());
+  m_cards->set_preview(m_preview.get());
   perf_mark("preview init");
+}
 
+void InterfaceSession::make_player(UiKit& kit, SettingsHolder& settings) {
   // Views always find a palette: dark with the stored accent until the theme is applied.
   kit.pal()->set_palette(derive_pal(true, settings.current()->accent));
   apply_theme(kit, settings.current(), std::nullopt);
 
-  session->m_progress = std::make_shared<player::WatchProgressMap>();
-  session->m_player = std::make_unique<PlayerEntity>(player_services(ui, session->m_progress));
-  ui.set_player(session->m_player.get());
+  m_progress = std::make_shared<player::WatchProgressMap>();
+  m_player = std::make_unique<PlayerEntity>(player_services(m_context, m_progress));
+  m_context.set_player(m_player.get());
   // The cards draw the watched part of every video from the positions the Player keeps.
-  session->m_cards->attach_watch_progress(session->m_progress, session->m_player.get());
+  m_cards->attach_watch_progress(m_progress, m_player.get());
   perf_mark("player init");
+}
 
+void InterfaceSession::make_tasks_and_pages(UiKit& kit, app::AppServices& services) {
   // The root view's state, then the window with the root view inside.
-  session->m_tasks =
-      std::make_unique<AppTaskContext>(kit, thread_worker(), services.clock(), session->m_shared_jobs,
-                                       AppTaskContext::Hooks{[self] { self->redraw_all_windows(); },
-                                                             [self](ProgressMap map) {
-                                                               self->m_progress->replace_all(std::move(map));
-                                                               self->progress_changed();
-                                                             },
-                                                             [self](ProgressMap map) {
-                                                               self->m_progress->add_missing(std::move(map));
-                                                               self->progress_changed();
-                                                             }});
-  session->m_downloads = make_downloads_ui(ui, services, [self] { return self->window(); });
-  ui.set_downloads(session->m_downloads.get());
-  install_download_menu_hooks(session->m_menu_hooks, *session->m_downloads);
+  m_tasks = std::make_unique<AppTaskContext>(kit, thread_worker(), services.clock(), m_shared_jobs,
+                                             AppTaskContext::Hooks{[this] { redraw_all_windows(); },
+                                                                   [this](ProgressMap map) {
+                                                                     m_progress->replace_all(std::move(map));
+                                                                     progress_changed();
+                                                                   },
+                                                                   [this](ProgressMap map) {
+                                                                     m_progress->add_missing(std::move(map));
+                                                                     progress_changed();
+                                                                   }});
+  m_downloads = make_downloads_ui(m_context, services, [this] { return window(); });
+  m_context.set_downloads(m_downloads.get());
+  install_download_menu_hooks(m_menu_hooks, *m_downloads);
 
   // The pages of the program's routes, before the shell builds its first page.
-  register_pages(session->m_pages, ui);
+  register_pages(m_pages, m_context);
+}
 
+void InterfaceSession::make_shell(app::AppServices& services, const std::string& link) {
+  UiContext& ui = m_context;
   AppShell::Deps deps;
-  deps.tasks = session->m_tasks.get();
-  deps.pages = &session->m_pages;
+  deps.tasks = m_tasks.get();
+  deps.pages = &m_pages;
   deps.ui = &ui;
   deps.services = shell_services(services);
-  deps.hooks.end_hover_preview = [self] { self->m_preview->endHover(); };
-  deps.hooks.clear_player_slot = [self] { self->m_player_slot->clear(); };
+  deps.hooks.end_hover_preview = [this] { m_preview->endHover(); };
+  deps.hooks.clear_player_slot = [this] { m_player_slot->clear(); };
   deps.hooks.pip_open = [] {
     const auto windows = QGuiApplication::topLevelWindows();
     return std::any_of(windows.begin(), windows.end(),
                        [](QWindow* w) { return w->isVisible() && is_picture_in_picture(w); });
   };
-  deps.downloads = std::make_shared<downloads::PopoverDownloads>(*session->m_downloads);
-  deps.save_window_geometry = [self] { save_window_geometry(self->window()); };
+  deps.downloads = std::make_shared<downloads::PopoverDownloads>(*m_downloads);
+  deps.save_window_geometry = [this] { save_window_geometry(window()); };
   // The update flow, before the shell whose dialogs show its state; its check (6 s from now when
   // the setting asks for it) opens its dialog in the shell.
   UpdateFlow::Hooks updates = program_update_hooks(services.data_dir());
-  updates.open_dialog = [self] { self->m_shell->dialogs().open(UpdateDialog{}); };
-  updates.quit = [self] { self->m_quit(); };
+  updates.open_dialog = [this] { m_shell->dialogs().open(UpdateDialog{}); };
+  updates.quit = [this] { m_quit(); };
   updates.check_updates = [&ui] { return ui.current_settings()->check_updates; };
-  session->m_update_status = std::make_unique<UpdateStatus>();
-  session->m_updates =
-      std::make_unique<UpdateFlow>(*session->m_tasks, *session->m_update_status, ui.store(), std::move(updates));
-  ui.set_updates(session->m_updates.get());
-  session->m_shell = std::make_unique<AppShell>(start.link, std::move(deps));
-  session->m_updates->schedule_check();
+  m_update_status = std::make_unique<UpdateStatus>();
+  m_updates = std::make_unique<UpdateFlow>(*m_tasks, *m_update_status, ui.store(), std::move(updates));
+  ui.set_updates(m_updates.get());
+  m_shell = std::make_unique<AppShell>(link, std::move(deps));
+  m_updates->schedule_check();
   perf_mark("app shell");
+}
 
-  KEL_TRY(session->m_window, open_main_window(engine, restore_window_geometry()));
-  QQuickWindow* window = session->m_window.get();
+Status InterfaceSession::open_window(QQmlEngine& engine, UiKit& kit, SettingsHolder& settings, bool desktop_dark) {
+  KEL_TRY(m_window, open_main_window(engine, restore_window_geometry()));
+  QQuickWindow* window = m_window.get();
   perf_mark("start page");
-  session->m_shell->attach_window(window);
-  session->m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(
-      window, kit.scheduler(), system_clock(), [self] { save_window_geometry(self->window()); });
+  m_shell->attach_window(window);
+  m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(window, kit.scheduler(), system_clock(),
+                                                              [this] { save_window_geometry(this->window()); });
   // The first frame the window shows, once, marked where it is swapped (the render thread may be
   // another than this one); every frame while the diagnostics count.
   auto first_frame = std::make_shared<std::atomic<bool>>(false);
@@ -171,27 +185,29 @@ Result<std::unique_ptr<InterfaceSession>> InterfaceSession::start(QQmlEngine& en
       Qt::DirectConnection);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); }, Qt::DirectConnection);
-  session->m_appearance = std::make_unique<DesktopAppearance>(kit, settings, start.desktop_dark, window);
-  session->m_appearance->apply();
+  m_appearance = std::make_unique<DesktopAppearance>(kit, settings, desktop_dark, window);
+  m_appearance->apply();
   perf_mark("window open");
+  return ok_status();
+}
 
-  session->sync_shortcut_icon();
+void InterfaceSession::follow_changes(UiKit& kit, SettingsHolder& settings) {
+  sync_shortcut_icon();
   // Every change of the settings, whoever made it, reaches what the interface shows: the published
   // snapshot (AppSettings, the rem, the palette) and the texts with the language through the kit,
   // the toolkit's palette and the icons with the theme or accent here.
   kit.follow_settings(settings);
-  session->m_settings_watch =
-      watch_settings(ui, session.get(), [self](const SettingsChange& change) { self->settings_changed(change); });
-  if (session->m_upkeep) session->m_upkeep->register_scheme(platform::executable_path());
+  m_settings_watch =
+      watch_settings(m_context, this, [this](const SettingsChange& change) { settings_changed(change); });
+  if (m_upkeep) m_upkeep->register_scheme(platform::executable_path());
   perf_mark("icon");
 
-  if (session->m_hand_off) {
-    session->m_hand_off->attach(kit.executor(), [self](std::string link) { self->activate(link); });
+  if (m_hand_off) {
+    m_hand_off->attach(kit.executor(), [this](std::string link) { activate(link); });
   }
 
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  qApp->installEventFilter(session.get());
-  return session;
+  qApp->installEventFilter(this);
 }
 
 InterfaceSession::~InterfaceSession() {

@@ -115,6 +115,15 @@ class InterfaceSession final : public QObject {
 
  private:
   InterfaceSession() = default;
+  // The steps of start(), in order: the interface context with the cards and the preview; the
+  // palette and the Player; the task context, the downloads and the pages; the shell with the
+  // update flow; the main window; then following the settings, the hand-off and the events.
+  void make_context(QQmlEngine& engine, UiKit& kit, app::AppServices& services);
+  void make_player(UiKit& kit, SettingsHolder& settings);
+  void make_tasks_and_pages(UiKit& kit, app::AppServices& services);
+  void make_shell(app::AppServices& services, const std::string& link);
+  Status open_window(QQmlEngine& engine, UiKit& kit, SettingsHolder& settings, bool desktop_dark);
+  void follow_changes(UiKit& kit, SettingsHolder& settings);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void quit_if_only_pip_left();
   // Shared data changed: the shell's pages and every window draw again.
