@@ -221,7 +221,8 @@ std::optional<PlaylistItem> playlist_renderer(JsonView r) {
   p.video_count_text = non_empty_text(r["videoCountText"]);
   if (!p.video_count_text) p.video_count_text = non_empty_text(r["videoCountShortText"]);
   if (!p.video_count_text) {
-    if (auto count = r["videoCount"].string()) p.video_count_text = std::string(*count) + " videos";
+    // Only the number: the interface writes it in its own language.
+    if (auto count = r["videoCount"].string()) p.video_count_text = std::string(*count);
   }
   p.first_video_id = json_get_string(r, "/navigationEndpoint/watchEndpoint/videoId");
   return p;

@@ -64,17 +64,17 @@ std::vector<std::string> placeholders(std::string_view text) { return scan(text)
 
 TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
   Pairs reference = members(embedded_catalog_text(AppLanguage::De));
-  ASSERT_EQ(reference.size(), 862u);
+  ASSERT_EQ(reference.size(), 870u);
   EXPECT_EQ(reference[0].first, "Settings");
   EXPECT_EQ(reference[1].first, "Home");
   EXPECT_EQ(reference[2].first, "Shorts");
   EXPECT_EQ(reference[3].first, "Subscriptions");
-  // Placeholder counts of the keys: 121 with {0}, 14 of them with {1}, 3 with {2} and {3}.
+  // Placeholder counts of the keys: 129 with {0}, 14 of them with {1}, 3 with {2} and {3}.
   int with[4] = {};
   for (const auto& [key, value] : reference) {
     for (int i = 0; i < 4; ++i) with[i] += key.find(fmt::format("{{{}}}", i)) != std::string::npos;
   }
-  EXPECT_EQ(with[0], 121);
+  EXPECT_EQ(with[0], 129);
   EXPECT_EQ(with[1], 14);
   EXPECT_EQ(with[2], 3);
   EXPECT_EQ(with[3], 3);
@@ -87,21 +87,20 @@ TEST(Catalogs, SameKeysInTheSameOrderWithSoundTranslations) {
     naming += key.find("Kelvarin") != std::string::npos;
   }
   std::sort(several.begin(), several.end());
-  std::vector<std::string> expected_several = {
-      "{0}{1}%, {2}, {3} left",
-      "{0}, via {1}",
-      "{0} dropped of {1}",
-      "{0} / {1} s",
-      "{0} MB, {1}",
-      "{0}, format {1}",
-      "Saving to {0}. Engine {1}",
-      "{0} h {1} min",
-      "{0} subscriptions, {1} history entries, {2} playlists, stored in {3}",
-      "Refreshing {0}/{1}…",
-      "{0} of {1} files imported",
-      "Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)",
-      "{0} rejected the request (HTTP {1}).",
-      "{0} had a problem (HTTP {1}). Try again."};
+  std::vector<std::string> expected_several = {"{0}{1}%, {2}, {3} left",
+                                               "{0}, via {1}",
+                                               "{0} dropped of {1}",
+                                               "{0} / {1} s",
+                                               "{0} MB, {1}",
+                                               "{0}, format {1}",
+                                               "Saving to {0}. Engine {1}",
+                                               "{0} h {1} min",
+                                               "{0} subscriptions, {1} history entries, {2} playlists, stored in {3}",
+                                               "Refreshing {0}/{1}…",
+                                               "{0} of {1} files imported",
+                                               "Imported {0}, {1}, {2} ({3})",
+                                               "{0} rejected the request (HTTP {1}).",
+                                               "{0} had a problem (HTTP {1}). Try again."};
   std::sort(expected_several.begin(), expected_several.end());
   EXPECT_EQ(several, expected_several);
   EXPECT_EQ(beyond_ascii, 39);
@@ -163,7 +162,7 @@ TEST(Catalogs, TrFmtFillsEveryLanguagesPlaceholders) {
       "{0} subscriptions, {1} history entries, {2} playlists, stored in {3}",
       "Refreshing {0}/{1}…",
       "{0} of {1} files imported",
-      "Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)",
+      "Imported {0}, {1}, {2} ({3})",
       "Downloading “{0}”",
       "{0} minutes ago",
       "Kelvarin {0} is the latest version",

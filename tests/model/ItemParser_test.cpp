@@ -227,7 +227,7 @@ TEST(PlaylistRenderer, CountsOwnersAndFirstVideo) {
   ])");
   ASSERT_EQ(ids(page), "p:PL1 p:PL2 p:RD");
   auto* p1 = as_playlist(page.items[0]);
-  EXPECT_EQ(p1->video_count_text, "12 videos");
+  EXPECT_EQ(p1->video_count_text, "12") << "the bare count, for the interface to write in its language";
   EXPECT_EQ(p1->channel_name, "Owner");
   EXPECT_EQ(p1->channel_id, "UCo");
   EXPECT_EQ(p1->thumbnail, "https://first");

@@ -144,6 +144,10 @@ void PlaylistCardModel::setItem(const CardItem& item) {
   Q_EMIT itemChanged();
 }
 
+QString PlaylistCardModel::videoCountText() const {
+  return shown_line(playlist_count_text(m_playlist.video_count_text));
+}
+
 void PlaylistCardModel::open(int button) {
   if (!m_playlist.id.empty() && button == Qt::LeftButton) m_ui->shell().navigate_to(route::Playlist{m_playlist.id});
 }

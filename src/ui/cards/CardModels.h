@@ -175,7 +175,7 @@ class PlaylistCardModel : public QObject, public QQmlParserStatus {
   QString title() const { return shown_line(m_playlist.title); }
   QString thumbnail() const { return QString::fromStdString(m_playlist.thumbnail.value_or("")); }
   QString channelName() const { return shown_line(m_playlist.channel_name.value_or("")); }
-  QString videoCountText() const { return shown_line(m_playlist.video_count_text.value_or("")); }
+  QString videoCountText() const;
 
   Q_INVOKABLE void open(int button);
 

@@ -113,6 +113,15 @@ std::string channel_meta_line(const ChannelItem& channel) {
   return fmt::format("{}", fmt::join(parts, " \u2022 "));
 }
 
+std::string playlist_count_text(const std::optional<std::string>& video_count_text) {
+  if (!video_count_text) return {};
+  const std::string& text = *video_count_text;
+  uint64_t count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return text;
+  return tr_count(count, "{0} video", "{0} videos");
+}
+
 Route video_route(const VideoItem& video) { return route::Watch{video.id, std::nullopt, std::nullopt}; }
 
 Route short_card_route(const VideoItem& video, bool shorts_in_player) {

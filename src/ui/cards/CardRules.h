@@ -80,6 +80,10 @@ std::string video_meta_line(const VideoItem& video, bool hide_views, const Clock
 // The channel row's line: handle, subscribers and video count, the present ones joined with " • ".
 std::string channel_meta_line(const ChannelItem& channel);
 
+// A playlist card's count: the platform's text as it is, a bare count ("12") as "12 videos" in the
+// catalog's count form; empty for none.
+std::string playlist_count_text(const std::optional<std::string>& video_count_text);
+
 // Where a click on a video's card goes: the Watch route of the video; a short card's opens the Shorts
 // route at the short unless `shorts_in_player`.
 Route video_route(const VideoItem& video);

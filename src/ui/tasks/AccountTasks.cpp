@@ -48,7 +48,7 @@ void import_account_subscriptions_task(TaskContext& cx) {
         if (!added) {
           cx.show_toast(full_error_text(cx, added.error()));
         } else if (*added > 0) {
-          cx.show_toast(tr_fmt("Added {0} subscriptions", *added));
+          cx.show_toast(tr_count(*added, "Added {0} subscription", "Added {0} subscriptions"));
         } else {
           cx.show_toast(std::string(tr("Subscriptions are up to date")));
         }

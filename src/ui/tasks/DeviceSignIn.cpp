@@ -178,7 +178,8 @@ void DeviceSignIn::succeed(std::shared_ptr<Attempt> attempt, const auth::Account
       [attempt](Result<uint64_t> added) {
         auto flow = attempt->flow.lock();
         if (!flow || !added || *added == 0) return;
-        attempt->cx->show_toast(tr_fmt("Added {0} subscriptions from your account", *added));
+        attempt->cx->show_toast(
+            tr_count(*added, "Added {0} subscription from your account", "Added {0} subscriptions from your account"));
         flow->m_shell.mark_account_pages_stale();
         flow->changed();
       });

@@ -4,6 +4,7 @@
 #include "ui/cards/CardRules.h"
 
 #include "core/Clock.h"
+#include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,39 @@ TEST(CardRules, MetaLines) {
   EXPECT_EQ(channel_meta_line(ch), "1M subscribers \u2022 300 videos");
   ch.handle = "@name";
   EXPECT_EQ(channel_meta_line(ch), "@name \u2022 1M subscribers \u2022 300 videos");
+}
+
+TEST(CardRules, APlaylistsBareCountIsWrittenInTheCatalogsCountForm) {
+  // Regression: a playlist the platform counted only by number read "1 videos".
+  struct Case {
+    AppLanguage language;
+    std::optional<std::string> count_text;
+    std::string expected;
+  } cases[] = {
+      {AppLanguage::En, "1", "1 video"},
+      {AppLanguage::En, "0", "0 videos"},
+      {AppLanguage::En, "12", "12 videos"},
+      {AppLanguage::En, "18446744073709551615", "18446744073709551615 videos"},
+      {AppLanguage::De, "1", "1 Video"},
+      {AppLanguage::Fr, "0", "0 vidéo"},
+      {AppLanguage::Ja, "3", "動画 3 本"},
+      // The platform's own texts, and whatever is not a bare count, stay as they are.
+      {AppLanguage::De, "12 videos", "12 videos"},
+      {AppLanguage::En, "50+", "50+"},
+      {AppLanguage::En, "1,234", "1,234"},
+      {AppLanguage::En, "-1", "-1"},
+      {AppLanguage::En, " 12", " 12"},
+      {AppLanguage::En, "18446744073709551616", "18446744073709551616"},
+      {AppLanguage::En, "", ""},
+      {AppLanguage::En, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count_text.value_or("(none)"));
+    Settings s = default_settings();
+    s.app_language = c.language;
+    ScopedSettings language(s);
+    EXPECT_EQ(playlist_count_text(c.count_text), c.expected);
+  }
 }
 
 TEST(CardRules, WhereAClickGoesAndWhichImageACompactCardShows) {

@@ -83,7 +83,12 @@ TEST_F(AccountTasksTest, SyncSubscriptionsReportsEveryOutcome) {
   cx.settle();
   ui::import_account_subscriptions_task(cx);
   cx.settle();
-  EXPECT_EQ(cx.toasts, (std::vector<std::string>{"Added 3 subscriptions", "Subscriptions are up to date"}));
+  // One channel unfollowed here comes back alone: "1 subscription", not "1 subscriptions".
+  EXPECT_TRUE(store().unsubscribe_channel(kThree[0]));
+  ui::import_account_subscriptions_task(cx);
+  cx.settle();
+  EXPECT_EQ(cx.toasts, (std::vector<std::string>{"Added 3 subscriptions", "Subscriptions are up to date",
+                                                 "Added 1 subscription"}));
   EXPECT_FALSE(kv_get("subs_synced_at")) << "a manual sync does not move the start-up date";
 
   // Offline: one toast, the sentence for no connection.

@@ -74,7 +74,7 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
     return out;
   };
   ASSERT_TRUE(h.run_until([&] { return toasts().size() == 2 && progress_reloads == 1; }));
-  EXPECT_EQ(toasts(), (std::vector<std::string>{"Signed in as Jane Doe", "Added 1 subscriptions from your account"}));
+  EXPECT_EQ(toasts(), (std::vector<std::string>{"Signed in as Jane Doe", "Added 1 subscription from your account"}));
   EXPECT_EQ(shell->dialogs().kind(), ui::DialogKind::None);
   EXPECT_FALSE(h.find("dialog-backdrop")->isVisible());
   EXPECT_TRUE(auth::device_signed_in());

@@ -13,6 +13,7 @@
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/Toasts.h"
+#include "ui/pages/settings/DataActions.h"
 #include "ui/pages/settings/SettingsPage.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,35 @@ std::string opml(std::initializer_list<const char*> channels) {
   return out + "</outline></body></opml>";
 }
 
+TEST(ImportSummaryText, EachCountTakesItsCatalogsCountForm) {
+  // Regression: an import of one channel said "Imported 1 subscriptions".
+  struct Case {
+    AppLanguage language;
+    ImportSummary summary;
+    std::string expected;
+  } cases[] = {
+      {AppLanguage::En, {1, 0, 0, 0}, "Imported 1 subscription, 0 history entries, 0 playlists (0 videos)"},
+      {AppLanguage::En, {2, 1, 1, 1}, "Imported 2 subscriptions, 1 history entry, 1 playlist (1 video)"},
+      {AppLanguage::En,
+       {3000, 2, 5, 4000},
+       "Imported 3000 subscriptions, 2 history entries, 5 playlists (4000 videos)"},
+      {AppLanguage::De, {1, 2, 1, 3}, "1 Abo, 2 Verlaufseinträge und 1 Playlist (3 Videos) importiert"},
+      {AppLanguage::Fr, {0, 1, 2, 0}, "0 abonnement, 1 entrée d'historique, 2 playlists (0 vidéo) importés"},
+      {AppLanguage::Ru, {1, 2, 3, 4}, "Импортировано подписок: 1, записей истории: 2, плейлистов: 3 (Видео: 4)"},
+      {AppLanguage::Ja,
+       {1, 1, 1, 1},
+       "登録チャンネル 1 件、履歴 1 件、再生リスト 1 件（動画 1 本）をインポートしました"},
+      {AppLanguage::ZhCN, {1, 0, 2, 1}, "已导入 1 个订阅、0 条历史记录、2 个播放列表（1 个视频）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Settings s = default_settings();
+    s.app_language = c.language;
+    ScopedSettings language(s);
+    EXPECT_EQ(import_summary_text(c.summary), c.expected);
+  }
+}
+
 TEST_F(DataView, FilesImportInTheDialogsOrderWithAToastEach) {
   open(Section::Data);
   const std::string fresh = "0 subscriptions, 0 history entries, 2 playlists, stored in " + dir.path().string();
@@ -155,7 +185,7 @@ TEST_F(DataView, FilesImportInTheDialogsOrderWithAToastEach) {
   EXPECT_EQ(toasts(), (std::vector<std::string>{
                           "Imported 2 subscriptions, 0 history entries, 0 playlists (0 videos)",
                           "Import failed: Unrecognized file format",
-                          "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
+                          "Imported 1 subscription, 0 history entries, 0 playlists (0 videos)",
                           "2 of 3 files imported",
                       }));
   EXPECT_EQ(progress_reloads, 3) << "the watch positions are read again after each file";
@@ -185,7 +215,7 @@ TEST_F(DataView, FilesChosenWhileAnImportRunsAreImportedAfterIt) {
   page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "more.opml").string()))});
   settle();
   EXPECT_EQ(toasts(), (std::vector<std::string>{
-                          "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
+                          "Imported 1 subscription, 0 history entries, 0 playlists (0 videos)",
                           "Imported 2 subscriptions, 0 history entries, 0 playlists (0 videos)",
                           "2 of 2 files imported",
                       }));
@@ -210,7 +240,7 @@ TEST_F(DataView, AnImportCanBeCancelledFromItsRow) {
   // The next import runs to its end.
   page->importChosen({QUrl::fromLocalFile(QString::fromStdString((dir / "more.opml").string()))});
   settle();
-  EXPECT_EQ(toasts().back(), "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)");
+  EXPECT_EQ(toasts().back(), "Imported 1 subscription, 0 history entries, 0 playlists (0 videos)");
 }
 
 // Bug: a failure the user can act on was told in the store's words ("Import failed: save the

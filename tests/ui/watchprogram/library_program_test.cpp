@@ -229,7 +229,7 @@ TEST_F(LibraryProgram, AnImportedBackupTakesEffectInTheOpenWindow) {
   ASSERT_TRUE(h.run_until([&] { return toasts.has("2 of 2 files imported"); }));
   ASSERT_EQ(toasts.shown().size(), 3u);
   EXPECT_EQ(toasts.shown()[0].rfind("Imported ", 0), 0u) << toasts.shown()[0];
-  EXPECT_EQ(toasts.shown()[1], "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)");
+  EXPECT_EQ(toasts.shown()[1], "Imported 1 subscription, 0 history entries, 0 playlists (0 videos)");
   // The look follows the settings' change, which reaches the window by its own way.
   EXPECT_TRUE(h.run_until([&] { return h.kit().pal()->bg().lightnessF() > dark_bg; }))
       << "the window took the backup's light look";

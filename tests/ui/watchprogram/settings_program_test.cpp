@@ -212,8 +212,8 @@ TEST_F(SettingsProgram, FilesGoInAndOutThroughTheToolkitsOwnDialogsAsAUserPicksT
   const auto& shown = log.shown();
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()),
-            (std::vector<std::string>{"Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
-                                      "Imported 1 subscriptions, 0 history entries, 0 playlists (0 videos)",
+            (std::vector<std::string>{"Imported 1 subscription, 0 history entries, 0 playlists (0 videos)",
+                                      "Imported 1 subscription, 0 history entries, 0 playlists (0 videos)",
                                       "2 of 2 files imported"}));
   EXPECT_EQ(store->list_subscriptions()->size(), 2u);
   ASSERT_TRUE(h.run_until([&] { return item("imp") != nullptr; }));

@@ -33,6 +33,14 @@ std::string import_failure_text(const Error& error) {
 
 }  // namespace
 
+std::string import_summary_text(const ImportSummary& summary) {
+  return tr_fmt("Imported {0}, {1}, {2} ({3})",
+                tr_count(summary.subscriptions, "{0} subscription", "{0} subscriptions"),
+                tr_count(summary.history, "{0} history entry", "{0} history entries"),
+                tr_count(summary.playlists, "{0} playlist", "{0} playlists"),
+                tr_count(summary.videos, "{0} video", "{0} videos"));
+}
+
 // One import of several files. It goes on when the page that started it is closed: the page's own
 // state is then left alone.
 struct DataActions::Run {
@@ -66,9 +74,7 @@ void DataActions::Run::step(std::shared_ptr<Run> self) {
     Run& run = *self;
     if (result) {
       ++run.imported;
-      run.toasts->show_toast(tr_fmt("Imported {0} subscriptions, {1} history entries, {2} playlists ({3} videos)",
-                                    result->subscriptions, result->history, result->playlists, result->videos),
-                             {});
+      run.toasts->show_toast(import_summary_text(*result), {});
     } else {
       run.toasts->show_toast(import_failure_text(result.error()), {});
       if (result.error().says(kImportCancelled)) {

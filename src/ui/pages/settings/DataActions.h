@@ -28,9 +28,14 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace kelvarin::ui::prefs {
+
+// The toast of a finished import: "Imported 1 subscription, 12 history entries, 2 playlists
+// (30 videos)", each count in its catalog form.
+std::string import_summary_text(const ImportSummary& summary);
 
 // What the data sections need of the program; tests give a store file and recording fakes.
 struct DataJobs {
