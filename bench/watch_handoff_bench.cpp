@@ -53,7 +53,11 @@ struct Folder {
   }
 };
 
-// How the program starts: its data folder (emptied for each start), the host, the X server.
+// How the program starts: its data folder (emptied for each start), the host, the X server, and a
+// session bus address that refuses at once. Without an address libdbus (which SDL's sound output
+// asks for the session bus while libmpv looks for a sound device) forks to launch a bus, and in a
+// sanitized build the forked child can hang for good in the allocator (a lock another thread held
+// at the fork), so libmpv would never get past opening the sound output.
 platform::SpawnOptions program_options(const fs::path& dir, const std::string& origin) {
   platform::SpawnOptions opts;
   opts.program = KELVARIN_PROGRAM;
@@ -66,7 +70,7 @@ platform::SpawnOptions program_options(const fs::path& dir, const std::string& o
               {"XDG_DATA_HOME", (dir / "home/share").string()},
               {"XDG_CONFIG_HOME", (dir / "home/config").string()},
               {"XDG_RUNTIME_DIR", dir.string()},
-              {"DBUS_SESSION_BUS_ADDRESS", ""}};
+              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}};
   return opts;
 }
 
