@@ -68,7 +68,9 @@ void BM_PrivateMemoryAfter100WatchPages(benchmark::State& state) {
               {"XDG_DATA_HOME", (dir / "home/share").string()},
               {"XDG_CONFIG_HOME", (dir / "home/config").string()},
               {"XDG_RUNTIME_DIR", dir.string()},
-              {"DBUS_SESSION_BUS_ADDRESS", ""}};
+              // Refused at once: without an address libdbus forks to launch a bus when libmpv's
+              // sound output asks for one, which can hang a sanitized build's forked child for good.
+              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}};
   for (auto _ : state) {
     auto program = bench::WatchedChild::spawn(opts);
     if (!program || !program->wait_for(" ms  first frame\n", 60s)) {
