@@ -1,6 +1,10 @@
 #pragma once
 // Real processes of the built program for the tests: offscreen, with their own data folder and
 // desktop folders, no session bus and the timing marks on (the tests read the error stream).
+// "No session bus" is an address that refuses at once: without any address libdbus (which SDL's
+// sound output asks while libmpv looks for a sound device) forks to launch a bus, and in a
+// sanitized build the forked child can hang for good on an allocator lock another thread held at
+// the fork, so the video would never get past opening its sound output.
 
 #include "TempDir.h"
 #include "platform/Platform.h"
@@ -29,7 +33,7 @@ inline Env program_env(const test::TempDir& dir, const Env& extra = {}) {
              {"XDG_DATA_HOME", (dir / "home/share").string()},
              {"XDG_CONFIG_HOME", (dir / "home/config").string()},
              {"XDG_RUNTIME_DIR", dir.path().string()},
-             {"DBUS_SESSION_BUS_ADDRESS", ""}};
+             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}};
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
