@@ -212,7 +212,8 @@ TEST_F(DialogViewsTest, BrowserSignInStates) {
 TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   VideoItem video;
   video.id = "dQw4w9WgXcQ";
-  const int64_t road = *store().create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
+  const int64_t road =
+      *store().create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
   EXPECT_TRUE(store().add_to_playlist(road, video));
 
   (*save).open(video);
