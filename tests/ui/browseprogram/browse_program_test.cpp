@@ -23,6 +23,7 @@
 #include "ui/startup/Wiring.h"
 
 #include <QPainter>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QTest>
 
@@ -274,6 +275,9 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
   QQuickItem* list = item("search-scroll");
   ASSERT_TRUE(list);
   auto asked = [&] { return !bodies("/youtubei/v1/search", "continuation").empty(); };
+  // The wheel moves a list only as far as it is longer than its view: its new rows laid out first.
+  ASSERT_TRUE(
+      h.run_until([&] { return list->property("contentHeight").toDouble() > list->property("height").toDouble(); }));
   for (int notch = 0; notch < 1000 && !asked() && !list->property("atYEnd").toBool(); ++notch) {
     const double y = list->property("contentY").toDouble();
     wheel_down("search-scroll");
@@ -291,6 +295,10 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
 // a row's button from above the player to under it.
 TEST_F(BrowseProgram, TheFilterPanelOverTheResultsWithTheMiniPlayerShownLeavesNothingOfARowWhereItWas) {
   start();
+  // What is checked is the software renderer's own drawing into the window's backing store; a
+  // window drawn through OpenGL is drawn whole each frame.
+  if (window().rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+    GTEST_SKIP() << "the window does not draw with the software renderer";
   hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
   ASSERT_TRUE(plays("ud9d5cMDP_0"));
   hand_over("https://www.youtube.com/results?search_query=test");
@@ -379,6 +387,7 @@ TEST_F(BrowseProgram, AResultsChannelOpensTheChannelPageWithItsTabAndSearch) {
   EXPECT_EQ(bodies("/youtubei/v1/browse", "params").back().value("params", "").rfind("EgZzaG9ydHPy", 0), 0u);
   QQuickItem* box = item("ch-search");
   ASSERT_TRUE(box);
+  make_active();
   box->forceActiveFocus();
   type("space");
   QTest::keyClick(&window(), Qt::Key_Return);

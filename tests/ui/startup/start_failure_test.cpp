@@ -10,6 +10,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <chrono>
+
 namespace kelvarin::ui {
 namespace {
 
@@ -39,7 +41,10 @@ TEST(StartFailure, TheWindowSaysWhyAndClosesOnItsButtonOrKeys) {
       QTest::mouseClick(window.get(), Qt::LeftButton, {},
                         ok->mapToScene({ok->width() / 2, ok->height() / 2}).toPoint());
     } else {
+      // Keys reach the active window: on an X server without a window manager once the server
+      // has made it so, which under load can take a while.
       window->requestActivate();
+      ASSERT_TRUE(h.run_until([&] { return window->isActive(); }, std::chrono::seconds(60)));
       QTest::keyClick(window.get(), std::string_view(close_by) == "enter" ? Qt::Key_Return : Qt::Key_Escape);
     }
     EXPECT_TRUE(h.run_until([&] { return !window->isVisible(); }));

@@ -169,6 +169,12 @@ class WatchProgramFixture : public ::testing::Test {
   }
 
   QQuickWindow& window() { return *session->window(); }
+  // Keys reach the window the user works in: on an X server once it is the active one, which there
+  // no window manager makes it and which under load can take the server a while.
+  void make_active() {
+    window().requestActivate();
+    ASSERT_TRUE(h.run_until([&] { return window().isActive(); }, std::chrono::seconds(60)));
+  }
   QQuickItem* item(const QString& name) { return find_drawn(h, window(), name, Find::Visible); }
   QString text_of(const QString& name) {
     QQuickItem* i = item(name);

@@ -63,6 +63,7 @@ class SettingsProgram : public test::WatchProgramFixture {
   // In the open dialog, as the user does: the folder's path typed into its path bar (Ctrl+L), a
   // click on the file's row, then the dialog's button.
   void go_to_folder(const std::filesystem::path& folder) {
+    make_active();
     QTest::keyClick(&window(), Qt::Key_L, Qt::ControlModifier);
     QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
     type(folder.string().c_str());
