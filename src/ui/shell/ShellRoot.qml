@@ -104,6 +104,7 @@ Item {
 
         Item {
             id: pageIn
+            objectName: "page-in"
             anchors.fill: parent
             // A new page entity fades in once; redraws of the same page do not.
             property int pageId: Shell.pageId

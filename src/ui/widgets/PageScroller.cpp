@@ -15,15 +15,20 @@ std::function<SteadyTime()>& clock_fn() {
 constexpr double kPixelsPerNotch = 40;
 }  // namespace
 
-// The Flickable (or item view) seen through ScrollTarget: offset = −(contentY − originY).
+// The Flickable (or item view) seen through ScrollTarget: offset = −(contentY − (originY − topMargin)),
+// its margins part of what scrolls.
 class PageScroller::Target final : public ScrollTarget {
  public:
   explicit Target(PageScroller* owner) : m_owner(owner) {}
   QQuickItem* item() const { return m_owner ? m_owner->m_target.data() : nullptr; }
+  double number(const char* name) const { return item() ? item()->property(name).toDouble() : 0; }
   double viewport_height() const override { return item() ? item()->height() : 0; }
-  double content_height() const override { return item() ? item()->property("contentHeight").toDouble() : 0; }
-  // Lists with a header start above 0 (their originY is negative): offsets count from the origin.
-  double origin() const { return item() ? item()->property("originY").toDouble() : 0; }
+  double content_height() const override {
+    return number("contentHeight") + number("topMargin") + number("bottomMargin");
+  }
+  // Lists with a header start above 0 (their originY is negative), and a top margin above that:
+  // offsets count from there.
+  double origin() const { return number("originY") - number("topMargin"); }
   double offset() const override { return item() ? -(item()->property("contentY").toDouble() - origin()) : 0; }
   void set_offset(double y) override {
     if (item()) item()->setProperty("contentY", origin() - y);

@@ -39,7 +39,10 @@ bool ScrollState::smooth_scroll_step(const std::string& key, ScrollTarget& targe
   SmoothScroll& s = find_or_create(key, c, now);
   const auto wheel_since = s.wheel_since;
   s.wheel_since.reset();
-  if (std::abs(c - s.shown) > 0.01) {
+  // A list places its content on whole pixels: less than a pixel away from what was shown, with no
+  // wheel since, is that rounding, and the animation goes on from where it was.
+  const bool rounded = !wheel_since && !s.precise && std::abs(c - s.shown) < 1.0;
+  if (std::abs(c - s.shown) > 0.01 && !rounded) {
     if (!wheel_since || std::abs(c - s.shown) > 3000 || s.precise) {
       s.last_tick = now;
       s.shown = s.target = c;

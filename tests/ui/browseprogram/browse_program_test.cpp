@@ -129,8 +129,7 @@ class BrowseProgram : public test::WatchProgramFixture {
   }
   // Clicks an item once the window has drawn it where it is.
   void click_settled(const QString& name) {
-    h.grab();
-    h.process();
+    drawn();
     click(name);
   }
   void pick_menu_entry(const std::string& label) {
@@ -209,8 +208,7 @@ class HomeFirstScreen : public BrowseProgram {
     // The feed comes (in an order of its own): its cards take the places of the stored ones.
     browse_gate->set_closed(false);
     ASSERT_TRUE(h.run_until([&] { return home->model().feed().items.get() != stored; }, std::chrono::seconds(30)));
-    h.grab();
-    h.process();
+    drawn();
     screenshot(name + "-feed");
     EXPECT_EQ(home->columns(), first_columns);
     EXPECT_GE(first_columns, 3);
@@ -244,14 +242,15 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].value("query", ""), "test");
   EXPECT_FALSE(first[0].contains("params"));
-  ASSERT_TRUE(h.run_until([&] {
-    return item("vr-" + page->rows()
-                            ->data(page->rows()->index(0), SearchRows::ItemsRole)
-                            .toList()
-                            .front()
-                            .value<CardItem>()
-                            .id()) != nullptr;
-  }));
+  // The first row's first item, as the rows the page has drawn have it.
+  auto first_item = [&] {
+    if (page->rows()->rowCount() == 0) return QString();
+    const QVariantList items = page->rows()->data(page->rows()->index(0), SearchRows::ItemsRole).toList();
+    return items.isEmpty() ? QString() : items.front().value<CardItem>().id();
+  };
+  const QString first_video = first_item();
+  ASSERT_FALSE(first_video.isEmpty());
+  ASSERT_TRUE(h.run_until([&] { return item("vr-" + first_video) != nullptr; }));
   screenshot("browse-program-search");
 
   // A filter: the request carries the filter's params, and the panel shows it chosen.
@@ -266,7 +265,11 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
   screenshot("browse-program-search-filtered");
   click_settled("f-Type-2");  // back to every kind
   ASSERT_TRUE(h.run_until([&] { return bodies("/youtubei/v1/search", "query").size() == 3; }));
-  ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Loaded && page->rows()->rowCount() > 0; }));
+  // The answer is drawn (the rows of every kind in place of the channels', the list back at its
+  // top) before the wheel turns: a notch turned before would be undone by that reset.
+  ASSERT_TRUE(h.run_until([&] {
+    return page->state() == SearchPage::Loaded && first_item() == first_video && item("vr-" + first_video) != nullptr;
+  }));
 
   // The next page arrives when the list is turned to its end: a notch at a time, each waited for
   // until the list has moved (a loaded machine draws the scroll's frames slowly), until the page
@@ -278,13 +281,13 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
   // The wheel moves a list only as far as it is longer than its view: its new rows laid out first.
   ASSERT_TRUE(
       h.run_until([&] { return list->property("contentHeight").toDouble() > list->property("height").toDouble(); }));
+  // How far down the list is from its top (its header's top, which moves as rows above are laid out).
+  auto down = [&] { return list->property("contentY").toDouble() - list->property("originY").toDouble(); };
   for (int notch = 0; notch < 1000 && !asked() && !list->property("atYEnd").toBool(); ++notch) {
-    const double y = list->property("contentY").toDouble();
+    const double y = down();
     wheel_down("search-scroll");
-    ASSERT_TRUE(h.run_until([&] {
-      return asked() || list->property("atYEnd").toBool() || list->property("contentY").toDouble() > y;
-    })) << "the list did not move at "
-        << y;
+    ASSERT_TRUE(h.run_until([&] { return asked() || list->property("atYEnd").toBool() || down() > y; }))
+        << "the list did not move at " << y;
   }
   ASSERT_TRUE(h.run_until([&] { return asked() && page->rows()->rowCount() > rows; }));
 }
@@ -316,9 +319,13 @@ TEST_F(BrowseProgram, TheFilterPanelOverTheResultsWithTheMiniPlayerShownLeavesNo
     QPainter(&image).fillRect(corner.adjusted(-2, -2, 2, 2), Qt::black);
     return image;
   };
-  // Once it stops changing.
+  // Once it stops changing, the page's fade-in over (its last steps change too little to tell two
+  // looks apart).
   auto settled = [&] {
     QImage shown, last;
+    QQuickItem* page_in = item("page-in");
+    EXPECT_TRUE(page_in);
+    EXPECT_TRUE(h.run_until([&] { return !page_in || page_in->opacity() == 1; }));
     EXPECT_TRUE(h.run_until([&] {
       last = std::exchange(shown, on_screen());
       return shown == last;

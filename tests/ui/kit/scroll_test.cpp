@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kelvarin::ui {
 namespace {
 
@@ -60,6 +62,28 @@ TEST(SmoothScroll, ALineWheelStepOfFortyEndsFiftySixFurtherSmoothly) {
   EXPECT_LT(r.target->y, 0.0);
   EXPECT_GT(r.run(), 2);
   EXPECT_NEAR(r.target->y, -56.0, 0.01);
+}
+
+// A list that places its content on whole pixels hands back a rounded offset after each frame: the
+// animation goes on from where it was to the same end.
+TEST(SmoothScroll, AListThatRoundsItsOffsetStillEndsWhereTheNotchSays) {
+  struct Rounding : FakeTarget {
+    void set_offset(double v) override { y = std::round(v); }
+  };
+  ScrollState state;
+  auto target = std::make_shared<Rounding>();
+  SteadyTime now{std::chrono::seconds(100)};
+  state.register_page_scroll("p", target);
+  state.smooth_scroll_step("p", *target, now);
+  state.mark_wheel_scroll("p", false, now);
+  target->y = -40;
+  int frames = 0;
+  for (; frames < 500; ++frames) {
+    now += 16ms;
+    if (!state.smooth_scroll_step("p", *target, now)) break;
+  }
+  EXPECT_GT(frames, 2);
+  EXPECT_EQ(target->y, -56.0);
 }
 
 TEST(SmoothScroll, TouchpadPixelsAndLargeJumpsApplyAtOnce) {
@@ -250,6 +274,60 @@ PageScroll {
   EXPECT_NEAR(flick->property("contentY").toDouble(), 40 * 50 - 200, 0.01);
   h.screenshot("kit-page-scroll-end");
   EXPECT_FALSE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_A, {}));
+  PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });
+}
+
+// A list with a header and margins (as the pages have them) scrolls over its margins too: from the top
+// of the top margin a notch goes 56 px down, the end is the bottom margin's end, Home the top again.
+TEST(PageScroll, AListsHeaderAndMarginsScrollWithIt) {
+  SteadyTime now{std::chrono::seconds(50)};
+  PageScroller::set_clock([&] { return now; });
+  test::UiHarness h;
+  QQuickItem* root = h.load_qml(QStringLiteral(R"(
+import QtQuick
+import Kelvarin
+Item {
+    width: 300; height: 200
+    ListView {
+        id: list
+        objectName: "list"
+        anchors.fill: parent
+        topMargin: 16; bottomMargin: 96
+        interactive: false
+        model: 40
+        header: Rectangle { width: 300; height: 70; color: "#777777" }
+        delegate: Rectangle { width: 300; height: 50; color: index % 2 ? "#333333" : "#555555" }
+        Component.onCompleted: contentY = originY - topMargin
+    }
+    PageScroller { target: list; pageKey: "list-scroll" }
+})"));
+  ASSERT_TRUE(root);
+  QQuickItem* list = h.get("list");
+  const auto from_top = [&] {
+    return list->property("contentY").toDouble() - list->property("originY").toDouble() + 16;
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 200; ++i) {
+      now += std::chrono::milliseconds(16);
+      QMetaObject::invokeMethod(root->findChild<PageScroller*>(), "step");
+      h.process();
+    }
+  };
+  ASSERT_NEAR(from_top(), 0.0, 0.01);
+  h.wheel(list, -120);
+  settle();
+  EXPECT_NEAR(from_top(), 56.0, 0.5);
+  auto& scroll = h.context().scroll_state();
+  EXPECT_TRUE(scroll_page_by_qt_key(scroll, Qt::Key_PageDown, {}));
+  settle();
+  EXPECT_NEAR(from_top(), 56.0 + 0.85 * 200, 0.5);
+  // The end: everything, both margins with it, above the view's bottom.
+  for (int i = 0; i < 60; ++i) h.wheel(list, -120);
+  settle();
+  EXPECT_NEAR(from_top(), 16 + 70 + 40 * 50 + 96 - 200, 0.5);
+  EXPECT_TRUE(scroll_page_by_qt_key(scroll, Qt::Key_Home, {}));
+  settle();
+  EXPECT_NEAR(from_top(), 0.0, 0.5);
   PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });
 }
 

@@ -200,6 +200,12 @@ class WatchProgramFixture : public ::testing::Test {
     QCoreApplication::sendEvent(&window(), &e);
     h.process();
   }
+  // The window's next frame drawn: what a click or a look then meets is laid out where it is shown.
+  void drawn() {
+    h.process();
+    (void)grab_window(window());
+    h.process();
+  }
   void screenshot(const std::string& name) {
     h.process();
     save_screenshot(window(), name);

@@ -158,7 +158,7 @@ TEST_F(LibraryProgram, AfterADialogTheSearchBoxKeepsItsKeysAndTheWindowsKeysWork
     if (typed.size() > before.size()) QTest::keyClick(&window(), typed.back());
     else QTest::keyClick(&window(), Qt::Key_Backspace);
     ASSERT_TRUE(h.run_until([&, rows = rows] { return shown_ids().size() == rows; })) << typed;
-    h.grab();  // drawn before the next key
+    drawn();  // before the next key
     EXPECT_EQ(input->property("text").toString().toStdString(), typed);
     EXPECT_TRUE(input->hasActiveFocus()) << "after " << typed;
   }
