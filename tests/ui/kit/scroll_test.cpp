@@ -227,10 +227,27 @@ TEST(SmoothScroll, ExpandedTexts) {
   EXPECT_FALSE(s.is_text_expanded("c-1"));
 }
 
-TEST(PageScroll, WheelAndKeysScrollTheRealContainer) {
+// A real container on a fake clock: settle() runs its animation frame by frame until it rests.
+class PageScroll : public ::testing::Test {
+ protected:
+  PageScroll() {
+    PageScroller::set_clock([this] { return now; });
+  }
+  ~PageScroll() override {
+    PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });
+  }
+  void settle(QQuickItem* root) {
+    for (int i = 0; i < 200; ++i) {
+      now += std::chrono::milliseconds(16);
+      QMetaObject::invokeMethod(root->findChild<PageScroller*>(), "step");
+      h.process();
+    }
+  }
   SteadyTime now{std::chrono::seconds(50)};
-  PageScroller::set_clock([&] { return now; });
   test::UiHarness h;
+};
+
+TEST_F(PageScroll, WheelAndKeysScrollTheRealContainer) {
   QQuickItem* root = h.load_qml(QStringLiteral(R"(
 import QtQuick
 import Kelvarin
@@ -246,15 +263,8 @@ PageScroll {
   EXPECT_EQ(root->objectName(), QStringLiteral("search-scroll"));
   QQuickItem* flick = h.get("page-scroll-content");
   ASSERT_TRUE(h.find("page-scrollbar"));
-  auto settle = [&] {
-    for (int i = 0; i < 200; ++i) {
-      now += std::chrono::milliseconds(16);
-      QMetaObject::invokeMethod(root->findChild<PageScroller*>(), "step");
-      h.process();
-    }
-  };
   h.wheel(flick, -120);
-  settle();
+  settle(root);
   EXPECT_NEAR(flick->property("contentY").toDouble(), 56.0, 0.01);
   // A mouse wheel's notch as X11 reports it, with 30 made-up pixels: the notch counts, not the
   // pixels (it moved 30 px); a touchpad's pixels (in phases) apply at once.
@@ -263,26 +273,22 @@ PageScroll {
     QWheelEvent e(p, h.window().mapToGlobal(p), pixels, QPoint(0, angle), Qt::NoButton, Qt::NoModifier, phase, false);
     QCoreApplication::sendEvent(&h.window(), &e);
     h.process();
-    settle();
+    settle(root);
   };
   send(QPoint(0, -30), -120, Qt::NoScrollPhase);
   EXPECT_NEAR(flick->property("contentY").toDouble(), 112.0, 0.01);
   send(QPoint(0, -30), -30, Qt::ScrollUpdate);
   EXPECT_NEAR(flick->property("contentY").toDouble(), 142.0, 0.01);
   EXPECT_TRUE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_End, {}));
-  settle();
+  settle(root);
   EXPECT_NEAR(flick->property("contentY").toDouble(), 40 * 50 - 200, 0.01);
   h.screenshot("kit-page-scroll-end");
   EXPECT_FALSE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_A, {}));
-  PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });
 }
 
 // A list with a header and margins (as the pages have them) scrolls over its margins too: from the top
 // of the top margin a notch goes 56 px down, the end is the bottom margin's end, Home the top again.
-TEST(PageScroll, AListsHeaderAndMarginsScrollWithIt) {
-  SteadyTime now{std::chrono::seconds(50)};
-  PageScroller::set_clock([&] { return now; });
-  test::UiHarness h;
+TEST_F(PageScroll, AListsHeaderAndMarginsScrollWithIt) {
   QQuickItem* root = h.load_qml(QStringLiteral(R"(
 import QtQuick
 import Kelvarin
@@ -306,29 +312,21 @@ Item {
   const auto from_top = [&] {
     return list->property("contentY").toDouble() - list->property("originY").toDouble() + 16;
   };
-  auto settle = [&] {
-    for (int i = 0; i < 200; ++i) {
-      now += std::chrono::milliseconds(16);
-      QMetaObject::invokeMethod(root->findChild<PageScroller*>(), "step");
-      h.process();
-    }
-  };
   ASSERT_NEAR(from_top(), 0.0, 0.01);
   h.wheel(list, -120);
-  settle();
+  settle(root);
   EXPECT_NEAR(from_top(), 56.0, 0.5);
   auto& scroll = h.context().scroll_state();
   EXPECT_TRUE(scroll_page_by_qt_key(scroll, Qt::Key_PageDown, {}));
-  settle();
+  settle(root);
   EXPECT_NEAR(from_top(), 56.0 + 0.85 * 200, 0.5);
   // The end: everything, both margins with it, above the view's bottom.
   for (int i = 0; i < 60; ++i) h.wheel(list, -120);
-  settle();
+  settle(root);
   EXPECT_NEAR(from_top(), 16 + 70 + 40 * 50 + 96 - 200, 0.5);
   EXPECT_TRUE(scroll_page_by_qt_key(scroll, Qt::Key_Home, {}));
-  settle();
+  settle(root);
   EXPECT_NEAR(from_top(), 0.0, 0.5);
-  PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });
 }
 
 }  // namespace
