@@ -77,8 +77,8 @@ std::optional<std::string> read_some(Pending& p, const ListenerLimits& limits, b
   return std::nullopt;
 }
 
-void run_listener(std::unique_ptr<platform::TcpListener> listener, std::string token,
-                  std::shared_ptr<HandOffQueue> queue, ListenerLimits limits) {
+// Serves the listener until the queue closes it (the queue joins this thread before it goes).
+void run_listener(platform::TcpListener* listener, std::string token, HandOffQueue* queue, ListenerLimits limits) {
   platform::set_current_thread_name("instance");
   std::vector<Pending> pending;
   std::vector<intptr_t> handles;
@@ -94,6 +94,7 @@ void run_listener(std::unique_ptr<platform::TcpListener> listener, std::string t
       wait =
           std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(p.deadline - now, Clock::duration(0))));
     auto ready = platform::wait_readable(handles, wait);
+    if (listener->closed()) return;
     if (!ready) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));  // e.g. out of memory for the wait
       continue;
@@ -120,10 +121,7 @@ void run_listener(std::unique_ptr<platform::TcpListener> listener, std::string t
       // Queued before the answer, so a client that reads "ok" knows its link has arrived.
       const bool delivered = queue->push(std::move(*link));
       (void)p.socket.send_all("ok\n");  // the client may have given up; the link still counts
-      if (!delivered) {
-        listener->close();
-        return;
-      }
+      if (!delivered) return;
     }
     for (size_t i = pending.size(); i-- > 0;)
       if (done[i]) pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
@@ -269,10 +267,27 @@ void HandOffQueue::take() {
   if (link && handler) (*handler)(std::move(*link));
 }
 
+HandOffQueue::HandOffQueue() = default;
+
+HandOffQueue::~HandOffQueue() { close(); }
+
+void HandOffQueue::start_listener(std::unique_ptr<platform::TcpListener> listener,
+                                  std::function<void(platform::TcpListener*)> serve) {
+  m_listener = std::move(listener);
+  // A thread that cannot start throws and ends the process.
+  m_thread = std::thread(std::move(serve), m_listener.get());
+}
+
 void HandOffQueue::close() {
-  std::lock_guard lock(m_mutex);
-  m_closed = true;
-  m_waiting.reset();
+  std::thread listener;
+  {
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_waiting.reset();
+    if (m_listener) m_listener->close();  // wakes the listener's wait
+    listener = std::move(m_thread);
+  }
+  if (listener.joinable()) listener.join();
 }
 
 std::shared_ptr<HandOffQueue> become_primary(const fs::path& data_dir, ListenerLimits limits) {
@@ -282,8 +297,10 @@ std::shared_ptr<HandOffQueue> become_primary(const fs::path& data_dir, ListenerL
   auto record = format_instance_record((*listener)->port(), platform::current_pid(), token);
   if (!platform::write_file_atomic(instance_file(data_dir), record)) return nullptr;
   auto queue = std::make_shared<HandOffQueue>();
-  // A thread that cannot start throws and ends the process.
-  std::thread(run_listener, std::move(listener).value(), std::move(token), queue, limits).detach();
+  queue->start_listener(std::move(listener).value(),
+                        [token = std::move(token), queue = queue.get(), limits](platform::TcpListener* socket) mutable {
+                          run_listener(socket, std::move(token), queue, limits);
+                        });
   return queue;
 }
 

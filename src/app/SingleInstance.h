@@ -31,6 +31,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+
+namespace kelvarin::platform {
+class TcpListener;
+}
 
 namespace kelvarin::app {
 
@@ -80,17 +85,30 @@ HandOff try_hand_off(const std::filesystem::path& data_dir, std::string_view lin
 // link on its executor's thread, and takes whichever is the newest when it gets there.
 class HandOffQueue : public std::enable_shared_from_this<HandOffQueue> {
  public:
+  HandOffQueue();
+  ~HandOffQueue();  // closes
+  HandOffQueue(const HandOffQueue&) = delete;
+  HandOffQueue& operator=(const HandOffQueue&) = delete;
+
   // Listener side. False once the receiver has closed the queue: the listener then stops.
   bool push(std::string link);
 
   // Receiver side: delivers the waiting link and every later one.
   void attach(Executor& executor, std::function<void(std::string)> handler);
-  // The receiver is gone; later pushes fail.
+  // The receiver is gone: the listener stops taking connections (a later start finds nobody and
+  // becomes the primary itself) and its thread has ended when this returns; later pushes fail.
   void close();
+
+  // The queue's own listener thread, serving `listener` until close().
+  void start_listener(std::unique_ptr<platform::TcpListener> listener,
+                      std::function<void(platform::TcpListener*)> serve);
 
  private:
   void ask_to_take();  // with m_mutex held
   void take();
+
+  std::unique_ptr<platform::TcpListener> m_listener;
+  std::thread m_thread;
 
   std::mutex m_mutex;
   std::optional<std::string> m_waiting;

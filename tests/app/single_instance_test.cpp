@@ -185,12 +185,20 @@ TEST_F(InstanceHandOff, ABurstOfTwoThousandLinksReachesTheInterfaceAsItsNewest) 
   EXPECT_EQ(received(), (std::vector<std::string>{"last", "after"}));
 }
 
-TEST_F(InstanceHandOff, ClosedReceiverStopsTheListenerAfterOneMoreAnswer) {
+// A closed receiver (the window going) ends the listener and its thread at once: a later start finds
+// nobody and becomes the primary with its link, rather than having it answered "ok" and lost; a queue
+// let go without a close ends its listener too.
+TEST_F(InstanceHandOff, ClosedOrDroppedReceiverStopsTheListenerAtOnce) {
   start_primary();
   queue->close();
-  EXPECT_EQ(try_hand_off(dir.path(), "answered, then the listener ends"), HandOff::Handed);
   EXPECT_EQ(try_hand_off(dir.path(), "nobody listens"), HandOff::NoPrimary);
   EXPECT_TRUE(received().empty());
+
+  start_primary();
+  std::weak_ptr<HandOffQueue> weak = queue;
+  queue.reset();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(try_hand_off(dir.path(), "nobody listens either"), HandOff::NoPrimary);
 }
 
 TEST_F(InstanceHandOff, WrongOrMissingTokenIsRefusedWithoutAnswer) {
