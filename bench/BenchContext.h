@@ -75,6 +75,7 @@ struct BenchContext {
     ui.set_pip_windows(&pip);
     ui.set_home_state(&home);
     ui.set_shared_jobs(&jobs);
+    ui.set_streams(&streams);
     cards = std::make_unique<ui::CardServices>(*store, kit, ui::program_branding_jobs());
     ui.set_cards(cards.get());
     ui.attach(engine);
@@ -90,6 +91,7 @@ struct BenchContext {
   ui::PipWindows pip;
   ui::home::HomeRunState home;
   ui::SharedJobs jobs = test::offline_shared_jobs();
+  StreamResolver streams{test::offline_stream_backends()};
   ui::PlayerSlot slot{nullptr, &pip};
   std::unique_ptr<ui::CardServices> cards;
   ui::UiContext ui;

@@ -8,9 +8,9 @@
 
 namespace kelvarin::app {
 
-ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir) {
+ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams) {
   ExternalPlayerServices s;
-  s.resolve_streams = [](const std::string& id) { return resolve_streams(id); };
+  s.resolve_streams = [&streams](const std::string& id) { return streams.resolve(id); };
   s.select_formats = [](const StreamSet& set, uint32_t max_height) {
     const auto settings = current_settings();
     // H.264 first, whatever the codec preference of the in-window player: external players on every

@@ -1,7 +1,7 @@
 #pragma once
 // The external players' connection to the rest of the program: the stream resolver, the player's
 // format choice (H.264 first) and the local stream proxy, which serves the player its streams.
-// (The downloads' own connections need nothing above them: default_download_services().)
+// (The downloads' own connections need nothing above them: default_download_services(streams).)
 //
 // Thread safety: what it returns may be called from any worker thread.
 
@@ -9,9 +9,13 @@
 
 #include <filesystem>
 
+namespace kelvarin {
+class StreamResolver;
+}
+
 namespace kelvarin::app {
 
-// With the play list of the default-player road written into `data_dir`.
-ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir);
+// Over `streams`, with the play list of the default-player road written into `data_dir`.
+ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams);
 
 }  // namespace kelvarin::app

@@ -178,11 +178,11 @@ std::optional<fs::path> find_download_by_id(const fs::path& path, std::string_vi
   return best;
 }
 
-DownloadServices default_download_services() {
+DownloadServices default_download_services(StreamResolver& streams) {
   DownloadServices s;
   s.find_ytdlp = [] { return find_ytdlp(); };
   s.find_ffmpeg = [] { return find_ffmpeg(); };
-  s.resolve_streams = [](const std::string& id) { return resolve_streams_for_download(id); };
+  s.resolve_streams = [&streams](const std::string& id) { return streams.resolve_for_download(id); };
   s.ios_hls_manifest = [](const std::string& id) { return ios_hls_manifest(id); };
   return s;
 }

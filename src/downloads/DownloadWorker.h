@@ -20,6 +20,8 @@
 
 namespace kelvarin {
 
+class StreamResolver;
+
 // The yt-dlp format selector of a format text: "best", "audio", "single", or a height.
 std::string format_selector(std::string_view format);
 // The selector of the retry after an HTTP 403: HLS variants first, then the selector itself.
@@ -54,8 +56,8 @@ struct DownloadServices {
   YtdlpRunOptions ytdlp;
 };
 
-// The program's own: the tool lookups, the stream resolver, the iOS player request.
-DownloadServices default_download_services();
+// The program's own: the tool lookups, `streams`, the iOS player request.
+DownloadServices default_download_services(StreamResolver& streams);
 
 // Downloads the entry's video into the download folder; returns the saved file's path. Fails with
 // "cancelled" once `cancel` is set (or with whatever error stopped it then), and otherwise with the

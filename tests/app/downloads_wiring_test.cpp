@@ -4,6 +4,7 @@
 
 #include "TempDir.h"
 
+#include "api/streams/StreamResolver.h"
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
 
@@ -31,7 +32,8 @@ TEST(DownloadsWiring, ExternalPlayersGetH264ThroughTheProxy) {
   ScopedSettings settings(s);
   proxy::ProxyService service;
   ScopedInstall<proxy::ProxyService> installed(service);
-  const ExternalPlayerServices players = program_external_player_services(dir.path());
+  StreamResolver streams(StreamBackends{});
+  const ExternalPlayerServices players = program_external_player_services(dir.path(), streams);
   StreamSet set;
   set.video_formats = {video(247, "vp09.00.31.08"), video(136, "avc1.4d401f")};
   auto [chosen, audio] = players.select_formats(set, 1080);

@@ -1,8 +1,10 @@
 #pragma once
-// Shared jobs for views and benchmarks that never reach YouTube: every account action, sign-in step
-// and look-up fails at once as a request without a connection would, and suggestions are empty. A
-// test of the real calls binds the program's (ui::program_shared_jobs()) over a fake server instead.
+// Shared jobs and stream backends for views and benchmarks that never reach YouTube: every account
+// action, sign-in step, look-up and stream resolution fails at once as a request without a
+// connection would, and suggestions are empty. A test of the real calls binds the program's
+// (ui::program_shared_jobs(), default_stream_backends()) over a fake server instead.
 
+#include "api/streams/StreamResolver.h"
 #include "ui/kit/SharedJobs.h"
 
 namespace kelvarin::test {
@@ -25,6 +27,18 @@ inline ui::SharedJobs offline_shared_jobs() {
   j.resolve_url = [offline](std::string) -> Result<ResolvedUrl> { return offline(); };
   j.suggestions = [](std::string) { return std::vector<std::string>{}; };
   return j;
+}
+
+inline StreamBackends offline_stream_backends() {
+  const auto offline = [](const std::string&) -> Result<StreamSet> { return Error("not connected"); };
+  StreamBackends b;
+  b.visionos = offline;
+  b.ios = offline;
+  b.android_vr = offline;
+  b.ytdlp = [](const std::string&, const std::optional<std::filesystem::path>&) -> Result<StreamSet> {
+    return Error("not connected");
+  };
+  return b;
 }
 
 }  // namespace kelvarin::test

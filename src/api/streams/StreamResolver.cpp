@@ -282,20 +282,4 @@ Result<StreamSet> StreamResolver::signed_in_retry(const std::string& video_id, E
   return first;
 }
 
-StreamResolver& stream_resolver() {
-  if (StreamResolver* r = installed<StreamResolver>()) return *r;
-  // A process without a root: the backends without the signed-in retry. Never destroyed.
-  static StreamResolver* fallback = new StreamResolver(default_stream_backends());
-  return *fallback;
-}
-
-Result<StreamSet> resolve_streams(const std::string& video_id) { return stream_resolver().resolve(video_id); }
-Result<StreamSet> resolve_streams_for_download(const std::string& video_id) {
-  return stream_resolver().resolve_for_download(video_id);
-}
-std::optional<StreamSet> stream_cache_get(const std::string& video_id) { return stream_resolver().cache_get(video_id); }
-void invalidate_cached_streams(const std::string& video_id) { stream_resolver().invalidate(video_id); }
-void clear_stream_cache() { stream_resolver().clear(); }
-void prefetch_streams(const std::string& video_id) { stream_resolver().prefetch(video_id); }
-
 }  // namespace kelvarin

@@ -11,7 +11,6 @@
 
 #include "api/streams/StreamSet.h"
 #include "core/Clock.h"
-#include "core/Installed.h"
 #include "core/Result.h"
 
 #include <chrono>
@@ -106,16 +105,5 @@ class StreamResolver {
   std::condition_variable m_prefetch_done;
   size_t m_prefetching = 0;
 };
-
-// The process-wide resolver: the one the composition root installed (ScopedInstall<StreamResolver>),
-// else one over default_stream_backends() made on first use and never destroyed.
-StreamResolver& stream_resolver();
-
-Result<StreamSet> resolve_streams(const std::string& video_id);
-Result<StreamSet> resolve_streams_for_download(const std::string& video_id);
-std::optional<StreamSet> stream_cache_get(const std::string& video_id);
-void invalidate_cached_streams(const std::string& video_id);
-void clear_stream_cache();
-void prefetch_streams(const std::string& video_id);
 
 }  // namespace kelvarin

@@ -44,7 +44,8 @@
 
 namespace kelvarin {
 class SettingsHolder;
-}
+class StreamResolver;
+}  // namespace kelvarin
 
 namespace kelvarin::player {
 
@@ -118,8 +119,9 @@ struct PlayerServices {
   std::chrono::milliseconds open_limit{30'000};
 };
 
-// The program's own services (the process-wide store, resolver, proxy, reporters), posting to `ui`.
-PlayerServices default_player_services(Executor& ui, ToastSink* toasts, std::shared_ptr<WatchProgressMap> progress);
+// The program's own services over `streams` (the process-wide store, proxy, reporters), posting to `ui`.
+PlayerServices default_player_services(Executor& ui, StreamResolver& streams, ToastSink* toasts,
+                                       std::shared_ptr<WatchProgressMap> progress);
 
 class Player {
  public:

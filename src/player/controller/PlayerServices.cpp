@@ -12,7 +12,8 @@
 
 namespace kelvarin::player {
 
-PlayerServices default_player_services(Executor& ui, ToastSink* toasts, std::shared_ptr<WatchProgressMap> progress) {
+PlayerServices default_player_services(Executor& ui, StreamResolver& streams, ToastSink* toasts,
+                                       std::shared_ptr<WatchProgressMap> progress) {
   PlayerServices s;
   s.ui = &ui;
   s.worker = &thread_worker();
@@ -21,11 +22,11 @@ PlayerServices default_player_services(Executor& ui, ToastSink* toasts, std::sha
   s.addresses = proxy_stream_addresses();
   s.toasts = toasts;
   s.watch_progress = std::move(progress);
-  s.resolve_streams = [](const std::string& id) { return resolve_streams(id); };
+  s.resolve_streams = [&streams](const std::string& id) { return streams.resolve(id); };
   s.skip_segments = skip_segments_job;
   s.annotations = annotations_job;
   s.vote_segment = sponsorblock_vote_job;
-  s.invalidate_streams = [](const std::string& id) { invalidate_cached_streams(id); };
+  s.invalidate_streams = [&streams](const std::string& id) { streams.invalidate(id); };
   s.report_segment_viewed = sponsorblock_viewed_job;
   s.record_history = [](const VideoItem& v) { (void)record_history(v); };  // a failure is logged
   s.history_progress = [](const std::string& id) { return history_progress(id); };

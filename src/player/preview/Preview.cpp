@@ -12,14 +12,15 @@
 
 namespace kelvarin::player {
 
-PreviewServices default_preview_services(Executor& ui, Timer& timer, std::function<bool()> playing) {
+PreviewServices default_preview_services(Executor& ui, Timer& timer, StreamResolver& streams,
+                                         std::function<bool()> playing) {
   PreviewServices s;
   s.ui = &ui;
   s.worker = &thread_worker();
   s.timer = &timer;
   s.engine_factory = mpv_engine_factory();
   s.addresses = proxy_stream_addresses();
-  s.resolve_streams = [](const std::string& id) { return resolve_streams(id); };
+  s.resolve_streams = [&streams](const std::string& id) { return streams.resolve(id); };
   s.main_player_playing = std::move(playing);
   s.release_engine = [](std::shared_ptr<Engine> engine) {
     // Without a thread for it the engine goes here, blocking briefly.

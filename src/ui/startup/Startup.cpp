@@ -82,6 +82,7 @@ void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServ
   UiContext& ui = m_context;
   ui.set_store(&services.store());
   ui.set_settings(&services.settings());
+  ui.set_streams(&services.streams());
   ui.set_account(&services.device_account());
   ui.set_sign_ins(&services.sign_ins());
   ui.set_kit(&kit);
@@ -95,7 +96,7 @@ void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServ
   m_player_slot = std::make_unique<PlayerSlot>(nullptr, &m_pip_windows);
   ui.set_player_slot(m_player_slot.get());
   m_cards = std::make_unique<CardServices>(services.store(), kit, program_branding_jobs());
-  kit.hover_prefetch().set_resolve(prefetch_into_stream_cache);
+  kit.hover_prefetch().set_resolve(stream_cache_filler(services.streams()));
   ui.set_cards(m_cards.get());
   ui.attach(engine);
   m_preview = std::make_unique<PreviewEntity>(preview_services(ui));

@@ -77,7 +77,8 @@
 namespace kelvarin::ui {
 
 player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress) {
-  player::PlayerServices s = player::default_player_services(ui.executor(), &ui.toasts(), std::move(progress));
+  player::PlayerServices s =
+      player::default_player_services(ui.executor(), ui.streams(), &ui.toasts(), std::move(progress));
   s.settings = &ui.settings();
   s.timer = &ui.scheduler();
   s.replace_watch_video = [&ui](const std::string& id) { ui.shell().replace_watch_video(id); };
@@ -85,7 +86,7 @@ player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::Wa
 }
 
 player::PreviewServices preview_services(UiContext& ui) {
-  player::PreviewServices s = player::default_preview_services(ui.executor(), ui.scheduler(), [&ui] {
+  player::PreviewServices s = player::default_preview_services(ui.executor(), ui.scheduler(), ui.streams(), [&ui] {
     const PlayerEntity& p = ui.player();
     return p.has_video() && !p.paused() && !p.ended();
   });
@@ -138,8 +139,10 @@ BrandingJobs program_branding_jobs() {
   return j;
 }
 
-void prefetch_into_stream_cache(const std::string& video_id) {
-  if (!stream_cache_get(video_id)) (void)resolve_streams(video_id);
+std::function<void(const std::string&)> stream_cache_filler(StreamResolver& streams) {
+  return [&streams](const std::string& video_id) {
+    if (!streams.cache_get(video_id)) (void)streams.resolve(video_id);
+  };
 }
 
 ShellServices shell_services(app::AppServices& services) {
@@ -170,7 +173,7 @@ watch::WatchJobs watch_jobs(UiContext& ui) {
   j.votes = dislike_votes_job;
   j.rate = auth::job_tv_rate_video;
   j.send_chat = auth::job_send_live_chat;
-  j.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
+  j.prefetch_streams = [&streams = ui.streams()](std::string id) { streams.prefetch(id); };
   Store& store = ui.store();
   j.record_history = [&store](const VideoItem& v) { (void)store.record_history(v); };  // a failure is logged
   j.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
@@ -378,7 +381,7 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
     return sponsorblock_user_job(std::move(server), std::move(user_id));
   };
   j.update_ytdlp = [] { return run_ytdlp_update(); };
-  j.clear_stream_cache = [] { kelvarin::clear_stream_cache(); };
+  j.clear_stream_cache = [&streams = ui.streams()] { streams.clear(); };
   j.player_engine = [] { return static_cast<bool>(player::mpv_library()); };
   j.copy_text = [](const std::string& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -407,7 +410,7 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
   ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {
     (tool == DownloadTool::Ytdlp ? ytdlp_fetch_progress() : ffmpeg_fetch_progress()).store(value);
   };
-  ports.players = app::program_external_player_services(services.data_dir());
+  ports.players = app::program_external_player_services(services.data_dir(), services.streams());
   return std::make_unique<downloads::DownloadsUi>(ui, services.downloads(), std::move(ports));
 }
 
@@ -453,7 +456,7 @@ shorts::ShortsServices shorts_services(UiContext& ui) {
   s.votes = [](std::string id) { return dislike_votes_job(std::move(id)); };
   s.comments = [](std::string token) { return comments_job(std::move(token)); };
   s.record_history = [&store](const VideoItem& v) { (void)store.record_history(v); };  // a failure is logged
-  s.prefetch_streams = [](std::string id) { kelvarin::prefetch_streams(id); };
+  s.prefetch_streams = [&streams = ui.streams()](std::string id) { streams.prefetch(id); };
   return s;
 }
 

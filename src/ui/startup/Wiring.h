@@ -72,8 +72,8 @@ UpdateFlow::Hooks program_update_hooks(const std::filesystem::path& data_dir);
 
 // The cards' DeArrow calls: the DeArrow client's lookup and its process-wide cache.
 BrandingJobs program_branding_jobs();
-// Fills the stream resolver's cache for a video unless a fresh set is there (the cards' prefetch).
-void prefetch_into_stream_cache(const std::string& video_id);
+// Fills the cache of `streams` for a video unless a fresh set is there (the cards' prefetch).
+std::function<void(const std::string&)> stream_cache_filler(StreamResolver& streams);
 
 // The store, settings and account calls of the shell.
 ShellServices shell_services(app::AppServices& services);

@@ -99,7 +99,7 @@ struct SettingsView : ::testing::Test {
     j.update_state = [this] { return update; };
     j.check_updates = [this] { ++checks; };
     j.setting_changed = [this](const std::string& key) { changed_keys.push_back(key); };
-    j.clear_stream_cache = [] { kelvarin::clear_stream_cache(); };
+    j.clear_stream_cache = [this] { h.context().streams().clear(); };
     j.watch_updates = [this](std::function<void()> changed) -> std::shared_ptr<void> {
       update_watchers.push_back(std::move(changed));
       return std::make_shared<int>(0);
@@ -301,18 +301,18 @@ TEST_F(SettingsView, ChoosingThePlaybackClientEmptiesTheStreamCacheEvenWhenUncha
     return set;
   };
   StreamResolver resolver(backends);
-  ScopedInstall<StreamResolver> installed(resolver);
+  h.context().set_streams(&resolver);
   ASSERT_TRUE(settings->update([](Settings& s) { s.stream_backend = "visionos"; }));
   const std::string id = "dQw4w9WgXcQ";
-  ASSERT_TRUE(resolve_streams(id));
-  ASSERT_TRUE(stream_cache_get(id));
+  ASSERT_TRUE(resolver.resolve(id));
+  ASSERT_TRUE(resolver.cache_get(id));
 
   open();
   click("sec-Backend & network");
   page->pick(static_cast<int>(Section::Network), "sb2", 1);  // visionOS again
   EXPECT_EQ(settings->current()->stream_backend, "visionos");
-  EXPECT_FALSE(stream_cache_get(id));
-  ASSERT_TRUE(resolve_streams(id));
+  EXPECT_FALSE(resolver.cache_get(id));
+  ASSERT_TRUE(resolver.resolve(id));
   EXPECT_EQ(resolutions, 2);
 }
 

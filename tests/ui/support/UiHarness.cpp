@@ -91,6 +91,7 @@ UiHarness::UiHarness() {
   m_context.set_settings(&m_settings);
   m_context.set_account(&m_account);
   m_context.set_shared_jobs(&m_shared_jobs);
+  m_context.set_streams(&m_streams);
   m_context.set_sign_ins(&m_sign_ins);
   m_kit->follow_settings(m_settings);
   m_context.set_clock(&m_clock);

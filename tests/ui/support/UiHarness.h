@@ -107,7 +107,8 @@ class UiHarness {
   QQuickWindow& window() { return *m_window; }
   ui::UiKit& kit() { return *m_kit; }
   // The context the engine's views read: the kit, default settings that persist nothing, a signed-out
-  // device account (account()), shared jobs that fail offline, a watch session, the player's slot,
+  // device account (account()), shared jobs and a stream resolver that fail offline (a test sets its
+  // own resolver with context().set_streams(...)), a watch session, the player's slot,
   // the picture-in-picture window, Home's state for the run, the pages' scroll state, menu hooks and
   // a recording shell; a test sets
   // the further parts its objects use (use_store, use_settings, context().set_player(...)) and may
@@ -188,6 +189,7 @@ class UiHarness {
   SettingsHolder m_settings{default_settings()};
   FakeAccount m_account;
   ui::SharedJobs m_shared_jobs = offline_shared_jobs();
+  StreamResolver m_streams{offline_stream_backends()};
   SignedInServices m_sign_ins = signed_out_services();  // the context's while no test set its own
   ui::WatchSession m_watch;
   FakeShellActions m_shell;
