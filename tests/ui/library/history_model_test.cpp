@@ -5,13 +5,20 @@
 
 #include "store/History.h"
 #include "ui/pages/history/HistoryModel.h"
+#include "ui/pages/history/HistoryPage.h"
+
+#include <QCoreApplication>
 
 #include <fmt/format.h>
+
+#include <set>
+#include <utility>
 
 namespace kelvarin::ui::history {
 namespace {
 
 using library::LibraryRow;
+using library::LibraryRows;
 using test::lib_video;
 
 struct HistoryModelTest : ::testing::Test, test::LibraryFixture {
@@ -82,6 +89,81 @@ TEST_F(HistoryModelTest, ALongHistoryPagesInAndStopsAtItsEnd) {
   EXPECT_EQ(model->status(), (HistoryStatus{HistoryStatus::Kind::Block, "history", "No matches", "", false}));
   model->set_query("");
   settle();
+}
+
+// The page after the shown ones is read ahead: at the list's end the page object draws it at once,
+// before the list's next frame, with no read in between, page after page to the end of a long history, each page as
+// rows added after the ones drawn (a day heading once where a day goes on over a page's end); a change of the history
+// meanwhile drops the page read ahead for one read from the top as far as the list was read, and the end then goes on
+// from it with nothing missed or twice.
+TEST_F(HistoryModelTest, TheListsEndDrawsItsNextPageWithoutWaitingForARead) {
+  record(10'050);
+  HistoryPage page(services());
+  settle();
+  QCoreApplication::sendPostedEvents();  // the page's draw
+  LibraryRows& rows = *page.rows();
+  ASSERT_EQ(page.model().local_entries().size(), 100u);
+  std::vector<std::pair<int, int>> inserted;
+  int other_changes = 0;
+  QObject::connect(&rows, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) { inserted.emplace_back(first, last); });
+  QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&] { ++other_changes; });
+  QObject::connect(&rows, &QAbstractItemModel::rowsMoved, [&] { ++other_changes; });
+  QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&] { ++other_changes; });
+  QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ++other_changes; });
+
+  size_t pages = 1;
+  while (page.model().local_has_more()) {
+    const int before = rows.count();
+    const size_t entries = page.model().local_entries().size();
+    page.listMoved(10'000, 800, 9'200);  // no job of the worker runs, nor a turn of the event loop
+    ASSERT_EQ(page.model().local_entries().size(), std::min<size_t>(entries + 100, 10'050)) << "page " << pages;
+    ASSERT_EQ(inserted.size(), pages) << "page " << pages;
+    EXPECT_EQ(inserted.back(), std::make_pair(before, rows.count() - 1)) << "page " << pages;
+    settle();  // the read of the page after it
+    QCoreApplication::sendPostedEvents();
+    ++pages;
+  }
+  EXPECT_EQ(pages, 101u);
+  EXPECT_EQ(other_changes, 0) << "no row drawn before changed";
+  std::vector<LibraryRow> expected;
+  std::string day;
+  for (const HistoryEntry& e : page.model().local_entries()) {
+    if (day_label(e.watched_at) != day) {
+      day = day_label(e.watched_at);
+      expected.push_back(LibraryRow{kDayRow, {}, day, {}, 0, false});
+    }
+    expected.push_back(LibraryRow{kVideoRow, e.video.id, {}, {Item(e.video)}, 0, false});
+  }
+  ASSERT_GT(expected.size(), 10'050u + 5) << "days go on over pages' ends";
+  EXPECT_EQ(rows.rows(), expected);
+  EXPECT_EQ(page.model().local_entries().back().video.id, "v10049");
+  page.listMoved(10'000, 800, 9'200);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(worker.pending(), 0u) << "nothing more to read";
+
+  // A video watched elsewhere while the page after the shown ones waits.
+  HistoryPage fresh_page(services());
+  settle();
+  ASSERT_EQ(fresh_page.model().local_entries().size(), 100u);
+  clock.advance(std::chrono::seconds(60));
+  ASSERT_TRUE(store->record_history(lib_video("fresh")));
+  settle();
+  QCoreApplication::sendPostedEvents();
+  fresh_page.listMoved(10'000, 800, 9'200);
+  settle();
+  QCoreApplication::sendPostedEvents();
+  std::vector<std::string> ids;
+  for (const auto& e : fresh_page.model().local_entries()) ids.push_back(e.video.id);
+  ASSERT_EQ(ids.size(), 200u);
+  EXPECT_EQ(ids.front(), "fresh");
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << "no entry twice";
+  const auto all = store->history_page("", std::nullopt, 200);
+  ASSERT_TRUE(all);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], all->entries[i].video.id) << i;
+  int drawn_videos = 0;
+  for (const LibraryRow& r : fresh_page.rows()->rows()) drawn_videos += r.kind == kVideoRow;
+  EXPECT_EQ(drawn_videos, 200);
 }
 
 TEST_F(HistoryModelTest, AShortListReadsOnlyOnce) {

@@ -53,10 +53,12 @@ void HistoryModel::read_local_from_top(bool restart) {
     m_read_again = true;  // one more read follows the one on its way
     return;
   }
-  const uint64_t request = m_local_reads.start();
+  const uint64_t request = m_local_reads.start();  // a page read ahead on its way is dropped
   m_local_reading = true;
   m_top_reading = true;
   m_read_again = false;
+  m_ahead.reset();
+  m_ahead_wanted = false;
   m_s.run(
       m_life,
       [store = m_s.store, query = m_query, limit = m_local_limit] {
@@ -70,13 +72,21 @@ void HistoryModel::read_local_from_top(bool restart) {
         if (page) {
           m_local = std::move(page->entries);
           m_local_next = page->next;
+          ++m_local_generation;
+          m_local_rows.clear();
+          m_last_day.clear();
+          build_local_rows(0);
         }
-        if (m_read_again) read_local_from_top(false);
+        if (m_read_again) {
+          read_local_from_top(false);
+        } else if (m_local_next) {
+          read_local_ahead();
+        }
         m_changed();
       });
 }
 
-void HistoryModel::read_local_page() {
+void HistoryModel::read_local_ahead() {
   const uint64_t request = m_local_reads.start();
   m_local_reading = true;
   m_s.run(
@@ -89,14 +99,40 @@ void HistoryModel::read_local_page() {
         m_local_reading = false;
         if (!page) {
           m_local_next.reset();  // a failed read ends the list here
-        } else {
-          m_local_limit = m_local.size() + kHistoryPage;
-          for (auto& e : page->entries) m_local.push_back(std::move(e));
-          m_local_next = page->next;
+          m_changed();
+          return;
         }
-        if (m_read_again) read_local_from_top(false);
-        m_changed();
+        m_ahead = std::move(page).value();
+        if (m_ahead_wanted) {
+          show_ahead();
+          m_changed();
+        }
       });
+}
+
+void HistoryModel::show_ahead() {
+  m_ahead_wanted = false;
+  if (!m_ahead) return;
+  HistoryPage page = std::move(*m_ahead);
+  m_ahead.reset();
+  m_local_limit = m_local.size() + kHistoryPage;
+  const size_t first = m_local.size();
+  for (auto& e : page.entries) m_local.push_back(std::move(e));
+  m_local_next = page.next;
+  build_local_rows(first);
+  if (m_local_next) read_local_ahead();
+}
+
+void HistoryModel::build_local_rows(size_t first) {
+  for (size_t i = first; i < m_local.size(); ++i) {
+    const HistoryEntry& e = m_local[i];
+    std::string label = day_label(e.watched_at);
+    if (label != m_last_day) {
+      m_local_rows.push_back(LibraryRow{kDayRow, {}, label, {}, 0, false});
+      m_last_day = std::move(label);
+    }
+    m_local_rows.push_back(LibraryRow{kVideoRow, e.video.id, {}, {Item(e.video)}, 0, false});
+  }
 }
 
 void HistoryModel::read_searches() {
@@ -157,16 +193,23 @@ void HistoryModel::apply_account_page(Result<auth::VideoPage> answer, bool first
 
 // ---- paging ----
 
-void HistoryModel::list_moved(const ListGeometry& geometry) {
-  if (!m_paging.shown() || !near_end(geometry, kNearEndDistance)) return;
+bool HistoryModel::list_moved(const ListGeometry& geometry) {
+  if (!m_paging.shown() || !near_end(geometry, kNearEndDistance)) return false;
   PagingState state;
   state.view = m_view;
   state.local_has_more = m_local_ready && m_local_next.has_value();
-  state.local_reading = m_local_reading;
+  state.local_reading = m_top_reading;
   state.account_has_more = m_paging.continuation().has_value();
   state.account_loading = m_paging.loading_more();
   switch (paging_step(state)) {
-    case PagingStep::LocalPage: read_local_page(); break;
+    case PagingStep::LocalPage:
+      // The page read ahead is the caller's to draw; one still on its way shows as it comes.
+      if (m_ahead) {
+        show_ahead();
+        return true;
+      }
+      m_ahead_wanted = true;
+      break;
     case PagingStep::AccountPage:
       m_paging.set_loading_more(true);
       // After this update, as a scroll event may be what asked.
@@ -176,6 +219,7 @@ void HistoryModel::list_moved(const ListGeometry& geometry) {
       break;
     case PagingStep::None: break;
   }
+  return false;
 }
 
 // ---- actions ----
@@ -250,18 +294,7 @@ std::vector<LibraryRow> HistoryModel::rows() const {
   std::vector<LibraryRow> rows;
   const std::string q = lowered_query();
   switch (m_view) {
-    case HistoryView::Device: {
-      std::string last_label;
-      for (const HistoryEntry& e : m_local) {
-        std::string label = day_label(e.watched_at);
-        if (label != last_label) {
-          rows.push_back(LibraryRow{kDayRow, {}, label, {}, 0, false});
-          last_label = std::move(label);
-        }
-        rows.push_back(LibraryRow{kVideoRow, e.video.id, {}, {Item(e.video)}, 0, false});
-      }
-      break;
-    }
+    case HistoryView::Device: return m_local_rows;
     case HistoryView::YouTube:
       if (m_account && m_account->kind == AccountHistory::Kind::Loaded)
         for (const VideoItem& v : m_account->videos)

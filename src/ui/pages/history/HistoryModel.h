@@ -6,6 +6,11 @@
 // both histories (the watch history after a confirmation), pausing the watch history, opening a past
 // search.
 //
+// The page after the shown ones is read ahead and kept aside, so the list's end shows it in the
+// next draw and only the read of the one after it waits for the worker. The local view's rows are
+// built as its pages come, each page's after the ones before; `local_generation` changes when the
+// list is read anew instead, so the page object appends a page's rows without comparing the others.
+//
 // Every store read and write runs on the worker. The model hears the store's and the settings'
 // changes and reads again, so a video watched elsewhere, a search made or a history cleared shows on
 // the open page; the local list is read again as far as it had been read.
@@ -73,8 +78,10 @@ class HistoryModel {
   void set_query(std::string text);
   void set_view(HistoryView view);
   // The list moved or changed size: near its end, the shown view asks for more (never while the
-  // page is put away).
-  void list_moved(const ListGeometry& geometry);
+  // page is put away). True when the local list took the page read ahead, which the caller draws at
+  // once (`changed` is not called for it); a page still on its way shows as it comes, through
+  // `changed`.
+  bool list_moved(const ListGeometry& geometry);
   void set_shown(bool shown) { m_paging.set_shown(shown); }
 
   void remove_local(const std::string& video_id);
@@ -87,6 +94,10 @@ class HistoryModel {
   void clear_search_history();
 
   std::vector<library::LibraryRow> rows() const;
+  // The local view's rows as far as it was read, and the count of its reads from the top: within one
+  // count the rows only grow at their end.
+  const std::vector<library::LibraryRow>& local_rows() const { return m_local_rows; }
+  uint64_t local_generation() const { return m_local_generation; }
   HistoryStatus status() const;
 
   // The local entries read so far, and whether the store holds more after them.
@@ -100,7 +111,12 @@ class HistoryModel {
   // A read of the list as far as it was read; `restart` drops one on its way (a new query), else a
   // read on its way is followed by one more.
   void read_local_from_top(bool restart);
-  void read_local_page();
+  // Reads the page after the shown ones into `m_ahead`.
+  void read_local_ahead();
+  // Shows the page read ahead and reads the one after it.
+  void show_ahead();
+  // The rows of the local entries from `first` on, after the rows of those before.
+  void build_local_rows(size_t first);
   void read_searches();
   void load_account_first();
   void load_account_more();
@@ -122,6 +138,13 @@ class HistoryModel {
   bool m_local_reading = false;
   bool m_top_reading = false;
   bool m_read_again = false;  // a change came while a read from the top was on its way
+  // The page after the shown ones, once read; `m_ahead_wanted`: the list reached its end while it
+  // was on its way.
+  std::optional<HistoryPage> m_ahead;
+  bool m_ahead_wanted = false;
+  std::vector<library::LibraryRow> m_local_rows;
+  std::string m_last_day;  // the day heading of the last local row
+  uint64_t m_local_generation = 0;
   RequestCounter m_local_reads;
 
   std::vector<std::string> m_searches;

@@ -25,7 +25,11 @@ QVariantList HistoryPage::chips() const {
 void HistoryPage::setQuery(const QString& text) { m_model->set_query(text.toStdString()); }
 void HistoryPage::selectView(int view) { m_model->set_view(static_cast<HistoryView>(view)); }
 
-void HistoryPage::list_moved(const library::ListGeometry& geometry) { m_model->list_moved(geometry); }
+void HistoryPage::list_moved(const library::ListGeometry& geometry) {
+  // The page read ahead is drawn as the list reaches its end, so the list's next frame shows it: the
+  // list takes the new rows in at its next layout.
+  if (m_model->list_moved(geometry)) draw();
+}
 
 void HistoryPage::shown_changed() {
   m_model->set_shown(is_shown());
@@ -42,7 +46,17 @@ void HistoryPage::toggleHistory() { m_model->toggle_history_enabled(); }
 void HistoryPage::clearSearches() { m_model->clear_search_history(); }
 
 void HistoryPage::draw() {
-  rows()->set_rows(m_model->rows());
+  const std::vector<library::LibraryRow>& local = m_model->local_rows();
+  if (m_model->view() != HistoryView::Device) {
+    rows()->set_rows(m_model->rows());
+    m_drawn_generation.reset();
+  } else if (m_drawn_generation == m_model->local_generation() && rows()->rows().size() <= local.size()) {
+    // The same read, grown by its next pages: only their rows are added.
+    rows()->append_rows(std::span(local).subspan(rows()->rows().size()));
+  } else {
+    rows()->set_rows(local);
+    m_drawn_generation = m_model->local_generation();
+  }
   m_status = m_model->status();
   Q_EMIT changed();
 }

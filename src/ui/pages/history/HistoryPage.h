@@ -17,7 +17,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kelvarin::ui::history {
 
@@ -70,6 +72,8 @@ class HistoryPage : public library::LibraryPageObject {
   void shown_changed() override;
 
   HistoryStatus m_status;
+  // The local list's read the rows show, while they show its rows: its next pages are appended.
+  std::optional<uint64_t> m_drawn_generation;
   std::unique_ptr<HistoryModel> m_model;
 };
 

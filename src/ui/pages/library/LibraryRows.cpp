@@ -40,6 +40,16 @@ void LibraryRows::set_rows(std::vector<LibraryRow> rows) {
   if (d.removed != d.inserted) Q_EMIT countChanged();
 }
 
+void LibraryRows::append_rows(std::span<const LibraryRow> rows) {
+  if (rows.empty()) return;
+  ++m_revision;
+  const int from = count();
+  beginInsertRows({}, from, from + static_cast<int>(rows.size()) - 1);
+  m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+  endInsertRows();
+  Q_EMIT countChanged();
+}
+
 int LibraryRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant LibraryRows::data(const QModelIndex& index, int role) const {

@@ -18,6 +18,7 @@
 #include <QAbstractListModel>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class LibraryRows : public QAbstractListModel {
   explicit LibraryRows(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
   void set_rows(std::vector<LibraryRow> rows);
+  // Adds `rows` after the ones there, comparing none of those.
+  void append_rows(std::span<const LibraryRow> rows);
   const std::vector<LibraryRow>& rows() const { return m_rows; }
   int count() const { return static_cast<int>(m_rows.size()); }
   // Grows with every change of the rows.
