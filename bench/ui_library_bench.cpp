@@ -5,7 +5,8 @@
 // window (counter "ratio" at most 3; "ratio_min" and "ratio_max" the spread of the openings), and
 // each next page of 100, from the list's end to the window's frame that shows it, within one 60 Hz
 // frame (counters "next_of_frame", the mean, "median_of_frame" and "worst_of_frame" below 1; the
-// first opening of the process, which also loads the page's QML types, is "cold_ms"); the
+// first opening of the process, which also loads the page's QML types, is "cold_ms"), and a next
+// page once 10,000 entries are read within 1.5 times one of the first ones ("deep_of_early"); the
 // subscriptions feed page over 5,000 followed channels to its first frame within 1.5 times the
 // merged feed's read alone ("ratio" at most 1.5); a local playlist of 5,000 entries searched and
 // sorted each way, each change drawn into the page's rows within one frame ("of_frame" below 1,
@@ -200,6 +201,47 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HistoryPageAt500k)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5))->UseRealTime();
+
+// The History page's next page once 10,000 entries are read against its first next pages: each
+// page's rows are added after the ones drawn, so a deep page costs what an early one does
+// ("deep_of_early" at most 1.5). The page object alone, over the same store: the reach of its list's
+// end, with the page read ahead already in, to the page's rows drawn.
+void BM_HistoryNextPageAfter10000(benchmark::State& state) {
+  Store& store = *history_store().store;
+  Window w(store);
+  double early = 0, deep = 0;
+  int early_pages = 0, deep_pages = 0;
+  for (auto _ : state) {
+    history::HistoryPage page(w.services());
+    auto read_ahead = [&] {
+      const auto t0 = Clock::now();
+      while ((page.model().local_reading() || page.rows()->count() == 0) && seconds_since(t0) < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    for (int p = 0; p < 105; ++p) {
+      read_ahead();
+      const size_t before = page.model().local_entries().size();
+      const auto t0 = Clock::now();
+      page.listMoved(10'000, 800, 9'200);  // the list's end
+      const double t = seconds_since(t0);
+      if (page.model().local_entries().size() != before + 100) {
+        state.SkipWithError("the page read ahead was not drawn at once");
+        return;
+      }
+      if (p < 5) {
+        early += t;
+        ++early_pages;
+      } else if (p >= 100) {
+        deep += t;
+        ++deep_pages;
+      }
+    }
+  }
+  state.counters["early_ms"] = early / early_pages * 1000;
+  state.counters["deep_ms"] = deep / deep_pages * 1000;
+  state.counters["deep_of_early"] = (deep / deep_pages) / (early / early_pages);
+}
+BENCHMARK(BM_HistoryNextPageAfter10000)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3))->UseRealTime();
 
 BenchStore& feed_store() {
   static BenchStore s([](StoreBatch& b) -> Status {
