@@ -19,12 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -394,6 +397,79 @@ TEST_F(SettingsView, OnlyAnOpenDropdownMakesTheRowsOfItsList) {
   click("q-opt3");
   EXPECT_EQ(page->openDropdown(), "");
   EXPECT_EQ(option_rows(""), 0);
+}
+
+// The content column makes only the rows in sight, typed a letter at a time: a row that stays across
+// a keystroke keeps its item, and a keystroke makes only the rows that newly come into sight. The
+// navigation scrolls with the rows.
+TEST_F(SettingsView, TheContentMakesOnlyTheRowsInSightAndKeepsThoseThatStay) {
+  open(1280, 800);
+  QQuickItem* list = item("settings-scroll");
+  ASSERT_TRUE(list);
+  const double cache = list->property("cacheBuffer").toDouble();
+  // The row items made, by key.
+  const auto made = [&] {
+    h.process();
+    test::grab_window(h.window());
+    std::map<QString, QPointer<QQuickItem>> rows;
+    std::vector<QQuickItem*> todo{h.window().contentItem()};
+    while (!todo.empty()) {
+      QQuickItem* at = todo.back();
+      todo.pop_back();
+      if (at->objectName().startsWith("row-")) rows[at->objectName()] = at;
+      for (QQuickItem* child : at->childItems()) todo.push_back(child);
+    }
+    return rows;
+  };
+  std::map<QString, QPointer<QQuickItem>> before = made();
+  int kept = 0, fresh = 0;
+  for (const char* word : {"theme", "e", "caption"}) {
+    for (int n = 0; n <= static_cast<int>(std::strlen(word)); ++n) {
+      const QString query = QString::fromLatin1(word, n);
+      SCOPED_TRACE(query.toStdString());
+      page->setQuery(query);
+      settle();
+      const auto after = made();
+      const int shown = page->shownRows()->count();
+      EXPECT_LE(static_cast<int>(after.size()), shown);
+      for (const auto& [key, row] : after) {
+        // Each made row lies in sight or near it, in the list's cache beyond its edges (which the
+        // rows above, laid out once made, may push a little further).
+        const QRectF at = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        EXPECT_LT(at.top(), list->height() + 2 * cache) << key.toStdString();
+        EXPECT_GT(at.bottom(), -2 * cache) << key.toStdString();
+        const auto was = before.find(key);
+        if (was == before.end() || !was->second) {
+          ++fresh;
+          continue;
+        }
+        EXPECT_EQ(was->second.data(), row.data()) << key.toStdString() << " was made again";
+        ++kept;
+      }
+      before = after;
+    }
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(fresh, 0);
+  // A search with rows far beyond the window's height makes only those in sight.
+  page->setQuery("e");
+  settle();
+  const int rows = page->shownRows()->count();
+  ASSERT_GT(rows, 40);
+  before = made();
+  EXPECT_LT(static_cast<int>(before.size()), rows / 2);
+
+  // Scrolled down, the navigation moves with the rows and the rows further down are made.
+  const double nav_top = item("sec-General")->mapToScene({0, 0}).y();
+  const double down = 600;
+  list->setProperty("contentY", list->property("contentY").toDouble() + down);
+  const auto scrolled = made();
+  EXPECT_DOUBLE_EQ(item("sec-General")->mapToScene({0, 0}).y(), nav_top - down);
+  int new_rows = 0;
+  for (const auto& [key, row] : scrolled) new_rows += before.count(key) ? 0 : 1;
+  EXPECT_GT(new_rows, 0);
+  h.screenshot("settings-search-scrolled");
+  EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
 }
 
 TEST_F(SettingsView, TheLanguageDropdownSwitchesTheLanguageOfThePage) {

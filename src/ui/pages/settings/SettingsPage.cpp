@@ -584,6 +584,18 @@ void SettingsPage::draw() {
         cards[std::min(static_cast<size_t>(std::max(row.card, 0)), kCards - 1)].push_back(std::move(row));
     for (size_t c = 0; c < kCards; ++c) m_rows[i][c]->apply(std::move(cards[c]));
   }
+  std::vector<ShownRow> shown;
+  for (size_t i = 0; i < kSections.size(); ++i) {
+    bool heading = searching();
+    for (size_t c = 0; c < kCards; ++c) {
+      const std::vector<Row>& rows = m_rows[i][c]->rows();
+      for (size_t r = 0; r < rows.size(); ++r) {
+        shown.push_back({static_cast<int>(i), static_cast<int>(c), r == 0, r + 1 == rows.size(), heading, rows[r]});
+        heading = false;
+      }
+    }
+  }
+  m_shown.apply(std::move(shown));
   Q_EMIT contentChanged();
 }
 

@@ -106,6 +106,8 @@ class SettingsPage : public PageObject {
   // The indexes of the sections with at least one row drawn: while a search is typed, the sections
   // listed under their names.
   Q_PROPERTY(QVariantList sectionsWithRows READ sectionsWithRows NOTIFY contentChanged)
+  // The content column's rows: every card's rows of the sections shown, in order.
+  Q_PROPERTY(SettingsShownRowsModel* shownRows READ shownRows CONSTANT)
   Q_PROPERTY(QString openDropdown READ openDropdown NOTIFY dropdownChanged)
 
  public:
@@ -124,6 +126,7 @@ class SettingsPage : public PageObject {
   SettingsRowsModel& rows(Section section, int card = 0) {
     return *m_rows[static_cast<size_t>(section)][static_cast<size_t>(card)];
   }
+  SettingsShownRowsModel* shownRows() { return &m_shown; }
   const SbStatsState& sb_stats() const { return m_sb_stats; }
 
   // A navigation row: shows that section (a search stays on screen).
@@ -236,6 +239,7 @@ class SettingsPage : public PageObject {
   SectionActions m_actions;
   static constexpr size_t kCards = 3;  // the most cards a section has
   std::array<std::array<std::unique_ptr<SettingsRowsModel>, kCards>, kSections.size()> m_rows;
+  SettingsShownRowsModel m_shown;
   std::unique_ptr<DataActions> m_data;
   QTimer m_fetch_ticker;  // draws a running tool fetch's progress
   QVariantList m_section_list;

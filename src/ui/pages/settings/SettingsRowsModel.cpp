@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kelvarin::ui::prefs {
 
@@ -66,44 +67,45 @@ const Row* SettingsRowsModel::find(std::string_view key) const {
 
 int SettingsRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
-QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= count()) return {};
-  const Row& row = m_rows[static_cast<size_t>(index.row())];
+namespace {
+
+QVariant row_data(const Row& row, int role) {
+  using R = SettingsRowsModel;
   switch (role) {
-    case KeyRole: return qs(row.id);
-    case KindRole: return static_cast<int>(row.control.index());
-    case LabelRole: return qs(row.label);
-    case DescriptionRole: return qs(row.description);
+    case R::KeyRole: return qs(row.id);
+    case R::KindRole: return static_cast<int>(row.control.index());
+    case R::LabelRole: return qs(row.label);
+    case R::DescriptionRole: return qs(row.description);
     default: break;
   }
   return std::visit(
       [role](const auto& c) -> QVariant {
         using T = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<T, Toggle>) {
-          if (role == OnRole) return c.on;
+          if (role == R::OnRole) return c.on;
         } else if constexpr (std::is_same_v<T, Segments>) {
-          if (role == EntriesRole) return entry_list(c.entries);
+          if (role == R::EntriesRole) return entry_list(c.entries);
         } else if constexpr (std::is_same_v<T, Dropdown>) {
-          if (role == EntriesRole) return entry_list(c.entries);
-          if (role == ButtonLabelRole) return qs(c.button_label);
-          if (role == ControlWidthRole) return c.width;
-          if (role == ExtraRole) return QVariantMap{{"swatch", c.swatch ? QVariant(rgb(*c.swatch)) : QVariant()}};
+          if (role == R::EntriesRole) return entry_list(c.entries);
+          if (role == R::ButtonLabelRole) return qs(c.button_label);
+          if (role == R::ControlWidthRole) return c.width;
+          if (role == R::ExtraRole) return QVariantMap{{"swatch", c.swatch ? QVariant(rgb(*c.swatch)) : QVariant()}};
         } else if constexpr (std::is_same_v<T, TextBox>) {
-          if (role == ControlWidthRole) return c.width;
+          if (role == R::ControlWidthRole) return c.width;
         } else if constexpr (std::is_same_v<T, Button>) {
-          if (role == IconRole) return qs(c.icon);
-          if (role == ButtonTextRole) return qs(c.label);
+          if (role == R::IconRole) return qs(c.icon);
+          if (role == R::ButtonTextRole) return qs(c.label);
         } else if constexpr (std::is_same_v<T, Swatches>) {
-          if (role == SwatchesRole) {
+          if (role == R::SwatchesRole) {
             QVariantList list;
             for (const Swatch& s : c.swatches)
               list.push_back(QVariantMap{{"name", qs(s.name)}, {"color", rgb(s.rgb)}, {"selected", s.selected}});
             return list;
           }
         } else if constexpr (std::is_same_v<T, Intro>) {
-          if (role == ExtraRole) return QVariantMap{{"icon", qs(c.icon)}, {"text", qs(c.text)}};
+          if (role == R::ExtraRole) return QVariantMap{{"icon", qs(c.icon)}, {"text", qs(c.text)}};
         } else if constexpr (std::is_same_v<T, Entries>) {
-          if (role == ExtraRole) {
+          if (role == R::ExtraRole) {
             QVariantList items;
             for (size_t i = 0; i < c.labels.size(); ++i)
               items.push_back(QVariantMap{{"label", qs(c.labels[i])}, {"key", i < c.keys.size() ? qs(c.keys[i]) : ""}});
@@ -113,14 +115,14 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
                                {"emptyText", qs(c.empty_text)}};
           }
         } else if constexpr (std::is_same_v<T, WideInput>) {
-          if (role == ExtraRole) {
+          if (role == R::ExtraRole) {
             QVariantList buttons;
             for (const Button& b : c.buttons)
               buttons.push_back(QVariantMap{{"id", qs(b.id)}, {"icon", qs(b.icon)}, {"label", qs(b.label)}});
             return QVariantMap{{"name", qs(c.name)}, {"masked", c.masked}, {"buttons", buttons}};
           }
         } else if constexpr (std::is_same_v<T, StatsCard>) {
-          if (role == ExtraRole) {
+          if (role == R::ExtraRole) {
             QVariantList tiles, notes;
             for (const StatTile& t : c.tiles)
               tiles.push_back(QVariantMap{{"value", qs(t.value)}, {"caption", qs(t.caption)}});
@@ -133,7 +135,7 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
                                {"notes", notes}};
           }
         } else if constexpr (std::is_same_v<T, CaptionPreview>) {
-          if (role == LookRole) {
+          if (role == R::LookRole) {
             const CaptionLook& l = c.look;
             return QVariantMap{{"family", qs(l.font_family)},
                                {"size", l.pixel_size},
@@ -142,9 +144,9 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
                                                            : QVariant(QColor(Qt::transparent))}};
           }
         } else if constexpr (std::is_same_v<T, Progress>) {
-          if (role == ButtonTextRole) return qs(c.label);
-          if (role == FractionRole) return c.fraction;
-          if (role == ExtraRole) {
+          if (role == R::ButtonTextRole) return qs(c.label);
+          if (role == R::FractionRole) return c.fraction;
+          if (role == R::ExtraRole) {
             QVariantList buttons;
             for (const Button& b : c.buttons)
               buttons.push_back(QVariantMap{{"id", qs(b.id)}, {"icon", qs(b.icon)}, {"label", qs(b.label)}});
@@ -154,6 +156,13 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
         return {};
       },
       row.control);
+}
+
+}  // namespace
+
+QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= count()) return {};
+  return row_data(m_rows[static_cast<size_t>(index.row())], role);
 }
 
 QHash<int, QByteArray> SettingsRowsModel::roleNames() const {
@@ -171,6 +180,86 @@ QHash<int, QByteArray> SettingsRowsModel::roleNames() const {
           {LookRole, "look"},
           {FractionRole, "fraction"},
           {ExtraRole, "extra"}};
+}
+
+namespace {
+
+// A row's key in the content column: its section and id.
+std::string shown_key(const ShownRow& r) { return std::to_string(r.section) + '/' + r.row.id; }
+
+bool same_place(const ShownRow& a, const ShownRow& b) {
+  return a.card == b.card && a.first == b.first && a.last == b.last && a.heading == b.heading;
+}
+
+}  // namespace
+
+void SettingsShownRowsModel::apply(std::vector<ShownRow> rows) {
+  const int before = count();
+  std::unordered_set<std::string> keys;
+  keys.reserve(rows.size());
+  for (const ShownRow& r : rows) keys.insert(shown_key(r));
+  // Rows gone, as runs from the end so the indexes ahead stay.
+  for (int i = count() - 1; i >= 0;) {
+    if (keys.contains(shown_key(m_rows[static_cast<size_t>(i)]))) {
+      --i;
+      continue;
+    }
+    int from = i;
+    while (from > 0 && !keys.contains(shown_key(m_rows[static_cast<size_t>(from - 1)]))) --from;
+    beginRemoveRows({}, from, i);
+    m_rows.erase(m_rows.begin() + from, m_rows.begin() + i + 1);
+    endRemoveRows();
+    i = from - 1;
+  }
+  // Now the kept rows are in the new order; insert the new ones, a run at a time, where they belong
+  // and update the others.
+  for (size_t i = 0; i < rows.size();) {
+    const int at = static_cast<int>(i);
+    if (i < m_rows.size() && m_rows[i].section == rows[i].section && m_rows[i].row.id == rows[i].row.id) {
+      const bool changed = !same_place(m_rows[i], rows[i]) || !same_look(m_rows[i].row, rows[i].row);
+      m_rows[i] = std::move(rows[i]);  // the new edits, also when the look is the same
+      if (changed) Q_EMIT dataChanged(index(at), index(at));
+      ++i;
+      continue;
+    }
+    // The new rows up to the next kept one.
+    size_t end = i + 1;
+    const bool kept_left = i < m_rows.size();
+    while (end < rows.size() &&
+           !(kept_left && m_rows[i].section == rows[end].section && m_rows[i].row.id == rows[end].row.id))
+      ++end;
+    beginInsertRows({}, at, static_cast<int>(end) - 1);
+    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin() + at),
+                  std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(end)));
+    endInsertRows();
+    i = end;
+  }
+  if (count() != before) Q_EMIT countChanged();
+}
+
+int SettingsShownRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant SettingsShownRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= count()) return {};
+  const ShownRow& r = m_rows[static_cast<size_t>(index.row())];
+  switch (role) {
+    case SectionRole: return r.section;
+    case CardRole: return r.card;
+    case FirstRole: return r.first;
+    case LastRole: return r.last;
+    case HeadingRole: return r.heading;
+    default: return row_data(r.row, role);
+  }
+}
+
+QHash<int, QByteArray> SettingsShownRowsModel::roleNames() const {
+  QHash<int, QByteArray> names = SettingsRowsModel().roleNames();
+  names.insert({{SectionRole, "section"},
+                {CardRole, "card"},
+                {FirstRole, "first"},
+                {LastRole, "last"},
+                {HeadingRole, "heading"}});
+  return names;
 }
 
 }  // namespace kelvarin::ui::prefs
