@@ -355,8 +355,8 @@ TEST_F(SettingsView, ADropdownOpensAboveThePageAndClosesOnAPickOrAPressOutside) 
   EXPECT_FALSE(settings->current()->remember_speed_per_channel);
 }
 
-// A closed dropdown makes none of its list's rows: neither the section's dropdowns nor those of every
-// section a search shows; an open one makes its own rows only, and they go when it closes.
+// A closed dropdown makes none of its list's rows, nor its popup: neither the section's dropdowns nor
+// those of every section a search shows; an open one makes its own only, and they go when it closes.
 TEST_F(SettingsView, OnlyAnOpenDropdownMakesTheRowsOfItsList) {
   open(1280, 1300);
   auto option_rows = [&](const QString& dropdown) {
@@ -377,6 +377,18 @@ TEST_F(SettingsView, OnlyAnOpenDropdownMakesTheRowsOfItsList) {
       if (i->objectName().contains(dropdown + "-opt") && !i->objectName().endsWith("-check")) ++n;
     return n;
   };
+  // The dropdowns' popups made, open or closed.
+  auto popups = [&] {
+    int n = 0;
+    std::vector<QQuickItem*> todo{h.window().contentItem()};
+    while (!todo.empty()) {
+      QQuickItem* at = todo.back();
+      todo.pop_back();
+      for (QQuickItem* child : at->childItems()) todo.push_back(child);
+      for (QObject* o : at->children()) n += o->inherits("QQuickPopup") ? 1 : 0;
+    }
+    return n;
+  };
   const struct {
     const char* query;
     const char* section;
@@ -386,6 +398,7 @@ TEST_F(SettingsView, OnlyAnOpenDropdownMakesTheRowsOfItsList) {
     page->setQuery(p.query);
     settle();
     EXPECT_EQ(option_rows(""), 0) << p.query << " " << (p.section ? p.section : "");
+    EXPECT_EQ(popups(), 0) << p.query << " " << (p.section ? p.section : "");
   }
   page->setQuery("");
   settle();
@@ -394,9 +407,11 @@ TEST_F(SettingsView, OnlyAnOpenDropdownMakesTheRowsOfItsList) {
   ASSERT_EQ(page->openDropdown(), "q");
   EXPECT_GT(option_rows("q"), 3);
   EXPECT_EQ(option_rows(""), option_rows("q")) << "the other dropdowns stay without rows";
+  EXPECT_EQ(popups(), 1);
   click("q-opt3");
   EXPECT_EQ(page->openDropdown(), "");
   EXPECT_EQ(option_rows(""), 0);
+  EXPECT_EQ(popups(), 0);
 }
 
 // The content column makes only the rows in sight, typed a letter at a time: a row that stays across

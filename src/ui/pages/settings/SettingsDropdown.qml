@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kelvarin
@@ -32,8 +31,15 @@ Item {
     }
     readonly property real rowHeight: Math.ceil(Math.max(metrics.height, Ui.rem) + 0.75 * Ui.rem)
 
-    onOpenChanged: open ? popup.open() : popup.close()
-    Component.onCompleted: if (open) popup.open()
+    onOpenChanged: {
+        if (open) {
+            popupHolder.active = true
+        } else if (popupHolder.item) {
+            popupHolder.item.popup.close()
+            popupHolder.active = false
+        }
+    }
+    Component.onCompleted: if (open) popupHolder.active = true
 
     Rectangle {
         id: button
@@ -77,110 +83,119 @@ Item {
         KeyFocus { onActivated: dd.toggled() }
     }
 
-    Popup {
-        id: popup
-        x: 0
-        y: 40
-        width: dd.width
-        padding: 0
-        modal: false
-        focus: false
-        // Not modal: the press that closes it goes on to the item under the pointer.
-        closePolicy: Popup.CloseOnPressOutside
-        background: Item {}
-        onAboutToHide: if (dd.open) dd.dismissed()
+    // The list exists only while open.
+    Loader {
+        id: popupHolder
+        active: false
+        onLoaded: item.popup.open()
+        sourceComponent: Item {
+            property alias popup: popup
+            Popup {
+                id: popup
+                x: 0
+                y: 40
+                width: dd.width
+                padding: 0
+                modal: false
+                focus: false
+                // Not modal: the press that closes it goes on to the item under the pointer.
+                closePolicy: Popup.CloseOnPressOutside
+                background: Item {}
+                onAboutToHide: if (dd.open) dd.dismissed()
 
-        enter: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140; easing.type: Easing.OutQuint }
-                NumberAnimation { property: "y"; from: 34; to: 40; duration: 140; easing.type: Easing.OutQuint }
-            }
-        }
-        exit: null
+                enter: Transition {
+                    ParallelAnimation {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140; easing.type: Easing.OutQuint }
+                        NumberAnimation { property: "y"; from: 34; to: 40; duration: 140; easing.type: Easing.OutQuint }
+                    }
+                }
+                exit: null
 
-        contentItem: Item {
-            objectName: dd.ddId + "-wrap"
-            implicitHeight: list.height
+                contentItem: Item {
+                    objectName: dd.ddId + "-wrap"
+                    implicitHeight: list.height
 
-            BoxShadow {
-                preset: BoxShadow.Small
-                radius: list.radius
-                anchors.fill: list
-                anchors.margins: -extent
-            }
-            Rectangle {
-                id: list
-                objectName: dd.ddId + "-list"
-                width: parent.width
-                height: Math.min(dd.entries.length * dd.rowHeight + 0.5 * Ui.rem + 2, dd.listMaxHeight)
-                radius: 0.5 * Ui.rem
-                color: Pal.elevated
-                border.width: 1
-                border.color: Pal.border
+                    BoxShadow {
+                        preset: BoxShadow.Small
+                        radius: list.radius
+                        anchors.fill: list
+                        anchors.margins: -extent
+                    }
+                    Rectangle {
+                        id: list
+                        objectName: dd.ddId + "-list"
+                        width: parent.width
+                        height: Math.min(dd.entries.length * dd.rowHeight + 0.5 * Ui.rem + 2, dd.listMaxHeight)
+                        radius: 0.5 * Ui.rem
+                        color: Pal.elevated
+                        border.width: 1
+                        border.color: Pal.border
 
-                ListView {
-                    id: rows
-                    anchors.fill: parent
-                    anchors.topMargin: 0.25 * Ui.rem + 1
-                    anchors.bottomMargin: 0.25 * Ui.rem + 1
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: popup.visible ? dd.entries : []
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                    delegate: Rectangle {
-                        id: option
-                        required property int index
-                        required property var modelData
-                        objectName: dd.ddId + "-opt" + index
-                        width: rows.width
-                        height: dd.rowHeight
-                        color: modelData.selected || optionHover.hovered ? Pal.hover : "transparent"
-
-                        Row {
-                            x: 0.75 * Ui.rem
-                            width: parent.width - 1.5 * Ui.rem
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 0.75 * Ui.rem
-                            Item {
-                                width: Ui.rem
-                                height: Ui.rem
-                                anchors.verticalCenter: parent.verticalCenter
-                                Icon {
-                                    objectName: option.objectName + "-check"
-                                    visible: option.modelData.selected
-                                    anchors.fill: parent
-                                    name: "check"
-                                    color: Pal.accent
-                                }
-                            }
-                            Text {
-                                id: optionLabel
-                                width: parent.width - Ui.rem - parent.spacing
-                                       - (detail.visible ? detail.implicitWidth + parent.spacing : 0)
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: option.modelData.label
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: Pal.text
-                                font.pixelSize: 0.875 * Ui.rem
-                                font.weight: option.modelData.selected ? Font.Medium : Font.Normal
-                            }
-                            Text {
-                                id: detail
-                                visible: option.modelData.detail.length > 0
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: option.modelData.detail
-                                textFormat: Text.PlainText
-                                color: Pal.text_secondary
-                                font.pixelSize: 0.75 * Ui.rem
-                            }
-                        }
-                        HoverHandler { id: optionHover; cursorShape: Qt.PointingHandCursor }
-                        MouseArea {
+                        ListView {
+                            id: rows
                             anchors.fill: parent
-                            onClicked: dd.picked(option.index)
+                            anchors.topMargin: 0.25 * Ui.rem + 1
+                            anchors.bottomMargin: 0.25 * Ui.rem + 1
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            model: popup.visible ? dd.entries : []
+                            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                            delegate: Rectangle {
+                                id: option
+                                required property int index
+                                required property var modelData
+                                objectName: dd.ddId + "-opt" + index
+                                width: rows.width
+                                height: dd.rowHeight
+                                color: modelData.selected || optionHover.hovered ? Pal.hover : "transparent"
+
+                                Row {
+                                    x: 0.75 * Ui.rem
+                                    width: parent.width - 1.5 * Ui.rem
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 0.75 * Ui.rem
+                                    Item {
+                                        width: Ui.rem
+                                        height: Ui.rem
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        Icon {
+                                            objectName: option.objectName + "-check"
+                                            visible: option.modelData.selected
+                                            anchors.fill: parent
+                                            name: "check"
+                                            color: Pal.accent
+                                        }
+                                    }
+                                    Text {
+                                        id: optionLabel
+                                        width: parent.width - Ui.rem - parent.spacing
+                                               - (detail.visible ? detail.implicitWidth + parent.spacing : 0)
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: option.modelData.label
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: Pal.text
+                                        font.pixelSize: 0.875 * Ui.rem
+                                        font.weight: option.modelData.selected ? Font.Medium : Font.Normal
+                                    }
+                                    Text {
+                                        id: detail
+                                        visible: option.modelData.detail.length > 0
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: option.modelData.detail
+                                        textFormat: Text.PlainText
+                                        color: Pal.text_secondary
+                                        font.pixelSize: 0.75 * Ui.rem
+                                    }
+                                }
+                                HoverHandler { id: optionHover; cursorShape: Qt.PointingHandCursor }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: dd.picked(option.index)
+                                }
+                                KeyFocus { onActivated: dd.picked(option.index) }
+                            }
                         }
-                        KeyFocus { onActivated: dd.picked(option.index) }
                     }
                 }
             }
