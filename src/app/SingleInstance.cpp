@@ -295,7 +295,9 @@ std::shared_ptr<HandOffQueue> become_primary(const fs::path& data_dir, ListenerL
   if (!listener) return nullptr;
   std::string token = platform::random_hex_token(kTokenBytes);
   auto record = format_instance_record((*listener)->port(), platform::current_pid(), token);
-  if (!platform::write_file_atomic(instance_file(data_dir), record)) return nullptr;
+  // The record matters only while this process lives, which a crash of the machine ends too: it is
+  // not flushed to the disk, a wait that could hold the start up for as long as the disk is busy.
+  if (!platform::write_file_atomic(instance_file(data_dir), record, platform::FileFlush::None)) return nullptr;
   auto queue = std::make_shared<HandOffQueue>();
   queue->start_listener(std::move(listener).value(),
                         [token = std::move(token), queue = queue.get(), limits](platform::TcpListener* socket) mutable {

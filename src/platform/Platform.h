@@ -117,10 +117,17 @@ bool is_private_file(const fs::path& file);
 // others write bit on POSIX; false on Windows, where the per-user profile's permissions stand).
 bool others_may_write(const fs::path& dir);
 
-// Writes the whole file through "<target>.tmp" beside it: write, flush to disk, then rename over the
-// target. The new file is private to the owner. On failure the old target is left untouched and the
-// temporary file removed.
-Status write_file_atomic(const fs::path& target, std::string_view bytes);
+// Whether an atomic write waits for its bytes to reach the disk before it replaces the target.
+enum class FileFlush {
+  ToDisk,  // the new content outlasts a crash of the machine once the call returns
+  None,    // for a file that matters only while this run lasts, which a crash of the machine ends anyway:
+           // readers still see the old content or the new, never a part, but nothing waits for the disk
+};
+
+// Writes the whole file through "<target>.tmp" beside it: write, flush to disk (unless `flush` says
+// otherwise), then rename over the target. The new file is private to the owner. On failure the old
+// target is left untouched and the temporary file removed.
+Status write_file_atomic(const fs::path& target, std::string_view bytes, FileFlush flush = FileFlush::ToDisk);
 
 // Creates a new file, readable only by its owner (0600 on POSIX), and writes the bytes. Fails without
 // touching anything when a file or link of that name exists already; a failed write removes the

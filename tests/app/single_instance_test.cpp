@@ -3,6 +3,7 @@
 
 #include "EndedProcess.h"
 #include "ForeignFlood.h"
+#include "RefusedFlushes.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
 #include "platform/Socket.h"
@@ -152,6 +153,18 @@ TEST_F(InstanceHandOff, SecondStartHandsItsLinkToThePrimary) {
     received();
   }
   EXPECT_EQ(links, (std::vector<std::string>{"kelvarin://watch?v=dQw4w9WgXcQ", "", "line feeds"}));
+}
+
+// Regression: the record was flushed to the disk before the start went on, a wait as long as the
+// disk was busy (tens to hundreds of milliseconds under other writers) for a file that matters only
+// while this process lives. Where a flush cannot be made, the start still becomes the primary.
+TEST_F(InstanceHandOff, APrimaryStartsWithoutFlushingItsRecordToTheDisk) {
+  ASSERT_TRUE(test::with_refused_flushes([&] { queue = become_primary(dir.path()); }));
+  ASSERT_TRUE(queue);
+  queue->attach(executor, [this](std::string link) { links.push_back(std::move(link)); });
+  EXPECT_EQ(record().pid, platform::current_pid());
+  EXPECT_EQ(try_hand_off(dir.path(), "kelvarin://watch?v=dQw4w9WgXcQ"), HandOff::Handed);
+  EXPECT_EQ(received(), (std::vector<std::string>{"kelvarin://watch?v=dQw4w9WgXcQ"}));
 }
 
 TEST_F(InstanceHandOff, TheNewestLinkThatArrivedBeforeTheInterfaceWaitsForIt) {

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "PeakMemory.h"
+#include "RefusedFlushes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,32 @@ TEST(AtomicWrite, CreatesAndReplacesPrivately) {
 
   ASSERT_TRUE(write_file_atomic(target, "").ok());
   EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+// A write that need not outlast a crash of the machine does not wait for the disk: where a flush
+// fails (or would not end), it still replaces the file whole and privately; one that must outlast a
+// crash fails there and leaves the old content.
+TEST(AtomicWrite, OnlyAFlushedWriteWaitsForTheDisk) {
+  const struct {
+    FileFlush flush;
+    bool written;
+  } cases[] = {{FileFlush::ToDisk, false}, {FileFlush::None, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flush == FileFlush::ToDisk ? "to disk" : "not flushed");
+    test::TempDir dir;
+    auto target = dir.write("instance", "old record");
+    ::chmod(target.c_str(), 0644);
+    Status st;
+    ASSERT_TRUE(test::with_refused_flushes([&] { st = write_file_atomic(target, "new record", c.flush); }));
+    EXPECT_EQ(st.ok(), c.written);
+    EXPECT_EQ(test::read_text(target), c.written ? "new record" : "old record");
+    if (c.written) {
+      EXPECT_EQ(mode_of(target), 0600u);
+    } else {
+      EXPECT_NE(st.error().to_string().find("flush"), std::string::npos) << st.error().to_string();
+    }
+    EXPECT_FALSE(fs::exists(dir / "instance.tmp"));
+  }
 }
 
 TEST(AtomicWrite, FailureKeepsTheOldFile) {

@@ -123,7 +123,7 @@ bool others_may_write(const fs::path& dir) {
   return ::stat(dir.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-Status write_file_atomic(const fs::path& target, std::string_view bytes) {
+Status write_file_atomic(const fs::path& target, std::string_view bytes, FileFlush flush) {
   fs::path tmp = target;
   tmp += ".tmp";
   // O_NOFOLLOW: in a shared folder a link planted at the temporary name must not redirect the write.
@@ -137,7 +137,7 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes) {
     return os_error(what, tmp, err);
   };
   if (!write_all(fd, bytes)) return fail("write");
-  if (::fsync(fd) != 0) return fail("flush");
+  if (flush == FileFlush::ToDisk && ::fsync(fd) != 0) return fail("flush");
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());

@@ -211,7 +211,7 @@ Status make_private_file(const fs::path& file) {
   return {};
 }
 
-Status write_file_atomic(const fs::path& target, std::string_view bytes) {
+Status write_file_atomic(const fs::path& target, std::string_view bytes, FileFlush flush) {
   fs::path tmp = target;
   tmp += L".tmp";
   Handle h(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -223,9 +223,11 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes) {
     return win_error(std::move(what), err);
   };
   if (!write_all(h.get(), bytes)) return fail("write " + name_of(tmp));
-  if (!::FlushFileBuffers(h.get())) return fail("flush " + name_of(tmp));
+  const bool to_disk = flush == FileFlush::ToDisk;
+  if (to_disk && !::FlushFileBuffers(h.get())) return fail("flush " + name_of(tmp));
   if (!h.close()) return fail("close " + name_of(tmp));
-  if (!::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const DWORD move_flags = MOVEFILE_REPLACE_EXISTING | (to_disk ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!::MoveFileExW(tmp.c_str(), target.c_str(), move_flags)) {
     DWORD err = ::GetLastError();
     ::DeleteFileW(tmp.c_str());
     return win_error("replace " + name_of(target), err);
