@@ -39,6 +39,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kelvarin::ui {
 
@@ -353,7 +354,6 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
         ShellDialogs::Parts{*m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist,
                             m_ui.updates().status(), m_ui.store(), &m_ui.settings(), m_ui.kit().pal()});
     m_ui.set_dialogs(m_dialog_view.get());
-    start_account_tasks(*m_deps.tasks, account_parts(m_ui));
   }
 }
 
@@ -424,6 +424,18 @@ void AppShell::attach_window(QQuickWindow* window) {
   connect(window, &QWindow::activeChanged, this, [this] {
     if (m_window && !m_window->isActive()) m_keys->on_window_deactivated();
   });
+  if (m_deps.tasks && !m_account_tasks_started) {
+    // Reading the positions of earlier runs walks every history row, and a subscription sync
+    // follows: work the first frame does not need, which would only compete with it.
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+          if (std::exchange(m_account_tasks_started, true)) return;
+          if (m_window) disconnect(m_window, &QQuickWindow::frameSwapped, this, nullptr);
+          start_account_tasks(*m_deps.tasks, account_parts(m_ui));
+        },
+        Qt::QueuedConnection);
+  }
   if (!m_window_title.isEmpty()) window->setTitle(m_window_title);
   // The shell's views are loaded by now: a Search start route shows its query in the box.
   if (m_start_search_text) m_bridge->search.set_search_text(*std::exchange(m_start_search_text, std::nullopt));

@@ -143,6 +143,7 @@ class AppShell final : public QObject {
   static AppShell* create(QQmlEngine* engine, QJSEngine*);
 
   // Follows the main window: fullscreen and minimised state, activation, title, window buttons.
+  // The account's start-up tasks begin once the first window attached has drawn its first frame.
   void attach_window(QQuickWindow* window);
   QQuickWindow* window() const { return m_window; }
 
@@ -271,6 +272,7 @@ class AppShell final : public QObject {
   bool m_downloads_open = false;
   bool m_show_all_subscriptions = false;
   bool m_player_has_video = false;
+  bool m_account_tasks_started = false;
 };
 
 }  // namespace kelvarin::ui

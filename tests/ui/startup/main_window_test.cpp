@@ -13,6 +13,7 @@
 #include "app/AppServices.h"
 #include "core/Clock.h"
 #include "core/Endpoints.h"
+#include "core/Worker.h"
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
@@ -26,6 +27,11 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace kelvarin::ui {
 namespace {
@@ -190,6 +196,37 @@ TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->progress, 42);
   EXPECT_EQ(a->duration, 100);
+}
+
+// Regression: the positions of earlier runs (a read of every history row) were read while the
+// window made its first frame and competed with it. They are read once the window has drawn: a
+// position saved after the session started, before its first frame, is the one the cards get.
+TEST_F(MainWindowTest, PositionsOfEarlierRunsAreReadOnceTheWindowHasDrawn) {
+  VideoItem video;
+  video.id = video.title = "aaaaaaaaaaa";
+  ASSERT_TRUE(store->record_history(video));
+  ASSERT_TRUE(store->update_history_progress("aaaaaaaaaaa", 42, 100));
+
+  auto started = InterfaceSession::start(h.engine(), h.kit(), *services, {}, nullptr);
+  ASSERT_TRUE(started);
+  auto session = std::move(started).value();
+  auto drawn = std::make_shared<std::atomic<bool>>(false);
+  QObject::connect(
+      session->window(), &QQuickWindow::frameSwapped, session->window(), [drawn] { drawn->store(true); },
+      Qt::DirectConnection);
+  // Whatever the start gave the workers has run; the window has not drawn yet.
+  ASSERT_TRUE(wait_for_thread_worker_jobs(std::chrono::minutes(1)));
+  ASSERT_FALSE(drawn->load());
+  ASSERT_TRUE(store->update_history_progress("aaaaaaaaaaa", 57, 100));
+
+  ASSERT_TRUE(h.run_until([&] { return drawn->load(); }));
+  const auto position = [&]() -> std::optional<double> {
+    const auto& map = session->context().cards().watch_progress();
+    auto got = map ? map->get("aaaaaaaaaaa") : std::nullopt;
+    return got ? std::optional<double>(got->progress) : std::nullopt;
+  };
+  ASSERT_TRUE(h.run_until([&] { return position().has_value(); }));
+  EXPECT_EQ(position(), 57.0) << "read before the first frame";
 }
 
 TEST_F(MainWindowTest, WindowBearsTheIconOfItsAccentPreset) {
