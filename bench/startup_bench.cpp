@@ -4,9 +4,10 @@
 // iteration starts both, alternating, and takes the "first frame" timing mark each prints
 // (milliseconds since its main()) and its peak resident memory at that moment.
 //
-// Target: the program within 1.5 times the bare program (counter "ratio"). Peak memory at the first
-// frame is reported for an empty library and for one of 50,000 history entries and 500 followed
-// channels (counters "rss_mb" and "bare_rss_mb").
+// Target: the program within 1.3 times the bare program with an empty library, 1.5 times with the
+// large one (counter "ratio", the totals' ratio; "ratio_min" and "ratio_max" the lowest and highest
+// of single iterations). Peak memory at the first frame is reported for an empty library and for
+// one of 50,000 history entries and 500 followed channels (counters "rss_mb" and "bare_rss_mb").
 
 #include "BenchChild.h"
 #include "BenchLibrary.h"
@@ -20,6 +21,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +151,8 @@ void BM_FirstFrame(benchmark::State& state) {
   }
   DataFolder data(large);
   double program_ms = 0, bare_ms = 0, rss = 0, bare_rss = 0;
+  // The spread: the lowest and the highest ratio of one iteration's two starts.
+  double ratio_min = 0, ratio_max = 0;
   for (auto _ : state) {
     auto bare = start_once(KELVARIN_BARE_PROGRAM, xvfb, data);
     auto program = start_once(KELVARIN_PROGRAM, xvfb, data);
@@ -156,6 +160,9 @@ void BM_FirstFrame(benchmark::State& state) {
       state.SkipWithError("a start showed no first frame");
       return;
     }
+    const double ratio = program->first_frame_ms / bare->first_frame_ms;
+    ratio_min = bare_ms == 0 ? ratio : std::min(ratio_min, ratio);
+    ratio_max = std::max(ratio_max, ratio);
     bare_ms += bare->first_frame_ms;
     program_ms += program->first_frame_ms;
     rss = std::max(rss, program->peak_rss_mb);
@@ -166,6 +173,8 @@ void BM_FirstFrame(benchmark::State& state) {
   state.counters["program_ms"] = program_ms / n;
   state.counters["bare_ms"] = bare_ms / n;
   state.counters["ratio"] = program_ms / bare_ms;
+  state.counters["ratio_min"] = ratio_min;
+  state.counters["ratio_max"] = ratio_max;
   state.counters["rss_mb"] = rss;
   state.counters["bare_rss_mb"] = bare_rss;
   state.SetLabel(fmt::format("{}, {}", xvfb ? "Xvfb" : "offscreen", large ? "50,000 history, 500 channels" : "empty"));
