@@ -8,8 +8,9 @@
 //   if (!ui.load_root("Main")) return 1;   // a component of the module, e.g. src/ui/app/Main.qml
 //   return ui.exec();
 //
-// Construction makes the application with the interface's font and the engine; none of it reads
-// the settings or the store, so start-up does it while the program's services are still being
+// Construction makes the application with the interface's font and the engine, and starts reading
+// the system's font list on a thread of its own (the first text laid out waits for it); none of it
+// reads the settings or the store, so start-up does it while the program's services are still being
 // built. start_kit() then makes the kit over the settings the services hold (palette, rem,
 // AppSettings) and sets the interface language they name. Destroy it before the process ends; it
 // must live on the main thread.
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <thread>
 
 namespace kelvarin {
 class SettingsHolder;
@@ -82,6 +84,8 @@ class UiApp {
   std::unique_ptr<QGuiApplication> m_app;
   std::unique_ptr<UiKit> m_kit;
   std::unique_ptr<QQmlApplicationEngine> m_engine;
+  // Reads the system's font list while start-up goes on without text; joined before the application goes.
+  std::thread m_font_list;
 };
 
 }  // namespace kelvarin::ui
