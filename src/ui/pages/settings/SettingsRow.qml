@@ -4,8 +4,8 @@ import Kelvarin
 // One settings row: the label with its description on the left, the control on the right, moved
 // under the texts when the two do not fit side by side (the texts keep at least 240 px). Wide
 // controls (an introduction, a list, a wide input, the statistics card) always lie under the texts
-// across the row; without texts they are the row. A delegate of a section's rows
-// (SettingsRowsModel); the control reports to the page with the row's section and key.
+// across the row; without texts they are the row. Drawn by a row of the page's content column
+// (SettingsShownRow); the control reports to the page with the row's section and key.
 Item {
     id: row
     required property string key
