@@ -160,19 +160,19 @@ Status Store::put_feed_cache(std::string_view channel_id, const std::vector<Vide
   return locked([&](StoreBatch& b) { return put_json(b.connection(), b.clock(), channel_id, json); });
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // The merged feed
 
-Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
-  KEL_TRY(auto subscriptions, store.list_subscriptions());
-  return load_cached_feed(store, std::move(subscriptions), filter);
+const std::vector<VideoItem>& FeedVideos::empty_list() {
+  static const std::vector<VideoItem> none;
+  return none;
 }
 
-CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscriptions, const ProfileFilter& filter) {
+namespace {
+
+// The merged feed of these channels as the store holds them now.
+CachedFeed read_merged_feed(Store& store, const std::vector<SubscriptionRecord>& channels) {
   CachedFeed feed;
-  if (filter && filter->empty()) return feed;
-  const auto channels = filter_subscriptions_by_channel_ids(std::move(subscriptions), filter);
   // Every channel's list is read into one list of videos, which is then put in order in place: each
   // video is made once where it was read and moved about once.
   std::vector<VideoItem> videos;
@@ -182,6 +182,94 @@ CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscr
       feed.oldest_fetched_at = fetched_at;
   reorder_in_place(videos, newest_first_places(videos.size(), [&](size_t i) -> const VideoItem& { return videos[i]; }));
   feed.items = std::move(videos);
+  return feed;
+}
+
+// A merged feed read, or being read, for a list of channels under a store's feed generation. It
+// holds its videos only weakly: the feed lives as long as its callers keep it.
+struct SharedRead {
+  const Store* store = nullptr;
+  uint64_t generation = 0;
+  std::vector<std::string> channel_ids;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;                                   // guarded by `mutex`
+  std::weak_ptr<const std::vector<VideoItem>> videos;  // the feed's list, while someone holds it
+  std::optional<int64_t> oldest_fetched_at;
+};
+
+struct SharedReads {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<SharedRead>> reads;
+};
+
+SharedReads& shared_reads() {
+  static SharedReads* reads = new SharedReads;  // never destroyed: reads may end while the process does
+  return *reads;
+}
+
+}  // namespace
+
+Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter) {
+  KEL_TRY(auto subscriptions, store.list_subscriptions());
+  return load_cached_feed(store, std::move(subscriptions), filter);
+}
+
+CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscriptions, const ProfileFilter& filter) {
+  if (filter && filter->empty()) return CachedFeed{};
+  // Taken before anything is read: a write after this renews it, so a feed kept under it never
+  // misses a write made before it.
+  const uint64_t generation = store.feed_generation();
+  const auto channels = filter_subscriptions_by_channel_ids(std::move(subscriptions), filter);
+  std::vector<std::string> ids;
+  ids.reserve(channels.size());
+  for (const auto& c : channels) ids.push_back(c.channel_id);
+
+  SharedReads& reads = shared_reads();
+  std::shared_ptr<SharedRead> earlier;
+  auto own = std::make_shared<SharedRead>();
+  {
+    std::lock_guard lock(reads.mutex);
+    std::erase_if(reads.reads, [](const std::shared_ptr<SharedRead>& r) {
+      std::lock_guard read_lock(r->mutex);
+      return r->done && r->videos.expired();
+    });
+    for (const auto& r : reads.reads) {
+      if (r->store == &store && r->generation == generation && r->channel_ids == ids) {
+        earlier = r;
+        break;
+      }
+    }
+    if (!earlier) {
+      own->store = &store;
+      own->generation = generation;
+      own->channel_ids = std::move(ids);
+      reads.reads.push_back(own);
+    }
+  }
+  if (earlier) {
+    std::unique_lock lock(earlier->mutex);
+    earlier->ended.wait(lock, [&] { return earlier->done; });
+    // Its callers may have let it go meanwhile; then it is read again.
+    if (auto videos = earlier->videos.lock())
+      return CachedFeed{FeedVideos(std::move(videos)), earlier->oldest_fetched_at};
+    lock.unlock();
+    return read_merged_feed(store, channels);
+  }
+  CachedFeed feed;
+  try {
+    feed = read_merged_feed(store, channels);
+  } catch (...) {
+    std::lock_guard lock(own->mutex);
+    own->done = true;
+    own->ended.notify_all();
+    throw;
+  }
+  std::lock_guard lock(own->mutex);
+  own->videos = feed.items.shared();
+  own->oldest_fetched_at = feed.oldest_fetched_at;
+  own->done = true;
+  own->ended.notify_all();
   return feed;
 }
 

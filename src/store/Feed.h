@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,35 @@ using ProfileFilter = std::optional<std::vector<std::string>>;
 std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<SubscriptionRecord> subscriptions,
                                                                     const ProfileFilter& filter);
 
+// A merged feed's videos in feed order: one list, never changed once made, that every holder shares.
+// The store hands the same list to every caller that reads the same channels while their cached
+// lists stay as they were, so two pages showing the feed hold it once. Copies are cheap: they share.
+class FeedVideos {
+ public:
+  FeedVideos() = default;
+  FeedVideos(std::vector<VideoItem> videos)  // NOLINT: implicit by design
+      : m_videos(std::make_shared<const std::vector<VideoItem>>(std::move(videos))) {}
+  FeedVideos(std::initializer_list<VideoItem> videos) : FeedVideos(std::vector<VideoItem>(videos)) {}
+  explicit FeedVideos(std::shared_ptr<const std::vector<VideoItem>> videos) : m_videos(std::move(videos)) {}
+
+  const std::vector<VideoItem>& list() const { return m_videos ? *m_videos : empty_list(); }
+  operator const std::vector<VideoItem>&() const { return list(); }  // NOLINT: implicit by design
+  size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  const VideoItem& operator[](size_t i) const { return list()[i]; }
+  std::vector<VideoItem>::const_iterator begin() const { return list().begin(); }
+  std::vector<VideoItem>::const_iterator end() const { return list().end(); }
+  // Whether both hold the one list (two empty feeds without a list count as the same).
+  bool same_list(const FeedVideos& other) const { return m_videos == other.m_videos; }
+  const std::shared_ptr<const std::vector<VideoItem>>& shared() const { return m_videos; }
+
+ private:
+  static const std::vector<VideoItem>& empty_list();
+  std::shared_ptr<const std::vector<VideoItem>> m_videos;
+};
+
 struct CachedFeed {
-  std::vector<VideoItem> items;
+  FeedVideos items;
   // The oldest fetch time among the selected channels with a readable cached list; none when none has.
   std::optional<int64_t> oldest_fetched_at;
 };
@@ -47,7 +75,7 @@ struct FeedRefreshProgress {
 };
 
 struct FeedRefreshResult {
-  std::vector<VideoItem> items;
+  FeedVideos items;
   uint64_t failed = 0;               // channels whose fetch failed; their earlier cached videos are in `items`
   uint64_t channels = 0;             // channels the refresh covered (none for the account's own feed)
   std::optional<std::string> error;  // when some failed: what the first of them failed with
@@ -92,7 +120,10 @@ Result<ChannelsRefreshed> refresh_channels(Store& store, std::vector<Subscriptio
                                            const ChannelFetch& fetch, FeedFlags flags, size_t max_workers = 8);
 
 // The feed as the store holds it now, for the selected followed channels. Each store call takes the
-// lock for itself. Any thread; the Subscriptions page calls it on the UI thread.
+// lock for itself. A caller that asks for the same channels while an earlier caller's feed of them
+// is still held, or still being read, and nothing has been written to their cached lists or to the
+// followed channels since that read began, is handed that same feed instead of a second one. Any
+// thread.
 Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter);
 // The same over the followed channels the caller has just listed (list_subscriptions), which it
 // shows too: the list is read once.

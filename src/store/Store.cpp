@@ -108,6 +108,16 @@ StoreList list_of_table(std::string_view table) {
 
 }  // namespace
 
+namespace {
+
+// The process-wide count the stores' feed generations are taken from.
+uint64_t next_feed_generation() {
+  static std::atomic<uint64_t> count{0};
+  return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
 // SQLite's change hook: runs inside a statement of the store's connection, so under its lock. It is
 // not called for a DELETE without a WHERE clause (SQLite empties the table at once), which is why
 // the store's clearing statements carry one.
@@ -119,7 +129,11 @@ void note_store_row_changed(void* store, int operation, const char*, const char*
 }
 
 Store::Store(fs::path path, const Clock& clock, StoreOptions options, sqlite::Connection db)
-    : m_path(std::move(path)), m_clock(clock), m_options(std::move(options)), m_db(std::move(db)) {
+    : m_path(std::move(path)),
+      m_clock(clock),
+      m_options(std::move(options)),
+      m_db(std::move(db)),
+      m_feed_generation(next_feed_generation()) {
   sqlite3_update_hook(m_db.handle(), &note_store_row_changed, this);
 }
 
@@ -171,6 +185,9 @@ Store::Guard::Guard(Store& store, StoreChange& change) : m_store(store), m_chang
 
 Store::Guard::~Guard() {
   m_change.lists = std::exchange(m_store.m_changed, 0);
+  constexpr uint32_t kFeedLists =
+      static_cast<uint32_t>(StoreList::FeedCache) | static_cast<uint32_t>(StoreList::Subscriptions);
+  if (m_change.lists & kFeedLists) m_store.m_feed_generation.store(next_feed_generation(), std::memory_order_release);
   m_store.m_holder.store(std::thread::id(), std::memory_order_relaxed);
   m_store.m_mutex.unlock();
 }

@@ -296,6 +296,10 @@ class Store {
                                                          std::vector<VideoItem>& videos);
   // Replaces the channel's cached videos, fetched now. The JSON is built before the lock is taken.
   Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
+  // A number that changes whenever an operation has changed the feed cache or which channels are
+  // followed, taken anew from one process-wide count (so never the same for two stores): what a
+  // merged feed read began under one number is still what the store holds while the number stays.
+  uint64_t feed_generation() const { return m_feed_generation.load(std::memory_order_acquire); }
 
   // History entries newest first, at most `limit` (UINT64_MAX: all). A non-empty query keeps the
   // entries whose title or else channel name contains it, both lower-cased by full Unicode rules.
@@ -399,7 +403,8 @@ class Store {
   std::mutex m_mutex;
   std::atomic<std::thread::id> m_holder{};  // the thread inside an operation, for the debug check
   sqlite::Connection m_db;
-  uint32_t m_changed = 0;  // the lists written under the lock so far (the connection's change hook)
+  uint32_t m_changed = 0;                   // the lists written under the lock so far (the connection's change hook)
+  std::atomic<uint64_t> m_feed_generation;  // feed_generation(), renewed under the lock
   Observers<StoreChange> m_observers;
 };
 

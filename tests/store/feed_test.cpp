@@ -161,6 +161,93 @@ TEST_F(FeedTest, CachedFeedMergesTheSelectedChannels) {
   EXPECT_FALSE(uncached->oldest_fetched_at.has_value());
 }
 
+// A feed still held is handed to the next caller that reads the same channels while their cached
+// lists and the followed channels stay as they were; any write to them, or other channels, reads
+// anew, and the new read holds what was written.
+TEST_F(FeedTest, ReadsOfTheSameChannelsShareOneFeedUntilTheCacheChanges) {
+  open();
+  constexpr int kChannels = 2'000;
+  ASSERT_TRUE(db->batch([&](StoreBatch& b) -> Status {
+    for (int i = 0; i < kChannels; ++i) {
+      const std::string id = fmt::format("UC{:04}", i);
+      KEL_TRY_STATUS(b.upsert_subscription(id, "name " + id, std::nullopt));
+      KEL_TRY_STATUS(b.put_feed_cache(id, {video(id + "-a", "", "", 2 * i), video(id + "-b", "", "", 2 * i + 1)}));
+    }
+    return ok_status();
+  }));
+  struct Case {
+    const char* label;
+    std::function<void()> between;  // done while the first feed is held
+    ProfileFilter second_filter;
+    bool shared;
+    const char* new_id;  // a video the second feed holds and the first does not
+  };
+  const Case cases[] = {
+      {"nothing written", [] {}, std::nullopt, true, nullptr},
+      {"a followed channel renamed in its place", [&] { follow("UC0007", "name UC0007 (new)"); }, std::nullopt, true,
+       nullptr},
+      {"a history entry", [&] { EXPECT_TRUE(db->record_history(video("watched"))); }, std::nullopt, true, nullptr},
+      {"other channels", [] {}, std::vector<std::string>{"UC0001", "UC0002"}, false, nullptr},
+      {"a channel's list written", [&] { cache("UC0003", {video("fresh", "", "", 9'999)}, 5); }, std::nullopt, false,
+       "fresh"},
+      {"a channel followed",
+       [&] {
+         cache("UCnew", {video("followed", "", "", 10'000)}, 5);
+         follow("UCnew", "New");
+       },
+       std::nullopt, false, "followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto first = load_cached_feed(*db, std::nullopt);
+    ASSERT_TRUE(first.ok());
+    c.between();
+    auto second = load_cached_feed(*db, c.second_filter);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second->items.same_list(first->items), c.shared);
+    if (c.shared) {
+      EXPECT_EQ(&second->items.list(), &first->items.list()) << "one list, not a copy";
+      EXPECT_EQ(second->oldest_fetched_at, first->oldest_fetched_at);
+    }
+    if (c.new_id) {
+      EXPECT_EQ(second->items[0].id, c.new_id);
+      EXPECT_NE(first->items[0].id, c.new_id);
+    }
+  }
+  // Unfollowed: its videos leave the feed.
+  auto before = load_cached_feed(*db, std::nullopt);
+  ASSERT_TRUE(db->unsubscribe_channel("UCnew"));
+  auto after = load_cached_feed(*db, std::nullopt);
+  EXPECT_FALSE(after->items.same_list(before->items));
+  EXPECT_EQ(after->items.size() + 1, before->items.size());
+}
+
+// Two pages reading the same channels at once (thousands of them) get one feed, read once; the
+// first to ask reads it while the others wait for it.
+TEST_F(FeedTest, ReadsAtOnceOfTheSameChannelsShareOneRead) {
+  open();
+  constexpr int kChannels = 3'000;
+  ASSERT_TRUE(db->batch([&](StoreBatch& b) -> Status {
+    for (int i = 0; i < kChannels; ++i) {
+      const std::string id = fmt::format("UC{:04}", i);
+      KEL_TRY_STATUS(b.upsert_subscription(id, "name " + id, std::nullopt));
+      KEL_TRY_STATUS(b.put_feed_cache(id, {video(id + "-a", "", "", i)}));
+    }
+    return ok_status();
+  }));
+  constexpr int kReaders = 6;
+  std::vector<Result<CachedFeed>> feeds(kReaders, Error("not read"));
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kReaders; ++i) readers.emplace_back([&, i] { feeds[i] = load_cached_feed(*db, std::nullopt); });
+  for (auto& r : readers) r.join();
+  for (int i = 0; i < kReaders; ++i) {
+    ASSERT_TRUE(feeds[i].ok());
+    EXPECT_TRUE(feeds[i]->items.same_list(feeds[0]->items)) << "reader " << i;
+  }
+  ASSERT_EQ(feeds[0]->items.size(), static_cast<size_t>(kChannels));
+  EXPECT_EQ(feeds[0]->items[0].id, "UC2999-a");
+}
+
 // A fake channel fetch: records who asked and how many ran at once, and can hold the first
 // `gate` callers until that many are inside together.
 class FakeFetch {
@@ -351,6 +438,10 @@ TEST_F(FeedTest, ASecondRefreshJoinsTheRunningOneAndFetchesOnlyWhatItDoesNotCove
     EXPECT_EQ(second->error, "HTTP 500");
     EXPECT_EQ(second->items.size(), static_cast<size_t>(kChannels - kChannels / 10));
     EXPECT_EQ(first->failed, (c.first_covers + 9) / 10);
+    // Both refreshes read the same channels once the same writes were made: one feed for both.
+    if (c.first_covers == static_cast<size_t>(kChannels)) {
+      EXPECT_TRUE(first->items.same_list(second->items));
+    }
     EXPECT_EQ(second_progress->done.load(), second_progress->total.load());
     close();
     for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());

@@ -218,7 +218,7 @@ home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& sett
     auto progress = std::make_shared<FeedRefreshProgress>();
     Result<FeedRefreshResult> result = refresh_subscription_feed(store, std::nullopt, progress, channel_uploads_fetch(),
                                                                  feed_flags_of(*settings.current()));
-    return result ? std::move(result->items) : std::vector<VideoItem>{};
+    return result ? std::move(result->items) : FeedVideos{};
   };
   s.browse_items = [](std::string_view id) { return kelvarin::browse_items(id); };
   s.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };

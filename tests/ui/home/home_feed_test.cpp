@@ -371,7 +371,9 @@ TEST(RecentlyUploaded, CollectsEverySourceAndCapsTheResult) {
   f.web_pages = {page(fresh(1, 50), "W")};
   f.web_next = page(fresh(100, 50));
   f.tv_subscriptions = page(fresh(200, 50));
-  for (auto& item : fresh(300, 200)) f.cached.items.push_back(std::get<VideoItem>(item));
+  std::vector<VideoItem> cached;
+  for (auto& item : fresh(300, 200)) cached.push_back(std::get<VideoItem>(item));
+  f.cached.items = std::move(cached);
   Result<ItemPage> r = build_home_feed(kRecentCategory, f.sources());
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(f.calls, (std::vector<std::string>{"web", "web-next:W", "tv-subs", "cached"}));

@@ -196,6 +196,36 @@ TEST_F(FeedModelTest, TheCachedFeedByProfileInDayGroupsAndPages) {
   EXPECT_EQ(model->feed().size(), 130u);
 }
 
+// The page holds the feed Home read of the same channels, not a copy of it: thousands of channels'
+// videos are in memory once.
+TEST_F(FeedModelTest, ThePageHoldsTheFeedHomeReadNotACopy) {
+  const int64_t now = clock.unix_seconds();
+  ASSERT_TRUE(store->batch([&](StoreBatch& b) -> Status {
+    for (int i = 0; i < 2'000; ++i) {
+      const std::string id = fmt::format("UC{:05}", i);
+      KEL_TRY_STATUS(b.upsert_subscription(id, "Name " + id, std::nullopt));
+      VideoItem v = lib_video(id + "-0", "", id);
+      v.published_ts = now - i;
+      KEL_TRY_STATUS(b.put_feed_cache(id, {v}));
+    }
+    return ok_status();
+  }));
+  const auto home = load_cached_feed(*store, std::nullopt);
+  ASSERT_TRUE(home.ok());
+  open();
+  ASSERT_FALSE(model->refreshing()) << "a cache written now is fresh";
+  ASSERT_EQ(model->feed().size(), 2'000u);
+  EXPECT_EQ(&model->feed(), &home->items.list());
+  // A channel's list written: the page reads it anew, and Home's feed stays as it was.
+  VideoItem fresh = lib_video("fresh", "", "UC00001");
+  fresh.published_ts = now + 60;
+  ASSERT_TRUE(store->put_feed_cache("UC00001", {fresh}));
+  settle();
+  EXPECT_NE(&model->feed(), &home->items.list());
+  EXPECT_EQ(model->feed().front().id, "fresh");
+  EXPECT_EQ(home->items[0].id, "UC00000-0");
+}
+
 TEST_F(FeedModelTest, ARefreshShowsItsProgressAndItsResult) {
   const int64_t now = clock.unix_seconds();
   for (int c = 0; c < 40; ++c) follow("UC" + std::to_string(c), 1, now - 10'000);

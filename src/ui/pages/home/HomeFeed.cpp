@@ -56,7 +56,7 @@ Result<std::vector<Item>> local_feed(const HomeFeedSources& s) {
     if (!recs.empty()) {
       if (!call(s.has_subscriptions)) return mix_feed_items(as_items(recs, recs.size()), *s.shown, s.random_below);
       const CachedFeed cached = s.load_cached_feed ? s.load_cached_feed() : CachedFeed{};
-      return mix_feed_items(weave_cached_feed(recs, cached.items), *s.shown, s.random_below);
+      return mix_feed_items(weave_cached_feed(recs, cached.items.list()), *s.shown, s.random_below);
     }
   }
   if (call(s.has_subscriptions)) {
@@ -64,10 +64,10 @@ Result<std::vector<Item>> local_feed(const HomeFeedSources& s) {
     const int64_t now = s.clock->unix_seconds();
     const bool fresh =
         cached.oldest_fetched_at && !cached.items.empty() && now - *cached.oldest_fetched_at <= kCachedFeedFreshSecs;
-    std::vector<VideoItem> videos =
-        fresh ? std::move(cached.items)
-              : (s.refresh_channel_feeds ? s.refresh_channel_feeds() : std::vector<VideoItem>{});
-    return mix_feed_items(as_items(videos, kLocalFeedVideos), *s.shown, s.random_below);
+    // Only the videos shown are copied out of the feed, which the Subscriptions page may share.
+    const FeedVideos videos =
+        fresh ? std::move(cached.items) : (s.refresh_channel_feeds ? s.refresh_channel_feeds() : FeedVideos{});
+    return mix_feed_items(as_items(videos.list(), kLocalFeedVideos), *s.shown, s.random_below);
   }
   std::optional<Error> failure;
   size_t failed = 0;

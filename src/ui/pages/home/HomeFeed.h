@@ -103,7 +103,7 @@ struct HomeFeedSources {
   std::function<CachedFeed()> load_cached_feed;
   // Refreshes every followed channel's cached feed (the store's refresh, at most eight workers) and
   // reads the feed back.
-  std::function<std::vector<VideoItem>()> refresh_channel_feeds;
+  std::function<FeedVideos()> refresh_channel_feeds;
   // An anonymous browse of a channel id.
   std::function<Result<ItemPage>(std::string_view browse_id)> browse_items;
   std::function<void(std::chrono::milliseconds)> sleep;

@@ -33,9 +33,11 @@ ShortsFeed load_shorts_feed(std::optional<std::string> seed, const ShortsFeedSou
 
   ShortsFeed feed;
   if (sources.cached_feed) {
-    for (VideoItem& v : sources.cached_feed()) {
+    // The feed may be shared with the pages that show it: the Shorts kept are copied out of it.
+    const FeedVideos cached = sources.cached_feed();
+    for (const VideoItem& v : cached) {
       if (feed.items.size() == kFeedShortsKept) break;
-      if (v.is_short) feed.items.push_back(std::move(v));
+      if (v.is_short) feed.items.push_back(v);
     }
   }
   if (sources.search_shorts) {

@@ -14,6 +14,7 @@
 #include "api/innertube/Shorts.h"
 #include "core/Result.h"
 #include "model/Items.h"
+#include "store/Feed.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,7 @@ struct ShortsFeedSources {
   // The first batch of a Shorts sequence, seeded or seedless.
   std::function<Result<ShortsSequence>(std::optional<std::string> seed)> start_sequence;
   // The followed channels' cached feed, newest first, each id once.
-  std::function<std::vector<VideoItem>()> cached_feed;
+  std::function<FeedVideos()> cached_feed;
   // The first page of the "#shorts" search among videos under 4 minutes.
   std::function<Result<ItemPage>()> search_shorts;
 };

@@ -47,7 +47,7 @@ class FeedModel {
   const std::vector<Profile>& profiles() const { return m_profiles; }
   const std::optional<int64_t>& selected_profile() const { return m_selected; }
   FeedKind kind() const { return m_kind; }
-  const std::vector<VideoItem>& feed() const { return m_rows; }
+  const std::vector<VideoItem>& feed() const { return m_rows.list(); }
   std::optional<int64_t> fetched_at() const { return m_fetched_at; }
   bool refreshing() const { return m_refreshing; }
   size_t visible_limit() const { return m_visible_limit; }
@@ -98,7 +98,7 @@ class FeedModel {
   std::vector<Profile> m_profiles;
   std::optional<int64_t> m_selected;
   FeedKind m_kind = FeedKind::All;
-  std::vector<VideoItem> m_rows;
+  FeedVideos m_rows;
   std::optional<int64_t> m_fetched_at;
   std::shared_ptr<FeedRefreshProgress> m_progress = std::make_shared<FeedRefreshProgress>();
   size_t m_visible_limit = kFeedStep;
