@@ -161,6 +161,62 @@ TEST_F(FeedTest, CachedFeedMergesTheSelectedChannels) {
   EXPECT_FALSE(uncached->oldest_fetched_at.has_value());
 }
 
+// Thousands of channels whose lists repeat ids across channels, share times, lack times, hold ids
+// and titles with escapes: the merged feed is exactly the lists appended in the channels' order,
+// stably sorted newest first, each id's first copy kept. Also when one list is in a form only the
+// general reader reads.
+TEST_F(FeedTest, TheMergeOfThousandsOfChannelsIsTheStableNewestFirstOrderEachIdOnce) {
+  constexpr int kChannels = 2'500;
+  struct Case {
+    const char* label;
+    bool one_list_spaced;  // one channel's row written with white space between its videos
+  };
+  for (const Case& c : {Case{"stored lists", false}, Case{"one list only the general reader reads", true}}) {
+    SCOPED_TRACE(c.label);
+    open();
+    uint32_t seed = 11;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    std::vector<std::vector<VideoItem>> lists(kChannels);
+    ASSERT_TRUE(db->batch([&](StoreBatch& b) -> Status {
+      for (int ch = 0; ch < kChannels; ++ch) {
+        const std::string id = fmt::format("UC{:04}", ch);
+        KEL_TRY_STATUS(b.upsert_subscription(id, "name " + id, std::nullopt));
+        for (int k = 0; k < 12; ++k) {
+          const uint32_t r = next();
+          std::optional<int64_t> at;
+          if (r % 9) at = int64_t(r >> 8) % 500;
+          // Ids repeat within and across channels; some carry a quotation mark.
+          std::string vid =
+              (r >> 20) % 17 == 0 ? fmt::format("q\"{}", (r >> 12) % 900) : fmt::format("v{}", (r >> 12) % 20'000);
+          lists[ch].push_back(video(vid, fmt::format("\"{}\" of channel {}", k, ch), id, at));
+        }
+        KEL_TRY_STATUS(b.put_feed_cache(id, lists[ch]));
+      }
+      return ok_status();
+    }));
+    if (c.one_list_spaced) {
+      std::string spaced = " [ ";
+      for (size_t k = 0; k < lists[7].size(); ++k) spaced += (k ? " ,\n" : "") + write_video_item_json(lists[7][k]);
+      auto conn = raw();
+      auto st = conn.prepare("UPDATE feed_cache SET json=?1 WHERE channel_id='UC0007'");
+      ASSERT_TRUE(st.ok() && st->bind(1, spaced + "]").ok() && st->run().ok());
+    }
+    std::vector<VideoItem> expected;
+    for (const auto& list : lists) expected.insert(expected.end(), list.begin(), list.end());
+    std::stable_sort(expected.begin(), expected.end(), [](const VideoItem& a, const VideoItem& b) {
+      return a.published_ts.value_or(0) > b.published_ts.value_or(0);
+    });
+    std::set<std::string> seen;
+    std::erase_if(expected, [&](const VideoItem& v) { return !seen.insert(v.id).second; });
+    auto feed = load_cached_feed(*db, std::nullopt);
+    ASSERT_TRUE(feed.ok());
+    ASSERT_EQ(feed->items.size(), expected.size());
+    EXPECT_TRUE(feed->items.list() == expected);
+    close();
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+  }
+}
+
 // A feed still held is handed to the next caller that reads the same channels while their cached
 // lists and the followed channels stay as they were; any write to them, or other channels, reads
 // anew, and the new read holds what was written.
