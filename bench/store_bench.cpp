@@ -12,7 +12,9 @@
 // 2 ms at 500,000 rows; the whole history within 1.5 times a bare scan of the same columns with
 // the store's connection settings (counter "of_bare"), at the same cost per row at 50,000 and
 // 500,000 rows ("ns_per_row"); the merged feed at the same cost per video from 50 to 5,000
-// channels ("us_per_video", with "of_reads" against reading the channels' cache rows alone); an
+// channels ("us_per_video", with "of_reads" against reading the channels' cache rows alone, and
+// "of_kept_reads" against the same reads kept in one list, as anything holding the whole feed keeps
+// them, so that what growth is the merge's own shows apart from what holding 150,000 videos costs); an
 // empty data folder's first start with as many disk flushes ("syncs") as a bare connection that
 // makes the same tables and rows in one transaction ("bare_syncs").
 
@@ -445,7 +447,7 @@ void BM_LoadCachedFeedAtScale(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
   Store& s = *feed_of(channels).store;
   const size_t videos = size_t(channels) * kVideosPerChannel;
-  double feed_s = 0, reads_s = 0;
+  double feed_s = 0, reads_s = 0, kept_s = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     {
@@ -454,6 +456,18 @@ void BM_LoadCachedFeedAtScale(benchmark::State& state) {
       benchmark::DoNotOptimize(feed);
     }
     feed_s += seconds_since(t0);
+    // The second reference: the same rows read into one list and kept until all are read, nothing
+    // ordered.
+    t0 = std::chrono::steady_clock::now();
+    {
+      auto subscriptions = s.list_subscriptions();
+      std::vector<VideoItem> kept;
+      kept.reserve(videos);
+      (void)s.append_feed_caches(*subscriptions, kept);
+      if (kept.size() != videos) state.SkipWithError("wrong kept count");
+      benchmark::DoNotOptimize(kept);
+    }
+    kept_s += seconds_since(t0);
     // The reference: the same cache rows read and parsed one channel at a time, nothing merged.
     t0 = std::chrono::steady_clock::now();
     {
@@ -472,6 +486,8 @@ void BM_LoadCachedFeedAtScale(benchmark::State& state) {
   state.counters["us_per_video"] = feed_s / n / static_cast<double>(videos) * 1e6;
   state.counters["reads_us_per_video"] = reads_s / n / static_cast<double>(videos) * 1e6;
   state.counters["of_reads"] = feed_s / reads_s;
+  state.counters["kept_reads_us_per_video"] = kept_s / n / static_cast<double>(videos) * 1e6;
+  state.counters["of_kept_reads"] = feed_s / kept_s;
 }
 BENCHMARK(BM_LoadCachedFeedAtScale)->Arg(50)->Arg(500)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
