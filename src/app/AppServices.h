@@ -6,10 +6,10 @@
 // builds what depends on them: the yt-dlp and FFmpeg lookups over the data folder, the
 // history-progress writer, the stream resolver with its signed-in retry, the stream proxy service,
 // the downloads (their queue, with the download history restored), and the sign-ins' functions for
-// the InnerTube jobs. The stream resolver is handed to whoever uses it (streams()); the rest it
-// installs as the process's own for the lifetime of the object, so the modules' free-function
-// facades (current_settings(), store(), the store's list functions, save_playback_progress(),
-// proxied_hls_url(), ...) reach exactly these objects. Modules whose state needs
+// the InnerTube jobs. The stream resolver and the stream proxy are handed to whoever uses them
+// (streams(), stream_proxy()); the rest it installs as the process's own for the lifetime of the
+// object, so the modules' free-function facades (current_settings(), store(), the store's list
+// functions, save_playback_progress(), ...) reach exactly these objects. Modules whose state needs
 // no wiring (text lookup, the InnerTube jobs, the device tokens, the browser session, the avatar and
 // branding caches) keep their own process state and are reached through their free functions; they
 // read and write through the installed store.
@@ -122,7 +122,6 @@ class AppServices {
   std::optional<ScopedInstall<HistoryProgressWriter>> m_progress_scope;
   std::unique_ptr<StreamResolver> m_streams;
   std::unique_ptr<proxy::ProxyService> m_proxy;
-  std::optional<ScopedInstall<proxy::ProxyService>> m_proxy_scope;
   // Last: its downloads use everything above and are cancelled before it goes.
   std::unique_ptr<DownloadQueue> m_downloads;
 };

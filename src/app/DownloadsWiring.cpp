@@ -8,7 +8,8 @@
 
 namespace kelvarin::app {
 
-ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams) {
+ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams,
+                                                        proxy::ProxyService& proxy) {
   ExternalPlayerServices s;
   s.resolve_streams = [&streams](const std::string& id) { return streams.resolve(id); };
   s.select_formats = [](const StreamSet& set, uint32_t max_height) {
@@ -22,11 +23,11 @@ ExternalPlayerServices program_external_player_services(std::filesystem::path da
     if (choice.audio) out.second = *choice.audio;
     return out;
   };
-  s.proxied_hls_url = [](const std::string& url, uint32_t max_height) {
-    return proxy::proxied_hls_url(url, max_height, std::nullopt);
+  s.proxied_hls_url = [&proxy](const std::string& url, uint32_t max_height) {
+    return proxy.proxied_hls_url(url, max_height, std::nullopt);
   };
-  s.proxy_stream_url = [](const StreamFormat& f) {
-    return proxy::proxy_stream_url(f.url, f.content_length, f.mime_type);
+  s.proxy_stream_url = [&proxy](const StreamFormat& f) {
+    return proxy.proxy_stream_url(f.url, f.content_length, f.mime_type);
   };
   s.start_player = [](const std::filesystem::path& program, std::vector<std::string> args) {
     return start_detached_program(program, std::move(args));

@@ -12,10 +12,14 @@
 namespace kelvarin {
 class StreamResolver;
 }
+namespace kelvarin::proxy {
+class ProxyService;
+}
 
 namespace kelvarin::app {
 
-// Over `streams`, with the play list of the default-player road written into `data_dir`.
-ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams);
+// Over `streams` and `proxy`, with the play list of the default-player road written into `data_dir`.
+ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams,
+                                                        proxy::ProxyService& proxy);
 
 }  // namespace kelvarin::app

@@ -57,7 +57,6 @@ TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
     EXPECT_EQ(&store(), &services->store());
     EXPECT_EQ(&settings_holder(), &services->settings());
     EXPECT_EQ(services->settings().current()->theme, "light") << "loaded before any read";
-    EXPECT_EQ(&proxy::stream_proxy_service(), &services->stream_proxy());
     EXPECT_EQ(installed<HistoryProgressWriter>(), &services->progress_writer());
     EXPECT_EQ(services->endpoints()->web_origin, "http://127.0.0.1:9");
     EXPECT_EQ(endpoints()->web_origin, "http://127.0.0.1:9");

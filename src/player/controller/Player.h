@@ -119,9 +119,10 @@ struct PlayerServices {
   std::chrono::milliseconds open_limit{30'000};
 };
 
-// The program's own services over `streams` (the process-wide store, proxy, reporters), posting to `ui`.
-PlayerServices default_player_services(Executor& ui, StreamResolver& streams, ToastSink* toasts,
-                                       std::shared_ptr<WatchProgressMap> progress);
+// The program's own services over `streams` and `proxy` (the process-wide store, reporters), posting
+// to `ui`.
+PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy,
+                                       ToastSink* toasts, std::shared_ptr<WatchProgressMap> progress);
 
 class Player {
  public:

@@ -12,14 +12,14 @@
 
 namespace kelvarin::player {
 
-PlayerServices default_player_services(Executor& ui, StreamResolver& streams, ToastSink* toasts,
-                                       std::shared_ptr<WatchProgressMap> progress) {
+PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy,
+                                       ToastSink* toasts, std::shared_ptr<WatchProgressMap> progress) {
   PlayerServices s;
   s.ui = &ui;
   s.worker = &thread_worker();
   s.clock = &system_clock();
   s.engine_factory = mpv_engine_factory();
-  s.addresses = proxy_stream_addresses();
+  s.addresses = proxy_stream_addresses(proxy);
   s.toasts = toasts;
   s.watch_progress = std::move(progress);
   s.resolve_streams = [&streams](const std::string& id) { return streams.resolve(id); };

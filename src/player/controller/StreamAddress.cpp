@@ -10,12 +10,12 @@
 
 namespace kelvarin::player {
 
-StreamAddresses proxy_stream_addresses() {
-  return {[](const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
-            return proxy::proxied_hls_url(url, max, audio);
+StreamAddresses proxy_stream_addresses(proxy::ProxyService& proxy) {
+  return {[&proxy](const std::string& url, uint32_t max, const std::optional<std::string>& audio) {
+            return proxy.proxied_hls_url(url, max, audio);
           },
-          [](const std::string& url, std::optional<uint64_t> length, const std::string& mime) {
-            return proxy::proxy_stream_url(url, length, mime);
+          [&proxy](const std::string& url, std::optional<uint64_t> length, const std::string& mime) {
+            return proxy.proxy_stream_url(url, length, mime);
           }};
 }
 

@@ -17,6 +17,10 @@
 #include <optional>
 #include <string>
 
+namespace kelvarin::proxy {
+class ProxyService;
+}
+
 namespace kelvarin::player {
 
 // How stream addresses reach the engine: the local proxy's forms of a playlist and of a stream (the
@@ -30,8 +34,8 @@ struct StreamAddresses {
       stream;
 };
 
-// Through the process's stream proxy.
-StreamAddresses proxy_stream_addresses();
+// Through `proxy`.
+StreamAddresses proxy_stream_addresses(proxy::ProxyService& proxy);
 
 // The shortest decimal text that reads back as the same number, never with an exponent
 // ("1", "1.25", "599.9").

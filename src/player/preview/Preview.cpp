@@ -13,13 +13,13 @@
 namespace kelvarin::player {
 
 PreviewServices default_preview_services(Executor& ui, Timer& timer, StreamResolver& streams,
-                                         std::function<bool()> playing) {
+                                         proxy::ProxyService& proxy, std::function<bool()> playing) {
   PreviewServices s;
   s.ui = &ui;
   s.worker = &thread_worker();
   s.timer = &timer;
   s.engine_factory = mpv_engine_factory();
-  s.addresses = proxy_stream_addresses();
+  s.addresses = proxy_stream_addresses(proxy);
   s.resolve_streams = [&streams](const std::string& id) { return streams.resolve(id); };
   s.main_player_playing = std::move(playing);
   s.release_engine = [](std::shared_ptr<Engine> engine) {

@@ -57,11 +57,11 @@ struct PreviewServices {
   std::function<void(std::shared_ptr<Engine>)> release_engine;
 };
 
-// The program's own services over `streams`, posting to `ui`; the main player's state comes from
-// `playing`. The prefetch is left to the interface (its hover prefetch), which the interface's wiring
-// fills in.
+// The program's own services over `streams` and `proxy`, posting to `ui`; the main player's state
+// comes from `playing`. The prefetch is left to the interface (its hover prefetch), which the
+// interface's wiring fills in.
 PreviewServices default_preview_services(Executor& ui, Timer& timer, StreamResolver& streams,
-                                         std::function<bool()> playing);
+                                         proxy::ProxyService& proxy, std::function<bool()> playing);
 
 class Preview {
  public:

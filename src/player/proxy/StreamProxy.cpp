@@ -729,22 +729,4 @@ ProxyOptions program_proxy_options() {
   return options;
 }
 
-ProxyService& stream_proxy_service() {
-  if (ProxyService* service = installed<ProxyService>()) return *service;
-  static ProxyService* fallback = new ProxyService(program_proxy_options());
-  return *fallback;
-}
-
-void start_stream_proxy() { stream_proxy_service().start(); }
-
-std::optional<std::string> proxied_hls_url(const std::string& url, uint32_t max,
-                                           const std::optional<std::string>& audio) {
-  return stream_proxy_service().proxied_hls_url(url, max, audio);
-}
-
-std::optional<std::string> proxy_stream_url(const std::string& url, std::optional<uint64_t> length,
-                                            const std::string& mime) {
-  return stream_proxy_service().proxy_stream_url(url, length, mime);
-}
-
 }  // namespace kelvarin::proxy

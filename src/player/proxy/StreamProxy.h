@@ -8,7 +8,6 @@
 // Threads: one accept thread ("stream-proxy") and one short-lived thread per connection. The
 // registry and the agent cache have a lock each; none is held across network I/O.
 
-#include "core/Installed.h"
 #include "core/Result.h"
 #include "player/proxy/ProxyAgent.h"
 #include "player/proxy/ProxyRegistry.h"
@@ -155,18 +154,7 @@ class ProxyService {
 // (category "proxy").
 ProxyOptions program_proxy_options();
 
-// The process-wide service: the one the composition root installed (ScopedInstall<ProxyService>),
-// else one made on first use and never destroyed.
-ProxyService& stream_proxy_service();
-
-// The process-wide proxy's entry points (see ProxyService).
-void start_stream_proxy();
-std::optional<std::string> proxied_hls_url(const std::string& url, uint32_t max,
-                                           const std::optional<std::string>& audio);
-std::optional<std::string> proxy_stream_url(const std::string& url, std::optional<uint64_t> length,
-                                            const std::string& mime);
-
-// The video CDN's domain: only addresses containing it are proxied by proxy_stream_url.
+// The video CDN's domain: only addresses containing it are proxied by ProxyService::proxy_stream_url.
 inline constexpr const char* kVideoCdnDomain = "googlevideo.com";
 
 }  // namespace kelvarin::proxy

@@ -13,9 +13,9 @@
 // needs it, never as a second, silent instance. Tests make a context of their own and set the parts
 // their objects use (test::UiHarness has one, with its kit and a watch session).
 //
-// The parts: the store, the settings, the stream resolver, the device account and the sign-ins (the
-// program's AppServices own them), the clock of the views' time rules, the kit (its executor and scheduler on the UI
-// thread, toasts, the open menu, the image cache), the one Player and the hover preview with the
+// The parts: the store, the settings, the stream resolver, the stream proxy, the device account and
+// the sign-ins (the program's AppServices own them), the clock of the views' time rules, the kit (its executor and
+// scheduler on the UI thread, toasts, the open menu, the image cache), the one Player and the hover preview with the
 // player's place in the page, the cards' shared state, the pages' scroll state (with the texts
 // opened in full), the menus' hooks, the shell as the rooms below it see it (and its objects QML
 // draws), the watch session, the update flow, the interface's downloads, the picture-in-picture
@@ -43,6 +43,10 @@ struct SignedInServices;
 
 namespace kelvarin::auth {
 class DeviceAccount;
+}
+
+namespace kelvarin::proxy {
+class ProxyService;
 }
 
 namespace kelvarin::shell {
@@ -87,6 +91,8 @@ class UiContext {
   SettingsHolder& settings() const { return required(m_settings, "settings"); }
   // Resolves videos to their streams and keeps the resolved sets (the players' and the prefetches').
   StreamResolver& streams() const { return required(m_streams, "stream resolver"); }
+  // The local proxy the players' stream addresses go through.
+  proxy::ProxyService& stream_proxy() const { return required(m_proxy, "stream proxy"); }
   // The settings holder's current snapshot.
   std::shared_ptr<const Settings> current_settings() const;
   // Whether a device account is signed in, and which.
@@ -135,6 +141,7 @@ class UiContext {
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
   void set_streams(StreamResolver* streams) { m_streams = streams; }
+  void set_stream_proxy(proxy::ProxyService* proxy) { m_proxy = proxy; }
   void set_account(const auth::DeviceAccount* account) { m_account = account; }
   void set_sign_ins(const SignedInServices* sign_ins) { m_sign_ins = sign_ins; }
   void set_kit(UiKit* kit) { m_kit = kit; }
@@ -176,6 +183,7 @@ class UiContext {
   Store* m_store = nullptr;
   SettingsHolder* m_settings = nullptr;
   StreamResolver* m_streams = nullptr;
+  proxy::ProxyService* m_proxy = nullptr;
   const auth::DeviceAccount* m_account = nullptr;
   const SignedInServices* m_sign_ins = nullptr;
   UiKit* m_kit = nullptr;

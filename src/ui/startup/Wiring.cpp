@@ -77,8 +77,8 @@
 namespace kelvarin::ui {
 
 player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress) {
-  player::PlayerServices s =
-      player::default_player_services(ui.executor(), ui.streams(), &ui.toasts(), std::move(progress));
+  player::PlayerServices s = player::default_player_services(ui.executor(), ui.streams(), ui.stream_proxy(),
+                                                             &ui.toasts(), std::move(progress));
   s.settings = &ui.settings();
   s.timer = &ui.scheduler();
   s.replace_watch_video = [&ui](const std::string& id) { ui.shell().replace_watch_video(id); };
@@ -86,10 +86,11 @@ player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::Wa
 }
 
 player::PreviewServices preview_services(UiContext& ui) {
-  player::PreviewServices s = player::default_preview_services(ui.executor(), ui.scheduler(), ui.streams(), [&ui] {
-    const PlayerEntity& p = ui.player();
-    return p.has_video() && !p.paused() && !p.ended();
-  });
+  player::PreviewServices s =
+      player::default_preview_services(ui.executor(), ui.scheduler(), ui.streams(), ui.stream_proxy(), [&ui] {
+        const PlayerEntity& p = ui.player();
+        return p.has_video() && !p.paused() && !p.ended();
+      });
   s.prefetch = [&prefetch = ui.kit().hover_prefetch()](const std::string& id) { prefetch.hovered(id); };
   return s;
 }
@@ -410,7 +411,8 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
   ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {
     (tool == DownloadTool::Ytdlp ? ytdlp_fetch_progress() : ffmpeg_fetch_progress()).store(value);
   };
-  ports.players = app::program_external_player_services(services.data_dir(), services.streams());
+  ports.players =
+      app::program_external_player_services(services.data_dir(), services.streams(), services.stream_proxy());
   return std::make_unique<downloads::DownloadsUi>(ui, services.downloads(), std::move(ports));
 }
 
