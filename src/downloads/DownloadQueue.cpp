@@ -109,6 +109,7 @@ void DownloadQueue::run(uint64_t id) {
 }
 
 void DownloadQueue::save() {
+  std::lock_guard lock(m_save_mutex);
   if (Status saved = save_download_history(m_list, m_store); !saved.ok())
     log_warning("downloads", fmt::format("the download history could not be saved: {}", saved.error().to_string()));
 }

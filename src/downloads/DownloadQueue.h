@@ -61,6 +61,9 @@ class DownloadQueue {
   size_t m_slots;
   ThreadStarter m_start_thread;
   DownloadList m_list;
+  // One save at a time, each of the list as it is then: two downloads ending together could write
+  // their lists in the other order, the older last, and lose the other's entry.
+  std::mutex m_save_mutex;
 
   std::mutex m_mutex;  // guards what follows; never held while a download runs
   std::condition_variable m_wake;

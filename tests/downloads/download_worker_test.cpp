@@ -13,6 +13,8 @@
 #include "platform/Platform.h"
 #include "store/Store.h"
 
+#include <fmt/format.h>
+
 #include <thread>
 
 namespace kelvarin::test {
@@ -373,8 +375,10 @@ struct Queue : WorkerRuns {
                             platform::path_to_utf8(folder) + "/Clip ['\"$id\"'].mp4'\nexit 0");
     services.find_ytdlp = [program] { return program; };
   }
+  // Waits for the state (up to five minutes, so a fault still ends the test; a loaded machine runs
+  // the stand-ins slowly).
   bool eventually(const std::function<bool()>& ok) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 12000; ++i) {
       if (ok()) return true;
       std::this_thread::sleep_for(25ms);
     }
@@ -418,6 +422,35 @@ TEST_F(Queue, ThreeRunAtOnceAndTheRestWaitTheirTurn) {
   DownloadList restored;
   load_download_history(restored, *store);
   EXPECT_EQ(restored.snapshot().size(), 4u);
+}
+
+// Regression: each ending download saved the list as it saw it, unordered with the others' saves,
+// so two ending together could write the older list last and lose the other's entry. A long history
+// makes each save take a while, and sixteen downloads end at once.
+TEST_F(Queue, DownloadsEndingTogetherAllReachTheHistory) {
+  stand_in_waiting();
+  fs::create_directories(folder);
+  constexpr int kEarlier = 5000, kDownloads = 16;
+  {
+    DownloadList earlier;
+    for (int i = 0; i < kEarlier; ++i) {
+      const uint64_t id = earlier.add(video(fmt::format("e{:010}", i)), "best");
+      earlier.start(id);
+      earlier.finish(id, DownloadState::Done, fmt::format("/videos/{}.mp4", i));
+    }
+    ASSERT_TRUE(save_download_history(earlier, *store).ok());
+  }
+  {
+    DownloadQueue queue(*store, services, kDownloads);
+    queue.load_history();
+    for (int i = 0; i < kDownloads; ++i) queue.add(video(fmt::format("v{:010}", i)), "best");
+    ASSERT_TRUE(eventually([&] { return read_text(dir / "started").size() == kDownloads * 12u; }));
+    dir.write("release", "");
+    ASSERT_TRUE(eventually([&] { return !queue.list().any_active(); }));
+  }
+  DownloadList restored;
+  load_download_history(restored, *store);
+  EXPECT_EQ(restored.snapshot().size(), static_cast<size_t>(kEarlier + kDownloads));
 }
 
 TEST_F(Queue, ARefusedThreadFailsTheDownloadInsteadOfTheProgram) {
