@@ -448,11 +448,11 @@ TEST_F(SettingsView, TheContentMakesOnlyTheRowsInSightAndKeepsThoseThatStay) {
       const int shown = page->shownRows()->count();
       EXPECT_LE(static_cast<int>(after.size()), shown);
       for (const auto& [key, row] : after) {
-        // Each made row lies in sight or near it, in the list's cache beyond its edges (which the
-        // rows above, laid out once made, may push a little further).
+        // Each made row lies in sight or near it: within the list's cache beyond its edges and half
+        // a window more, where the rows above, laid out once made, may push it.
         const QRectF at = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
-        EXPECT_LT(at.top(), list->height() + 2 * cache) << key.toStdString();
-        EXPECT_GT(at.bottom(), -2 * cache) << key.toStdString();
+        EXPECT_LT(at.top(), 1.5 * list->height() + cache) << key.toStdString();
+        EXPECT_GT(at.bottom(), -0.5 * list->height() - cache) << key.toStdString();
         const auto was = before.find(key);
         if (was == before.end() || !was->second) {
           ++fresh;

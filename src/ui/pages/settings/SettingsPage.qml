@@ -31,6 +31,7 @@ Item {
         topMargin: root.pad
         leftMargin: root.columnX + root.navWidth + root.gap
         rightMargin: Math.max(0, root.width - leftMargin - root.contentWidth)
+        cacheBuffer: 0  // rows are made as they come into sight, none ahead
         NoCurrentRow { list: list }  // the search box keeps the focus as rows change
 
         // Sized at once (no column laid out later), so the first frame starts the list under it.

@@ -30,7 +30,9 @@ Item {
     // their text keeps its room.
     readonly property real shownControlWidth: controlWidth * Math.max(1, Ui.rem / 16)
     readonly property bool wide: kind >= SettingsRowsModel.IntroKind
-    readonly property bool hasTexts: label.length > 0 || description.length > 0
+    readonly property bool hasLabel: label.length > 0
+    readonly property bool hasDescription: description.length > 0
+    readonly property bool hasTexts: hasLabel || hasDescription
     readonly property bool wrapped: wide || width - control.width - gapX < 240
     readonly property real pad: wide && !hasTexts ? (kind === SettingsRowsModel.IntroKind ? 0.5 * Ui.rem : 0)
                                                   : 0.75 * Ui.rem
@@ -41,14 +43,18 @@ Item {
     objectName: "row-" + key
     implicitHeight: lineHeight + 2 * pad
 
-    Column {
+    // The label over the description, 0.125 rem apart; sized from the texts at once rather than by a
+    // column laid out later, so a row made in a list has its height when the list places it.
+    Item {
         id: texts
         visible: row.hasTexts
         y: row.pad + (row.wrapped ? 0 : (row.lineHeight - height) / 2)
         width: row.wrapped ? row.width : row.width - control.width - row.gapX
-        spacing: 0.125 * Ui.rem
+        height: (row.hasLabel ? labelText.height : 0) + (row.hasLabel && row.hasDescription ? 0.125 * Ui.rem : 0)
+                + (row.hasDescription ? descriptionText.height : 0)
         Text {
-            visible: row.label.length > 0
+            id: labelText
+            visible: row.hasLabel
             width: parent.width
             text: row.label
             textFormat: Text.PlainText
@@ -58,7 +64,9 @@ Item {
             font.weight: Font.Medium
         }
         Text {
-            visible: row.description.length > 0
+            id: descriptionText
+            visible: row.hasDescription
+            y: row.hasLabel ? labelText.height + 0.125 * Ui.rem : 0
             width: parent.width
             text: row.description
             textFormat: Text.PlainText
