@@ -6,6 +6,7 @@
 #include "HostileAddresses.h"
 #include "PlayerHarness.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace kelvarin::player {
@@ -127,6 +128,79 @@ TEST(PlayerOpen, WithoutTheEngineEveryOpeningShowsWhy) {
   h.open(test_video("vid00000002"));
   EXPECT_TRUE(p.has_engine());
   EXPECT_EQ(p.generation(), 1u);
+}
+
+// The engine is made on the worker, never while the caller waits: until it is ready the video
+// asked for is open and loading but neither recorded, reported nor saved, and then the latest one
+// plays, once, however many were asked for meanwhile, keeping the chapters its details gave it.
+TEST(PlayerOpen, TheEngineIsMadeOnTheWorkerAndTheLatestVideoAskedForPlaysOnceItIsReady) {
+  struct Case {
+    const char* name;
+    bool prepared = false;  // the start-up asked for the engine first
+    int asked = 1;          // videos asked to play before the worker ran
+    bool stopped = false;   // then stopped
+    std::optional<std::string> failure;
+  };
+  const Case cases[] = {
+      {"the first video asks for the engine"},
+      {"a video asked for before the start-up's engine is ready", true},
+      {"thousands of videos asked for while it is made", true, 3000},
+      {"stopped while it is made", true, 2, true},
+      {"prepared with no video asked for", true, 0},
+      {"the engine cannot start", false, 2, false, "libmpv.so.2: cannot open shared object file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerHarness h;
+    h.engines.fail_with = c.failure;
+    if (c.prepared) h.player->prepare_engine();
+    std::string last;
+    for (int i = 0; i < c.asked; ++i) {
+      last = fmt::format("vid{:08d}", i);
+      h.streams[last] = test_stream(last);
+      VideoItem video = test_video(last);
+      video.title = last;
+      h.player->play_video(std::move(video));
+      h.player->set_chapters({{last, std::nullopt, 0}}, {});  // the page's details came first
+    }
+    if (c.stopped) h.player->stop();
+    const Player& p = *h.player;
+    EXPECT_EQ(h.engines.count(), 0u);
+    EXPECT_FALSE(p.has_engine());
+    const bool open = c.asked > 0 && !c.stopped;
+    EXPECT_EQ(p.video() ? p.video()->id : "", open ? last : "");
+    EXPECT_EQ(p.loading(), open);
+    h.player->save_on_quit();
+    EXPECT_TRUE(h.history_records.empty());
+    EXPECT_TRUE(h.reports.empty());
+    EXPECT_TRUE(h.saves.empty());
+
+    h.run();
+    const bool plays = c.asked > 0 && !c.stopped && !c.failure;
+    EXPECT_EQ(h.engines.count(), c.failure ? 0u : 1u);
+    EXPECT_EQ(p.has_engine(), !c.failure);
+    EXPECT_EQ(h.resolved, plays ? std::vector<std::string>{last} : std::vector<std::string>{});
+    EXPECT_EQ(h.history_records, plays ? std::vector<std::string>{last} : std::vector<std::string>{});
+    EXPECT_EQ(test::describe_all(h.reports),
+              plays ? std::vector<std::string>{"Start " + last + " 600"} : std::vector<std::string>{});
+    EXPECT_TRUE(h.saves.empty());
+    if (!c.failure) {
+      const auto loads = h.engine().commands_named("loadfile");
+      ASSERT_EQ(loads.size(), plays ? 1u : 0u);
+      if (plays) {
+        EXPECT_NE(loads[0].back().find("force-media-title=%11%" + last), std::string::npos) << loads[0].back();
+      }
+    }
+    if (plays || c.failure) {
+      ASSERT_TRUE(p.video());
+      EXPECT_EQ(p.video()->id, last);
+      EXPECT_EQ(p.chapters(), (std::vector<Chapter>{{last, std::nullopt, 0}}));
+    } else {
+      EXPECT_FALSE(p.video());
+      EXPECT_FALSE(p.loading());
+    }
+    EXPECT_EQ(p.engine_error().has_value(), c.failure.has_value());
+  }
 }
 
 TEST(PlayerOpen, LateResultsOfAnEarlierLoadChangeNothing) {
@@ -542,12 +616,47 @@ TEST(PlayerOpen, AGoneOwnerGetsNoResultsAndNoEvents) {
   PlayerHarness h;
   h.streams["vid00000001"] = test_stream("vid00000001");
   h.player->play_video(test_video("vid00000001"));
+  h.worker.run_pending();
+  h.ui.run_pending();  // the engine arrived; the loads wait on the worker
   auto engine = h.engines.made.back();
   h.worker.run_pending();
   engine->events->send(FrameReady{});
   h.player.reset();
   EXPECT_NO_FATAL_FAILURE(h.ui.run_pending());
   EXPECT_TRUE(engine->events->closed());
+
+  // An engine made for an owner that went in the meantime sends nothing either.
+  PlayerHarness gone;
+  gone.player->prepare_engine();
+  gone.worker.run_pending();
+  gone.player.reset();
+  EXPECT_NO_FATAL_FAILURE(gone.ui.run_pending());
+  ASSERT_EQ(gone.engines.made.size(), 1u);
+  EXPECT_TRUE(gone.engines.last().events->closed());
+
+  // And one whose hand-over is dropped unrun, with the executor it waited in, closes its channel
+  // before it goes: its teardown's events (the real engine's Shutdown) reach no executor.
+  test::FakeEngineFactory engines;
+  {
+    SettingsHolder holder(default_settings());
+    ManualClock clock;
+    ManualWorker worker;
+    auto ui = std::make_unique<ManualExecutor>();
+    PlayerServices s;
+    s.settings = &holder;
+    s.ui = ui.get();
+    s.worker = &worker;
+    s.clock = &clock;
+    s.engine_factory = engines.factory();
+    auto player = std::make_unique<Player>(std::move(s));
+    player->prepare_engine();
+    worker.run_pending();
+    player.reset();
+    ASSERT_EQ(engines.made.size(), 1u);
+    EXPECT_FALSE(engines.last().events->closed());
+    ui.reset();
+  }
+  EXPECT_TRUE(engines.last().events->closed());
 }
 
 }  // namespace

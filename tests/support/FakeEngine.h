@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ struct FakeEngine : player::Engine {
 };
 
 // Makes FakeEngines and keeps hold of them for the test.
+// The Player makes its engine on the worker: where that is a thread of its own, the test reads
+// what was made through count() and last().
 struct FakeEngineFactory {
   std::vector<std::shared_ptr<FakeEngine>> made;
   std::optional<std::string> fail_with;
@@ -112,6 +115,7 @@ struct FakeEngineFactory {
   player::EngineFactory factory() {
     return [this](const player::EngineOptions& options,
                   std::shared_ptr<player::EngineEventChannel> events) -> Result<std::shared_ptr<player::Engine>> {
+      std::lock_guard lock(mutex);
       if (fail_with) return Error(*fail_with);
       auto engine = std::make_shared<FakeEngine>();
       engine->options = options;
@@ -120,7 +124,16 @@ struct FakeEngineFactory {
       return std::shared_ptr<player::Engine>(engine);
     };
   }
-  FakeEngine& last() { return *made.back(); }
+  size_t count() {
+    std::lock_guard lock(mutex);
+    return made.size();
+  }
+  FakeEngine& last() {
+    std::lock_guard lock(mutex);
+    return *made.back();
+  }
+
+  std::mutex mutex;
 };
 
 }  // namespace kelvarin::test

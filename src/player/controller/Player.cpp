@@ -63,13 +63,14 @@ void Player::report_state(double position) {
 }
 
 void Player::save_and_report(double position, bool wait) {
+  if (m_waiting) return;  // nothing of it has played yet
   m_services.save_progress(m_video->id, position, m_duration, wait);
   m_last_saved_position = position;
   report_state(position);
 }
 
 void Player::close_current() {
-  if (!m_video) return;
+  if (!m_video || m_waiting) return;
   save_and_report(m_position, true);
   m_services.watch_report(web::WatchStop{m_video->id, m_position});
 }
@@ -88,33 +89,98 @@ void Player::reset_load_tracking() {
   m_started = false;
 }
 
-bool Player::ensure_engine() {
-  if (m_engine) return true;
-  auto settings = m_services.settings->current();
+namespace {
+
+// The engine with its channel closed before it is torn down, whoever lets go of it last: one whose
+// Player went, or whose hand-over task is dropped unrun with the executor, sends nothing into an
+// executor that may be gone.
+Result<std::shared_ptr<Engine>> closing_its_channel(Result<std::shared_ptr<Engine>> made,
+                                                    std::shared_ptr<EngineEventChannel> channel) {
+  if (!made.ok()) return made;
+  struct Held {
+    std::shared_ptr<EngineEventChannel> channel;
+    std::shared_ptr<Engine> engine;
+    ~Held() {
+      if (channel) channel->close();
+    }
+  };
+  auto held = std::make_shared<Held>();
+  held->channel = std::move(channel);
+  held->engine = std::move(made).value();
+  Engine* engine = held->engine.get();
+  return std::shared_ptr<Engine>(std::move(held), engine);
+}
+
+}  // namespace
+
+void Player::prepare_engine() {
+  if (m_engine || m_engine_coming) return;
+  m_engine_coming = true;
   std::weak_ptr<Player*> weak = m_self;
   auto channel = EngineEventChannel::create(*m_services.ui, [weak](EngineEventChannel::Batch batch) {
     if (auto self = weak.lock()) (*self)->on_engine_events(std::move(batch));
   });
-  auto options =
-      main_engine_options(*settings, m_services.engine_log_file ? m_services.engine_log_file() : std::nullopt);
-  auto engine = m_services.engine_factory(options, channel);
+  // The options from the settings as they are now, on this thread; libmpv starts on the worker.
+  auto options = main_engine_options(*m_services.settings->current(),
+                                     m_services.engine_log_file ? m_services.engine_log_file() : std::nullopt);
+  run_on_worker(
+      *m_services.worker, *m_services.ui,
+      [factory = m_services.engine_factory, options = std::move(options), channel] {
+        return closing_its_channel(factory(options, channel), channel);
+      },
+      [weak, channel](Result<std::shared_ptr<Engine>> engine) mutable {
+        auto self = weak.lock();
+        if (!self) {
+          // Nobody takes it: its teardown's events go nowhere.
+          channel->close();
+          return;
+        }
+        Update u(**self);
+        (*self)->engine_made(std::move(channel), std::move(engine));
+      });
+}
+
+void Player::engine_made(std::shared_ptr<EngineEventChannel> channel, Result<std::shared_ptr<Engine>> engine) {
+  m_engine_coming = false;
+  const bool waiting = std::exchange(m_waiting, false);
   if (!engine.ok()) {
     channel->close();
-    m_engine_error = tr_fmt("Could not start the video engine (libmpv): {0}", engine.error().to_string());
-    return false;
+    // Only a video asked for shows it; the next one tries again.
+    if (waiting) {
+      m_engine_error = tr_fmt("Could not start the video engine (libmpv): {0}", engine.error().to_string());
+      m_loading = false;
+      notify();
+    }
+    return;
   }
   m_engine = std::move(engine).value();
   m_channel = std::move(channel);
   if (m_render_shade > 0) m_engine->set_render_shade(m_render_shade);
   if (m_render_overlay) m_engine->set_render_overlay(m_render_overlay);
-  return true;
+  notify();  // the views size its frames
+  if (waiting && m_video) {
+    // What the page gave the video while it waited (its chapters from the details) stays with it.
+    auto chapters = std::move(m_chapters);
+    auto heatmap = std::move(m_heatmap);
+    VideoItem video = std::move(*m_video);
+    m_video.reset();
+    play_video(std::move(video), m_waiting_start);
+    m_chapters = std::move(chapters);
+    m_heatmap = std::move(heatmap);
+  }
 }
 
 void Player::play_video(VideoItem video, std::optional<double> start) {
   Update u(*this);
   close_current();
-  if (!ensure_engine()) {
+  if (!m_engine) {
+    m_waiting = true;
+    m_waiting_start = start;
     m_video = std::move(video);
+    m_loading = true;
+    m_chapters.clear();
+    m_heatmap.clear();
+    prepare_engine();
     notify();
     return;
   }
@@ -191,6 +257,7 @@ void Player::start_stream_load(const std::string& id, std::optional<double> star
 void Player::stop() {
   Update u(*this);
   close_current();
+  m_waiting = false;
   ++m_generation;
   if (m_engine) (void)m_engine->command({"stop"});
   reset_load_tracking();

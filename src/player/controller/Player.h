@@ -139,11 +139,17 @@ class Player {
   void set_event_listener(std::function<void(PlayerEvent)> listener) { m_on_event = std::move(listener); }
 
   // ---- opening and closing ----
-  // Closes the open video (saving and reporting it), creates the engine on first use, and starts
-  // the loads of `video`. An explicit start is used as it is; otherwise the stored progress
-  // resumes the video when resuming is on.
+  // Starts making the engine on the worker, unless it is made or being made already; the UI thread
+  // never waits for it. The start-up asks for it once the window has shown its first frame.
+  void prepare_engine();
+  // Closes the open video (saving and reporting it) and starts the loads of `video`. An explicit
+  // start is used as it is; otherwise the stored progress resumes the video when resuming is on.
+  // Without an engine (the first video, or an engine that could not start before) it is made first
+  // on the worker: until it is ready the video is open and loading, and then the latest video
+  // asked for in the meantime plays.
   void play_video(VideoItem video, std::optional<double> start = std::nullopt);
-  // Closes the open video without opening another; the queue is emptied.
+  // Closes the open video without opening another; the queue is emptied, and a video waiting for
+  // the engine no longer plays.
   void stop();
   // The quality menu's heights, highest first.
   std::vector<uint32_t> quality_heights() const;
@@ -307,7 +313,8 @@ class Player {
   void emit_event(PlayerEvent e) { m_pending_events.push_back(e); }
   void flush();
 
-  bool ensure_engine();
+  // The engine made on the worker arrived (or could not start).
+  void engine_made(std::shared_ptr<EngineEventChannel> channel, Result<std::shared_ptr<Engine>> engine);
   void close_current();
   void clear_frames();
   void reset_load_tracking();
@@ -365,6 +372,11 @@ class Player {
   std::shared_ptr<const FrameOverlay> m_render_overlay;
   std::shared_ptr<EngineEventChannel> m_channel;
   std::optional<std::string> m_engine_error;
+  // The engine being made on the worker; whether the open video waits for it to start playing
+  // (nothing of it has played, been recorded or reported yet), and from where.
+  bool m_engine_coming = false;
+  bool m_waiting = false;
+  std::optional<double> m_waiting_start;
   // Loads sent to the engine: the reply token of the latest, the playlist entry its reply named,
   // and whether that entry's file has loaded. Only that entry's events are applied.
   uint64_t m_next_load_token = 1;

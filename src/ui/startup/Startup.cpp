@@ -187,6 +187,14 @@ Status InterfaceSession::open_window(QQmlEngine& engine, UiKit& kit, SettingsHol
       Qt::DirectConnection);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); }, Qt::DirectConnection);
+  // Once the first frame is out, the player's engine is made on a worker, so a video opened later
+  // finds it ready.
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, this,
+      [this] {
+        if (m_player) m_player->player().prepare_engine();
+      },
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   m_appearance = std::make_unique<DesktopAppearance>(kit, settings, desktop_dark, window);
   m_appearance->apply();
   perf_mark("window open");

@@ -23,7 +23,7 @@ struct TestPlayer {
     entity = std::make_unique<PlayerEntity>(std::move(services));
     h.context().set_player(entity.get());
     entity->player().play_video(test::test_video(video_id));
-    EXPECT_TRUE(h.run_until([&] { return !engines.made.empty(); }));
+    EXPECT_TRUE(h.run_until([&] { return entity->player().has_engine(); }));
   }
   ~TestPlayer() { entity.reset(); }
   player::Player& player() { return entity->player(); }

@@ -333,7 +333,7 @@ TEST(VideoItem, TheEngineRendersTheShadeEveryShownViewAsksFor) {
   entity.set_display_size(&mini, 400, 225, 1);
   entity.set_display_shade(&mini, 102);
   entity.player().play_video(clip_video());
-  ASSERT_TRUE(h.run_until([&] { return !engines.made.empty(); }));
+  ASSERT_TRUE(h.run_until([&] { return entity.player().has_engine(); }));
   test::FakeEngine& engine = engines.last();
   EXPECT_EQ(engine.render_shade, 102);
   entity.set_display_size(&page, 1280, 720, 1);
