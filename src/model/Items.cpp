@@ -398,22 +398,10 @@ Status read_record(JsonView value, std::string_view record, const std::array<std
   return {};
 }
 
-constexpr std::array<std::string_view, 16> kVideoFields = {"id",
-                                                           "title",
-                                                           "channel_name",
-                                                           "channel_id",
-                                                           "channel_avatar",
-                                                           "thumbnail",
-                                                           "compact_thumbnail",
-                                                           "duration_text",
-                                                           "duration_secs",
-                                                           "views_text",
-                                                           "published_text",
-                                                           "published_ts",
-                                                           "description_snippet",
-                                                           "is_live",
-                                                           "is_short",
-                                                           "is_upcoming"};
+constexpr std::array<std::string_view, 16> kVideoFields = {
+    "id",         "title",          "channel_name", "channel_id",     "channel_avatar",
+    "thumbnail",  "compact_thumbnail", "duration_text", "duration_secs", "views_text",
+    "published_text", "published_ts", "description_snippet", "is_live", "is_short", "is_upcoming"};
 const std::bitset<16> kVideoRequired("1110000000100111");  // bit 0 is the rightmost character
 
 constexpr std::array<std::string_view, 7> kChannelFields = {
@@ -504,8 +492,7 @@ class StoredForm {
     const char* digits = m_p + (negative ? 1 : 0);
     const char* p = digits;
     uint64_t value = 0;
-    while (p != m_end && *p >= '0' && *p <= '9' && p - digits < 19)
-      value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+    while (p != m_end && *p >= '0' && *p <= '9' && p - digits < 19) value = value * 10 + static_cast<uint64_t>(*p++ - '0');
     const ptrdiff_t count = p - digits;
     // "-0" and the longest numbers are left to the general reader, and so is a leading zero.
     if (count == 0 || count > 18 || (*digits == '0' && (count > 1 || negative))) return false;
@@ -514,8 +501,6 @@ class StoredForm {
     m_p = p;
     return true;
   }
-
-  const char* position() const { return m_p; }
 
   // Only JSON white space up to the end.
   bool at_end() {
@@ -628,10 +613,10 @@ bool read_stored_video(StoredForm& f, Video& v) {
          f.opt_text(v.compact_thumbnail) && f.literal(",\"duration_text\":") && f.opt_text(v.duration_text) &&
          f.literal(",\"duration_secs\":") && f.opt_integer(v.duration_secs) && f.literal(",\"views_text\":") &&
          f.opt_text(v.views_text) && f.literal(",\"published_text\":") && f.opt_text(v.published_text) &&
-         f.literal(",\"published_ts\":") && f.opt_integer(v.published_ts) && f.literal(",\"description_snippet\":") &&
-         f.opt_text(v.description_snippet) && f.literal(",\"is_live\":") && f.flag(v.is_live) &&
-         f.literal(",\"is_short\":") && f.flag(v.is_short) && f.literal(",\"is_upcoming\":") && f.flag(v.is_upcoming) &&
-         f.literal("}");
+         f.literal(",\"published_ts\":") && f.opt_integer(v.published_ts) &&
+         f.literal(",\"description_snippet\":") && f.opt_text(v.description_snippet) &&
+         f.literal(",\"is_live\":") && f.flag(v.is_live) && f.literal(",\"is_short\":") && f.flag(v.is_short) &&
+         f.literal(",\"is_upcoming\":") && f.flag(v.is_upcoming) && f.literal("}");
 }
 
 // A stored video text read whole by StoredForm; false when the general reader must read it.
@@ -886,8 +871,7 @@ Result<Item> deserialize_item(JsonView value) {
   }
   if (!value.is_object())
     return Error::format("invalid type: expected a string or an object, found {}", kind_phrase(value.kind()));
-  if (value.size() != 1)
-    return Error::format("expected an item object with exactly one member, found {}", value.size());
+  if (value.size() != 1) return Error::format("expected an item object with exactly one member, found {}", value.size());
   auto member = *value.members().begin();
   KEL_TRY(ItemKind kind, parse_item_variant(member.key));
   switch (kind) {
@@ -916,26 +900,6 @@ Result<std::vector<Item>> deserialize_items(JsonView value) {
 bool read_stored_video_view(std::string_view text, VideoItemView& out, std::string& scratch) {
   StoredForm f(text, scratch);
   return read_stored_video(f, out) && f.at_end();
-}
-
-bool scan_stored_video_items(std::string_view text, std::vector<StoredVideoSpan>& out, std::string& scratch) {
-  const size_t before = out.size();
-  StoredForm f(text, scratch);
-  auto fail = [&] {
-    out.erase(out.begin() + static_cast<ptrdiff_t>(before), out.end());
-    return false;
-  };
-  if (!f.literal("[")) return fail();
-  if (!f.literal("]")) {
-    VideoItemView v;
-    do {
-      const char* start = f.position();
-      if (!read_stored_video(f, v)) return fail();
-      out.push_back({std::string_view(start, static_cast<size_t>(f.position() - start)), v.id, v.published_ts});
-    } while (f.literal(","));
-    if (!f.literal("]")) return fail();
-  }
-  return f.at_end() || fail();
 }
 
 Status parse_video_item_json_into(std::string_view text, VideoItem& out) {

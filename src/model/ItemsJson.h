@@ -108,18 +108,6 @@ struct VideoItemView {
 // general reader (parse_video_item_json_into) then reads it or words its error; a text read here
 // gives the values that reader gives.
 bool read_stored_video_view(std::string_view text, VideoItemView& out, std::string& scratch);
-// One video of a list in the form write_video_items_json() writes, found without being made: its
-// own text (which parse_video_item_json_into reads), its id and its time.
-struct StoredVideoSpan {
-  std::string_view text;
-  std::string_view id;  // into the list's text, or into the scratch text when the id has escapes
-  std::optional<int64_t> published_ts;
-};
-// The list's videos in order, added after those `out` holds. False for a text in any other form
-// (parse_video_items_json then reads it or words its error), with `out` holding what it held
-// before. Ids with escapes are decoded onto the end of `scratch`, which must outlive the spans
-// (it is given room for the whole text first, so no view into it moves).
-bool scan_stored_video_items(std::string_view text, std::vector<StoredVideoSpan>& out, std::string& scratch);
 Result<PlaylistItem> parse_playlist_item_json(std::string_view text);
 Result<std::vector<VideoItem>> parse_video_items_json(std::string_view text);
 // The same videos added after those `out` holds (a list filled from many texts); on an error `out`

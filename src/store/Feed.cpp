@@ -9,7 +9,6 @@
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -23,17 +22,11 @@ namespace {
 // A channel's uploads page holds this many videos, which is what a cached list usually has.
 constexpr size_t kVideosPerChannelPage = 30;
 
-// What orders a video in the feed: its id and its time (a missing one counting as 0).
-struct FeedKey {
-  std::string_view id;
-  int64_t published;
-};
-
-// The places of `count` videos newest first (equal times in their given order), each id only at
-// the first of its places in that order. The videos, whose keys `key_at` gives in their given
-// order, stay where they are; only small keys move.
-template <typename KeyAt>
-std::vector<uint32_t> newest_first_places(size_t count, const KeyAt& key_at) {
+// The places of `count` videos newest first (a missing time counting as 0, equal times in their
+// given order), each id only at the first of its places in that order. The videos, read through
+// `video_at` in their given order, stay where they are; only small keys move.
+template <typename VideoAt>
+std::vector<uint32_t> newest_first_places(size_t count, const VideoAt& video_at) {
   struct Key {
     int64_t published;
     uint32_t place;
@@ -50,8 +43,8 @@ std::vector<uint32_t> newest_first_places(size_t count, const KeyAt& key_at) {
     const size_t mask = std::bit_ceil(count * 2 + 2) - 1;
     std::vector<Slot> slots(mask + 1);
     for (size_t i = 0; i < count; ++i) {
-      const FeedKey v = key_at(i);
-      published[i] = v.published;
+      const VideoItem& v = video_at(i);
+      published[i] = v.published_ts.value_or(0);
       const size_t hash = std::hash<std::string_view>{}(v.id);
       for (size_t at = hash & mask;; at = (at + 1) & mask) {
         Slot& slot = slots[at];
@@ -60,7 +53,7 @@ std::vector<uint32_t> newest_first_places(size_t count, const KeyAt& key_at) {
           keep[i] = 1;
           break;
         }
-        if (slot.hash != static_cast<uint32_t>(hash) || key_at(slot.place).id != v.id) continue;
+        if (slot.hash != static_cast<uint32_t>(hash) || video_at(slot.place).id != v.id) continue;
         if (published[i] > published[slot.place]) {
           keep[slot.place] = 0;
           keep[i] = 1;
@@ -82,12 +75,10 @@ std::vector<uint32_t> newest_first_places(size_t count, const KeyAt& key_at) {
   return places;
 }
 
-FeedKey key_of(const VideoItem& v) { return {v.id, v.published_ts.value_or(0)}; }
-
 }  // namespace
 
 void sort_feed_newest_first(std::vector<VideoItem>& videos) {
-  reorder_in_place(videos, newest_first_places(videos.size(), [&](size_t i) { return key_of(videos[i]); }));
+  reorder_in_place(videos, newest_first_places(videos.size(), [&](size_t i) -> const VideoItem& { return videos[i]; }));
 }
 
 std::vector<SubscriptionRecord> filter_subscriptions_by_channel_ids(std::vector<SubscriptionRecord> subscriptions,
@@ -155,22 +146,6 @@ std::optional<int64_t> StoreBatch::append_feed_cache(std::string_view channel_id
   return fetched_at;
 }
 
-std::vector<std::optional<FeedCacheText>> Store::feed_cache_texts(const std::vector<SubscriptionRecord>& channels) {
-  std::vector<std::optional<FeedCacheText>> texts;
-  texts.reserve(channels.size());
-  for (const auto& c : channels) {
-    texts.push_back(locked([&](StoreBatch& b) -> std::optional<FeedCacheText> {
-      auto st = b.connection().prepare("SELECT json, fetched_at FROM feed_cache WHERE channel_id=?1");
-      if (!st || !st->bind(1, c.channel_id)) return std::nullopt;
-      auto row = st->step();
-      FeedCacheText text;
-      if (!row || !*row || !st->read_row(text.json, text.fetched_at)) return std::nullopt;
-      return text;
-    }));
-  }
-  return texts;
-}
-
 std::vector<std::optional<int64_t>> Store::append_feed_caches(const std::vector<SubscriptionRecord>& channels,
                                                               std::vector<VideoItem>& videos) {
   std::vector<std::optional<int64_t>> fetched;
@@ -195,59 +170,17 @@ const std::vector<VideoItem>& FeedVideos::empty_list() {
 
 namespace {
 
-void note_fetched_at(CachedFeed& feed, int64_t fetched_at) {
-  if (!feed.oldest_fetched_at || *feed.oldest_fetched_at > fetched_at) feed.oldest_fetched_at = fetched_at;
-}
-
-// The merged feed from lists of which one at least is not in the stored form: each list is read
-// whole into one list of videos, which is then put in order in place.
-CachedFeed merge_read_lists(std::vector<std::optional<FeedCacheText>>& texts) {
-  CachedFeed feed;
-  std::vector<VideoItem> videos;
-  videos.reserve(texts.size() * kVideosPerChannelPage);
-  for (auto& text : texts) {
-    if (text && append_video_items_json(text->json, videos)) note_fetched_at(feed, text->fetched_at);
-    text.reset();
-  }
-  reorder_in_place(videos, newest_first_places(videos.size(), [&](size_t i) { return key_of(videos[i]); }));
-  feed.items = std::move(videos);
-  return feed;
-}
-
-// The merged feed of these channels as the store holds them now. The lists' texts are read and
-// their videos found first, without being made; then each video kept is made once, in feed order.
-// So no video is moved about, and the list is made, and later freed, front to back.
+// The merged feed of these channels as the store holds them now.
 CachedFeed read_merged_feed(Store& store, const std::vector<SubscriptionRecord>& channels) {
-  std::vector<std::optional<FeedCacheText>> texts = store.feed_cache_texts(channels);
   CachedFeed feed;
-  std::vector<StoredVideoSpan> spans;
-  spans.reserve(channels.size() * kVideosPerChannelPage);
-  std::string scratch;
-  std::deque<std::string> escaped_ids;  // ids written with escapes, decoded (the scratch is reused)
-  for (const auto& text : texts) {
-    if (!text) continue;
-    const size_t first = spans.size();
-    if (!scan_stored_video_items(text->json, spans, scratch)) return merge_read_lists(texts);
-    if (!scratch.empty()) {
-      const std::string_view json = text->json;
-      for (size_t i = first; i < spans.size(); ++i) {
-        std::string_view& id = spans[i].id;
-        const auto at = reinterpret_cast<uintptr_t>(id.data()), start = reinterpret_cast<uintptr_t>(json.data());
-        if (at >= start && at + id.size() <= start + json.size()) continue;
-        id = escaped_ids.emplace_back(id);
-      }
-    }
-    note_fetched_at(feed, text->fetched_at);
-  }
-  const std::vector<uint32_t> places = newest_first_places(spans.size(), [&](size_t i) {
-    return FeedKey{spans[i].id, spans[i].published_ts.value_or(0)};
-  });
+  // Every channel's list is read into one list of videos, which is then put in order in place: each
+  // video is made once where it was read and moved about once.
   std::vector<VideoItem> videos;
-  videos.reserve(places.size());
-  for (uint32_t place : places) {
-    // The text was found in the stored form, which always reads.
-    if (!parse_video_item_json_into(spans[place].text, videos.emplace_back())) videos.pop_back();
-  }
+  videos.reserve(channels.size() * kVideosPerChannelPage);
+  for (const auto& fetched_at : store.append_feed_caches(channels, videos))
+    if (fetched_at && (!feed.oldest_fetched_at || *feed.oldest_fetched_at > *fetched_at))
+      feed.oldest_fetched_at = fetched_at;
+  reorder_in_place(videos, newest_first_places(videos.size(), [&](size_t i) -> const VideoItem& { return videos[i]; }));
   feed.items = std::move(videos);
   return feed;
 }

@@ -36,12 +36,6 @@ struct FeedCacheEntry {
   int64_t fetched_at = 0;  // Unix seconds
 };
 
-// A channel's cached list as stored: its videos' JSON text (write_video_items_json).
-struct FeedCacheText {
-  std::string json;
-  int64_t fetched_at = 0;  // Unix seconds
-};
-
 // One row of the watch history.
 struct HistoryEntry {
   VideoItem video;

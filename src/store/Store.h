@@ -294,9 +294,6 @@ class Store {
   // not read (which adds nothing).
   std::vector<std::optional<int64_t>> append_feed_caches(const std::vector<SubscriptionRecord>& channels,
                                                          std::vector<VideoItem>& videos);
-  // Each channel's cached list as its stored text, channel after channel in the channels' order,
-  // each under a short hold of the lock; none for a channel without a row.
-  std::vector<std::optional<FeedCacheText>> feed_cache_texts(const std::vector<SubscriptionRecord>& channels);
   // Replaces the channel's cached videos, fetched now. The JSON is built before the lock is taken.
   Status put_feed_cache(std::string_view channel_id, const std::vector<VideoItem>& videos);
   // A number that changes whenever an operation has changed the feed cache or which channels are
