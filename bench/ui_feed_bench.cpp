@@ -12,9 +12,9 @@
 //   at most 1.2 times that of Home's refresh alone (medians of the turns; "cpu_spread" is the
 //   alone turns' largest over their smallest);
 // - "peak_ratio": the peak resident size of that run at most 1.2 times that of the page opened
-//   after Home's refresh has ended, at 500 channels. At 5,000, where the merged feed (150,000
-//   videos) is most of the memory, Home and the page each hold one when the refresh they share ends,
-//   so the peak is bounded by two merged feeds: about 1.4 times that of the page opened after.
+//   after Home's refresh has ended, at 500 and at 5,000 channels (where the merged feed, 150,000
+//   videos, is most of the memory: Home and the page, reading it as the refresh they share ends,
+//   are handed the one feed).
 // Also reported: the absolute figures ("cpu_alone_s", "cpu_during_s", "peak_during_mb",
 // "peak_after_mb"), the browse requests of the run during ("requests_during", one per channel:
 // the page joins Home's refresh) and the merged feed's size ("feed_items").
