@@ -448,7 +448,7 @@ void BM_LoadCachedFeedAtScale(benchmark::State& state) {
   Store& s = *feed_of(channels).store;
   const size_t videos = size_t(channels) * kVideosPerChannel;
   double feed_s = 0, reads_s = 0, kept_s = 0;
-  for (auto _ : state) {
+  auto time_feed = [&] {
     auto t0 = std::chrono::steady_clock::now();
     {
       auto feed = load_cached_feed(s, std::nullopt);
@@ -456,9 +456,12 @@ void BM_LoadCachedFeedAtScale(benchmark::State& state) {
       benchmark::DoNotOptimize(feed);
     }
     feed_s += seconds_since(t0);
-    // The second reference: the same rows read into one list and kept until all are read, nothing
-    // ordered.
-    t0 = std::chrono::steady_clock::now();
+  };
+  // The second reference: the same rows read into one list and kept until all are read, nothing
+  // ordered. It and the feed take turns at going first, as what freeing a whole list leaves to
+  // malloc's later calls falls on what comes next.
+  auto time_kept = [&] {
+    auto t0 = std::chrono::steady_clock::now();
     {
       auto subscriptions = s.list_subscriptions();
       std::vector<VideoItem> kept;
@@ -468,8 +471,19 @@ void BM_LoadCachedFeedAtScale(benchmark::State& state) {
       benchmark::DoNotOptimize(kept);
     }
     kept_s += seconds_since(t0);
+  };
+  bool feed_first = true;
+  for (auto _ : state) {
+    if (feed_first) {
+      time_feed();
+      time_kept();
+    } else {
+      time_kept();
+      time_feed();
+    }
+    feed_first = !feed_first;
     // The reference: the same cache rows read and parsed one channel at a time, nothing merged.
-    t0 = std::chrono::steady_clock::now();
+    auto t0 = std::chrono::steady_clock::now();
     {
       auto subscriptions = s.list_subscriptions();
       size_t read = 0;
