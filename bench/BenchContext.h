@@ -91,7 +91,7 @@ struct BenchContext {
   ui::PipWindows pip;
   ui::home::HomeRunState home;
   ui::SharedJobs jobs = test::offline_shared_jobs();
-  StreamResolver streams{test::offline_stream_backends()};
+  StreamResolver streams{test::offline_stream_backends(), own_settings};
   ui::PlayerSlot slot{nullptr, &pip};
   std::unique_ptr<ui::CardServices> cards;
   ui::UiContext ui;

@@ -108,6 +108,7 @@ struct World {
     kit.apply_settings(std::make_shared<const Settings>(default_settings()));
     prepare_engine(engine);
     DownloadServices services;
+    services.settings = &context.ui.settings();
     services.find_ytdlp = [] { return std::optional<std::filesystem::path>(); };
     queue = std::make_unique<DownloadQueue>(*store, services);
     downloads = std::make_unique<downloads::DownloadsUi>(context.ui, *queue, downloads::DownloadsUi::Ports{});

@@ -5,15 +5,17 @@
 #include "player/controller/FormatChoice.h"
 #include "player/proxy/StreamProxy.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 namespace kelvarin::app {
 
 ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams,
-                                                        proxy::ProxyService& proxy) {
+                                                        proxy::ProxyService& proxy, SettingsHolder& settings) {
   ExternalPlayerServices s;
+  s.settings = &settings;
   s.resolve_streams = [&streams](const std::string& id) { return streams.resolve(id); };
-  s.select_formats = [](const StreamSet& set, uint32_t max_height) {
-    const auto settings = current_settings();
+  s.select_formats = [&holder = settings](const StreamSet& set, uint32_t max_height) {
+    const auto settings = holder.current();
     // H.264 first, whatever the codec preference of the in-window player: external players on every
     // system decode it.
     const player::FormatPrefs prefs{"h264", settings->enhanced_bitrate, settings->original_audio, settings->language};

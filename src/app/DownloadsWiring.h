@@ -10,16 +10,18 @@
 #include <filesystem>
 
 namespace kelvarin {
+class SettingsHolder;
 class StreamResolver;
-}
+}  // namespace kelvarin
 namespace kelvarin::proxy {
 class ProxyService;
 }
 
 namespace kelvarin::app {
 
-// Over `streams` and `proxy`, with the play list of the default-player road written into `data_dir`.
+// Over `streams`, `proxy` and `settings`, with the play list of the default-player road written into
+// `data_dir`.
 ExternalPlayerServices program_external_player_services(std::filesystem::path data_dir, StreamResolver& streams,
-                                                        proxy::ProxyService& proxy);
+                                                        proxy::ProxyService& proxy, SettingsHolder& settings);
 
 }  // namespace kelvarin::app

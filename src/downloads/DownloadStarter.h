@@ -31,10 +31,14 @@
 
 namespace kelvarin {
 
+class SettingsHolder;
+
 enum class DownloadTool : uint8_t { Ytdlp, Ffmpeg };
 
 // What starting downloads needs of the interface and of the tool fetching.
 struct DownloadStartPorts {
+  // The settings it reads (the download format, whether a folder was chosen); required.
+  SettingsHolder* settings = nullptr;
   Executor* ui = nullptr;
   Worker* worker = nullptr;
   std::function<void(std::string message, std::vector<ToastAction> actions)> toast;

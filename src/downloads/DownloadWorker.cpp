@@ -13,6 +13,7 @@
 #include "model/Ids.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
@@ -178,8 +179,9 @@ std::optional<fs::path> find_download_by_id(const fs::path& path, std::string_vi
   return best;
 }
 
-DownloadServices default_download_services(StreamResolver& streams) {
+DownloadServices default_download_services(StreamResolver& streams, SettingsHolder& settings) {
   DownloadServices s;
+  s.settings = &settings;
   s.find_ytdlp = [] { return find_ytdlp(); };
   s.find_ffmpeg = [] { return find_ffmpeg(); };
   s.resolve_streams = [&streams](const std::string& id) { return streams.resolve_for_download(id); };
@@ -191,7 +193,7 @@ Result<std::string> download_worker(const Download& entry, const std::atomic<boo
                                     const DownloadProgressCallback& progress, const DownloadServices& services) {
   // The id names the file and the watch address: only the id alphabet goes further.
   if (!is_valid_video_id(entry.video.id)) return Error::format("invalid video id \"{}\"", entry.video.id);
-  const std::shared_ptr<const Settings> settings = current_settings();
+  const std::shared_ptr<const Settings> settings = services.settings->current();
   KEL_TRY(fs::path folder, effective_download_dir(settings->download_dir));
   std::error_code ec;
   fs::create_directories(folder, ec);

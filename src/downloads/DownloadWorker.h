@@ -20,6 +20,7 @@
 
 namespace kelvarin {
 
+class SettingsHolder;
 class StreamResolver;
 
 // The yt-dlp format selector of a format text: "best", "audio", "single", or a height.
@@ -45,6 +46,8 @@ std::optional<std::filesystem::path> find_download_by_id(
 
 // What a download uses of the rest of the program; tests put stand-ins in.
 struct DownloadServices {
+  // The settings a download reads (the folder, the format, yt-dlp's options); required.
+  SettingsHolder* settings = nullptr;
   // The program to start as yt-dlp (a full path or a bare name); none: the built-in download.
   std::function<std::optional<std::filesystem::path>()> find_ytdlp;
   // The FFmpeg to hand yt-dlp; the bare name when it is only on the search path.
@@ -56,8 +59,8 @@ struct DownloadServices {
   YtdlpRunOptions ytdlp;
 };
 
-// The program's own: the tool lookups, `streams`, the iOS player request.
-DownloadServices default_download_services(StreamResolver& streams);
+// The program's own: `settings`, the tool lookups, `streams`, the iOS player request.
+DownloadServices default_download_services(StreamResolver& streams, SettingsHolder& settings);
 
 // Downloads the entry's video into the download folder; returns the saved file's path. Fails with
 // "cancelled" once `cancel` is set (or with whatever error stopped it then), and otherwise with the

@@ -28,6 +28,8 @@
 
 namespace kelvarin {
 
+class SettingsHolder;
+
 struct DetectedPlayer {
   std::string name;  // "VLC", "mpv" or "Celluloid"
   std::string path;  // the executable
@@ -73,6 +75,8 @@ std::string player_display_name(std::string_view setting);
 // What a launch uses of the rest of the program; the composition root wires the stream resolver,
 // the format choice and the local stream proxy.
 struct ExternalPlayerServices {
+  // The settings it reads (the quality, the external_player setting); required.
+  SettingsHolder* settings = nullptr;
   std::function<Result<StreamSet>(const std::string& video_id)> resolve_streams;
   // The video-only and audio-only formats the player's choice picks at most this high, H.264 first.
   std::function<std::pair<std::optional<StreamFormat>, std::optional<StreamFormat>>(const StreamSet&, uint32_t)>

@@ -31,8 +31,9 @@ TEST(DownloadsWiring, ExternalPlayersGetH264ThroughTheProxy) {
   s.codec_pref = "vp9";
   ScopedSettings settings(s);
   proxy::ProxyService service;
-  StreamResolver streams(StreamBackends{});
-  const ExternalPlayerServices players = program_external_player_services(dir.path(), streams, service);
+  StreamResolver streams(StreamBackends{}, settings.holder());
+  const ExternalPlayerServices players =
+      program_external_player_services(dir.path(), streams, service, settings.holder());
   StreamSet set;
   set.video_formats = {video(247, "vp09.00.31.08"), video(136, "avc1.4d401f")};
   auto [chosen, audio] = players.select_formats(set, 1080);

@@ -47,6 +47,7 @@ struct Starter : ::testing::Test {
     s.download_format = "1080";
     settings.emplace(s);
     DownloadServices services;
+    services.settings = &settings->holder();
     // Present tools that cannot run, so that a started download ends at once.
     services.find_ytdlp = [this]() -> std::optional<fs::path> {
       if (have_ytdlp) return dir / "no-such-yt-dlp";
@@ -60,6 +61,7 @@ struct Starter : ::testing::Test {
     services.ios_hls_manifest = [](const std::string&) -> Result<std::string> { return Error("offline"); };
     queue = std::make_unique<DownloadQueue>(*store, services);
     DownloadStartPorts ports;
+    ports.settings = &settings->holder();
     ports.ui = &ui;
     ports.worker = &worker;
     ports.toast = [this](std::string m, std::vector<ToastAction> a) { toasts.push_back({std::move(m), std::move(a)}); };

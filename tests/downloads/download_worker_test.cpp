@@ -124,6 +124,7 @@ struct WorkerRuns : ::testing::Test {
     s.sponsorblock = false;
     s.ipv4_only = false;
     settings.emplace(s);
+    services.settings = &settings->holder();
     services.find_ytdlp = [] { return std::nullopt; };
     services.find_ffmpeg = [] { return std::nullopt; };
     services.resolve_streams = [](const std::string&) -> Result<StreamSet> { return Error("offline"); };

@@ -159,10 +159,11 @@ TEST(ExternalPlayers, OddTitlesSurviveTheWindowsCommandLine) {
 }
 
 // A launch over stand-ins: a resolved set of the test's making, a proxy that names what it was
-// given, and a player script that writes its arguments down.
+// given, and a player script that writes its arguments down. The settings are the launch's own,
+// never the process's.
 struct Launch : ::testing::Test {
   TempDir dir;
-  std::optional<ScopedSettings> settings;
+  std::optional<SettingsHolder> settings;
   StreamSet set;
   ExternalPlayerServices services;
   std::vector<fs::path> opened;
@@ -172,6 +173,7 @@ struct Launch : ::testing::Test {
     Settings s;
     s.default_quality = 720;
     settings.emplace(s);
+    services.settings = &*settings;
     set.title = "Clip";
     set.length_seconds = 100;
     services.resolve_streams = [this](const std::string&) -> Result<StreamSet> { return set; };
@@ -298,7 +300,7 @@ TEST_F(Launch, TheOutcomeIsAToast) {
   ManualWorker worker;
   std::vector<std::string> toasts;
   ExternalPlayerPorts ports{&worker, &ui, [&](std::string m) { toasts.push_back(std::move(m)); }};
-  update_settings([&](Settings& s) { s.external_player = "  " + player("celluloid").string() + " "; });
+  ASSERT_TRUE(settings->update([&](Settings& s) { s.external_player = "  " + player("celluloid").string() + " "; }));
   open_in_external_player("abcdefghijk", 0, services, ports);
   EXPECT_EQ(toasts, Strings{"Opening in your video player\xE2\x80\xA6"});
   worker.run_pending();

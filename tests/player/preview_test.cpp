@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 struct PreviewHarness {
   explicit PreviewHarness(Settings s = default_settings()) : settings(std::move(s)) {
     PreviewServices p;
+    p.settings = &settings;
     p.ui = &ui;
     p.worker = &worker;
     p.timer = &timer;
@@ -61,7 +62,7 @@ struct PreviewHarness {
     send(PlaybackRestart{entry});
   }
 
-  ScopedSettings settings;
+  SettingsHolder settings;
   ManualClock clock;
   ManualTimer timer{clock};
   ManualExecutor ui;

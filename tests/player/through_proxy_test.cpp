@@ -11,12 +11,12 @@
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
 
-#include "TestUpstream.h"
 #include "EngineHarness.h"
 #include "FakeServer.h"
 #include "Media.h"
 #include "PlayerHarness.h"
 #include "QuietServices.h"
+#include "TestUpstream.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -60,9 +60,10 @@ class ThroughProxy : public ::testing::Test {
           }
           if (it == m_files.end()) return test::TestUpstream::status_only(404, "Not Found");
           bool playlist = path.size() > 5 && path.substr(path.size() - 5) == ".m3u8";
-          return test::TestUpstream::serve_bytes(r, it->second, path == "/captions" ? "text/vtt"
-                                                                : playlist           ? "application/vnd.apple.mpegurl"
-                                                                                     : "video/mp4");
+          return test::TestUpstream::serve_bytes(r, it->second,
+                                                 path == "/captions" ? "text/vtt"
+                                                 : playlist          ? "application/vnd.apple.mpegurl"
+                                                                     : "video/mp4");
         }),
         m_hosts(endpoints_at(m_site.origin())),
         m_settings([] {
@@ -117,8 +118,11 @@ class ThroughProxy : public ::testing::Test {
     };
     nlohmann::json answer;
     answer["playabilityStatus"] = {{"status", "OK"}};
-    answer["videoDetails"] = {{"videoId", id}, {"title", "Clip " + id}, {"author", "Tester"},
-                              {"channelId", "UCtest"}, {"lengthSeconds", "6"}};
+    answer["videoDetails"] = {{"videoId", id},
+                              {"title", "Clip " + id},
+                              {"author", "Tester"},
+                              {"channelId", "UCtest"},
+                              {"lengthSeconds", "6"}};
     answer["streamingData"]["adaptiveFormats"] = {
         format(134, "/v240.mp4", "video/mp4; codecs=\"avc1.42c00d\"", 320, 240, 400000),
         format(160, "/v144.mp4", "video/mp4; codecs=\"avc1.42c00b\"", 192, 144, 100000),
@@ -137,14 +141,14 @@ class ThroughProxy : public ::testing::Test {
 
   std::map<std::string, std::string> m_files;
   std::mutex m_segments_mutex;
-  std::map<std::string, std::string> m_segments;  // HLS segments, read on first request
+  std::map<std::string, std::string> m_segments;                   // HLS segments, read on first request
   std::function<Result<StreamSet>(const std::string&)> m_resolve;  // instead of the resolver
   test::TestUpstream m_upstream;
   FakeServer m_site;
   ScopedEndpoints m_hosts;
   ScopedSettings m_settings;
   std::unique_ptr<proxy::StreamProxy> m_proxy;
-  StreamResolver m_resolver{default_stream_backends()};
+  StreamResolver m_resolver{default_stream_backends(), m_settings.holder()};
   test::EventLog m_log;  // only its executor: the Player has its own channel
   test::RecordingToasts m_toasts;
   std::vector<PlayerEvent> m_events;
@@ -210,8 +214,9 @@ TEST_F(ThroughProxy, SponsorBlockSkipsMutesAndVotesAgainstTheServer) {
   std::string uuid = "skip-uuid";
   m_site.fallback([&](const FakeRequest& r) {
     if (r.path.rfind("/api/skipSegments/", 0) == 0) {
-      nlohmann::json segments = {{{"segment", {1.0, 3.0}}, {"category", "sponsor"}, {"actionType", "skip"}, {"UUID", uuid}},
-                                 {{"segment", {3.5, 5.0}}, {"category", "sponsor"}, {"actionType", "mute"}, {"UUID", "mute-uuid"}}};
+      nlohmann::json segments = {
+          {{"segment", {1.0, 3.0}}, {"category", "sponsor"}, {"actionType", "skip"}, {"UUID", uuid}},
+          {{"segment", {3.5, 5.0}}, {"category", "sponsor"}, {"actionType", "mute"}, {"UUID", "mute-uuid"}}};
       return FakeResponse{200, nlohmann::json::array({{{"videoID", "vidAAAAAAAA"}, {"segments", segments}}}).dump()};
     }
     if (r.path == "/api/viewedVideoSponsorTime" || r.path == "/api/voteOnSponsorTime") return FakeResponse{200, "OK"};

@@ -5,6 +5,7 @@
 #include "HostileAddresses.h"
 #include "RawClient.h"
 #include "TestUpstream.h"
+#include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -645,6 +646,33 @@ TEST_F(HlsProxyTest, ServesRewrittenPlaylistsThatPointBackAtTheProxy) {
   EXPECT_EQ(get(m_proxy->hls_url(m_upstream->origin() + "/missing", 0, std::nullopt).substr(base.size())).raw, k502);
   EXPECT_EQ(m_upstream->request_count() - before, 3u);
   EXPECT_EQ(get(m_proxy->hls_url(m_upstream->origin() + "/bad-utf8", 0, std::nullopt).substr(base.size())).raw, k502);
+}
+
+TEST(ProxyService, TheProgramsOptionsReadTheSettingsTheyWereGivenAtEachRequest) {
+  // Other settings are the process's own: the options must not read those.
+  Settings process_wide;
+  process_wide.proxy = "http://127.0.0.1:9";
+  ScopedSettings scope(process_wide);
+  SettingsHolder given{default_settings()};
+  const ProxyOptions options = program_proxy_options(given);
+  ASSERT_TRUE(options.settings);
+  struct Case {
+    const char* proxy;
+    bool ipv4_only;
+    const char* codec;
+  } cases[] = {{"", true, "vp9"}, {"socks5://127.0.0.1:1080", false, "av1"}, {"http://10.0.0.1:3128", true, "h264"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proxy);
+    ASSERT_TRUE(given.update([&](Settings& s) {
+      s.proxy = c.proxy;
+      s.ipv4_only = c.ipv4_only;
+      s.codec_pref = c.codec;
+    }));
+    const ProxySettings read = options.settings();
+    EXPECT_EQ(read.proxy, c.proxy);
+    EXPECT_EQ(read.ipv4_only, c.ipv4_only);
+    EXPECT_EQ(read.codec_pref, c.codec);
+  }
 }
 
 TEST(ProxyService, HandsAddressesBackWhenTheProxyCannotStart) {

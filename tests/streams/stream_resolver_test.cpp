@@ -99,7 +99,7 @@ class ResolverTest : public ::testing::Test {
   std::mutex m_mutex;
   std::vector<std::string> m_calls;
   std::vector<std::string> m_log;
-  StreamResolver m_resolver{backends(), m_clock};
+  StreamResolver m_resolver{backends(), m_holder, m_clock};
 };
 
 const std::string kId = "dQw4w9WgXcQ";
@@ -122,6 +122,29 @@ TEST_F(ResolverTest, ChainModesTryBackendsInOrderAndJoinTheirErrors) {
     auto r = m_resolver.resolve(kId);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().to_string(), c.error);
+    EXPECT_EQ(calls_text(), c.calls);
+  }
+}
+
+TEST_F(ResolverTest, TheBackendsFollowTheSettingsTheResolverWasGivenNotTheProcessWideOnes) {
+  struct Case {
+    const char* own;
+    const char* process_wide;
+    const char* calls;
+  } cases[] = {
+      {"visionos", "ytdlp", "visionos ios android_vr "},
+      {"android_vr", "visionos", "android_vr visionos ios "},
+      {"ytdlp", "android_vr", "ytdlp "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    Settings own_settings;
+    own_settings.stream_backend = c.own;
+    SettingsHolder own(own_settings);
+    mode(c.process_wide);
+    StreamResolver resolver(backends(), own, m_clock);
+    m_calls.clear();
+    EXPECT_FALSE(resolver.resolve(kId).ok());
     EXPECT_EQ(calls_text(), c.calls);
   }
 }
@@ -472,7 +495,7 @@ TEST_F(ResolverTest, AResolverEndsOnlyAfterItsPrefetches) {
     ++left;
     return set_named("visionos");
   };
-  auto resolver = std::make_unique<StreamResolver>(b, m_clock);
+  auto resolver = std::make_unique<StreamResolver>(b, m_holder, m_clock);
   resolver->prefetch(kId);
   resolver->prefetch("aaaaaaaaaaa");
   while (entered == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -503,7 +526,7 @@ TEST_F(ResolverTest, PrefetchesTakeTurnsOnAFewThreadsOfTheirOwn) {
     ++done;
     return set_named("visionos");
   };
-  StreamResolver resolver(b, m_clock);
+  StreamResolver resolver(b, m_holder, m_clock);
   constexpr int kVideos = 1000;
   for (int i = 0; i < kVideos; ++i) resolver.prefetch(fmt::format("v{:010}", i));
   {

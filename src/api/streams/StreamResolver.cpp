@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "core/Worker.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
@@ -75,8 +76,8 @@ Error join_resolver_errors(const Error& first, Error second) {
   return Error(fmt::format("{}\n{}", first.to_string(), second.to_string()));
 }
 
-StreamResolver::StreamResolver(StreamBackends backends, const Clock& clock)
-    : m_backends(std::move(backends)), m_clock(clock) {}
+StreamResolver::StreamResolver(StreamBackends backends, SettingsHolder& settings, const Clock& clock)
+    : m_backends(std::move(backends)), m_settings(settings), m_clock(clock) {}
 
 StreamResolver::~StreamResolver() { wait_for_prefetches(); }
 
@@ -162,7 +163,7 @@ Result<StreamSet> StreamResolver::resolve(const std::string& video_id) {
 }
 
 Result<StreamSet> StreamResolver::resolve_uncached(const std::string& video_id) {
-  const std::string backend = current_settings()->stream_backend;
+  const std::string backend = m_settings.current()->stream_backend;
   if (backend == "ytdlp") return m_backends.ytdlp(video_id, std::nullopt);
 
   using Backend = std::function<Result<StreamSet>(const std::string&)>;
@@ -244,7 +245,7 @@ Result<StreamSet> StreamResolver::resolve_for_download(const std::string& video_
   if (!set.is_hls) return set;
   using Backend = std::function<Result<StreamSet>(const std::string&)>;
   const Backend ytdlp = [this](const std::string& id) { return m_backends.ytdlp(id, std::nullopt); };
-  const std::string backend = current_settings()->stream_backend;
+  const std::string backend = m_settings.current()->stream_backend;
   std::vector<std::pair<std::string_view, Backend>> direct;
   if (backend == "ytdlp") direct = {{"yt-dlp", ytdlp}};
   else if (backend == "visionos" || backend == "innertube" || backend == "android_vr")

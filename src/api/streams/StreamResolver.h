@@ -26,6 +26,8 @@
 
 namespace kelvarin {
 
+class SettingsHolder;
+
 // The backends and account hooks a resolver uses; the program's own by default_stream_backends().
 struct StreamBackends {
   std::function<Result<StreamSet>(const std::string& id)> visionos;
@@ -59,7 +61,8 @@ class StreamResolver {
   // Prefetches of the process resolving at once; the rest wait their turn.
   static constexpr size_t kPrefetchThreads = 2;
 
-  explicit StreamResolver(StreamBackends backends, const Clock& clock = system_clock());
+  // Reads the stream_backend setting of `settings` at each resolution.
+  StreamResolver(StreamBackends backends, SettingsHolder& settings, const Clock& clock = system_clock());
   // Waits for the prefetches still running.
   ~StreamResolver();
   StreamResolver(const StreamResolver&) = delete;
@@ -96,6 +99,7 @@ class StreamResolver {
   void store(const std::string& video_id, const StreamSet& set);
 
   StreamBackends m_backends;
+  SettingsHolder& m_settings;
   const Clock& m_clock;
   std::mutex m_registry_mutex;
   std::map<std::string, std::shared_ptr<std::mutex>> m_locks;

@@ -4,6 +4,7 @@
 #include "player/controller/EngineSetup.h"
 #include "player/mpv/Mpv.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +48,7 @@ void Preview::on_hover_move(const std::string& video_id, bool hovered) {
     if (m_video_id == video_id) end_hover();
     return;
   }
-  if (!current_settings()->hover_preview) return;
+  if (!m_services.settings->current()->hover_preview) return;
   if (m_services.main_player_playing && m_services.main_player_playing()) return;
   bool new_target = m_video_id != video_id;
   if (new_target) m_slot->bounds.reset();
@@ -100,7 +101,7 @@ void Preview::hover_delay_passed(const std::string& video_id, uint64_t generatio
 }
 
 void Preview::start(const StreamSet& set) {
-  auto settings = current_settings();
+  auto settings = m_services.settings->current();
   FormatPrefs prefs{settings->codec_pref, settings->enhanced_bitrate, settings->original_audio, settings->language};
   auto url = preview_stream_url(set, prefs, m_services.addresses);
   if (!url) return;

@@ -26,8 +26,9 @@
 #include <string>
 
 namespace kelvarin {
+class SettingsHolder;
 class StreamResolver;
-}
+}  // namespace kelvarin
 
 namespace kelvarin::player {
 
@@ -42,6 +43,8 @@ struct PreviewSlot {
 };
 
 struct PreviewServices {
+  // The settings it reads (whether cards preview, the format preferences); required.
+  SettingsHolder* settings = nullptr;
   Executor* ui = nullptr;
   Worker* worker = nullptr;
   Timer* timer = nullptr;

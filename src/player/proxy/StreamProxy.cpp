@@ -9,6 +9,7 @@
 #include "platform/Socket.h"
 #include "player/proxy/HlsRewrite.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>
@@ -160,11 +161,6 @@ std::string_view path_extension(std::string_view url) {
   return ext;
 }
 
-ProxySettings default_settings() {
-  auto current = current_settings();
-  return ProxySettings{current->proxy, current->ipv4_only, current->codec_pref};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +244,7 @@ bool StreamProxy::spawn_thread(std::function<void()> body) {
   }
 }
 
-ProxySettings StreamProxy::settings() const { return m_options.settings ? m_options.settings() : default_settings(); }
+ProxySettings StreamProxy::settings() const { return m_options.settings ? m_options.settings() : ProxySettings{}; }
 
 std::shared_ptr<ProxyAgent> StreamProxy::agent() { return m_agents.agent(); }
 
@@ -723,8 +719,12 @@ std::optional<std::string> ProxyService::proxy_stream_url(const std::string& url
   return proxy ? proxy->stream_url(url, length, mime) : url;
 }
 
-ProxyOptions program_proxy_options() {
+ProxyOptions program_proxy_options(SettingsHolder& settings) {
   ProxyOptions options;
+  options.settings = [&settings] {
+    const std::shared_ptr<const Settings> current = settings.current();
+    return ProxySettings{current->proxy, current->ipv4_only, current->codec_pref};
+  };
   options.log = [](std::string_view line) { log_debug("proxy", line); };
   return options;
 }

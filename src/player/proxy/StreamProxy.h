@@ -24,6 +24,10 @@
 #include <string_view>
 #include <thread>
 
+namespace kelvarin {
+class SettingsHolder;
+}
+
 namespace kelvarin::platform {
 class TcpListener;
 class TcpSocket;
@@ -43,7 +47,7 @@ struct ProxySettings {
 
 struct ProxyOptions {
   std::string listen_host = "127.0.0.1";
-  // Where the settings come from; the program's current settings when not set.
+  // Where the settings come from; the defaults of ProxySettings when not set.
   std::function<ProxySettings()> settings;
   // Diagnostic lines ("[proxy] ..."); the program's options send them to the log as debug records.
   std::function<void(std::string_view)> log;
@@ -150,9 +154,9 @@ class ProxyService {
   std::unique_ptr<StreamProxy> m_proxy;
 };
 
-// The program's options: the defaults, with the diagnostic lines as debug records of the log
-// (category "proxy").
-ProxyOptions program_proxy_options();
+// The program's options: the defaults, with the settings read from `settings` and the diagnostic
+// lines as debug records of the log (category "proxy").
+ProxyOptions program_proxy_options(SettingsHolder& settings);
 
 // The video CDN's domain: only addresses containing it are proxied by ProxyService::proxy_stream_url.
 inline constexpr const char* kVideoCdnDomain = "googlevideo.com";

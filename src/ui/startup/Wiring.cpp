@@ -91,6 +91,7 @@ player::PreviewServices preview_services(UiContext& ui) {
         const PlayerEntity& p = ui.player();
         return p.has_video() && !p.paused() && !p.ended();
       });
+  s.settings = &ui.settings();
   s.prefetch = [&prefetch = ui.kit().hover_prefetch()](const std::string& id) { prefetch.hovered(id); };
   return s;
 }
@@ -411,8 +412,8 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
   ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {
     (tool == DownloadTool::Ytdlp ? ytdlp_fetch_progress() : ffmpeg_fetch_progress()).store(value);
   };
-  ports.players =
-      app::program_external_player_services(services.data_dir(), services.streams(), services.stream_proxy());
+  ports.players = app::program_external_player_services(services.data_dir(), services.streams(),
+                                                        services.stream_proxy(), services.settings());
   return std::make_unique<downloads::DownloadsUi>(ui, services.downloads(), std::move(ports));
 }
 

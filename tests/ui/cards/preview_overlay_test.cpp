@@ -49,6 +49,7 @@ bool is_frame_colour(const QColor& c) {
 struct PreviewFixture : CardsFixture {
   explicit PreviewFixture(const char* page = kPage) {
     player::PreviewServices s;
+    s.settings = &h.context().settings();
     s.ui = &h.kit().executor();
     s.worker = &worker;
     s.timer = &h.kit().scheduler();

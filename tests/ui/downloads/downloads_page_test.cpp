@@ -73,6 +73,7 @@ struct DownloadsView : ::testing::Test {
     settings.emplace(s);
     h.use_settings(settings->holder());
     DownloadServices services;
+    services.settings = &settings->holder();
     services.find_ytdlp = []() -> std::optional<std::filesystem::path> { return std::nullopt; };
     services.resolve_streams = [this](const std::string&) -> Result<StreamSet> {
       ++resolves;

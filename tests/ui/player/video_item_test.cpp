@@ -349,9 +349,9 @@ TEST(VideoItem, TheEngineRendersTheShadeEveryShownViewAsksFor) {
 
 TEST(VideoItem, ThePreviewsFirstFrameAppearsForTheRestingCard) {
   test::UiHarness h;
-  ScopedSettings settings;
   test::JoinedWorker worker;
   player::PreviewServices s;
+  s.settings = &h.context().settings();
   s.ui = &h.kit().executor();
   s.worker = &worker;
   s.timer = &h.kit().scheduler();

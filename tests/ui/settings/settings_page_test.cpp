@@ -303,7 +303,7 @@ TEST_F(SettingsView, ChoosingThePlaybackClientEmptiesTheStreamCacheEvenWhenUncha
     set.video_formats.push_back(StreamFormat{.url = "https://v/1"});
     return set;
   };
-  StreamResolver resolver(backends);
+  StreamResolver resolver(backends, *settings);
   h.context().set_streams(&resolver);
   ASSERT_TRUE(settings->update([](Settings& s) { s.stream_backend = "visionos"; }));
   const std::string id = "dQw4w9WgXcQ";

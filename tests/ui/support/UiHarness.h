@@ -189,7 +189,7 @@ class UiHarness {
   SettingsHolder m_settings{default_settings()};
   FakeAccount m_account;
   ui::SharedJobs m_shared_jobs = offline_shared_jobs();
-  StreamResolver m_streams{offline_stream_backends()};
+  StreamResolver m_streams{offline_stream_backends(), m_settings};
   SignedInServices m_sign_ins = signed_out_services();  // the context's while no test set its own
   ui::WatchSession m_watch;
   FakeShellActions m_shell;

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 DownloadsUi::DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObject* parent)
     : QObject(parent), m_ui(ui), m_queue(queue), m_ports(std::move(ports)) {
   DownloadStartPorts start;
+  start.settings = &m_ui.settings();
   start.ui = &m_ui.executor();
   start.worker = &thread_worker();
   start.toast = [toasts = &m_ui.toasts()](std::string message, std::vector<ToastAction> actions) {
