@@ -186,7 +186,13 @@ TEST_F(VideoItemOverPlayer, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePic
   ASSERT_TRUE(h.run_until([&] { return entity.has_frame() && entity.frame_image().width() == 320; }, 30s));
   entity.togglePause();
   ASSERT_TRUE(h.run_until([&] { return entity.player().engine_text("pause") == "yes"; }, 30s));
-  // The paused picture, once it stops changing.
+  // The paused picture: a frame still on its way as the pause came may follow it, so the picture
+  // is taken as the engine renders the paused one again, once darkened and once plain.
+  item->setProperty("shade", 0.4);
+  ASSERT_TRUE(h.run_until([&] { return entity.frame_shade() == 102; }, 30s));
+  const quint64 darkened = entity.frame_id();
+  item->setProperty("shade", 0.0);
+  ASSERT_TRUE(h.run_until([&] { return entity.frame_shade() == 0 && entity.frame_id() != darkened; }, 30s));
   const QImage plain = h.settled_grab();
   ASSERT_FALSE(HasFailure());
   const QRect picture(60, 0, 360, 270);
