@@ -35,20 +35,29 @@ export GTEST_FILTER='-WindowBounds.*:MainWindowTest.BoundsGoThroughTheStoreAndCo
 'EverydayProgram.ARestartKeepsTheWatchedPartsAndTheKeyboard*'
 echo "renderers: ${#programs[@]} programs under OpenGL"
 # Each program runs once: a failure is a failure, its log and its pictures kept.
+# Each program on an X server of its own (the server picks a free display and names it): programs
+# side by side on one server take the active window, and with it the keyboard, from each other.
 run_one='
   name=$(basename "$1")
-  if (cd "$(dirname "$1")" && "./$name" --gtest_brief=1) > "$OUT/$name.log" 2>&1; then
+  Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3> "$OUT/$name.display" 2> "$OUT/$name.xvfb.log" &
+  server=$!
+  while [ ! -s "$OUT/$name.display" ]; do
+    kill -0 "$server" 2> /dev/null || { echo "renderers $name: no X server ($OUT/$name.xvfb.log)"; exit 1; }
+    sleep 0.05
+  done
+  display=":$(cat "$OUT/$name.display")"
+  if (cd "$(dirname "$1")" && DISPLAY=$display "./$name" --gtest_brief=1) > "$OUT/$name.log" 2>&1; then
+    result=0
     echo "renderers $name: passed"
   else
+    result=1
     echo "renderers $name: FAILED ($OUT/$name.log)"
     tail -n 40 "$OUT/$name.log"
-    exit 1
-  fi'
-# One X server for all of them.
-export RUN_ONE=$run_one JOBS=$jobs
-printf '%s\0' "${programs[@]}" > "$out/programs"
-xvfb-run -a -s "-screen 0 2560x1600x24" sh -c 'xargs -0 -P "$JOBS" -n 1 sh -c "$RUN_ONE" sh < "$OUT/programs"' ||
-  { echo "renderers: failed"; exit 1; }
+  fi
+  kill "$server"
+  wait "$server" 2> /dev/null
+  exit $result'
+printf '%s\0' "${programs[@]}" | xargs -0 -P "$jobs" -n 1 sh -c "$run_one" sh || { echo "renderers: failed"; exit 1; }
 
 # The key screens of both runs, side by side.
 unset QT_QPA_PLATFORM QSG_RHI_BACKEND QSG_RENDER_LOOP GTEST_FILTER
