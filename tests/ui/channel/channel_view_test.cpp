@@ -144,7 +144,8 @@ TEST_F(ChannelView, TheHeaderTabsAndTheNextPageAtTheEnd) {
   ASSERT_EQ(followed.size(), 1u);
   EXPECT_EQ(followed[0].name, info.channel.name);
   EXPECT_EQ(followed[0].avatar, info.channel.avatar);
-  EXPECT_TRUE(h.get("ch-sub")->property("subscribed").toBool());
+  // The cards look the followed channels up on a worker.
+  EXPECT_TRUE(h.run_until([&] { return h.get("ch-sub")->property("subscribed").toBool(); }));
   ASSERT_EQ(browses().size(), 1u);
   EXPECT_EQ(browses()[0].value("browseId", ""), kChannelId);
   EXPECT_EQ(browses()[0].value("params", ""), kChannelVideosParams);
