@@ -187,6 +187,33 @@ TEST_F(SettingsView, OpensOnGeneralAndShowsTheSelectedSection) {
   EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
 }
 
+TEST_F(SettingsView, ALinePartsTheRowsOfACardButNoneEndsIt) {
+  // Regression: the last row of every card drew its line over the card's rounded edge.
+  struct Case {
+    const char* section;
+    std::vector<const char*> parted;  // rows another row of their card follows
+    std::vector<const char*> last;    // the last rows of the section's cards
+  };
+  const Case cases[] = {
+      {"sec-General", {"theme", "dd-region"}, {"dd-lang"}},
+      {"sec-Player", {"theater-mode", "step"}, {"external"}},
+      {"sec-SponsorBlock & DeArrow", {"sb", "sbcat-poi_highlight", "dat", "dath"}, {"sbcat-exclusive_access", "ryd"}},
+  };
+  open(1280, 2400);
+  for (const Case& c : cases) {
+    click(c.section);
+    for (const char* key : c.parted) {
+      EXPECT_TRUE(shown(QStringLiteral("row-%1").arg(key))) << key;
+      EXPECT_TRUE(shown(QStringLiteral("line-%1").arg(key))) << key;
+    }
+    for (const char* key : c.last) {
+      EXPECT_TRUE(shown(QStringLiteral("row-%1").arg(key))) << key;
+      EXPECT_FALSE(shown(QStringLiteral("line-%1").arg(key))) << key;
+    }
+  }
+  h.screenshot("settings-card-ends");
+}
+
 TEST_F(SettingsView, ASearchShowsOnlyMatchingRowsUnderTheirSectionsName) {
   // A section's name shows only over a row of it (regression: every section's name was listed,
   // with nothing under most of them).

@@ -5,7 +5,8 @@ import Kelvarin
 // under the texts when the two do not fit side by side (the texts keep at least 240 px). Wide
 // controls (an introduction, a list, a wide input, the statistics card) always lie under the texts
 // across the row; without texts they are the row. Drawn by a row of the page's content column
-// (SettingsShownRow); the control reports to the page with the row's section and key.
+// (SettingsShownRow); the control reports to the page with the row's section and key. A line parts it
+// from the next row of its card.
 Item {
     id: row
     required property string key
@@ -24,6 +25,8 @@ Item {
     required property var extra
     property QtObject page
     property int section
+    // The last row of its card: the card's edge ends it, with no line of its own.
+    property bool last: false
 
     readonly property real gapX: 1.5 * Ui.rem
     // The dropdown's and the text box's width at 100 %, growing with a larger interface size so
@@ -87,7 +90,8 @@ Item {
     }
 
     Rectangle {
-        visible: !row.wide || row.hasTexts
+        objectName: "line-" + row.key
+        visible: !row.last && (!row.wide || row.hasTexts)
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1

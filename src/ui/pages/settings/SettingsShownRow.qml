@@ -72,6 +72,7 @@ Item {
         height: implicitHeight
         page: slot.page
         section: slot.section
+        last: slot.last
         key: slot.key
         kind: slot.kind
         label: slot.label
