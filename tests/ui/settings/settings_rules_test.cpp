@@ -1,162 +1,228 @@
-// The settings page's plain rules: every setter writes its one field, the minimum segment duration
-// is read as a number in any locale, the stream backend's setter empties the stream cache, the
+// The settings page's plain rules: every control writes the one field of its row, which the saved
+// copy keeps, the minimum segment duration is read as a number in any locale, the
 // search's normalisation and matching, the choice's two forms, the dropdown's open and close rules
 // over a fake clock, the code dropdowns, and the rows each section shows for a snapshot.
+#include "TempDir.h"
 #include "i18n/I18n.h"
 #include "settings/SettingsHolder.h"
+#include "settings/SettingsJson.h"
 #include "ui/pages/settings/DropdownState.h"
+#include "ui/pages/settings/NamedInputs.h"
 #include "ui/pages/settings/SettingsSearch.h"
 #include "ui/pages/settings/SettingsSections.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <locale>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace kelvarin::ui::prefs {
 namespace {
 
+namespace fs = std::filesystem;
+
 // ---------------------------------------------------------------------------------------------
-// Setters
+// What the controls write
 
-struct SetterCase {
-  const char* field;
-  std::function<void(Settings&)> set;
-  std::function<bool(const Settings&)> holds;
-};
-
-// One row per setter: its field, a value that differs from the default, and that the value is there.
-#define SETS(name, value)                                                                                           \
-  SetterCase {                                                                                                      \
-#name, [](Settings & s) { settings_set_##name(s, value); }, [](const Settings& s) { return s.name == (value); } \
-  }
-
-TEST(SettingsSetters, EachWritesItsOneFieldAndNothingElse) {
-  const SetterCase cases[] = {
-      SETS(app_language, AppLanguage::De),
-      SETS(theme, "light"),
-      SETS(accent, 0x3EA6FFu),
-      SETS(start_page, "history"),
-      SETS(ui_scale, 1.25f),
-      SETS(always_scrollbars, true),
-      SETS(density, "compact"),
-      SETS(thumb_radius, 18.0f),
-      SETS(grid_columns, 4u),
-      SETS(hover_preview, false),
-      SETS(region, "us"),
-      SETS(language, "en-GB"),
-      SETS(theater_mode, true),
-      SETS(default_quality, 720u),
-      SETS(codec_pref, "h264"),
-      SETS(default_speed, 1.75),
-      SETS(remember_speed_per_channel, false),
-      SETS(autoplay_next, false),
-      SETS(resume_playback, false),
-      SETS(loop_video, true),
-      SETS(audio_only, true),
-      SETS(hwdec, false),
-      SETS(captions_enabled, true),
-      SETS(captions_lang, "original"),
-      SETS(caption_size, 64u),
-      SETS(caption_font, "mono"),
-      SETS(caption_color, 0xFFFF00u),
-      SETS(caption_opacity, 25u),
-      SETS(caption_background, false),
-      SETS(caption_bg_color, 0x0000FFu),
-      SETS(caption_bg_opacity, 50u),
-      SETS(caption_edge, "none"),
-      SETS(controls_hide_ms, uint64_t{8000}),
-      SETS(show_storyboard, false),
-      SETS(seek_step, 30.0),
-      SETS(external_player, "/usr/bin/mpv"),
-      SETS(shorts_autoadvance, true),
-      SETS(shorts_in_player, true),
-      SETS(shorts_yt_layout, true),
-      SETS(shorts_edge_nav, false),
-      SETS(shorts_show_subscribe, false),
-      SETS(shorts_show_dislike, false),
-      SETS(remember_quality, true),
-      SETS(double_click_fullscreen, false),
-      SETS(exit_fullscreen_at_end, false),
-      SETS(controls_shade, "strong"),
-      SETS(sponsorblock, false),
-      SETS(sb_notify, false),
-      SETS(dearrow_titles, true),
-      SETS(dearrow_thumbnails, true),
-      SETS(ryd, false),
-      SETS(sponsorblock_server, "https://sb.example.org"),
-      SETS(sb_user_id, "a-private-id"),
-      SETS(hide_shorts, true),
-      SETS(hide_live, true),
-      SETS(hide_upcoming, true),
-      SETS(hide_comments, true),
-      SETS(hide_related, true),
-      SETS(hide_description, true),
-      SETS(hide_view_counts, true),
-      SETS(hide_channel_avatars, true),
-      SETS(hide_chapters, true),
-      SETS(hide_explore, true),
-      SETS(hide_watched_in_feed, true),
-      SETS(feed_source, "rss"),
-      SETS(feed_include_shorts, true),
-      SETS(feed_include_live, false),
-      SETS(history_enabled, false),
-      SETS(search_history_enabled, false),
-      SETS(stream_backend, "ytdlp"),
-      SETS(ipv4_only, false),
-      SETS(ytdlp_path, "/opt/yt-dlp"),
-      SETS(proxy, "socks5://127.0.0.1:9050"),
-      SETS(download_format, "audio"),
-      SETS(download_dir, "/home/u/Videos"),
-      SETS(background_play, false),
-      SETS(show_heatmap, false),
-      SETS(jump_ahead, false),
-      SETS(enhanced_bitrate, true),
-      SETS(ambient_mode, false),
-      SETS(annotations, false),
-      SETS(original_audio, false),
-      SETS(check_updates, false),
-      {"sb_min_duration", [](Settings& s) { settings_set_sb_min_duration(s, "2.5"); },
-       [](const Settings& s) { return s.sb_min_duration == 2.5; }},
-      {"sb_actions", [](Settings& s) { settings_set_sb_actions(s, "sponsor", "ask"); },
-       [](const Settings& s) { return s.sb_actions.at("sponsor") == "ask"; }},
-  };
-  const Settings before = default_settings();
-  for (const SetterCase& c : cases) {
-    SCOPED_TRACE(c.field);
-    Settings after = before;
-    c.set(after);
-    EXPECT_TRUE(c.holds(after));
-    EXPECT_EQ(changed_settings_fields(before, after), std::vector<std::string_view>{c.field});
-  }
+// A snapshot of the defaults with one field changed.
+template <typename T, typename V>
+Settings with(T Settings::*field, V value) {
+  Settings s = default_settings();
+  s.*field = value;
+  return s;
 }
-#undef SETS
 
-TEST(SettingsSetters, OneSponsorBlockCategoryChangesAloneAndAMissingOneIsAdded) {
+// The edits a row's control can make: a switch's flip, every pick of a choice, a dropdown, the
+// swatches or a list, and the save of a named input (with a text every input takes).
+std::vector<SettingsEdit> edits_of(const Control& control) {
+  if (const auto* t = std::get_if<Toggle>(&control)) return {t->flip};
+  if (const auto* c = std::get_if<Segments>(&control)) return c->picks;
+  if (const auto* d = std::get_if<Dropdown>(&control)) return d->picks;
+  if (const auto* w = std::get_if<Swatches>(&control)) return w->picks;
+  if (const auto* e = std::get_if<Entries>(&control)) return e->picks;
+  std::string name;
+  if (const auto* b = std::get_if<TextBox>(&control)) name = b->name;
+  if (const auto* b = std::get_if<WideInput>(&control)) name = b->name;
+  const NamedInputSpec* spec = find_named_input(name);
+  if (!spec) return {};
+  return {[spec](Settings& s) { spec->setter(s, "2.5"); }};
+}
+
+// The field each row writes. A row whose control wrote another field, more than one, or one the
+// record's field list leaves out (so no change of it is heard, compared or saved) fails here, and so
+// does a row that writes settings and is missing from the table.
+TEST(SettingsControls, EveryControlWritesTheOneFieldOfItsRowAndTheSavedCopyKeepsIt) {
+  const std::map<std::string, std::string_view> writes = {
+      {"app-language", "app_language"},
+      {"theme", "theme"},
+      {"accent", "accent"},
+      {"start", "start_page"},
+      {"scale", "ui_scale"},
+      {"sbar", "always_scrollbars"},
+      {"density", "density"},
+      {"radius", "thumb_radius"},
+      {"cols", "grid_columns"},
+      {"hovp", "hover_preview"},
+      {"dd-region", "region"},
+      {"dd-lang", "language"},
+      {"theater-mode", "theater_mode"},
+      {"q", "default_quality"},
+      {"codec", "codec_pref"},
+      {"speed", "default_speed"},
+      {"rsp", "remember_speed_per_channel"},
+      {"autoplay", "autoplay_next"},
+      {"resume", "resume_playback"},
+      {"loop", "loop_video"},
+      {"ao", "audio_only"},
+      {"hw", "hwdec"},
+      {"cc", "captions_enabled"},
+      {"dd-cap", "captions_lang"},
+      {"capsize", "caption_size"},
+      {"capfont", "caption_font"},
+      {"capcolor", "caption_color"},
+      {"capop", "caption_opacity"},
+      {"capbg", "caption_background"},
+      {"capbgc", "caption_bg_color"},
+      {"capbgo", "caption_bg_opacity"},
+      {"capedge", "caption_edge"},
+      {"hide", "controls_hide_ms"},
+      {"sbprev", "show_storyboard"},
+      {"step", "seek_step"},
+      {"external", "external_player"},
+      {"bgp", "background_play"},
+      {"heat", "show_heatmap"},
+      {"jump", "jump_ahead"},
+      {"ebr", "enhanced_bitrate"},
+      {"amb", "ambient_mode"},
+      {"ann", "annotations"},
+      {"orig", "original_audio"},
+      {"sha", "shorts_autoadvance"},
+      {"shp", "shorts_in_player"},
+      {"shyt", "shorts_yt_layout"},
+      {"shen", "shorts_edge_nav"},
+      {"shsub", "shorts_show_subscribe"},
+      {"shdis", "shorts_show_dislike"},
+      {"rq", "remember_quality"},
+      {"dcf", "double_click_fullscreen"},
+      {"efe", "exit_fullscreen_at_end"},
+      {"shade", "controls_shade"},
+      {"sb", "sponsorblock"},
+      {"sbn", "sb_notify"},
+      {"sb_min", "sb_min_duration"},
+      {"sb_server", "sponsorblock_server"},
+      {"sb_user_id", "sb_user_id"},
+      {"dat", "dearrow_titles"},
+      {"dath", "dearrow_thumbnails"},
+      {"ryd", "ryd"},
+      {"hs", "hide_shorts"},
+      {"hl", "hide_live"},
+      {"hu", "hide_upcoming"},
+      {"hc", "hide_comments"},
+      {"hr", "hide_related"},
+      {"hd", "hide_description"},
+      {"hv", "hide_view_counts"},
+      {"ha", "hide_channel_avatars"},
+      {"hch", "hide_chapters"},
+      {"he", "hide_explore"},
+      {"hw2", "hide_watched_in_feed"},
+      {"keywords", "blocked_keywords"},
+      {"channels", "blocked_channels"},
+      {"fs", "feed_source"},
+      {"fis", "feed_include_shorts"},
+      {"fil", "feed_include_live"},
+      {"he2", "history_enabled"},
+      {"se", "search_history_enabled"},
+      {"sb2", "stream_backend"},
+      {"ytdlp", "ytdlp_path"},
+      {"ipv4", "ipv4_only"},
+      {"proxy", "proxy"},
+      {"download_dir", "download_dir"},
+      {"df", "download_format"},
+      {"upd-auto", "check_updates"},
+  };
+  const auto field_of = [&writes](const std::string& id) -> std::optional<std::string_view> {
+    if (id.starts_with("sbcat-")) return "sb_actions";
+    auto it = writes.find(id);
+    if (it == writes.end()) return std::nullopt;
+    return it->second;
+  };
+
+  test::TempDir dir;
+  const fs::path file = dir / "settings.json";
+  // Between them the two snapshots show every row: the caption background on and off, the Shorts
+  // layout's own rows, a keyword and a channel to remove.
+  Settings shown = default_settings();
+  shown.blocked_keywords = {"cats"};
+  shown.blocked_channels = {{"UC1", "One"}};
+  Settings other = shown;
+  other.caption_background = false;
+  other.shorts_yt_layout = true;
+  std::set<std::string> drawn;
+  for (const Settings* snapshot : {&shown, &other}) {
+    for (const SectionInfo& info : kSections) {
+      const SectionRows rows_of = section_rows(info.section);
+      ASSERT_TRUE(rows_of);
+      for (const Row& row : rows_of(SectionInput{*snapshot, ""})) {
+        const std::vector<SettingsEdit> edits = edits_of(row.control);
+        if (edits.empty()) continue;
+        SCOPED_TRACE(row.id);
+        const std::optional<std::string_view> field = field_of(row.id);
+        ASSERT_TRUE(field) << "a row that writes settings is missing from the table";
+        drawn.insert(row.id.starts_with("sbcat-") ? "sbcat" : row.id);
+        bool changed = false;
+        for (const SettingsEdit& edit : edits) {
+          SettingsHolder holder(*snapshot, {file, nullptr});
+          ASSERT_TRUE(holder.update(edit));
+          const std::vector<std::string_view> fields = changed_settings_fields(*snapshot, *holder.current());
+          // A pick of what is shown changes nothing; any other edit changes that one field.
+          if (fields.empty()) continue;
+          changed = true;
+          EXPECT_EQ(fields, std::vector<std::string_view>{*field});
+          EXPECT_EQ(load_settings(file, nullptr), *holder.current());
+        }
+        EXPECT_TRUE(changed) << "no edit of the row changed its field";
+      }
+    }
+  }
+  EXPECT_EQ(drawn.size(), writes.size() + 1);  // every row of the table, and the categories
+}
+
+TEST(SettingsControls, OneSponsorBlockCategoryChangesAloneAndAMissingOneIsAdded) {
   Settings s = default_settings();
   s.sb_actions.erase("filler");
   const SbActionMap before = s.sb_actions;
-  settings_set_sb_actions(s, "selfpromo", "off");
-  settings_set_sb_actions(s, "filler", "skip");
+  const std::vector<Row> rows = section_rows(Section::SponsorBlock)(SectionInput{s, ""});
+  // The category rows offer their actions in the same order: skip, ask, show, off.
+  const auto pick = [&rows](std::string_view id, size_t action) {
+    return std::get<Dropdown>(
+               std::find_if(rows.begin(), rows.end(), [id](const Row& r) { return r.id == id; })->control)
+        .picks.at(action);
+  };
+  pick("sbcat-selfpromo", 3)(s);
+  pick("sbcat-filler", 0)(s);
   SbActionMap expected = before;
   expected["selfpromo"] = "off";
   expected["filler"] = "skip";
   EXPECT_EQ(s.sb_actions, expected);
 }
 
-TEST(SettingsSetters, TheDownloadFolderKeepsWhetherTheUserChoseIt) {
+TEST(SettingsControls, TheDownloadFolderInputKeepsWhetherTheUserChoseIt) {
   Settings s = default_settings();
   s.download_dir_chosen = true;
-  settings_set_download_dir(s, "");
+  find_named_input("download_dir")->setter(s, "");
   EXPECT_EQ(s.download_dir, "");
   EXPECT_TRUE(s.download_dir_chosen);
 }
 
 // A minimum duration typed as "inf", "nan" or a negative number was stored as such: the settings
 // file cannot hold infinity or not-a-number, so the value was lost at the next start.
-TEST(SettingsSetters, TheMinimumDurationIsAFiniteNumberOfZeroOrMore) {
+TEST(SettingsControls, TheMinimumDurationIsAFiniteNumberOfZeroOrMore) {
   const struct {
     const char* text;
     double stored;
@@ -175,7 +241,7 @@ TEST(SettingsSetters, TheMinimumDurationIsAFiniteNumberOfZeroOrMore) {
 
 // A number read through the process's locale took "1,5" for one and a half under a German locale
 // (and "1.5" for 1).
-TEST(SettingsSetters, TheMinimumDurationIsReadTheSameInEveryLocale) {
+TEST(SettingsControls, TheMinimumDurationIsReadTheSameInEveryLocale) {
   struct GermanDigits : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
     char do_thousands_sep() const override { return '.'; }
@@ -227,19 +293,19 @@ std::vector<std::string> labels(const std::vector<DropdownEntry>& entries) {
 TEST(SettingsControls, AChoiceOfFewerThanFourIsSegmentedFromFourADropdown) {
   constexpr std::array<Option<std::string_view>, 3> three{{{"a", "A"}, {"b", "B"}, {"c", "C"}}};
   constexpr std::array<Option<std::string_view>, 4> four{{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}}};
-  const Control segmented = choice(three, "b", settings_set_theme);
+  const Control segmented = choice(three, "b", &Settings::theme);
   ASSERT_TRUE(std::holds_alternative<Segments>(segmented));
   EXPECT_EQ(labels(std::get<Segments>(segmented).entries), (std::vector<std::string>{"A", "B*", "C"}));
 
-  const Control dropdown = choice(four, "d", settings_set_theme);
+  const Control dropdown = choice(four, "d", &Settings::theme);
   ASSERT_TRUE(std::holds_alternative<Dropdown>(dropdown));
   EXPECT_EQ(std::get<Dropdown>(dropdown).width, 200);
   EXPECT_EQ(std::get<Dropdown>(dropdown).button_label, "D");
 
   // Byte for byte: "Dark" selects nothing, and an unknown value leaves the button empty.
-  EXPECT_EQ(labels(std::get<Segments>(choice(kThemeChoice, "Dark", settings_set_theme)).entries),
+  EXPECT_EQ(labels(std::get<Segments>(choice(kThemeChoice, "Dark", &Settings::theme)).entries),
             (std::vector<std::string>{"Dark", "Light", "System"}));
-  EXPECT_EQ(std::get<Dropdown>(choice(four, "x", settings_set_theme)).button_label, "");
+  EXPECT_EQ(std::get<Dropdown>(choice(four, "x", &Settings::theme)).button_label, "");
 
   // A pick writes its option, also the one already selected.
   Settings s;
@@ -251,7 +317,7 @@ TEST(SettingsControls, AChoiceOfFewerThanFourIsSegmentedFromFourADropdown) {
 }
 
 TEST(SettingsControls, ASwitchWritesTheOppositeOfWhatItShowed) {
-  const Control shown_off = toggle(false, settings_set_loop_video);
+  const Control shown_off = toggle(with(&Settings::loop_video, false), &Settings::loop_video);
   Settings s;
   s.loop_video = true;  // changed elsewhere since the switch was drawn
   std::get<Toggle>(shown_off).flip(s);
@@ -259,24 +325,33 @@ TEST(SettingsControls, ASwitchWritesTheOppositeOfWhatItShowed) {
 }
 
 TEST(SettingsControls, ValueDropdownsSelectExactlyAndKeepTheirOrder) {
-  const auto quality = std::get<Dropdown>(dropdown(kQualityOptions, 1080u, settings_set_default_quality));
+  const auto quality = std::get<Dropdown>(
+      dropdown(kQualityOptions, with(&Settings::default_quality, 1080u), &Settings::default_quality));
   EXPECT_EQ(quality.button_label, "1080p");
   EXPECT_EQ(labels(quality.entries), (std::vector<std::string>{"4K", "1440p", "1080p*", "720p", "480p", "360p"}));
   // Values in no table select nothing; floats compare exactly.
-  EXPECT_EQ(std::get<Dropdown>(dropdown(kQualityOptions, 4320u, settings_set_default_quality)).button_label, "");
   EXPECT_EQ(
-      std::get<Dropdown>(dropdown(kControlsHideDelays, uint64_t{3000}, settings_set_controls_hide_ms)).button_label,
+      std::get<Dropdown>(dropdown(kQualityOptions, with(&Settings::default_quality, 4320u), &Settings::default_quality))
+          .button_label,
       "");
-  EXPECT_EQ(std::get<Dropdown>(dropdown(kUiScaleOptions, 1.1f, settings_set_ui_scale)).button_label, "110%");
-  EXPECT_EQ(std::get<Dropdown>(dropdown(kUiScaleOptions, 1.1000001f, settings_set_ui_scale)).button_label, "");
+  EXPECT_EQ(std::get<Dropdown>(
+                dropdown(kControlsHideDelays, with(&Settings::controls_hide_ms, 3000u), &Settings::controls_hide_ms))
+                .button_label,
+            "");
+  EXPECT_EQ(
+      std::get<Dropdown>(dropdown(kUiScaleOptions, with(&Settings::ui_scale, 1.1f), &Settings::ui_scale)).button_label,
+      "110%");
+  EXPECT_EQ(std::get<Dropdown>(dropdown(kUiScaleOptions, with(&Settings::ui_scale, 1.1000001f), &Settings::ui_scale))
+                .button_label,
+            "");
   // A pick stores the option's value.
   Settings s;
-  std::get<Dropdown>(dropdown(kSpeedOptions, 1.0, settings_set_default_speed)).picks[3](s);
+  std::get<Dropdown>(dropdown(kSpeedOptions, default_settings(), &Settings::default_speed)).picks[3](s);
   EXPECT_EQ(s.default_speed, 1.5);
 }
 
 TEST(SettingsControls, CodeDropdownsFoldOnlyAsciiCaseAndShowTheStoredSpelling) {
-  const auto region = std::get<Dropdown>(code_dropdown(regions(), "us", settings_set_region));
+  const auto region = std::get<Dropdown>(code_dropdown(regions(), with(&Settings::region, "us"), &Settings::region));
   EXPECT_EQ(region.width, 280);
   EXPECT_EQ(region.button_label, "United States (us)");
   size_t us = 0;
@@ -301,7 +376,8 @@ TEST(SettingsControls, CodeDropdownsFoldOnlyAsciiCaseAndShowTheStoredSpelling) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    const auto d = std::get<Dropdown>(code_dropdown(youtube_languages(), c.stored, settings_set_language));
+    const auto d = std::get<Dropdown>(
+        code_dropdown(youtube_languages(), with(&Settings::language, c.stored), &Settings::language));
     EXPECT_EQ(d.button_label, c.button);
     EXPECT_EQ(std::count_if(d.entries.begin(), d.entries.end(), [](const auto& e) { return e.selected; }), c.selected);
   }
@@ -325,7 +401,7 @@ TEST(SettingsControls, TheAppLanguagesShowTheirOwnNamesInEveryLanguage) {
     s.app_language = AppLanguage::Ja;
     return s;
   }());
-  const auto d = std::get<Dropdown>(app_language_dropdown(AppLanguage::Tr, settings_set_app_language));
+  const auto d = std::get<Dropdown>(app_language_dropdown(with(&Settings::app_language, AppLanguage::Tr)));
   EXPECT_EQ(d.width, 280);
   EXPECT_EQ(d.button_label, "Türkçe");
   EXPECT_EQ(labels(d.entries),

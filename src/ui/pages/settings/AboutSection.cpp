@@ -2,7 +2,6 @@
 
 #include "core/Text.h"
 #include "i18n/I18n.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +42,7 @@ std::vector<Row> about_rows(const SectionInput& in) {
   else
     rows.add("upd-check", std::string(tr("Updates")), update_status_text(update),
              button("refresh-cw", "Check for updates", act.check_updates));
-  rows.add_tr("upd-auto", "Check for updates at startup", "", toggle(s.check_updates, settings_set_check_updates));
+  rows.add_tr("upd-auto", "Check for updates at startup", "", toggle(s, &Settings::check_updates));
   rows.add_tr("upd-page", "Releases", "Changelog and downloads on GitHub",
               button("external-link", "Open", act.open_releases));
   return rows.take();

@@ -2,7 +2,6 @@
 
 #include "i18n/I18n.h"
 #include "ui/pages/settings/SettingsSections.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 #include <algorithm>
 #include <array>
@@ -57,10 +56,9 @@ std::optional<Progress> tool_progress(int32_t cell) {
 std::vector<Row> feed_rows(const SectionInput& in) {
   const Settings& s = in.settings;
   RowList rows(in.query);
-  rows.add_tr("fs", "Feed source", "", choice(kFeedSourceChoice, s.feed_source, settings_set_feed_source));
-  rows.add_tr("fis", "Include Shorts in feed", "Extra request per channel",
-              toggle(s.feed_include_shorts, settings_set_feed_include_shorts));
-  rows.add_tr("fil", "Include live streams in feed", "", toggle(s.feed_include_live, settings_set_feed_include_live));
+  rows.add_tr("fs", "Feed source", "", choice(kFeedSourceChoice, s, &Settings::feed_source));
+  rows.add_tr("fis", "Include Shorts in feed", "Extra request per channel", toggle(s, &Settings::feed_include_shorts));
+  rows.add_tr("fil", "Include live streams in feed", "", toggle(s, &Settings::feed_include_live));
   return rows.take();
 }
 
@@ -71,8 +69,8 @@ std::vector<Row> privacy_rows(const SectionInput& in) {
   RowList rows(in.query);
   rows.add_tr("he2", "Save watch history",
               "Kept on this computer, and in your YouTube history when connected in General",
-              toggle(s.history_enabled, settings_set_history_enabled));
-  rows.add_tr("se", "Save search history", "", toggle(s.search_history_enabled, settings_set_search_history_enabled));
+              toggle(s, &Settings::history_enabled));
+  rows.add_tr("se", "Save search history", "", toggle(s, &Settings::search_history_enabled));
   rows.add_tr("csh", "Clear search history", "", button("trash-2", "Clear", act.clear_search_history));
   rows.add_tr("cwh", "Clear watch history", "", button("trash-2", "Clear", act.clear_watch_history));
   return rows.take();
@@ -84,7 +82,7 @@ std::vector<Row> downloads_rows(const SectionInput& in) {
   const SectionActions& act = in.actions ? *in.actions : no_actions;
   RowList rows(in.query);
   rows.add_tr("download_dir", "Download folder", "", TextBox{"download_dir", 360});
-  Control format = choice(kDownloadFormats, s.download_format, settings_set_download_format);
+  Control format = choice(kDownloadFormats, s, &Settings::download_format);
   if (auto* d = std::get_if<Dropdown>(&format)) d->width = 300;  // the longest label fits
   rows.add_tr("df", "Default format", "", std::move(format));
 

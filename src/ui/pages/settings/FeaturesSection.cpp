@@ -1,7 +1,6 @@
 #include "ui/pages/settings/FeaturesSection.h"
 
 #include "i18n/I18n.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 namespace kelvarin::ui::prefs {
 
@@ -13,19 +12,17 @@ std::vector<Row> features_rows(const SectionInput& in) {
                                                                        "without YouTube Premium and without signing "
                                                                        "in."))});
   rows.add_tr("bgp", "Background play", "Keep playing when the window is minimized (off: pause, resume on restore)",
-              toggle(s.background_play, settings_set_background_play));
-  rows.add_tr("heat", "Most replayed graph", "Heat line above the seek bar",
-              toggle(s.show_heatmap, settings_set_show_heatmap));
-  rows.add_tr("jump", "Jump ahead", "Button to skip to the most replayed part",
-              toggle(s.jump_ahead, settings_set_jump_ahead));
+              toggle(s, &Settings::background_play));
+  rows.add_tr("heat", "Most replayed graph", "Heat line above the seek bar", toggle(s, &Settings::show_heatmap));
+  rows.add_tr("jump", "Jump ahead", "Button to skip to the most replayed part", toggle(s, &Settings::jump_ahead));
   rows.add_tr("ebr", "Enhanced bitrate", "Picks the highest-bitrate stream YouTube offers for the chosen quality",
-              toggle(s.enhanced_bitrate, settings_set_enhanced_bitrate));
+              toggle(s, &Settings::enhanced_bitrate));
   rows.add_tr("amb", "Ambient mode", "Soft glow of the video's colors around the player",
-              toggle(s.ambient_mode, settings_set_ambient_mode));
+              toggle(s, &Settings::ambient_mode));
   rows.add_tr("ann", "Annotations", "Notes and links on older videos, restored from the Annotations Restored archive",
-              toggle(s.annotations, settings_set_annotations));
+              toggle(s, &Settings::annotations));
   rows.add_tr("orig", "Force original audio", "Play the original language instead of auto-dubbed tracks",
-              toggle(s.original_audio, settings_set_original_audio));
+              toggle(s, &Settings::original_audio));
   return rows.take();
 }
 

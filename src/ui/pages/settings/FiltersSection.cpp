@@ -3,7 +3,6 @@
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "settings/Setters.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 #include <algorithm>
 
@@ -15,21 +14,20 @@ struct HideSwitch {
   std::string_view id;
   std::string_view label;
   bool Settings::*field;
-  void (*setter)(Settings&, bool);
 };
 
 constexpr HideSwitch kHideSwitches[] = {
-    {"hs", "Hide Shorts", &Settings::hide_shorts, settings_set_hide_shorts},
-    {"hl", "Hide live streams", &Settings::hide_live, settings_set_hide_live},
-    {"hu", "Hide upcoming / premieres", &Settings::hide_upcoming, settings_set_hide_upcoming},
-    {"hc", "Hide comments", &Settings::hide_comments, settings_set_hide_comments},
-    {"hr", "Hide related videos", &Settings::hide_related, settings_set_hide_related},
-    {"hd", "Hide description", &Settings::hide_description, settings_set_hide_description},
-    {"hv", "Hide view counts", &Settings::hide_view_counts, settings_set_hide_view_counts},
-    {"ha", "Hide channel avatars", &Settings::hide_channel_avatars, settings_set_hide_channel_avatars},
-    {"hch", "Hide chapters", &Settings::hide_chapters, settings_set_hide_chapters},
-    {"he", "Hide Explore / trending", &Settings::hide_explore, settings_set_hide_explore},
-    {"hw2", "Hide watched videos in feeds", &Settings::hide_watched_in_feed, settings_set_hide_watched_in_feed},
+    {"hs", "Hide Shorts", &Settings::hide_shorts},
+    {"hl", "Hide live streams", &Settings::hide_live},
+    {"hu", "Hide upcoming / premieres", &Settings::hide_upcoming},
+    {"hc", "Hide comments", &Settings::hide_comments},
+    {"hr", "Hide related videos", &Settings::hide_related},
+    {"hd", "Hide description", &Settings::hide_description},
+    {"hv", "Hide view counts", &Settings::hide_view_counts},
+    {"ha", "Hide channel avatars", &Settings::hide_channel_avatars},
+    {"hch", "Hide chapters", &Settings::hide_chapters},
+    {"he", "Hide Explore / trending", &Settings::hide_explore},
+    {"hw2", "Hide watched videos in feeds", &Settings::hide_watched_in_feed},
 };
 
 }  // namespace
@@ -44,7 +42,7 @@ bool add_keyword(std::vector<std::string>& keywords, std::string_view typed) {
 std::vector<Row> filters_rows(const SectionInput& in) {
   const Settings& s = in.settings;
   RowList rows(in.query);
-  for (const HideSwitch& h : kHideSwitches) rows.add_tr(std::string(h.id), h.label, "", toggle(s.*h.field, h.setter));
+  for (const HideSwitch& h : kHideSwitches) rows.add_tr(std::string(h.id), h.label, "", toggle(s, h.field));
 
   // The keywords and the channels lie under their rows, and show with them.
   const bool keywords_shown =

@@ -3,9 +3,9 @@
 #include "core/Endpoints.h"
 #include "core/Text.h"
 #include "settings/SettingsHolder.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace kelvarin::ui::prefs {
 
@@ -17,18 +17,23 @@ const std::string& public_sponsorblock_server() {
   return *server;
 }
 
+// An input over a text field, which keeps the text exactly as saved (no case change).
+template <std::string Settings::*field>
+NamedInputSpec text_input(std::string_view name, std::string_view placeholder) {
+  return {name, placeholder, [](const Settings& s) { return s.*field; },
+          [](Settings& s, std::string text) { s.*field = std::move(text); }};
+}
+
 const NamedInputSpec kInputs[] = {
-    {"sb_server", public_sponsorblock_server(), [](const Settings& s) { return s.sponsorblock_server; },
-     settings_set_sponsorblock_server},
-    {"ytdlp", "yt-dlp (from PATH)", [](const Settings& s) { return s.ytdlp_path; }, settings_set_ytdlp_path},
-    {"proxy", "e.g. socks5://127.0.0.1:9050 or http://host:port", [](const Settings& s) { return s.proxy; },
-     settings_set_proxy},
-    {"external", "Automatic", [](const Settings& s) { return s.external_player; }, settings_set_external_player},
-    {"download_dir", "Download folder", [](const Settings& s) { return s.download_dir; }, settings_set_download_dir},
+    text_input<&Settings::sponsorblock_server>("sb_server", public_sponsorblock_server()),
+    text_input<&Settings::ytdlp_path>("ytdlp", "yt-dlp (from PATH)"),
+    text_input<&Settings::proxy>("proxy", "e.g. socks5://127.0.0.1:9050 or http://host:port"),
+    text_input<&Settings::external_player>("external", "Automatic"),
+    // The folder as typed; whether the user chose it stays as it is.
+    text_input<&Settings::download_dir>("download_dir", "Download folder"),
     {"sb_min", "0", [](const Settings& s) { return min_duration_text(s.sb_min_duration); },
-     settings_set_sb_min_duration},
-    {"sb_user_id", "Paste your private user ID", [](const Settings& s) { return s.sb_user_id; },
-     settings_set_sb_user_id},
+     [](Settings& s, std::string text) { s.sb_min_duration = parse_min_duration(text); }},
+    text_input<&Settings::sb_user_id>("sb_user_id", "Paste your private user ID"),
 };
 
 }  // namespace
@@ -39,6 +44,18 @@ const NamedInputSpec* find_named_input(std::string_view name) {
   for (const NamedInputSpec& spec : kInputs)
     if (spec.name == name) return &spec;
   return nullptr;
+}
+
+double parse_min_duration(std::string_view text) {
+  // from_chars reads the C locale's form whatever the process's locale; it takes no "+" itself.
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || (digits.front() == '-' && text.front() == '+')) return 0;  // "+-1"
+  double value = 0;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, error] = std::from_chars(digits.data(), end, value, std::chars_format::general);
+  if (error != std::errc() || ptr != end || !std::isfinite(value)) return 0;
+  return value <= 0 ? 0 : value;  // -0 too
 }
 
 std::string min_duration_text(double seconds) {

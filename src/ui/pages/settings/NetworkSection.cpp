@@ -1,7 +1,6 @@
 #include "ui/pages/settings/NetworkSection.h"
 
 #include "i18n/I18n.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 #include <array>
 
@@ -37,12 +36,12 @@ std::vector<Row> network_rows(const SectionInput& in) {
   rows.add_tr("sb2", "Playback client",
               "Which YouTube app Kelvarin presents itself as to get video streams. Try another one if videos stop "
               "playing or fail to load.",
-              choice(kPlaybackClients, backend, settings_set_stream_backend));
+              choice(kPlaybackClients, backend, &Settings::stream_backend));
   rows.add(std::string("ytdlp"), std::string(tr("yt-dlp path")),
            ytdlp_path_description(in.tools ? in.tools->ytdlp_version() : std::nullopt), TextBox{"ytdlp", 320});
   rows.add_tr("ipv4", "Use IPv4 only",
               "Force IPv4 for new requests. Turn this off if YouTube flags your IPv4 connection.",
-              toggle(s.ipv4_only, settings_set_ipv4_only));
+              toggle(s, &Settings::ipv4_only));
   rows.add_tr("proxy", "Proxy", "Restart required", TextBox{"proxy", 320});
   rows.add_tr("ytu", "Update yt-dlp", "", button("refresh-cw", "Update", act.update_ytdlp));
   return rows.take();

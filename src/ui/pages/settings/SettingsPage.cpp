@@ -14,7 +14,6 @@
 #include "ui/pages/settings/NamedInputs.h"
 #include "ui/pages/settings/NetworkSection.h"
 #include "ui/pages/settings/SettingsSearch.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -373,7 +372,7 @@ void SettingsPage::generate_id() {
     write_log(LogLevel::Warning, "settings", "no private ID: the system's random source failed");
     return;
   }
-  log_unsaved(m_settings.update([&id](Settings& s) { settings_set_sb_user_id(s, *id); }));
+  log_unsaved(m_settings.update([&id](Settings& s) { s.sb_user_id = *id; }));
   m_stored["sb_user_id"] = *id;
   set_named_input_text("sb_user_id", *id);
   m_toasts.show_toast(std::string(kelvarin::tr("New SponsorBlock ID created")), {});

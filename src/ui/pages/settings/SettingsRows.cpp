@@ -66,35 +66,40 @@ CaptionLook caption_look(const Settings& s) {
   return look;
 }
 
-Control toggle(bool on, void (*setter)(Settings&, bool)) {
-  return Toggle{on, [setter, on](Settings& s) { setter(s, !on); }};
+Control toggle(const Settings& s, bool Settings::*field) {
+  const bool on = s.*field;
+  return Toggle{on, [field, on](Settings& t) { t.*field = !on; }};
 }
 
 Control choice(std::span<const Option<std::string_view>> options, std::string_view current,
-               void (*setter)(Settings&, std::string)) {
+               std::string Settings::*field) {
   std::vector<DropdownEntry> entries = collect_translated_options(options, current);
   std::vector<SettingsEdit> picks;
   picks.reserve(options.size());
-  for (const auto& o : options) picks.push_back([setter, v = std::string(o.value)](Settings& s) { setter(s, v); });
+  for (const auto& o : options) picks.push_back([field, v = std::string(o.value)](Settings& t) { t.*field = v; });
   if (options.size() < 4) return Segments{std::move(entries), std::move(picks)};
   std::string label = selected_label(entries);
   return Dropdown{std::move(entries), std::move(label), 200, std::move(picks)};
 }
 
-Control code_dropdown(std::span<const CodeName> table, std::string_view current,
-                      void (*setter)(Settings&, std::string)) {
+Control choice(std::span<const Option<std::string_view>> options, const Settings& s, std::string Settings::*field) {
+  return choice(options, std::string_view(s.*field), field);
+}
+
+Control code_dropdown(std::span<const CodeName> table, const Settings& s, std::string Settings::*field) {
+  const std::string_view current = s.*field;
   Dropdown d{code_entries(table, current), code_button_label(table, current), 280, {}};
   d.picks.reserve(table.size());
   for (const CodeName& row : table)
-    d.picks.push_back([setter, code = std::string(row.code)](Settings& s) { setter(s, code); });
+    d.picks.push_back([field, code = std::string(row.code)](Settings& t) { t.*field = code; });
   return d;
 }
 
-Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, AppLanguage)) {
-  Dropdown d{app_language_entries(current), {}, 280, {}};
+Control app_language_dropdown(const Settings& s) {
+  Dropdown d{app_language_entries(s.app_language), {}, 280, {}};
   d.button_label = selected_label(d.entries);
   for (const LanguageName& row : kAppLanguageNames)
-    d.picks.push_back([setter, language = row.language](Settings& s) { setter(s, language); });
+    d.picks.push_back([language = row.language](Settings& t) { t.app_language = language; });
   return d;
 }
 

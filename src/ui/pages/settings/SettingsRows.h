@@ -1,8 +1,9 @@
 #pragma once
 // The rows of the settings sections as plain records: a label, an optional one-line description and
 // one control, built from one settings snapshot. The page draws them (SettingsPage.qml); what a
-// control writes is part of the control, one setter bound to its value, run through the settings
-// holder's update when the user clicks or picks.
+// control writes is part of the control: the control names its field of the record
+// (`toggle(s, &Settings::loop_video)`), and each of its picks stores one value there, run through
+// the settings holder's update when the user clicks or picks.
 //
 // The settings search is applied here: while the page has a query, a row whose texts (label and
 // description, as shown, in the interface language) do not contain it is left out, control and all.
@@ -188,25 +189,27 @@ bool same_look(const Row& a, const Row& b);
 // The caption preview's look for a snapshot.
 CaptionLook caption_look(const Settings& s);
 
-// The controls (settings_toggle, settings_choice, the settings dropdown in each value form and
-// code_dropdown), each writing through its setter.
-Control toggle(bool on, void (*setter)(Settings&, bool));
-// Segments for fewer than four options, else a 200 px dropdown; `current` is compared byte for byte.
+// The controls over one field of the record: each shows the field's value in `s` and stores into
+// that field of the copy an update builds, the value exactly as its option holds it.
+// A switch storing the opposite of what it shows.
+Control toggle(const Settings& s, bool Settings::*field);
+// Segments for fewer than four options, else a 200 px dropdown; `current` is compared byte for byte
+// (the field's value, or what the section shows for it).
 Control choice(std::span<const Option<std::string_view>> options, std::string_view current,
-               void (*setter)(Settings&, std::string));
+               std::string Settings::*field);
+Control choice(std::span<const Option<std::string_view>> options, const Settings& s, std::string Settings::*field);
 template <typename T, size_t N>
-Control dropdown(const std::array<Option<T>, N>& options, T current, void (*setter)(Settings&, T)) {
+Control dropdown(const std::array<Option<T>, N>& options, const Settings& s, T Settings::*field) {
   Dropdown d;
-  d.entries = collect_translated_options(std::span<const Option<T>>(options), current);
+  d.entries = collect_translated_options(std::span<const Option<T>>(options), s.*field);
   d.button_label = selected_label(d.entries);
-  for (const Option<T>& o : options) d.picks.push_back([setter, v = o.value](Settings& s) { setter(s, v); });
+  for (const Option<T>& o : options) d.picks.push_back([field, v = o.value](Settings& t) { t.*field = v; });
   return d;
 }
 // A 280 px dropdown over a code table; a pick stores the row's code as the table spells it.
-Control code_dropdown(std::span<const CodeName> table, std::string_view current,
-                      void (*setter)(Settings&, std::string));
-// The interface languages, 280 px.
-Control app_language_dropdown(AppLanguage current, void (*setter)(Settings&, AppLanguage));
+Control code_dropdown(std::span<const CodeName> table, const Settings& s, std::string Settings::*field);
+// The interface languages (app_language), 280 px.
+Control app_language_dropdown(const Settings& s);
 // A button with an icon and the English label, translated.
 Control button(std::string_view icon, std::string_view label, std::function<void()> click);
 

@@ -6,7 +6,6 @@
 #include "ui/pages/settings/FeaturesSection.h"
 #include "ui/pages/settings/FiltersSection.h"
 #include "ui/pages/settings/NetworkSection.h"
-#include "ui/pages/settings/SettingsSetters.h"
 #include "ui/pages/settings/SponsorBlockSection.h"
 
 namespace kelvarin::ui::prefs {
@@ -17,7 +16,7 @@ Control accent_swatches(uint32_t accent) {
   Swatches w;
   for (const AccentPreset& p : kAccentPresets) {
     w.swatches.push_back({std::string(p.label), p.rgb, p.rgb == accent});
-    w.picks.push_back([rgb = p.rgb](Settings& s) { settings_set_accent(s, rgb); });
+    w.picks.push_back([rgb = p.rgb](Settings& s) { s.accent = rgb; });
   }
   return w;
 }
@@ -51,24 +50,23 @@ std::vector<Row> general_rows(const SectionInput& in) {
                             "check for")),
              button("history", "Connect", act.connect_browser));
   }
-  rows.add_tr("app-language", "App language", "", app_language_dropdown(s.app_language, settings_set_app_language));
-  rows.add_tr("theme", "Theme", "", choice(kThemeChoice, s.theme, settings_set_theme));
+  rows.add_tr("app-language", "App language", "", app_language_dropdown(s));
+  rows.add_tr("theme", "Theme", "", choice(kThemeChoice, s, &Settings::theme));
   rows.add_tr("accent", "Accent color", "Switches, highlights, progress and the seek bar", accent_swatches(s.accent));
-  rows.add_tr("start", "Start page", "", choice(kStartPageChoice, s.start_page, settings_set_start_page));
-  rows.add_tr("scale", "Interface size", "", dropdown(kUiScaleOptions, s.ui_scale, settings_set_ui_scale));
+  rows.add_tr("start", "Start page", "", choice(kStartPageChoice, s, &Settings::start_page));
+  rows.add_tr("scale", "Interface size", "", dropdown(kUiScaleOptions, s, &Settings::ui_scale));
   rows.add_tr("sbar", "Always show scrollbars",
               "Otherwise they appear when the pointer is over a page. Drag one, or click its track, to scroll",
-              toggle(s.always_scrollbars, settings_set_always_scrollbars));
-  rows.add_tr("density", "Density", "", choice(kDensityChoice, s.density, settings_set_density));
-  rows.add_tr("radius", "Thumbnail corners", "",
-              dropdown(kThumbRadiusOptions, s.thumb_radius, settings_set_thumb_radius));
-  rows.add_tr("cols", "Grid columns", "", dropdown(kGridColumnOptions, s.grid_columns, settings_set_grid_columns));
+              toggle(s, &Settings::always_scrollbars));
+  rows.add_tr("density", "Density", "", choice(kDensityChoice, s, &Settings::density));
+  rows.add_tr("radius", "Thumbnail corners", "", dropdown(kThumbRadiusOptions, s, &Settings::thumb_radius));
+  rows.add_tr("cols", "Grid columns", "", dropdown(kGridColumnOptions, s, &Settings::grid_columns));
   rows.add_tr("hovp", "Play videos on hover", "Muted preview when the pointer rests on a thumbnail",
-              toggle(s.hover_preview, settings_set_hover_preview));
+              toggle(s, &Settings::hover_preview));
   rows.add_tr("dd-region", "Region", "Trending, Explore and search results",
-              code_dropdown(regions(), s.region, settings_set_region));
+              code_dropdown(regions(), s, &Settings::region));
   rows.add_tr("dd-lang", "YouTube language", "Titles, dates and YouTube's text",
-              code_dropdown(youtube_languages(), s.language, settings_set_language));
+              code_dropdown(youtube_languages(), s, &Settings::language));
   return rows.take();
 }
 
@@ -76,41 +74,36 @@ std::vector<Row> player_rows(const SectionInput& in) {
   const Settings& s = in.settings;
   RowList rows(in.query);
   rows.add_tr("theater-mode", "Theater mode", "Use the wider player layout when opening a video",
-              toggle(s.theater_mode, settings_set_theater_mode));
+              toggle(s, &Settings::theater_mode));
   rows.add_tr("q", "Default quality", "Maximum resolution to start videos at",
-              dropdown(kQualityOptions, s.default_quality, settings_set_default_quality));
-  rows.add_tr("codec", "Preferred codec", "", choice(kCodecChoice, s.codec_pref, settings_set_codec_pref));
-  rows.add_tr("speed", "Default speed", "", dropdown(kSpeedOptions, s.default_speed, settings_set_default_speed));
-  rows.add_tr("rsp", "Remember speed per channel", "",
-              toggle(s.remember_speed_per_channel, settings_set_remember_speed_per_channel));
-  rows.add_tr("autoplay", "Autoplay next video", "", toggle(s.autoplay_next, settings_set_autoplay_next));
-  rows.add_tr("resume", "Resume where you left off", "", toggle(s.resume_playback, settings_set_resume_playback));
-  rows.add_tr("loop", "Loop videos by default", "", toggle(s.loop_video, settings_set_loop_video));
-  rows.add_tr("ao", "Audio only mode", "", toggle(s.audio_only, settings_set_audio_only));
-  rows.add_tr("hw", "Hardware decoding", "Takes effect after restart", toggle(s.hwdec, settings_set_hwdec));
-  rows.add_tr("cc", "Captions on by default", "", toggle(s.captions_enabled, settings_set_captions_enabled));
+              dropdown(kQualityOptions, s, &Settings::default_quality));
+  rows.add_tr("codec", "Preferred codec", "", choice(kCodecChoice, s, &Settings::codec_pref));
+  rows.add_tr("speed", "Default speed", "", dropdown(kSpeedOptions, s, &Settings::default_speed));
+  rows.add_tr("rsp", "Remember speed per channel", "", toggle(s, &Settings::remember_speed_per_channel));
+  rows.add_tr("autoplay", "Autoplay next video", "", toggle(s, &Settings::autoplay_next));
+  rows.add_tr("resume", "Resume where you left off", "", toggle(s, &Settings::resume_playback));
+  rows.add_tr("loop", "Loop videos by default", "", toggle(s, &Settings::loop_video));
+  rows.add_tr("ao", "Audio only mode", "", toggle(s, &Settings::audio_only));
+  rows.add_tr("hw", "Hardware decoding", "Takes effect after restart", toggle(s, &Settings::hwdec));
+  rows.add_tr("cc", "Captions on by default", "", toggle(s, &Settings::captions_enabled));
   rows.add_tr("dd-cap", "Caption language", "Preferred subtitle track",
-              code_dropdown(caption_languages(), s.captions_lang, settings_set_captions_lang));
-  rows.add_tr("capsize", "Caption size", "", dropdown(kCaptionSizes, s.caption_size, settings_set_caption_size));
-  rows.add_tr("capfont", "Caption font", "", choice(kCaptionFontChoice, s.caption_font, settings_set_caption_font));
-  rows.add_tr("capcolor", "Caption color", "", dropdown(kCaptionColors, s.caption_color, settings_set_caption_color));
-  rows.add_tr("capop", "Caption opacity", "",
-              dropdown(kCaptionOpacities, s.caption_opacity, settings_set_caption_opacity));
-  rows.add_tr("capbg", "Caption background", "", toggle(s.caption_background, settings_set_caption_background));
+              code_dropdown(caption_languages(), s, &Settings::captions_lang));
+  rows.add_tr("capsize", "Caption size", "", dropdown(kCaptionSizes, s, &Settings::caption_size));
+  rows.add_tr("capfont", "Caption font", "", choice(kCaptionFontChoice, s, &Settings::caption_font));
+  rows.add_tr("capcolor", "Caption color", "", dropdown(kCaptionColors, s, &Settings::caption_color));
+  rows.add_tr("capop", "Caption opacity", "", dropdown(kCaptionOpacities, s, &Settings::caption_opacity));
+  rows.add_tr("capbg", "Caption background", "", toggle(s, &Settings::caption_background));
   if (s.caption_background) {
-    rows.add_tr("capbgc", "Background color", "",
-                dropdown(kCaptionColors, s.caption_bg_color, settings_set_caption_bg_color));
-    rows.add_tr("capbgo", "Background opacity", "",
-                dropdown(kCaptionOpacities, s.caption_bg_opacity, settings_set_caption_bg_opacity));
+    rows.add_tr("capbgc", "Background color", "", dropdown(kCaptionColors, s, &Settings::caption_bg_color));
+    rows.add_tr("capbgo", "Background opacity", "", dropdown(kCaptionOpacities, s, &Settings::caption_bg_opacity));
   } else {
     rows.add_tr("capedge", "Character edge", "Around the text when there's no background",
-                choice(kCaptionEdgeChoice, s.caption_edge, settings_set_caption_edge));
+                choice(kCaptionEdgeChoice, s, &Settings::caption_edge));
   }
   rows.add_tr("cap-preview", "Preview", "", CaptionPreview{caption_look(s)});
-  rows.add_tr("hide", "Hide controls after", "",
-              dropdown(kControlsHideDelays, s.controls_hide_ms, settings_set_controls_hide_ms));
-  rows.add_tr("sbprev", "Seek bar preview thumbnails", "", toggle(s.show_storyboard, settings_set_show_storyboard));
-  rows.add_tr("step", "Arrow key seek step", "", dropdown(kSeekSteps, s.seek_step, settings_set_seek_step));
+  rows.add_tr("hide", "Hide controls after", "", dropdown(kControlsHideDelays, s, &Settings::controls_hide_ms));
+  rows.add_tr("sbprev", "Seek bar preview thumbnails", "", toggle(s, &Settings::show_storyboard));
+  rows.add_tr("step", "Arrow key seek step", "", dropdown(kSeekSteps, s, &Settings::seek_step));
   // The filled-in text is no catalog entry; the other is.
   rows.add("external", std::string(tr("External player")),
            in.installed_player
@@ -126,27 +119,23 @@ std::vector<Row> tweaks_rows(const SectionInput& in) {
   const Settings& s = in.settings;
   RowList rows(in.query);
   rows.add_tr("sha", "Shorts: play next automatically", "Move to the next Short when one ends",
-              toggle(s.shorts_autoadvance, settings_set_shorts_autoadvance));
-  rows.add_tr("shp", "Open Shorts in the regular player", "",
-              toggle(s.shorts_in_player, settings_set_shorts_in_player));
+              toggle(s, &Settings::shorts_autoadvance));
+  rows.add_tr("shp", "Open Shorts in the regular player", "", toggle(s, &Settings::shorts_in_player));
   rows.add_tr("shyt", "YouTube-style Shorts layout",
               "Place channel info outside the video (like YouTube) with customizable controls",
-              toggle(s.shorts_yt_layout, settings_set_shorts_yt_layout));
+              toggle(s, &Settings::shorts_yt_layout));
   if (s.shorts_yt_layout) {
     rows.add_tr("shen", "Edge navigation buttons", "Place the up/down Short buttons on the far right edge",
-                toggle(s.shorts_edge_nav, settings_set_shorts_edge_nav));
-    rows.add_tr("shsub", "Show Subscribe button", "",
-                toggle(s.shorts_show_subscribe, settings_set_shorts_show_subscribe));
-    rows.add_tr("shdis", "Show Dislike button", "", toggle(s.shorts_show_dislike, settings_set_shorts_show_dislike));
+                toggle(s, &Settings::shorts_edge_nav));
+    rows.add_tr("shsub", "Show Subscribe button", "", toggle(s, &Settings::shorts_show_subscribe));
+    rows.add_tr("shdis", "Show Dislike button", "", toggle(s, &Settings::shorts_show_dislike));
   }
   rows.add_tr("rq", "Remember last quality", "Use the quality you picked last as the default",
-              toggle(s.remember_quality, settings_set_remember_quality));
-  rows.add_tr("dcf", "Double-click for fullscreen", "",
-              toggle(s.double_click_fullscreen, settings_set_double_click_fullscreen));
-  rows.add_tr("efe", "Exit fullscreen when a video ends", "",
-              toggle(s.exit_fullscreen_at_end, settings_set_exit_fullscreen_at_end));
+              toggle(s, &Settings::remember_quality));
+  rows.add_tr("dcf", "Double-click for fullscreen", "", toggle(s, &Settings::double_click_fullscreen));
+  rows.add_tr("efe", "Exit fullscreen when a video ends", "", toggle(s, &Settings::exit_fullscreen_at_end));
   rows.add_tr("shade", "Controls shade", "Gradient behind the player controls",
-              choice(kControlsShadeChoice, s.controls_shade, settings_set_controls_shade));
+              choice(kControlsShadeChoice, s, &Settings::controls_shade));
   return rows.take();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/pages/settings/SponsorBlockSection.h"
 
 #include "i18n/I18n.h"
-#include "ui/pages/settings/SettingsSetters.h"
 
 namespace kelvarin::ui::prefs {
 
@@ -19,7 +18,7 @@ Control category_dropdown(const SponsorBlockCategory& category, const SbActionMa
   d.swatch = category.color;
   for (const Option<std::string_view>& o : offered)
     d.picks.push_back([key = std::string(category.key), action = std::string(o.value)](Settings& s) {
-      settings_set_sb_actions(s, key, action);
+      s.sb_actions.insert_or_assign(key, action);
     });
   return d;
 }
@@ -64,8 +63,8 @@ std::vector<Row> sponsorblock_rows(const SectionInput& in) {
   }
 
   rows.card(kSettingsCard);
-  rows.add_tr("sb", "Enable SponsorBlock", "", toggle(s.sponsorblock, settings_set_sponsorblock));
-  rows.add_tr("sbn", "Show skip notifications", "With an “Unskip” button", toggle(s.sb_notify, settings_set_sb_notify));
+  rows.add_tr("sb", "Enable SponsorBlock", "", toggle(s, &Settings::sponsorblock));
+  rows.add_tr("sbn", "Show skip notifications", "With an “Unskip” button", toggle(s, &Settings::sb_notify));
   rows.add_tr("sb_min", "Minimum segment duration (seconds)", "", TextBox{"sb_min", 100});
   rows.add_tr("sb_server", "Server", "", TextBox{"sb_server", 320});
   WideInput id{"sb_user_id", true, {}};
@@ -78,9 +77,9 @@ std::vector<Row> sponsorblock_rows(const SectionInput& in) {
     rows.add_tr("sbcat-" + std::string(category.key), category.label, "", category_dropdown(category, s.sb_actions));
 
   rows.card(kDeArrowCard);
-  rows.add_tr("dat", "DeArrow titles", "", toggle(s.dearrow_titles, settings_set_dearrow_titles));
-  rows.add_tr("dath", "DeArrow thumbnails", "", toggle(s.dearrow_thumbnails, settings_set_dearrow_thumbnails));
-  rows.add_tr("ryd", "Return YouTube Dislike", "", toggle(s.ryd, settings_set_ryd));
+  rows.add_tr("dat", "DeArrow titles", "", toggle(s, &Settings::dearrow_titles));
+  rows.add_tr("dath", "DeArrow thumbnails", "", toggle(s, &Settings::dearrow_thumbnails));
+  rows.add_tr("ryd", "Return YouTube Dislike", "", toggle(s, &Settings::ryd));
   return rows.take();
 }
 
