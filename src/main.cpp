@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.endpoints = *endpoints;
+  // The database's check waits until the window has drawn its first frame (the interface asks for
+  // it then); writes made before it is done wait for it.
+  options.store.check_later = true;
   // The services (the store's check above all) are built on a thread of their own while the
   // interface makes its engine and components; a start that ends early builds them first.
   app::StartingServices starting(std::move(options));
@@ -63,20 +66,27 @@ int main(int argc, char** argv) {
     return kept;
   };
 
+  // A start that ends without a window checks the database before it ends, as it would at once.
+  const auto services_checked = [&services]() -> bool {
+    auto built = services();
+    if (built) (*built)->store().finish_check();
+    return built.ok();
+  };
+
   const std::string link = app::link_argument(platform::program_arguments(argc, argv));
   if (!environment("KELVARIN_RELAUNCHED")) {
     switch (app::try_hand_off(starting.data_dir(), link)) {
-      case app::HandOff::Handed: return services().ok() ? 0 : 1;
+      case app::HandOff::Handed: return services_checked() ? 0 : 1;
       case app::HandOff::NoPrimary: break;
       case app::HandOff::TooLong:
         log_error("startup",
                   fmt::format("the link is longer than the running Kelvarin takes ({} bytes) and was not opened",
                               app::kMaxRequestLine));
-        (void)services();
+        (void)services_checked();
         return 1;
       case app::HandOff::Unanswered:
         log_error("startup", "Kelvarin is already running but does not answer; this start ends without a window");
-        (void)services();
+        (void)services_checked();
         return 1;
     }
   }

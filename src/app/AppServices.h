@@ -20,7 +20,8 @@
 // needs through it (settings().current(), store(), streams(), ...). A view model never builds services of its own and
 // never reaches for a second root. Tests build one over a TempDir, or install the single pieces they need.
 //
-// Threads: start() runs before any window exists (the database check and a salvage run there), on
+// Threads: start() runs before any window exists (the database check and a salvage run there unless
+// the store's options leave the check for later: Store::finish_check()), on
 // the main thread or, through StartingServices below, on a thread of its own while the main thread
 // prepares what needs no service. The accessors may be called from any thread; the objects they return document
 // their own rules.

@@ -481,9 +481,13 @@ Result<Connection> open_checked_database(const fs::path& path, const Clock& cloc
     case CheckOutcome::DiskFull: return disk_full(db->path());
     case CheckOutcome::Damaged: break;
   }
+  return rebuild_damaged_database(std::move(db).value(), clock, hooks);
+}
+
+Result<Connection> rebuild_damaged_database(Connection damaged, const Clock& clock, const SalvageHooks& hooks) {
   hooks.report("kelvarin: the database failed its check, rebuilding it");
-  Salvager salvager(db->path(), clock, hooks);
-  return salvager.run(std::move(db).value());
+  Salvager salvager(damaged.path(), clock, hooks);
+  return salvager.run(std::move(damaged));
 }
 
 }  // namespace kelvarin

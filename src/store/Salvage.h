@@ -52,6 +52,13 @@ std::optional<std::string> mismatched_table(sqlite::Connection& db);
 Result<sqlite::Connection> open_checked_database(const std::filesystem::path& path, const Clock& clock,
                                                  const SalvageHooks& hooks);
 
+// The rebuild of open_checked_database() for a database whose check, run later, found damage:
+// announces it ("kelvarin: the database failed its check, rebuilding it") and rebuilds the file of
+// `damaged` as above, which must be the last connection to it this process holds open. Returns the
+// connection to the database then in place.
+Result<sqlite::Connection> rebuild_damaged_database(sqlite::Connection damaged, const Clock& clock,
+                                                    const SalvageHooks& hooks);
+
 // The damaged copy's name for a salvage at `when`: the extension replaced by
 // "db.damaged-" and the local date and time as "%Y%m%d-%H%M%S".
 std::filesystem::path damaged_copy_path(const std::filesystem::path& db_path,

@@ -99,6 +99,7 @@ Result<bool> Statement::step() {
   }
   sqlite3* db = sqlite3_db_handle(m_stmt);
   m_last_code = sqlite3_extended_errcode(db);
+  if (m_owner && primary_code(m_last_code) == SQLITE_BUSY) ++m_owner->m_busy_failures;
   return make_error("step", m_last_code, sqlite3_errmsg(db), sqlite3_system_errno(db));
 }
 
@@ -166,7 +167,10 @@ bool Statement::read(int col, std::optional<std::string>& out) const {
 // Connection
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)), m_cache(std::move(other.m_cache)) {
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_path(std::move(other.m_path)),
+      m_busy_failures(other.m_busy_failures),
+      m_cache(std::move(other.m_cache)) {
   other.m_cache.clear();
 }
 
@@ -175,6 +179,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     close();
     m_db = std::exchange(other.m_db, nullptr);
     m_path = std::move(other.m_path);
+    m_busy_failures = other.m_busy_failures;
     m_cache = std::move(other.m_cache);
     other.m_cache.clear();
   }
@@ -216,6 +221,7 @@ Status Connection::exec(std::string_view sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return {};
+  if (primary_code(rc) == SQLITE_BUSY) ++m_busy_failures;
   std::string msg = message ? message : sqlite3_errmsg(m_db);
   sqlite3_free(message);
   return make_error("run statements", sqlite3_extended_errcode(m_db), msg, sqlite3_system_errno(m_db));

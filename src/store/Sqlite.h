@@ -149,6 +149,9 @@ class Connection {
 
   sqlite3* handle() const { return m_db; }
   bool is_open() const { return m_db != nullptr; }
+  // How many statements of this connection have failed so far for a lock another connection held
+  // (SQLITE_BUSY), steps and exec() alike.
+  uint64_t busy_failures() const { return m_busy_failures; }
   const std::filesystem::path& path() const { return m_path; }
 
  private:
@@ -164,6 +167,7 @@ class Connection {
 
   sqlite3* m_db = nullptr;
   std::filesystem::path m_path;
+  uint64_t m_busy_failures = 0;
   std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> m_cache;
 };
 

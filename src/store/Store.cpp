@@ -139,11 +139,11 @@ Store::Store(fs::path path, const Clock& clock, StoreOptions options, sqlite::Co
 
 Store::~Store() = default;
 
-Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& clock, StoreOptions options) {
-  if (!options.report) options.report = report_to_log;
-  SalvageHooks hooks{options.busy_timeout_ms, options.report, options.rename};
-  KEL_TRY(sqlite::Connection db, open_checked_database(path, clock, hooks));
+namespace {
 
+// Write-ahead logging, the memory map, the tables and the files' access: what every connection the
+// store works on is given once open.
+Status set_up_connection(sqlite::Connection& db, const Clock& clock) {
   if (auto st = db.exec("PRAGMA journal_mode=WAL"); !st) return std::move(st).error().context("init db");
   // Reads go through a memory map of the file (no copy per page), and a bulk write keeps its pages
   // in memory until it commits. A failure here only costs speed. The map's price: a disk read error on a
@@ -152,12 +152,148 @@ Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& cl
   (void)db.exec("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536");
   if (auto st = make_tables(db, clock); !st) return std::move(st).error().context("init db");
   make_files_private(db.path());
+  return Status();
+}
+
+bool in_wal_mode(sqlite::Connection& db) {
+  auto st = db.prepare_once("PRAGMA journal_mode");
+  if (!st) return false;
+  auto row = st->step();
+  std::string_view mode;
+  return row && *row && st->read(0, mode) && mode == "wal";
+}
+
+int64_t schema_version(sqlite::Connection& db) {
+  auto st = db.prepare_once("PRAGMA schema_version");
+  if (!st) return -1;
+  auto row = st->step();
+  int64_t version = -1;
+  if (!row || !*row || !st->read(0, version)) return -1;
+  return version;
+}
+
+// Whether the file holds every table and index already: the schema's statements, run in a
+// transaction rolled back afterwards, change nothing.
+bool holds_whole_schema(sqlite::Connection& db) {
+  const int64_t before = schema_version(db);
+  if (before < 0 || !db.exec("BEGIN")) return false;
+  const bool made = db.exec(kSchema).ok();
+  if (made) make_indexes(db);
+  const bool same = made && schema_version(db) == before;
+  (void)db.exec("ROLLBACK");
+  return same;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Store>> Store::open(const fs::path& path, const Clock& clock, StoreOptions options) {
+  if (!options.report) options.report = report_to_log;
+  if (options.check_later) {
+    if (auto store = open_unchecked(path, clock, options)) return store;
+  }
+  SalvageHooks hooks{options.busy_timeout_ms, options.report, options.rename};
+  KEL_TRY(sqlite::Connection db, open_checked_database(path, clock, hooks));
+  KEL_TRY_STATUS(set_up_connection(db, clock));
 
   fs::path opened = db.path();
   auto store = std::unique_ptr<Store>(new Store(std::move(opened), clock, std::move(options), std::move(db)));
   // What an earlier run left in the log, and the tables just made, go into the file now.
   (void)store->checkpoint();
   return store;
+}
+
+std::unique_ptr<Store> Store::open_unchecked(const fs::path& path, const Clock& clock, const StoreOptions& options) {
+  // A missing file (made empty, or an earlier rebuild's file taken up) is checked at once: there is
+  // nothing to read.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return nullptr;
+  // Nothing is written to the file before its check: it must be in write-ahead logging already and
+  // hold every table and index (the protected playlists are seeded once it has passed).
+  auto db = sqlite::Connection::open(path, sqlite::OpenOptions{options.busy_timeout_ms});
+  if (!db || mismatched_table(*db) || !in_wal_mode(*db) || !holds_whole_schema(*db)) return nullptr;
+  // The checker's connection takes the file's write lock now, before the store is handed to anyone:
+  // until the check is done every write meets it. Taken at once or not at all (another connection
+  // writing): then the check is made now, as without check_later.
+  auto checker = sqlite::Connection::open(path, sqlite::OpenOptions{0});
+  if (!checker || !checker->exec("BEGIN IMMEDIATE")) return nullptr;
+  (void)db->exec("PRAGMA mmap_size=268435456; PRAGMA cache_size=-65536");
+  make_files_private(db->path());
+  fs::path opened = db->path();
+  auto store = std::unique_ptr<Store>(new Store(std::move(opened), clock, options, std::move(db).value()));
+  store->m_checker.emplace(std::move(checker).value());
+  store->m_check_state = CheckState::Pending;
+  // A write meeting the checker's lock fails at once rather than after the busy time-out: locked()
+  // then settles the check and runs it again.
+  sqlite3_busy_timeout(store->m_db.handle(), 0);
+  store->m_writes_held.store(true, std::memory_order_relaxed);
+  return store;
+}
+
+void Store::run_check() {
+  std::unique_lock lock(m_check_mutex);
+  if (m_check_state != CheckState::Pending) return;
+  m_check_state = CheckState::Running;
+  lock.unlock();
+  const CheckOutcome outcome = check_database(*m_checker);
+  if (outcome != CheckOutcome::Damaged) {
+    // The file is used as it is: the checker lets writes through and goes.
+    if (outcome != CheckOutcome::Passed)
+      m_options.report(
+          "kelvarin: the database is in use elsewhere or could not be checked; going on without the check");
+    m_checker->close();
+  }
+  lock.lock();
+  m_check_outcome = outcome;
+  m_check_state = CheckState::Checked;
+  m_check_done.notify_all();
+}
+
+void Store::settle_check() {
+  if (!m_writes_held.load(std::memory_order_relaxed)) return;
+  run_check();
+  CheckOutcome outcome;
+  {
+    std::unique_lock lock(m_check_mutex);
+    m_check_done.wait(lock, [this] { return m_check_state == CheckState::Checked; });
+    outcome = m_check_outcome;
+  }
+  if (outcome == CheckOutcome::Damaged) {
+    // The rebuild moves the file aside: the store's own connection goes first, the checker's (with
+    // the lock that kept every write out of the damaged file) is the last one and the one rebuilt.
+    m_db.close();
+    (void)m_checker->exec("ROLLBACK");
+    SalvageHooks hooks{m_options.busy_timeout_ms, m_options.report, m_options.rename};
+    auto rebuilt = rebuild_damaged_database(std::move(*m_checker), m_clock, hooks);
+    m_checker.reset();
+    if (rebuilt) {
+      if (auto st = set_up_connection(*rebuilt, m_clock); !st) log_error("store", st.error().to_string());
+      m_db = std::move(rebuilt).value();
+      sqlite3_update_hook(m_db.handle(), &note_store_row_changed, this);
+      (void)m_db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } else {
+      log_error("store", rebuilt.error().to_string());
+    }
+    // What was read before may be gone or different now: every list reads anew.
+    m_changed = ~0u;
+  }
+  if (m_db.is_open()) {
+    sqlite3_busy_timeout(m_db.handle(), m_options.busy_timeout_ms);
+    if (outcome != CheckOutcome::Damaged) {
+      // What opening after a check does, the writes it held back: the protected playlists when
+      // missing, and what an earlier run left in the log into the file.
+      seed_protected_playlists(m_db, m_clock);
+      (void)m_db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+  }
+  m_writes_held.store(false, std::memory_order_release);
+}
+
+void Store::finish_check() {
+  run_check();  // outside the lock: the store's reads go on meanwhile
+  locked([this](StoreBatch&) {
+    settle_check();
+    return 0;
+  });
 }
 
 Status Store::checkpoint() {

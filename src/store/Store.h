@@ -27,9 +27,11 @@
 #include "core/Result.h"
 #include "store/HistoryList.h"
 #include "store/Records.h"
+#include "store/Salvage.h"
 #include "store/Sqlite.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,6 +56,11 @@ struct StoreOptions {
   std::function<void(std::string_view line)> report;
   // Renames a file during a salvage; empty: std::filesystem::rename. Tests make it fail.
   std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
+  // Leaves the check of an existing database file to finish_check(), so opening waits for no read
+  // of the whole file: until the check has passed, or found damage and the file is rebuilt, no write
+  // reaches the file (each waits for the check, running it itself when it has not begun) while reads
+  // go on. A file that cannot even be set up unchecked is checked at once as without it.
+  bool check_later = false;
 };
 
 class Store;
@@ -191,6 +198,12 @@ class Store {
 
   const std::filesystem::path& path() const { return m_path; }
   const Clock& clock() const { return m_clock; }
+
+  // The check left by StoreOptions::check_later: runs it (the store's operations go on meanwhile,
+  // but for writes, which wait for it) and, when it finds damage, rebuilds the file as opening does,
+  // with the lock held, and tells the observers that every list changed. Returns once the check and
+  // any rebuild are done; nothing when there is no check left. Any thread; meant for a worker.
+  void finish_check();
 
   // Folds the write-ahead log into the database file and empties it, so the file alone holds the
   // whole library (a copy of it is a full backup). Done after opening and by the program as it
@@ -363,11 +376,42 @@ class Store {
 
   template <typename F>
   decltype(auto) locked(F&& body, RecordingFlags flags = {}) {
-    Notice notice(*this);  // made first and so ended last: after the guard has released the lock
+    // Once the writes are let through they stay so.
+    if (!m_writes_held.load(std::memory_order_acquire)) {
+      Notice notice(*this);  // made first and so ended last: after the guard has released the lock
+      Guard guard(*this, notice.change);
+      StoreBatch batch(m_db, m_clock, flags);
+      return body(batch);
+    }
+    {
+      Notice notice(*this);
+      Guard guard(*this, notice.change);
+      StoreBatch batch(m_db, m_clock, flags);
+      const uint64_t refused = m_db.busy_failures();
+      auto first = body(batch);
+      if (m_db.busy_failures() == refused) return first;
+    }
+    // A write of `body` met the write lock of the check left for later and changed nothing. The
+    // check runs outside the lock, so that other operations' reads go on, and `body` runs again once
+    // it is done and a damaged file rebuilt.
+    run_check();
+    Notice notice(*this);
     Guard guard(*this, notice.change);
+    settle_check();
     StoreBatch batch(m_db, m_clock, flags);
     return body(batch);
   }
+
+  // What is left of the check (StoreOptions::check_later).
+  enum class CheckState { None, Pending, Running, Checked };
+  // Opens an existing file without its check, writes held; none when it cannot be set up so.
+  static std::unique_ptr<Store> open_unchecked(const std::filesystem::path& path, const Clock& clock,
+                                               const StoreOptions& options);
+  // Runs the pending check on the checker's connection (not under the lock); nothing unless pending.
+  void run_check();
+  // With the lock held: waits for the check (running it when pending), rebuilds a damaged file and
+  // lets writes through again.
+  void settle_check();
 
   // Takes the lock; on leaving hands the lists changed under it to `change` and releases it.
   class Guard {
@@ -403,7 +447,16 @@ class Store {
   std::mutex m_mutex;
   std::atomic<std::thread::id> m_holder{};  // the thread inside an operation, for the debug check
   sqlite::Connection m_db;
-  uint32_t m_changed = 0;                   // the lists written under the lock so far (the connection's change hook)
+  uint32_t m_changed = 0;  // the lists written under the lock so far (the connection's change hook)
+  // The check left for later: its own connection, which holds the file's write lock until the check
+  // has passed (or, on damage, until the rebuild), and its state. Under m_check_mutex.
+  std::mutex m_check_mutex;
+  std::condition_variable m_check_done;
+  CheckState m_check_state = CheckState::None;
+  CheckOutcome m_check_outcome = CheckOutcome::Passed;
+  std::optional<sqlite::Connection> m_checker;
+  // Whether writes meet the checker's lock (the connection then waits for no lock); changed under m_mutex.
+  std::atomic<bool> m_writes_held{false};
   std::atomic<uint64_t> m_feed_generation;  // feed_generation(), renewed under the lock
   Observers<StoreChange> m_observers;
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace kelvarin::test {
 namespace {
@@ -213,6 +214,75 @@ TEST_F(SalvageTest, OnlyTheSharedColumnsOfAnOlderTableAreCopied) {
   EXPECT_EQ(reports.front(), kRebuildLine);
   EXPECT_EQ(rows("SELECT video_id, json, watched_at, progress, duration FROM history ORDER BY video_id"),
             (std::vector<std::string>{"v1|{}|5|12.5|0.0", "v2|{}|6|0.0|0.0"}));
+}
+
+// The check left for later: the store opens an existing file without reading it whole, reads go
+// on, and no write reaches the file before its check has passed or the damaged file is rebuilt;
+// every write made meanwhile lands in the file then in place, however it meets the check (the
+// first write running it itself, or writes from four threads while a worker runs it).
+TEST_F(SalvageTest, CheckLeftForLaterLetsNoWriteIntoTheDamagedFile) {
+  struct Case {
+    const char* what;
+    bool damaged;
+    bool worker;
+  };
+  const Case cases[] = {
+      {"damaged, the first write runs the check", true, false},
+      {"damaged, the check on a worker while threads write", true, true},
+      {"healthy, the check on a worker while threads write", false, true},
+  };
+  constexpr int kThreads = 4, kWrites = 250;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    reports.clear();
+    make_library();
+    if (c.damaged) damage_middle_of_playlists();
+    const std::string file_bytes = read_text(db_path());
+
+    StoreOptions o = options();
+    o.check_later = true;
+    Store& s = open(o);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(s.kv_get("window"), "{\"x\":1}") << "reads before the check";
+
+    if (c.worker) {
+      std::vector<std::thread> threads;
+      threads.emplace_back([&] { s.finish_check(); });
+      for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&s, t] {
+          for (int i = 0; i < kWrites; ++i) EXPECT_TRUE(s.kv_set(fmt::format("w{}-{}", t, i), "1")) << t << " " << i;
+          EXPECT_TRUE(s.unsubscribe_channel(fmt::format("UCgone{}", t)));
+        });
+      }
+      for (auto& th : threads) th.join();
+    } else {
+      EXPECT_TRUE(s.kv_set("w0-0", "1"));
+    }
+    s.finish_check();  // nothing left to do by now
+
+    const int writes = c.worker ? kThreads * kWrites : 1;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM kv WHERE key LIKE 'w%-%'"), std::to_string(writes));
+    EXPECT_EQ(s.kv_get("window"), "{\"x\":1}");
+    if (c.damaged) {
+      ASSERT_FALSE(reports.empty());
+      EXPECT_EQ(reports.front(), kRebuildLine);
+      const fs::path copy = damaged_copy_path(db_path(), clock.wall_now());
+      EXPECT_EQ(read_text(copy), file_bytes) << "a write reached the damaged file";
+      EXPECT_TRUE(playlist_ids(db_path()).count(2 + kUserPlaylists)) << "rows after the damage";
+      EXPECT_EQ(rows("SELECT name FROM playlists WHERE protected=1 ORDER BY id"),
+                (std::vector<std::string>{"Watch later", "Favorites"}));
+      EXPECT_EQ(one("PRAGMA quick_check"), "ok");
+    } else {
+      EXPECT_TRUE(reports.empty()) << reports.front();
+      for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    }
+    // Writes go on as usual after the check.
+    EXPECT_TRUE(s.kv_set("after", "2"));
+    EXPECT_EQ(one("SELECT value FROM kv WHERE key='after'"), "\"2\"");
+    close();
+  }
 }
 
 TEST_F(SalvageTest, NotADatabaseIsSetAsideAndReplacedByAnEmptyOne) {

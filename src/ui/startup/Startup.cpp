@@ -189,10 +189,13 @@ Status InterfaceSession::open_window(QQmlEngine& engine, UiKit& kit, SettingsHol
       window, &QQuickWindow::frameSwapped, window, [] { perf_add(PerfCounter::AppRenders); }, Qt::DirectConnection);
   // Once the first frame is out, the player's engine is made on a worker, so a video opened later
   // finds it ready.
+  // The store's check of its file, left at start-up, runs on a worker then too; a write made
+  // before it is done waits for it.
   QObject::connect(
       window, &QQuickWindow::frameSwapped, this,
       [this] {
         if (m_player) m_player->player().prepare_engine();
+        thread_worker().run([store = &m_context.store()] { store->finish_check(); });
       },
       static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   m_appearance = std::make_unique<DesktopAppearance>(kit, settings, desktop_dark, window);

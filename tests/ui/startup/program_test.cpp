@@ -19,8 +19,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -187,6 +190,84 @@ TEST(Program, SaysWhichSceneRendererItDrawsWithAndLeavesItToQtsOwnVariable) {
     EXPECT_NE(program.err().find(said), std::string::npos) << program.err();
     EXPECT_EQ(program.end_by(SIGTERM), 0) << program.err();
   }
+}
+
+// The database's check is left until after opening: a file damaged in its middle opens unchecked,
+// the window shows, and the check (run once the first frame is out, or by a write before that) finds
+// the damage and rebuilds the file as a check at once did: the rows on both sides of the damage are
+// kept, the damaged file is set aside, and the program goes on with the rebuilt one.
+TEST(Program, ADamagedDatabaseIsRebuiltAfterOpeningUnchecked) {
+  test::TempDir dir;
+  fs::create_directories(dir / "data");
+  const fs::path db = dir / "data/kelvarin.db";
+  constexpr int kRows = 3000;
+  {
+    ManualClock clock;
+    auto store = Store::open(db, clock);
+    ASSERT_TRUE(store.ok());
+    ASSERT_TRUE((*store)
+                    ->batch([](StoreBatch& b) -> Status {
+                      for (int i = 0; i < kRows; ++i) {
+                        VideoItem v;
+                        v.id = fmt::format("v{:010}", i);
+                        v.title = fmt::format("Video {} {}", i, std::string(200, 'x'));
+                        KEL_TRY_STATUS(b.record_history(v));
+                      }
+                      return Status();
+                    })
+                    .ok());
+  }  // closed: the file alone holds the rows
+  std::vector<int64_t> leaves;
+  {
+    auto c = sqlite::Connection::open(db);
+    ASSERT_TRUE(c.ok());
+    auto st = c->prepare_once("SELECT pageno FROM dbstat WHERE name='history' AND pagetype='leaf' ORDER BY pageno");
+    ASSERT_TRUE(st.ok());
+    while (st->step().value_or(false)) {
+      int64_t page = 0;
+      if (st->read(0, page)) leaves.push_back(page);
+    }
+  }
+  ASSERT_GT(leaves.size(), 50u);
+  {
+    std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string garbage(4096, 'Z');
+    for (size_t i = 0; i < 5; ++i) {
+      f.seekp((leaves[leaves.size() / 2 + i] - 1) * 4096);
+      f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    ASSERT_TRUE(f.good());
+  }
+
+  RunningProgram program(dir);
+  ASSERT_TRUE(program.shows("ms  first frame\n")) << program.err();
+  ASSERT_TRUE(program.shows("kelvarin: the damaged database was kept as")) << program.err();
+  const std::string err = program.err();
+  // Opened unchecked: the services were ready before any check had run.
+  EXPECT_LT(err.find("ms  store\n"), err.find("kelvarin: the database failed its check, rebuilding it")) << err;
+  EXPECT_EQ(program.end_by(SIGTERM), 0) << program.err();
+
+  int damaged_copies = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "data")) {
+    const std::string name = entry.path().filename().string();
+    const bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+    damaged_copies += name.starts_with("kelvarin.db.damaged-") && !companion;
+  }
+  EXPECT_EQ(damaged_copies, 1);
+  auto c = sqlite::Connection::open(db);
+  ASSERT_TRUE(c.ok());
+  auto text = [&](const std::string& sql) {
+    auto st = c->prepare_once(sql);
+    std::string out;
+    if (st && st->step().value_or(false)) (void)st->read(0, out);
+    return out;
+  };
+  EXPECT_EQ(text("PRAGMA quick_check"), "ok");
+  EXPECT_EQ(text("SELECT video_id FROM history WHERE video_id='v0000000000'"), "v0000000000") << "before the damage";
+  EXPECT_EQ(text(fmt::format("SELECT video_id FROM history WHERE video_id='v{:010}'", kRows - 1)),
+            fmt::format("v{:010}", kRows - 1))
+      << "after the damage";
+  EXPECT_EQ(text("SELECT name FROM playlists WHERE id=1"), "Watch later");
 }
 
 // Regression: with the disk full at start, a healthy database was reported damaged, a rebuild was
