@@ -316,7 +316,7 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
     p.model().apply_first(read_item_page(doc->root()), p.model().generation());
     QCoreApplication::processEvents();
     for (int r = 0; r < p.rows()->rowCount(); ++r)
-      benchmark::DoNotOptimize(p.rows()->data(p.rows()->index(r), SearchRows::ItemsRole));
+      benchmark::DoNotOptimize(p.rows()->data(p.rows()->index(r), RowMapsModel::RowDataRole));
   };
   double parse = 0, rows = 0, screen = 0;
   for (auto _ : state) {

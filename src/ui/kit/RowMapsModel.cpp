@@ -1,5 +1,7 @@
 #include "ui/kit/RowMapsModel.h"
 
+#include "ui/kit/KeyedDiff.h"
+
 #include <iterator>
 
 namespace kelvarin::ui {
@@ -15,11 +17,8 @@ void RowMapsModel::update(const QVariantList& rows) {
   }
   // The unchanged run at the start and at the end, by key.
   const size_t old_n = m_rows.size(), new_n = next.size();
-  size_t head = 0;
-  while (head < old_n && head < new_n && m_rows[head].key == next[head].key) ++head;
-  size_t tail = 0;
-  while (tail < old_n - head && tail < new_n - head && m_rows[old_n - 1 - tail].key == next[new_n - 1 - tail].key)
-    ++tail;
+  const SameEnds ends = same_ends(old_n, new_n, [&](size_t i, size_t j) { return m_rows[i].key == next[j].key; });
+  const size_t head = ends.head, tail = ends.tail;
 
   // Kept rows whose data changed: reported in place, as runs.
   auto report_changed = [&](size_t old_at, size_t new_at, size_t count) {
@@ -53,6 +52,28 @@ void RowMapsModel::update(const QVariantList& rows) {
     endInsertRows();
   }
   report_changed(head + new_mid, head + new_mid, tail);
+  if (old_n != new_n) Q_EMIT countChanged();
+}
+
+void RowMapsModel::update(const std::vector<QString>& keys, const std::function<QVariantMap(size_t index)>& row_at) {
+  const size_t old_n = m_rows.size(), new_n = keys.size();
+  const SameEnds ends = same_ends(old_n, new_n, [&](size_t i, size_t j) { return m_rows[i].key == keys[j]; });
+  const size_t old_mid = old_n - ends.head - ends.tail, new_mid = new_n - ends.head - ends.tail;
+  const auto at = m_rows.begin() + std::ptrdiff_t(ends.head);
+  if (old_mid > 0) {
+    beginRemoveRows({}, int(ends.head), int(ends.head + old_mid - 1));
+    m_rows.erase(at, at + std::ptrdiff_t(old_mid));
+    endRemoveRows();
+  }
+  if (new_mid > 0) {
+    std::vector<Row> made;
+    made.reserve(new_mid);
+    for (size_t i = ends.head; i < ends.head + new_mid; ++i) made.push_back({keys[i], row_at(i)});
+    beginInsertRows({}, int(ends.head), int(ends.head + new_mid - 1));
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(ends.head), std::make_move_iterator(made.begin()),
+                  std::make_move_iterator(made.end()));
+    endInsertRows();
+  }
   if (old_n != new_n) Q_EMIT countChanged();
 }
 

@@ -9,6 +9,8 @@
 //   // C++ (the page):  m_queue->update(rows);            // QVariantList of QVariantMaps
 //   // QML:             ListView { model: page.queue; delegate: Row { required property var rowData } }
 //
+// The diff is the kit's keyed one (ui/kit/KeyedDiff.h).
+//
 // Thread safety: UI thread only.
 
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <vector>
 
 namespace kelvarin::ui {
@@ -37,6 +40,10 @@ class RowMapsModel : public QAbstractListModel {
 
   // Takes the page's rows (maps).
   void update(const QVariantList& rows);
+  // Takes rows whose keys name their whole content, so a row whose key stays is the same row: only
+  // the rows between the unchanged first and last ones are made (`row_at(i)`: the map of row i).
+  // For long lists drawn again and again (a page appended below thousands of rows).
+  void update(const std::vector<QString>& keys, const std::function<QVariantMap(size_t index)>& row_at);
   void clear() { update({}); }
   int count() const { return int(m_rows.size()); }
   // The row's map; empty out of range.

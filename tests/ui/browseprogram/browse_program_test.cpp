@@ -245,7 +245,7 @@ TEST_F(BrowseProgram, TheSearchBoxOpensResultsAFilterChangesTheRequestAndTheNext
   // The first row's first item, as the rows the page has drawn have it.
   auto first_item = [&] {
     if (page->rows()->rowCount() == 0) return QString();
-    const QVariantList items = page->rows()->data(page->rows()->index(0), SearchRows::ItemsRole).toList();
+    const QVariantList items = page->rows()->row(0).value("items").toList();
     return items.isEmpty() ? QString() : items.front().value<CardItem>().id();
   };
   const QString first_video = first_item();
@@ -372,8 +372,7 @@ TEST_F(BrowseProgram, AResultsChannelOpensTheChannelPageWithItsTabAndSearch) {
   EXPECT_EQ(search->query(), "test");
   ASSERT_TRUE(h.run_until([&] { return search->state() == SearchPage::Loaded && search->rows()->rowCount() > 0; }));
   // The channel chip of the first video row.
-  const CardItem first =
-      search->rows()->data(search->rows()->index(0), SearchRows::ItemsRole).toList().front().value<CardItem>();
+  const CardItem first = search->rows()->row(0).value("items").toList().front().value<CardItem>();
   ASSERT_TRUE(first.video() && first.video()->channel_id);
   ASSERT_TRUE(h.run_until([&] { return item("vrc-" + first.id()) != nullptr; }));
   click_settled("vrc-" + first.id());

@@ -26,9 +26,11 @@
 #include <nlohmann/json.hpp>
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <optional>
+#include <string>
 
 namespace kelvarin::ui {
 namespace {
@@ -105,10 +107,10 @@ struct SearchView : ::testing::Test, test::PageWorld {
   // The element names of the rows the page holds, in order.
   static std::vector<std::string> row_names(SearchPage& page) {
     std::vector<std::string> out;
-    SearchRows* rows = page.rows();
+    RowMapsModel* rows = page.rows();
     for (int r = 0; r < rows->rowCount(); ++r) {
-      const int kind = rows->data(rows->index(r), SearchRows::KindRole).toInt();
-      const QVariantList items = rows->data(rows->index(r), SearchRows::ItemsRole).toList();
+      const int kind = rows->row(r).value("kind").toInt();
+      const QVariantList items = rows->row(r).value("items").toList();
       if (kind == 3) out.push_back("search-shorts");
       else if (kind <= 2 && !items.isEmpty()) {
         const CardItem item = items.front().value<CardItem>();
@@ -157,6 +159,69 @@ TEST_F(SearchView, ShowsTheRecordedResultsWithTheirShelfAndLoadsTheNextPageAtThe
   std::vector<Item> both = first.items;
   both.insert(both.end(), next.items.begin(), next.items.end());
   EXPECT_EQ(row_names(*page), expected_row_names(both, default_settings()));
+}
+
+// Page after page to thousands of rows, the list's geometry as the view would report it: a list far
+// from its end asks for nothing, one at its end for the next page, which comes in below the rows
+// drawn without any of them made again, in order.
+TEST_F(SearchView, PagesOnToThousandsOfRowsKeepingTheRowsDrawn) {
+  constexpr int kPerPage = 50, kPages = 60;
+  auto video_id = [](int page, int i) { return "v" + std::to_string(100000 + page * 100 + i) + "xxxx"; };
+  auto videos = [&](int page) {
+    ItemPage p;
+    for (int i = 0; i < kPerPage; ++i) {
+      VideoItem v;
+      v.id = video_id(page, i);
+      v.title = "Video " + v.id;
+      v.channel_name = "Channel";
+      p.items.push_back(Item(std::move(v)));
+    }
+    if (page + 1 < kPages) p.continuation = std::to_string(page + 1);
+    return p;
+  };
+  std::atomic<int> next_pages{0};
+  search::SearchJobs jobs = search_jobs(h.context());
+  jobs.worker = &worker;
+  jobs.search = [&](std::string, SearchFilters) { return Result<ItemPage>(videos(0)); };
+  jobs.next_page = [&](std::string token) {
+    ++next_pages;
+    return Result<ItemPage>(videos(std::stoi(token)));
+  };
+  SearchPage page(route::Search{"test"}, h.context(), jobs);
+  ASSERT_TRUE(h.run_until([&] { return page.rows()->rowCount() == kPerPage; }));
+  // Rows removed only at or after the videos drawn before (the loading row at the end).
+  int drawn = kPerPage, removed_before_end = 0, resets = 0;
+  QObject::connect(page.rows(), &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int) {
+    if (first < drawn) ++removed_before_end;
+  });
+  QObject::connect(page.rows(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+  page.listMoved(100.0 * kPerPage, 800, 0);
+  h.process();
+  worker.wait_idle();
+  h.process();
+  EXPECT_EQ(next_pages, 0) << "a list far from its end asked for more";
+  for (int p = 1; p < kPages; ++p) {
+    const double content = 100.0 * page.rows()->rowCount();
+    page.listMoved(content, 800, content - 800);
+    ASSERT_TRUE(h.run_until([&] { return page.rows()->rowCount() == (p + 1) * kPerPage; })) << p;
+    ASSERT_EQ(next_pages, p);
+    drawn = page.rows()->rowCount();
+  }
+  EXPECT_EQ(removed_before_end, 0);
+  EXPECT_EQ(resets, 0);
+  ASSERT_EQ(page.rows()->rowCount(), kPages * kPerPage);
+  for (int r = 0; r < page.rows()->rowCount(); ++r) {
+    const QVariantList items = page.rows()->row(r).value("items").toList();
+    ASSERT_EQ(items.size(), 1) << r;
+    ASSERT_EQ(items.front().value<CardItem>().id().toStdString(), video_id(r / kPerPage, r % kPerPage)) << r;
+  }
+  // The last page had no token: at the end, nothing more is asked.
+  page.listMoved(100.0 * kPages * kPerPage, 800, 100.0 * kPages * kPerPage - 800);
+  h.process();
+  worker.wait_idle();
+  h.process();
+  EXPECT_EQ(next_pages, kPages - 1);
 }
 
 // Next pages that add nothing: a few in a row, or one that gives its token back, end the paging
@@ -354,7 +419,7 @@ TEST_F(SearchView, Screenshots) {
           return !page->model().continuation() && !page->model().loading_more();
         }));
         for (int i = 0; i < page->rows()->rowCount(); ++i)
-          if (page->rows()->row(static_cast<size_t>(i)).kind == search::RowKind::Shelf)
+          if (page->rows()->row(i).value("kind").toInt() == 3)                                     // the Shorts shelf
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));  // ListView.Beginning
         EXPECT_TRUE(shown("search-shorts"));
         h.screenshot("search-" + theme + "-shorts-shelf");

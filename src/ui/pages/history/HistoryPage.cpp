@@ -25,7 +25,7 @@ QVariantList HistoryPage::chips() const {
 void HistoryPage::setQuery(const QString& text) { m_model->set_query(text.toStdString()); }
 void HistoryPage::selectView(int view) { m_model->set_view(static_cast<HistoryView>(view)); }
 
-void HistoryPage::list_moved(const library::ListGeometry& geometry) {
+void HistoryPage::list_moved(const ListGeometry& geometry) {
   // The page read ahead is drawn as the list reaches its end, so the list's next frame shows it: the
   // list takes the new rows in at its next layout.
   if (m_model->list_moved(geometry)) draw();

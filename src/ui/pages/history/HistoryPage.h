@@ -68,7 +68,7 @@ class HistoryPage : public library::LibraryPageObject {
 
  private:
   void draw() override;
-  void list_moved(const library::ListGeometry& geometry) override;
+  void list_moved(const ListGeometry& geometry) override;
   void shown_changed() override;
 
   HistoryStatus m_status;

@@ -7,7 +7,7 @@
 // Thread safety: pure functions.
 
 #include "model/Items.h"
-#include "ui/pages/library/ListGeometry.h"
+#include "ui/pages/common/ListGeometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +17,6 @@
 #include <vector>
 
 namespace kelvarin::ui::history {
-
-using library::ListGeometry;
-using library::near_end;
 
 enum class HistoryView : uint8_t { YouTube = 0, Device = 1, Searches = 2 };
 

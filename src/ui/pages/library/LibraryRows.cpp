@@ -1,20 +1,16 @@
 #include "ui/pages/library/LibraryRows.h"
 
 #include "ui/cards/CardItem.h"
+#include "ui/kit/KeyedDiff.h"
 
 #include <QVariantList>
-
-#include <algorithm>
 
 namespace kelvarin::ui::library {
 
 RowsDiff diff_rows(const std::vector<LibraryRow>& before, const std::vector<LibraryRow>& after) {
-  const size_t shorter = std::min(before.size(), after.size());
-  size_t prefix = 0;
-  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
-  size_t suffix = 0;
-  while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
-  return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
+  const SameEnds ends =
+      same_ends(before.size(), after.size(), [&](size_t i, size_t j) { return before[i] == after[j]; });
+  return {ends.head, before.size() - ends.head - ends.tail, after.size() - ends.head - ends.tail};
 }
 
 void LibraryRows::set_rows(std::vector<LibraryRow> rows) {

@@ -160,7 +160,7 @@ void PlaylistModel::read_saved() {
       });
 }
 
-void PlaylistModel::list_moved(const library::ListGeometry& geometry) {
+void PlaylistModel::list_moved(const ListGeometry& geometry) {
   // Never before the view was laid out, whatever its content reports.
   if (geometry.viewport_height <= 0) return;
   if (!m_paging.near_end(geometry.content_height, geometry.viewport_height, geometry.scroll_y)) return;

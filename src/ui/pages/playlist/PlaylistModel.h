@@ -13,7 +13,7 @@
 #include "ui/cards/ListPaging.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/LibraryServices.h"
-#include "ui/pages/library/ListGeometry.h"
+#include "ui/pages/common/ListGeometry.h"
 #include "ui/pages/playlist/PlaylistRules.h"
 
 #include <functional>
@@ -74,7 +74,7 @@ class PlaylistModel {
   std::vector<size_t> order() const;
   std::vector<PlaylistEntry> entries() const;
 
-  void list_moved(const library::ListGeometry& geometry);
+  void list_moved(const ListGeometry& geometry);
   // The page was put away or shown again: a page not shown asks for no next page.
   void set_shown(bool shown) { m_paging.set_shown(shown); }
 

@@ -50,7 +50,7 @@ void PlaylistPage::setSearch(const QString& text) { m_model->set_search(text.toS
 void PlaylistPage::setSort(int sort) {
   if (sort >= 0 && sort <= 4) m_model->set_sort(static_cast<PlaylistSort>(sort));
 }
-void PlaylistPage::list_moved(const library::ListGeometry& geometry) { m_model->list_moved(geometry); }
+void PlaylistPage::list_moved(const ListGeometry& geometry) { m_model->list_moved(geometry); }
 void PlaylistPage::shown_changed() {
   m_model->set_shown(is_shown());
   // Shown again: the list's end is checked once more.

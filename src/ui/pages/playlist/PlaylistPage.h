@@ -85,7 +85,7 @@ class PlaylistPage : public library::LibraryPageObject {
 
  private:
   void draw() override;
-  void list_moved(const library::ListGeometry& geometry) override;
+  void list_moved(const ListGeometry& geometry) override;
   void shown_changed() override;
 
   std::unique_ptr<PlaylistModel> m_model;

@@ -8,9 +8,8 @@
 #include "ui/kit/QtText.h"
 #include "ui/kit/UiContext.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
+#include <charconv>
 
 namespace kelvarin::ui {
 
@@ -49,70 +48,43 @@ QVariantMap value_group(const search::FilterGroup& g, const SearchFilters& filte
   return group(g.title, options);
 }
 
+// A row's key names its whole content: its kind and its entries (indices into the results, which
+// only grow within one search).
+QString row_key(const search::SearchRow& row) {
+  char digits[24];
+  QString key;
+  key.reserve(static_cast<qsizetype>(2 + 8 * row.entries.size()));
+  key.append(QChar(u'0' + row_kind(row.kind)));
+  for (size_t i : row.entries) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    key.append(QLatin1Char(','));
+    key.append(QLatin1String(digits, static_cast<qsizetype>(end - digits)));
+  }
+  return key;
+}
+
+QVariantMap row_map(const search::SearchRow& row, const std::vector<Item>& items) {
+  QVariantList cards;
+  cards.reserve(static_cast<qsizetype>(row.entries.size()));
+  for (size_t i : row.entries)
+    if (i < items.size()) cards.push_back(QVariant::fromValue(CardItem(items[i])));
+  QVariantMap map;
+  map.insert(QStringLiteral("kind"), row_kind(row.kind));
+  map.insert(QStringLiteral("items"), std::move(cards));
+  return map;
+}
+
 }  // namespace
 
-// ---- rows ----
-
-SearchRows::Row SearchRows::make_row(search::SearchRow row, const std::vector<Item>& items) {
-  Row r{std::move(row), {}};
-  for (size_t i : r.row.entries)
-    if (i < items.size()) r.items.push_back(QVariant::fromValue(CardItem(items[i])));
-  return r;
-}
-
-bool SearchRows::apply(std::vector<search::SearchRow> rows, const std::vector<Item>& items, bool reset) {
-  if (reset) {
-    beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    for (auto& row : rows) m_rows.push_back(make_row(std::move(row), items));
-    endResetModel();
-    return true;
-  }
-  const size_t old_count = m_rows.size();
-  const size_t new_count = rows.size();
-  size_t first = 0;
-  while (first < std::min(old_count, new_count) && m_rows[first].row == rows[first]) ++first;
-  if (first == old_count && old_count == new_count) return false;
-  for (size_t i = first; i < std::min(old_count, new_count); ++i) m_rows[i] = make_row(std::move(rows[i]), items);
-  if (new_count < old_count) {
-    beginRemoveRows({}, static_cast<int>(new_count), static_cast<int>(old_count) - 1);
-    m_rows.resize(new_count);
-    endRemoveRows();
-  } else if (new_count > old_count) {
-    beginInsertRows({}, static_cast<int>(old_count), static_cast<int>(new_count) - 1);
-    for (size_t i = old_count; i < new_count; ++i) m_rows.push_back(make_row(std::move(rows[i]), items));
-    endInsertRows();
-  }
-  const size_t common = std::min(old_count, new_count);
-  if (first < common) Q_EMIT dataChanged(index(static_cast<int>(first)), index(static_cast<int>(common) - 1));
-  return true;
-}
-
-int SearchRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(count()); }
-
-QVariant SearchRows::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || static_cast<size_t>(index.row()) >= count()) return {};
-  const Row& r = m_rows[static_cast<size_t>(index.row())];
-  switch (role) {
-    case KindRole: return row_kind(r.row.kind);
-    case ItemsRole: return r.items;
-    default: return {};
-  }
-}
-
-QHash<int, QByteArray> SearchRows::roleNames() const { return {{KindRole, "kind"}, {ItemsRole, "items"}}; }
-
-// ---- page ----
-
 SearchPage::SearchPage(const route::Search& route, UiContext& ui, search::SearchJobs jobs, QObject* parent)
-    : PageObject("SearchPage", parent), m_cards(ui.cards()) {
+    : PageBase("SearchPage", parent), m_cards(ui.cards()) {
+  follow_rows(m_rows);
   connect(&m_cards, &CardServices::displayChanged, this, [this] {
     update_filters();
-    schedule_draw();
+    request_draw();
   });
   m_model = std::make_unique<search::SearchModel>(
-      route.query, std::move(jobs), [this] { schedule_draw(); },
+      route.query, std::move(jobs), [this] { request_draw(); },
       [&cards = m_cards](const std::vector<Item>& items) { return search::shown_results(items, *cards.settings()); });
   update_filters();
   draw();
@@ -168,59 +140,39 @@ void SearchPage::toggleFilters() {
   update_filters();
 }
 
-void SearchPage::setLayout(double width, double rem) {
-  const float column = search::search_column_width(static_cast<float>(width));
-  const double drawn = std::max(1.0, std::min<double>(column, width - 3 * rem));
-  const double thumbnail = search::row_thumbnail_width(column);
-  if (drawn == m_column_width && thumbnail == m_thumbnail_width) return;
-  m_column_width = drawn;
-  m_thumbnail_width = thumbnail;
-  Q_EMIT layoutChanged();
-}
-
-void SearchPage::viewportMoved(double contentHeight, double height, double scrollY) {
-  m_content_height = contentHeight;
-  m_viewport_height = height;
-  m_scroll_y = scrollY;
-  if (m_draw_pending) return;  // the draw to come runs the check with these values
-  m_model->check_load_more(contentHeight, height, scrollY);
-}
-
-void SearchPage::refresh() {
-  schedule_draw();
-  PageObject::refresh();
+void SearchPage::list_moved(const ListGeometry& geometry) {
+  m_model->check_load_more(geometry.content_height, geometry.viewport_height, geometry.scroll_y);
 }
 
 void SearchPage::shown_changed() {
   m_model->set_shown(is_shown());
   // Shown again: the list's end is checked once more.
-  if (is_shown()) schedule_draw();
-}
-
-void SearchPage::schedule_draw() {
-  if (m_draw_pending) return;
-  m_draw_pending = true;
-  QMetaObject::invokeMethod(
-      this, [this] { draw(); }, Qt::QueuedConnection);
+  if (is_shown()) request_draw();
 }
 
 void SearchPage::draw() {
-  m_draw_pending = false;
+  if (laid_out()) {
+    const double width = view_width();
+    const float column = search::search_column_width(static_cast<float>(width));
+    m_column_width = std::max(1.0, std::min<double>(column, width - 3 * rem()));
+    m_thumbnail_width = search::row_thumbnail_width(column);
+  }
   const search::SearchResults& results = m_model->results();
-  const bool reset = m_model->generation() != m_drawn_generation;
-  if (reset) {
+  if (m_model->generation() != m_drawn_generation) {
     m_drawn_generation = m_model->generation();
-    m_scroll_y = 0;
+    m_rows.clear();  // another list: every row anew
+    scroll_reset();
     Q_EMIT listReset();
   }
   std::vector<search::SearchRow> rows;
   if (results.kind == search::SearchResults::Kind::Loaded)
     rows =
         search::build_search_rows(results.items, *m_cards.settings(), m_model->loading_more(), m_model->paging_ended());
-  const bool changed = m_rows.apply(std::move(rows), results.items, reset);
-  Q_EMIT resultsChanged();
-  // Changed rows report their new geometry once laid out; unchanged ones are checked here.
-  if (!changed) m_model->check_load_more(m_content_height, m_viewport_height, m_scroll_y);
+  std::vector<QString> keys;
+  keys.reserve(rows.size());
+  for (const auto& row : rows) keys.push_back(row_key(row));
+  m_rows.update(keys, [&](size_t i) { return row_map(rows[i], results.items); });
+  Q_EMIT changed();
 }
 
 void SearchPage::update_filters() {
@@ -240,7 +192,7 @@ void SearchPage::update_filters() {
   for (const auto& g : search::filter_groups_after_features()) groups.push_back(value_group(g, filters));
   m_tabs = std::move(tabs);
   m_groups = std::move(groups);
-  Q_EMIT filtersChanged();
+  Q_EMIT changed();
 }
 
 }  // namespace kelvarin::ui

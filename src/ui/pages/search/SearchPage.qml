@@ -40,7 +40,7 @@ Item {
             // Rows just added are not laid out yet: the geometry comes once they are.
             if (count > 0 && contentHeight <= (headerItem ? headerItem.height : 0)) return
             if (root.page && visible)
-                root.page.viewportMoved(contentHeight + topMargin + bottomMargin, height, contentY - originY + topMargin)
+                root.page.listMoved(contentHeight + topMargin + bottomMargin, height, contentY - originY + topMargin)
         }
         // The geometry goes to the page a moment after it changed, once the rows just made have
         // their heights (a row is laid out after it is placed; before, the list seems shorter).
@@ -133,9 +133,10 @@ Item {
 
         delegate: Loader {
             id: rowLoader
-            required property int kind
-            required property var items
+            required property var rowData
             required property int index
+            readonly property int kind: rowData.kind
+            readonly property var items: rowData.items
             x: root.columnX
             width: root.columnWidth
             // A row that changes its kind may be given its new kind before its new entries.

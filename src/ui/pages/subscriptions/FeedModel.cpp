@@ -187,9 +187,9 @@ std::string FeedModel::status() const {
   return status_text(m_fetched_at, m_refreshing, m_progress->done.load(), m_progress->total.load(), *m_s.clock);
 }
 
-void FeedModel::list_moved(const library::ListGeometry& geometry) {
+void FeedModel::list_moved(const ListGeometry& geometry) {
   // Only while uploads the filters keep are left to draw: a list that shows all it keeps is done.
-  if (m_visible_limit >= m_kept || !library::near_end(geometry, kNearEndDistance)) return;
+  if (m_visible_limit >= m_kept || !near_end(geometry, kNearEndDistance)) return;
   m_visible_limit += kFeedStep;
   m_changed();
 }

@@ -17,7 +17,7 @@
 #include "ui/kit/ReadGate.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/LibraryServices.h"
-#include "ui/pages/library/ListGeometry.h"
+#include "ui/pages/common/ListGeometry.h"
 #include "ui/pages/subscriptions/FeedRules.h"
 
 #include <functional>
@@ -59,7 +59,7 @@ class FeedModel {
   void toggle_hide_watched();
   // Does nothing while a refresh runs.
   void start_refresh();
-  void list_moved(const library::ListGeometry& geometry);
+  void list_moved(const ListGeometry& geometry);
   // "Manage", "Sign in" and "Import subscriptions".
   void open_channels() { m_s.navigate(route::Channels{}); }
   void sign_in() { m_s.request_device_sign_in(); }

@@ -43,7 +43,7 @@ void FeedPage::selectKind(int kind) {
   if (kind >= 0 && kind <= 3) m_model->set_kind(static_cast<FeedKind>(kind));
 }
 
-void FeedPage::list_moved(const library::ListGeometry& geometry) { m_model->list_moved(geometry); }
+void FeedPage::list_moved(const ListGeometry& geometry) { m_model->list_moved(geometry); }
 
 void FeedPage::draw() {
   const uint32_t setting = m_model->grid_columns_setting();

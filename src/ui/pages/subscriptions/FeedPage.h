@@ -59,7 +59,7 @@ class FeedPage : public library::LibraryPageObject {
 
  private:
   void draw() override;
-  void list_moved(const library::ListGeometry& geometry) override;
+  void list_moved(const ListGeometry& geometry) override;
 
   std::unique_ptr<FeedModel> m_model;
   double m_card_width = 300;

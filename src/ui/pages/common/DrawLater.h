@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace kelvarin::ui::library {
+namespace kelvarin::ui {
 
 class DrawLater {
  public:
@@ -28,4 +28,4 @@ class DrawLater {
   bool m_pending = false;
 };
 
-}  // namespace kelvarin::ui::library
+}  // namespace kelvarin::ui

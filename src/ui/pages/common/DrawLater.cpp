@@ -1,8 +1,8 @@
-#include "ui/pages/library/DrawLater.h"
+#include "ui/pages/common/DrawLater.h"
 
 #include <QMetaObject>
 
-namespace kelvarin::ui::library {
+namespace kelvarin::ui {
 
 void DrawLater::request() {
   if (m_pending || !m_owner) return;
@@ -16,4 +16,4 @@ void DrawLater::request() {
       Qt::QueuedConnection);
 }
 
-}  // namespace kelvarin::ui::library
+}  // namespace kelvarin::ui

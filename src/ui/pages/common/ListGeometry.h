@@ -1,10 +1,10 @@
 #pragma once
-// A list's geometry as its view reports it, and the rule by which a library page's list asks for
+// A list's geometry as its view reports it, and the rule by which a page's list asks for
 // more: near its end, or not filling its view.
 //
 // Thread safety: pure functions.
 
-namespace kelvarin::ui::library {
+namespace kelvarin::ui {
 
 struct ListGeometry {
   double content_height = 0;
@@ -17,4 +17,4 @@ struct ListGeometry {
 // is 0).
 bool near_end(const ListGeometry& g, double distance);
 
-}  // namespace kelvarin::ui::library
+}  // namespace kelvarin::ui
