@@ -12,7 +12,6 @@
 #include "ui/kit/UiContext.h"
 #include "ui/pages/channel/ChannelRules.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -27,15 +26,16 @@ using CKind = channel::ChannelContent::Kind;
 }  // namespace
 
 ChannelPage::ChannelPage(const route::Channel& route, UiContext& ui, channel::ChannelJobs jobs, QObject* parent)
-    : PageObject("ChannelPage", parent),
+    : PageBase("ChannelPage", parent),
       m_ui(ui),
       m_cards(ui.cards()),
       m_store(ui.store()),
       m_menu(ui.menu()),
       m_follow(ui, this) {
-  connect(&m_cards, &CardServices::displayChanged, this, [this] { schedule_draw(); });
+  follow_rows(m_items);
+  connect(&m_cards, &CardServices::displayChanged, this, [this] { request_draw(); });
   m_model = std::make_unique<channel::ChannelModel>(
-      route.id, std::move(jobs), [this] { schedule_draw(); },
+      route.id, std::move(jobs), [this] { request_draw(); },
       [this](const std::vector<Item>& items) {
         return channel::channel_grid_items(items, *m_cards.settings(), shortsLayout()).size();
       });
@@ -112,7 +112,7 @@ void ChannelPage::submitSearch(const QString& text) { m_model->submit_search(tex
 
 void ChannelPage::toggleAbout() {
   m_model->toggle_about();
-  Q_EMIT headerChanged();
+  Q_EMIT changed();
 }
 
 void ChannelPage::openMenu(double x, double y) {
@@ -122,48 +122,28 @@ void ChannelPage::openMenu(double x, double y) {
   for (ContextMenuItem& item : items) {
     item.handler = std::make_shared<std::function<void()>>([run = item.handler, page = QPointer<ChannelPage>(this)] {
       (*run)();
-      if (page) page->schedule_draw();
+      if (page) page->request_draw();
     });
   }
   m_menu.open(x, y, std::move(items));
 }
 
-void ChannelPage::setLayout(double width, double rem) {
-  const double column =
-      std::max(1.0, std::min<double>(channel::channel_column_width(static_cast<float>(width)), width - 3 * rem));
-  if (column == m_column_width) return;
-  m_column_width = column;
-  Q_EMIT layoutChanged();
-}
-
-void ChannelPage::viewportMoved(double contentHeight, double height, double scrollY) {
-  m_content_height = contentHeight;
-  m_viewport_height = height;
-  m_scroll_y = scrollY;
-  if (m_draw_pending) return;  // the draw to come runs the check with these values
-  m_model->check_load_more(contentHeight, height, scrollY);
-}
-
-void ChannelPage::refresh() {
-  schedule_draw();
-  PageObject::refresh();
+void ChannelPage::list_moved(const ListGeometry& geometry) {
+  m_model->check_load_more(geometry.content_height, geometry.viewport_height, geometry.scroll_y);
 }
 
 void ChannelPage::shown_changed() {
   m_model->set_shown(is_shown());
   // Shown again: the list's end is checked once more.
-  if (is_shown()) schedule_draw();
-}
-
-void ChannelPage::schedule_draw() {
-  if (m_draw_pending) return;
-  m_draw_pending = true;
-  QMetaObject::invokeMethod(
-      this, [this] { draw(); }, Qt::QueuedConnection);
+  if (is_shown()) request_draw();
 }
 
 void ChannelPage::draw() {
-  m_draw_pending = false;
+  if (laid_out()) {
+    const double width = view_width();
+    m_column_width =
+        std::max(1.0, std::min<double>(channel::channel_column_width(static_cast<float>(width)), width - 3 * rem()));
+  }
   const std::shared_ptr<const Settings> settings = m_cards.settings();
   const channel::ChannelHeader& header = m_model->header();
 
@@ -189,7 +169,7 @@ void ChannelPage::draw() {
   const bool new_list = m_model->generation() != m_drawn_generation;
   if (new_list) {
     m_drawn_generation = m_model->generation();
-    m_scroll_y = 0;
+    scroll_reset();
     Q_EMIT listReset();
   }
   std::vector<Item> entries;
@@ -198,7 +178,6 @@ void ChannelPage::draw() {
   const std::vector<Item>& shown = m_items.items();
   const bool appended =
       !new_list && entries.size() >= shown.size() && std::equal(shown.begin(), shown.end(), entries.begin());
-  const bool changed = !appended || entries.size() != shown.size();
   if (appended) {
     m_items.append_items(
         std::vector<Item>(std::make_move_iterator(entries.begin() + static_cast<ptrdiff_t>(shown.size())),
@@ -206,10 +185,7 @@ void ChannelPage::draw() {
   } else {
     m_items.set_items(std::move(entries));
   }
-  Q_EMIT headerChanged();
-  Q_EMIT contentChanged();
-  // Changed entries report their new geometry once laid out; unchanged ones are checked here.
-  if (!changed) m_model->check_load_more(m_content_height, m_viewport_height, m_scroll_y);
+  Q_EMIT changed();
 }
 
 }  // namespace kelvarin::ui

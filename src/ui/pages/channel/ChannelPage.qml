@@ -109,7 +109,7 @@ Item {
         const frame = (v.headerItem ? v.headerItem.height : 0) + (v.footerItem ? v.footerItem.height : 0)
         if (v.count > 0 && v.contentHeight <= frame) return
         if (page && grid.visible)
-            page.viewportMoved(v.contentHeight + v.topMargin + v.bottomMargin, v.height, v.contentY - v.originY + v.topMargin)
+            page.listMoved(v.contentHeight + v.topMargin + v.bottomMargin, v.height, v.contentY - v.originY + v.topMargin)
     }
     // The geometry goes to the page a moment after it changed, once the rows just made have their
     // heights (a row's cards are laid out after it is placed; before, the list seems shorter).
