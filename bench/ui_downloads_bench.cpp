@@ -189,7 +189,7 @@ void BM_DownloadsPageOfAThousandEntries(benchmark::State& state) {
   double reset_tick = 1e9;
   for (int i = 0; i < 20; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    page->rows()->apply({});
+    page->rows()->clear();
     page->update();
     benchmark::DoNotOptimize(window.grabWindow());
     reset_tick = std::min(reset_tick, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 namespace kelvarin::ui {
@@ -36,6 +37,19 @@ StoreWatch watch_store(Store& store, Executor& ui, QObject* owner, std::function
 Observers<Status>::Subscription watch_settings_saves(SettingsHolder& settings, Executor& ui, QObject* owner,
                                                      std::function<void(const Status&)> on_save) {
   return settings.observe_saves(posted(ui, owner, std::move(on_save)));
+}
+
+Observers<DownloadListChange>::Subscription watch_downloads(DownloadList& list, Executor& ui, QObject* owner,
+                                                            std::function<void()> on_change) {
+  auto callback = std::make_shared<const std::function<void()>>(std::move(on_change));
+  auto posted = std::make_shared<std::atomic<bool>>(false);
+  return list.observe([&ui, owner = QPointer<QObject>(owner), callback, posted](const DownloadListChange&) {
+    if (posted->exchange(true)) return;  // one on its way covers this one
+    ui.post([owner, callback, posted] {
+      posted->store(false);
+      if (owner) (*callback)();
+    });
+  });
 }
 
 SettingsWatch watch_settings(const UiContext& ui, QObject* owner,

@@ -17,6 +17,7 @@
 // Thread safety: subscribe on the interface thread; the callback runs there.
 
 #include "core/Executor.h"
+#include "downloads/DownloadList.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 
@@ -37,6 +38,11 @@ StoreWatch watch_store(Store& store, Executor& ui, QObject* owner, std::function
 // The outcome of every settings save (SettingsHolder::observe_saves), on the interface thread.
 Observers<Status>::Subscription watch_settings_saves(SettingsHolder& settings, Executor& ui, QObject* owner,
                                                      std::function<void(const Status&)> on_save);
+
+// The download list's changes, which come with every progress report: however many come while one
+// is on its way to the interface thread, `on_change` runs once for them.
+Observers<DownloadListChange>::Subscription watch_downloads(DownloadList& list, Executor& ui, QObject* owner,
+                                                            std::function<void()> on_change);
 
 // The same over the context's settings or store and its executor.
 SettingsWatch watch_settings(const UiContext& ui, QObject* owner, std::function<void(const SettingsChange&)> on_change);

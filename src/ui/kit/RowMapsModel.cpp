@@ -55,9 +55,9 @@ void RowMapsModel::update(const QVariantList& rows) {
   if (old_n != new_n) Q_EMIT countChanged();
 }
 
-void RowMapsModel::update(const std::vector<QString>& keys, const std::function<QVariantMap(size_t index)>& row_at) {
+void RowMapsModel::update(const std::vector<RowKey>& keys, const std::function<QVariantMap(size_t index)>& row_at) {
   const size_t old_n = m_rows.size(), new_n = keys.size();
-  const SameEnds ends = same_ends(old_n, new_n, [&](size_t i, size_t j) { return m_rows[i].key == keys[j]; });
+  const SameEnds ends = same_ends(old_n, new_n, [&](size_t i, size_t j) { return m_rows[i].key == keys[j].key; });
   const size_t old_mid = old_n - ends.head - ends.tail, new_mid = new_n - ends.head - ends.tail;
   const auto at = m_rows.begin() + std::ptrdiff_t(ends.head);
   if (old_mid > 0) {
@@ -68,12 +68,24 @@ void RowMapsModel::update(const std::vector<QString>& keys, const std::function<
   if (new_mid > 0) {
     std::vector<Row> made;
     made.reserve(new_mid);
-    for (size_t i = ends.head; i < ends.head + new_mid; ++i) made.push_back({keys[i], row_at(i)});
+    for (size_t i = ends.head; i < ends.head + new_mid; ++i) made.push_back({keys[i].key, row_at(i), keys[i].version});
     beginInsertRows({}, int(ends.head), int(ends.head + new_mid - 1));
     m_rows.insert(m_rows.begin() + std::ptrdiff_t(ends.head), std::make_move_iterator(made.begin()),
                   std::make_move_iterator(made.end()));
     endInsertRows();
   }
+  // The kept rows, now at the same places as their keys: each of a new version made again and
+  // reported in place.
+  auto remake = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (m_rows[i].version == keys[i].version) continue;
+      m_rows[i].data = row_at(i);
+      m_rows[i].version = keys[i].version;
+      Q_EMIT dataChanged(index(int(i)), index(int(i)), {RowDataRole});
+    }
+  };
+  remake(0, ends.head);
+  remake(ends.head + new_mid, new_n);
   if (old_n != new_n) Q_EMIT countChanged();
 }
 

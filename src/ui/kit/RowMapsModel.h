@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -40,10 +41,16 @@ class RowMapsModel : public QAbstractListModel {
 
   // Takes the page's rows (maps).
   void update(const QVariantList& rows);
-  // Takes rows whose keys name their whole content, so a row whose key stays is the same row: only
-  // the rows between the unchanged first and last ones are made (`row_at(i)`: the map of row i).
-  // For long lists drawn again and again (a page appended below thousands of rows).
-  void update(const std::vector<QString>& keys, const std::function<QVariantMap(size_t index)>& row_at);
+  // A row's key and the version of its content.
+  struct RowKey {
+    QString key;
+    uint64_t version = 0;
+  };
+  // Takes rows by key and version, making only the maps that are needed (`row_at(i)`: the map of
+  // row i): the rows between the unchanged first and last ones (by key), and the kept rows whose
+  // version moved, each reported as changed. For long lists drawn again and again (a page
+  // appended below thousands of rows, a few rows of a long list changing).
+  void update(const std::vector<RowKey>& keys, const std::function<QVariantMap(size_t index)>& row_at);
   void clear() { update({}); }
   int count() const { return int(m_rows.size()); }
   // The row's map; empty out of range.
@@ -62,6 +69,7 @@ class RowMapsModel : public QAbstractListModel {
   struct Row {
     QString key;
     QVariantMap data;
+    uint64_t version = 0;
   };
   KeyOf m_key_of;
   std::vector<Row> m_rows;

@@ -162,7 +162,7 @@ TEST_F(DownloadsView, EveryStateNewestFirstWithItsLineAndButtons) {
   const std::vector<uint64_t> order = {ids["queued"],    ids["starting"], ids["running"],
                                        ids["cancelled"], ids["failed"],   ids["done"]};
   std::vector<uint64_t> shown;
-  for (const DownloadRow& r : page->rows()->rows()) shown.push_back(r.id);
+  for (const DownloadRow& r : page->shown_rows()) shown.push_back(r.id);
   EXPECT_EQ(shown, order);
   auto line = [&](const char* state) { return text("dl-line-" + std::to_string(ids[state])).toStdString(); };
   EXPECT_EQ(line("queued"), "Queued");
@@ -236,7 +236,7 @@ TEST_F(DownloadsView, UpdatesAtMostEvery250MsAndRedrawsOnlyTheChangedRows) {
   changed.clear();
   const uint64_t newest = list().add(video("hhhhhhhhhhh", "Newest", "C"), "best");
   h.advance(250ms);
-  EXPECT_EQ(page->rows()->rows().front().id, newest);
+  EXPECT_EQ(page->shown_rows().front().id, newest);
   EXPECT_EQ(changed.count(), 0);
   EXPECT_EQ(reset.count(), 0);
 }
@@ -259,7 +259,7 @@ TEST_F(DownloadsView, TheButtonsAct) {
   h.click(h.get(QString("dlr-%1").arg(ids["failed"])));
   ASSERT_TRUE(h.run_until([&] { return !list().find(ids["failed"]); }));
   h.advance(250ms);
-  EXPECT_FALSE(h.find(QString("dl-%1").arg(ids["failed"])));
+  EXPECT_TRUE(h.run_until([&] { return !h.find(QString("dl-%1").arg(ids["failed"])); }));
   // Delete: the file goes, then the row.
   h.click(h.get(QString("dld-%1").arg(ids["done"])));
   ASSERT_TRUE(h.run_until([&] { return !list().find(ids["done"]); }));
@@ -321,6 +321,7 @@ TEST_F(DownloadsView, AFailedDownloadSaysWhyAndRetries) {
   EXPECT_EQ(again.format, "audio");
   EXPECT_EQ(resolves.load(), 1);
   h.advance(250ms);
+  ASSERT_TRUE(h.run_until([&] { return h.find(QString("dl-line-%1").arg(again.id)) != nullptr; }));
   EXPECT_EQ(text("dl-line-" + std::to_string(again.id)), "Failed: Couldn't reach YouTube. Check your connection.");
   EXPECT_TRUE(visible("dly-" + std::to_string(again.id)));
   std::lock_guard lock(mutex);

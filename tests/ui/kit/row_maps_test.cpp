@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ TEST(KeyedDiff, SameEndsOfTwoLists) {
   }
 }
 
-std::vector<QString> keys(int from, int to) {
-  std::vector<QString> out;
-  for (int i = from; i < to; ++i) out.push_back(QString::number(i));
+using RowKey = RowMapsModel::RowKey;
+
+std::vector<RowKey> keys(int from, int to) {
+  std::vector<RowKey> out;
+  for (int i = from; i < to; ++i) out.push_back({QString::number(i)});
   return out;
 }
 
@@ -44,17 +47,17 @@ TEST(RowMapsModel, KeyedRowsAreMadeOnlyAsTheyComeInAtThousandsOfRows) {
   QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
   QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
   size_t made = 0;
-  auto make = [&](const std::vector<QString>& k) {
+  auto make = [&](const std::vector<RowKey>& k) {
     return [&made, &k](size_t i) {
       ++made;
-      return QVariantMap{{"id", k[i]}, {"n", k[i].toInt()}};
+      return QVariantMap{{"id", k[i].key}, {"n", k[i].key.toInt()}, {"version", qulonglong(k[i].version)}};
     };
   };
   // Page after page of 50 rows, each with a loading row at the end, up to 5,000 rows.
-  std::vector<QString> shown;
+  std::vector<RowKey> shown;
   for (int page = 1; page <= 100; ++page) {
     shown = keys(0, page * 50);
-    shown.push_back("loading");
+    shown.push_back({"loading"});
     made = 0;
     model.update(shown, make(shown));
     // The loading row stays; only the page's new rows are made and inserted before it.
@@ -84,7 +87,7 @@ TEST(RowMapsModel, KeyedRowsAreMadeOnlyAsTheyComeInAtThousandsOfRows) {
   EXPECT_EQ(removed.back().at(2).toInt(), 5000);
 
   // One row in the middle replaced: that row goes and its new one comes, the others stay.
-  shown[2500] = "other";
+  shown[2500] = {"other"};
   made = 0;
   model.update(shown, make(shown));
   EXPECT_EQ(made, 1u);
@@ -95,6 +98,20 @@ TEST(RowMapsModel, KeyedRowsAreMadeOnlyAsTheyComeInAtThousandsOfRows) {
   EXPECT_EQ(inserted.back().at(2).toInt(), 2500);
   EXPECT_EQ(model.row(2500).value("id").toString(), "other");
   EXPECT_EQ(model.count(), 5000);
+
+  // Three rows of a new version: made again and reported in place, each.
+  for (size_t i : {10u, 11u, 4000u}) shown[i].version = 1;
+  made = 0;
+  model.update(shown, make(shown));
+  EXPECT_EQ(made, 3u);
+  EXPECT_EQ(removed.size(), 2);
+  ASSERT_EQ(changed.size(), 3);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(changed.at(n).at(0).toModelIndex().row(), (std::array{10, 11, 4000})[n]);
+    EXPECT_EQ(changed.at(n).at(1).toModelIndex().row(), (std::array{10, 11, 4000})[n]);
+  }
+  for (int i : {10, 11, 4000}) EXPECT_EQ(model.row(i).value("version").toULongLong(), 1u) << i;
+  EXPECT_EQ(model.row(12).value("version").toULongLong(), 0u);
 }
 
 TEST(RowMapsModel, MapsWhoseKeysStayReportTheirChangesInPlace) {

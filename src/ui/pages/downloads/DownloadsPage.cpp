@@ -13,82 +13,39 @@
 
 namespace kelvarin::ui::downloads {
 
-void DownloadRows::apply(std::vector<DownloadRow> rows) {
-  const RowsChange change = rows_change(m_rows, rows);
-  switch (change.kind) {
-    case RowsChange::None: return;
-    case RowsChange::Reset:
-      beginResetModel();
-      m_rows = std::move(rows);
-      endResetModel();
-      return;
-    case RowsChange::Prepend:
-      beginInsertRows({}, 0, static_cast<int>(change.prepended) - 1);
-      m_rows.insert(m_rows.begin(), std::make_move_iterator(rows.begin()),
-                    std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(change.prepended)));
-      endInsertRows();
-      break;
-    case RowsChange::Update: break;
+namespace {
+
+QVariantMap row_map(const DownloadRow& r) {
+  QVariantList buttons;
+  for (const RowButton& b : r.buttons) {
+    QVariantMap m;
+    m[QStringLiteral("name")] = qs(b.name);
+    m[QStringLiteral("icon")] = qs(b.icon);
+    m[QStringLiteral("label")] = qs(b.label);
+    m[QStringLiteral("action")] = static_cast<int>(b.action);
+    buttons.push_back(m);
   }
-  for (size_t i : change.changed) {
-    m_rows[i] = std::move(rows[i]);
-    const QModelIndex at = index(static_cast<int>(i));
-    Q_EMIT dataChanged(at, at);
-  }
+  QVariantMap m;
+  m[QStringLiteral("downloadId")] = QVariant::fromValue<qulonglong>(r.id);
+  m[QStringLiteral("videoId")] = qs(r.video_id);
+  m[QStringLiteral("title")] = qs(r.title);
+  m[QStringLiteral("thumbnail")] = qs(r.thumbnail);
+  m[QStringLiteral("subtitle")] = qs(r.subtitle);
+  m[QStringLiteral("progressBar")] = r.progress_bar;
+  m[QStringLiteral("fill")] = r.fill;
+  m[QStringLiteral("line")] = qs(r.line);
+  m[QStringLiteral("colour")] = static_cast<int>(r.colour);
+  m[QStringLiteral("buttons")] = buttons;
+  return m;
 }
 
-int DownloadRows::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-QVariant DownloadRows::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= m_rows.size()) return {};
-  const DownloadRow& r = m_rows[static_cast<size_t>(index.row())];
-  switch (role) {
-    case IdRole: return QVariant::fromValue<qulonglong>(r.id);
-    case VideoIdRole: return qs(r.video_id);
-    case TitleRole: return qs(r.title);
-    case ThumbnailRole: return qs(r.thumbnail);
-    case SubtitleRole: return qs(r.subtitle);
-    case ProgressBarRole: return r.progress_bar;
-    case FillRole: return r.fill;
-    case LineRole: return qs(r.line);
-    case ColourRole: return static_cast<int>(r.colour);
-    case ButtonsRole: {
-      QVariantList out;
-      for (const RowButton& b : r.buttons) {
-        QVariantMap m;
-        m[QStringLiteral("name")] = qs(b.name);
-        m[QStringLiteral("icon")] = qs(b.icon);
-        m[QStringLiteral("label")] = qs(b.label);
-        m[QStringLiteral("action")] = static_cast<int>(b.action);
-        out.push_back(m);
-      }
-      return out;
-    }
-    default: return {};
-  }
-}
-
-QHash<int, QByteArray> DownloadRows::roleNames() const {
-  return {{IdRole, "downloadId"},       {VideoIdRole, "videoId"},   {TitleRole, "title"},
-          {ThumbnailRole, "thumbnail"}, {SubtitleRole, "subtitle"}, {ProgressBarRole, "progressBar"},
-          {FillRole, "fill"},           {LineRole, "line"},         {ColourRole, "colour"},
-          {ButtonsRole, "buttons"}};
-}
+}  // namespace
 
 DownloadsPage::DownloadsPage(UiContext& ui, QObject* parent)
-    : PageObject("DownloadsPage", parent), m_ui(ui), m_downloads(ui.downloads()) {
-  connect(&m_downloads, &DownloadsUi::engineChanged, this, &DownloadsPage::headerChanged);
-  // Heard on the changing thread: one post at a time reaches this page.
-  m_subscription = m_downloads.list().observe([posted = m_posted, executor = &m_ui.executor(),
-                                               self = QPointer<DownloadsPage>(this)](const DownloadListChange&) {
-    if (posted->exchange(true)) return;
-    executor->post([posted, self] {
-      posted->store(false);
-      if (self) self->changed();
-    });
-  });
+    : PageBase("DownloadsPage", parent), m_ui(ui), m_downloads(ui.downloads()) {
+  follow_rows(m_rows);
+  connect(&m_downloads, &DownloadsUi::engineChanged, this, &PageBase::changed);
+  m_subscription = watch_downloads(m_downloads.list(), m_ui.executor(), this, [this] { list_changed(); });
   update();
   m_downloads.look_for_ytdlp();
 }
@@ -99,7 +56,7 @@ QString DownloadsPage::savingLine() const {
   return qs(saving_line(m_downloads.download_folder_text(), m_downloads.ytdlp_found()));
 }
 
-void DownloadsPage::changed() {
+void DownloadsPage::list_changed() {
   if (m_waiting) return;
   m_waiting = true;
   m_ui.scheduler().post_after(std::chrono::milliseconds(kUpdateMs), [self = QPointer<DownloadsPage>(this)] {
@@ -109,23 +66,32 @@ void DownloadsPage::changed() {
 
 void DownloadsPage::update() {
   m_waiting = false;
+  draw();
+}
+
+void DownloadsPage::draw() {
   const std::vector<Download> list = m_downloads.list().snapshot();
   const bool show_clear = shows_clear(list);
   const bool was_empty = empty();
-  m_rows.apply(download_rows(list));
+  m_shown = download_rows(list);
+  std::vector<RowMapsModel::RowKey> keys;
+  keys.reserve(m_shown.size());
+  for (const DownloadRow& r : m_shown) keys.push_back({QString::number(r.id), r.revision});
+  m_rows.update(keys, [this](size_t i) { return row_map(m_shown[i]); });
   if (show_clear != m_show_clear || was_empty != empty()) {
     m_show_clear = show_clear;
-    Q_EMIT headerChanged();
+    Q_EMIT changed();
   }
 }
 
+// The list is read when it changes: a refresh draws the header again.
 void DownloadsPage::refresh() {
-  Q_EMIT headerChanged();
+  Q_EMIT changed();
   PageObject::refresh();
 }
 
 const DownloadRow* DownloadsPage::row(uint64_t id) const {
-  for (const DownloadRow& r : m_rows.rows())
+  for (const DownloadRow& r : m_shown)
     if (r.id == id) return &r;
   return nullptr;
 }

@@ -88,15 +88,16 @@ Item {
 
         delegate: Rectangle {
             id: row
-            required property var downloadId
-            required property string title
-            required property string thumbnail
-            required property string subtitle
-            required property bool progressBar
-            required property real fill
-            required property string line
-            required property int colour
-            required property var buttons
+            required property var rowData
+            readonly property var downloadId: rowData.downloadId
+            readonly property string title: rowData.title
+            readonly property string thumbnail: rowData.thumbnail
+            readonly property string subtitle: rowData.subtitle
+            readonly property bool progressBar: rowData.progressBar
+            readonly property real fill: rowData.fill
+            readonly property string line: rowData.line
+            readonly property int colour: rowData.colour
+            readonly property var buttons: rowData.buttons
 
             objectName: "dl-" + downloadId
             width: root.columnWidth

@@ -168,9 +168,9 @@ void SearchPage::draw() {
   if (results.kind == search::SearchResults::Kind::Loaded)
     rows =
         search::build_search_rows(results.items, *m_cards.settings(), m_model->loading_more(), m_model->paging_ended());
-  std::vector<QString> keys;
+  std::vector<RowMapsModel::RowKey> keys;
   keys.reserve(rows.size());
-  for (const auto& row : rows) keys.push_back(row_key(row));
+  for (const auto& row : rows) keys.push_back({row_key(row)});
   m_rows.update(keys, [&](size_t i) { return row_map(rows[i], results.items); });
   Q_EMIT changed();
 }
