@@ -75,7 +75,7 @@ void SettingsPage::run_job(Job job, Apply apply) {
 }
 
 SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
-    : PageObject("SettingsPage", parent),
+    : PageBase("SettingsPage", parent),
       m_settings(ui.settings()),
       m_toasts(ui.toasts()),
       m_shell(ui.shell()),
@@ -151,14 +151,11 @@ SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
 
   // A change made anywhere (here, the player, an import) shows at once; the page's own writes have
   // drawn already, so their notice changes nothing.
-  std::weak_ptr<const void> alive = m_life.weak();
-  m_settings_watch = m_settings.observe([this, alive, &executor = m_executor](const SettingsChange&) {
-    executor.post([this, alive] {
-      if (alive.expired()) return;
-      follow_stored_inputs();
-      draw();
-    });
+  m_settings_watch = watch_settings(m_settings, m_executor, this, [this](const SettingsChange&) {
+    follow_stored_inputs();
+    draw();
   });
+  std::weak_ptr<const void> alive = m_life.weak();
   if (m_jobs.watch_tool_fetches) {
     m_fetch_watch = m_jobs.watch_tool_fetches([this, alive, &executor = m_executor] {
       executor.post([this, alive] {
@@ -219,7 +216,7 @@ void SettingsPage::selectSection(int index) {
   const auto section = static_cast<Section>(index);
   if (section == m_section) return;
   m_section = section;
-  Q_EMIT sectionChanged();
+  Q_EMIT changed();
   draw();
 }
 
@@ -254,7 +251,7 @@ void SettingsPage::pick(int section, const QString& key, int index) {
   } else if (const auto* d = std::get_if<Dropdown>(&row->control)) {
     if (i < d->picks.size()) edit = d->picks[i];
     m_dropdown.close();
-    Q_EMIT dropdownChanged();
+    Q_EMIT changed();
   } else if (const auto* w = std::get_if<Swatches>(&row->control)) {
     if (i < w->picks.size()) edit = w->picks[i];
   } else if (const auto* e = std::get_if<Entries>(&row->control)) {
@@ -300,12 +297,12 @@ void SettingsPage::setting_changed(std::string_view key) {
 
 void SettingsPage::toggleDropdown(const QString& id) {
   m_dropdown.toggle(id.toStdString());
-  Q_EMIT dropdownChanged();
+  Q_EMIT changed();
 }
 
 void SettingsPage::dismissDropdown() {
   m_dropdown.dismiss();
-  Q_EMIT dropdownChanged();
+  Q_EMIT changed();
 }
 
 QString SettingsPage::inputText(const QString& name) const {
@@ -526,7 +523,7 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event) {
       default: break;
     }
   }
-  return PageObject::eventFilter(watched, event);
+  return PageBase::eventFilter(watched, event);
 }
 
 void SettingsPage::stop_keeping_name() {
@@ -538,6 +535,7 @@ void SettingsPage::stop_keeping_name() {
   m_suggested = {};
 }
 
+// The rows are drawn at once, not on the next turn.
 void SettingsPage::refresh() {
   draw();
   PageObject::refresh();
@@ -595,7 +593,7 @@ void SettingsPage::draw() {
     }
   }
   m_shown.apply(std::move(shown));
-  Q_EMIT contentChanged();
+  Q_EMIT changed();
 }
 
 }  // namespace kelvarin::ui::prefs

@@ -21,8 +21,9 @@
 #include "downloads/Release.h"
 #include "downloads/ToolLocation.h"
 #include "settings/SettingsHolder.h"
-#include "ui/app/PageObject.h"
+#include "ui/kit/Changes.h"
 #include "ui/kit/Worker.h"
+#include "ui/pages/common/PageBase.h"
 #include "ui/pages/settings/DataActions.h"
 #include "ui/pages/settings/DropdownState.h"
 #include "ui/pages/settings/NamedInputs.h"
@@ -93,22 +94,22 @@ struct SettingsJobs {
   std::function<void()> clear_stream_cache;
 };
 
-class SettingsPage : public PageObject {
+class SettingsPage : public PageBase {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
-  Q_PROPERTY(int section READ section NOTIFY sectionChanged)
-  Q_PROPERTY(bool searching READ searching NOTIFY contentChanged)
-  Q_PROPERTY(QString title READ title NOTIFY contentChanged)
+  Q_PROPERTY(int section READ section NOTIFY changed)
+  Q_PROPERTY(bool searching READ searching NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   // One entry per section, in the navigation's order: {index, label (English), icon, rows (the first
   // card's), cards (every card's rows), built}.
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
   // The indexes of the sections with at least one row drawn: while a search is typed, the sections
   // listed under their names.
-  Q_PROPERTY(QVariantList sectionsWithRows READ sectionsWithRows NOTIFY contentChanged)
+  Q_PROPERTY(QVariantList sectionsWithRows READ sectionsWithRows NOTIFY changed)
   // The content column's rows: every card's rows of the sections shown, in order.
   Q_PROPERTY(SettingsShownRowsModel* shownRows READ shownRows CONSTANT)
-  Q_PROPERTY(QString openDropdown READ openDropdown NOTIFY dropdownChanged)
+  Q_PROPERTY(QString openDropdown READ openDropdown NOTIFY changed)
 
  public:
   SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent = nullptr);
@@ -178,9 +179,6 @@ class SettingsPage : public PageObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  Q_SIGNALS:
-  void sectionChanged();
-  void contentChanged();
-  void dropdownChanged();
   void toolsChanged();
   void inputReplaced(const QString& name, const QString& text);
   // The SponsorBlock private user ID was saved with another value.
@@ -202,7 +200,8 @@ class SettingsPage : public PageObject {
     QString name;
   };
   void put_back_name();
-  void draw();
+  // Draws the rows now (an edit shows at once).
+  void draw() override;
   // Writes one control's edit and draws the page again; then what follows a change of the control
   // `key` (none for a list's edit).
   void write(const SettingsEdit& edit, std::string key);  // a copy: drawing replaces the rows
@@ -243,7 +242,7 @@ class SettingsPage : public PageObject {
   std::unique_ptr<DataActions> m_data;
   QTimer m_fetch_ticker;  // draws a running tool fetch's progress
   QVariantList m_section_list;
-  Observers<SettingsChange>::Subscription m_settings_watch;
+  SettingsWatch m_settings_watch;
   Observers<ToolFetchChange>::Subscription m_fetch_watch;
   std::shared_ptr<void> m_update_watch;
   SuggestedName m_suggested;
