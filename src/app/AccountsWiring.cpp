@@ -7,6 +7,8 @@
 #include "api/web/WebSession.h"
 #include "downloads/ToolLocation.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,11 +30,14 @@ SignedInServices accounts_signed_in_services() {
   return services;
 }
 
-StreamBackends program_stream_backends() {
-  StreamBackends backends = default_stream_backends();
-  backends.ytdlp = [](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
+StreamBackends program_stream_backends(const SettingsHolder& settings) {
+  StreamBackends backends = default_stream_backends(settings);
+  backends.ytdlp = [&settings](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
+    const std::shared_ptr<const Settings> snapshot = settings.current();
     YtdlpOptions options;
-    options.find = [] { return find_ytdlp(); };
+    options.find = [path = snapshot->ytdlp_path] { return find_ytdlp(path); };
+    options.proxy = snapshot->proxy;
+    options.force_ipv4 = snapshot->ipv4_only;
     return ytdlp_extract(id, cookies, options);
   };
   // The resolver runs yt-dlp with the file and deletes it afterwards.

@@ -16,7 +16,8 @@ namespace kelvarin::app {
 SignedInServices accounts_signed_in_services();
 
 // The program's stream backends with the program's yt-dlp lookup and the signed-in retry: the resolver gets a fresh
-// cookie file of the browser session (and deletes it after the run) and asks whether the device is signed in.
-StreamBackends program_stream_backends();
+// cookie file of the browser session (and deletes it after the run) and asks whether the device is signed in. Each
+// request and run reads the settings of `settings` (language and region; yt-dlp's path, the proxy, IPv4 only).
+StreamBackends program_stream_backends(const SettingsHolder& settings);
 
 }  // namespace kelvarin::app

@@ -40,7 +40,7 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
 
   s->m_progress = std::make_unique<HistoryProgressWriter>(*s->m_store);
   s->m_progress_scope.emplace(*s->m_progress);
-  s->m_streams = std::make_unique<StreamResolver>(program_stream_backends(), *s->m_settings, *s->m_clock);
+  s->m_streams = std::make_unique<StreamResolver>(program_stream_backends(*s->m_settings), *s->m_settings, *s->m_clock);
   s->m_proxy = std::make_unique<proxy::ProxyService>(proxy::program_proxy_options(*s->m_settings));
   s->m_downloads =
       std::make_unique<DownloadQueue>(*s->m_store, default_download_services(*s->m_streams, *s->m_settings));

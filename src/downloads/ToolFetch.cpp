@@ -281,7 +281,7 @@ Status resolve_tool_asset(const ToolAsset& asset, const fs::path& destination, s
   return Error::format("the downloaded {} doesn't match its checksum", asset.asset);
 }
 
-Status fetch_ytdlp() {
+Status fetch_ytdlp(const std::string& ytdlp_path) {
   ToolLocator& tools = tool_locator();
   const fs::path target = tools.installed_ytdlp_path();
   fs::path part = target;
@@ -297,7 +297,7 @@ Status fetch_ytdlp() {
   fs::rename(part, target, ec);
   if (ec) return fs_error("install", target, ec);
   tools.forget_ytdlp_location();
-  if (!tools.find_ytdlp()) return Error("the downloaded yt-dlp does not run");
+  if (!tools.find_ytdlp(ytdlp_path)) return Error("the downloaded yt-dlp does not run");
   return {};
 }
 

@@ -73,8 +73,9 @@ Result<CheckedToolAsset> check_tool_asset(JsonView release, const ToolAsset& ass
 // checksum"; the file is deleted then).
 Status resolve_tool_asset(const ToolAsset& asset, const std::filesystem::path& destination, std::atomic<int32_t>* cell);
 
-// Installs yt-dlp in the data folder and makes sure it runs ("the downloaded yt-dlp does not run").
-Status fetch_ytdlp();
+// Installs yt-dlp in the data folder and makes sure it runs ("the downloaded yt-dlp does not run"),
+// found as the caller's ytdlp_path setting finds it.
+Status fetch_ytdlp(const std::string& ytdlp_path);
 // Installs FFmpeg's programs (all but ffplay) as the data folder's "ffmpeg" folder once the build's
 // ffmpeg answers "-version" ("the downloaded FFmpeg does not run").
 Status fetch_ffmpeg();

@@ -3,7 +3,6 @@
 #include "core/Text.h"
 #include "core/Utf8.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 #include "store/DataDir.h"
 
 #include <system_error>
@@ -59,8 +58,6 @@ bool program_answers(const fs::path& program, const std::string& argument, std::
 }
 
 ToolLocator::ToolLocator(ToolPlaces places) : m_places(std::move(places)) {}
-
-std::optional<fs::path> ToolLocator::find_ytdlp() { return find_ytdlp(current_settings()->ytdlp_path); }
 
 std::optional<fs::path> ToolLocator::find_ytdlp(const std::string& ytdlp_path) {
   if (auto kept = cached_ytdlp(ytdlp_path)) return *kept;
@@ -123,10 +120,10 @@ ToolLocator& tool_locator() {
   return *own;
 }
 
-std::optional<fs::path> find_ytdlp() { return tool_locator().find_ytdlp(); }
+std::optional<fs::path> find_ytdlp(const std::string& ytdlp_path) { return tool_locator().find_ytdlp(ytdlp_path); }
 
-std::optional<std::optional<fs::path>> cached_ytdlp() {
-  return tool_locator().cached_ytdlp(current_settings()->ytdlp_path);
+std::optional<std::optional<fs::path>> cached_ytdlp(const std::string& ytdlp_path) {
+  return tool_locator().cached_ytdlp(ytdlp_path);
 }
 
 void forget_ytdlp_location() { tool_locator().forget_ytdlp_location(); }
@@ -135,18 +132,18 @@ std::optional<fs::path> find_ffmpeg() { return tool_locator().find_ffmpeg(); }
 
 fs::path ffmpeg_install_dir() { return tool_locator().ffmpeg_install_dir(); }
 
-std::optional<std::string> read_ytdlp_version() {
+std::optional<std::string> read_ytdlp_version(const std::string& ytdlp_path) {
   ToolLocator& locator = tool_locator();
-  auto program = locator.find_ytdlp();
+  auto program = locator.find_ytdlp(ytdlp_path);
   if (!program) return std::nullopt;
   auto ran = run_tool(*program, "--version", locator.places().probe_limit);
   if (!ran.ok()) return std::nullopt;
   return std::string(trim_unicode(utf8_lossy(ran->out)));
 }
 
-std::optional<std::string> run_ytdlp_update() {
+std::optional<std::string> run_ytdlp_update(const std::string& ytdlp_path) {
   ToolLocator& locator = tool_locator();
-  auto program = locator.find_ytdlp();
+  auto program = locator.find_ytdlp(ytdlp_path);
   if (!program) return std::nullopt;
   auto ran = run_tool(*program, "-U", locator.places().update_limit);
   if (!ran.ok()) return ran.error().to_string();
@@ -155,7 +152,7 @@ std::optional<std::string> run_ytdlp_update() {
 
 bool ffmpeg_presence_job() { return find_ffmpeg().has_value(); }
 
-ToolReport detect_tools() { return {read_ytdlp_version(), ffmpeg_presence_job()}; }
+ToolReport detect_tools(const std::string& ytdlp_path) { return {read_ytdlp_version(ytdlp_path), ffmpeg_presence_job()}; }
 
 bool ToolDetection::finish(uint64_t number, const ToolReport& report) {
   if (number != m_started || number == m_finished) return false;

@@ -77,8 +77,7 @@ class ToolLocator {
 
   const ToolPlaces& places() const { return m_places; }
 
-  // yt-dlp for the current settings' ytdlp_path, or for the given value.
-  std::optional<std::filesystem::path> find_ytdlp();
+  // yt-dlp for the given ytdlp_path setting.
   std::optional<std::filesystem::path> find_ytdlp(const std::string& ytdlp_path);
   // The kept answer for that ytdlp_path value without starting anything: none when nothing is
   // kept for it (the outer optional), else the answer (which may be "nothing found").
@@ -120,9 +119,9 @@ class ScopedToolLocator {
   ScopedInstall<ToolLocator> m_scope;
 };
 
-// The installed locator's lookups.
-std::optional<std::filesystem::path> find_ytdlp();
-std::optional<std::optional<std::filesystem::path>> cached_ytdlp();
+// The installed locator's lookups, for the caller's ytdlp_path setting.
+std::optional<std::filesystem::path> find_ytdlp(const std::string& ytdlp_path);
+std::optional<std::optional<std::filesystem::path>> cached_ytdlp(const std::string& ytdlp_path);
 void forget_ytdlp_location();
 std::optional<std::filesystem::path> find_ffmpeg();
 std::filesystem::path ffmpeg_install_dir();
@@ -130,10 +129,10 @@ std::filesystem::path ffmpeg_install_dir();
 // Worker jobs of the settings page (they block).
 // The found yt-dlp's "--version" output, trimmed; none when none is found, it cannot be started or
 // it does not end within the probe limit.
-std::optional<std::string> read_ytdlp_version();
+std::optional<std::string> read_ytdlp_version(const std::string& ytdlp_path);
 // The last line of the found yt-dlp's "-U" output (empty when it prints nothing); the error's text
 // when it cannot be started or does not end in time; none when no yt-dlp is found.
-std::optional<std::string> run_ytdlp_update();
+std::optional<std::string> run_ytdlp_update(const std::string& ytdlp_path);
 // Whether find_ffmpeg() answers.
 bool ffmpeg_presence_job();
 
@@ -145,7 +144,7 @@ struct ToolReport {
   bool operator==(const ToolReport&) const = default;
 };
 // read_ytdlp_version() and ffmpeg_presence_job() (blocks).
-ToolReport detect_tools();
+ToolReport detect_tools(const std::string& ytdlp_path);
 
 // The tool rows' state as the settings show it: "checking…" until the first detection answers, then
 // what the latest detection found. Detections are numbered; an answer of one that a later start

@@ -286,15 +286,12 @@ TEST_F(WatchReportTest, ThreadHandlesMessagesInOrder) {
 }
 
 TEST_F(WatchReportTest, NothingIsSentWithoutSessionAndNoStartWithHistoryOff) {
-  EXPECT_TRUE(web::watch_report_wanted(WatchStart{"vid", 1}));
-  auto settings = default_settings();
-  settings.history_enabled = false;
-  use_settings(settings);
-  EXPECT_FALSE(web::watch_report_wanted(WatchStart{"vid", 1}));
-  EXPECT_TRUE(web::watch_report_wanted(WatchProgress{"vid", 1, true}));
+  EXPECT_TRUE(web::watch_report_wanted(WatchStart{"vid", 1}, true));
+  EXPECT_FALSE(web::watch_report_wanted(WatchStart{"vid", 1}, false));
+  EXPECT_TRUE(web::watch_report_wanted(WatchProgress{"vid", 1, true}, false));
   web::disconnect_web_session();
-  EXPECT_FALSE(web::watch_report_wanted(WatchProgress{"vid", 1, true}));
-  EXPECT_FALSE(web::watch_report_wanted(WatchStop{"vid", 1}));
+  EXPECT_FALSE(web::watch_report_wanted(WatchProgress{"vid", 1, true}, true));
+  EXPECT_FALSE(web::watch_report_wanted(WatchStop{"vid", 1}, true));
 }
 
 }  // namespace

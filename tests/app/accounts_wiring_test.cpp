@@ -8,6 +8,7 @@
 #include "api/streams/StreamResolver.h"
 #include "app/AccountsWiring.h"
 #include "downloads/ToolLocation.h"
+#include "settings/SettingsHolder.h"
 
 namespace kelvarin::test {
 namespace {
@@ -50,7 +51,8 @@ TEST_F(AccountsWiringTest, SignedInFunctionsFollowTheSignIns) {
 }
 
 TEST_F(AccountsWiringTest, StreamResolutionGetsTheCookieFileAndOwnsIt) {
-  auto backends = app::program_stream_backends();
+  SettingsHolder settings(default_settings());
+  auto backends = app::program_stream_backends(settings);
   EXPECT_FALSE(backends.write_cookie_file()) << "no session, no file";
   EXPECT_FALSE(backends.device_signed_in());
 
@@ -66,18 +68,48 @@ TEST_F(AccountsWiringTest, StreamResolutionGetsTheCookieFileAndOwnsIt) {
 }
 
 // Regression: stream resolution ran yt-dlp only through the download folder's lookup; the program's
-// backends must hand it the lookup, which honours the ytdlp_path setting.
+// backends must hand it the lookup, which honours the ytdlp_path setting. The path, the proxy and
+// the IPv4 switch are those of the holder the backends were given, not the process's settings.
 TEST_F(AccountsWiringTest, StreamResolutionRunsTheYtdlpTheLookupFinds) {
-  auto script = dir.write(
-      "stand-in-yt-dlp", "#!/bin/sh\necho '{\"id\":\"abcdefghijk\",\"title\":\"From the stand-in\",\"formats\":[]}'\n");
+  const auto log = dir.path() / "args.log";
+  auto script = dir.write("stand-in-yt-dlp", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.string() +
+                                                 "'\necho '{\"id\":\"abcdefghijk\",\"title\":\"From the stand-in\","
+                                                 "\"formats\":[]}'\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  Settings s;
+  Settings s = default_settings();
   s.ytdlp_path = script.string();
-  use_settings(s);
+  s.proxy = "http://127.0.0.1:9";
+  s.ipv4_only = true;
+  SettingsHolder given(s);
+  Settings process = default_settings();
+  process.ipv4_only = false;
+  use_settings(process);
   ScopedToolLocator tools(ToolPlaces{dir.path(), std::nullopt});
-  auto set = app::program_stream_backends().ytdlp("abcdefghijk", std::nullopt);
+  auto set = app::program_stream_backends(given).ytdlp("abcdefghijk", std::nullopt);
   ASSERT_TRUE(set.ok()) << set.error().to_string();
   EXPECT_EQ(set->title, "From the stand-in");
+  const std::string args = read_text(log);
+  EXPECT_NE(args.find("--proxy\nhttp://127.0.0.1:9\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("--force-ipv4\n"), std::string::npos) << args;
+}
+
+// The player requests speak the language and region of the holder the backends were given.
+TEST_F(AccountsWiringTest, PlayerRequestsSpeakTheGivenSettingsLocale) {
+  Settings s = default_settings();
+  s.language = "de";
+  s.region = "AT";
+  SettingsHolder given(s);
+  server.on("POST", "/youtubei/v1/player", json({{"playabilityStatus", {{"status", "OK"}}}}));
+  auto backends = app::program_stream_backends(given);
+  for (const auto& backend : {backends.android_vr, backends.ios, backends.visionos}) {
+    server.clear_requests();
+    (void)backend("abcdefghijk");
+    const auto asked = server.requests_to("/youtubei/v1/player");
+    ASSERT_FALSE(asked.empty());
+    const auto client = nlohmann::json::parse(asked.front().body)["context"]["client"];
+    EXPECT_EQ(client["hl"], "de");
+    EXPECT_EQ(client["gl"], "AT");
+  }
 }
 
 }  // namespace

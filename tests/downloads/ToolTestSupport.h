@@ -74,9 +74,9 @@ struct ToolWorld {
   fs::path hanging(const fs::path& path) {
     return write_script(path, "echo hang >> '" + log.string() + "'\nexec /bin/sleep 1000");
   }
-  void set_ytdlp_path(const std::string& value) {
-    update_settings([&](Settings& s) { s.ytdlp_path = value; });
-  }
+  // The ytdlp_path setting the lookups are given.
+  std::string ytdlp_path;
+  void set_ytdlp_path(const std::string& value) { ytdlp_path = value; }
   ToolLocator& locator() { return tools.locator(); }
 };
 

@@ -152,7 +152,7 @@ class FetchTest : public ToolsTest {
   // A working yt-dlp installed before, as a fetch leaves it.
   void install_old_ytdlp() {
     write_script(data / "yt-dlp", "echo old");
-    ASSERT_EQ(locator().find_ytdlp(), data / "yt-dlp");
+    ASSERT_EQ(locator().find_ytdlp(ytdlp_path), data / "yt-dlp");
   }
   std::vector<Member> ffmpeg_build(const std::string& top, const std::string& version) {
     return {{top + "/", "", Member::Folder},
@@ -164,13 +164,13 @@ class FetchTest : public ToolsTest {
 };
 
 TEST_F(FetchTest, YtdlpIsInstalledWithProgressAndRuns) {
-  EXPECT_EQ(locator().find_ytdlp(), std::nullopt);  // kept until the fetch forgets it
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), std::nullopt);  // kept until the fetch forgets it
   publish_ytdlp({.bytes = ytdlp_program("2026.03.01")});
-  Status fetched = fetch_ytdlp();
+  Status fetched = fetch_ytdlp(ytdlp_path);
   ASSERT_TRUE(fetched.ok()) << fetched.error().to_string();
   EXPECT_EQ(ytdlp_fetch_progress().load(), 100);
-  EXPECT_EQ(locator().find_ytdlp(), data / "yt-dlp");
-  EXPECT_EQ(read_ytdlp_version(), "2026.03.01");
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), data / "yt-dlp");
+  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "2026.03.01");
   EXPECT_FALSE(fs::exists(data / "yt-dlp.part"));
   struct stat st {};
   ASSERT_EQ(::stat((data / "yt-dlp").c_str(), &st), 0);
@@ -181,8 +181,8 @@ TEST_F(FetchTest, YtdlpIsInstalledWithProgressAndRuns) {
 
   // A second fetch replaces it.
   publish_ytdlp({.bytes = ytdlp_program("2026.04.01")});
-  ASSERT_TRUE(fetch_ytdlp().ok());
-  EXPECT_EQ(read_ytdlp_version(), "2026.04.01");
+  ASSERT_TRUE(fetch_ytdlp(ytdlp_path).ok());
+  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "2026.04.01");
 }
 
 // A corrupted or cut download replaced the working yt-dlp: the file is checked beside it and only
@@ -211,13 +211,13 @@ TEST_F(FetchTest, ABadDownloadLeavesTheOldYtdlp) {
     SCOPED_TRACE(c.what);
     publish_ytdlp(c.asset);
     github.server.clear_requests();
-    Status fetched = fetch_ytdlp();
+    Status fetched = fetch_ytdlp(ytdlp_path);
     ASSERT_FALSE(fetched.ok());
     if (!c.error.empty()) {
       EXPECT_EQ(fetched.error().to_string(), c.error);
     }
     EXPECT_EQ(read_text(data / "yt-dlp"), "#!/bin/sh\necho old\n");
-    EXPECT_EQ(locator().find_ytdlp(), data / "yt-dlp");
+    EXPECT_EQ(locator().find_ytdlp(ytdlp_path), data / "yt-dlp");
     if (c.error.starts_with("GitHub")) {
       EXPECT_EQ(github.server.requests().size(), 1u) << "nothing downloaded";
     }
@@ -252,7 +252,7 @@ TEST_F(FetchTest, AnEndlessDownloadStopsAndLeavesNothing) {
     SCOPED_TRACE(c.what);
     const Asset endless{.bytes = body, .size = c.size, .endless = true};
     c.ffmpeg ? publish_ffmpeg(endless) : publish_ytdlp(endless);
-    Status fetched = c.ffmpeg ? fetch_ffmpeg() : fetch_ytdlp();
+    Status fetched = c.ffmpeg ? fetch_ffmpeg() : fetch_ytdlp(ytdlp_path);
     ASSERT_FALSE(fetched.ok());
     EXPECT_EQ(fetched.error().to_string(), c.error);
     EXPECT_FALSE(fs::exists(data / "yt-dlp.part"));
@@ -264,7 +264,7 @@ TEST_F(FetchTest, AnEndlessDownloadStopsAndLeavesNothing) {
 
 TEST_F(FetchTest, AYtdlpThatDoesNotRunIsReported) {
   publish_ytdlp({.bytes = "#!/bin/sh\nexit 3\n"});
-  Status fetched = fetch_ytdlp();
+  Status fetched = fetch_ytdlp(ytdlp_path);
   ASSERT_FALSE(fetched.ok());
   EXPECT_EQ(fetched.error().to_string(), "the downloaded yt-dlp does not run");
 }

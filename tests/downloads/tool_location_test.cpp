@@ -67,7 +67,7 @@ TEST(ToolLocation, YtdlpCandidatesInOrder) {
     SCOPED_TRACE(c.what);
     ToolWorld w;
     c.setup(w);
-    EXPECT_EQ(w.locator().find_ytdlp(), c.expected(w));
+    EXPECT_EQ(w.locator().find_ytdlp(w.ytdlp_path), c.expected(w));
     std::string runs = read_text(w.log);
     std::replace(runs.begin(), runs.end(), '\n', ' ');
     EXPECT_EQ(std::string(trim_ascii(runs)), c.runs);
@@ -76,28 +76,28 @@ TEST(ToolLocation, YtdlpCandidatesInOrder) {
 
 TEST_F(ToolsTest, TheYtdlpAnswerIsKeptPerSetting) {
   set_ytdlp_path((dir / "missing").string());
-  EXPECT_EQ(locator().find_ytdlp(), std::nullopt);
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), std::nullopt);
   EXPECT_EQ(locator().cached_ytdlp((dir / "missing").string()), std::optional<std::optional<fs::path>>(std::in_place))
       << "nothing found is an answer too";
   EXPECT_EQ(locator().cached_ytdlp(""), std::nullopt) << "nothing is kept for another value";
 
   // Put on PATH later: the kept answer stands, and asking again starts nothing.
   tool(bin / "yt-dlp", "path");
-  EXPECT_EQ(locator().find_ytdlp(), std::nullopt);
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), std::nullopt);
   EXPECT_EQ(count_lines(log), 0);
 
   // Another setting value looks again, and keeps its own answer.
   set_ytdlp_path("");
-  EXPECT_EQ(locator().find_ytdlp(), fs::path("yt-dlp"));
-  EXPECT_EQ(locator().find_ytdlp(), fs::path("yt-dlp"));
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), fs::path("yt-dlp"));
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), fs::path("yt-dlp"));
   EXPECT_EQ(count_lines(log), 1);
 
   // Forgetting (after a fetch) looks again under the same value.
   tool(data / "yt-dlp", "data");
-  EXPECT_EQ(locator().find_ytdlp(), fs::path("yt-dlp"));
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), fs::path("yt-dlp"));
   locator().forget_ytdlp_location();
   EXPECT_EQ(locator().cached_ytdlp(""), std::nullopt);
-  EXPECT_EQ(locator().find_ytdlp(), data / "yt-dlp");
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), data / "yt-dlp");
 }
 
 TEST(ToolLocation, FfmpegFilesInOrderThenOnePathProbe) {
@@ -150,17 +150,17 @@ TEST_F(ToolsTest, TheFfmpegPathProbeRunsOnce) {
 TEST_F(ToolsTest, AHangingProbeIsEndedAtItsLimit) {
   const fs::path pids = dir / "pids";
   write_script(bin / "yt-dlp", "/bin/sleep 1000 &\necho $$ $! > '" + pids.string() + "'\nwait");
-  EXPECT_EQ(locator().find_ytdlp(), std::nullopt);
+  EXPECT_EQ(locator().find_ytdlp(ytdlp_path), std::nullopt);
   EXPECT_TRUE(script_and_child_ended(pids));
 
-  EXPECT_EQ(read_ytdlp_version(), std::nullopt);
-  EXPECT_EQ(run_ytdlp_update(), std::nullopt);
+  EXPECT_EQ(read_ytdlp_version(ytdlp_path), std::nullopt);
+  EXPECT_EQ(run_ytdlp_update(ytdlp_path), std::nullopt);
 }
 
 TEST_F(ToolsTest, VersionAndUpdateJobs) {
-  EXPECT_EQ(read_ytdlp_version(), std::nullopt) << "no yt-dlp";
-  EXPECT_EQ(run_ytdlp_update(), std::nullopt);
-  EXPECT_EQ(detect_tools(), ToolReport{});
+  EXPECT_EQ(read_ytdlp_version(ytdlp_path), std::nullopt) << "no yt-dlp";
+  EXPECT_EQ(run_ytdlp_update(ytdlp_path), std::nullopt);
+  EXPECT_EQ(detect_tools(ytdlp_path), ToolReport{});
 
   // --version answers one line with CR LF and spaces; -U two lines; each probe logs its argument.
   write_script(bin / "yt-dlp",
@@ -169,16 +169,16 @@ TEST_F(ToolsTest, VersionAndUpdateJobs) {
                "  -U) printf 'Latest version: stable@2026.03.01\\nyt-dlp is up to date (stable@2026.03.01)\\r\\n' ;;\n"
                "esac");
   locator().forget_ytdlp_location();
-  EXPECT_EQ(read_ytdlp_version(), "2026.03.01");
-  EXPECT_EQ(run_ytdlp_update(), "yt-dlp is up to date (stable@2026.03.01)");
-  EXPECT_EQ(detect_tools(), (ToolReport{"2026.03.01", false}));
+  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "2026.03.01");
+  EXPECT_EQ(run_ytdlp_update(ytdlp_path), "yt-dlp is up to date (stable@2026.03.01)");
+  EXPECT_EQ(detect_tools(ytdlp_path), (ToolReport{"2026.03.01", false}));
 
   // Silence gives an empty text; a -U that does not end in time gives the error's text.
   write_script(bin / "yt-dlp", "[ \"$1\" = -U ] && exec /bin/sleep 1000\nexit 0");
-  EXPECT_EQ(run_ytdlp_update(), "run yt-dlp: timed out after 0.5 s");
+  EXPECT_EQ(run_ytdlp_update(ytdlp_path), "run yt-dlp: timed out after 0.5 s");
   write_script(bin / "yt-dlp", "exit 0");
-  EXPECT_EQ(run_ytdlp_update(), "");
-  EXPECT_EQ(read_ytdlp_version(), "");
+  EXPECT_EQ(run_ytdlp_update(ytdlp_path), "");
+  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "");
 }
 
 TEST(ToolDetection, OnlyTheLatestAnswerIsKept) {

@@ -148,7 +148,7 @@ class ThroughProxy : public ::testing::Test {
   ScopedEndpoints m_hosts;
   ScopedSettings m_settings;
   std::unique_ptr<proxy::StreamProxy> m_proxy;
-  StreamResolver m_resolver{default_stream_backends(), m_settings.holder()};
+  StreamResolver m_resolver{default_stream_backends(m_settings.holder()), m_settings.holder()};
   test::EventLog m_log;  // only its executor: the Player has its own channel
   test::RecordingToasts m_toasts;
   std::vector<PlayerEvent> m_events;

@@ -23,12 +23,27 @@ using test::ServiceTest;
 class ServiceJobs : public ServiceTest {};
 
 TEST_F(ServiceJobs, SuggestionsAreTheServicesListOrEmptyWhenBothFail) {
+  const Settings defaults = default_settings();
   server.on("GET", "/complete/search", FakeResponse{200, R"(f(["kel",["kelvin","kelp"]]))"});
-  EXPECT_EQ(suggestions_job("kel"), (std::vector<std::string>{"kelvin", "kelp"}));
+  EXPECT_EQ(suggestions_job("kel", defaults), (std::vector<std::string>{"kelvin", "kelp"}));
 
   server.on("GET", "/complete/search", FakeResponse{503, "down"});
-  EXPECT_TRUE(suggestions_job("kel").empty());
+  EXPECT_TRUE(suggestions_job("kel", defaults).empty());
   EXPECT_EQ(server.requests_to("/complete/search").size(), 3u) << "the fallback service was asked too";
+}
+
+// The language and region are the snapshot's the caller gives, whatever the process's settings say.
+TEST_F(ServiceJobs, SuggestionsSpeakTheGivenSnapshotsLocale) {
+  Settings given = default_settings();
+  given.language = "de";
+  given.region = "AT";
+  ASSERT_NE(settings.holder().current()->language, "de");
+  server.on("GET", "/complete/search", FakeResponse{200, R"(f(["x",["ok"]]))"});
+  EXPECT_EQ(suggestions_job("x", given), std::vector<std::string>{"ok"});
+  const auto asked = server.requests_to("/complete/search");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front().param("hl"), "de");
+  EXPECT_EQ(asked.front().param("gl"), "AT");
 }
 
 TEST_F(ServiceJobs, BrandingIsFoundOrNone) {

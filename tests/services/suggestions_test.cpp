@@ -119,16 +119,5 @@ TEST_F(SuggestionsTest, EncodesTheTypedTextAndTheLocale) {
   EXPECT_EQ(asked("youtube").at(0).query, "client=youtube&ds=yt&hl=pt%20BR&gl=a%26b&q=caf%C3%A9%20au%26lait");
 }
 
-TEST_F(SuggestionsTest, TakesTheLocaleFromTheSettings) {
-  Settings s = default_settings();
-  s.language = "de";
-  s.region = "AT";
-  ScopedSettings scope(s);
-  answer(FakeResponse{200, R"(f(["x",["ok"]]))"}, FakeResponse{500, ""});
-  ASSERT_TRUE(fetch_search_suggestions("x").ok());
-  EXPECT_EQ(asked("youtube").at(0).param("hl"), "de");
-  EXPECT_EQ(asked("youtube").at(0).param("gl"), "AT");
-}
-
 }  // namespace
 }  // namespace kelvarin

@@ -68,7 +68,7 @@ class HostileAddresses : public ::testing::Test {
 TEST_F(HostileAddresses, TheResolverFindsNothingPlayable) {
   m_answer = answer_with(m_server.origin() + "/stream");
   {
-    StreamResolver resolver(default_stream_backends(), m_holder);
+    StreamResolver resolver(default_stream_backends(m_holder), m_holder);
     auto fine = resolver.resolve(kId);
     ASSERT_TRUE(fine.ok()) << fine.error().to_string();
     EXPECT_EQ(fine->video_formats.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(HostileAddresses, TheResolverFindsNothingPlayable) {
     SCOPED_TRACE(bad);
     if (!is_valid_utf8(bad)) continue;  // no JSON answer carries it: the reader refuses the whole text
     m_answer = answer_with(bad);
-    StreamResolver resolver(default_stream_backends(), m_holder);
+    StreamResolver resolver(default_stream_backends(m_holder), m_holder);
     auto r = resolver.resolve(kId);
     EXPECT_FALSE(r.ok());
   }

@@ -4,7 +4,6 @@
 #include "api/streams/PlayerClients.h"
 
 #include "core/Endpoints.h"
-#include "settings/SettingsHolder.h"
 
 #include "TestUpstream.h"
 #include "FakeServer.h"
@@ -22,17 +21,12 @@ using test::FakeRequest;
 using test::FakeResponse;
 using test::FakeServer;
 
-Settings german_settings() {
-  Settings s;
-  s.language = "de";
-  s.region = "AT";
-  s.proxy = "";
-  return s;
-}
+// The requests speak the caller's language and region.
+const ContentLocale kGerman{"de", "AT"};
 
 class PlayerClientsTest : public ::testing::Test {
  protected:
-  PlayerClientsTest() : m_endpoints(endpoints_at(m_server.origin())), m_scope(m_holder) {
+  PlayerClientsTest() : m_endpoints(endpoints_at(m_server.origin())) {
     visitor_answer(R"({"responseContext":{"visitorData":"VIS"}})");
     m_server.on("GET", "/hls/master.m3u8", FakeResponse{200, test::read_fixture("innertube/hls/master-youtube-2023-12.m3u8"),
                                                         "application/vnd.apple.mpegurl"});
@@ -71,15 +65,13 @@ class PlayerClientsTest : public ::testing::Test {
 
   FakeServer m_server;
   ScopedEndpoints m_endpoints;
-  SettingsHolder m_holder{german_settings()};
-  ScopedSettingsHolder m_scope;
   ManualClock m_clock;
   PlayerClientState m_state{m_clock};
 };
 
 TEST_F(PlayerClientsTest, VisionOsReadsItsMasterPlaylist) {
   player_answers({visionos_answer()});
-  auto set = hls_player_request("M4gD1WSo5mA", visionos_identity(), m_state);
+  auto set = hls_player_request("M4gD1WSo5mA", visionos_identity(), kGerman, m_state);
   ASSERT_TRUE(set.ok()) << set.error().to_string();
   EXPECT_STREQ(set->source, "visionos");
   EXPECT_TRUE(set->is_hls);
@@ -117,14 +109,14 @@ TEST_F(PlayerClientsTest, VisionOsReadsItsMasterPlaylist) {
 TEST_F(PlayerClientsTest, PlaylistFailuresAndMissingPlaylists) {
   m_server.on("GET", "/hls/master.m3u8", FakeResponse{404, "gone", "text/plain"});
   player_answers({visionos_answer()});
-  auto set = hls_player_request("M4gD1WSo5mA", visionos_identity(), m_state);
+  auto set = hls_player_request("M4gD1WSo5mA", visionos_identity(), kGerman, m_state);
   ASSERT_TRUE(set.ok());
   EXPECT_TRUE(set->is_hls);
   EXPECT_TRUE(set->hls_manifest_url.has_value());
   EXPECT_TRUE(set->video_formats.empty() && set->audio_formats.empty() && set->muxed_formats.empty());
 
   player_answers({visionos_answer(false)});
-  auto none = hls_player_request("M4gD1WSo5mA", visionos_identity(), m_state);
+  auto none = hls_player_request("M4gD1WSo5mA", visionos_identity(), kGerman, m_state);
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().to_string(), "visionOS: no HLS manifest");
 }
@@ -143,15 +135,15 @@ TEST_F(PlayerClientsTest, RefusalsNameTheIdentityAndTheReason) {
   };
   for (const auto& c : cases) {
     player_answers({c.answer});
-    auto hls = hls_player_request("M4gD1WSo5mA", visionos_identity(), m_state);
+    auto hls = hls_player_request("M4gD1WSo5mA", visionos_identity(), kGerman, m_state);
     ASSERT_FALSE(hls.ok());
     EXPECT_EQ(hls.error().to_string(), c.hls_error);
-    auto vr = android_vr_player_request("M4gD1WSo5mA", m_state);
+    auto vr = android_vr_player_request("M4gD1WSo5mA", kGerman, m_state);
     ASSERT_FALSE(vr.ok());
     EXPECT_EQ(vr.error().to_string(), c.vr_error);
   }
   m_server.on("POST", "/youtubei/v1/player", FakeResponse{500, "boom"});
-  auto failed = android_vr_player_request("M4gD1WSo5mA", m_state);
+  auto failed = android_vr_player_request("M4gD1WSo5mA", kGerman, m_state);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().to_string().rfind("HTTP 500", 0), 0u);
 }
@@ -159,7 +151,7 @@ TEST_F(PlayerClientsTest, RefusalsNameTheIdentityAndTheReason) {
 TEST_F(PlayerClientsTest, AndroidVrSendsItsIdentityAndParsesTheAnswer) {
   visitor_answer("{}", 500);  // no visitor id: Android VR still sends the member and header, empty
   player_answers({test::read_fixture("innertube/player/player-tv-embedded-2024-07.json")});
-  auto set = android_vr_player_request("rwcfPqbAx-0", m_state);
+  auto set = android_vr_player_request("rwcfPqbAx-0", kGerman, m_state);
   ASSERT_TRUE(set.ok()) << set.error().to_string();
   EXPECT_STREQ(set->source, "innertube");
   EXPECT_FALSE(set->is_hls);
@@ -187,7 +179,7 @@ TEST_F(PlayerClientsTest, AndroidVrSendsItsIdentityAndParsesTheAnswer) {
   {
     ScopedEndpoints at_raw(endpoints_at(raw.origin()));
     PlayerClientState fresh(m_clock);
-    ASSERT_TRUE(android_vr_player_request("rwcfPqbAx-0", fresh).ok());
+    ASSERT_TRUE(android_vr_player_request("rwcfPqbAx-0", kGerman, fresh).ok());
   }
   auto raw_reqs = raw.requests();
   ASSERT_EQ(raw_reqs.size(), 2u);  // the visitor id (none in that answer), then the player
@@ -195,7 +187,7 @@ TEST_F(PlayerClientsTest, AndroidVrSendsItsIdentityAndParsesTheAnswer) {
   EXPECT_EQ(raw_reqs[1].header("x-goog-visitor-id"), "");
 
   player_answers({R"({"playabilityStatus":{"status":"OK"}})"});
-  auto bare = android_vr_player_request("rwcfPqbAx-0", m_state);
+  auto bare = android_vr_player_request("rwcfPqbAx-0", kGerman, m_state);
   ASSERT_TRUE(bare.ok());
   EXPECT_TRUE(bare->video_formats.empty() && bare->muxed_formats.empty());
 }
@@ -206,7 +198,7 @@ TEST_F(PlayerClientsTest, IosAlternatesItsLearnedVisitorDataWithNone) {
     m_state.ios_visitor_data = "CACHED";
   }
   player_answers({visionos_answer(false)});
-  auto set = hls_player_request("M4gD1WSo5mA", ios_identity(), m_state);
+  auto set = hls_player_request("M4gD1WSo5mA", ios_identity(), kGerman, m_state);
   ASSERT_FALSE(set.ok());
   EXPECT_EQ(set.error().to_string(), "iOS: no HLS manifest");
   std::vector<std::string> sent;
@@ -218,7 +210,7 @@ TEST_F(PlayerClientsTest, IosAlternatesItsLearnedVisitorDataWithNone) {
   // An answer with a playlist to a request without visitor data teaches the cache its text.
   m_server.clear_requests();
   player_answers({visionos_answer(true, "LEARNED")});
-  auto learned = hls_player_request("M4gD1WSo5mA", ios_identity(), m_state);
+  auto learned = hls_player_request("M4gD1WSo5mA", ios_identity(), kGerman, m_state);
   ASSERT_TRUE(learned.ok());
   EXPECT_STREQ(learned->source, "ios");
   EXPECT_EQ(m_state.ios_visitor_data, "LEARNED");
@@ -228,7 +220,7 @@ TEST_F(PlayerClientsTest, IosAlternatesItsLearnedVisitorDataWithNone) {
   EXPECT_FALSE(reqs[0].has_header("X-Goog-Visitor-Id"));
   EXPECT_EQ(reqs[0].header("User-Agent").size(), 77u);
   player_answers({visionos_answer(true)});
-  ASSERT_TRUE(hls_player_request("M4gD1WSo5mA", ios_identity(), m_state).ok());
+  ASSERT_TRUE(hls_player_request("M4gD1WSo5mA", ios_identity(), kGerman, m_state).ok());
   EXPECT_EQ(sent_visitor(player_requests().back()), "LEARNED");
 }
 
@@ -247,7 +239,7 @@ TEST_F(PlayerClientsTest, VisitorIdIsKeptForSixHours) {
 
   // An empty visitor id: the HLS identities leave it out entirely.
   player_answers({visionos_answer()});
-  ASSERT_TRUE(hls_player_request("M4gD1WSo5mA", visionos_identity(), m_state).ok());
+  ASSERT_TRUE(hls_player_request("M4gD1WSo5mA", visionos_identity(), kGerman, m_state).ok());
   EXPECT_EQ(sent_visitor(player_requests().back()), "<none>");
   EXPECT_FALSE(player_requests().back().has_header("X-Goog-Visitor-Id"));
 }

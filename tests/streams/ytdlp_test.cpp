@@ -3,7 +3,6 @@
 #include "api/streams/YtdlpExtract.h"
 
 #include "platform/Platform.h"
-#include "settings/SettingsHolder.h"
 
 #include "EndedProcess.h"
 #include "TempDir.h"
@@ -22,32 +21,23 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-// Settings for one test, installed as the process-wide ones.
-struct WithSettings {
-  explicit WithSettings(Settings s) : holder(std::move(s)), scope(holder) {}
-  SettingsHolder holder;
-  ScopedSettingsHolder scope;
-};
-
-Settings plain_settings() {
-  Settings s;
-  s.ipv4_only = false;
-  s.proxy = "";
-  return s;
+// The options of a run with the given proxy setting and IPv4-only switch.
+YtdlpOptions network(std::string proxy, bool force_ipv4) {
+  YtdlpOptions options;
+  options.proxy = std::move(proxy);
+  options.force_ipv4 = force_ipv4;
+  return options;
 }
 
 TEST(YtdlpArguments, FollowTheSettingsAndTheRun) {
   const std::string watch = "https://www.youtube.com/watch?v=abcdefghijk";
-  {
-    WithSettings w(plain_settings());
-    EXPECT_EQ(ytdlp_arguments("abcdefghijk", std::nullopt, false),
-              (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", watch}));
-  }
-  Settings s = plain_settings();
-  s.proxy = " socks5://127.0.0.1:9050 ";
-  s.ipv4_only = true;
-  WithSettings w(s);
-  EXPECT_EQ(ytdlp_arguments("abcdefghijk", fs::path("/tmp/c o o k.txt"), true),
+  EXPECT_EQ(ytdlp_arguments("abcdefghijk", std::nullopt, false, network("", false)),
+            (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", watch}));
+  EXPECT_EQ(ytdlp_arguments("abcdefghijk", std::nullopt, false, network("  ", false)),
+            (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", watch}))
+      << "a proxy of white space only is none";
+  EXPECT_EQ(ytdlp_arguments("abcdefghijk", fs::path("/tmp/c o o k.txt"), true,
+                            network(" socks5://127.0.0.1:9050 ", true)),
             (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", "--cookies", "/tmp/c o o k.txt",
                                       "--proxy", " socks5://127.0.0.1:9050 ", "--force-ipv4", watch, "--extractor-args",
                                       "youtube:player_client=ios;formats=missing_pot"}));
@@ -56,10 +46,7 @@ TEST(YtdlpArguments, FollowTheSettingsAndTheRun) {
 TEST(YtdlpArguments, LeaveOutAProxyThatIsNoAddressOrHoldsCredentials) {
   for (const char* proxy : {"--exec rm -rf ~", "ftp://host:21", "http://", "::::", "http://u:hunter2@proxy:3128"}) {
     SCOPED_TRACE(proxy);
-    Settings s = plain_settings();
-    s.proxy = proxy;
-    WithSettings w(s);
-    auto args = ytdlp_arguments("abcdefghijk", std::nullopt, false);
+    auto args = ytdlp_arguments("abcdefghijk", std::nullopt, false, network(proxy, false));
     EXPECT_EQ(std::count(args.begin(), args.end(), "--proxy"), 0);
     EXPECT_EQ(args.size(), 4u);
   }
@@ -228,7 +215,6 @@ class YtdlpRunTest : public ::testing::Test {
     return n;
   }
 
-  WithSettings m_settings{plain_settings()};
   TempDir m_dir;
   fs::path m_json;
   fs::path m_program;
@@ -307,10 +293,6 @@ TEST(RealYtdlp, AcceptsOurCommandLine) {
   if (!fs::exists("/usr/bin/yt-dlp")) GTEST_SKIP() << "no yt-dlp installed";
   TempDir dir;
   fs::path cookies = dir.write("cookies.txt", "# Netscape HTTP Cookie File\n");
-  Settings s;
-  s.proxy = "http://127.0.0.1:9";
-  s.ipv4_only = true;
-  WithSettings w(s);
   auto run = [](std::vector<std::string> args) {
     platform::SpawnOptions o;
     o.program = "/usr/bin/yt-dlp";
@@ -320,7 +302,7 @@ TEST(RealYtdlp, AcceptsOurCommandLine) {
   auto version = run({"--version"});
   ASSERT_TRUE(version.ok()) << version.error().to_string();
   EXPECT_EQ(version->exit_code, 0);
-  auto args = ytdlp_arguments("abcdefghijk", cookies, true);
+  auto args = ytdlp_arguments("abcdefghijk", cookies, true, network("http://127.0.0.1:9", true));
   args.emplace_back("--dump-user-agent");
   auto out = run(args);
   ASSERT_TRUE(out.ok()) << out.error().to_string();

@@ -8,10 +8,7 @@
 
 namespace kelvarin {
 
-ContentLocale content_locale() {
-  auto settings = current_settings();
-  return ContentLocale{settings->language, settings->region};
-}
+ContentLocale content_locale_of(const Settings& settings) { return ContentLocale{settings.language, settings.region}; }
 
 nlohmann::ordered_json web_client_context(const ContentLocale& locale) {
   nlohmann::ordered_json client = nlohmann::ordered_json::object();
@@ -62,7 +59,7 @@ std::vector<std::pair<std::string, std::string>> innertube_headers(std::string_v
 }
 
 Result<JsonDocument> innertube_post(std::string_view endpoint, nlohmann::ordered_json body) {
-  set_client_context(body, content_locale());
+  set_client_context(body, content_locale_of(*current_settings()));
   auto hosts = endpoints();
   std::string url = innertube_url(hosts->web_origin, endpoint);
   return http_post_json(url, std::move(body), innertube_headers(hosts->web_origin));

@@ -22,6 +22,8 @@
 
 namespace kelvarin {
 
+struct Settings;
+
 // The web client the anonymous requests speak as.
 inline constexpr std::string_view kWebClientName = "WEB";
 inline constexpr std::string_view kWebClientNameId = "1";  // "X-YouTube-Client-Name"
@@ -33,9 +35,9 @@ struct ContentLocale {
   std::string gl;
 };
 
-// Copies of the `language` and `region` settings of the current snapshot: no default, no mapping, an
-// empty setting stays empty. Never fails; any thread.
-ContentLocale content_locale();
+// Copies of the `language` and `region` settings of the snapshot: no default, no mapping, an empty
+// setting stays empty. Never fails; any thread.
+ContentLocale content_locale_of(const Settings& settings);
 
 // {"client": {"clientName", "clientVersion", "hl", "gl"}} in this order.
 nlohmann::ordered_json web_client_context(const ContentLocale& locale);

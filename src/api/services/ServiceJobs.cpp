@@ -7,8 +7,8 @@
 
 namespace kelvarin {
 
-std::vector<std::string> suggestions_job(std::string text) {
-  auto suggestions = fetch_search_suggestions(text);
+std::vector<std::string> suggestions_job(std::string text, const Settings& settings) {
+  auto suggestions = fetch_search_suggestions(text, settings.language, settings.region);
   if (!suggestions.ok()) return {};
   return std::move(*suggestions);
 }

@@ -22,8 +22,9 @@
 
 namespace kelvarin {
 
-// The search box's completions of the typed text; an empty list when the services fail.
-std::vector<std::string> suggestions_job(std::string text);
+// The search box's completions of the typed text in the snapshot's language and region; an empty
+// list when the services fail.
+std::vector<std::string> suggestions_job(std::string text, const Settings& settings);
 
 // A card's DeArrow lookup: the video's branding, or none (nothing known, or the lookup failed). Goes
 // through the process-wide branding cache.

@@ -3,7 +3,6 @@
 #include "api/http/Http.h"
 #include "core/Endpoints.h"
 #include "core/Url.h"
-#include "settings/Settings.h"
 
 #include <fmt/format.h>
 
@@ -59,11 +58,6 @@ std::vector<std::string> collect_json_strings(JsonView array) {
     if (auto s = e.string()) out.emplace_back(*s);
   }
   return out;
-}
-
-Result<std::vector<std::string>> fetch_search_suggestions(std::string_view text) {
-  auto settings = current_settings();
-  return fetch_search_suggestions(text, settings->language, settings->region);
 }
 
 Result<std::vector<std::string>> fetch_search_suggestions(std::string_view text, std::string_view hl,

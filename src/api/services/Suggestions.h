@@ -14,13 +14,10 @@
 
 namespace kelvarin {
 
-// The suggestions for `text` in the content language and region of the settings, as the services
+// The suggestions for `text` in the content language (hl) and region (gl) given, as the services
 // give them (no limit, no trimming, duplicates kept). A failure of the first service only leads to
 // the second; the second's failure is returned as the HTTP layer's error, and an answer of an
 // unexpected shape gives an empty list.
-Result<std::vector<std::string>> fetch_search_suggestions(std::string_view text);
-
-// The same with the language (hl) and region (gl) given.
 Result<std::vector<std::string>> fetch_search_suggestions(std::string_view text, std::string_view hl,
                                                           std::string_view gl);
 

@@ -4,7 +4,6 @@
 #include "api/streams/HlsPlaylist.h"
 #include "api/streams/PlayerResponse.h"
 #include "core/Endpoints.h"
-#include "settings/Settings.h"
 
 namespace kelvarin {
 
@@ -93,12 +92,11 @@ PlayerClientState& player_client_state() {
 std::optional<std::string> fetch_visitor_data() { return player_client_state().visitor_ids.get(); }
 
 Result<JsonDocument> player_request(const ClientIdentity& identity, const std::string& video_id,
-                                    const std::string& visitor_data) {
-  auto settings = current_settings();
+                                    const std::string& visitor_data, const ContentLocale& locale) {
   nlohmann::ordered_json client = identity.client;
   client["userAgent"] = identity.user_agent;
-  client["hl"] = settings->language;
-  client["gl"] = settings->region;
+  client["hl"] = locale.hl;
+  client["gl"] = locale.gl;
   if (!visitor_data.empty()) client["visitorData"] = visitor_data;
   HttpHeaders headers = {{"User-Agent", identity.user_agent},
                          {"X-YouTube-Client-Name", identity.client_name_number},
@@ -110,8 +108,8 @@ Result<JsonDocument> player_request(const ClientIdentity& identity, const std::s
   return answer;
 }
 
-Result<StreamSet> android_vr_player_request(const std::string& video_id, PlayerClientState& state) {
-  auto settings = current_settings();
+Result<StreamSet> android_vr_player_request(const std::string& video_id, const ContentLocale& locale,
+                                            PlayerClientState& state) {
   std::string visitor = state.visitor_ids.get().value_or("");
   nlohmann::ordered_json client;
   client["clientName"] = "ANDROID_VR";
@@ -121,8 +119,8 @@ Result<StreamSet> android_vr_player_request(const std::string& video_id, PlayerC
   client["androidSdkVersion"] = 32;
   client["osName"] = "Android";
   client["osVersion"] = "12L";
-  client["hl"] = settings->language;
-  client["gl"] = settings->region;
+  client["hl"] = locale.hl;
+  client["gl"] = locale.gl;
   client["visitorData"] = visitor;
   HttpHeaders headers = {{"User-Agent", kAndroidVrUserAgent},
                          {"X-YouTube-Client-Name", "28"},
@@ -136,10 +134,10 @@ Result<StreamSet> android_vr_player_request(const std::string& video_id, PlayerC
 }
 
 Result<StreamSet> hls_player_request(const std::string& video_id, const ClientIdentity& identity,
-                                     PlayerClientState& state) {
+                                     const ContentLocale& locale, PlayerClientState& state) {
   std::optional<JsonDocument> answer;
   if (identity.fetch_visitor) {
-    KEL_TRY(JsonDocument doc, player_request(identity, video_id, state.visitor_ids.get().value_or("")));
+    KEL_TRY(JsonDocument doc, player_request(identity, video_id, state.visitor_ids.get().value_or(""), locale));
     answer = std::move(doc);
   } else {
     // Alternate the visitor data learned from an earlier answer with none at all; a cached text that
@@ -152,7 +150,7 @@ Result<StreamSet> hls_player_request(const std::string& video_id, const ClientId
       }
       bool send_cached = (attempt % 2 == 0) && !cached.empty();
       std::string visitor = send_cached ? cached : std::string();
-      KEL_TRY(JsonDocument doc, player_request(identity, video_id, visitor));
+      KEL_TRY(JsonDocument doc, player_request(identity, video_id, visitor, locale));
       if (doc.root().at_pointer("/streamingData/hlsManifestUrl").present()) {
         if (!send_cached)
           if (auto learned = doc.root().at_pointer("/responseContext/visitorData").string_copy()) {
@@ -180,14 +178,16 @@ Result<StreamSet> hls_player_request(const std::string& video_id, const ClientId
   return set;
 }
 
-Result<StreamSet> ios_player_request(const std::string& video_id) { return hls_player_request(video_id, ios_identity()); }
-
-Result<StreamSet> visionos_player_request(const std::string& video_id) {
-  return hls_player_request(video_id, visionos_identity());
+Result<StreamSet> ios_player_request(const std::string& video_id, const ContentLocale& locale) {
+  return hls_player_request(video_id, ios_identity(), locale);
 }
 
-Result<std::string> ios_hls_manifest(const std::string& video_id) {
-  KEL_TRY(StreamSet set, ios_player_request(video_id));
+Result<StreamSet> visionos_player_request(const std::string& video_id, const ContentLocale& locale) {
+  return hls_player_request(video_id, visionos_identity(), locale);
+}
+
+Result<std::string> ios_hls_manifest(const std::string& video_id, const ContentLocale& locale) {
+  KEL_TRY(StreamSet set, ios_player_request(video_id, locale));
   if (!set.hls_manifest_url) return Error("iOS: no HLS manifest");
   return *set.hls_manifest_url;
 }

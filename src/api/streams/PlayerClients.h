@@ -6,6 +6,7 @@
 // Threads: every request blocks on the network and runs on a worker thread; any number may run at
 // once. The visitor caches have a lock each, held only to copy or store.
 
+#include "api/innertube/InnerTube.h"
 #include "api/streams/StreamSet.h"
 #include "core/Clock.h"
 #include "core/Result.h"
@@ -63,25 +64,26 @@ PlayerClientState& player_client_state();
 // The visitor id through the process-wide cache.
 std::optional<std::string> fetch_visitor_data();
 
-// One player request as an HLS identity; the whole answer when its playability status is "OK",
-// else "{label}: {reason}" (the status when there is no reason, "not playable" without either).
+// One player request as an HLS identity, in the caller's language and region; the whole answer when
+// its playability status is "OK", else "{label}: {reason}" (the status when there is no reason, "not
+// playable" without either).
 Result<JsonDocument> player_request(const ClientIdentity& identity, const std::string& video_id,
-                                    const std::string& visitor_data);
+                                    const std::string& visitor_data, const ContentLocale& locale);
 
 // The Android VR request: its answer parsed into a set with source "innertube". A playable answer
 // without formats still gives a set. A refusal is the bare reason (or status, or "not playable").
-Result<StreamSet> android_vr_player_request(const std::string& video_id,
+Result<StreamSet> android_vr_player_request(const std::string& video_id, const ContentLocale& locale,
                                             PlayerClientState& state = player_client_state());
 
 // The player request of an HLS identity, then its master playlist read into the formats (variants,
 // and renditions when there are two or more); the set is marked is_hls. A playlist that cannot be
 // fetched leaves the set without formats (still playable through its playlist address).
 Result<StreamSet> hls_player_request(const std::string& video_id, const ClientIdentity& identity,
-                                     PlayerClientState& state = player_client_state());
-Result<StreamSet> ios_player_request(const std::string& video_id);
-Result<StreamSet> visionos_player_request(const std::string& video_id);
+                                     const ContentLocale& locale, PlayerClientState& state = player_client_state());
+Result<StreamSet> ios_player_request(const std::string& video_id, const ContentLocale& locale);
+Result<StreamSet> visionos_player_request(const std::string& video_id, const ContentLocale& locale);
 
 // The iOS client's master playlist address alone ("iOS: no HLS manifest" when it has none).
-Result<std::string> ios_hls_manifest(const std::string& video_id);
+Result<std::string> ios_hls_manifest(const std::string& video_id, const ContentLocale& locale);
 
 }  // namespace kelvarin

@@ -60,11 +60,15 @@ bool has_direct_formats(const StreamSet& set) {
 
 }  // namespace
 
-StreamBackends default_stream_backends() {
+StreamBackends default_stream_backends(const SettingsHolder& settings) {
   StreamBackends b;
-  b.visionos = [](const std::string& id) { return visionos_player_request(id); };
-  b.ios = [](const std::string& id) { return ios_player_request(id); };
-  b.android_vr = [](const std::string& id) { return android_vr_player_request(id); };
+  b.visionos = [&settings](const std::string& id) {
+    return visionos_player_request(id, content_locale_of(*settings.current()));
+  };
+  b.ios = [&settings](const std::string& id) { return ios_player_request(id, content_locale_of(*settings.current())); };
+  b.android_vr = [&settings](const std::string& id) {
+    return android_vr_player_request(id, content_locale_of(*settings.current()));
+  };
   b.ytdlp = [](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
     return ytdlp_extract(id, cookies);
   };

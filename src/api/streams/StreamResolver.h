@@ -43,8 +43,9 @@ struct StreamBackends {
   std::function<void(std::string_view)> log;
 };
 
-// The program's backends, without account hooks (the composition root adds those of the sign-ins).
-StreamBackends default_stream_backends();
+// The program's backends, without account hooks (the composition root adds those of the sign-ins);
+// the player requests speak the language and region of `settings` at each request.
+StreamBackends default_stream_backends(const SettingsHolder& settings);
 
 // The error "{first}\n{second}".
 Error join_resolver_errors(const Error& first, Error second);

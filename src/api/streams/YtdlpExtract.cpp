@@ -9,7 +9,6 @@
 #include "core/Utf8.h"
 #include "model/JsonView.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 
 #include <fmt/format.h>
 
@@ -21,7 +20,7 @@ namespace kelvarin {
 namespace fs = std::filesystem;
 
 std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std::optional<fs::path>& cookies,
-                                         bool second_run) {
+                                         bool second_run, const YtdlpOptions& options) {
   std::vector<std::string> args = {"-J", "--no-warnings", "--no-playlist"};
   if (cookies) {
     args.emplace_back("--cookies");
@@ -30,11 +29,11 @@ std::vector<std::string> ytdlp_arguments(const std::string& video_id, const std:
   }
   // Only a real proxy address without credentials goes on the command line, as one argument; one
   // with credentials goes into the environment (see run_ytdlp).
-  if (auto proxy = child_process_proxy(configured_proxy().value_or("")).argument) {
+  if (auto proxy = child_process_proxy(options.proxy).argument) {
     args.emplace_back("--proxy");
     args.push_back(*proxy);
   }
-  if (current_settings()->ipv4_only) args.emplace_back("--force-ipv4");
+  if (options.force_ipv4) args.emplace_back("--force-ipv4");
   args.push_back(watch_url(endpoints()->web_origin, video_id));
   if (second_run) {
     args.emplace_back("--extractor-args");
@@ -188,11 +187,12 @@ struct RunOutcome {
   std::optional<Error> error;                     // it could not start, or took too long
 };
 
-RunOutcome run_ytdlp(const fs::path& program, std::vector<std::string> args, std::chrono::milliseconds limit) {
+RunOutcome run_ytdlp(const fs::path& program, std::vector<std::string> args, const YtdlpOptions& run) {
+  const std::chrono::milliseconds limit = run.time_limit;
   platform::SpawnOptions options;
   options.program = program;
   options.args = std::move(args);
-  options.env = child_process_proxy(configured_proxy().value_or("")).environment;
+  options.env = child_process_proxy(run.proxy).environment;
   platform::ProcessOutput out;
   auto proc = platform::spawn_process(
       options, [&](std::string_view c) { out.out.append(c); }, [&](std::string_view c) { out.err.append(c); });
@@ -242,14 +242,14 @@ Result<StreamSet> ytdlp_extract(const std::string& video_id, const std::optional
   if (find) program = find();
   if (!program) return Error("yt-dlp not found (install it or set its path in Settings)");
 
-  RunOutcome first = run_ytdlp(*program, ytdlp_arguments(video_id, cookies, false), options.time_limit);
+  RunOutcome first = run_ytdlp(*program, ytdlp_arguments(video_id, cookies, false, options), options);
   if (first.error) return *first.error;
   if (first.output->exit_code == 0) return parse_ytdlp_json(first.output->out, video_id);
 
   std::string stderr_text = utf8_lossy(first.output->err);
   if (classify_ytdlp_error(stderr_text)) {
     if (auto again = find()) {
-      RunOutcome second = run_ytdlp(*again, ytdlp_arguments(video_id, cookies, true), options.time_limit);
+      RunOutcome second = run_ytdlp(*again, ytdlp_arguments(video_id, cookies, true, options), options);
       if (second.output && second.output->exit_code == 0) return parse_ytdlp_json(second.output->out, video_id);
     }
   }

@@ -25,11 +25,15 @@ struct YtdlpOptions {
   std::function<std::optional<std::filesystem::path>()> find;
   // A run that takes longer is killed with everything it started.
   std::chrono::milliseconds time_limit{120'000};
+  // The proxy setting as it is stored, and the IPv4-only setting, of the caller's snapshot.
+  std::string proxy;
+  bool force_ipv4 = false;
 };
 
 // The arguments of a run (after the program name), in order.
 std::vector<std::string> ytdlp_arguments(const std::string& video_id,
-                                         const std::optional<std::filesystem::path>& cookies, bool second_run);
+                                         const std::optional<std::filesystem::path>& cookies, bool second_run,
+                                         const YtdlpOptions& options);
 
 // The set described by yt-dlp's -J output; fails only when the text is not JSON. Formats and
 // playlists whose address is not a plain http(s) one (core/Url.h) are left out; a caption track

@@ -8,7 +8,6 @@
 #include "core/Utf8.h"
 #include "model/Ids.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -392,9 +391,9 @@ void WatchReportThread::playback_tracking_worker() {
   }
 }
 
-bool watch_report_wanted(const WatchReport& report) {
+bool watch_report_wanted(const WatchReport& report, bool history_enabled) {
   if (!web_session_connected()) return false;
-  return !std::holds_alternative<WatchStart>(report) || current_settings()->history_enabled;
+  return !std::holds_alternative<WatchStart>(report) || history_enabled;
 }
 
 namespace {
@@ -416,8 +415,8 @@ WatchReportThread* reporting_thread() {
 
 void start_watch_reporter() { (void)reporting_thread(); }
 
-void send_watch_report(WatchReport report) {
-  if (!watch_report_wanted(report)) return;
+void send_watch_report(WatchReport report, bool history_enabled) {
+  if (!watch_report_wanted(report, history_enabled)) return;
   start_watch_reporter();
   if (WatchReportThread* thread = reporting_thread()) thread->send(std::move(report));
 }

@@ -134,8 +134,8 @@ class WatchReportThread {
 };
 
 // Whether the player's message goes out: only with a browser session, and a Start only while
-// history recording is on.
-bool watch_report_wanted(const WatchReport& report);
+// history recording is on (the caller's snapshot's history_enabled).
+bool watch_report_wanted(const WatchReport& report, bool history_enabled);
 
 // Starts the process's reporting thread, "watch-report", unless it runs already (idempotent, any
 // thread). send_watch_report calls it on the first message.
@@ -144,7 +144,7 @@ void start_watch_reporter();
 // The player's entry point: sends the message to the process's reporting thread (started on the
 // first message, running until the process ends) when a browser session exists; a Start only while
 // history recording is on. Never waits for the network.
-void send_watch_report(WatchReport report);
+void send_watch_report(WatchReport report, bool history_enabled);
 
 // Forgets the cached signature timestamp (tests).
 void reset_signature_timestamp_for_tests();

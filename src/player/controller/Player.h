@@ -44,6 +44,7 @@
 
 namespace kelvarin {
 class SettingsHolder;
+class Store;
 class StreamResolver;
 }  // namespace kelvarin
 
@@ -119,10 +120,11 @@ struct PlayerServices {
   std::chrono::milliseconds open_limit{30'000};
 };
 
-// The program's own services over `streams` and `proxy` (the process-wide store, reporters), posting
-// to `ui`.
+// The program's own services over `streams`, `proxy`, `store` and `settings` (and the reporters),
+// posting to `ui`.
 PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy,
-                                       ToastSink* toasts, std::shared_ptr<WatchProgressMap> progress);
+                                       Store& store, SettingsHolder& settings, ToastSink* toasts,
+                                       std::shared_ptr<WatchProgressMap> progress);
 
 class Player {
  public:

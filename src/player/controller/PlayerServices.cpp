@@ -6,15 +6,18 @@
 #include "api/streams/StreamResolver.h"
 #include "platform/Platform.h"
 #include "player/mpv/Mpv.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/History.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 
 namespace kelvarin::player {
 
 PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy,
-                                       ToastSink* toasts, std::shared_ptr<WatchProgressMap> progress) {
+                                       Store& store, SettingsHolder& settings, ToastSink* toasts,
+                                       std::shared_ptr<WatchProgressMap> progress) {
   PlayerServices s;
+  s.settings = &settings;
   s.ui = &ui;
   s.worker = &thread_worker();
   s.clock = &system_clock();
@@ -28,12 +31,17 @@ PlayerServices default_player_services(Executor& ui, StreamResolver& streams, pr
   s.vote_segment = sponsorblock_vote_job;
   s.invalidate_streams = [&streams](const std::string& id) { streams.invalidate(id); };
   s.report_segment_viewed = sponsorblock_viewed_job;
-  s.record_history = [](const VideoItem& v) { (void)record_history(v); };  // a failure is logged
-  s.history_progress = [](const std::string& id) { return history_progress(id); };
+  // A failed write is logged; playback goes on.
+  s.record_history = [&store](const VideoItem& v) { (void)report_if_failed("record_history", store.record_history(v)); };
+  s.history_progress = [&store](const std::string& id) { return store.history_progress(id); };
   s.save_progress = save_playback_progress;
-  s.watch_report = web::send_watch_report;
-  s.channel_speed = [](const std::string& channel) { return store().get_channel_speed(channel); };
-  s.set_channel_speed = [](const std::string& channel, double speed) { (void)set_channel_speed(channel, speed); };
+  s.watch_report = [&settings](web::WatchReport report) {
+    web::send_watch_report(std::move(report), settings.current()->history_enabled);
+  };
+  s.channel_speed = [&store](const std::string& channel) { return store.get_channel_speed(channel); };
+  s.set_channel_speed = [&store](const std::string& channel, double speed) {
+    (void)report_if_failed("set_channel_speed", store.set_channel_speed(channel, speed));
+  };
   s.screenshot_base = []() -> std::optional<std::filesystem::path> {
     auto pictures = platform::known_folder(platform::KnownFolder::Pictures);
     if (!pictures.ok()) return std::nullopt;

@@ -77,9 +77,8 @@
 namespace kelvarin::ui {
 
 player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress) {
-  player::PlayerServices s = player::default_player_services(ui.executor(), ui.streams(), ui.stream_proxy(),
-                                                             &ui.toasts(), std::move(progress));
-  s.settings = &ui.settings();
+  player::PlayerServices s = player::default_player_services(ui.executor(), ui.streams(), ui.stream_proxy(), ui.store(),
+                                                             ui.settings(), &ui.toasts(), std::move(progress));
   s.timer = &ui.scheduler();
   s.replace_watch_video = [&ui](const std::string& id) { ui.shell().replace_watch_video(id); };
   return s;
@@ -96,7 +95,7 @@ player::PreviewServices preview_services(UiContext& ui) {
   return s;
 }
 
-SharedJobs program_shared_jobs() {
+SharedJobs program_shared_jobs(const SettingsHolder& settings) {
   SharedJobs j;
   j.request_device_code = [] { return auth::job_request_device_code(); };
   j.poll_device_token = [](auth::DeviceCode code) { return auth::job_poll_device_token(std::move(code)); };
@@ -115,7 +114,7 @@ SharedJobs program_shared_jobs() {
     return web::job_import_cookies(std::move(file));
   };
   j.resolve_url = [](std::string address) { return resolve_url_job(std::move(address)); };
-  j.suggestions = [](std::string text) { return suggestions_job(std::move(text)); };
+  j.suggestions = [&settings](std::string text) { return suggestions_job(std::move(text), *settings.current()); };
   return j;
 }
 
@@ -342,7 +341,7 @@ channel::ChannelJobs channel_jobs(UiContext& ui) {
 prefs::SettingsJobs settings_jobs(UiContext& ui) {
   prefs::SettingsJobs j;
   j.worker = &thread_worker();
-  j.detect_tools = [] { return kelvarin::detect_tools(); };
+  j.detect_tools = [&settings = ui.settings()] { return kelvarin::detect_tools(settings.current()->ytdlp_path); };
   j.detect_player = []() -> std::optional<std::string> {
     auto player = detect_players();
     return player ? std::optional<std::string>(player->name) : std::nullopt;
@@ -382,7 +381,7 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   j.sponsorblock_stats = [](std::string server, std::string user_id) {
     return sponsorblock_user_job(std::move(server), std::move(user_id));
   };
-  j.update_ytdlp = [] { return run_ytdlp_update(); };
+  j.update_ytdlp = [&settings = ui.settings()] { return run_ytdlp_update(settings.current()->ytdlp_path); };
   j.clear_stream_cache = [&streams = ui.streams()] { streams.clear(); };
   j.player_engine = [] { return static_cast<bool>(player::mpv_library()); };
   j.copy_text = [](const std::string& text) {
@@ -408,7 +407,9 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
                                                    downloads::FolderChosen chosen) {
     downloads::pick_download_folder(window(), start, std::move(chosen));
   };
-  ports.fetch_tool = [](DownloadTool tool) { return tool == DownloadTool::Ytdlp ? fetch_ytdlp() : fetch_ffmpeg(); };
+  ports.fetch_tool = [&settings = services.settings()](DownloadTool tool) {
+    return tool == DownloadTool::Ytdlp ? fetch_ytdlp(settings.current()->ytdlp_path) : fetch_ffmpeg();
+  };
   ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {
     (tool == DownloadTool::Ytdlp ? ytdlp_fetch_progress() : ffmpeg_fetch_progress()).store(value);
   };

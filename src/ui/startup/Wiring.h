@@ -62,8 +62,8 @@ player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::Wa
 player::PreviewServices preview_services(UiContext& ui);
 
 // The outside work several rooms share, over the program's sign-ins, token store and InnerTube
-// client.
-SharedJobs program_shared_jobs();
+// client; the look-ups speak the language and region of `settings` at each call.
+SharedJobs program_shared_jobs(const SettingsHolder& settings);
 
 // The update flow's hooks over the data folder: the release list of the program's repository, the
 // installer's download into the folder's "update", the platform's start of a program; open_dialog,

@@ -149,7 +149,8 @@ class FakeContext final : public ui::TaskContext {
   ManualExecutor m_ui;
   ManualTimer m_timer;
   JoiningWorker m_worker;
-  ui::SharedJobs m_jobs = ui::program_shared_jobs();
+  SettingsHolder m_settings{default_settings()};
+  ui::SharedJobs m_jobs = ui::program_shared_jobs(m_settings);
 };
 
 class FakeShell final : public ui::ShellPort {
