@@ -25,6 +25,11 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   s->m_clock = options.clock ? options.clock : &system_clock();
   if (options.endpoints) s->m_endpoints_scope.emplace(std::move(*options.endpoints));
 
+  // The store obeys the recording switches of the settings loaded next (nothing is recorded before).
+  if (!options.store.recording_flags)
+    options.store.recording_flags = [services = s.get()] {
+      return services->m_settings ? recording_flags_of(*services->m_settings->current()) : RecordingFlags{};
+    };
   KEL_TRY(s->m_store, Store::open(s->m_data_dir / "kelvarin.db", *s->m_clock, std::move(options.store)));
   // Loaded now, before anything reads them: no first read ever waits for the file or the store.
   s->m_settings = SettingsHolder::load({s->settings_file(), std::make_shared<StoreSettingsRow>(*s->m_store)});

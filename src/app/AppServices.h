@@ -65,7 +65,8 @@ struct AppOptions {
   const Clock* clock = nullptr;
   // Replaces every remote host while the services live; none: the hosts stay as they are.
   std::optional<Endpoints> endpoints;
-  // The store's options (time-outs, where its notices go); recording_flags empty: the settings.
+  // The store's options (time-outs, where its notices go); recording_flags empty: the services'
+  // settings.
   StoreOptions store;
 };
 

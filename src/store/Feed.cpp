@@ -273,10 +273,6 @@ CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscr
   return feed;
 }
 
-CachedFeed load_cached_feed(const ProfileFilter& filter) {
-  return list_or_report("load_cached_feed", load_cached_feed(store(), filter));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Refresh
 
@@ -443,12 +439,6 @@ Result<FeedRefreshResult> refresh_subscription_feed(Store& store, const ProfileF
   KEL_TRY(ChannelsRefreshed refreshed, refresh_channels(store, std::move(channels), progress, fetch, flags));
   KEL_TRY(auto feed, load_cached_feed(store, filter));
   return FeedRefreshResult{std::move(feed.items), refreshed.failed, count, std::move(refreshed.error)};
-}
-
-Result<FeedRefreshResult> refresh_subscription_feed(const ProfileFilter& filter,
-                                                    const std::shared_ptr<FeedRefreshProgress>& progress,
-                                                    const ChannelFetch& fetch) {
-  return refresh_subscription_feed(store(), filter, progress, fetch, feed_flags_from_settings());
 }
 
 }  // namespace kelvarin

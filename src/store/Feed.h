@@ -95,9 +95,8 @@ struct FeedFlags {
 };
 
 // full: `feed_source` is not "rss"; shorts: `feed_include_shorts` and not `hide_shorts`;
-// live: `feed_include_live`. Of the given settings, or of the current ones.
+// live: `feed_include_live`. Of the given settings.
 FeedFlags feed_flags_of(const Settings& settings);
-FeedFlags feed_flags_from_settings();
 
 // Fetches one channel's recent videos (the YouTube data client's channel-uploads fetch). Called on
 // a refresh worker thread, without any store lock held; may call store operations itself.
@@ -128,7 +127,6 @@ Result<CachedFeed> load_cached_feed(Store& store, const ProfileFilter& filter);
 // The same over the followed channels the caller has just listed (list_subscriptions), which it
 // shows too: the list is read once.
 CachedFeed load_cached_feed(Store& store, std::vector<SubscriptionRecord> subscriptions, const ProfileFilter& filter);
-CachedFeed load_cached_feed(const ProfileFilter& filter);  // process-wide store
 
 // Refreshes the selected followed channels (refresh_channels, joining a refresh that runs), then
 // reads the merged feed back from the cache. Fails when the list of channels cannot be read or no
@@ -136,9 +134,5 @@ CachedFeed load_cached_feed(const ProfileFilter& filter);  // process-wide store
 Result<FeedRefreshResult> refresh_subscription_feed(Store& store, const ProfileFilter& filter,
                                                     const std::shared_ptr<FeedRefreshProgress>& progress,
                                                     const ChannelFetch& fetch, FeedFlags flags);
-// The same on the process-wide store, with the flags from the current settings.
-Result<FeedRefreshResult> refresh_subscription_feed(const ProfileFilter& filter,
-                                                    const std::shared_ptr<FeedRefreshProgress>& progress,
-                                                    const ChannelFetch& fetch);
 
 }  // namespace kelvarin

@@ -11,6 +11,8 @@
 
 namespace kelvarin {
 
+struct Settings;
+
 // A followed channel.
 struct SubscriptionRecord {
   std::string channel_id;
@@ -91,7 +93,7 @@ struct RecordingFlags {
   bool search_history_enabled = true;
 };
 
-// The switches from the current settings snapshot. Any thread; takes no store lock.
-RecordingFlags recording_flags_from_settings();
+// The switches of the settings snapshot. Any thread; takes no store lock.
+RecordingFlags recording_flags_of(const Settings& settings);
 
 }  // namespace kelvarin

@@ -305,7 +305,7 @@ Status Store::fold_log() {
 }
 
 RecordingFlags Store::read_flags() const {
-  return m_options.recording_flags ? m_options.recording_flags() : recording_flags_from_settings();
+  return m_options.recording_flags ? m_options.recording_flags() : RecordingFlags{};
 }
 
 Store::Guard::Guard(Store& store, StoreChange& change) : m_store(store), m_change(change) {

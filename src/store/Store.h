@@ -50,7 +50,8 @@ namespace kelvarin {
 struct StoreOptions {
   // How long a statement waits for a lock held by another connection before it fails.
   int busy_timeout_ms = 5000;
-  // Where the history and search-history switches are read; empty: the current settings.
+  // Where the history and search-history switches are read (the composition root reads its settings
+  // holder); empty: both switches on.
   std::function<RecordingFlags()> recording_flags;
   // Receives the salvage's notices; empty: the log (warnings of category "store").
   std::function<void(std::string_view line)> report;

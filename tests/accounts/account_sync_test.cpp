@@ -53,7 +53,7 @@ TEST_F(AccountSyncTest, HistoryPagesAreMergedInTheAccountsOrder) {
                             tile({"chan", "C", {}, "", -1, -1, "TILE_CONTENT_TYPE_CHANNEL"})};
     return json(tv_page(tiles, page < 5 ? std::to_string(page + 1) : ""));
   };
-  auto added = auth::tv_watch_history(3);
+  auto added = auth::tv_watch_history(*db, 3);
   ASSERT_TRUE(added.ok()) << added.error().to_string();
   EXPECT_EQ(*added, 6u);
   EXPECT_EQ(tv_bodies.size(), 3u);
@@ -74,9 +74,9 @@ TEST_F(AccountSyncTest, HistoryPagesAreMergedInTheAccountsOrder) {
   EXPECT_DOUBLE_EQ(entries[1].progress, 90);
   EXPECT_DOUBLE_EQ(entries[1].duration, 0);
 
-  EXPECT_EQ(*auth::tv_watch_history(3), 0u) << "nothing is new the second time";
+  EXPECT_EQ(*auth::tv_watch_history(*db, 3), 0u) << "nothing is new the second time";
   tv_bodies.clear();
-  EXPECT_EQ(*auth::tv_watch_history(0), 0u);
+  EXPECT_EQ(*auth::tv_watch_history(*db, 0), 0u);
   EXPECT_EQ(tv_bodies.size(), 1u) << "the first page is still asked for";
 }
 
@@ -86,7 +86,7 @@ TEST_F(AccountSyncTest, LocalProgressIsNeverLowered) {
   v.title = "Local";
   ASSERT_TRUE(store().merge_history_entry(v, 900, 1000, 5).value_or(false));
   answer = [](const Json&) { return json(tv_page({tile({"known", "C", {}, "", -1, 300})})); };
-  EXPECT_EQ(*auth::tv_watch_history(1), 0u);
+  EXPECT_EQ(*auth::tv_watch_history(*db, 1), 0u);
   auto entries = list_history("", kNoLimit);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_DOUBLE_EQ(entries[0].progress, 900);
@@ -97,7 +97,7 @@ TEST_F(AccountSyncTest, LaterPageFailureKeepsWhatWasMerged) {
     if (body.contains("continuation")) return json({{"error", 1}}, 500);
     return json(tv_page({tile({"first"})}, "2"));
   };
-  EXPECT_FALSE(auth::tv_watch_history(3).ok());
+  EXPECT_FALSE(auth::tv_watch_history(*db, 3).ok());
   EXPECT_EQ(list_history("", kNoLimit).size(), 1u);
 }
 
@@ -105,25 +105,24 @@ TEST_F(AccountSyncTest, RecentSearchesBecomeSearchHistory) {
   server.on("GET", "/complete/search",
             text(R"([ "", ["first search", ["second search", 0, [512]], "   ", 7, [], "third"], {"k": 1}])", 200,
                  "application/json"));
-  auto settings = default_settings();
-  settings.language = "pt-BR";
-  use_settings(settings);
-  auto added = auth::tv_import_search_history();
+  // The language is the caller's, whatever the process's settings say.
+  const ContentLocale locale{"pt-BR", "BR"};
+  auto added = auth::tv_import_search_history(*db, locale);
   ASSERT_TRUE(added.ok()) << added.error().to_string();
   EXPECT_EQ(*added, 3u);
   auto request = server.requests_to("/complete/search").at(0);
   EXPECT_EQ(request.query, "client=youtube-lr&ds=yt&xhr=t&q=&hl=pt-BR");
   EXPECT_EQ(request.header("Authorization"), "Bearer sync-token");
   EXPECT_EQ(match_search_history("", 10), (std::vector<std::string>{"first search", "second search", "third"}));
-  EXPECT_EQ(*auth::tv_import_search_history(), 0u);
+  EXPECT_EQ(*auth::tv_import_search_history(*db, locale), 0u);
 
   server.on("GET", "/complete/search", text(R"(["only one"])", 200, "application/json"));
-  EXPECT_EQ(*auth::tv_import_search_history(), 0u);
+  EXPECT_EQ(*auth::tv_import_search_history(*db, locale), 0u);
   server.on("GET", "/complete/search", text("window.google.ac.h([])", 200, "text/javascript"));
-  EXPECT_FALSE(auth::tv_import_search_history().ok()) << "an answer that is not JSON is an error";
+  EXPECT_FALSE(auth::tv_import_search_history(*db, locale).ok()) << "an answer that is not JSON is an error";
 
   auth::clear_auth_tokens();
-  auto signed_out = auth::tv_import_search_history();
+  auto signed_out = auth::tv_import_search_history(*db, locale);
   ASSERT_FALSE(signed_out.ok());
   EXPECT_EQ(signed_out.error().to_string(), "not signed in");
 }
@@ -158,7 +157,7 @@ TEST(SubscriptionTabs, ChannelIdFromEndpointOrParams) {
 TEST_F(AccountSyncTest, RecordedSubscriptionsPageFillsTheLocalList) {
   answer = [](const Json&) { return text(read_fixture("innertube/tv/tv-subscriptions-2025-08-22.json")); };
   EXPECT_TRUE(upsert_subscription("UCJQAu1L3aq4Nf-7rgvaFceQ", "old name", std::nullopt));
-  auto added = auth::job_tv_sync_subscriptions();
+  auto added = auth::job_tv_sync_subscriptions(*db);
   ASSERT_TRUE(added.ok()) << added.error().to_string();
   EXPECT_EQ(*added, 959u) << "960 channels, one of them followed already";
   EXPECT_EQ(tv_bodies.at(0)["browseId"], "FEsubscriptions");
@@ -170,13 +169,13 @@ TEST_F(AccountSyncTest, RecordedSubscriptionsPageFillsTheLocalList) {
   EXPECT_NE(known->name, "old name") << "the name is refreshed";
   ASSERT_TRUE(known->avatar);
   EXPECT_EQ(known->avatar->rfind("https://yt3.googleusercontent.com/", 0), 0u) << *known->avatar;
-  EXPECT_EQ(*auth::tv_sync_subscriptions(), 0u) << "counted once";
+  EXPECT_EQ(*auth::tv_sync_subscriptions(*db), 0u) << "counted once";
 }
 
 TEST_F(AccountSyncTest, HistoryJobRunsDespiteAFailedSearchImport) {
   server.on("GET", "/complete/search", text("", 500));
   answer = [](const Json&) { return json(tv_page({tile({"h1"})})); };
-  auto added = auth::job_tv_sync_history();
+  auto added = auth::job_tv_sync_history(*db, ContentLocale{"en", "US"});
   ASSERT_TRUE(added.ok()) << added.error().to_string();
   EXPECT_EQ(*added, 1u);
 }
@@ -190,7 +189,7 @@ TEST_F(AccountSyncTest, ARefusedWriteKeepsNoneOfTheSyncedChannelsAndReportsIt) {
         "CREATE TRIGGER refuse BEFORE INSERT ON subscriptions WHEN (SELECT COUNT(*) FROM subscriptions) >= 100 "
         "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   }));
-  auto added = auth::tv_sync_subscriptions();
+  auto added = auth::tv_sync_subscriptions(*db);
   ASSERT_FALSE(added.ok());
   EXPECT_NE(added.error().to_string().find("disk full"), std::string::npos) << added.error().to_string();
   EXPECT_TRUE(list_subscriptions().empty());

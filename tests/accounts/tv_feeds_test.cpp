@@ -132,7 +132,7 @@ TEST_F(TvFeedsTest, SubscriptionPagesAreMergedOnce) {
 TEST_F(TvFeedsTest, SubscriptionsFeedFallsBackToTheLocalRefresh) {
   answer = [](const Json&) { return json(tv_page({})); };
   auto progress = std::make_shared<FeedRefreshProgress>();
-  auto local = auth::job_tv_subscriptions_feed(std::nullopt, progress, true);
+  auto local = auth::job_tv_subscriptions_feed(*db, feed_flags_of(default_settings()), std::nullopt, progress, true);
   ASSERT_TRUE(local.ok()) << local.error().to_string();
   EXPECT_TRUE(local->items.empty());
   EXPECT_EQ(local->failed, 0u);
@@ -147,7 +147,7 @@ TEST_F(TvFeedsTest, SubscriptionsFeedFallsBackToTheLocalRefresh) {
         line_item("1 hour ago"));
     return json(tv_page({a, b}));
   };
-  auto account = auth::job_tv_subscriptions_feed(std::nullopt, progress, true);
+  auto account = auth::job_tv_subscriptions_feed(*db, feed_flags_of(default_settings()), std::nullopt, progress, true);
   ASSERT_TRUE(account.ok());
   ASSERT_EQ(account->items.size(), 2u);
   EXPECT_EQ(account->items[0].id, "new") << "newest first";

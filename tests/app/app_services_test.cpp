@@ -76,6 +76,25 @@ TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
   EXPECT_EQ(endpoints()->web_origin, Endpoints().web_origin);
 }
 
+// The store records as the root's settings say, even while another holder is the process's.
+TEST(AppServices, TheStoreObeysTheRootsSettings) {
+  test::TempDir dir;
+  app::AppOptions options;
+  options.data_dir = dir.path();
+  auto services = app::AppServices::start(std::move(options)).value();
+  ASSERT_TRUE(services->settings().update([](Settings& s) { s.history_enabled = false; }));
+  ScopedSettings process(default_settings());
+  ASSERT_TRUE(current_settings()->history_enabled);
+  VideoItem video;
+  video.id = "dQw4w9WgXcQ";
+  video.title = "Video";
+  EXPECT_TRUE(services->store().record_history(video));
+  EXPECT_TRUE(services->store().list_history("", 10).value().empty());
+  ASSERT_TRUE(services->settings().update([](Settings& s) { s.history_enabled = true; }));
+  EXPECT_TRUE(services->store().record_history(video));
+  EXPECT_EQ(services->store().list_history("", 10).value().size(), 1u);
+}
+
 // The endpoints switch used to be saved into the settings: with it set, the SponsorBlock server
 // written to settings.json was that run's origin, and it stayed after every later start.
 TEST(AppServices, HostsReplacedForOneRunAreNeverSaved) {

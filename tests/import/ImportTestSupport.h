@@ -35,8 +35,11 @@ class ImportTest : public ::testing::Test {
   std::unique_ptr<ScopedSettings> settings = std::make_unique<ScopedSettings>();
   std::unique_ptr<Store> db = open_store(dir / "kelvarin.db");
 
+  // A store that records as the test's current settings say, as the program's root wires it.
   std::unique_ptr<Store> open_store(const fs::path& path) {
-    auto r = Store::open(path, clock);
+    StoreOptions options;
+    options.recording_flags = [this] { return recording_flags_of(*settings->holder().current()); };
+    auto r = Store::open(path, clock, std::move(options));
     if (!r) ADD_FAILURE() << r.error().to_string();
     return r ? std::move(r).value() : nullptr;
   }

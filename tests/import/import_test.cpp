@@ -644,7 +644,7 @@ TEST_F(ImportTest, AStopEndsTheImportBeforeItsNextBatchAndKeepsTheBatchesBefore)
   StoreOptions options;
   options.recording_flags = [&] {
     if (stop_at_next_batch) std::exchange(stop_at_next_batch, nullptr)->request_stop();
-    return recording_flags_from_settings();
+    return recording_flags_of(*settings->holder().current());
   };
   db.reset();
   db = std::move(Store::open(dir / "kelvarin.db", clock, std::move(options))).value();

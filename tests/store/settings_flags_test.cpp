@@ -26,36 +26,50 @@ TEST(FeedFlagsFromSettings, FollowFeedSourceShortsAndLive) {
     s.feed_include_shorts = c.include_shorts;
     s.hide_shorts = c.hide_shorts;
     s.feed_include_live = c.include_live;
-    ScopedSettings scope(s);
-    FeedFlags f = feed_flags_from_settings();
+    FeedFlags f = feed_flags_of(s);
     EXPECT_EQ(f.full, c.expected.full);
     EXPECT_EQ(f.shorts, c.expected.shorts);
     EXPECT_EQ(f.live, c.expected.live);
   }
 }
 
-// Without injected switches the store obeys the current settings.
+// The switches its owner reads from a holder's snapshots (as the composition root does) are obeyed
+// at each operation; without any the store records both, whatever the process's settings say.
 class StoreSettingsTest : public StoreTest {};
 
-TEST_F(StoreSettingsTest, RecordingFollowsTheCurrentSettings) {
+TEST_F(StoreSettingsTest, RecordingFollowsTheOwnersSettings) {
+  SettingsHolder holder(default_settings());
+  StoreOptions o = options();
+  o.recording_flags = [&holder] { return recording_flags_of(*holder.current()); };
+  Store& s = open(o);
+  ASSERT_TRUE(holder.update([](Settings& off) {
+    off.history_enabled = false;
+    off.search_history_enabled = false;
+  }));
+  EXPECT_TRUE(s.record_history(video("hidden")));
+  EXPECT_TRUE(s.add_search_history("hidden"));
+  ASSERT_TRUE(holder.update([](Settings& on) {
+    on.history_enabled = true;
+    on.search_history_enabled = true;
+  }));
+  EXPECT_TRUE(s.record_history(video("shown")));
+  EXPECT_TRUE(s.add_search_history("shown"));
+  EXPECT_EQ(rows("SELECT video_id FROM history"), std::vector<std::string>{"shown"});
+  EXPECT_EQ(rows("SELECT query FROM search_history"), std::vector<std::string>{"shown"});
+}
+
+TEST_F(StoreSettingsTest, WithoutSwitchesEverythingIsRecorded) {
   StoreOptions o = options();
   o.recording_flags = nullptr;
-  Store& s = open(o);
   Settings off = default_settings();
   off.history_enabled = false;
   off.search_history_enabled = false;
-  {
-    ScopedSettings scope(off);
-    EXPECT_TRUE(s.record_history(video("hidden")));
-    EXPECT_TRUE(s.add_search_history("hidden"));
-  }
-  {
-    ScopedSettings scope(default_settings());
-    EXPECT_TRUE(s.record_history(video("shown")));
-    EXPECT_TRUE(s.add_search_history("shown"));
-  }
-  EXPECT_EQ(rows("SELECT video_id FROM history"), std::vector<std::string>{"shown"});
-  EXPECT_EQ(rows("SELECT query FROM search_history"), std::vector<std::string>{"shown"});
+  ScopedSettings process(off);
+  Store& s = open(o);
+  EXPECT_TRUE(s.record_history(video("kept")));
+  EXPECT_TRUE(s.add_search_history("kept"));
+  EXPECT_EQ(rows("SELECT video_id FROM history"), std::vector<std::string>{"kept"});
+  EXPECT_EQ(rows("SELECT query FROM search_history"), std::vector<std::string>{"kept"});
 }
 
 }  // namespace

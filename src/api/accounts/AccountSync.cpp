@@ -94,7 +94,7 @@ TileProgress read_tile_progress(JsonView tile) {
   return out;
 }
 
-Result<uint64_t> tv_watch_history(uint32_t pages) {
+Result<uint64_t> tv_watch_history(Store& store, uint32_t pages) {
   KEL_TRY(auto answer, tv_innertube_post("browse", one_member("browseId", "FEhistory")));
   const int64_t now = accounts_clock().unix_seconds();
   uint64_t index = 0;
@@ -102,7 +102,7 @@ Result<uint64_t> tv_watch_history(uint32_t pages) {
   if (pages == 0) return uint64_t{0};
   for (uint32_t handled = 0;;) {
     // One page's entries in one batch: one lock and one commit.
-    KEL_TRY_STATUS(store().batch([&](StoreBatch& b) -> Status {
+    KEL_TRY_STATUS(store.batch([&](StoreBatch& b) -> Status {
       for (JsonView tile : json_find_all(answer.root(), "tileRenderer")) {
         auto video = parse_tile_item(tile);
         if (!video) continue;
@@ -136,18 +136,18 @@ std::vector<std::string> read_account_searches(JsonView answer) {
   return searches;
 }
 
-Result<uint64_t> tv_import_search_history() {
+Result<uint64_t> tv_import_search_history(Store& store, const ContentLocale& locale) {
   auto token = refresh_access_token();
   if (!token) return Error("not signed in");
   const std::string url = fmt::format("{}/complete/search?client=youtube-lr&ds=yt&xhr=t&q=&hl={}",
-                                      endpoints()->suggestions, url_encode(current_settings()->language));
+                                      endpoints()->suggestions, url_encode(locale.hl));
   KEL_TRY(std::string body,
           http_get_bytes(url, {{"Authorization", "Bearer " + *token}, {"User-Agent", std::string(kTvUserAgent)}}));
   KEL_TRY(auto doc, JsonDocument::parse(body));
   const int64_t base = accounts_clock().unix_seconds() - 604'800;
   const std::vector<std::string> searches = read_account_searches(doc.root());
   uint64_t added = 0;
-  KEL_TRY_STATUS(store().batch([&](StoreBatch& b) -> Status {
+  KEL_TRY_STATUS(store.batch([&](StoreBatch& b) -> Status {
     int64_t i = 0;
     for (const auto& search : searches) {
       KEL_TRY(bool is_new, b.add_search_history_if_absent(search, base - 60 * i));
@@ -191,11 +191,11 @@ std::vector<ChannelItem> read_subscription_channels(JsonView answer) {
   return channels;
 }
 
-Result<uint64_t> tv_sync_subscriptions() {
+Result<uint64_t> tv_sync_subscriptions(Store& store) {
   KEL_TRY(auto answer, tv_innertube_post("browse", one_member("browseId", "FEsubscriptions")));
   const std::vector<ChannelItem> channels = read_subscription_channels(answer.root());
   uint64_t added = 0;
-  KEL_TRY_STATUS(store().batch([&](StoreBatch& b) -> Status {
+  KEL_TRY_STATUS(store.batch([&](StoreBatch& b) -> Status {
     for (const auto& channel : channels) {
       const bool known = b.is_subscribed(channel.id);
       KEL_TRY_STATUS(b.upsert_subscription(channel.id, channel.name, channel.avatar));
@@ -206,11 +206,11 @@ Result<uint64_t> tv_sync_subscriptions() {
   return added;
 }
 
-Result<uint64_t> job_tv_sync_history() {
-  (void)tv_import_search_history();
-  return tv_watch_history(3);
+Result<uint64_t> job_tv_sync_history(Store& store, ContentLocale locale) {
+  (void)tv_import_search_history(store, locale);
+  return tv_watch_history(store, 3);
 }
 
-Result<uint64_t> job_tv_sync_subscriptions() { return tv_sync_subscriptions(); }
+Result<uint64_t> job_tv_sync_subscriptions(Store& store) { return tv_sync_subscriptions(store); }
 
 }  // namespace kelvarin::auth

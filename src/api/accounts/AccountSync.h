@@ -5,6 +5,7 @@
 //
 // Threads: everything blocks on the network and the store (worker threads only).
 
+#include "api/innertube/InnerTube.h"
 #include "core/Result.h"
 #include "model/Items.h"
 #include "model/JsonFwd.h"
@@ -13,6 +14,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace kelvarin {
+class Store;
+}
 
 namespace kelvarin::auth {
 
@@ -31,15 +36,16 @@ std::vector<ChannelItem> read_subscription_channels(JsonView answer);
 // The searches of a suggestion answer, in order.
 std::vector<std::string> read_account_searches(JsonView answer);
 
-// The number of videos new to the local history from the first `pages` pages of the account's.
-Result<uint64_t> tv_watch_history(uint32_t pages);
-// The number of the account's recent searches added to the local search history.
-Result<uint64_t> tv_import_search_history();
-// The number of the account's channels that were not followed locally before.
-Result<uint64_t> tv_sync_subscriptions();
+// The number of videos new to the history of `store` from the first `pages` pages of the account's.
+Result<uint64_t> tv_watch_history(Store& store, uint32_t pages);
+// The number of the account's recent searches (asked for in the locale's language) added to the
+// search history of `store`.
+Result<uint64_t> tv_import_search_history(Store& store, const ContentLocale& locale);
+// The number of the account's channels that `store` did not follow before.
+Result<uint64_t> tv_sync_subscriptions(Store& store);
 
 // Worker bodies: the search import (its result dropped) then three history pages; the subscriptions.
-Result<uint64_t> job_tv_sync_history();
-Result<uint64_t> job_tv_sync_subscriptions();
+Result<uint64_t> job_tv_sync_history(Store& store, ContentLocale locale);
+Result<uint64_t> job_tv_sync_subscriptions(Store& store);
 
 }  // namespace kelvarin::auth

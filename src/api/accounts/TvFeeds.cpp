@@ -193,8 +193,8 @@ Result<ItemPage> job_playlist_continuation(std::string token, bool from_tv) {
 
 Result<VideoPage> job_tv_history_feed() { return tv_watch_history_feed(); }
 
-Result<FeedRefreshResult> job_tv_subscriptions_feed(ProfileFilter filter, std::shared_ptr<FeedRefreshProgress> progress,
-                                                    bool account) {
+Result<FeedRefreshResult> job_tv_subscriptions_feed(Store& store, FeedFlags flags, ProfileFilter filter,
+                                                    std::shared_ptr<FeedRefreshProgress> progress, bool account) {
   if (account) {
     auto videos = tv_subscriptions_feed_pages(4);
     if (videos && !videos->empty()) {
@@ -202,7 +202,7 @@ Result<FeedRefreshResult> job_tv_subscriptions_feed(ProfileFilter filter, std::s
       return FeedRefreshResult{std::move(videos).value(), 0};
     }
   }
-  return refresh_subscription_feed(filter, progress, channel_uploads_fetch());
+  return refresh_subscription_feed(store, filter, progress, channel_uploads_fetch(), flags);
 }
 
 }  // namespace kelvarin::auth

@@ -61,8 +61,8 @@ Result<VideoPage> job_tv_browse_continuation(std::string token);
 Result<ItemPage> job_playlist_continuation(std::string token, bool from_tv);
 Result<VideoPage> job_tv_history_feed();
 // The subscriptions feed: the account's (four pages, newest first) when `account` is set and it has
-// videos, otherwise the refresh of the locally followed channels.
-Result<FeedRefreshResult> job_tv_subscriptions_feed(ProfileFilter filter, std::shared_ptr<FeedRefreshProgress> progress,
-                                                    bool account);
+// videos, otherwise the refresh of the channels `store` follows, fetched as `flags` say.
+Result<FeedRefreshResult> job_tv_subscriptions_feed(Store& store, FeedFlags flags, ProfileFilter filter,
+                                                    std::shared_ptr<FeedRefreshProgress> progress, bool account);
 
 }  // namespace kelvarin::auth

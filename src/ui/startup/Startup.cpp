@@ -92,7 +92,7 @@ void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServ
   ui.set_scroll_state(&m_scroll_state);
   ui.set_pip_windows(&m_pip_windows);
   ui.set_home_state(&m_home_state);
-  m_shared_jobs = program_shared_jobs(services.settings());
+  m_shared_jobs = program_shared_jobs(services.store(), services.settings());
   ui.set_shared_jobs(&m_shared_jobs);
   m_player_slot = std::make_unique<PlayerSlot>(nullptr, &m_pip_windows);
   ui.set_player_slot(m_player_slot.get());

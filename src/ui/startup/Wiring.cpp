@@ -95,12 +95,12 @@ player::PreviewServices preview_services(UiContext& ui) {
   return s;
 }
 
-SharedJobs program_shared_jobs(const SettingsHolder& settings) {
+SharedJobs program_shared_jobs(Store& store, const SettingsHolder& settings) {
   SharedJobs j;
   j.request_device_code = [] { return auth::job_request_device_code(); };
   j.poll_device_token = [](auth::DeviceCode code) { return auth::job_poll_device_token(std::move(code)); };
-  j.sync_subscriptions = [] { return auth::job_tv_sync_subscriptions(); };
-  j.sync_history = [] { return auth::job_tv_sync_history(); };
+  j.sync_subscriptions = [&store] { return auth::job_tv_sync_subscriptions(store); };
+  j.sync_history = [&store, &settings] { return auth::job_tv_sync_history(store, content_locale_of(*settings.current())); };
   j.set_subscription = [](std::string id, bool follow) { return auth::job_tv_set_subscription(std::move(id), follow); };
   j.add_to_playlist = [](std::string playlist_id, std::string video_id) {
     return auth::job_tv_add_to_playlist(std::move(playlist_id), std::move(video_id));
@@ -284,8 +284,10 @@ library::LibraryServices library_services(UiContext& ui) {
   s.remove_from_account_playlist = [](std::string id, std::vector<std::string> videos) {
     return auth::job_tv_remove_from_playlist(std::move(id), std::move(videos));
   };
-  s.refresh_feed = [](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool account) {
-    return auth::job_tv_subscriptions_feed(std::move(channels), std::move(progress), account);
+  s.refresh_feed = [&store = ui.store(), &settings = ui.settings()](
+                       ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool account) {
+    return auth::job_tv_subscriptions_feed(store, feed_flags_of(*settings.current()), std::move(channels),
+                                           std::move(progress), account);
   };
   s.mirror_subscription = [&ui](std::string id, bool follow) { toggle_subscription(ui, std::move(id), follow); };
 

@@ -62,8 +62,9 @@ player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::Wa
 player::PreviewServices preview_services(UiContext& ui);
 
 // The outside work several rooms share, over the program's sign-ins, token store and InnerTube
-// client; the look-ups speak the language and region of `settings` at each call.
-SharedJobs program_shared_jobs(const SettingsHolder& settings);
+// client: what the account brings goes into `store`, and the look-ups speak the language and region
+// of `settings` at each call.
+SharedJobs program_shared_jobs(Store& store, const SettingsHolder& settings);
 
 // The update flow's hooks over the data folder: the release list of the program's repository, the
 // installer's download into the folder's "update", the platform's start of a program; open_dialog,

@@ -160,7 +160,7 @@ Column {
   ScopedEndpoints hosts{endpoints_at(server.origin())};
   auth::ScopedAccountsContext accounts{clock, dir.path()};
   auth::TokenStoreAccount token_account;                  // the sign-in record above, which the cards are given
-  const ui::SharedJobs jobs = ui::program_shared_jobs(h.context().settings());  // the account calls, over `server`
+  const ui::SharedJobs jobs = ui::program_shared_jobs(h.context().store(), h.context().settings());  // over `server`
   std::atomic<int> account_requests{0};
   std::atomic<int> account_status{200};
   QQuickItem* root = nullptr;

@@ -80,6 +80,8 @@ class FakeContext final : public ui::TaskContext {
   const Clock& clock() override { return m_clock; }
   // The program's own, over the accounts tests' fake server.
   const ui::SharedJobs& jobs() override { return m_jobs; }
+  // The jobs the tasks run (the program's, once the test's store is open).
+  void set_jobs(ui::SharedJobs jobs) { m_jobs = std::move(jobs); }
 
   void show_toast(std::string message) override { toasts.push_back(std::move(message)); }
   bool open_external_url(std::string_view url) override {
@@ -149,8 +151,7 @@ class FakeContext final : public ui::TaskContext {
   ManualExecutor m_ui;
   ManualTimer m_timer;
   JoiningWorker m_worker;
-  SettingsHolder m_settings{default_settings()};
-  ui::SharedJobs m_jobs = ui::program_shared_jobs(m_settings);
+  ui::SharedJobs m_jobs;
 };
 
 class FakeShell final : public ui::ShellPort {
@@ -194,6 +195,17 @@ class DialogsTest : public AccountsTest {
 
   // The store, the settings and the account the account tasks are given.
   ui::AccountParts parts() { return {*db, settings_scope->holder(), account}; }
+
+  // The program's jobs over the test's store, speaking the default settings' language.
+  void SetUp() override {
+    AccountsTest::SetUp();
+    cx.set_jobs(ui::program_shared_jobs(*db, m_job_settings));
+  }
+
+ private:
+  SettingsHolder m_job_settings{default_settings()};
+
+ protected:
 
   // Makes the library refuse a kind of write from now on ("INSERT", "UPDATE", "DELETE" on a
   // table), as a full disk would, through a second connection to the same file.

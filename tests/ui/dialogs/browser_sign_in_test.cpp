@@ -40,7 +40,7 @@ class BrowserSignInTest : public DialogsTest {
 
   // The flow whose n-th attempt drives the browser with runs[n].
   void make_flow(std::optional<web::BrowserCandidate> found = web::BrowserCandidate{"Chromium", "/usr/bin/chromium"}) {
-    ui::BrowserSignInJobs jobs = ui::program_shared_jobs(settings_scope->holder()).browser_sign_in;
+    ui::BrowserSignInJobs jobs = ui::program_shared_jobs(*db, settings_scope->holder()).browser_sign_in;
     jobs.find_browser = [found] { return found; };
     jobs.sign_in = [this](ui::CancelFlag flag) {
       const int n = started++;

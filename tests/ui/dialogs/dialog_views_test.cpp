@@ -51,7 +51,7 @@ class DialogViewsTest : public DialogsTest {
   void SetUp() override {
     DialogsTest::SetUp();
     h = std::make_unique<UiHarness>();
-    ui::BrowserSignInJobs jobs = ui::program_shared_jobs(settings_scope->holder()).browser_sign_in;
+    ui::BrowserSignInJobs jobs = ui::program_shared_jobs(*db, settings_scope->holder()).browser_sign_in;
     jobs.find_browser = [] { return web::BrowserCandidate{"Chromium", "/usr/bin/chromium"}; };
     jobs.sign_in = [](ui::CancelFlag) -> Result<std::string> {
       return Error("The browser was closed before sign-in finished.");

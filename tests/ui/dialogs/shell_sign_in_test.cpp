@@ -28,7 +28,7 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   h.context().set_account(&account);
   std::atomic<int> progress_reloads{0};
   // The program's account calls, over the accounts tests' fake server.
-  const ui::SharedJobs jobs = ui::program_shared_jobs(settings_scope->holder());
+  const ui::SharedJobs jobs = ui::program_shared_jobs(*db, settings_scope->holder());
   h.context().set_shared_jobs(&jobs);
   ui::AppTaskContext tasks(h.kit(), thread_worker(), h.clock(), jobs, {{}, [&](ProgressMap) { ++progress_reloads; }});
   ui::UpdateStatus update_status;
