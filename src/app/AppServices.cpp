@@ -19,6 +19,25 @@
 
 namespace kelvarin::app {
 
+namespace {
+
+HttpNetwork network_of(const Settings& settings) { return HttpNetwork{settings.proxy, settings.ipv4_only}; }
+
+}  // namespace
+
+// The shared agent takes the latest snapshot's values, whichever of two changes is heard last; the
+// previous values come back once the watch has ended.
+struct AppServices::NetworkFollower {
+  explicit NetworkFollower(SettingsHolder& settings)
+      : scope(network_of(*settings.current())), watch(settings.observe([&settings](const SettingsChange& change) {
+          if (change.changed("proxy") || change.changed("ipv4_only"))
+            set_shared_http_network(network_of(*settings.current()));
+        })) {}
+
+  ScopedHttpNetwork scope;
+  Observers<SettingsChange>::Subscription watch;
+};
+
 Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   std::unique_ptr<AppServices> s(new AppServices());
   s->m_data_dir = options.data_dir ? *options.data_dir : resolve_data_dir();
@@ -33,6 +52,7 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   KEL_TRY(s->m_store, Store::open(s->m_data_dir / "kelvarin.db", *s->m_clock, std::move(options.store)));
   // Loaded now, before anything reads them: no first read ever waits for the file or the store.
   s->m_settings = SettingsHolder::load({s->settings_file(), std::make_shared<StoreSettingsRow>(*s->m_store)});
+  s->m_network = std::make_unique<NetworkFollower>(*s->m_settings);
   s->m_settings_scope.emplace(*s->m_settings);
   s->m_store_scope.emplace(*s->m_store);
 

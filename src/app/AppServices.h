@@ -3,7 +3,8 @@
 //
 // AppServices::start() resolves the data folder, opens the store (checking and, if need be,
 // rebuilding the database), loads the settings from settings.json and the store's row at once, and
-// builds what depends on them: the yt-dlp and FFmpeg lookups over the data folder, the
+// builds what depends on them: the shared HTTP agent's proxy and IPv4 switch (kept following the
+// settings), the yt-dlp and FFmpeg lookups over the data folder, the
 // history-progress writer, the stream resolver with its signed-in retry, the stream proxy service,
 // the downloads (their queue, with the download history restored), and the sign-ins' functions for
 // the InnerTube jobs. The stream resolver and the stream proxy are handed to whoever uses them
@@ -113,6 +114,9 @@ class AppServices {
   std::optional<ScopedEndpoints> m_endpoints_scope;
   std::unique_ptr<Store> m_store;
   std::unique_ptr<SettingsHolder> m_settings;
+  // Keeps the shared HTTP agent's proxy and IPv4 switch those of the settings.
+  struct NetworkFollower;
+  std::unique_ptr<NetworkFollower> m_network;
   std::optional<ScopedInstall<SettingsHolder>> m_settings_scope;
   std::optional<ScopedInstall<Store>> m_store_scope;
   std::unique_ptr<auth::ScopedAccountsContext> m_accounts_context;

@@ -152,7 +152,9 @@ std::optional<std::string> run_ytdlp_update(const std::string& ytdlp_path) {
 
 bool ffmpeg_presence_job() { return find_ffmpeg().has_value(); }
 
-ToolReport detect_tools(const std::string& ytdlp_path) { return {read_ytdlp_version(ytdlp_path), ffmpeg_presence_job()}; }
+ToolReport detect_tools(const std::string& ytdlp_path) {
+  return {read_ytdlp_version(ytdlp_path), ffmpeg_presence_job()};
+}
 
 bool ToolDetection::finish(uint64_t number, const ToolReport& report) {
   if (number != m_started || number == m_finished) return false;

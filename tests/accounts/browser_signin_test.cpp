@@ -224,19 +224,17 @@ TEST_F(BrowserSignInTest, TimeLimit) {
 }
 
 TEST_F(BrowserSignInTest, ProxySettingIsCheckedAndPassedAsOneArgument) {
-  auto settings = default_settings();
-  settings.proxy = " http://proxy.local:3128 ";
-  use_settings(settings);
   std::atomic<bool> cancel{false};
-  (void)web::browser_sign_in(cancel, quick(fake_browser("exit 0")));
+  auto options = quick(fake_browser("exit 0"));
+  options.proxy = " http://proxy.local:3128 ";
+  (void)web::browser_sign_in(cancel, options);
   auto args = recorded_args();
   ASSERT_EQ(args.size(), 8u);
   EXPECT_EQ(args[6], "--proxy-server=http://proxy.local:3128");
 
-  settings.proxy = "ftp://nope";
-  use_settings(settings);
+  options.proxy = "ftp://nope";
   fs::remove(dir / "args.txt");
-  auto refused = web::browser_sign_in(cancel, quick(fake_browser("exit 0")));
+  auto refused = web::browser_sign_in(cancel, options);
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().to_string().find("proxy setting"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "args.txt")) << "no browser was started";

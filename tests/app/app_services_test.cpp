@@ -1,5 +1,6 @@
 // The composition root: the services built once over a data folder, loaded at once, and installed as
 // the process's own while they live.
+#include "api/http/Http.h"
 #include "api/streams/StreamResolver.h"
 #include "app/AppServices.h"
 #include "player/proxy/StreamProxy.h"
@@ -93,6 +94,30 @@ TEST(AppServices, TheStoreObeysTheRootsSettings) {
   ASSERT_TRUE(services->settings().update([](Settings& s) { s.history_enabled = true; }));
   EXPECT_TRUE(services->store().record_history(video));
   EXPECT_EQ(services->store().list_history("", 10).value().size(), 1u);
+}
+
+// The shared HTTP agent takes the proxy and the IPv4 switch of the root's settings as they change,
+// even while another holder is the process's, and the previous ones come back after the root.
+TEST(AppServices, TheSharedAgentFollowsTheRootsSettings) {
+  test::TempDir dir;
+  const HttpNetwork before = shared_http_network();
+  {
+    app::AppOptions options;
+    options.data_dir = dir.path();
+    auto services = app::AppServices::start(std::move(options)).value();
+    ScopedSettings process(default_settings());
+    ASSERT_TRUE(services->settings().update([](Settings& s) {
+      s.proxy = "http://127.0.0.1:9";
+      s.ipv4_only = false;
+    }));
+    EXPECT_EQ(services->http()->config().proxy, "http://127.0.0.1:9");
+    EXPECT_FALSE(services->http()->config().ipv4_only);
+    ASSERT_TRUE(services->settings().update([](Settings& s) { s.theme = "light"; }));
+    EXPECT_EQ(http_shared_agent()->config().proxy, "http://127.0.0.1:9") << "other keys change nothing";
+    ASSERT_TRUE(services->settings().update([](Settings& s) { s.proxy = ""; }));
+    EXPECT_EQ(http_shared_agent()->config().proxy, "");
+  }
+  EXPECT_EQ(shared_http_network(), before);
 }
 
 // The endpoints switch used to be saved into the settings: with it set, the SponsorBlock server

@@ -1,8 +1,7 @@
-// The process-wide agent follows the proxy and IPv4-only settings and nothing else.
+// The process-wide agent follows the shared network (the proxy setting and the IPv4-only switch) and
+// nothing else.
 
 #include "api/http/Http.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 #include "ScriptedServer.h"
 
@@ -16,20 +15,20 @@ using test::RawRequest;
 using test::ScriptedServer;
 
 TEST(SharedAgent, IsRebuiltOnlyWhenProxyTextOrIpv4FlagChanges) {
-  ScopedSettings settings;
+  ScopedHttpNetwork network(HttpNetwork{"", true});
   auto first = http_shared_agent();
   EXPECT_EQ(http_shared_agent(), first);
 
-  update_settings([](Settings& s) { s.theme = s.theme == "dark" ? "light" : "dark"; });
-  EXPECT_EQ(http_shared_agent(), first);
+  set_shared_http_network(HttpNetwork{"", true});
+  EXPECT_EQ(http_shared_agent(), first) << "the same values keep the agent";
 
-  update_settings([](Settings& s) { s.ipv4_only = !s.ipv4_only; });
+  set_shared_http_network(HttpNetwork{"", false});
   auto second = http_shared_agent();
   EXPECT_NE(second, first);
-  EXPECT_EQ(second->config().ipv4_only, current_settings()->ipv4_only);
+  EXPECT_FALSE(second->config().ipv4_only);
 
   // Compared byte for byte: white space alone is a change, though it still means "no proxy".
-  update_settings([](Settings& s) { s.proxy = "  "; });
+  set_shared_http_network(HttpNetwork{"  ", false});
   auto third = http_shared_agent();
   EXPECT_NE(third, second);
   EXPECT_FALSE(third->config_error());
@@ -37,7 +36,7 @@ TEST(SharedAgent, IsRebuiltOnlyWhenProxyTextOrIpv4FlagChanges) {
 }
 
 TEST(SharedAgent, ChangedProxyAppliesFromTheNextRequest) {
-  ScopedSettings settings;
+  ScopedHttpNetwork network(HttpNetwork{});
   ScriptedServer proxy([](const RawRequest&) { return http_reply(200, "via proxy"); });
   ScriptedServer target([](const RawRequest&) { return http_reply(200, "direct"); });
 
@@ -45,18 +44,29 @@ TEST(SharedAgent, ChangedProxyAppliesFromTheNextRequest) {
   ASSERT_TRUE(direct.ok()) << direct.error().to_string();
   EXPECT_EQ(*direct, "direct");
 
-  update_settings([&](Settings& s) { s.proxy = proxy.origin(); });
+  set_shared_http_network(HttpNetwork{proxy.origin(), true});
   auto proxied = http_get_text(target.origin() + "/");
   ASSERT_TRUE(proxied.ok()) << proxied.error().to_string();
   EXPECT_EQ(*proxied, "via proxy");
   EXPECT_EQ(proxy.requests().at(0).target, target.origin() + "/");
 
-  update_settings([](Settings& s) { s.proxy = "http://user:secret@proxy host:1"; });
+  set_shared_http_network(HttpNetwork{"http://user:secret@proxy host:1", true});
   auto refused = http_get_text(target.origin() + "/");
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().to_string().find("proxy setting"), std::string::npos);
   EXPECT_EQ(refused.error().to_string().find("secret"), std::string::npos);
   EXPECT_EQ(target.requests().size(), 1u);
+}
+
+TEST(SharedAgent, AScopeSetsTheNetworkAndPutsThePreviousBack) {
+  const HttpNetwork before = shared_http_network();
+  {
+    ScopedHttpNetwork network(HttpNetwork{"http://127.0.0.1:9", false});
+    EXPECT_EQ(http_shared_agent()->config().proxy, "http://127.0.0.1:9");
+    EXPECT_FALSE(http_shared_agent()->config().ipv4_only);
+  }
+  EXPECT_EQ(shared_http_network(), before);
+  EXPECT_EQ(http_shared_agent()->config().proxy, before.proxy);
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ TEST(YtdlpArguments, FollowTheSettingsAndTheRun) {
   EXPECT_EQ(ytdlp_arguments("abcdefghijk", std::nullopt, false, network("  ", false)),
             (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", watch}))
       << "a proxy of white space only is none";
-  EXPECT_EQ(ytdlp_arguments("abcdefghijk", fs::path("/tmp/c o o k.txt"), true,
-                            network(" socks5://127.0.0.1:9050 ", true)),
-            (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", "--cookies", "/tmp/c o o k.txt",
-                                      "--proxy", " socks5://127.0.0.1:9050 ", "--force-ipv4", watch, "--extractor-args",
-                                      "youtube:player_client=ios;formats=missing_pot"}));
+  EXPECT_EQ(
+      ytdlp_arguments("abcdefghijk", fs::path("/tmp/c o o k.txt"), true, network(" socks5://127.0.0.1:9050 ", true)),
+      (std::vector<std::string>{"-J", "--no-warnings", "--no-playlist", "--cookies", "/tmp/c o o k.txt", "--proxy",
+                                " socks5://127.0.0.1:9050 ", "--force-ipv4", watch, "--extractor-args",
+                                "youtube:player_client=ios;formats=missing_pot"}));
 }
 
 TEST(YtdlpArguments, LeaveOutAProxyThatIsNoAddressOrHoldsCredentials) {

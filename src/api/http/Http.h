@@ -147,9 +147,35 @@ class HttpAgent {
   std::unique_ptr<Impl> m_impl;
 };
 
-// The process-wide agent for the current settings. It is rebuilt only when the proxy setting text (byte
+// The proxy setting (as it is stored) and the IPv4-only switch the shared agent is built with. The
+// composition root sets them from its settings at start-up and after every change of either; until
+// then: no proxy, IPv4 only (as the default settings).
+struct HttpNetwork {
+  std::string proxy;
+  bool ipv4_only = true;
+
+  bool operator==(const HttpNetwork&) const = default;
+};
+
+HttpNetwork shared_http_network();
+void set_shared_http_network(HttpNetwork network);
+
+// Sets the shared agent's network for a scope (the root; tests) and puts the previous one back
+// afterwards. Not nestable across threads.
+class ScopedHttpNetwork {
+ public:
+  explicit ScopedHttpNetwork(HttpNetwork network);
+  ~ScopedHttpNetwork();
+  ScopedHttpNetwork(const ScopedHttpNetwork&) = delete;
+  ScopedHttpNetwork& operator=(const ScopedHttpNetwork&) = delete;
+
+ private:
+  HttpNetwork m_previous;
+};
+
+// The process-wide agent for the shared network. It is rebuilt only when the proxy setting text (byte
 // for byte) or the IPv4-only flag differs from what the cached agent was built from (or the limits,
-// which only tests change). Reads one settings snapshot per call.
+// which only tests change).
 std::shared_ptr<HttpAgent> http_shared_agent();
 
 // The limits the shared agent is built with.

@@ -5,7 +5,6 @@
 #include "core/Text.h"
 #include "core/Url.h"
 #include "core/Utf8.h"
-#include "settings/Settings.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -597,16 +596,10 @@ namespace {
 struct SharedState {
   std::mutex limits_mutex;
   HttpLimits limits;
+  HttpNetwork network;  // under limits_mutex
   std::mutex cache_mutex;
   std::shared_ptr<HttpAgent> agent;
 };
-
-// The two settings the agent follows, from one snapshot.
-void read_agent_settings(AgentConfig& config) {
-  std::shared_ptr<const Settings> settings = current_settings();
-  config.proxy = settings->proxy;
-  config.ipv4_only = settings->ipv4_only;
-}
 
 SharedState& shared_state() {
   static auto* state = new SharedState();  // never destroyed: workers may outlive static destruction
@@ -633,10 +626,33 @@ ScopedHttpLimits::~ScopedHttpLimits() {
   s.limits = m_previous;
 }
 
+HttpNetwork shared_http_network() {
+  auto& s = shared_state();
+  std::lock_guard lock(s.limits_mutex);
+  return s.network;
+}
+
+void set_shared_http_network(HttpNetwork network) {
+  auto& s = shared_state();
+  std::lock_guard lock(s.limits_mutex);
+  s.network = std::move(network);
+}
+
+ScopedHttpNetwork::ScopedHttpNetwork(HttpNetwork network) : m_previous(shared_http_network()) {
+  set_shared_http_network(std::move(network));
+}
+
+ScopedHttpNetwork::~ScopedHttpNetwork() { set_shared_http_network(std::move(m_previous)); }
+
 std::shared_ptr<HttpAgent> http_shared_agent() {
   AgentConfig wanted;
-  read_agent_settings(wanted);
-  wanted.limits = shared_http_limits();
+  {
+    auto& s = shared_state();
+    std::lock_guard lock(s.limits_mutex);
+    wanted.proxy = s.network.proxy;
+    wanted.ipv4_only = s.network.ipv4_only;
+    wanted.limits = s.limits;
+  }
   auto& s = shared_state();
   std::lock_guard lock(s.cache_mutex);
   if (!s.agent || !(s.agent->config() == wanted)) s.agent = HttpAgent::create(std::move(wanted));

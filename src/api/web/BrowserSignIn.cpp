@@ -5,7 +5,6 @@
 #include "api/web/SessionCheck.h"
 #include "core/Endpoints.h"
 #include "core/Url.h"
-#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -43,12 +42,10 @@ void remove_profile(const fs::path& profile) {
 }
 
 // The proxy as the browser takes it: the setting, trimmed, once it parses as a proxy address.
-Result<std::optional<std::string>> browser_proxy() {
-  auto setting = configured_proxy();
-  if (!setting) return std::optional<std::string>();
-  KEL_TRY(auto parsed, parse_proxy_setting(*setting));
+Result<std::optional<std::string>> browser_proxy(std::string_view setting) {
+  KEL_TRY(auto parsed, parse_proxy_setting(setting));
   if (!parsed) return std::optional<std::string>();
-  std::string_view text = *setting;
+  std::string_view text = setting;
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return std::optional<std::string>(std::string(text));
@@ -232,7 +229,7 @@ Result<std::string> browser_sign_in(const std::atomic<bool>& cancel, const Brows
     browser = path_from_utf8(found->path);
   }
 
-  KEL_TRY(auto proxy, browser_proxy());
+  KEL_TRY(auto proxy, browser_proxy(options.proxy));
   const fs::path profile = new_profile_folder();
   {
     std::error_code ec;
@@ -320,8 +317,10 @@ Result<std::string> browser_sign_in(const std::atomic<bool>& cancel, const Brows
   return validate_session(std::move(outcome).value());
 }
 
-Result<std::string> job_browser_sign_in(std::shared_ptr<std::atomic<bool>> cancel) {
-  return browser_sign_in(*cancel);
+Result<std::string> job_browser_sign_in(std::shared_ptr<std::atomic<bool>> cancel, std::string proxy) {
+  BrowserSignInOptions options;
+  options.proxy = std::move(proxy);
+  return browser_sign_in(*cancel, options);
 }
 
 }  // namespace kelvarin::web

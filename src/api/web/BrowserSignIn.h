@@ -102,6 +102,7 @@ bool has_signin_cookies(const CookieMap& cookies);
 struct BrowserSignInOptions {
   std::optional<std::filesystem::path> browser;  // none: find_browser()
   std::optional<std::string> page;               // none: signin_page_url()
+  std::string proxy;                             // the caller's proxy setting, as it is stored
   std::vector<std::string> extra_arguments;
   std::chrono::milliseconds poll_interval{1500};
   std::chrono::milliseconds time_limit{1'200'000};
@@ -114,7 +115,7 @@ struct BrowserSignInOptions {
 // closed before sign-in finished.", "Sign-in timed out.", or the errors of validate_session.
 Result<std::string> browser_sign_in(const std::atomic<bool>& cancel, const BrowserSignInOptions& options = {});
 
-// Worker body; the shell keeps the other handle of the flag to cancel.
-Result<std::string> job_browser_sign_in(std::shared_ptr<std::atomic<bool>> cancel);
+// Worker body, through the given proxy setting; the shell keeps the other handle of the flag to cancel.
+Result<std::string> job_browser_sign_in(std::shared_ptr<std::atomic<bool>> cancel, std::string proxy);
 
 }  // namespace kelvarin::web

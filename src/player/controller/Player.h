@@ -122,8 +122,8 @@ struct PlayerServices {
 
 // The program's own services over `streams`, `proxy`, `store` and `settings` (and the reporters),
 // posting to `ui`.
-PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy,
-                                       Store& store, SettingsHolder& settings, ToastSink* toasts,
+PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy, Store& store,
+                                       SettingsHolder& settings, ToastSink* toasts,
                                        std::shared_ptr<WatchProgressMap> progress);
 
 class Player {

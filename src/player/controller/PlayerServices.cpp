@@ -13,8 +13,8 @@
 
 namespace kelvarin::player {
 
-PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy,
-                                       Store& store, SettingsHolder& settings, ToastSink* toasts,
+PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy, Store& store,
+                                       SettingsHolder& settings, ToastSink* toasts,
                                        std::shared_ptr<WatchProgressMap> progress) {
   PlayerServices s;
   s.settings = &settings;
@@ -32,7 +32,9 @@ PlayerServices default_player_services(Executor& ui, StreamResolver& streams, pr
   s.invalidate_streams = [&streams](const std::string& id) { streams.invalidate(id); };
   s.report_segment_viewed = sponsorblock_viewed_job;
   // A failed write is logged; playback goes on.
-  s.record_history = [&store](const VideoItem& v) { (void)report_if_failed("record_history", store.record_history(v)); };
+  s.record_history = [&store](const VideoItem& v) {
+    (void)report_if_failed("record_history", store.record_history(v));
+  };
   s.history_progress = [&store](const std::string& id) { return store.history_progress(id); };
   s.save_progress = save_playback_progress;
   s.watch_report = [&settings](web::WatchReport report) {

@@ -100,15 +100,17 @@ SharedJobs program_shared_jobs(Store& store, const SettingsHolder& settings) {
   j.request_device_code = [] { return auth::job_request_device_code(); };
   j.poll_device_token = [](auth::DeviceCode code) { return auth::job_poll_device_token(std::move(code)); };
   j.sync_subscriptions = [&store] { return auth::job_tv_sync_subscriptions(store); };
-  j.sync_history = [&store, &settings] { return auth::job_tv_sync_history(store, content_locale_of(*settings.current())); };
+  j.sync_history = [&store, &settings] {
+    return auth::job_tv_sync_history(store, content_locale_of(*settings.current()));
+  };
   j.set_subscription = [](std::string id, bool follow) { return auth::job_tv_set_subscription(std::move(id), follow); };
   j.add_to_playlist = [](std::string playlist_id, std::string video_id) {
     return auth::job_tv_add_to_playlist(std::move(playlist_id), std::move(video_id));
   };
   j.account_playlists = [] { return auth::job_tv_account_playlists(); };
   j.browser_sign_in.find_browser = [] { return web::find_browser(); };
-  j.browser_sign_in.sign_in = [](std::shared_ptr<std::atomic<bool>> cancel) {
-    return web::job_browser_sign_in(std::move(cancel));
+  j.browser_sign_in.sign_in = [&settings](std::shared_ptr<std::atomic<bool>> cancel) {
+    return web::job_browser_sign_in(std::move(cancel), settings.current()->proxy);
   };
   j.browser_sign_in.import_cookies = [](std::filesystem::path file) {
     return web::job_import_cookies(std::move(file));

@@ -206,7 +206,6 @@ class DialogsTest : public AccountsTest {
   SettingsHolder m_job_settings{default_settings()};
 
  protected:
-
   // Makes the library refuse a kind of write from now on ("INSERT", "UPDATE", "DELETE" on a
   // table), as a full disk would, through a second connection to the same file.
   void refuse(const std::string& op, const std::string& table) {
