@@ -18,7 +18,7 @@
 namespace kelvarin::ui::shorts {
 
 ShortsPage::ShortsPage(std::optional<std::string> start_id, UiContext& ui, ShortsServices services, QObject* parent)
-    : PageObject("ShortsPage", parent),
+    : PageBase("ShortsPage", parent),
       m_shell(ui.shell()),
       m_settings(ui.settings()),
       m_toasts(ui.toasts()),
@@ -57,12 +57,18 @@ void ShortsPage::on_change(uint32_t what) {
   if (what & kDetailsChanged) Q_EMIT commentsChanged();
 }
 
+// Drawn at once, not on the next turn.
 void ShortsPage::refresh() {
   PageObject::refresh();
+  draw();
+}
+
+void ShortsPage::draw() {
   Q_EMIT pageChanged();
   if (m_comments) m_comments->reread();
   Q_EMIT commentsChanged();
   Q_EMIT fullscreenChanged();
+  Q_EMIT changed();
 }
 
 bool ShortsPage::shorts_step(int direction) {

@@ -11,9 +11,9 @@
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
 #include "ui/cards/CardItem.h"
+#include "ui/pages/common/PageBase.h"
 #include "ui/pages/shorts/ShortsModel.h"
 #include "ui/pages/watch/WatchComments.h"
 
@@ -39,7 +39,7 @@ class UiContext;
 
 namespace shorts {
 
-class ShortsPage final : public PageObject {
+class ShortsPage final : public PageBase {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
@@ -131,6 +131,8 @@ class ShortsPage final : public PageObject {
   void fullscreenChanged();
 
  private:
+  // Every part of the page read again (a refresh).
+  void draw() override;
   void on_change(uint32_t what);
   LayoutSwitches switches() const;
   std::optional<ChannelItem> channel() const;

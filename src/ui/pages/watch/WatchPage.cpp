@@ -107,7 +107,7 @@ QString chapter_index(const QVariantMap& row) { return row.value(QStringLiteral(
 // Opening
 
 WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, QObject* parent)
-    : PageObject("WatchPage", parent),
+    : PageBase("WatchPage", parent),
       m_video_id(route.video_id),
       m_playlist_id(route.list),
       m_ui(ui),
@@ -245,13 +245,19 @@ void WatchPage::play_next() {
   });
 }
 
+// Drawn at once, not on the next turn.
 void WatchPage::refresh() {
   PageObject::refresh();
+  draw();
+}
+
+void WatchPage::draw() {
   emit subscribedChanged();
   m_rating->reread();
   m_chat->reread();
   emit chaptersChanged();
   m_comments->reread();
+  emit changed();
 }
 
 void WatchPage::on_player_changed() {

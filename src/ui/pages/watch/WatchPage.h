@@ -20,11 +20,11 @@
 #include "api/services/Dislikes.h"
 #include "core/Result.h"
 #include "model/Items.h"
-#include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
 #include "ui/app/WatchSession.h"
 #include "ui/kit/Changes.h"
 #include "ui/kit/RowMapsModel.h"
+#include "ui/pages/common/PageBase.h"
 #include "ui/pages/watch/ChatMessageList.h"
 #include "ui/pages/watch/WatchChat.h"
 #include "ui/pages/watch/WatchComments.h"
@@ -75,7 +75,7 @@ struct WatchJobs {
   std::function<bool()> signed_in;
 };
 
-class WatchPage final : public PageObject, public WatchSession::Page {
+class WatchPage final : public PageBase, public WatchSession::Page {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
@@ -229,6 +229,8 @@ class WatchPage final : public PageObject, public WatchSession::Page {
   void queueScrollRequested(int row);
 
  private:
+  // Every part of the page read again (a refresh).
+  void draw() override;
   void start_loads();
   void apply_watch_next(Result<WatchNext> result);
   void apply_related_page(Result<ItemPage> result);
