@@ -18,9 +18,10 @@ using test::FakeRequest;
 using test::FakeResponse;
 using test::read_fixture;
 
-// The vertical clip of a Short: 180x320, 3 s.
+// The vertical clip of a Short: 180x320, 10 s, longer than a busy machine takes from a Short's
+// load to the test seeing it move.
 const test::ShortClip& vertical_clip() {
-  static const test::ShortClip clip = test::make_clip("testsrc2=size=180x320:rate=25", 180, 320, 3);
+  static const test::ShortClip clip = test::make_clip("testsrc2=size=180x320:rate=25", 180, 320, 10);
   return clip;
 }
 
@@ -68,6 +69,12 @@ class ShortsProgram : public test::WatchProgramFixture {
   void pause() {
     h.run_until([] { return false; }, 400ms);
   }
+  // The Short shown stays the one shown until the test steps on: paused, it cannot end and
+  // advance by itself while the test looks at it.
+  void hold() {
+    if (!player().paused()) player().toggle_pause();
+    ASSERT_TRUE(h.run_until([&] { return player().paused(); }));
+  }
 
   // The sidebar's Shorts entry; the page once it plays the sequence's first Short.
   shorts::ShortsPage* open_shorts_tab() {
@@ -98,6 +105,7 @@ TEST_F(ShortsProgram, TheShortsTabPlaysStepsAndShowsComments) {
   EXPECT_TRUE(player().video()->is_short);
   EXPECT_FALSE(player().loop_video());
   EXPECT_TRUE(player().queue().empty());
+  hold();
   // The next Short's details and streams were asked for while this one plays.
   ASSERT_TRUE(h.run_until([&] { return requests_with("/youtubei/v1/next", kSecond) >= 1; }));
   ASSERT_TRUE(h.run_until([&] { return requests_with("/youtubei/v1/player", kSecond) >= 1; }));
@@ -107,9 +115,11 @@ TEST_F(ShortsProgram, TheShortsTabPlaysStepsAndShowsComments) {
   pause();
   wheel_down("sh-frame");
   ASSERT_TRUE(shows(page, kSecond)) << player().error().value_or("no error");
+  hold();
   pause();
   key_down();
   ASSERT_TRUE(shows(page, kThird)) << player().error().value_or("no error");
+  hold();
 
   // Its comments: the recorded page behind the token of its details.
   click("sh-comments");
@@ -170,6 +180,7 @@ TEST_F(ShortsProgram, ARegularVideoEndingAfterLeavingTheTabMidShortStaysPut) {
   ASSERT_TRUE(plays("ud9d5cMDP_0")) << player().error().value_or("no error");
   EXPECT_FALSE(player().loop_video());
   // The clip ends: the Player stays on it, ended.
+  player().seek(player().duration() - 0.5);
   ASSERT_TRUE(h.run_until([&] { return player().ended(); }, 30s));
   h.run_until([] { return false; }, 1500ms);
   EXPECT_EQ(player().video()->id, "ud9d5cMDP_0");

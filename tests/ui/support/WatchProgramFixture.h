@@ -79,6 +79,13 @@ inline const ShortClip& short_clip() {
   return clip;
 }
 
+// 320x240, 25 fps, 60 s: for a test whose steps must all happen while one video plays, which on a
+// busy machine take longer than the short clip lasts.
+inline const ShortClip& long_clip() {
+  static const ShortClip clip = make_clip("testsrc=size=320x240:rate=25", 320, 240, 60);
+  return clip;
+}
+
 class WatchProgramFixture : public ::testing::Test {
  protected:
   // Every video plays `clip`.
@@ -155,15 +162,18 @@ class WatchProgramFixture : public ::testing::Test {
     return page && page->video_id() == video_id ? page : nullptr;
   }
   player::Player& player() { return session->context().player().player(); }
-  // The player has drawn a picture of this video and its position has moved on since.
+  // The player has drawn a picture of this video and its position has moved on since: forward,
+  // round to the start of a loop, or to the end. A short clip can be over before a busy machine
+  // lets the test look, and its end is as sure a sign that it played as a moving position.
   bool plays(const std::string& video_id) {
     double first = -1;
     return h.run_until(
         [&] {
           const player::Player& p = player();
           if (!p.video() || p.video()->id != video_id || !p.frame() || p.loading()) return false;
+          if (p.ended()) return true;
           if (first < 0) first = p.position();
-          return p.position() > first + 0.5;
+          return p.position() > first + 0.5 || p.position() < first - 0.5;
         },
         std::chrono::seconds(60));
   }

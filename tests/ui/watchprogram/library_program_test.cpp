@@ -31,6 +31,8 @@ std::vector<std::string> video_ids(const std::vector<VideoItem>& videos) {
 
 class LibraryProgram : public test::WatchProgramFixture {
  protected:
+  // The video a dialog is opened over must still be playing when the dialog closes.
+  LibraryProgram() : WatchProgramFixture(test::long_clip()) {}
   playlist::PlaylistPage* playlist_page() {
     if (!session) return nullptr;
     AppShell& shell = session->context().app_shell();
