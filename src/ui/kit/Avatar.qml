@@ -26,17 +26,21 @@ Item {
         placeholderColor: Pal.hover
         fallbackColor: "#5C6BC0"
     }
-    Rectangle {
+    // The initial's circle, made only while it shows: most avatars have an image.
+    Loader {
         anchors.fill: parent
         visible: !root.hidden && (root.url.length === 0 || root.failed)
-        radius: width / 2
-        color: root.failed ? "#5C6BC0" : Pal.hover
-        Text {
-            anchors.centerIn: parent
-            text: Kit.initial(root.name)
-            textFormat: Text.PlainText
-            color: root.failed ? "white" : Pal.text
-            font.pixelSize: Math.max(8, root.size * 0.42)
+        active: visible
+        sourceComponent: Rectangle {
+            radius: width / 2
+            color: root.failed ? "#5C6BC0" : Pal.hover
+            Text {
+                anchors.centerIn: parent
+                text: Kit.initial(root.name)
+                textFormat: Text.PlainText
+                color: root.failed ? "white" : Pal.text
+                font.pixelSize: Math.max(8, root.size * 0.42)
+            }
         }
     }
 }

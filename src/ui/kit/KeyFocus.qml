@@ -38,14 +38,11 @@ Item {
         if (!event.isAutoRepeat) root.activated()
     }
 
-    Rectangle {
-        objectName: "focus-ring"
-        anchors.fill: parent
-        anchors.margins: -2
-        radius: root.radius > 0 ? root.radius + 2 : 0
-        color: "transparent"
-        border.width: 2
-        border.color: Pal.accent
-        visible: root.activeFocus
+    // The ring (FocusRing) is made the first time the control takes the focus, which most never
+    // do, and kept from then on.
+    property Item ring: null
+    onActiveFocusChanged: {
+        if (activeFocus && !ring)
+            ring = Qt.createComponent("FocusRing.qml").createObject(root)
     }
 }
