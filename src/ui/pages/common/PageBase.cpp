@@ -6,9 +6,10 @@ void PageBase::setLayout(double width, double rem) {
   const bool first = !m_laid_out;
   m_laid_out = true;
   if (!first && width == m_width && rem == m_rem) return;
+  const double old_width = m_width;
   m_width = width;
   m_rem = rem > 0 ? rem : 16;
-  request_draw();
+  layout_changed(old_width);
 }
 
 void PageBase::listMoved(double contentHeight, double height, double scrollY) {

@@ -59,6 +59,22 @@ class PageBase : public PageObject {
  protected:
   // The model changed: one draw on the next turn.
   void request_draw() { m_draw.request(); }
+  // Draws now, then tests the last geometry again if the rows stayed as they were.
+  void draw_now();
+  // A new width or rem size came from the view (`old_width`: the one before); by default the page
+  // draws on the next turn.
+  virtual void layout_changed(double old_width) {
+    (void)old_width;
+    request_draw();
+  }
+  // The layout the page starts with before its view reports one (the shell's page width, say).
+  void start_layout(double width, double rem) {
+    m_width = width;
+    m_rem = rem > 0 ? rem : 16;
+    m_laid_out = true;
+  }
+  // The last scroll position the view reported (px from the list's top), 0 before any.
+  double scroll_y() const { return m_geometry ? m_geometry->scroll_y : 0; }
   bool draw_pending() const { return m_draw.pending(); }
   // Publishes the model's state: the rows, then `changed`.
   virtual void draw() = 0;
@@ -77,8 +93,6 @@ class PageBase : public PageObject {
   bool laid_out() const { return m_laid_out; }
 
  private:
-  void draw_now();
-
   DrawLater m_draw{this, [this] { draw_now(); }};
   std::optional<ListGeometry> m_geometry;
   uint64_t m_rows_revision = 0;

@@ -16,8 +16,6 @@
 #include "ui/kit/UiScale.h"
 #include "ui/pages/home/HomeFeed.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 
 namespace kelvarin::ui {
@@ -96,28 +94,30 @@ HomePage::HomePage(const Route& route, UiContext& ui, home::HomeServices service
     : HomePage(route_category(route), ui, std::move(services), parent) {}
 
 HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent)
-    : PageObject("HomePage", parent),
+    : PageBase("HomePage", parent),
       m_cards(ui.cards()),
       m_store(ui.store()),
       m_settings(ui.settings()),
       m_sign_ins(ui.sign_ins()) {
+  follow_rows(m_rows);
   // The page area's width as the shell last saw it, and the rem, so the first rows (a cached first
   // screen among them) are laid out as they stay when the view reports its width.
-  if (const ShellActions* shell = ui.shell_if_any()) m_width = shell->content_width();
-  if (const UiScale* scale = ui.kit().scale()) m_rem = static_cast<float>(scale->rem());
+  const ShellActions* shell = ui.shell_if_any();
+  const UiScale* scale = ui.kit().scale();
+  start_layout(shell ? shell->content_width() : 0, scale ? static_cast<float>(scale->rem()) : 16.0f);
   m_model = std::make_unique<home::HomeModel>(
-      category, std::move(services), [this] { schedule_draw(); },
+      category, std::move(services), [this] { request_draw(); },
       [this] {
-        m_scroll_y = 0;
+        scroll_reset();
         Q_EMIT listReset();
       },
-      [this] { return m_scroll_y; });
+      [this] { return scroll_y(); });
   update_chips();
   connect(&m_cards, &CardServices::displayChanged, this, [this] {
     update_chips();
-    schedule_draw();
+    request_draw();
   });
-  connect(&m_cards, &CardServices::progressChanged, this, [this] { schedule_draw(); });
+  connect(&m_cards, &CardServices::progressChanged, this, [this] { request_draw(); });
   // The first chip's label depends on the sign-ins (kept in the key/value rows), whether any channel
   // is followed and whether there is a watch history.
   m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
@@ -161,49 +161,29 @@ void HomePage::selectCategory(qint64 category) {
   update_chips();
 }
 
-void HomePage::setLayout(double width, double rem) {
-  if (width == m_width && rem == m_rem) return;
-  const bool width_was_known = home::has_layout_width(static_cast<float>(m_width));
-  m_width = width;
-  m_rem = rem > 0 ? static_cast<float>(rem) : 16;
+void HomePage::layout_changed(double old_width) {
   // The first width the view reports replaces the stand-in the rows were laid out at: they are laid
   // out again before the view draws its first frame, so no frame shows the stand-in's columns.
-  if (!width_was_known && home::has_layout_width(static_cast<float>(m_width))) {
-    draw();
+  if (!home::has_layout_width(static_cast<float>(old_width)) &&
+      home::has_layout_width(static_cast<float>(view_width()))) {
+    draw_now();
     return;
   }
-  schedule_draw();
+  request_draw();
 }
 
-void HomePage::viewportMoved(double contentHeight, double height, double scrollY) {
-  m_content_height = contentHeight;
-  m_viewport_height = height;
-  m_scroll_y = scrollY;
-  if (m_draw_pending) return;  // the draw to come runs the test with these values
-  m_model->check_load_more(contentHeight, height, scrollY);
-}
-
-void HomePage::refresh() {
-  schedule_draw();
-  PageObject::refresh();
-}
-
-void HomePage::schedule_draw() {
-  if (m_draw_pending) return;
-  m_draw_pending = true;
-  QMetaObject::invokeMethod(
-      this, [this] { draw(); }, Qt::QueuedConnection);
+void HomePage::list_moved(const ListGeometry& geometry) {
+  m_model->check_load_more(geometry.content_height, geometry.viewport_height, geometry.scroll_y);
 }
 
 void HomePage::draw() {
-  m_draw_pending = false;
   const std::shared_ptr<const Settings> settings = m_cards.settings();
-  const float width = home::layout_width(static_cast<float>(m_width));
-  const GridLayout grid = grid_columns(width, home::kMinCardWidth, m_rem, settings->grid_columns);
+  const float width = home::layout_width(static_cast<float>(view_width()));
+  const GridLayout grid = grid_columns(width, home::kMinCardWidth, rem(), settings->grid_columns);
   home::RowLayout layout;
   layout.columns = grid.columns;
-  layout.shelf_capacity = home::shelf_capacity(width, m_rem);
-  layout.rem = m_rem;
+  layout.shelf_capacity = home::shelf_capacity(width, rem());
+  layout.rem = rem();
   layout.row_spacing = density_spacing(settings->density);
   const home::WatchedTest watched = [this](std::string_view id) {
     return m_cards.progress(std::string(id)).has_value();
@@ -212,15 +192,12 @@ void HomePage::draw() {
   if (grid.card_width != m_card_width || grid.columns != m_columns) {
     m_card_width = grid.card_width;
     m_columns = grid.columns;
-    Q_EMIT layoutChanged();
   }
   if (change.changed) {
     const home::HomeFeedState& feed = m_model->feed();
     m_rows.apply(m_model->rows(), feed.kind == home::HomeFeedState::Kind::Items ? feed.items : nullptr, change);
-  } else {
-    m_model->check_load_more(m_content_height, m_viewport_height, m_scroll_y);
   }
-  Q_EMIT feedChanged();
+  Q_EMIT changed();
 }
 
 void HomePage::update_chips() {
@@ -235,7 +212,7 @@ void HomePage::update_chips() {
   }
   if (chips == m_chips) return;
   m_chips = std::move(chips);
-  Q_EMIT chipsChanged();
+  Q_EMIT changed();
 }
 
 }  // namespace kelvarin::ui

@@ -9,12 +9,12 @@
 // its width and the list's geometry, the page lays the rows out for that width (the first width at
 // once, before the view draws) and asks for the next page when the list nears its end.
 //
-//   HomePage.qml:   ListView { model: page.rows; onContentYChanged: page.viewportMoved(...) }
+//   HomePage.qml:   ListView { model: page.rows; onContentYChanged: page.listMoved(...) }
 //
 // Thread safety: UI thread only.
 
-#include "ui/app/PageObject.h"
 #include "ui/kit/Changes.h"
+#include "ui/pages/common/PageBase.h"
 #include "ui/pages/home/HomeModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -61,20 +61,20 @@ class HomeRows : public QAbstractListModel {
   home::SharedItems m_items;
 };
 
-class HomePage : public PageObject {
+class HomePage : public PageBase {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the page factory")
-  Q_PROPERTY(int state READ state NOTIFY feedChanged)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY feedChanged)
+  Q_PROPERTY(int state READ state NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // The sentence under "Nothing here yet" (empty but for "Recently uploaded").
-  Q_PROPERTY(QString emptyText READ emptyText NOTIFY feedChanged)
-  Q_PROPERTY(bool showList READ showList NOTIFY feedChanged)
-  Q_PROPERTY(qint64 category READ category NOTIFY feedChanged)
-  Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+  Q_PROPERTY(bool showList READ showList NOTIFY changed)
+  Q_PROPERTY(qint64 category READ category NOTIFY changed)
+  Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
   Q_PROPERTY(kelvarin::ui::HomeRows* rows READ rows CONSTANT)
-  Q_PROPERTY(double cardWidth READ cardWidth NOTIFY layoutChanged)
-  Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
+  Q_PROPERTY(double cardWidth READ cardWidth NOTIFY changed)
+  Q_PROPERTY(int columns READ columns NOTIFY changed)
 
  public:
   enum State { Loading = 0, Items = 1, Error = 2 };
@@ -100,23 +100,16 @@ class HomePage : public PageObject {
 
   // A chip's action: loads the category, even when it is the one shown.
   Q_INVOKABLE void selectCategory(qint64 category);
-  // The width of the list's area and the rem size.
-  Q_INVOKABLE void setLayout(double width, double rem);
-  // The list's content height, viewport height and scroll position (px from its top).
-  Q_INVOKABLE void viewportMoved(double contentHeight, double height, double scrollY);
-
-  void refresh() override;
-
  Q_SIGNALS:
-  void feedChanged();
-  void chipsChanged();
-  void layoutChanged();
   // The list goes back to its top (a new load).
   void listReset();
 
  private:
-  void schedule_draw();
-  void draw();
+  // The view's width and rem size (setLayout, of the list's area): the first width the view reports
+  // replaces the stand-in the rows were laid out at at once, the others on the next turn.
+  void layout_changed(double old_width) override;
+  void draw() override;
+  void list_moved(const ListGeometry& geometry) override;
   void update_chips();
 
   CardServices& m_cards;
@@ -127,14 +120,8 @@ class HomePage : public PageObject {
   std::unique_ptr<home::HomeModel> m_model;
   HomeRows m_rows;
   QVariantList m_chips;
-  bool m_draw_pending = false;
-  double m_width = 0;
-  float m_rem = 16;
   double m_card_width = 0;
   size_t m_columns = 1;
-  double m_scroll_y = 0;
-  double m_content_height = 0;
-  double m_viewport_height = 0;
 };
 
 }  // namespace kelvarin::ui

@@ -100,7 +100,7 @@ Item {
                 // Rows just added are not laid out yet: the geometry comes once they are.
                 if (count > 0 && contentHeight <= 0) return
                 if (root.page && visible)
-                    root.page.viewportMoved(contentHeight + topMargin, height, contentY - originY)
+                    root.page.listMoved(contentHeight + topMargin, height, contentY - originY)
             }
             onContentYChanged: report()
             onContentHeightChanged: report()
