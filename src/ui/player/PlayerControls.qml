@@ -10,7 +10,7 @@ Item {
     objectName: "controls"
     property PlayerViewModel model
     property Item view
-    readonly property var bar: model ? model.bar : ({})
+    readonly property var bar: model ? model.controls.bar : ({})
     implicitHeight: column.implicitHeight + 2.5 * Ui.rem
     height: implicitHeight
 
@@ -22,7 +22,7 @@ Item {
         }
         return false
     }
-    onHoldsFocusChanged: if (model) model.setKeyboardInside(holdsFocus)
+    onHoldsFocusChanged: if (model) model.controls.setKeyboardInside(holdsFocus)
 
     function local(item, x, y) {
         return item.mapToItem(root.view, x, y)
@@ -45,7 +45,7 @@ Item {
         anchors.rightMargin: 0.75 * Ui.rem
 
         // The pointer over the seek bar or the buttons keeps the bar shown.
-        HoverHandler { onHoveredChanged: if (root.model) root.model.setPointerInside(hovered) }
+        HoverHandler { onHoveredChanged: if (root.model) root.model.controls.setPointerInside(hovered) }
 
         PlayerSeekBar {
             width: parent.width
@@ -74,7 +74,7 @@ Item {
                 Row {
                     objectName: "vol-group"
                     anchors.verticalCenter: parent.verticalCenter
-                    HoverHandler { onHoveredChanged: root.model.volumeGroupHover(hovered) }
+                    HoverHandler { onHoveredChanged: root.model.controls.volumeGroupHover(hovered) }
                     ControlButton { objectName: "c-mute"; icon: root.bar.volumeIcon || "volume-2"; label: root.bar.volumeLabel || "" }
                     Item {
                         width: slider.width + Ui.rem
@@ -91,7 +91,7 @@ Item {
                             color: Qt.rgba(1, 1, 1, 0.3)
                             function measure() {
                                 const p = root.local(slider, 0, 0)
-                                root.model.setVolumeBounds(p.x, p.y, width, height)
+                                root.model.controls.setVolumeBounds(p.x, p.y, width, height)
                             }
                             onWidthChanged: measure()
                             onVisibleChanged: measure()
@@ -120,11 +120,11 @@ Item {
                             width: parent.width - 0.5 * Ui.rem
                             height: 16
                             radius: 4
-                            Keys.onLeftPressed: event => root.model.volumeStep(-1)
-                            Keys.onDownPressed: event => root.model.volumeStep(-1)
-                            Keys.onRightPressed: event => root.model.volumeStep(1)
-                            Keys.onUpPressed: event => root.model.volumeStep(1)
-                            onActivated: root.model.buttonClicked("c-mute")
+                            Keys.onLeftPressed: event => root.model.controls.volumeStep(-1)
+                            Keys.onDownPressed: event => root.model.controls.volumeStep(-1)
+                            Keys.onRightPressed: event => root.model.controls.volumeStep(1)
+                            Keys.onUpPressed: event => root.model.controls.volumeStep(1)
+                            onActivated: root.model.controls.buttonClicked("c-mute")
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -132,7 +132,7 @@ Item {
                             onPressed: mouse => {
                                 slider.measure()
                                 const p = root.local(this, mouse.x, mouse.y)
-                                root.model.volumeSliderPressed(p.x)
+                                root.model.controls.volumeSliderPressed(p.x)
                             }
                             onPositionChanged: mouse => {
                                 const p = root.local(this, mouse.x, mouse.y)
@@ -200,8 +200,8 @@ Item {
                             }
                         }
                         HoverHandler { id: chapterHover; cursorShape: Qt.PointingHandCursor }
-                        MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-chapter") }
-                        KeyFocus { onActivated: root.model.buttonClicked("c-chapter") }
+                        MouseArea { anchors.fill: parent; onClicked: root.model.controls.buttonClicked("c-chapter") }
+                        KeyFocus { onActivated: root.model.controls.buttonClicked("c-chapter") }
                     }
                 }
             }
@@ -236,7 +236,7 @@ Item {
                     ToolTip.visible: jumpHover.hovered
                     ToolTip.delay: Ui.toolTipDelay
                     ToolTip.text: I18n.tr("Jump ahead")
-                    MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("c-jump") }
+                    MouseArea { anchors.fill: parent; onClicked: root.model.controls.buttonClicked("c-jump") }
                 }
                 ControlButton { objectName: "c-cc"; icon: root.bar.ccIcon || "captions-off"; visible: !!root.bar.cc; label: I18n.tr("Subtitles/CC") }
                 ControlButton { objectName: "c-shot"; icon: "camera"; visible: !!root.bar.shot; label: I18n.tr("Screenshot") }
@@ -276,8 +276,8 @@ Item {
         ToolTip.text: label
         MouseArea {
             anchors.fill: parent
-            onClicked: root.model.buttonClicked(button.objectName)
+            onClicked: root.model.controls.buttonClicked(button.objectName)
         }
-        KeyFocus { onActivated: root.model.buttonClicked(button.objectName) }
+        KeyFocus { onActivated: root.model.controls.buttonClicked(button.objectName) }
     }
 }

@@ -175,7 +175,7 @@ Item {
             radius: 4
             Keys.onLeftPressed: event => root.model.seekBar.step(-1)
             Keys.onRightPressed: event => root.model.seekBar.step(1)
-            onActivated: root.model.buttonClicked("c-play")
+            onActivated: root.model.controls.buttonClicked("c-play")
         }
 
         MouseArea {

@@ -67,6 +67,6 @@ Rectangle {
         color: closeHover.hovered ? Qt.rgba(1, 1, 1, 0.15) : "transparent"
         Icon { anchors.centerIn: parent; name: "x"; width: Ui.rem; height: Ui.rem; color: "white" }
         HoverHandler { id: closeHover; cursorShape: Qt.PointingHandCursor }
-        MouseArea { anchors.fill: parent; onClicked: root.model.buttonClicked("stats-close") }
+        MouseArea { anchors.fill: parent; onClicked: root.model.panels.buttonClicked("stats-close") }
     }
 }

@@ -131,7 +131,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: root.model.buttonClicked(root.prompt.skip ? "sb-skip" : "sb-hl")
+            onClicked: root.model.panels.buttonClicked(root.prompt.skip ? "sb-skip" : "sb-hl")
         }
     }
 

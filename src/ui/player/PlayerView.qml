@@ -275,7 +275,7 @@ Item {
             }
 
             PlayerControls {
-                visible: vm.controlsVisible
+                visible: vm.controls.visible
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

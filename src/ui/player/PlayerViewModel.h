@@ -1,9 +1,11 @@
 #pragma once
 // One on-screen player over the one Player (PlayerHandle): the page's, the mini player's or the
 // picture-in-picture window's. It owns the view's own state (the controls' hide deadline, the open
-// settings-menu page, the seek-bar and volume drags, hold for double speed, the hovered annotation,
-// the measured bounds) and turns it with the Player's state into what QML draws; every handler of
-// the view is one method here. The rules are ViewRules.h and PanelRules.h.
+// settings-menu page, the seek-bar and volume drags, hold for double speed, the measured bounds)
+// and turns it with the Player's state into what QML draws: the picture, its stand-ins and the
+// mini player's overlay here, the control bar, the seek bar, the settings menu and the panels over
+// the video in its parts (PlayerViewParts.h), each with its own properties and handlers. Every
+// property signals its own changes only. The rules are ViewRules.h and PanelRules.h.
 //
 //   PlayerView { mini: false }     // PlayerView.qml makes its PlayerViewModel
 //
@@ -24,8 +26,6 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -51,31 +51,31 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
-  Q_PROPERTY(bool mini READ mini WRITE set_mini NOTIFY changed)
-  Q_PROPERTY(bool inPip READ in_pip WRITE set_in_pip NOTIFY changed)
+  // Each property signals only its own changes: a playing video wakes the bindings of what moved.
+  Q_PROPERTY(bool mini READ mini WRITE set_mini NOTIFY miniChanged)
+  Q_PROPERTY(bool inPip READ in_pip WRITE set_in_pip NOTIFY inPipChanged)
   // Whether the view shows (PlayerView binds its item's visibility). A view that does not show reads
   // nothing of the Player until it shows again.
-  Q_PROPERTY(bool shown READ shown WRITE set_shown NOTIFY changed)
-  Q_PROPERTY(QObject* player READ player_object NOTIFY changed)
-  Q_PROPERTY(bool controlsVisible READ controls_visible NOTIFY changed)
-  Q_PROPERTY(bool overlayVisible READ overlay_visible NOTIFY changed)
+  Q_PROPERTY(bool shown READ shown WRITE set_shown NOTIFY shownChanged)
+  Q_PROPERTY(QObject* player READ player_object NOTIFY playerChanged)
+  Q_PROPERTY(bool overlayVisible READ overlay_visible NOTIFY overlayVisibleChanged)
   // The mini player overlay's darkening (view::mini_overlay_shade): drawn into the picture by the
   // frame item, or as a layer.
-  Q_PROPERTY(qreal pictureShade READ picture_shade NOTIFY changed)
-  Q_PROPERTY(qreal layerShade READ layer_shade NOTIFY changed)
-  Q_PROPERTY(bool cursorHidden READ cursor_hidden NOTIFY changed)
-  Q_PROPERTY(bool hovered READ hovered NOTIFY changed)
-  Q_PROPERTY(bool paused READ paused NOTIFY changed)
-  Q_PROPERTY(bool frameShown READ frame_shown NOTIFY changed)
-  Q_PROPERTY(bool audioOnlyShown READ audio_only_shown NOTIFY changed)
-  Q_PROPERTY(bool pipPlaceholderShown READ pip_placeholder_shown NOTIFY changed)
-  Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY changed)
-  Q_PROPERTY(bool loadingShown READ loading_shown NOTIFY changed)
-  Q_PROPERTY(QString errorMessage READ error_message NOTIFY changed)
-  Q_PROPERTY(bool hasCurrent READ has_current NOTIFY changed)
-  Q_PROPERTY(bool holdBadge READ hold_badge NOTIFY changed)
-  Q_PROPERTY(QVariantMap bar READ bar NOTIFY barChanged)
+  Q_PROPERTY(qreal pictureShade READ picture_shade NOTIFY pictureShadeChanged)
+  Q_PROPERTY(qreal layerShade READ layer_shade NOTIFY layerShadeChanged)
+  Q_PROPERTY(bool cursorHidden READ cursor_hidden NOTIFY cursorHiddenChanged)
+  Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+  Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+  Q_PROPERTY(bool frameShown READ frame_shown NOTIFY frameShownChanged)
+  Q_PROPERTY(bool audioOnlyShown READ audio_only_shown NOTIFY audioOnlyShownChanged)
+  Q_PROPERTY(bool pipPlaceholderShown READ pip_placeholder_shown NOTIFY pipPlaceholderShownChanged)
+  Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY thumbnailChanged)
+  Q_PROPERTY(bool loadingShown READ loading_shown NOTIFY loadingShownChanged)
+  Q_PROPERTY(QString errorMessage READ error_message NOTIFY errorMessageChanged)
+  Q_PROPERTY(bool hasCurrent READ has_current NOTIFY hasCurrentChanged)
+  Q_PROPERTY(bool holdBadge READ hold_badge NOTIFY holdBadgeChanged)
   // The parts with change signals of their own (PlayerViewParts.h).
+  Q_PROPERTY(kelvarin::ui::PlayerControlsModel* controls READ controls CONSTANT)
   Q_PROPERTY(kelvarin::ui::PlayerSeekModel* seekBar READ seek_bar CONSTANT)
   Q_PROPERTY(kelvarin::ui::PlayerMenuModel* menu READ menu CONSTANT)
   Q_PROPERTY(kelvarin::ui::PlayerPanelsModel* panels READ panels CONSTANT)
@@ -99,8 +99,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
 
   bool controls_visible() const;
   bool overlay_visible() const { return controls_visible() || m_hovered; }
-  double picture_shade() const { return overlay_shade().picture; }
-  double layer_shade() const { return overlay_shade().layer; }
+  double picture_shade() const { return m_last.shade.picture; }
+  double layer_shade() const { return m_last.shade.layer; }
   bool cursor_hidden() const { return m_cursor_hidden; }
   bool hovered() const { return m_hovered; }
   bool paused() const;
@@ -113,14 +113,8 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   QString error_message() const;
   bool has_current() const;
   bool hold_badge() const;
-  double progress_fraction() const;
-  bool stats_shown() const;
-  // The maps and lists are rebuilt when the Player or the view changes, and signalled only when
-  // they came out different, so a playing video redraws only what moved.
-  QVariantMap bar() const { return m_bar; }
   int menu_page() const { return m_g.menu_page; }
-  bool annotations_shown() const;
-  QVariantMap sb_prompt() const;
+  PlayerControlsModel* controls() { return &m_controls; }
   PlayerSeekModel* seek_bar() { return &m_seek_part; }
   PlayerMenuModel* menu() { return &m_menu_part; }
   PlayerPanelsModel* panels() { return &m_panels; }
@@ -129,9 +123,6 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
 
   // Makes the controls visible now and schedules their hiding.
   Q_INVOKABLE void showControls();
-
-  // Measured after each layout, in window coordinates.
-  Q_INVOKABLE void setVolumeBounds(qreal x, qreal y, qreal w, qreal h);
 
   // The player element's pointer, in window coordinates.
   Q_INVOKABLE void hoverChanged(bool hovered);
@@ -146,23 +137,32 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void clickLayerRightPressed(qreal window_x, qreal window_y);
   Q_INVOKABLE void videoClicked();
 
-  // The control bar and the buttons over the video, by element id.
-  Q_INVOKABLE void volumeSliderPressed(qreal window_x);
-  Q_INVOKABLE void volumeGroupHover(bool hovered);
+  // The mini player's buttons and the error panel's, by element id (the control bar's are the
+  // controls' own).
   Q_INVOKABLE void buttonClicked(const QString& id);
 
-  // The keyboard on the focused volume slider: a step down (-1) or up (+1) by 5.
-  Q_INVOKABLE void volumeStep(int direction);
-  // Whether the keyboard's focus is inside the control bar, which keeps the bar shown.
-  Q_INVOKABLE void setKeyboardInside(bool inside);
-  // Whether the pointer is over the control bar, which keeps the bar shown (and the pointer too).
-  Q_INVOKABLE void setPointerInside(bool inside);
-
  Q_SIGNALS:
-  void changed();
-  void barChanged();
+  void miniChanged();
+  void inPipChanged();
+  void shownChanged();
+  void playerChanged();
+  void overlayVisibleChanged();
+  void pictureShadeChanged();
+  void layerShadeChanged();
+  void cursorHiddenChanged();
+  void hoveredChanged();
+  void pausedChanged();
+  void frameShownChanged();
+  void audioOnlyShownChanged();
+  void pipPlaceholderShownChanged();
+  void thumbnailChanged();
+  void loadingShownChanged();
+  void errorMessageChanged();
+  void hasCurrentChanged();
+  void holdBadgeChanged();
 
  private:
+  friend class PlayerControlsModel;
   friend class PlayerSeekModel;
   friend class PlayerMenuModel;
   friend class PlayerPanelsModel;
@@ -170,36 +170,17 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   view::Instant now() const;
   void notify() { refresh(); }
   void refresh();
-  QVariantList compute_stats_rows() const;
-  QVariantMap compute_bar() const;
-  QVariantMap compute_seek() const;
-  QVariantMap compute_menu() const;
-  QVariantList compute_annotations() const;
   void on_player_changed();
-  // The handlers of the parts.
-  void menu_pressed_outside();
-  void menu_row_clicked(int index);
-  void menu_back();
-  void menu_escape();
-  void set_seekbar_bounds(qreal x, qreal y, qreal w, qreal h);
-  void seekbar_pressed(qreal view_x);
-  void seek_wrap_released();
-  void seek_step(int direction);
-  void set_annotation_bounds(qreal w, qreal h);
-  void annotation_hover(int index, bool entered);
-  void annotation_clicked(int index);
   void schedule_hide_tick(view::Instant deadline, std::chrono::milliseconds delay);
   void start_stats_task();
   void start_hold_timer(view::Instant pressed);
   void end_hold();
   void commit_scrub();
-  void set_volume_from_fraction(float fraction);
-  // 0 to 150; unmutes above 0 and keeps the setting (at most 100).
-  void set_volume_level(double volume);
   void pause_playback();
   void open_now_playing_page();
   void show_player_menu(qreal x, qreal y);
-  view::MenuInputs menu_inputs() const;
+  // The video's time as the view shows it: the scrubbed point while the seek bar is dragged.
+  double shown_position() const;
 
   QPointer<PlayerEntity> m_entity;  // a view may outlive the Player it showed (the end of a test, the program)
   WatchSession* m_session = nullptr;
@@ -218,9 +199,6 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   view::Instant m_hide_at;
   view::Gestures m_g;
   bool m_hovered = false;
-  bool m_volume_hover = false;
-  bool m_keyboard_inside = false;
-  bool m_pointer_inside = false;
   bool m_cursor_hidden = false;
   bool m_stats_task = false;
   bool m_refresh_queued = false;
@@ -230,26 +208,24 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   // The Player's state and position as of the last refresh, and whether a change since shows nothing new.
   uint64_t m_refreshed_state = 0, m_refreshed_position = 0;
   bool shows_nothing_new() const;
-  std::optional<std::string> m_hovered_annotation;
   struct Pointer {
     qreal x = 0, y = 0;
     bool left = false;
   };
   std::optional<Pointer> m_last_pointer;
-  view::Bounds m_seekbar, m_volume;
-  double m_layer_w = 0, m_layer_h = 0;
-  // What the view's one change signal covers, as last signalled.
-  view::OverlayShade overlay_shade() const;
-  struct Scalars {
+  view::Bounds m_seekbar;
+  // What the view's properties showed as of the last refresh, each signalled when it changes.
+  struct Shown {
     bool controls = false, overlay = false, cursor_hidden = false, hovered = false, paused = false;
     bool frame = false, audio_only = false, pip_placeholder = false, loading = false, current = false;
-    bool hold = false, mini = false, in_pip = false;
+    bool hold = false;
+    view::OverlayShade shade;
     QString thumbnail, error;
     const QObject* player = nullptr;
-    bool operator==(const Scalars&) const = default;
   };
-  std::optional<Scalars> m_scalars;
-  QVariantMap m_bar;
+  Shown m_last;
+  bool m_refreshed = false;
+  PlayerControlsModel m_controls{*this};
   PlayerSeekModel m_seek_part{*this};
   PlayerMenuModel m_menu_part{*this};
   PlayerPanelsModel m_panels{*this};

@@ -16,6 +16,7 @@
 #include "ui/player/VideoFrameItem.h"
 
 #include "FakeEngine.h"
+#include "HeardProperties.h"
 #include "Media.h"
 #include "QuietServices.h"
 #include "TempDir.h"
@@ -27,7 +28,9 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMetaProperty>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -37,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 // The program's own engine plays the sound through SDL's audio output here, which keeps a few small
 // blocks until the process ends.
@@ -106,6 +110,15 @@ VideoItem clip_video() {
 }
 
 bool is_black(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 30; }
+
+// Hears the change signals of a player view and of its parts.
+test::HeardProperties heard_of(PlayerViewModel& view) {
+  return test::HeardProperties({{&view, ""},
+                                {view.controls(), "controls."},
+                                {view.seek_bar(), "seekBar."},
+                                {view.menu(), "menu."},
+                                {view.panels(), "panels."}});
+}
 
 QQuickItem* find_item(QQuickItem* item, const QString& name) {
   if (!item) return nullptr;
@@ -542,7 +555,7 @@ TEST_F(PlayerViewTest, TheChapterNameEndsBeforeTheButtonsOnTheRightAtEveryWidth)
     ASSERT_TRUE(h.run_until([&] {
       h.grab();
       return shown("c-chapter") && shown("c-jump") &&
-             model->bar().value("jumpLabel").toBool() == (h.get("seekbar")->width() >= 900);
+             model->controls()->bar().value("jumpLabel").toBool() == (h.get("seekbar")->width() >= 900);
     }));
     QQuickItem* name = h.get("c-chapter-title");
     QQuickItem* jump = h.get("c-jump");
@@ -569,7 +582,7 @@ TEST_F(PlayerViewTest, TheJumpButtonNamesItselfInATooltip) {
   h.window().resize(640, 360);
   ASSERT_TRUE(h.run_until([&] {
     h.grab();
-    return shown("c-jump") && !model->bar().value("jumpLabel").toBool();
+    return shown("c-jump") && !model->controls()->bar().value("jumpLabel").toBool();
   }));
   test::expect_tool_tip(h, h.get("c-jump"), "Jump ahead");
   h.screenshot("player-jump-tooltip");
@@ -767,33 +780,100 @@ TEST_F(PlayerViewTest, APlayingVideoWakesTheSeekBarAndTheTimeAndNoOtherPart) {
   QTest::mouseMove(&h.window(), QPoint(320, 180));
   h.process();
   ASSERT_TRUE(shown("controls"));
-  std::map<std::string, int> heard;
-  QObject listening;  // the connections end with the test
-  auto count = [&](auto* sender, auto signal, const char* name) {
-    QObject::connect(sender, signal, &listening, [&heard, name] { ++heard[name]; });
-  };
-  count(model, &PlayerViewModel::changed, "view");
-  count(model, &PlayerViewModel::barChanged, "bar");
-  count(model->seek_bar(), &PlayerSeekModel::seekChanged, "seek");
-  count(model->seek_bar(), &PlayerSeekModel::progressChanged, "progress");
-  count(model->menu(), &PlayerMenuModel::pageChanged, "menu page");
-  count(model->menu(), &PlayerMenuModel::contentChanged, "menu rows");
-  count(model->panels(), &PlayerPanelsModel::statsChanged, "stats");
-  count(model->panels(), &PlayerPanelsModel::annotationsChanged, "annotations");
-  count(model->panels(), &PlayerPanelsModel::promptChanged, "prompt");
+  test::HeardProperties heard = heard_of(*model);
   const double from = entity->position();
   ASSERT_TRUE(h.run_until([&] { return std::abs(entity->position() - from) > 1.2; }, 20s));
-  EXPECT_GT(heard["seek"], 0);
-  EXPECT_GT(heard["bar"], 0);  // the time
-  heard.erase("seek");
-  heard.erase("bar");
-  for (const auto& [name, times] : heard) EXPECT_EQ(times, 0) << name;
+  // The bar's time.
+  EXPECT_EQ(heard.take(), (std::set<std::string>{"seekBar.seek", "controls.bar"}));
 
-  // The menu opened: its own signals, and the view's (the menu holds the controls up).
+  // The menu opened: its own signals (the menu holds the controls up).
   click_shown("c-settings");
-  EXPECT_GT(heard["menu page"], 0);
-  EXPECT_GT(heard["menu rows"], 0);
-  EXPECT_EQ(heard["stats"], 0);
+  std::set<std::string> opened = heard.take();
+  EXPECT_TRUE(opened.count("menu.page"));
+  EXPECT_TRUE(opened.count("menu.content"));
+  EXPECT_FALSE(opened.count("panels.statsRows"));
+}
+
+// Regression: the view's properties shared one change signal (and the statistics' and the
+// annotations' shown flags their lists'), so one thing changing woke the bindings of all of them.
+// Each change here reaches the view as it would from the engine or the pointer, and is heard from
+// what it changes alone.
+TEST_F(PlayerViewTest, OneChangeSignalsThePropertiesItChangesAndNoOthers) {
+  test::FakeEngineFactory engines;
+  ManualWorker loads;
+  player::PlayerServices s = services_for(h.kit().executor(), loads, settings.holder(), {});
+  s.engine_factory = engines.factory();
+  s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
+    return test::clip_streams(id, "http://127.0.0.1:1/clip.mp4", 320, 240);
+  };
+  entity = std::make_unique<PlayerEntity>(std::move(s));
+  h.context().set_player(entity.get());
+  root = h.load_qml(QStringLiteral("import QtQuick\nimport Kelvarin\nPlayerView { width: 640; height: 360 }"));
+  ASSERT_NE(root, nullptr);
+  model = root->property("model").value<PlayerViewModel*>();
+  entity->player().play_video(clip_video(), 0.0);
+  ASSERT_TRUE(h.run_until([&] {
+    loads.run_pending();
+    if (engines.made.empty()) return false;
+    const auto& sent = engines.last().commands;
+    return std::any_of(sent.begin(), sent.end(), [](const auto& c) { return c[0] == "loadfile"; });
+  }));
+  test::FakeEngine& engine = engines.last();
+  auto send = [&](const char* name, player::MpvValue value) {
+    engine.events->send(player::PropertyChange{name, std::move(value)});
+    h.process();
+  };
+  engine.answer_last_load(1);
+  engine.events->send(player::FileLoaded{1});
+  send("duration", player::MpvValue(6.0));
+  send("dwidth", player::MpvValue(320.0));
+  send("dheight", player::MpvValue(240.0));
+  send("pause", player::MpvValue(false));
+  engine.put_frame(320, 240);
+  engine.events->send(player::FrameReady{});
+  ASSERT_TRUE(h.run_until([&] {
+    loads.run_pending();
+    return entity->has_frame() && !entity->loading() && model->panels()->annotations_shown();
+  }));
+  h.grab();
+  // The pointer over the view, wherever the platform put the real one.
+  model->hoverChanged(true);
+  h.process();
+
+  test::HeardProperties heard = heard_of(*model);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::set<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {"paused", [&] { send("pause", player::MpvValue(true)); }, {"paused", "controls.bar"}},
+      {"moved on", [&] { send("time-pos", player::MpvValue(2.5)); }, {"seekBar.seek", "controls.bar"}},
+      {"muted", [&] { entity->player().toggle_mute(); }, {"controls.bar"}},
+      {"waiting for the cache", [&] { send("paused-for-cache", player::MpvValue(true)); }, {"loadingShown"}},
+      {"the cache filled", [&] { send("paused-for-cache", player::MpvValue(false)); }, {"loadingShown"}},
+      {"left by the pointer", [&] { model->hoverChanged(false); }, {"hovered"}},
+      {"entered by the pointer", [&] { model->hoverChanged(true); }, {"hovered"}},
+      {"the menu opened", [&] { model->controls()->buttonClicked("c-settings"); }, {"menu.page", "menu.content"}},
+      {"a menu page opened", [&] { model->menu()->rowClicked(0); }, {"menu.page", "menu.content"}},
+      {"the menu closed",
+       [&] {
+         model->menu()->escape();
+         model->menu()->escape();
+       },
+       {"menu.page", "menu.content"}},
+      {"an annotation hovered", [&] { model->panels()->annotationHover(0, true); }, {"panels.annotations"}},
+      {"the statistics asked for",
+       [&] { entity->player().set_show_stats(true); },
+       {"panels.statsShown", "panels.statsRows"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heard.take();
+    c.change();
+    h.process();
+    EXPECT_EQ(heard.take(), c.heard);
+  }
 }
 
 // Regression: the hidden mini player's view refreshed on every change of the Player, beside the
@@ -814,24 +894,19 @@ TEST_F(PlayerViewTest, AHiddenViewReadsNothingAndAsksForNoFrames) {
   play_until_frame();
   auto* mini = root->property("miniModel").value<PlayerViewModel*>();
   ASSERT_NE(mini, nullptr);
-  int mini_signals = 0;
-  QObject listening;  // the connections end with the test
-  for (auto signal : {&PlayerViewModel::changed, &PlayerViewModel::barChanged})
-    QObject::connect(mini, signal, &listening, [&] { ++mini_signals; });
-  for (auto signal : {&PlayerSeekModel::progressChanged, &PlayerSeekModel::seekChanged})
-    QObject::connect(mini->seek_bar(), signal, &listening, [&] { ++mini_signals; });
+  test::HeardProperties mini_heard = heard_of(*mini);
   auto play_for = [&](double seconds) {
     const double from = entity->position();
     // The clip loops: a position behind the start has gone round once.
     return h.run_until([&] { return entity->position() > from + seconds || entity->position() < from - 0.5; }, 20s);
   };
   ASSERT_TRUE(play_for(1.0));
-  EXPECT_EQ(mini_signals, 0);
+  EXPECT_TRUE(mini_heard.take().empty());
 
   // Shown again, it shows the Player as it is now.
   root->setProperty("miniShown", true);
   h.process();
-  EXPECT_GT(mini_signals, 0);
+  EXPECT_TRUE(mini_heard.take().count("seekBar.progress"));
   EXPECT_EQ(find_item(root, "player-mini")->isVisible(), true);
 
   // Neither shown: the window draws nothing while the video plays.
@@ -1161,7 +1236,7 @@ TEST_F(PlayerViewTest, ThePagesStandInForPictureInPictureRefreshesForWhatItShows
   // The controls go after their delay, with the pointer away.
   QTest::mouseMove(&h.window(), QPoint(-10, -10));
   h.advance(10s);
-  ASSERT_TRUE(h.run_until([&] { return !model->property("controlsVisible").toBool(); }));
+  ASSERT_TRUE(h.run_until([&] { return !model->controls()->visible(); }));
 
   int notifies = 0;
   QObject listening;  // the connections end with the test
@@ -1181,7 +1256,7 @@ TEST_F(PlayerViewTest, ThePagesStandInForPictureInPictureRefreshesForWhatItShows
 
   // What the stand-in shows still reaches it: paused, it shows the controls.
   engines.last().events->send(player::PropertyChange{"pause", player::MpvValue(true)});
-  ASSERT_TRUE(h.run_until([&] { return model->property("controlsVisible").toBool(); }));
+  ASSERT_TRUE(h.run_until([&] { return model->controls()->visible(); }));
   EXPECT_TRUE(shown("pip-placeholder"));
   // Closed, the page's view shows the picture again.
   h.context().pip_windows().close();
