@@ -7,7 +7,7 @@ import Kelvarin
 // instead" ("wsi-cookies"), which picks a file while the dialog stays open.
 Column {
     id: browser
-    readonly property string phase: Dialogs.browserState
+    readonly property string phase: Dialogs.browser.state
     spacing: Ui.rem
 
     DialogHeader { icon: "history"; title: "Connect your YouTube history" }
@@ -23,8 +23,8 @@ Column {
         parentWindow: browser.Window.window
         fileMode: FileDialog.OpenFile
         acceptLabel: "Use cookies"
-        onAccepted: Dialogs.useCookiesFile(selectedFile)
-        onRejected: Dialogs.useCookiesFile("")
+        onAccepted: Dialogs.browser.useCookiesFile(selectedFile)
+        onRejected: Dialogs.browser.useCookiesFile("")
     }
 
     Component {
@@ -41,7 +41,7 @@ Column {
         PillButton {
             objectName: "wsi-cancel"
             label: "Cancel"
-            onClicked: Dialogs.cancelBrowserSignIn()
+            onClicked: Dialogs.browser.cancel()
         }
     }
 
@@ -55,7 +55,7 @@ Column {
                 Text {
                     width: parent.width
                     text: I18n.trFmt("Sign in to YouTube in the {0} window that opened. It closes by itself when you're done.",
-                                     Dialogs.browserWord)
+                                     Dialogs.browser.word)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Pal.text_secondary
@@ -101,7 +101,7 @@ Column {
             spacing: Ui.rem
             Text {
                 width: parent.width
-                text: Dialogs.browserError
+                text: Dialogs.browser.error
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Pal.text_secondary
@@ -120,7 +120,7 @@ Column {
                         objectName: "wsi-retry"
                         icon: "refresh-cw"
                         label: "Try again"
-                        onClicked: Dialogs.retryBrowserSignIn()
+                        onClicked: Dialogs.browser.retry()
                     }
                 }
             }

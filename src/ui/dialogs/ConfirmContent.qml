@@ -8,7 +8,7 @@ Column {
 
     Text {
         width: parent.width
-        text: I18n.tr(Dialogs.title)
+        text: I18n.tr(Dialogs.prompt.title)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Pal.text
@@ -17,7 +17,7 @@ Column {
     }
     Text {
         width: parent.width
-        text: I18n.tr(Dialogs.message)
+        text: I18n.tr(Dialogs.prompt.message)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Pal.text_secondary
@@ -33,10 +33,10 @@ Column {
         }
         PillButton {
             objectName: "dlg-ok"
-            label: Dialogs.confirmLabel
+            label: Dialogs.prompt.confirmLabel
             color: "#CC0000"
             textColor: "white"
-            onClicked: Dialogs.confirm()
+            onClicked: Dialogs.prompt.confirm()
         }
     }
 }

@@ -6,7 +6,7 @@ import Kelvarin
 // with "Cancel" and "Copy code & open"; after a failure its text with "Cancel" and "Try again".
 Column {
     id: device
-    readonly property string phase: Dialogs.deviceState
+    readonly property string phase: Dialogs.device.state
     spacing: Ui.rem
 
     DialogHeader { icon: "circle-user"; title: "Sign in to YouTube" }
@@ -55,9 +55,9 @@ Column {
                     }
                     LinkText {
                         objectName: "si-url"
-                        text: Dialogs.deviceAddress
+                        text: Dialogs.device.address
                         font.pixelSize: 0.875 * Ui.rem
-                        onClicked: Dialogs.openSignInAddress()
+                        onClicked: Dialogs.device.openAddress()
                     }
                 }
                 Text {
@@ -79,7 +79,7 @@ Column {
                 Text {
                     id: code
                     anchors.centerIn: parent
-                    text: Dialogs.deviceCode
+                    text: Dialogs.device.code
                     textFormat: Text.PlainText
                     color: Pal.text
                     font.pixelSize: 1.5 * Ui.rem
@@ -90,9 +90,9 @@ Column {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: Dialogs.copySignInCode()
+                    onClicked: Dialogs.device.copyCode()
                 }
-                KeyFocus { onActivated: Dialogs.copySignInCode() }
+                KeyFocus { onActivated: Dialogs.device.copyCode() }
             }
 
             Item {
@@ -120,7 +120,7 @@ Column {
                         label: "Copy code & open"
                         color: Pal.link
                         textColor: "white"
-                        onClicked: Dialogs.copyCodeAndOpen()
+                        onClicked: Dialogs.device.copyCodeAndOpen()
                     }
                 }
             }
@@ -133,7 +133,7 @@ Column {
             spacing: Ui.rem
             Text {
                 width: parent.width
-                text: Dialogs.deviceError
+                text: Dialogs.device.error
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Pal.text_secondary
@@ -151,7 +151,7 @@ Column {
                     objectName: "si-retry"
                     icon: "refresh-cw"
                     label: "Try again"
-                    onClicked: Dialogs.retryDeviceSignIn()
+                    onClicked: Dialogs.device.retry()
                 }
             }
         }

@@ -9,7 +9,7 @@ Column {
 
     Text {
         width: parent.width
-        text: I18n.tr(Dialogs.title)
+        text: I18n.tr(Dialogs.prompt.title)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Pal.text
@@ -25,24 +25,24 @@ Column {
             id: field
             objectName: "dlg-input"
             width: parent.width
-            text: Dialogs.promptText
+            text: Dialogs.prompt.text
             color: Pal.text
             selectionColor: Pal.selection
             cursorDelegate: Caret {}
             activeFocusOnTab: true
             font.pixelSize: 0.875 * Ui.rem
             clip: true
-            onTextEdited: Dialogs.promptText = text
-            onAccepted: Dialogs.submitPrompt()
-            onActiveFocusChanged: Dialogs.promptFocused = activeFocus
+            onTextEdited: Dialogs.prompt.text = text
+            onAccepted: Dialogs.prompt.submit()
+            onActiveFocusChanged: Dialogs.prompt.focused = activeFocus
             Keys.onPressed: event => event.accepted = TabFocus.keys(field, event)
             Component.onCompleted: forceActiveFocus()
-            Component.onDestruction: Dialogs.promptFocused = false
+            Component.onDestruction: Dialogs.prompt.focused = false
 
             Text {
                 anchors.fill: parent
                 visible: field.text.length === 0
-                text: Dialogs.promptPlaceholder
+                text: Dialogs.prompt.placeholder
                 textFormat: Text.PlainText
                 color: Pal.text_muted
                 font: field.font
@@ -56,17 +56,17 @@ Column {
             color: Pal.text_secondary
         }
         Connections {
-            target: Dialogs
-            function onChanged() {
-                if (Dialogs.promptFocusRequests !== focusRequests.seen) {
-                    focusRequests.seen = Dialogs.promptFocusRequests
+            target: Dialogs.prompt
+            function onFocusRequestsChanged() {
+                if (Dialogs.prompt.focusRequests !== focusRequests.seen) {
+                    focusRequests.seen = Dialogs.prompt.focusRequests
                     field.forceActiveFocus()
                 }
             }
         }
         QtObject {
             id: focusRequests
-            property int seen: Dialogs.promptFocusRequests
+            property int seen: Dialogs.prompt.focusRequests
         }
     }
 
@@ -83,7 +83,7 @@ Column {
             label: "Create"
             color: Pal.link
             textColor: "white"
-            onClicked: Dialogs.submitPrompt()
+            onClicked: Dialogs.prompt.submit()
         }
     }
 }

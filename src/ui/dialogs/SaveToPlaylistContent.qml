@@ -20,14 +20,14 @@ Column {
     }
 
     Repeater {
-        model: Dialogs.localPlaylists
+        model: Dialogs.save.localPlaylists
         delegate: DialogRow {
             required property var modelData
             objectName: "dlg-pl-" + modelData.id
             width: save.width
             onClicked: keyboard => {
                 save.keyboardRow = keyboard ? objectName : ""
-                Dialogs.toggleLocalPlaylist(modelData.id, modelData.name)
+                Dialogs.save.toggleLocal(modelData.id, modelData.name)
             }
             Icon {
                 name: modelData.checked ? "square-check" : "square"
@@ -59,7 +59,7 @@ Column {
     }
 
     Text {
-        visible: Dialogs.accountSection
+        visible: Dialogs.save.accountSection
         topPadding: 0.75 * Ui.rem
         bottomPadding: 0.25 * Ui.rem
         leftPadding: 0.5 * Ui.rem
@@ -71,7 +71,7 @@ Column {
         font.weight: Font.DemiBold
     }
     Text {
-        visible: Dialogs.accountSection && Dialogs.youtubeLoading
+        visible: Dialogs.save.accountSection && Dialogs.save.youtubeLoading
         padding: 0.5 * Ui.rem
         text: I18n.tr("Loading your YouTube playlists…")
         textFormat: Text.PlainText
@@ -79,12 +79,12 @@ Column {
         font.pixelSize: 0.875 * Ui.rem
     }
     Repeater {
-        model: Dialogs.accountSection ? Dialogs.youtubePlaylists : []
+        model: Dialogs.save.accountSection ? Dialogs.save.youtubePlaylists : []
         delegate: DialogRow {
             required property var modelData
             objectName: "dlg-yt-" + modelData.id
             width: save.width
-            onClicked: Dialogs.saveToYouTubePlaylist(modelData.id, modelData.title)
+            onClicked: Dialogs.save.saveToYouTube(modelData.id, modelData.title)
             Icon {
                 name: "list-plus"
                 anchors.verticalCenter: parent.verticalCenter
@@ -113,7 +113,7 @@ Column {
     DialogRow {
         objectName: "dlg-new"
         width: save.width
-        onClicked: Dialogs.newPlaylist()
+        onClicked: Dialogs.save.newPlaylist()
         Icon {
             name: "plus"
             anchors.verticalCenter: parent.verticalCenter

@@ -7,11 +7,11 @@ import Kelvarin
 // downloads, the progress with its sweeping shine ("upd-shine"). Any other state: one line.
 Item {
     id: upd
-    implicitHeight: Dialogs.updateShown ? full.implicitHeight : none.implicitHeight
+    implicitHeight: Dialogs.update.shown ? full.implicitHeight : none.implicitHeight
 
     Text {
         id: none
-        visible: !Dialogs.updateShown
+        visible: !Dialogs.update.shown
         padding: 1.25 * Ui.rem
         text: I18n.tr("No update available")
         textFormat: Text.PlainText
@@ -21,7 +21,7 @@ Item {
 
     Column {
         id: full
-        visible: Dialogs.updateShown
+        visible: Dialogs.update.shown
         width: parent.width
 
         Item {
@@ -33,8 +33,8 @@ Item {
             UpdateHeaderArt {
                 anchors.fill: parent
                 angle: 135
-                from: Dialogs.glowA
-                to: Dialogs.glowB
+                from: Dialogs.update.glowA
+                to: Dialogs.update.glowB
                 radius: 20
             }
 
@@ -69,7 +69,7 @@ Item {
                         anchors.centerIn: parent
                         width: 64
                         height: 64
-                        path: Dialogs.logoPath
+                        path: Dialogs.update.logoPath
                     }
                 }
 
@@ -102,7 +102,7 @@ Item {
 
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Kelvarin " + Dialogs.updateVersion
+                    text: "Kelvarin " + Dialogs.update.version
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 1.875 * Ui.rem
@@ -110,7 +110,7 @@ Item {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: Dialogs.updateDetail
+                    text: Dialogs.update.detail
                     textFormat: Text.PlainText
                     color: Qt.rgba(1, 1, 1, 0.85)
                     font.pixelSize: 0.875 * Ui.rem
@@ -124,7 +124,7 @@ Item {
             spacing: Ui.rem
 
             Text {
-                visible: Dialogs.updateNotes.length > 0
+                visible: Dialogs.update.notes.length > 0
                 text: I18n.tr("WHAT'S NEW")
                 textFormat: Text.PlainText
                 color: Pal.text_secondary
@@ -133,9 +133,9 @@ Item {
             }
             Flickable {
                 objectName: "upd-notes"
-                visible: Dialogs.updateNotes.length > 0
+                visible: Dialogs.update.notes.length > 0
                 width: parent.width - 3 * Ui.rem
-                height: Dialogs.updateNotesScroll ? 230 : notes.implicitHeight
+                height: Dialogs.update.notesScroll ? 230 : notes.implicitHeight
                 contentHeight: notes.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -143,18 +143,18 @@ Item {
                     id: notes
                     objectName: "upd-notes-md"
                     width: parent.width - 0.5 * Ui.rem
-                    text: Dialogs.updateNotes
+                    text: Dialogs.update.notes
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     color: Pal.text
                     linkColor: Pal.link
                     font.pixelSize: 0.875 * Ui.rem
-                    onLinkActivated: link => Dialogs.openLink(link)
+                    onLinkActivated: link => Dialogs.update.openLink(link)
                 }
             }
 
             Column {
-                visible: Dialogs.updateDownloading
+                visible: Dialogs.update.downloading
                 width: parent.width - 3 * Ui.rem
                 spacing: 0.5 * Ui.rem
                 Item {
@@ -162,7 +162,7 @@ Item {
                     height: label.implicitHeight
                     Text {
                         id: label
-                        text: Dialogs.updateProgressLabel
+                        text: Dialogs.update.progressLabel
                         textFormat: Text.PlainText
                         color: Pal.text
                         font.pixelSize: 0.875 * Ui.rem
@@ -170,7 +170,7 @@ Item {
                     }
                     Text {
                         anchors.right: parent.right
-                        text: Dialogs.updatePercent
+                        text: Dialogs.update.percent
                         textFormat: Text.PlainText
                         color: Pal.text_secondary
                         font.pixelSize: 0.875 * Ui.rem
@@ -184,14 +184,14 @@ Item {
                     clip: true
                     Item {
                         id: fill
-                        width: parent.width * Dialogs.updateFill
+                        width: parent.width * Dialogs.update.fill
                         height: parent.height
                         clip: true
                         GradientRect {
                             anchors.fill: parent
                             angle: 90
-                            from: Dialogs.glowA
-                            to: Dialogs.glowB
+                            from: Dialogs.update.glowA
+                            to: Dialogs.update.glowB
                             radius: 4
                         }
                         GradientRect {
@@ -209,7 +209,7 @@ Item {
                                 to: 1
                                 duration: 1200
                                 loops: Animation.Infinite
-                                running: Dialogs.updateDownloading
+                                running: Dialogs.update.downloading
                             }
                         }
                     }
@@ -223,7 +223,7 @@ Item {
             }
 
             Item {
-                visible: !Dialogs.updateDownloading
+                visible: !Dialogs.update.downloading
                 width: parent.width - 3 * Ui.rem
                 height: go.height + 0.25 * Ui.rem
                 Row {
@@ -243,9 +243,9 @@ Item {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: modelData.id === "upd-skip" ? Dialogs.skipUpdate() : Dialogs.close()
+                                onClicked: modelData.id === "upd-skip" ? Dialogs.update.skip() : Dialogs.close()
                             }
-                            KeyFocus { onActivated: modelData.id === "upd-skip" ? Dialogs.skipUpdate() : Dialogs.close() }
+                            KeyFocus { onActivated: modelData.id === "upd-skip" ? Dialogs.update.skip() : Dialogs.close() }
                         }
                     }
                 }
@@ -266,8 +266,8 @@ Item {
                     GradientRect {
                         anchors.fill: parent
                         angle: 90
-                        from: Dialogs.glowA
-                        to: Dialogs.glowB
+                        from: Dialogs.update.glowA
+                        to: Dialogs.update.glowB
                         radius: height / 2
                     }
                     Row {
@@ -275,14 +275,14 @@ Item {
                         anchors.centerIn: parent
                         spacing: 0.5 * Ui.rem
                         Icon {
-                            name: Dialogs.updateInstalls ? "download" : "external-link"
+                            name: Dialogs.update.installs ? "download" : "external-link"
                             width: Ui.rem
                             height: Ui.rem
                             color: "white"
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
-                            text: I18n.tr(Dialogs.updateInstalls ? "Update now" : "Download")
+                            text: I18n.tr(Dialogs.update.installs ? "Update now" : "Download")
                             textFormat: Text.PlainText
                             color: "white"
                             font.pixelSize: 0.875 * Ui.rem
@@ -295,11 +295,11 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: Dialogs.startUpdate()
+                        onClicked: Dialogs.update.start()
                     }
                     KeyFocus {
                         radius: height / 2
-                        onActivated: Dialogs.startUpdate()
+                        onActivated: Dialogs.update.start()
                     }
                 }
             }

@@ -3,11 +3,17 @@
 #include "DialogsTestSupport.h"
 
 #include "Fixtures.h"
+#include "HeardProperties.h"
 #include "UiHarness.h"
 #include "store/Store.h"
 #include "ui/dialogs/ShellDialogs.h"
 
 #include <QTest>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace kelvarin::test {
 namespace {
@@ -95,16 +101,16 @@ TEST_F(DialogViewsTest, PromptTakesTheFocusAndSubmitsOnEnter) {
   EXPECT_EQ(box()->width(), 380);
   QQuickItem* input = h->get("dlg-input");
   EXPECT_TRUE(input->hasActiveFocus());
-  EXPECT_TRUE(model->promptFocused()) << "the shell's keys leave the field alone";
+  EXPECT_TRUE(model->prompt()->focused()) << "the shell's keys leave the field alone";
   h->screenshot("dialog-prompt-empty");
 
   type("  Road trip");
   h->process();
-  EXPECT_EQ(model->promptText(), "  Road trip");
+  EXPECT_EQ(model->prompt()->text(), "  Road trip");
   h->screenshot("dialog-prompt-typed");
   h->key(Qt::Key_Return);
   EXPECT_EQ(names, (std::vector<std::string>{"Road trip"}));
-  EXPECT_FALSE(model->promptFocused());
+  EXPECT_FALSE(model->prompt()->focused());
   EXPECT_FALSE(h->get("dialog-backdrop")->isVisible());
 
   // "Create" does the same; "Cancel" runs nothing.
@@ -153,12 +159,12 @@ TEST_F(DialogViewsTest, DeviceSignInStates) {
   h->process();
   QQuickItem* entrance = h->find("dialog-in");
   ASSERT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
-  EXPECT_EQ(model->deviceState(), "gettingCode");
+  EXPECT_EQ(model->device()->state(), "gettingCode");
   EXPECT_EQ(box()->width(), 420);
   h->screenshot("dialog-device-getting-code");
   release.set_value();
   show();
-  ASSERT_EQ(model->deviceState(), "codeShown");
+  ASSERT_EQ(model->device()->state(), "codeShown");
   h->screenshot("dialog-device-code");
 
   h->click(h->get("si-code"));
@@ -171,12 +177,12 @@ TEST_F(DialogViewsTest, DeviceSignInStates) {
   server.on("POST", "/o/oauth2/token", json({{"error", "access_denied"}}, 403));
   cx.advance(5s);
   h->process();
-  ASSERT_EQ(model->deviceState(), "failed");
+  ASSERT_EQ(model->device()->state(), "failed");
   h->screenshot("dialog-device-failed");
   h->click(h->get("si-retry"));
   show();
   EXPECT_EQ((*device).generation(), 2u);
-  EXPECT_EQ(model->deviceState(), "codeShown");
+  EXPECT_EQ(model->device()->state(), "codeShown");
   h->click(h->get("si-cancel"));
   EXPECT_EQ(model->kind(), "");
 }
@@ -189,7 +195,7 @@ TEST_F(DialogViewsTest, BrowserSignInStates) {
   h->screenshot("dialog-browser-waiting");
   EXPECT_TRUE(h->find("wsi-cookies"));
   show();  // the stand-in browser gives up
-  ASSERT_EQ(model->browserState(), "failed");
+  ASSERT_EQ(model->browser()->state(), "failed");
   h->screenshot("dialog-browser-failed");
   EXPECT_TRUE(h->find("wsi-retry"));
   h->click(h->get("wsi-cancel"));
@@ -199,10 +205,10 @@ TEST_F(DialogViewsTest, BrowserSignInStates) {
   // the dialog closes.
   (*browser).start();
   cx.settle();
-  model->useCookiesFile(QUrl());
+  model->browser()->useCookiesFile(QUrl());
   cx.settle();
   EXPECT_EQ(model->kind(), "browserSignIn");
-  model->useCookiesFile(QUrl::fromLocalFile(
+  model->browser()->useCookiesFile(QUrl::fromLocalFile(
       QString::fromStdString(dir.write("cookies.txt", "127.0.0.1\tFALSE\t/\tTRUE\t0\tPREF\tx\n").string())));
   cx.settle();
   EXPECT_EQ(model->kind(), "");
@@ -252,7 +258,7 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   h->click(h->get("dlg-new"));
   show();
   EXPECT_EQ(model->kind(), "prompt");
-  EXPECT_EQ(model->promptPlaceholder(), "Playlist name");
+  EXPECT_EQ(model->prompt()->placeholder(), "Playlist name");
 }
 
 // Regression: the dialogs' rows were not in the keyboard's order (no ring, no Enter), and Tab from
@@ -277,7 +283,7 @@ TEST_F(DialogViewsTest, TabGoesRoundTheOpenDialogsControlsAndEnterWorksThem) {
   (*save).open(video);
   show();
   std::vector<std::string> rows;
-  for (const QVariant& row : model->localPlaylists())
+  for (const QVariant& row : model->save()->local_playlists())
     rows.push_back("dlg-pl-" + row.toMap().value("id").toString().toStdString());
   rows.push_back("dlg-new");
   ASSERT_GE(rows.size(), 3u);
@@ -315,7 +321,7 @@ TEST_F(DialogViewsTest, UpdateDialogStates) {
   h->screenshot("dialog-update-available");
 
   // A link in the notes opens only through the link opener.
-  model->openLink("https://github.com/kelvarin-app/kelvarin/pull/212");
+  model->update()->openLink("https://github.com/kelvarin-app/kelvarin/pull/212");
   EXPECT_EQ(cx.opened.back(), "https://github.com/kelvarin-app/kelvarin/pull/212");
 
   updates.set(UpdateDownloading{release, 0.5f});
@@ -341,6 +347,65 @@ TEST_F(DialogViewsTest, UpdateDialogStates) {
   h->click(h->get("upd-skip"));
   EXPECT_EQ(kv_get("update_skip"), "v0.8.0");
   EXPECT_EQ(model->kind(), "");
+}
+
+// Regression: the dialogs' properties shared one change signal, so a change of one dialog's state
+// (a download's progress, a letter typed into a prompt) woke the bindings of every text of every
+// dialog. Each change is heard from what it changes alone.
+TEST_F(DialogViewsTest, OneChangeSignalsThePropertiesItChangesAndNoOthers) {
+  auto doc = JsonDocument::parse(read_fixture("github/releases-list.json"));
+  ReleaseInfo release = *read_release_info(doc->root()[size_t{1}], kReleaseRepository, true);
+  updates.set(UpdateAvailable{release});
+  dialogs.open(ui::UpdateDialog{});
+  show();
+  HeardProperties heard({{model.get(), ""},
+                         {model->prompt(), "prompt."},
+                         {model->device(), "device."},
+                         {model->browser(), "browser."},
+                         {model->save(), "save."},
+                         {model->update(), "update."}});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::set<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {"the download began",
+       [&] {
+         updates.set(UpdateDownloading{release, 0.5f});
+       },
+       {"update.downloading", "update.progressLabel", "update.percent", "update.fill"}},
+      {"the download went on",
+       [&] {
+         updates.set(UpdateDownloading{release, 0.75f});
+       },
+       {"update.percent", "update.fill"}},
+      {"the installer took over",
+       [&] {
+         updates.set(UpdateDownloading{release, 1.0f});
+       },
+       {"update.progressLabel", "update.percent", "update.fill"}},
+      {"a prompt's text typed",
+       [&] {
+         dialogs.open(ui::make_prompt("New playlist", "Playlist name", [](std::string) {}));
+         show();
+         heard.take();
+         model->prompt()->set_text("Road trip");
+       },
+       {"prompt.text"}},
+      {"nothing changed",
+       [&] {
+         updates.set(UpdateDownloading{release, 1.0f});
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heard.take();
+    c.change();
+    h->process();
+    EXPECT_EQ(heard.take(), c.heard);
+  }
 }
 
 TEST(ReleaseNotesHtml, NoRawHtmlAndNoImages) {

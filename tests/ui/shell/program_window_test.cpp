@@ -90,7 +90,7 @@ TEST_F(ProgramWindow, SignInOpensTheDeviceDialogAndEscapeDropsIt) {
   // The code arrives from the fake OAuth server through the program's worker.
   ASSERT_TRUE(h.run_until([&] { return shown("si-code"); }));
   EXPECT_TRUE(shown("dialog-backdrop"));
-  EXPECT_EQ(session->context().dialogs().deviceCode(), "WXYZ-1234");
+  EXPECT_EQ(session->context().dialogs().device()->code(), "WXYZ-1234");
   test::save_screenshot(*window(), "program-sign-in");
 
   // The root view holds the keyboard focus from the start: its key handling closes the dialog.
