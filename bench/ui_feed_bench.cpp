@@ -199,7 +199,8 @@ Outcome run_once(Run run, int channels, ChannelHost& host, const fs::path& dir, 
     auto home_progress = std::make_shared<FeedRefreshProgress>();
     std::atomic<bool> home_done{false};
     std::thread home([&] {
-      auto refreshed = refresh_subscription_feed(*db, std::nullopt, home_progress, channel_uploads_fetch(), kFlags);
+      auto refreshed = refresh_subscription_feed(*db, std::nullopt, home_progress,
+                                                 channel_uploads_fetch(*db, ContentLocale{"en", "US"}), kFlags);
       if (!refreshed) std::abort();
       home_done = true;
     });
@@ -216,7 +217,8 @@ Outcome run_once(Run run, int channels, ChannelHost& host, const fs::path& dir, 
       s.friendly_error = [](std::string_view text) { return std::string(text); };
       // The program's job signed out: the followed channels refreshed.
       s.refresh_feed = [&db](ProfileFilter filter, std::shared_ptr<FeedRefreshProgress> progress, bool) {
-        return refresh_subscription_feed(*db, filter, progress, channel_uploads_fetch(), kFlags);
+        return refresh_subscription_feed(*db, filter, progress, channel_uploads_fetch(*db, ContentLocale{"en", "US"}),
+                                         kFlags);
       };
       page = std::make_unique<ui::feed::FeedModel>(std::move(s), [] {});
       loop.run_until([&] { return page->ready(); });

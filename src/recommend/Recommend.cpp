@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "store/History.h"
 #include "store/SearchHistory.h"
+#include "store/Store.h"
 
 #include <algorithm>
 #include <exception>
@@ -61,12 +62,16 @@ void RecommendationCache::store(std::vector<VideoItem> items, int64_t fingerprin
   m_filled = true;
 }
 
-RecommendSources recommend_sources() {
+RecommendSources recommend_sources(Store& store, ContentLocale locale) {
   RecommendSources s;
-  s.history = [](int64_t limit) { return list_history("", static_cast<uint64_t>(std::max<int64_t>(limit, 0))); };
-  s.search_history = [](std::string_view prefix, int64_t limit) { return match_search_history(prefix, limit); };
-  s.related_videos = [](std::string id) { return related_videos_job(std::move(id)); };
-  s.search_videos = [](std::string query) { return search_videos_job(std::move(query)); };
+  s.history = [&store](int64_t limit) {
+    return list_or_report("list_history", store.list_history("", static_cast<uint64_t>(std::max<int64_t>(limit, 0))));
+  };
+  s.search_history = [&store](std::string_view prefix, int64_t limit) {
+    return list_or_report("match_search_history", store.match_search_history(prefix, limit));
+  };
+  s.related_videos = [locale](std::string id) { return related_videos_job(locale, std::move(id)); };
+  s.search_videos = [locale](std::string query) { return search_videos_job(locale, std::move(query)); };
   return s;
 }
 
@@ -145,7 +150,9 @@ std::vector<VideoItem> merge_recommendations(const std::vector<std::vector<Video
   }
 }
 
-std::vector<VideoItem> build_recommendations() { return build_recommendations(recommend_sources()); }
+std::vector<VideoItem> build_recommendations(Store& store, const ContentLocale& locale) {
+  return build_recommendations(recommend_sources(store, locale));
+}
 
 std::vector<VideoItem> build_recommendations(const RecommendSources& sources, RecommendationCache& cache,
                                              const Clock& clock) {

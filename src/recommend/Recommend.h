@@ -10,6 +10,7 @@
 // lock is held only to compare and copy or to store, never across the reads or the fetches; two builds
 // may run at once and the one that stores last wins.
 
+#include "api/innertube/InnerTube.h"
 #include "core/Clock.h"
 #include "model/Items.h"
 #include "store/Records.h"
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace kelvarin {
+
+class Store;
 
 // A uniformly chosen number in [0, bound), bound > 0, from the calling thread's own generator
 // (seeded from the system's strong randomness).
@@ -44,9 +47,9 @@ struct RecommendSources {
   std::function<uint64_t(uint64_t bound)> random_below;
 };
 
-// The program's sources: the store's watch and search histories, the InnerTube related-videos and
-// search jobs, and the current thread's generator.
-RecommendSources recommend_sources();
+// The program's sources: the watch and search histories of `store`, the InnerTube related-videos and
+// search jobs in `locale`, and the current thread's generator.
+RecommendSources recommend_sources(Store& store, ContentLocale locale);
 
 inline constexpr std::chrono::seconds kRecommendationLifetime{1200};
 inline constexpr size_t kRecommendFixedSeeds = 6;
@@ -79,8 +82,8 @@ std::vector<VideoItem> build_recommendations(const RecommendSources& sources,
                                              RecommendationCache& cache = recommendation_cache(),
                                              const Clock& clock = system_clock());
 
-// The mix from the program's own sources (recommend_sources()) and the process-wide cache.
-std::vector<VideoItem> build_recommendations();
+// The mix from the program's own sources (recommend_sources(store, locale)) and the process-wide cache.
+std::vector<VideoItem> build_recommendations(Store& store, const ContentLocale& locale);
 
 // The history rows to start from, in history order: each channel's newest video that is not a Short.
 // A row's channel is its channel id, else its channel name.

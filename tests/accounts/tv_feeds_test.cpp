@@ -132,7 +132,8 @@ TEST_F(TvFeedsTest, SubscriptionPagesAreMergedOnce) {
 TEST_F(TvFeedsTest, SubscriptionsFeedFallsBackToTheLocalRefresh) {
   answer = [](const Json&) { return json(tv_page({})); };
   auto progress = std::make_shared<FeedRefreshProgress>();
-  auto local = auth::job_tv_subscriptions_feed(*db, feed_flags_of(default_settings()), std::nullopt, progress, true);
+  auto local = auth::job_tv_subscriptions_feed(*db, ContentLocale{"en", "US"}, feed_flags_of(default_settings()),
+                                               std::nullopt, progress, true);
   ASSERT_TRUE(local.ok()) << local.error().to_string();
   EXPECT_TRUE(local->items.empty());
   EXPECT_EQ(local->failed, 0u);
@@ -147,7 +148,8 @@ TEST_F(TvFeedsTest, SubscriptionsFeedFallsBackToTheLocalRefresh) {
         line_item("1 hour ago"));
     return json(tv_page({a, b}));
   };
-  auto account = auth::job_tv_subscriptions_feed(*db, feed_flags_of(default_settings()), std::nullopt, progress, true);
+  auto account = auth::job_tv_subscriptions_feed(*db, ContentLocale{"en", "US"}, feed_flags_of(default_settings()),
+                                                 std::nullopt, progress, true);
   ASSERT_TRUE(account.ok());
   ASSERT_EQ(account->items.size(), 2u);
   EXPECT_EQ(account->items[0].id, "new") << "newest first";
@@ -197,11 +199,11 @@ TEST_F(TvFeedsTest, PlaylistHeaderLines) {
 
 TEST_F(TvFeedsTest, PlaylistContinuationTakesTheRouteOfItsFirstPage) {
   answer = [](const Json&) { return json(tv_page({tile({"tv1"})})); };
-  auto tv = auth::job_playlist_continuation("tok", true);
+  auto tv = auth::job_playlist_continuation(ContentLocale{"en", "US"}, "tok", true);
   ASSERT_TRUE(tv.ok());
   ASSERT_EQ(tv->items.size(), 1u);
   EXPECT_EQ(tv_bodies.size(), 1u);
-  auto web = auth::job_playlist_continuation("tok", false);
+  auto web = auth::job_playlist_continuation(ContentLocale{"en", "US"}, "tok", false);
   ASSERT_TRUE(web.ok());
   EXPECT_EQ(tv_bodies.size(), 1u) << "the anonymous client went without the token";
 }

@@ -15,6 +15,7 @@
 #include "FakeServer.h"
 #include "Fixtures.h"
 #include "TempDir.h"
+#include "api/innertube/InnerTube.h"
 #include "core/Endpoints.h"
 #include "model/JsonHelpers.h"
 #include "model/JsonView.h"
@@ -60,6 +61,8 @@ class FakeYouTube : public ::testing::Test {
   }
 
   FakeServer server;
+  // The language and region the requests are made in.
+  const ContentLocale locale{"en", "US"};
 
  private:
   ScopedEndpoints m_hosts;

@@ -29,10 +29,10 @@ TEST_F(Lists, EveryRecordedSearchAndFeedPageGivesItsItemsAndNextToken) {
     Result<ItemPage> page = Error("not fetched");
     if (recorded.kind == ResponseKind::Search) {
       answer("search", text);
-      page = innertube_search("test", {});
+      page = innertube_search(locale, "test", {});
     } else {
       answer("browse", text);
-      page = browse_continuation("token");
+      page = browse_continuation(locale, "token");
     }
     ASSERT_TRUE(page.ok()) << page.error().to_string();
     EXPECT_EQ(!page->items.empty(), has_entries);
@@ -54,7 +54,7 @@ TEST_F(Lists, AnErrorBodyIsTheRefusalsError) {
   for (const auto& recorded : test::recorded_of({ResponseKind::Error})) {
     SCOPED_TRACE(recorded.relative);
     answer("browse", test::read_text(recorded.path), 400);
-    auto page = browse_items("FEtrending");
+    auto page = browse_items(locale, "FEtrending");
     ASSERT_FALSE(page.ok());
     EXPECT_TRUE(page.error().to_string().starts_with("HTTP 400: ")) << page.error().to_string();
   }
@@ -69,21 +69,21 @@ const char* kTwoChannels = R"({"contents":[
 
 TEST_F(Lists, FindChannelByNameTakesTheFirstExactNameOfAChannelSearch) {
   answer("search", kTwoChannels);
-  auto found = find_channel_by_name("  CATS ");
+  auto found = find_channel_by_name(locale, "  CATS ");
   ASSERT_TRUE(found.ok()) << found.error().to_string();
   ASSERT_TRUE(found->has_value());
   EXPECT_EQ((*found)->id, "UCfirst");
   EXPECT_EQ((*found)->avatar, "https://yt3.ggpht.com/first=s88");
   EXPECT_EQ(only_post_to("search").body, test::with_context(R"("query":"  CATS ","params":"EgIQAg==")"));
 
-  auto none = find_channel_by_name("Cat");
+  auto none = find_channel_by_name(locale, "Cat");
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none->has_value()) << "a partial name never matches";
 }
 
 TEST_F(Lists, FindChannelByNameOnARecordedChannelSearch) {
   answer_with_fixture("search", "innertube/search/search-channels-test-2026-01.json");
-  auto all = innertube_search("test", {});
+  auto all = innertube_search(locale, "test", {});
   ASSERT_TRUE(all.ok());
   ASSERT_FALSE(all->items.empty());
   const ChannelItem* wanted = nullptr;
@@ -93,7 +93,7 @@ TEST_F(Lists, FindChannelByNameOnARecordedChannelSearch) {
   ASSERT_TRUE(wanted);
   std::string shouted = "  " + wanted->name + " ";
   for (char& ch : shouted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  auto found = find_channel_by_name(shouted);
+  auto found = find_channel_by_name(locale, shouted);
   ASSERT_TRUE(found.ok());
   ASSERT_TRUE(found->has_value());
   EXPECT_EQ((*found)->id, wanted->id);
@@ -122,7 +122,7 @@ TEST_F(Lists, ChannelAvatarFromTheMetadataElseTheHeader) {
     SCOPED_TRACE(c.name);
     server.clear_requests();
     answer("browse", c.answer);
-    auto avatar = fetch_channel_avatar("UCx");
+    auto avatar = fetch_channel_avatar(locale, "UCx");
     ASSERT_TRUE(avatar.ok());
     EXPECT_EQ(*avatar, c.avatar);
     EXPECT_EQ(only_post_to("browse").body, test::with_context(R"("browseId":"UCx")"));

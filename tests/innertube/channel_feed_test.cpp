@@ -66,7 +66,7 @@ class ChannelUploads : public test::FakeYouTube {
   size_t feed_reads() { return server.requests_to("/feeds/videos.xml").size(); }
 
   Result<std::vector<VideoItem>> fetch(bool full, bool shorts, bool live) {
-    return fetch_channel_uploads(subscription, full, shorts, live, clock);
+    return fetch_channel_uploads(*db, locale, subscription, full, shorts, live, clock);
   }
 
   SubscriptionRecord stored() {
@@ -312,8 +312,8 @@ TEST_F(FeedRefresh, EachChannelsFreshListReplacesItsCacheAndAFailedOneKeepsItsOw
     EXPECT_TRUE(db->put_feed_cache(id, {old}));
   }
   auto progress = std::make_shared<FeedRefreshProgress>();
-  auto result =
-      refresh_subscription_feed(*db, std::nullopt, progress, channel_uploads_fetch(), FeedFlags{true, false, false});
+  auto result = refresh_subscription_feed(*db, std::nullopt, progress, channel_uploads_fetch(*db, locale),
+                                          FeedFlags{true, false, false});
   ASSERT_TRUE(result.ok()) << result.error().to_string();
   EXPECT_EQ(result->failed, 1u);
   EXPECT_EQ(progress->done.load(), 3u);

@@ -67,27 +67,27 @@ TEST_F(Jobs, PagedLoadsCarryTheirRequestNumberBackFirstAndNextPagesAlike) {
   // for an older query could land on a newer one.
   answer("search", test::read_fixture("innertube/search/search-page2-cirque-du-soleil-2026-01.json"));
   answer("browse", test::read_fixture("innertube/browse/channel-tab-videos-2026-05.json"));
-  EXPECT_EQ(search_job(41, "cirque", {}).request, 41u);
-  EXPECT_EQ(search_continuation_job(42, "page2").request, 42u);
-  EXPECT_EQ(channel_page_job(43, "UCx", std::nullopt).request, 43u);
-  EXPECT_EQ(channel_videos_job(44, "UCx").request, 44u);
-  EXPECT_EQ(channel_search_job(45, "UCx", "q").request, 45u);
-  EXPECT_EQ(browse_continuation_job(46, "more").request, 46u);
-  EXPECT_EQ(browse_feed_job(47, "more").request, 47u);
+  EXPECT_EQ(search_job(locale, 41, "cirque", {}).request, 41u);
+  EXPECT_EQ(search_continuation_job(locale, 42, "page2").request, 42u);
+  EXPECT_EQ(channel_page_job(locale, 43, "UCx", std::nullopt).request, 43u);
+  EXPECT_EQ(channel_videos_job(locale, 44, "UCx").request, 44u);
+  EXPECT_EQ(channel_search_job(locale, 45, "UCx", "q").request, 45u);
+  EXPECT_EQ(browse_continuation_job(locale, 46, "more").request, 46u);
+  EXPECT_EQ(browse_feed_job(locale, 47, "more").request, 47u);
 
-  auto next = search_continuation_job(48, "page2");
+  auto next = search_continuation_job(locale, 48, "page2");
   ASSERT_TRUE(next.result.ok());
   EXPECT_FALSE(next.result->items.empty());
 
   answer("search", "{}", 503);
-  auto failed = search_continuation_job(49, "page3");
+  auto failed = search_continuation_job(locale, 49, "page3");
   EXPECT_EQ(failed.request, 49u) << "a failure is numbered too";
   EXPECT_FALSE(failed.result.ok());
 }
 
 TEST_F(Jobs, ChannelVideosOpenTheVideosTab) {
   answer("browse", test::read_fixture("innertube/browse/channel-tab-videos-2026-05.json"));
-  auto info = channel_videos_job(1, "UCTwECeGqMZee77BjdoYtI2Q");
+  auto info = channel_videos_job(locale, 1, "UCTwECeGqMZee77BjdoYtI2Q");
   ASSERT_TRUE(info.result.ok());
   EXPECT_EQ(info.result->page.items.size(), 30u);
   EXPECT_EQ(only_post_to("browse").body,
@@ -112,7 +112,7 @@ TEST_F(Jobs, HomeNextPagesGoToTheSourceTheTokenNames) {
     FakeSignIn sign_in;
     ScopedSignedInServices installed(sign_in.services());
     server.clear_requests();
-    auto page = browse_feed_job(7, c.token);
+    auto page = browse_feed_job(locale, 7, c.token);
     ASSERT_TRUE(page.result.ok()) << page.result.error().to_string();
     EXPECT_EQ(page.result->continuation, c.next);
     if (c.signed_in_call.empty()) {
@@ -126,7 +126,7 @@ TEST_F(Jobs, HomeNextPagesGoToTheSourceTheTokenNames) {
 }
 
 TEST_F(Jobs, SignedOutAWebFeedTokenFailsWithoutASession) {
-  auto page = browse_feed_job(1, "web:abc");
+  auto page = browse_feed_job(locale, 1, "web:abc");
   ASSERT_FALSE(page.result.ok());
   EXPECT_EQ(page.result.error().to_string(), "browser sign-in not connected");
 }
@@ -176,7 +176,7 @@ TEST_F(Jobs, PlaylistPagesChooseBetweenTheWebAndTheSignedInTvClient) {
         break;
     }
 
-    auto result = playlist_page_job(c.id);
+    auto result = playlist_page_job(locale, c.id);
     [&] {  // a failed assertion ends this case only
       EXPECT_EQ(!posts_to("browse").empty(), c.web_called);
       if (c.web_called) {
@@ -210,12 +210,12 @@ TEST_F(Jobs, PlaylistPagesChooseBetweenTheWebAndTheSignedInTvClient) {
 
 TEST_F(Jobs, ShortsMoreContinuesASequenceOrAShortsSearch) {
   answer("reel/reel_watch_sequence", test::read_fixture("innertube/reel/reel-watch-sequence-web-2023-04-28.json"));
-  auto sequence = shorts_more_job("SEQ", true);
+  auto sequence = shorts_more_job(locale, "SEQ", true);
   ASSERT_TRUE(sequence.ok());
   EXPECT_EQ(only_post_to("reel/reel_watch_sequence").body, test::with_context(R"("sequenceParams":"SEQ")"));
 
   answer("search", test::read_fixture("innertube/search/search-all-test-2026-01.json"));
-  auto search = shorts_more_job("PAGE2", false);
+  auto search = shorts_more_job(locale, "PAGE2", false);
   ASSERT_TRUE(search.ok());
   EXPECT_EQ(only_post_to("search").body, test::with_context(R"("continuation":"PAGE2")"));
   ASSERT_FALSE(search->items.empty());
@@ -223,7 +223,7 @@ TEST_F(Jobs, ShortsMoreContinuesASequenceOrAShortsSearch) {
   EXPECT_TRUE(search->continuation);
 
   answer("search", "{}", 500);
-  EXPECT_FALSE(shorts_more_job("PAGE3", false).ok());
+  EXPECT_FALSE(shorts_more_job(locale, "PAGE3", false).ok());
 }
 
 std::string video_renderer(int n, bool is_short) {
@@ -237,7 +237,7 @@ TEST_F(Jobs, SearchVideosKeepsTheFirstEightThatAreNotShorts) {
   std::string items;
   for (int i = 0; i < 12; ++i) items += (i ? "," : "") + video_renderer(i, i == 1 || i == 4 || i == 6);
   answer("search", R"({"contents":[)" + items + "]}");
-  auto videos = search_videos_job("q");
+  auto videos = search_videos_job(locale, "q");
   std::vector<std::string> ids;
   for (const auto& v : videos) ids.push_back(v.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"video000000", "video000002", "video000003", "video000005", "video000007",
@@ -249,57 +249,58 @@ TEST_F(Jobs, JoiningJobsTurnFailuresIntoEmptyResults) {
   answer("next", "{}", 500);
   answer("search", "{}", 500);
   answer("browse", "{}", 500);
-  EXPECT_TRUE(related_videos_job("v").empty());
-  EXPECT_TRUE(search_videos_job("q").empty());
-  EXPECT_TRUE(browse_items_job("FEx").empty());
-  EXPECT_TRUE(channel_avatar_job("UCx").empty());
-  EXPECT_TRUE(find_channel_job("name").empty());
+  EXPECT_TRUE(related_videos_job(locale, "v").empty());
+  EXPECT_TRUE(search_videos_job(locale, "q").empty());
+  EXPECT_TRUE(browse_items_job(locale, "FEx").empty());
+  EXPECT_TRUE(channel_avatar_job(locale, "UCx").empty());
+  EXPECT_TRUE(find_channel_job(locale, "name").empty());
 }
 
 TEST_F(Jobs, RelatedVideosLeaveOutShortsAndUpcoming) {
   answer_with_fixture("next", "innertube/next/next-mix-2026-01.json");
-  auto videos = related_videos_job("FAqYW76GLPA");
+  auto videos = related_videos_job(locale, "FAqYW76GLPA");
   ASSERT_FALSE(videos.empty());
   for (const auto& v : videos) EXPECT_FALSE(v.is_short || v.is_upcoming) << v.id;
   EXPECT_EQ(only_post_to("next").body,
             test::with_context(R"("videoId":"FAqYW76GLPA","contentCheckOk":true,"racyCheckOk":true)"));
 
   answer_with_fixture("browse", "innertube/browse/trending-live-2026-01.json");
-  EXPECT_EQ(browse_items_job("UC4R8DWoMoI7CAwX8_LjQHig").size(), 15u);
+  EXPECT_EQ(browse_items_job(locale, "UC4R8DWoMoI7CAwX8_LjQHig").size(), 15u);
 }
 
 TEST_F(Jobs, AvatarCacheEntries) {
   answer("search", R"({"contents":[{"channelRenderer":{"channelId":"UCcats","title":{"simpleText":"Cats"},
     "thumbnail":{"thumbnails":[{"url":"https://yt3.ggpht.com/cats=s88","width":88,"height":88}]}}},
     {"channelRenderer":{"channelId":"UCdogs","title":{"simpleText":"Dogs"}}}]})");
-  EXPECT_EQ(find_channel_job("  CATS "), (AvatarCacheEntries{{"name:cats", "UCcats|https://yt3.ggpht.com/cats=s88"},
-                                                             {"id:UCcats", "https://yt3.ggpht.com/cats=s88"}}));
-  EXPECT_EQ(find_channel_job("Dogs"), (AvatarCacheEntries{{"name:dogs", ""}})) << "found without an avatar";
-  EXPECT_EQ(find_channel_job("Ünïcode"), (AvatarCacheEntries{{"name:ünïcode", ""}})) << "not found";
+  EXPECT_EQ(find_channel_job(locale, "  CATS "),
+            (AvatarCacheEntries{{"name:cats", "UCcats|https://yt3.ggpht.com/cats=s88"},
+                                {"id:UCcats", "https://yt3.ggpht.com/cats=s88"}}));
+  EXPECT_EQ(find_channel_job(locale, "Dogs"), (AvatarCacheEntries{{"name:dogs", ""}})) << "found without an avatar";
+  EXPECT_EQ(find_channel_job(locale, "Ünïcode"), (AvatarCacheEntries{{"name:ünïcode", ""}})) << "not found";
 
   answer(
       "browse",
       R"({"metadata":{"channelMetadataRenderer":{"avatar":{"thumbnails":[{"url":"https://yt3.ggpht.com/a=s900"}]}}}})");
-  EXPECT_EQ(channel_avatar_job("UCx"), (AvatarCacheEntries{{"id:UCx", "https://yt3.ggpht.com/a=s900"}}));
+  EXPECT_EQ(channel_avatar_job(locale, "UCx"), (AvatarCacheEntries{{"id:UCx", "https://yt3.ggpht.com/a=s900"}}));
   answer("browse", "{}");
-  EXPECT_TRUE(channel_avatar_job("UCx").empty());
+  EXPECT_TRUE(channel_avatar_job(locale, "UCx").empty());
 }
 
 TEST_F(Jobs, WatchAndCommentJobsPassTheirCallsResultsOn) {
   answer_with_fixture("next", "innertube/next/next-video-chapters-2024-11.json");
-  auto next = watch_next_job("ud9d5cMDP_0", std::string("PLlist"));
+  auto next = watch_next_job(locale, "ud9d5cMDP_0", std::string("PLlist"));
   ASSERT_TRUE(next.ok());
   EXPECT_EQ(next->id, "ud9d5cMDP_0");
   EXPECT_NE(only_post_to("next").body.find(R"("playlistId":"PLlist")"), std::string::npos);
 
   server.clear_requests();
   answer_with_fixture("next", "innertube/comments/comments-top-pinned-2026-01.json");
-  auto comments = comments_job("TOKEN");
+  auto comments = comments_job(locale, "TOKEN");
   ASSERT_TRUE(comments.ok());
   EXPECT_EQ(comments->comments.size(), 20u);
 
   answer("live_chat/get_live_chat", "{}");
-  auto chat = live_chat_job("C");
+  auto chat = live_chat_job(locale, "C");
   ASSERT_FALSE(chat.ok());
   EXPECT_EQ(chat.error().to_string(), "chat has ended");
 }

@@ -19,11 +19,11 @@ using test::with_context;
 class InnerTubeRequest : public test::FakeYouTube {};
 
 TEST_F(InnerTubeRequest, PostsTheBodyWithTheWebContextHeadersAndNothingElse) {
-  ScopedSettings locale(test::settings_with_locale("de", "AT"));
+  const ContentLocale locale{"de", "AT"};  // the caller's, whatever the process's settings say
   answer("browse", R"({"ok":true})");
   nlohmann::ordered_json body;
   body["browseId"] = "FEwhat_to_watch";
-  auto result = innertube_post("browse", std::move(body));
+  auto result = innertube_post(locale, "browse", std::move(body));
   ASSERT_TRUE(result.ok()) << result.error().to_string();
   EXPECT_EQ(result->root()["ok"].boolean(), true);
 
@@ -48,18 +48,18 @@ TEST_F(InnerTubeRequest, PostsTheBodyWithTheWebContextHeadersAndNothingElse) {
 }
 
 TEST_F(InnerTubeRequest, SendsAnEmptyLanguageAsAnEmptyText) {
-  ScopedSettings locale(test::settings_with_locale("", "US"));
+  const ContentLocale locale{"", "US"};
   answer("browse", "{}");
   nlohmann::ordered_json body;
   body["browseId"] = "x";
-  ASSERT_TRUE(innertube_post("browse", std::move(body)).ok());
+  ASSERT_TRUE(innertube_post(locale, "browse", std::move(body)).ok());
   EXPECT_EQ(only_post_to("browse").body, with_context(R"("browseId":"x")", "", "US"));
 }
 
 TEST_F(InnerTubeRequest, ReplacesACallersContextInPlace) {
   answer("next", "{}");
   auto body = nlohmann::ordered_json::parse(R"({"a":1,"context":{"client":{"clientName":"TVHTML5"},"user":{}},"b":2})");
-  ASSERT_TRUE(innertube_post("next", std::move(body)).ok());
+  ASSERT_TRUE(innertube_post(locale, "next", std::move(body)).ok());
   EXPECT_EQ(
       only_post_to("next").body,
       R"({"a":1,"context":{"client":{"clientName":"WEB","clientVersion":"2.20251120.01.00","hl":"en","gl":"US"}},"b":2})");
@@ -68,7 +68,7 @@ TEST_F(InnerTubeRequest, ReplacesACallersContextInPlace) {
 TEST_F(InnerTubeRequest, ARefusalCarriesTheStatusAndTheStartOfTheAnswer) {
   std::string refusal = test::read_fixture("innertube/browse/error-channel-invalid-id-400-2026-01.json");
   answer("browse", refusal, 403);
-  auto result = browse_items("DOESNT-EXIST");
+  auto result = browse_items(locale, "DOESNT-EXIST");
   ASSERT_FALSE(result.ok());
   std::string message = result.error().to_string();
   EXPECT_TRUE(message.starts_with("HTTP 403: ")) << message;
@@ -77,7 +77,7 @@ TEST_F(InnerTubeRequest, ARefusalCarriesTheStatusAndTheStartOfTheAnswer) {
 
 TEST_F(InnerTubeRequest, AnAnswerThatIsNotJsonIsAnError) {
   answer("search", "<html>consent</html>");
-  auto result = innertube_search("x", {});
+  auto result = innertube_search(locale, "x", {});
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().to_string().find("invalid json"), std::string::npos) << result.error().to_string();
 }
@@ -96,28 +96,28 @@ TEST_F(InnerTubeRequest, EveryOperationSendsItsMembersInOrder) {
   SearchFilters only_sort;
   only_sort.sort = 2;
   const std::vector<Case> cases = {
-      {"browse items", [] { return browse_items("FEtrending").ok(); }, "browse", R"("browseId":"FEtrending")"},
-      {"browse with params", [] { return innertube_browse("UCx", "EgZ2aWRlb3PyBgQKAjoA").ok(); }, "browse",
+      {"browse items", [&] { return browse_items(locale, "FEtrending").ok(); }, "browse", R"("browseId":"FEtrending")"},
+      {"browse with params", [&] { return innertube_browse(locale, "UCx", "EgZ2aWRlb3PyBgQKAjoA").ok(); }, "browse",
        R"("browseId":"UCx","params":"EgZ2aWRlb3PyBgQKAjoA")"},
-      {"browse continuation", [&] { return browse_continuation(odd).ok(); }, "browse",
+      {"browse continuation", [&] { return browse_continuation(locale, odd).ok(); }, "browse",
        R"("continuation":")" + odd_json + "\""},
-      {"search continuation", [&] { return search_continuation(odd).ok(); }, "search",
+      {"search continuation", [&] { return search_continuation(locale, odd).ok(); }, "search",
        R"("continuation":")" + odd_json + "\""},
-      {"next continuation", [&] { return next_continuation(odd).ok(); }, "next",
+      {"next continuation", [&] { return next_continuation(locale, odd).ok(); }, "next",
        R"("continuation":")" + odd_json + "\""},
-      {"search without filters", [&] { return innertube_search(odd, {}).ok(); }, "search",
+      {"search without filters", [&] { return innertube_search(locale, odd, {}).ok(); }, "search",
        R"("query":")" + odd_json + "\""},
-      {"search sorted by date", [&] { return innertube_search("cats", only_sort).ok(); }, "search",
+      {"search sorted by date", [&] { return innertube_search(locale, "cats", only_sort).ok(); }, "search",
        R"("query":"cats","params":"CAI=")"},
-      {"search in channel", [&] { return search_in_channel("UCabc", odd).ok(); }, "browse",
+      {"search in channel", [&] { return search_in_channel(locale, "UCabc", odd).ok(); }, "browse",
        R"("browseId":"UCabc","params":"EgZzZWFyY2jyBgQKAloA","query":")" + odd_json + "\""},
-      {"watch next", [] { return parse_watch_next("dQw4w9WgXcQ").ok(); }, "next",
+      {"watch next", [&] { return parse_watch_next(locale, "dQw4w9WgXcQ").ok(); }, "next",
        R"("videoId":"dQw4w9WgXcQ","contentCheckOk":true,"racyCheckOk":true)"},
-      {"watch next in a playlist", [] { return parse_watch_next("dQw4w9WgXcQ", "PLx").ok(); }, "next",
+      {"watch next in a playlist", [&] { return parse_watch_next(locale, "dQw4w9WgXcQ", "PLx").ok(); }, "next",
        R"("videoId":"dQw4w9WgXcQ","contentCheckOk":true,"racyCheckOk":true,"playlistId":"PLx")"},
-      {"comments", [&] { return parse_comments(odd).ok(); }, "next", R"("continuation":")" + odd_json + "\""},
-      {"resolve url", [] { return resolve_url("https://www.youtube.com/@a?b=c&d").ok(); }, "navigation/resolve_url",
-       R"("url":"https://www.youtube.com/@a?b=c&d")"},
+      {"comments", [&] { return parse_comments(locale, odd).ok(); }, "next", R"("continuation":")" + odd_json + "\""},
+      {"resolve url", [&] { return resolve_url(locale, "https://www.youtube.com/@a?b=c&d").ok(); },
+       "navigation/resolve_url", R"("url":"https://www.youtube.com/@a?b=c&d")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +135,7 @@ TEST_F(InnerTubeRequest, EveryOperationSendsItsMembersInOrder) {
 
 TEST_F(InnerTubeRequest, TextThatIsNotUtf8IsRefusedBeforeAnythingIsSent) {
   answer("search", "{}");
-  auto result = innertube_search("bad \xFF byte", {});
+  auto result = innertube_search(locale, "bad \xFF byte", {});
   EXPECT_FALSE(result.ok());
   EXPECT_TRUE(posts_to("search").empty());
 }
@@ -143,7 +143,8 @@ TEST_F(InnerTubeRequest, TextThatIsNotUtf8IsRefusedBeforeAnythingIsSent) {
 TEST_F(InnerTubeRequest, LiveChatPollsWithTheContinuationAlone) {
   answer("live_chat/get_live_chat", test::read_fixture("innertube/live_chat/get-live-chat-web.json"));
   ASSERT_TRUE(
-      fetch_live_chat("0ofMyANhGlhDaWtxSndvWVZVTkhVSFZqVjNsNllsQTNSRGhWWkhsbFNuVmZRVWxSRWd0UGExUlBSVXRUU1dwMGR5QUI%3D")
+      fetch_live_chat(locale,
+                      "0ofMyANhGlhDaWtxSndvWVZVTkhVSFZqVjNsNllsQTNSRGhWWkhsbFNuVmZRVWxSRWd0UGExUlBSVXRUU1dwMGR5QUI%3D")
           .ok());
   EXPECT_EQ(
       only_post_to("live_chat/get_live_chat").body,

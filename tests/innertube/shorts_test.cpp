@@ -39,7 +39,7 @@ TEST_F(Shorts, RecordedSequencesGiveDistinctShorts) {
   for (const auto& recorded : test::recorded_of({ResponseKind::ReelSequence})) {
     SCOPED_TRACE(recorded.relative);
     answer("reel/reel_watch_sequence", test::read_text(recorded.path));
-    auto batch = fetch_shorts_sequence(std::string_view("TOKEN"));
+    auto batch = fetch_shorts_sequence(locale, std::string_view("TOKEN"));
     ASSERT_TRUE(batch.ok()) << batch.error().to_string();
     ASSERT_FALSE(batch->items.empty());
     std::set<std::string> seen;
@@ -55,7 +55,7 @@ TEST_F(Shorts, RecordedSequencesGiveDistinctShorts) {
 
 TEST_F(Shorts, ASeededStartSendsTheSeedAsSequenceParameters) {
   answer("reel/reel_watch_sequence", kSequence);
-  auto batch = fetch_shorts_sequence(std::nullopt, std::string_view("dQw4w9WgXcQ"));
+  auto batch = fetch_shorts_sequence(locale, std::nullopt, std::string_view("dQw4w9WgXcQ"));
   ASSERT_TRUE(batch.ok()) << batch.error().to_string();
   EXPECT_TRUE(posts_to("reel/reel_item_watch").empty());
   // 0x0A, 11, then the id: 13 bytes, 20 characters of URL-safe Base64.
@@ -69,7 +69,7 @@ TEST_F(Shorts, ASeededStartSendsTheSeedAsSequenceParameters) {
 TEST_F(Shorts, ASeedlessStartLeadsWithItsFirstShortOnce) {
   answer("reel/reel_item_watch", kSeedless);
   answer("reel/reel_watch_sequence", kSequence);
-  auto batch = fetch_shorts_sequence(std::nullopt);
+  auto batch = fetch_shorts_sequence(locale, std::nullopt);
   ASSERT_TRUE(batch.ok()) << batch.error().to_string();
   EXPECT_EQ(only_post_to("reel/reel_item_watch").body,
             test::with_context(
@@ -88,7 +88,7 @@ TEST_F(Shorts, IdsThatAreNoVideoIdsAreLeftOut) {
     {"command":{"reelWatchEndpoint":{"videoId":"twelvechars1"}}},
     {"command":{"reelWatchEndpoint":{"videoId":""}}},
     {"command":{"reelWatchEndpoint":{"videoId":"thirdshort1"}}}]})");
-  auto batch = fetch_shorts_sequence(std::nullopt);
+  auto batch = fetch_shorts_sequence(locale, std::nullopt);
   ASSERT_TRUE(batch.ok()) << batch.error().to_string();
   EXPECT_EQ(ids(*batch), (std::vector<std::string>{"firstshort1", "thirdshort1"}));
 }
@@ -96,7 +96,7 @@ TEST_F(Shorts, IdsThatAreNoVideoIdsAreLeftOut) {
 TEST_F(Shorts, RecordedSeedlessStartLeadsToASequence) {
   answer_with_fixture("reel/reel_item_watch", "innertube/reel/reel-item-watch-web-shorts-start-2023-04-28.json");
   answer_with_fixture("reel/reel_watch_sequence", "innertube/reel/reel-watch-sequence-web-2023-04-28.json");
-  auto batch = fetch_shorts_sequence(std::nullopt);
+  auto batch = fetch_shorts_sequence(locale, std::nullopt);
   ASSERT_TRUE(batch.ok()) << batch.error().to_string();
   EXPECT_GE(batch->items.size(), 10u);
   auto sequence = only_post_to("reel/reel_watch_sequence");
@@ -105,18 +105,18 @@ TEST_F(Shorts, RecordedSeedlessStartLeadsToASequence) {
 
 TEST_F(Shorts, StartFailures) {
   answer("reel/reel_item_watch", R"({"sequenceContinuation":7})");
-  auto no_sequence = fetch_shorts_sequence(std::nullopt);
+  auto no_sequence = fetch_shorts_sequence(locale, std::nullopt);
   ASSERT_FALSE(no_sequence.ok());
   EXPECT_EQ(no_sequence.error().to_string(), "no shorts sequence");
   EXPECT_TRUE(posts_to("reel/reel_watch_sequence").empty());
 
   answer("reel/reel_item_watch", "{}", 500);
-  auto refused = fetch_shorts_sequence(std::nullopt);
+  auto refused = fetch_shorts_sequence(locale, std::nullopt);
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().to_string().starts_with("HTTP 500")) << refused.error().to_string();
 
   answer("reel/reel_watch_sequence", R"({"continuationEndpoint":{"continuationCommand":{"token":"MORE"}}})");
-  auto empty = fetch_shorts_sequence(std::string_view("T"));
+  auto empty = fetch_shorts_sequence(locale, std::string_view("T"));
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->items.empty());
   EXPECT_EQ(empty->continuation, "MORE");
@@ -149,7 +149,7 @@ TEST_F(Shorts, WithABrowserSessionEveryRequestIsSignedInAndTheSeedIsNotUsed) {
   session.answers["reel/reel_watch_sequence"] = kSequence;
   ScopedSignedInServices signed_in(session.services());
 
-  auto batch = fetch_shorts_sequence(std::nullopt, std::string_view("dQw4w9WgXcQ"));
+  auto batch = fetch_shorts_sequence(locale, std::nullopt, std::string_view("dQw4w9WgXcQ"));
   ASSERT_TRUE(batch.ok()) << batch.error().to_string();
   EXPECT_TRUE(server.requests().empty()) << "nothing goes out anonymously";
   ASSERT_EQ(session.posts.size(), 2u);
@@ -180,14 +180,14 @@ TEST_F(ResolveUrl, RecordedAnswersNameChannelsAndAMissingHandleIsRefused) {
   for (const auto& recorded : test::recorded_of({ResponseKind::Resolved})) {
     SCOPED_TRACE(recorded.relative);
     answer("navigation/resolve_url", test::read_text(recorded.path));
-    auto resolved = resolve_url("https://www.youtube.com/@x");
+    auto resolved = resolve_url(locale, "https://www.youtube.com/@x");
     ASSERT_TRUE(resolved.ok()) << resolved.error().to_string();
     EXPECT_EQ(resolved->kind, ResolvedUrl::Kind::Channel);
     EXPECT_TRUE(resolved->id.starts_with("UC") && resolved->id.size() == 24) << resolved->id;
   }
   answer("navigation/resolve_url",
          test::read_fixture("innertube/resolve_url/error-resolve-unknown-handle-404-2026-01.json"), 404);
-  auto missing = resolve_url("https://www.youtube.com/@nonExistingHandleThatWillNeverExist15464");
+  auto missing = resolve_url(locale, "https://www.youtube.com/@nonExistingHandleThatWillNeverExist15464");
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().to_string().starts_with("HTTP 404: ")) << missing.error().to_string();
 }

@@ -191,12 +191,12 @@ TEST_F(WatchNextAnswers, AnAnswerWithoutItsWatchResultsIsAnError) {
                            R"({"responseContext":{},"onResponseReceivedEndpoints":[]})"}) {
     SCOPED_TRACE(body);
     answer("next", body);
-    auto next = parse_watch_next("abcdefghijk");
+    auto next = parse_watch_next(locale, "abcdefghijk");
     ASSERT_FALSE(next.ok());
     EXPECT_EQ(next.error().to_string(), "the answer holds no details of the video");
   }
   answer_with_fixture("next", "innertube/next/next-video-chapters-2024-11.json");
-  auto recorded = parse_watch_next("ud9d5cMDP_0");
+  auto recorded = parse_watch_next(locale, "ud9d5cMDP_0");
   ASSERT_TRUE(recorded.ok()) << recorded.error().to_string();
   EXPECT_FALSE(recorded->title.empty());
 }
@@ -229,7 +229,7 @@ TEST_F(WatchNextAnswers, AnAnswerThatYieldsNeitherATitleNorAChannelIsAnError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     answer("next", c.body);
-    auto next = parse_watch_next("abcdefghijk");
+    auto next = parse_watch_next(locale, "abcdefghijk");
     if (c.fails) {
       ASSERT_FALSE(next.ok());
       EXPECT_EQ(next.error().to_string(), "the answer holds no details of the video");

@@ -268,7 +268,7 @@ TEST_F(RecommendFromStore, MixesRelatedVideosAndSearchResultsLeavingOutTheWatche
   ASSERT_TRUE(db->add_search_history_if_absent("test", 1'700'000'050).value_or(false));
 
   RecommendationCache cache;
-  auto got = build_recommendations(recommend_sources(), cache, clock);
+  auto got = build_recommendations(recommend_sources(*db, ContentLocale{"en", "US"}), cache, clock);
   EXPECT_EQ(server.requests_to("/youtubei/v1/next").size(), 2u);
   EXPECT_EQ(server.requests_to("/youtubei/v1/search").size(), 1u);
   ASSERT_FALSE(got.empty());
@@ -282,7 +282,7 @@ TEST_F(RecommendFromStore, MixesRelatedVideosAndSearchResultsLeavingOutTheWatche
 
   // Nothing new watched: served from the cache.
   server.clear_requests();
-  EXPECT_EQ(build_recommendations(recommend_sources(), cache, clock), got);
+  EXPECT_EQ(build_recommendations(recommend_sources(*db, ContentLocale{"en", "US"}), cache, clock), got);
   EXPECT_TRUE(server.requests().empty());
 }
 

@@ -3,6 +3,7 @@
 #include "api/innertube/Jobs.h"
 #include "model/JsonView.h"
 #include "model/Unicode.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
 
@@ -84,9 +85,11 @@ AvatarEntries fetch_avatars_parallel(const std::vector<std::string>& ids, const 
   std::vector<AvatarEntries> results(n);
   // A few threads take the lookups in turn, however many channels the page names.
   std::atomic<size_t> next{0};
+  const ContentLocale locale = content_locale_of(*current_settings());
   auto lookups = [&] {
     for (size_t i; (i = next.fetch_add(1)) < n;)
-      results[i] = i < ids.size() ? channel_avatar_job(ids[i]) : find_channel_job(names[i - ids.size()]);
+      results[i] =
+          i < ids.size() ? channel_avatar_job(locale, ids[i]) : find_channel_job(locale, names[i - ids.size()]);
   };
   std::vector<std::thread> threads;
   for (size_t t = 1; t < std::min(n, kAvatarLookupThreads); ++t) {

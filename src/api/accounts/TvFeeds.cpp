@@ -185,16 +185,17 @@ Result<VideoPage> job_tv_browse_continuation(std::string token) {
   return tv_browse_continuation(token, kHistoryLanguage);
 }
 
-Result<ItemPage> job_playlist_continuation(std::string token, bool from_tv) {
-  if (!from_tv) return browse_continuation(token);
+Result<ItemPage> job_playlist_continuation(const ContentLocale& locale, std::string token, bool from_tv) {
+  if (!from_tv) return browse_continuation(locale, token);
   KEL_TRY(VideoPage page, tv_browse_continuation(token));
   return video_page_items(std::move(page));
 }
 
 Result<VideoPage> job_tv_history_feed() { return tv_watch_history_feed(); }
 
-Result<FeedRefreshResult> job_tv_subscriptions_feed(Store& store, FeedFlags flags, ProfileFilter filter,
-                                                    std::shared_ptr<FeedRefreshProgress> progress, bool account) {
+Result<FeedRefreshResult> job_tv_subscriptions_feed(Store& store, const ContentLocale& locale, FeedFlags flags,
+                                                    ProfileFilter filter, std::shared_ptr<FeedRefreshProgress> progress,
+                                                    bool account) {
   if (account) {
     auto videos = tv_subscriptions_feed_pages(4);
     if (videos && !videos->empty()) {
@@ -202,7 +203,7 @@ Result<FeedRefreshResult> job_tv_subscriptions_feed(Store& store, FeedFlags flag
       return FeedRefreshResult{std::move(videos).value(), 0};
     }
   }
-  return refresh_subscription_feed(store, filter, progress, channel_uploads_fetch(), flags);
+  return refresh_subscription_feed(store, filter, progress, channel_uploads_fetch(store, locale), flags);
 }
 
 }  // namespace kelvarin::auth

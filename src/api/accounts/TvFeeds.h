@@ -58,11 +58,12 @@ Result<std::vector<PlaylistItem>> job_tv_account_playlists();
 Result<VideoPage> job_tv_browse_continuation(std::string token);
 // The Playlist page's next page: through the TV client when its first page came from there, else
 // the anonymous web client.
-Result<ItemPage> job_playlist_continuation(std::string token, bool from_tv);
+Result<ItemPage> job_playlist_continuation(const ContentLocale& locale, std::string token, bool from_tv);
 Result<VideoPage> job_tv_history_feed();
 // The subscriptions feed: the account's (four pages, newest first) when `account` is set and it has
-// videos, otherwise the refresh of the channels `store` follows, fetched as `flags` say.
-Result<FeedRefreshResult> job_tv_subscriptions_feed(Store& store, FeedFlags flags, ProfileFilter filter,
-                                                    std::shared_ptr<FeedRefreshProgress> progress, bool account);
+// videos, otherwise the refresh of the channels `store` follows, fetched as `flags` say in `locale`.
+Result<FeedRefreshResult> job_tv_subscriptions_feed(Store& store, const ContentLocale& locale, FeedFlags flags,
+                                                    ProfileFilter filter, std::shared_ptr<FeedRefreshProgress> progress,
+                                                    bool account);
 
 }  // namespace kelvarin::auth

@@ -25,8 +25,8 @@ void put_varint_field(std::string& out, uint32_t field, uint64_t value) {
   put_varint(out, value);
 }
 
-Result<ItemPage> post_for_page(std::string_view endpoint, nlohmann::ordered_json body) {
-  KEL_TRY(JsonDocument answer, innertube_post(endpoint, std::move(body)));
+Result<ItemPage> post_for_page(const ContentLocale& locale, std::string_view endpoint, nlohmann::ordered_json body) {
+  KEL_TRY(JsonDocument answer, innertube_post(locale, endpoint, std::move(body)));
   return read_item_page(answer.root());
 }
 
@@ -71,47 +71,50 @@ ItemPage read_item_page(JsonView answer, const Clock& clock) {
   return page;
 }
 
-Result<JsonDocument> innertube_browse(std::string_view browse_id, std::optional<std::string_view> params) {
+Result<JsonDocument> innertube_browse(const ContentLocale& locale, std::string_view browse_id,
+                                      std::optional<std::string_view> params) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["browseId"] = browse_id;
   if (params) body["params"] = *params;
-  return innertube_post("browse", std::move(body));
+  return innertube_post(locale, "browse", std::move(body));
 }
 
-Result<ItemPage> browse_items(std::string_view browse_id) {
-  KEL_TRY(JsonDocument answer, innertube_browse(browse_id));
+Result<ItemPage> browse_items(const ContentLocale& locale, std::string_view browse_id) {
+  KEL_TRY(JsonDocument answer, innertube_browse(locale, browse_id));
   return read_item_page(answer.root());
 }
 
-Result<ItemPage> browse_continuation(std::string_view token) {
-  return post_for_page("browse", continuation_body(token));
+Result<ItemPage> browse_continuation(const ContentLocale& locale, std::string_view token) {
+  return post_for_page(locale, "browse", continuation_body(token));
 }
 
-Result<ItemPage> search_continuation(std::string_view token) {
-  return post_for_page("search", continuation_body(token));
+Result<ItemPage> search_continuation(const ContentLocale& locale, std::string_view token) {
+  return post_for_page(locale, "search", continuation_body(token));
 }
 
-Result<ItemPage> next_continuation(std::string_view token) { return post_for_page("next", continuation_body(token)); }
+Result<ItemPage> next_continuation(const ContentLocale& locale, std::string_view token) {
+  return post_for_page(locale, "next", continuation_body(token));
+}
 
-Result<ItemPage> innertube_search(std::string_view query, const SearchFilters& filters) {
+Result<ItemPage> innertube_search(const ContentLocale& locale, std::string_view query, const SearchFilters& filters) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["query"] = query;
   if (auto params = encode_search_filters(filters)) body["params"] = *params;
-  return post_for_page("search", std::move(body));
+  return post_for_page(locale, "search", std::move(body));
 }
 
-Result<ItemPage> search_in_channel(std::string_view channel_id, std::string_view query) {
+Result<ItemPage> search_in_channel(const ContentLocale& locale, std::string_view channel_id, std::string_view query) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["browseId"] = channel_id;
   body["params"] = kChannelSearchParams;
   body["query"] = query;
-  return post_for_page("browse", std::move(body));
+  return post_for_page(locale, "browse", std::move(body));
 }
 
-Result<std::optional<ChannelMatch>> find_channel_by_name(std::string_view name) {
+Result<std::optional<ChannelMatch>> find_channel_by_name(const ContentLocale& locale, std::string_view name) {
   SearchFilters channels_only;
   channels_only.kind = 2;
-  KEL_TRY(ItemPage page, innertube_search(name, channels_only));
+  KEL_TRY(ItemPage page, innertube_search(locale, name, channels_only));
   return first_channel_named(page.items, unicode_lower(trim_unicode(name)));
 }
 
@@ -124,8 +127,8 @@ std::optional<std::string> read_channel_avatar(JsonView answer) {
                         "avatarViewModel/image"));
 }
 
-Result<std::optional<std::string>> fetch_channel_avatar(std::string_view channel_id) {
-  KEL_TRY(JsonDocument answer, innertube_browse(channel_id));
+Result<std::optional<std::string>> fetch_channel_avatar(const ContentLocale& locale, std::string_view channel_id) {
+  KEL_TRY(JsonDocument answer, innertube_browse(locale, channel_id));
   return read_channel_avatar(answer.root());
 }
 

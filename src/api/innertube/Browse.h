@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/innertube/InnerTube.h"
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "model/ItemFilters.h"
@@ -55,28 +56,29 @@ std::optional<std::string> encode_search_filters(const SearchFilters& filters);
 inline constexpr std::string_view kChannelSearchParams = "EgZzZWFyY2jyBgQKAloA";
 
 // POST "browse" {"browseId", "params" when given}: the raw answer.
-Result<JsonDocument> innertube_browse(std::string_view browse_id, std::optional<std::string_view> params = {});
+Result<JsonDocument> innertube_browse(const ContentLocale& locale, std::string_view browse_id,
+                                      std::optional<std::string_view> params = {});
 
 // The items of a browse id's first page.
-Result<ItemPage> browse_items(std::string_view browse_id);
+Result<ItemPage> browse_items(const ContentLocale& locale, std::string_view browse_id);
 // Next pages: "browse", "search" and "next" with {"continuation": token}, the token as given.
-Result<ItemPage> browse_continuation(std::string_view token);
-Result<ItemPage> search_continuation(std::string_view token);
-Result<ItemPage> next_continuation(std::string_view token);
+Result<ItemPage> browse_continuation(const ContentLocale& locale, std::string_view token);
+Result<ItemPage> search_continuation(const ContentLocale& locale, std::string_view token);
+Result<ItemPage> next_continuation(const ContentLocale& locale, std::string_view token);
 // POST "search" {"query", "params" when a filter is set}.
-Result<ItemPage> innertube_search(std::string_view query, const SearchFilters& filters);
+Result<ItemPage> innertube_search(const ContentLocale& locale, std::string_view query, const SearchFilters& filters);
 // POST "browse" {"browseId": channel id, "params": the channel-search tab, "query"}.
-Result<ItemPage> search_in_channel(std::string_view channel_id, std::string_view query);
+Result<ItemPage> search_in_channel(const ContentLocale& locale, std::string_view channel_id, std::string_view query);
 
 // A channel found by its name: the first channel of a channel-only search whose name, trimmed and
 // lower-cased, equals the name trimmed and lower-cased. Nothing when none matches; a partial match, a
 // handle or a later page never counts.
-Result<std::optional<ChannelMatch>> find_channel_by_name(std::string_view name);
+Result<std::optional<ChannelMatch>> find_channel_by_name(const ContentLocale& locale, std::string_view name);
 
 // The avatar of a channel page answer: the metadata avatar, else the page header's avatar image.
 std::optional<std::string> read_channel_avatar(JsonView answer);
 // Browses the channel and reads its avatar; nothing when the page has none.
-Result<std::optional<std::string>> fetch_channel_avatar(std::string_view channel_id);
+Result<std::optional<std::string>> fetch_channel_avatar(const ContentLocale& locale, std::string_view channel_id);
 
 // A fresh page of the items of an answer (or of any part of one); ages are counted back from the clock.
 ItemPage read_item_page(JsonView answer, const Clock& clock = system_clock());

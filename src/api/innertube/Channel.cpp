@@ -121,8 +121,9 @@ ChannelInfo read_channel_page(std::string_view channel_id, JsonView answer, cons
   return info;
 }
 
-Result<ChannelInfo> fetch_channel_page(std::string_view channel_id, std::optional<std::string_view> params) {
-  KEL_TRY(JsonDocument answer, innertube_browse(channel_id, params));
+Result<ChannelInfo> fetch_channel_page(const ContentLocale& locale, std::string_view channel_id,
+                                       std::optional<std::string_view> params) {
+  KEL_TRY(JsonDocument answer, innertube_browse(locale, channel_id, params));
   return read_channel_page(channel_id, answer.root());
 }
 

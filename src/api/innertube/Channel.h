@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/innertube/InnerTube.h"
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
@@ -46,6 +47,7 @@ ChannelInfo read_channel_page(std::string_view channel_id, JsonView answer, cons
 std::string channel_tab_key(std::optional<std::string_view> url, std::string_view title);
 
 // Browses the channel (with the tab parameters when given) and reads the answer. Worker thread only.
-Result<ChannelInfo> fetch_channel_page(std::string_view channel_id, std::optional<std::string_view> params = {});
+Result<ChannelInfo> fetch_channel_page(const ContentLocale& locale, std::string_view channel_id,
+                                       std::optional<std::string_view> params = {});
 
 }  // namespace kelvarin

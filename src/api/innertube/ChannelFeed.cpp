@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api/services/Rss.h"
-#include "store/Subscriptions.h"
+#include "store/Store.h"
 
 namespace kelvarin {
 
@@ -18,16 +18,17 @@ void apply_channel_defaults(const SubscriptionRecord& subscription, std::vector<
 }
 
 // The page route; nothing when the Videos tab failed or gave no video.
-std::optional<std::vector<VideoItem>> uploads_from_channel_page(const SubscriptionRecord& subscription,
+std::optional<std::vector<VideoItem>> uploads_from_channel_page(Store& store, const ContentLocale& locale,
+                                                                const SubscriptionRecord& subscription,
                                                                 bool include_shorts, bool include_live,
                                                                 const Clock& clock) {
-  auto page = fetch_channel_page(subscription.channel_id, kChannelVideosParams);
+  auto page = fetch_channel_page(locale, subscription.channel_id, kChannelVideosParams);
   if (!page.ok()) return std::nullopt;
   // The page refreshes the stored name and avatar, but must not follow again a channel the user
   // unfollowed while the refresh ran.
-  if (!page->channel.name.empty() && is_subscribed(subscription.channel_id)) {
-    (void)upsert_subscription(subscription.channel_id, page->channel.name,
-                              page->channel.avatar);  // a failure is logged
+  if (!page->channel.name.empty() && store.is_subscribed(subscription.channel_id)) {
+    (void)report_if_failed("upsert_subscription", store.upsert_subscription(subscription.channel_id, page->channel.name,
+                                                                            page->channel.avatar));  // logged
   }
 
   std::vector<VideoItem> videos;
@@ -39,7 +40,7 @@ std::optional<std::vector<VideoItem>> uploads_from_channel_page(const Subscripti
   if (videos.empty()) return std::nullopt;
 
   auto append_tab = [&](std::string_view params) {
-    auto tab = fetch_channel_page(subscription.channel_id, params);
+    auto tab = fetch_channel_page(locale, subscription.channel_id, params);
     if (!tab.ok()) return;
     for (Item& item : tab->page.items) {
       if (auto video = fill_channel_video_defaults(subscription, std::move(item), clock)) {
@@ -64,11 +65,12 @@ std::optional<VideoItem> fill_channel_video_defaults(const SubscriptionRecord& s
   return std::move(*video);
 }
 
-Result<std::vector<VideoItem>> fetch_channel_uploads(const SubscriptionRecord& subscription, bool full,
+Result<std::vector<VideoItem>> fetch_channel_uploads(Store& store, const ContentLocale& locale,
+                                                     const SubscriptionRecord& subscription, bool full,
                                                      bool include_shorts, bool include_live, const Clock& clock) {
   std::vector<VideoItem> videos;
   std::optional<std::vector<VideoItem>> from_page;
-  if (full) from_page = uploads_from_channel_page(subscription, include_shorts, include_live, clock);
+  if (full) from_page = uploads_from_channel_page(store, locale, subscription, include_shorts, include_live, clock);
   if (from_page) {
     videos = std::move(*from_page);
   } else {
@@ -80,9 +82,9 @@ Result<std::vector<VideoItem>> fetch_channel_uploads(const SubscriptionRecord& s
   return videos;
 }
 
-ChannelFetch channel_uploads_fetch() {
-  return [](const SubscriptionRecord& channel, bool full, bool shorts, bool live) {
-    return fetch_channel_uploads(channel, full, shorts, live);
+ChannelFetch channel_uploads_fetch(Store& store, ContentLocale locale) {
+  return [&store, locale = std::move(locale)](const SubscriptionRecord& channel, bool full, bool shorts, bool live) {
+    return fetch_channel_uploads(store, locale, channel, full, shorts, live);
   };
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api/innertube/Channel.h"
+#include "api/innertube/InnerTube.h"
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
@@ -35,14 +36,16 @@ std::optional<VideoItem> fill_channel_video_defaults(const SubscriptionRecord& s
 // their failures are ignored), falling back to the RSS feed when the Videos tab fails or gives no
 // video; without `full`, the RSS feed, without its Shorts unless `include_shorts`. Only a failed RSS
 // read fails the call; an empty list is a success. Every video missing a channel name, id or avatar
-// takes the subscription's. Worker thread only.
-// The signature is the store's per-channel fetch of its feed refresh (refresh_channels).
-Result<std::vector<VideoItem>> fetch_channel_uploads(const SubscriptionRecord& subscription, bool full,
+// takes the subscription's. The channel page renews the name and avatar `store` keeps of a channel it
+// still follows. Worker thread only.
+Result<std::vector<VideoItem>> fetch_channel_uploads(Store& store, const ContentLocale& locale,
+                                                     const SubscriptionRecord& subscription, bool full,
                                                      bool include_shorts, bool include_live,
                                                      const Clock& clock = system_clock());
 
-// fetch_channel_uploads as the store's feed refresh takes it: refresh_subscription_feed(filter,
-// progress, channel_uploads_fetch()) refreshes the subscriptions feed from YouTube.
-ChannelFetch channel_uploads_fetch();
+// fetch_channel_uploads over `store` in `locale` as the store's feed refresh takes it (the store's
+// per-channel fetch of refresh_channels): refresh_subscription_feed(store, filter, progress,
+// channel_uploads_fetch(store, locale), flags) refreshes the subscriptions feed from YouTube.
+ChannelFetch channel_uploads_fetch(Store& store, ContentLocale locale);
 
 }  // namespace kelvarin

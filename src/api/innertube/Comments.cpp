@@ -279,10 +279,10 @@ CommentsPage read_comments_page(JsonView answer) {
   return page;
 }
 
-Result<CommentsPage> parse_comments(std::string_view token) {
+Result<CommentsPage> parse_comments(const ContentLocale& locale, std::string_view token) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["continuation"] = token;
-  KEL_TRY(JsonDocument answer, innertube_post("next", std::move(body)));
+  KEL_TRY(JsonDocument answer, innertube_post(locale, "next", std::move(body)));
   return read_comments_page(answer.root());
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/innertube/InnerTube.h"
 #include "core/Result.h"
 #include "model/JsonFwd.h"
 
@@ -70,6 +71,6 @@ CommentsPage read_comments_page(JsonView answer);
 std::string sized_emoji_url(std::string_view url);
 
 // POST "next" {"continuation": token} (always anonymous) and read the answer. Worker thread only.
-Result<CommentsPage> parse_comments(std::string_view token);
+Result<CommentsPage> parse_comments(const ContentLocale& locale, std::string_view token);
 
 }  // namespace kelvarin

@@ -58,8 +58,9 @@ std::vector<std::pair<std::string, std::string>> innertube_headers(std::string_v
   };
 }
 
-Result<JsonDocument> innertube_post(std::string_view endpoint, nlohmann::ordered_json body) {
-  set_client_context(body, content_locale_of(*current_settings()));
+Result<JsonDocument> innertube_post(const ContentLocale& locale, std::string_view endpoint,
+                                    nlohmann::ordered_json body) {
+  set_client_context(body, locale);
   auto hosts = endpoints();
   std::string url = innertube_url(hosts->web_origin, endpoint);
   return http_post_json(url, std::move(body), innertube_headers(hosts->web_origin));

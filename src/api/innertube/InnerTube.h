@@ -57,6 +57,7 @@ std::vector<std::pair<std::string, std::string>> innertube_headers(std::string_v
 // One anonymous POST: the body (taken over) with the context added, to the endpoint below the web
 // origin's API root. Returns the parsed answer, or the HTTP layer's error unchanged ("POST {url}: ...",
 // "HTTP {status}: {start of the answer}", "invalid json"). No retry, no fallback. Worker thread only.
-Result<JsonDocument> innertube_post(std::string_view endpoint, nlohmann::ordered_json body);
+Result<JsonDocument> innertube_post(const ContentLocale& locale, std::string_view endpoint,
+                                    nlohmann::ordered_json body);
 
 }  // namespace kelvarin

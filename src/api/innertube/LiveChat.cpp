@@ -92,10 +92,10 @@ Result<LiveChatBatch> read_live_chat_batch(JsonView answer) {
   return batch;
 }
 
-Result<LiveChatBatch> fetch_live_chat(std::string_view continuation) {
+Result<LiveChatBatch> fetch_live_chat(const ContentLocale& locale, std::string_view continuation) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["continuation"] = continuation;
-  KEL_TRY(JsonDocument answer, innertube_post("live_chat/get_live_chat", std::move(body)));
+  KEL_TRY(JsonDocument answer, innertube_post(locale, "live_chat/get_live_chat", std::move(body)));
   return read_live_chat_batch(answer.root());
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/innertube/InnerTube.h"
 #include "core/Result.h"
 #include "model/JsonFwd.h"
 
@@ -47,6 +48,6 @@ inline constexpr std::string_view kChatEnded = "chat has ended";
 inline bool is_chat_ended(const Error& error) { return error.cause() == nullptr && error.message() == kChatEnded; }
 
 // POST "live_chat/get_live_chat" {"continuation"} and read the answer. Worker thread only.
-Result<LiveChatBatch> fetch_live_chat(std::string_view continuation);
+Result<LiveChatBatch> fetch_live_chat(const ContentLocale& locale, std::string_view continuation);
 
 }  // namespace kelvarin

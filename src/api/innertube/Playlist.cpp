@@ -75,10 +75,10 @@ PlaylistInfo read_playlist_page(std::string_view playlist_id, JsonView answer, c
   return info;
 }
 
-Result<PlaylistInfo> fetch_playlist_page(std::string_view playlist_id) {
+Result<PlaylistInfo> fetch_playlist_page(const ContentLocale& locale, std::string_view playlist_id) {
   std::string browse_id = "VL";
   browse_id += playlist_id;
-  KEL_TRY(JsonDocument answer, innertube_browse(browse_id));
+  KEL_TRY(JsonDocument answer, innertube_browse(locale, browse_id));
   return read_playlist_page(playlist_id, answer.root());
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/innertube/InnerTube.h"
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
@@ -30,6 +31,6 @@ struct PlaylistInfo {
 PlaylistInfo read_playlist_page(std::string_view playlist_id, JsonView answer, const Clock& clock = system_clock());
 
 // Browses "VL" + the id and reads the answer. Worker thread only.
-Result<PlaylistInfo> fetch_playlist_page(std::string_view playlist_id);
+Result<PlaylistInfo> fetch_playlist_page(const ContentLocale& locale, std::string_view playlist_id);
 
 }  // namespace kelvarin

@@ -67,13 +67,13 @@ std::optional<std::string> read_sequence_entries(JsonView answer, std::vector<st
   return json_get_string(answer, "/continuationEndpoint/continuationCommand/token");
 }
 
-Result<ShortsSequence> fetch_shorts_sequence(std::optional<std::string_view> continuation,
+Result<ShortsSequence> fetch_shorts_sequence(const ContentLocale& locale, std::optional<std::string_view> continuation,
                                              std::optional<std::string_view> seed) {
   auto services = signed_in_services();
   const bool signed_in = services->browser_session_connected();
   auto post = [&](std::string_view endpoint, nlohmann::ordered_json body) -> Result<JsonDocument> {
     if (signed_in) return services->innertube_post_signed_in(endpoint, std::move(body));
-    return innertube_post(endpoint, std::move(body));
+    return innertube_post(locale, endpoint, std::move(body));
   };
 
   std::vector<std::string> ids;
@@ -122,10 +122,10 @@ Result<ResolvedUrl> read_resolved_url(JsonView answer) {
   return Error("unsupported url");
 }
 
-Result<ResolvedUrl> resolve_url(std::string_view address) {
+Result<ResolvedUrl> resolve_url(const ContentLocale& locale, std::string_view address) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["url"] = address;
-  KEL_TRY(JsonDocument answer, innertube_post("navigation/resolve_url", std::move(body)));
+  KEL_TRY(JsonDocument answer, innertube_post(locale, "navigation/resolve_url", std::move(body)));
   return read_resolved_url(answer.root());
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/innertube/InnerTube.h"
 #include "core/Result.h"
 #include "model/Items.h"
 #include "model/JsonFwd.h"
@@ -47,7 +48,7 @@ std::optional<std::string> read_sequence_entries(JsonView answer, std::vector<st
 // One batch: with a continuation, the next one; otherwise a start, seeded from `seed` when given and
 // no browser session is connected, else seedless (the start's own Short first, when its id is real). Fails with "no
 // shorts sequence" when a seedless start gives no sequence. Worker thread only.
-Result<ShortsSequence> fetch_shorts_sequence(std::optional<std::string_view> continuation,
+Result<ShortsSequence> fetch_shorts_sequence(const ContentLocale& locale, std::optional<std::string_view> continuation,
                                              std::optional<std::string_view> seed = {});
 
 // What a resolve_url answer points at. Fails with "unresolvable url" (no endpoint) or "unsupported
@@ -55,6 +56,6 @@ Result<ShortsSequence> fetch_shorts_sequence(std::optional<std::string_view> con
 Result<ResolvedUrl> read_resolved_url(JsonView answer);
 
 // POST "navigation/resolve_url" {"url"} (always anonymous) and read the answer. Worker thread only.
-Result<ResolvedUrl> resolve_url(std::string_view address);
+Result<ResolvedUrl> resolve_url(const ContentLocale& locale, std::string_view address);
 
 }  // namespace kelvarin

@@ -512,8 +512,9 @@ WatchNext read_watch_next(std::string_view video_id, JsonView answer, const Cloc
   return out;
 }
 
-Result<WatchNext> parse_watch_next(std::string_view video_id, std::optional<std::string_view> playlist_id) {
-  KEL_TRY(JsonDocument answer, innertube_post("next", watch_next_body(video_id, playlist_id)));
+Result<WatchNext> parse_watch_next(const ContentLocale& locale, std::string_view video_id,
+                                   std::optional<std::string_view> playlist_id) {
+  KEL_TRY(JsonDocument answer, innertube_post(locale, "next", watch_next_body(video_id, playlist_id)));
   // Without its watch results (none, or not an object) the answer holds nothing of the video: an
   // error, rather than a page of blank details.
   if (!answer.root().at_pointer("/contents/twoColumnWatchNextResults").is_object())

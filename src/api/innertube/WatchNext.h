@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/innertube/InnerTube.h"
 #include "core/Clock.h"
 #include "core/Result.h"
 #include "model/Items.h"
@@ -89,6 +90,7 @@ std::vector<Chapter> chapters_from_description(std::string_view description);
 // POST "next" for the video (inside the playlist when given) and read the answer; an answer without
 // its watch results object, or one that yields neither a title nor a channel id, fails ("the answer
 // holds no details of the video"). Worker thread only.
-Result<WatchNext> parse_watch_next(std::string_view video_id, std::optional<std::string_view> playlist_id = {});
+Result<WatchNext> parse_watch_next(const ContentLocale& locale, std::string_view video_id,
+                                   std::optional<std::string_view> playlist_id = {});
 
 }  // namespace kelvarin

@@ -76,6 +76,13 @@
 
 namespace kelvarin::ui {
 
+namespace {
+
+// The language and region of the holder's current snapshot, as the InnerTube requests send them.
+ContentLocale locale_of(const SettingsHolder& settings) { return content_locale_of(*settings.current()); }
+
+}  // namespace
+
 player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::WatchProgressMap> progress) {
   player::PlayerServices s = player::default_player_services(ui.executor(), ui.streams(), ui.stream_proxy(), ui.store(),
                                                              ui.settings(), &ui.toasts(), std::move(progress));
@@ -100,9 +107,7 @@ SharedJobs program_shared_jobs(Store& store, const SettingsHolder& settings) {
   j.request_device_code = [] { return auth::job_request_device_code(); };
   j.poll_device_token = [](auth::DeviceCode code) { return auth::job_poll_device_token(std::move(code)); };
   j.sync_subscriptions = [&store] { return auth::job_tv_sync_subscriptions(store); };
-  j.sync_history = [&store, &settings] {
-    return auth::job_tv_sync_history(store, content_locale_of(*settings.current()));
-  };
+  j.sync_history = [&store, &settings] { return auth::job_tv_sync_history(store, locale_of(settings)); };
   j.set_subscription = [](std::string id, bool follow) { return auth::job_tv_set_subscription(std::move(id), follow); };
   j.add_to_playlist = [](std::string playlist_id, std::string video_id) {
     return auth::job_tv_add_to_playlist(std::move(playlist_id), std::move(video_id));
@@ -115,7 +120,7 @@ SharedJobs program_shared_jobs(Store& store, const SettingsHolder& settings) {
   j.browser_sign_in.import_cookies = [](std::filesystem::path file) {
     return web::job_import_cookies(std::move(file));
   };
-  j.resolve_url = [](std::string address) { return resolve_url_job(std::move(address)); };
+  j.resolve_url = [&settings](std::string address) { return resolve_url_job(locale_of(settings), std::move(address)); };
   j.suggestions = [&settings](std::string text) { return suggestions_job(std::move(text), *settings.current()); };
   return j;
 }
@@ -169,10 +174,17 @@ ShellServices shell_services(app::AppServices& services) {
 
 watch::WatchJobs watch_jobs(UiContext& ui) {
   watch::WatchJobs j;
-  j.watch_next = watch_next_job;
-  j.related_page = next_continuation_job;
-  j.comments = comments_job;
-  j.live_chat = live_chat_job;
+  const SettingsHolder& settings = ui.settings();
+  j.watch_next = [&settings](std::string id, std::optional<std::string> playlist_id) {
+    return watch_next_job(locale_of(settings), std::move(id), std::move(playlist_id));
+  };
+  j.related_page = [&settings](std::string token) {
+    return next_continuation_job(locale_of(settings), std::move(token));
+  };
+  j.comments = [&settings](std::string token) { return comments_job(locale_of(settings), std::move(token)); };
+  j.live_chat = [&settings](std::string continuation) {
+    return live_chat_job(locale_of(settings), std::move(continuation));
+  };
   j.votes = dislike_votes_job;
   j.rate = auth::job_tv_rate_video;
   j.send_chat = auth::job_send_live_chat;
@@ -212,18 +224,19 @@ home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& sett
   s.tv_subscriptions_feed = [] { return item_page(auth::tv_subscriptions_feed()); };
   s.tv_browse_continuation = [](std::string_view token) { return item_page(auth::tv_browse_continuation(token)); };
   s.recommendations_ready = [&store, &settings] { return recommendations_ready(store, *settings.current()); };
-  s.build_recommendations = [] { return kelvarin::build_recommendations(); };
+  s.build_recommendations = [&store, &settings] { return kelvarin::build_recommendations(store, locale_of(settings)); };
   s.has_subscriptions = [&store] { return store.has_subscriptions(); };
   s.load_cached_feed = [&store] {
     return list_or_report("load_cached_feed", kelvarin::load_cached_feed(store, std::nullopt));
   };
   s.refresh_channel_feeds = [&store, &settings] {
     auto progress = std::make_shared<FeedRefreshProgress>();
-    Result<FeedRefreshResult> result = refresh_subscription_feed(store, std::nullopt, progress, channel_uploads_fetch(),
-                                                                 feed_flags_of(*settings.current()));
+    Result<FeedRefreshResult> result =
+        refresh_subscription_feed(store, std::nullopt, progress, channel_uploads_fetch(store, locale_of(settings)),
+                                  feed_flags_of(*settings.current()));
     return result ? std::move(result->items) : FeedVideos{};
   };
-  s.browse_items = [](std::string_view id) { return kelvarin::browse_items(id); };
+  s.browse_items = [&settings](std::string_view id) { return kelvarin::browse_items(locale_of(settings), id); };
   s.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
   return s;
 }
@@ -239,7 +252,9 @@ home::HomeServices home_services(UiContext& ui) {
     sources.shown = shown;
     return home::build_home_feed(category, sources);
   };
-  s.next_page = [](std::string token) { return browse_feed_job(0, std::move(token)).result; };
+  s.next_page = [&settings = ui.settings()](std::string token) {
+    return browse_feed_job(locale_of(settings), 0, std::move(token)).result;
+  };
   s.cache = home::home_cache_store(ui.store(), run.cache_read, ui.sign_ins());
   s.mark = [](std::string_view label) { perf_mark(label); };
   return s;
@@ -279,17 +294,18 @@ library::LibraryServices library_services(UiContext& ui) {
   s.account_history_more = [](std::string token) { return auth::job_tv_browse_continuation(std::move(token)); };
   s.remove_from_account_history = [](std::string id) { return auth::job_remove_from_watch_history(std::move(id)); };
   s.account_playlists = [] { return auth::job_tv_account_playlists(); };
-  s.playlist_page = [](std::string id) { return playlist_page_job(std::move(id)); };
-  s.playlist_more = [](std::string token, bool via_account) {
-    return auth::job_playlist_continuation(std::move(token), via_account);
+  const SettingsHolder& settings = ui.settings();
+  s.playlist_page = [&settings](std::string id) { return playlist_page_job(locale_of(settings), std::move(id)); };
+  s.playlist_more = [&settings](std::string token, bool via_account) {
+    return auth::job_playlist_continuation(locale_of(settings), std::move(token), via_account);
   };
   s.remove_from_account_playlist = [](std::string id, std::vector<std::string> videos) {
     return auth::job_tv_remove_from_playlist(std::move(id), std::move(videos));
   };
   s.refresh_feed = [&store = ui.store(), &settings = ui.settings()](
                        ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool account) {
-    return auth::job_tv_subscriptions_feed(store, feed_flags_of(*settings.current()), std::move(channels),
-                                           std::move(progress), account);
+    return auth::job_tv_subscriptions_feed(store, locale_of(settings), feed_flags_of(*settings.current()),
+                                           std::move(channels), std::move(progress), account);
   };
   s.mirror_subscription = [&ui](std::string id, bool follow) { toggle_subscription(ui, std::move(id), follow); };
 
@@ -316,8 +332,13 @@ search::SearchJobs search_jobs(UiContext& ui) {
   search::SearchJobs j;
   j.worker = &thread_worker();
   j.executor = &ui.executor();
-  j.search = [](std::string query, SearchFilters filters) { return search_job(0, std::move(query), filters).result; };
-  j.next_page = [](std::string token) { return search_continuation_job(0, std::move(token)).result; };
+  const SettingsHolder& settings = ui.settings();
+  j.search = [&settings](std::string query, SearchFilters filters) {
+    return search_job(locale_of(settings), 0, std::move(query), filters).result;
+  };
+  j.next_page = [&settings](std::string token) {
+    return search_continuation_job(locale_of(settings), 0, std::move(token)).result;
+  };
   return j;
 }
 
@@ -325,14 +346,19 @@ channel::ChannelJobs channel_jobs(UiContext& ui) {
   channel::ChannelJobs j;
   j.worker = &thread_worker();
   j.executor = &ui.executor();
-  j.first_page = [](std::string id) { return channel_videos_job(0, std::move(id)).result; };
-  j.tab = [](std::string id, std::optional<std::string> params) {
-    return channel_page_job(0, std::move(id), std::move(params)).result;
+  const SettingsHolder& locale_settings = ui.settings();
+  j.first_page = [&locale_settings](std::string id) {
+    return channel_videos_job(locale_of(locale_settings), 0, std::move(id)).result;
   };
-  j.search = [](std::string id, std::string query) {
-    return channel_search_job(0, std::move(id), std::move(query)).result;
+  j.tab = [&locale_settings](std::string id, std::optional<std::string> params) {
+    return channel_page_job(locale_of(locale_settings), 0, std::move(id), std::move(params)).result;
   };
-  j.next_page = [](std::string token) { return browse_continuation_job(0, std::move(token)).result; };
+  j.search = [&locale_settings](std::string id, std::string query) {
+    return channel_search_job(locale_of(locale_settings), 0, std::move(id), std::move(query)).result;
+  };
+  j.next_page = [&locale_settings](std::string token) {
+    return browse_continuation_job(locale_of(locale_settings), 0, std::move(token)).result;
+  };
   Store& store = ui.store();
   j.is_subscribed = [&store](const std::string& id) { return store.is_subscribed(id); };
   // A failed write is logged; the page shows the channel all the same.
@@ -439,30 +465,32 @@ shorts::ShortsServices shorts_services(UiContext& ui) {
       videos.push_back(std::move(e.video));
     return videos;
   };
-  sources.start_sequence = [](std::optional<std::string> seed) {
+  SettingsHolder& settings = ui.settings();
+  sources.start_sequence = [&settings](std::optional<std::string> seed) {
     std::optional<std::string_view> from;
     if (seed) from = *seed;
-    return fetch_shorts_sequence(std::nullopt, from);
+    return fetch_shorts_sequence(locale_of(settings), std::nullopt, from);
   };
   sources.cached_feed = [&store] { return load_cached_feed(store, std::nullopt).value_or(CachedFeed{}).items; };
-  sources.search_shorts = [] {
+  sources.search_shorts = [&settings] {
     SearchFilters filters;
     filters.kind = 1;      // videos
     filters.duration = 1;  // under 4 minutes
-    return innertube_search("#shorts", filters);
+    return innertube_search(locale_of(settings), "#shorts", filters);
   };
 
   shorts::ShortsServices s;
   s.worker = &thread_worker();
   s.executor = &ui.executor();
   s.clock = &system_clock();
-  SettingsHolder& settings = ui.settings();
   s.settings = [&settings] { return settings.current(); };
   s.feed = [sources](std::optional<std::string> seed) { return shorts::load_shorts_feed(std::move(seed), sources); };
-  s.more = [](std::string token, bool from_sequence) { return shorts_more_job(std::move(token), from_sequence); };
-  s.details = [](std::string id) { return shorts_watch_next_job(std::move(id)); };
+  s.more = [&settings](std::string token, bool from_sequence) {
+    return shorts_more_job(locale_of(settings), std::move(token), from_sequence);
+  };
+  s.details = [&settings](std::string id) { return shorts_watch_next_job(locale_of(settings), std::move(id)); };
   s.votes = [](std::string id) { return dislike_votes_job(std::move(id)); };
-  s.comments = [](std::string token) { return comments_job(std::move(token)); };
+  s.comments = [&settings](std::string token) { return comments_job(locale_of(settings), std::move(token)); };
   s.record_history = [&store](const VideoItem& v) { (void)store.record_history(v); };  // a failure is logged
   s.prefetch_streams = [&streams = ui.streams()](std::string id) { streams.prefetch(id); };
   return s;

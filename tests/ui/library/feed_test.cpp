@@ -402,7 +402,8 @@ TEST_F(FeedModelTest, ARefreshOfThousandsOfChannelsSaysWhatFailed) {
     clock.set_unix_seconds(cached_at + 3 * 3600);  // the cache is stale: opening refreshes
     auto s = services();
     s.refresh_feed = [](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool) {
-      return refresh_subscription_feed(kelvarin::store(), channels, progress, channel_uploads_fetch(),
+      return refresh_subscription_feed(kelvarin::store(), channels, progress,
+                                       channel_uploads_fetch(kelvarin::store(), ContentLocale{"en", "US"}),
                                        FeedFlags{false, false, false});
     };
     shell->toasts.clear();

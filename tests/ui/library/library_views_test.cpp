@@ -36,6 +36,8 @@ namespace {
 
 using test::lib_video;
 
+const ContentLocale kLocale{"en", "US"};
+
 struct LibraryViews : ::testing::Test, test::LibraryFixture {
   LibraryViews() {
     h.use_store(*store);
@@ -241,7 +243,7 @@ TEST_F(LibraryViews, AYouTubeAnswerWithoutAPlaylistShowsTheFailure) {
     SCOPED_TRACE(c.name);
     server.on("POST", "/youtubei/v1/browse", test::FakeResponse{200, c.answer});
     auto s = view_services();
-    s.playlist_page = [](std::string id) { return fetch_playlist_page(id); };
+    s.playlist_page = [](std::string id) { return fetch_playlist_page(kLocale, id); };
     playlist::PlaylistPage page(playlist::YouTubeSource{"PLgone"}, s);
     show("PlaylistPage", &page);
     ASSERT_TRUE(until([&] { return page.model().content().kind != playlist::PlaylistContent::Kind::Loading; }));
@@ -483,9 +485,9 @@ struct LibraryPaging : LibraryViews {
   }
   library::LibraryServices playlist_services() {
     library::LibraryServices s = view_services();
-    s.playlist_page = [](std::string id) { return playlist_page_job(std::move(id)); };
+    s.playlist_page = [](std::string id) { return playlist_page_job(kLocale, std::move(id)); };
     s.playlist_more = [](std::string token, bool via_account) {
-      return auth::job_playlist_continuation(std::move(token), via_account);
+      return auth::job_playlist_continuation(kLocale, std::move(token), via_account);
     };
     return s;
   }
