@@ -18,6 +18,7 @@
 
 #include "../tests/support/QuietServices.h"
 #include "../tests/support/TestUpstream.h"
+#include "settings/Settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -27,6 +27,7 @@
 #include "api/innertube/ChannelFeed.h"
 #include "core/Endpoints.h"
 #include "core/Worker.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/Store.h"

@@ -1,7 +1,7 @@
 #include "i18n/I18n.h"
 
 #include "core/Log.h"
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <simdjson.h>
 

@@ -1,7 +1,7 @@
 #include "i18n/I18n.h"
 
 #include "core/Decimal.h"
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <optional>
 #include <vector>

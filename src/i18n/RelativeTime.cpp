@@ -1,6 +1,6 @@
 #include "i18n/I18n.h"
 
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <limits>
 

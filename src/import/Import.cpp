@@ -7,7 +7,6 @@
 #include "model/JsonView.h"
 #include "model/Unicode.h"
 #include "platform/Platform.h"
-#include "settings/Setters.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"

@@ -11,7 +11,7 @@
 
 namespace kelvarin {
 
-// The 90 keys in declaration order. Every table below is generated from this one list, so the names,
+// The keys in declaration order. Every table below is generated from this one list, so the names,
 // the writers and the readers cannot drift apart from each other.
 #define KELVARIN_SETTINGS_FIELDS(X)                                                                     \
   X(theme) X(app_language) X(accent) X(start_page) X(grid_columns) X(region) X(language)                \
@@ -39,7 +39,7 @@ using simdjson::dom::element_type;
 using Json = nlohmann::ordered_json;
 
 #define KELVARIN_COUNT_FIELD(name) +1
-static_assert(0 KELVARIN_SETTINGS_FIELDS(KELVARIN_COUNT_FIELD) == kSettingsFieldCount);
+constexpr size_t kSettingsFieldCount = 0 KELVARIN_SETTINGS_FIELDS(KELVARIN_COUNT_FIELD);
 #undef KELVARIN_COUNT_FIELD
 
 // ---------------------------------------------------------------------------------------------
@@ -441,7 +441,7 @@ std::vector<std::string_view> changed_settings_fields(const Settings& before, co
   return out;
 }
 
-const std::array<std::string_view, kSettingsFieldCount>& settings_field_names() { return kFieldNames; }
+std::span<const std::string_view> settings_field_names() { return kFieldNames; }
 
 nlohmann::ordered_json settings_to_json_value(const Settings& s) {
   Json o = Json::object();
@@ -474,7 +474,8 @@ Result<Settings> settings_visit_seq(const simdjson::dom::array& array) {
   size_t i = 0;
   for (auto item : array) {
     if (i == kSettingsFieldCount) {
-      return Error::format("invalid length {}, expected struct Settings with 90 elements", array.size());
+      return Error::format("invalid length {}, expected struct Settings with {} elements", array.size(),
+                           kSettingsFieldCount);
     }
     KEL_TRY_STATUS(read_field(i, item, s));
     ++i;

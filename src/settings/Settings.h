@@ -1,11 +1,16 @@
 #pragma once
-// The user's settings: one record of 90 keys that every subsystem reads, its defaults and its JSON
+// The user's settings: one record of keys that every subsystem reads, its defaults and its JSON
 // forms, plus the process-wide snapshot and the one update routine through which every change passes.
 //
+// A setting is declared in two places: its field with its default here, and its name in the field
+// list of Settings.cpp (in the same order), from which the names, the JSON forms, the readers and
+// the list of changed keys are all made. The settings page names the field in one row
+// (`toggle(s, &Settings::loop_video)`).
+//
 // Readers take an immutable snapshot with current_settings() and read a few fields; a change goes
-// through update_settings(), or one of the named setters (settings/Setters.h) over the holder they
-// are given, which copy the snapshot, apply the change, write settings.json and the key/value row
-// "settings", and then publish the copy.
+// through update_settings() over the holder it is given (settings/SettingsHolder.h), which copies the
+// snapshot, applies the change, writes settings.json and the key/value row "settings", and then
+// publishes the copy.
 //
 // The program's composition root loads the settings at start-up and installs its holder; tests that
 // read or change settings install a ScopedSettings or ScopedSettingsHolder (settings/SettingsHolder.h).
@@ -17,6 +22,7 @@
 
 #include "core/Result.h"
 #include "settings/AppLanguage.h"
+#include "settings/SettingsValues.h"
 
 #include <array>
 #include <cstdint>
@@ -25,53 +31,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kelvarin {
-
-// One entry of the blocked-channel list. Entries are matched by channel id alone.
-struct BlockedChannel {
-  std::string channel_id;
-  std::string channel_name;  // as shown to the user
-
-  bool operator==(const BlockedChannel&) const = default;
-};
-
-// SponsorBlock category key -> action ("skip", "ask", "show" or "off"). A category missing from the
-// map counts as "off". Readers accept any member order; the writers emit the map's order.
-using SbActionMap = std::map<std::string, std::string, std::less<>>;
-
-// One SponsorBlock category the program knows: its API key, English label, colour 0xRRGGBB and the
-// action the defaults give it.
-struct SponsorBlockCategory {
-  std::string_view key;
-  std::string_view label;
-  uint32_t color;
-  std::string_view default_action;
-};
-
-inline constexpr std::array<SponsorBlockCategory, 11> kSponsorBlockCategories = {{
-    {"sponsor", "Sponsor", 0x00D400, "skip"},
-    {"selfpromo", "Unpaid/Self Promotion", 0xFFFF00, "skip"},
-    {"interaction", "Interaction Reminder", 0xCC00FF, "skip"},
-    {"intro", "Intermission/Intro", 0x00FFFF, "show"},
-    {"outro", "Endcards/Credits", 0x0202ED, "show"},
-    {"preview", "Preview/Recap", 0x008FD6, "show"},
-    {"hook", "Hook/Greetings", 0x395699, "show"},
-    {"music_offtopic", "Music: Non-Music", 0xFF9900, "show"},
-    {"filler", "Filler Tangent", 0x7300FF, "show"},
-    {"poi_highlight", "Highlight", 0xFF1684, "show"},
-    {"exclusive_access", "Exclusive Access", 0x008A5C, "off"},
-}};
-
-// Label and colour used for a segment whose category is not in the table.
-inline constexpr std::string_view kUnknownSegmentLabel = "Segment";
-inline constexpr uint32_t kUnknownSegmentColor = 0xAAAAAA;
-
-// The table entry for a category key, or nullptr.
-const SponsorBlockCategory* find_sponsorblock_category(std::string_view key);
 
 // The record. Field order is the declaration order of the stored forms: the JSON writers emit the keys
 // in this order and the positional form reads values in this order. Colours are 0xRRGGBB.
@@ -170,8 +135,6 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-inline constexpr size_t kSettingsFieldCount = 90;
-
 // ---------------------------------------------------------------------------------------------
 // Whole records
 
@@ -188,11 +151,11 @@ std::string sponsorblock_server_of(const Settings& s);
 // A deep copy (Settings is a value type; this names the operation the update routine uses).
 inline Settings clone_settings(const Settings& s) { return s; }
 
-// The position (1 to 90) of the key with exactly this name, or none (case-sensitive, no trimming).
+// The position (from 1) of the key with exactly this name, or none (case-sensitive, no trimming).
 std::optional<size_t> settings_field_index(std::string_view name);
 
-// The 90 key names in declaration order.
-const std::array<std::string_view, kSettingsFieldCount>& settings_field_names();
+// The key names in declaration order.
+std::span<const std::string_view> settings_field_names();
 
 // The names of the keys whose values differ between the two records, in declaration order.
 std::vector<std::string_view> changed_settings_fields(const Settings& before, const Settings& after);
@@ -212,9 +175,6 @@ std::string settings_to_pretty_json(const Settings& s);
 
 // The current snapshot of the installed holder. Never waits for file or database work.
 std::shared_ptr<const Settings> current_settings();
-
-// The interface language of the current snapshot, without taking a reference to it.
-AppLanguage current_language();
 
 // The proxy setting when it holds anything besides white space (returned as stored, untrimmed).
 std::optional<std::string> configured_proxy();

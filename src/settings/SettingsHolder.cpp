@@ -2,13 +2,11 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
-#include "platform/Platform.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 
 #include "settings/SettingsJson.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kelvarin {
 
@@ -87,6 +85,10 @@ Observers<Status>::Subscription SettingsHolder::observe_saves(Observers<Status>:
   return m_save_observers.subscribe(std::move(observer));
 }
 
+ScopedSettings::ScopedSettings() : ScopedSettings(default_settings()) {}
+
+ScopedSettings::ScopedSettings(Settings settings) : m_holder(std::move(settings)), m_scope(m_holder) {}
+
 SettingsHolder& settings_holder() {
   if (SettingsHolder* h = installed<SettingsHolder>()) return *h;
   return fallback_holder();
@@ -115,128 +117,6 @@ void update_settings(SettingsHolder& settings, const std::function<void(Settings
 }
 
 void update_settings(const std::function<void(Settings&)>& change) { update_settings(settings_holder(), change); }
-
-void update_settings_with_byte(SettingsHolder& settings, const std::function<void(Settings&, uint8_t)>& setter,
-                               uint8_t value) {
-  update_settings(settings, [&](Settings& s) { setter(s, value); });
-}
-void update_settings_with_string(SettingsHolder& settings, const std::function<void(Settings&, std::string)>& setter,
-                                 std::string value) {
-  update_settings(settings, [&](Settings& s) { setter(s, std::move(value)); });
-}
-void update_settings_with_string_pair(SettingsHolder& settings,
-                                      const std::function<void(Settings&, std::string, std::string)>& setter,
-                                      std::string first, std::string second) {
-  update_settings(settings, [&](Settings& s) { setter(s, std::move(first), std::move(second)); });
-}
-void update_settings_with_f64(SettingsHolder& settings, const std::function<void(Settings&, double)>& setter,
-                              double value) {
-  update_settings(settings, [&](Settings& s) { setter(s, value); });
-}
-void update_settings_with_u32(SettingsHolder& settings, const std::function<void(Settings&, uint32_t)>& setter,
-                              uint32_t value) {
-  update_settings(settings, [&](Settings& s) { setter(s, value); });
-}
-void update_settings_with_u64(SettingsHolder& settings, const std::function<void(Settings&, uint64_t)>& setter,
-                              uint64_t value) {
-  update_settings(settings, [&](Settings& s) { setter(s, value); });
-}
-void update_settings_with_negated_bool(SettingsHolder& settings, const std::function<void(Settings&, bool)>& setter,
-                                       bool shown) {
-  update_settings(settings, [&](Settings& s) { setter(s, !shown); });
-}
-
-void set_accent_color(SettingsHolder& settings, uint32_t rgb) {
-  update_settings(settings, [&](Settings& s) { s.accent = rgb; });
-}
-
-void set_download_dir(SettingsHolder& settings, const std::filesystem::path& folder) {
-  std::string text = platform::path_to_utf8(folder);
-  update_settings(settings, [&](Settings& s) {
-    s.download_dir = text;
-    s.download_dir_chosen = true;
-  });
-}
-
-void toggle_annotations_setting(SettingsHolder& settings, bool shown) {
-  update_settings(settings, [&](Settings& s) { s.annotations = !shown; });
-}
-void toggle_ambient_mode_setting(SettingsHolder& settings, bool shown) {
-  update_settings(settings, [&](Settings& s) { s.ambient_mode = !shown; });
-}
-void toggle_autoplay_next(SettingsHolder& settings) {
-  update_settings(settings, [](Settings& s) { s.autoplay_next = !s.autoplay_next; });
-}
-void toggle_theater_mode(SettingsHolder& settings) {
-  update_settings(settings, [](Settings& s) { s.theater_mode = !s.theater_mode; });
-}
-void toggle_hide_watched_in_feed(SettingsHolder& settings) {
-  update_settings(settings, [](Settings& s) { s.hide_watched_in_feed = !s.hide_watched_in_feed; });
-}
-void toggle_history_enabled(SettingsHolder& settings) {
-  update_settings(settings, [](Settings& s) { s.history_enabled = !s.history_enabled; });
-}
-
-void set_volume_setting(SettingsHolder& settings, double volume) {
-  // fmin also turns a NaN into 100 rather than storing it.
-  update_settings(settings, [&](Settings& s) { s.volume = std::fmin(volume, 100.0); });
-}
-
-void set_audio_only_setting(SettingsHolder& settings, bool on) {
-  update_settings(settings, [&](Settings& s) { s.audio_only = on; });
-}
-void set_default_quality(SettingsHolder& settings, uint32_t height) {
-  update_settings(settings, [&](Settings& s) { s.default_quality = height; });
-}
-void enable_captions_setting(SettingsHolder& settings) {
-  update_settings(settings, [](Settings& s) { s.captions_enabled = true; });
-}
-void disable_captions_setting(SettingsHolder& settings) {
-  update_settings(settings, [](Settings& s) { s.captions_enabled = false; });
-}
-void set_captions_language(SettingsHolder& settings, std::string code) {
-  update_settings(settings, [&](Settings& s) {
-    s.captions_enabled = true;
-    s.captions_lang = std::move(code);
-  });
-}
-void set_sb_user_id(SettingsHolder& settings, std::string id) {
-  update_settings(settings, [&](Settings& s) { s.sb_user_id = std::move(id); });
-}
-
-void add_blocked_keyword(SettingsHolder& settings, std::string keyword) {
-  update_settings(settings, [&](Settings& s) {
-    if (std::find(s.blocked_keywords.begin(), s.blocked_keywords.end(), keyword) == s.blocked_keywords.end()) {
-      s.blocked_keywords.push_back(std::move(keyword));
-    }
-  });
-}
-
-void unblock_keyword(SettingsHolder& settings, std::string_view keyword) {
-  update_settings(settings, [&](Settings& s) { remove_blocked_keyword(s.blocked_keywords, keyword); });
-}
-
-void block_channel(SettingsHolder& settings, std::string channel_id, std::string channel_name) {
-  update_settings(settings, [&](Settings& s) {
-    s.blocked_channels.push_back(BlockedChannel{std::move(channel_id), std::move(channel_name)});
-  });
-}
-
-void block_channel_if_absent(SettingsHolder& settings, std::string channel_id, std::string channel_name) {
-  update_settings(settings, [&](Settings& s) {
-    bool present = std::any_of(s.blocked_channels.begin(), s.blocked_channels.end(),
-                               [&](const BlockedChannel& c) { return c.channel_id == channel_id; });
-    if (!present) s.blocked_channels.push_back(BlockedChannel{std::move(channel_id), std::move(channel_name)});
-  });
-}
-
-void unblock_channel(SettingsHolder& settings, std::string_view channel_id) {
-  update_settings(settings, [&](Settings& s) { remove_blocked_channel(s.blocked_channels, channel_id); });
-}
-
-void replace_settings(SettingsHolder& settings, Settings replacement) {
-  update_settings(settings, [&](Settings& s) { s = std::move(replacement); });
-}
 
 void remove_blocked_keyword(std::vector<std::string>& keywords, std::string_view keyword) {
   std::erase_if(keywords, [&](const std::string& k) { return k == keyword; });

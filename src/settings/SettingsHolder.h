@@ -14,7 +14,7 @@
 #include "core/Installed.h"
 #include "core/Observers.h"
 #include "core/Result.h"
-#include "settings/Settings.h"
+#include "settings/AppLanguage.h"
 
 #include <filesystem>
 #include <functional>
@@ -22,9 +22,14 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <string_view>
+#include <vector>
 
 namespace kelvarin {
 
+// The record (settings/Settings.h): the holder only passes it on, so code that holds or updates
+// settings without reading a field does not depend on the record's fields.
+struct Settings;
 class SettingsRowStore;
 
 // What an update changed: the snapshot it published and the keys whose values differ from the
@@ -87,6 +92,15 @@ class SettingsHolder {
 // one holding the defaults that persists nothing (a process that installed none).
 SettingsHolder& settings_holder();
 
+// The interface language of the installed holder's snapshot, without taking a reference to it.
+AppLanguage current_language();
+
+// Applies one change to `settings`, logging a copy that could not be saved (the change holds in
+// memory): for callers that cannot act on the failure. Changes write the fields they mean directly:
+//
+//   update_settings(ui.settings(), [](Settings& s) { s.theater_mode = !s.theater_mode; });
+void update_settings(SettingsHolder& settings, const std::function<void(Settings&)>& change);
+
 // Makes `holder` the process's holder for this object's lifetime (the root; tests). Not nestable
 // across threads: install from the owning thread before starting workers.
 using ScopedSettingsHolder = ScopedInstall<SettingsHolder>;
@@ -94,7 +108,8 @@ using ScopedSettingsHolder = ScopedInstall<SettingsHolder>;
 // A holder that persists nothing, installed for its lifetime: for tests that only need some settings.
 class ScopedSettings {
  public:
-  explicit ScopedSettings(Settings settings = default_settings()) : m_holder(std::move(settings)), m_scope(m_holder) {}
+  ScopedSettings();  // the defaults
+  explicit ScopedSettings(Settings settings);
   SettingsHolder& holder() { return m_holder; }
 
  private:

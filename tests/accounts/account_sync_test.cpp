@@ -11,6 +11,7 @@
 #include "store/Subscriptions.h"
 
 #include "Fixtures.h"
+#include "settings/Settings.h"
 
 namespace kelvarin::test {
 namespace {

@@ -4,6 +4,7 @@
 #include "AccountsTestSupport.h"
 
 #include "api/web/BrowserSignIn.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>

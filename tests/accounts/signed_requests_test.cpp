@@ -9,6 +9,7 @@
 #include "model/ItemParser.h"
 
 #include "Fixtures.h"
+#include "settings/Settings.h"
 
 namespace kelvarin::test {
 namespace {

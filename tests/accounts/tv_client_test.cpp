@@ -4,6 +4,7 @@
 #include "api/accounts/TvClient.h"
 #include "api/accounts/TvTiles.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
 
 namespace kelvarin::test {
 namespace {

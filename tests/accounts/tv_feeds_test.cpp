@@ -8,6 +8,7 @@
 #include "model/ItemFilters.h"
 
 #include "Fixtures.h"
+#include "settings/Settings.h"
 
 namespace kelvarin::test {
 namespace {

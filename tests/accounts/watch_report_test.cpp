@@ -1,6 +1,7 @@
 // Watch-history reporting: the statistics address rules, the ping parameters and their schedule on
 // an injected clock, the signature-timestamp cache, and the reporting thread, against a fake site.
 #include "AccountsTestSupport.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 

@@ -8,6 +8,7 @@
 #include "api/streams/StreamResolver.h"
 #include "app/AccountsWiring.h"
 #include "downloads/ToolLocation.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 namespace kelvarin::test {

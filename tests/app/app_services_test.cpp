@@ -9,7 +9,7 @@
 #include "store/Store.h"
 
 #include "TempDir.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(AppServices, LoadFromAndSaveToTheDataFolder) {
   EXPECT_EQ(services->settings_file(), dir.path() / "settings.json");
   EXPECT_EQ(current_settings()->theme, "light");
   EXPECT_EQ(current_settings()->default_quality, 720u);
-  set_accent_color(services->settings(), 0xAB47BC);
+  update_settings(services->settings(), [](Settings& s) { s.accent = 0xAB47BC; });
   EXPECT_NE(test::read_text(dir / "settings.json").find("\"accent\": 11225020,"), std::string::npos);
   auto row = services->store().read_settings_row();
   ASSERT_TRUE(row.has_value());
@@ -134,7 +134,8 @@ TEST(AppServices, HostsReplacedForOneRunAreNeverSaved) {
   {
     auto services = start(endpoints_at(origin));
     EXPECT_EQ(sponsorblock_server_of(*current_settings()), origin) << "requests of this run go to its origin";
-    set_accent_color(services->settings(), 0xAB47BC);  // any change saves the whole record
+    update_settings(services->settings(),
+                    [](Settings& s) { s.accent = 0xAB47BC; });  // any change saves the whole record
   }
   {
     auto services = start(std::nullopt);

@@ -6,6 +6,7 @@
 
 #include "api/streams/StreamResolver.h"
 #include "player/proxy/StreamProxy.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 
 #include "downloads/ToolLocation.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>

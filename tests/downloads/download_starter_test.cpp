@@ -1,12 +1,15 @@
-// Starting downloads: the folder picker, the offers of the missing tools, requests waiting for a
+// Starting downloads: the folder picker and the folder chosen, the offers of the missing tools, requests waiting for a
 // fetch (each for its own tool), batches and their toasts, one fetch per tool at a time. The
 // interface's toasts, picker and worker are stand-ins the test drives.
 #include "downloads/DownloadStarter.h"
 
 #include "ToolTestSupport.h"
 
+#include "downloads/DownloadFolder.h"
 #include "platform/Platform.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "settings/SettingsJson.h"
 #include "store/Store.h"
 
 namespace kelvarin::test {
@@ -66,7 +69,7 @@ struct Starter : ::testing::Test {
     ports.worker = &worker;
     ports.toast = [this](std::string m, std::vector<ToastAction> a) { toasts.push_back({std::move(m), std::move(a)}); };
     ports.pick_folder = [this](auto chosen) { pickers.push_back(std::move(chosen)); };
-    ports.set_download_dir = [this](const fs::path& folder) { set_download_dir(settings->holder(), folder); };
+    ports.set_download_dir = [this](const fs::path& folder) { choose_download_dir(settings->holder(), folder); };
     ports.fetch_tool = [this](DownloadTool t) {
       if (auto then = std::exchange(during_fetch, {})) then();
       return fetch_outcome.count(t) ? fetch_outcome[t] : Status();
@@ -210,6 +213,18 @@ TEST_F(Starter, BatchesStartEveryVideoAndSayHowMany) {
   settle();
   EXPECT_EQ(messages(), std::vector<std::string>{"Downloading \xE2\x80\x9C"
                                                  "D\xE2\x80\x9D"});
+}
+
+TEST(ChosenDownloadFolder, IsStoredReadablyEvenWhenItsNameIsNotUnicodeAndMarkedChosen) {
+  TempDir dir;
+  SettingsHolder holder(default_settings(), {dir / "settings.json", nullptr});
+  choose_download_dir(holder, fs::path("/media/\xFF"
+                                       "bad"));
+  EXPECT_EQ(holder.current()->download_dir,
+            "/media/\xEF\xBF\xBD"
+            "bad");
+  EXPECT_TRUE(holder.current()->download_dir_chosen);
+  EXPECT_EQ(load_settings(dir / "settings.json", nullptr), *holder.current());
 }
 
 }  // namespace

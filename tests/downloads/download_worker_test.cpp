@@ -11,6 +11,7 @@
 
 #include "model/ItemsJson.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 
 #include <fmt/format.h>

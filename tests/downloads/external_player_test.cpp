@@ -7,6 +7,7 @@
 #include "WindowsArgs.h"
 
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 
 #include <thread>
 

@@ -2,6 +2,7 @@
 // filling each language's placeholders.
 #include "i18n/I18n.h"
 #include "settings/SettingsHolder.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>

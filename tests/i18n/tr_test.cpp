@@ -1,6 +1,7 @@
 // Interface text lookup, placeholder filling and relative ages.
 #include "i18n/I18n.h"
 #include "settings/SettingsHolder.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -19,23 +19,15 @@
 #include "core/Endpoints.h"
 #include "model/JsonHelpers.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 namespace kelvarin::test {
 
-inline Settings settings_with_locale(std::string language, std::string region) {
-  Settings s = default_settings();
-  s.language = std::move(language);
-  s.region = std::move(region);
-  return s;
-}
-
 // A fake YouTube web host: every host of the endpoints configuration points at it, and the settings
-// carry a known language and region.
+// are the defaults (language "en", region "US").
 class FakeYouTube : public ::testing::Test {
  protected:
-  FakeYouTube() : m_hosts(endpoints_at(server.origin())), m_settings(settings_with_locale("en", "US")) {}
+  FakeYouTube() : m_hosts(endpoints_at(server.origin())), m_settings() {}
 
   // Answers POST /youtubei/v1/<endpoint> with a body.
   void answer(const std::string& endpoint, std::string body, int status = 200) {

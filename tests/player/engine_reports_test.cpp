@@ -7,6 +7,7 @@
 #include "EngineHarness.h"
 #include "Media.h"
 #include "QuietServices.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "player/controller/EngineSetup.h"
 
 #include "FakeEngine.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

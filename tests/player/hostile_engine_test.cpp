@@ -12,6 +12,7 @@
 #include "Media.h"
 #include "QuietServices.h"
 #include "TempDir.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

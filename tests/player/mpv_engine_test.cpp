@@ -8,6 +8,7 @@
 
 #include "EngineHarness.h"
 #include "Media.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "HostileAddresses.h"
 #include "RawClient.h"
 #include "TestUpstream.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "core/Worker.h"
 
 #include "ServiceTest.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 #include "ServiceTest.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-// The settings holder: snapshots, the update routine, the named setters and their persistence.
+// The settings holder: snapshots, the update routine and its persistence, the logging update.
 #include "core/Log.h"
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 
 #include "TempDir.h"
 #include "TestRow.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,10 @@ namespace {
 
 using test::TempDir;
 using test::TestRow;
+
+void set_accent(SettingsHolder& holder, uint32_t rgb) {
+  update_settings(holder, [rgb](Settings& s) { s.accent = rgb; });
+}
 
 // A holder over settings.json and a real SQLite row in a TempDir, installed as the process-wide one.
 class SettingsHolderTest : public ::testing::Test {
@@ -52,7 +56,7 @@ TEST_F(SettingsHolderTest, UpdateSavesBothCopiesBeforePublishing) {
     EXPECT_EQ(from_file().accent, 0x2BA640u);
     checked = true;
   };
-  set_accent_color(*m_holder, 0x2BA640);
+  set_accent(*m_holder, 0x2BA640);
   EXPECT_TRUE(checked);
   EXPECT_EQ(current_settings()->accent, 0x2BA640u);
   EXPECT_EQ(before->accent, 0xFF0033u) << "a snapshot taken earlier keeps its values";
@@ -62,74 +66,27 @@ TEST_F(SettingsHolderTest, UpdateSavesBothCopiesBeforePublishing) {
   EXPECT_EQ(test::read_text(file()), settings_to_pretty_json(*current_settings()));
 }
 
-TEST_F(SettingsHolderTest, SettersMakeTheirOneChange) {
-  set_volume_setting(*m_holder, 150.0);
-  EXPECT_EQ(current_settings()->volume, 100.0);
-  set_volume_setting(*m_holder, -5.0);
-  EXPECT_EQ(current_settings()->volume, -5.0);
-
-  add_blocked_keyword(*m_holder, "Cats");
-  add_blocked_keyword(*m_holder, "cats");
+TEST_F(SettingsHolderTest, EveryUpdateRewritesBothCopiesEvenOneThatChangesNothing) {
+  update_settings(*m_holder, [](Settings& s) {
+    s.blocked_keywords = {"Cats", "cats"};
+    s.blocked_channels = {{"UC1", "One"}};
+    s.default_quality = 500;
+    s.region = "DE";
+  });
   std::filesystem::remove(file());
-  add_blocked_keyword(*m_holder, "Cats");
-  EXPECT_EQ(current_settings()->blocked_keywords, (std::vector<std::string>{"Cats", "cats"}));
+  update_settings(*m_holder, [](Settings&) {});
   EXPECT_TRUE(std::filesystem::exists(file())) << "an update that changes nothing still rewrites the file";
-  unblock_keyword(*m_holder, "Cats");
-  EXPECT_EQ(current_settings()->blocked_keywords, (std::vector<std::string>{"cats"}));
-
-  block_channel(*m_holder, "UC1", "One");
-  block_channel(*m_holder, "UC1", "One");
-  block_channel_if_absent(*m_holder, "UC1", "Other name");
-  block_channel_if_absent(*m_holder, "UC2", "Two");
-  EXPECT_EQ(current_settings()->blocked_channels,
-            (std::vector<BlockedChannel>{{"UC1", "One"}, {"UC1", "One"}, {"UC2", "Two"}}));
-  unblock_channel(*m_holder, "UC1");
-  EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UC2", "Two"}}));
-
-  set_captions_language(*m_holder, "");
-  EXPECT_TRUE(current_settings()->captions_enabled);
-  disable_captions_setting(*m_holder);
-  EXPECT_FALSE(current_settings()->captions_enabled);
-  enable_captions_setting(*m_holder);
-  EXPECT_TRUE(current_settings()->captions_enabled);
-
-  toggle_annotations_setting(*m_holder, true);
-  toggle_ambient_mode_setting(*m_holder, false);
-  toggle_autoplay_next(*m_holder);
-  toggle_theater_mode(*m_holder);
-  toggle_hide_watched_in_feed(*m_holder);
-  toggle_history_enabled(*m_holder);
-  set_audio_only_setting(*m_holder, true);
-  set_default_quality(*m_holder, 500);
-  set_sb_user_id(*m_holder, "abc");
-  set_download_dir(*m_holder, m_dir.path() / "dl");
-  update_settings_with_negated_bool(*m_holder, [](Settings& s, bool v) { s.hwdec = v; }, true);
-  update_settings_with_u64(*m_holder, [](Settings& s, uint64_t v) { s.controls_hide_ms = v; }, 8000);
-  update_settings_with_string_pair(
-      *m_holder, [](Settings& s, std::string a, std::string b) { s.region = a + b; }, "D", "E");
   auto s = current_settings();
-  EXPECT_FALSE(s->annotations);
-  EXPECT_TRUE(s->ambient_mode);
-  EXPECT_FALSE(s->autoplay_next);
-  EXPECT_TRUE(s->theater_mode);
-  EXPECT_TRUE(s->hide_watched_in_feed);
-  EXPECT_FALSE(s->history_enabled);
-  EXPECT_TRUE(s->audio_only);
   EXPECT_EQ(s->default_quality, 500u) << "set as given, not snapped";
-  EXPECT_EQ(s->sb_user_id, "abc");
-  EXPECT_EQ(s->download_dir, (m_dir.path() / "dl").string());
-  EXPECT_TRUE(s->download_dir_chosen);
-  EXPECT_FALSE(s->hwdec);
-  EXPECT_EQ(s->controls_hide_ms, 8000u);
-  EXPECT_EQ(s->region, "DE");
+  EXPECT_EQ(s->blocked_keywords, (std::vector<std::string>{"Cats", "cats"}));
   EXPECT_EQ(from_file(), *s);
   EXPECT_EQ(from_row(), *s);
 }
 
-TEST_F(SettingsHolderTest, SettersChangeTheHolderTheyAreGivenAndNoOther) {
+TEST_F(SettingsHolderTest, UpdatesChangeTheHolderTheyAreGivenAndNoOther) {
   SettingsHolder other(default_settings());
-  set_accent_color(other, 0x2BA640);
-  toggle_theater_mode(other);
+  set_accent(other, 0x2BA640);
+  update_settings(other, [](Settings& s) { s.theater_mode = !s.theater_mode; });
   EXPECT_EQ(other.current()->accent, 0x2BA640u);
   EXPECT_TRUE(other.current()->theater_mode);
   EXPECT_EQ(current_settings()->accent, 0xFF0033u) << "the installed holder is left alone";
@@ -137,20 +94,11 @@ TEST_F(SettingsHolderTest, SettersChangeTheHolderTheyAreGivenAndNoOther) {
   EXPECT_FALSE(std::filesystem::exists(file())) << "nor is its file written";
 }
 
-TEST_F(SettingsHolderTest, DownloadDirThatIsNotUnicodeIsStoredReadably) {
-  set_download_dir(*m_holder, std::filesystem::path("/media/\xFF"
-                                                    "bad"));
-  EXPECT_EQ(current_settings()->download_dir,
-            "/media/\xEF\xBF\xBD"
-            "bad");
-  EXPECT_EQ(from_file().download_dir, current_settings()->download_dir);
-}
-
 TEST_F(SettingsHolderTest, ReplaceSettingsKeepsValuesUncorrectedUntilTheNextStart) {
   Settings imported = default_settings();
   imported.default_quality = 500;
   imported.theme = "light";
-  replace_settings(*m_holder, imported);
+  update_settings(*m_holder, [&imported](Settings& s) { s = imported; });
   EXPECT_EQ(current_settings()->default_quality, 500u);
   EXPECT_EQ(from_row().theme, "light");
   EXPECT_EQ(SettingsHolder::load({file(), m_row})->current()->default_quality, 1080u);
@@ -160,13 +108,13 @@ TEST_F(SettingsHolderTest, FailedWritesAreDroppedAndTheChangeStillApplies) {
   // The file cannot be replaced: its folder is gone.
   SettingsHolder lost_file(default_settings(), {m_dir / "missing" / "settings.json", m_row});
   {
-    set_accent_color(lost_file, 0x00BFA5);
+    set_accent(lost_file, 0x00BFA5);
     EXPECT_EQ(lost_file.current()->accent, 0x00BFA5u);
   }
   EXPECT_EQ(from_row().accent, 0x00BFA5u) << "the row is written even when the file failed";
 
   m_row->fail_writes = true;
-  set_accent_color(*m_holder, 0xFFA000);
+  set_accent(*m_holder, 0xFFA000);
   EXPECT_EQ(current_settings()->accent, 0xFFA000u);
   EXPECT_EQ(from_file().accent, 0xFFA000u);
   EXPECT_EQ(from_row().accent, 0x00BFA5u) << "the row keeps its previous text";
@@ -254,10 +202,10 @@ TEST_F(SettingsHolderTest, ObserversHearWhichKeysChangedAfterThePublish) {
   auto sub = m_holder->observe([&](const SettingsChange& c) {
     EXPECT_EQ(current_settings(), c.settings) << "heard once published";
     heard.push_back(c.fields);
-    if (c.changed("theme") && c.settings->theme == "light") set_volume_setting(*m_holder, 42.0);  // may update again
+    if (c.changed("theme") && c.settings->theme == "light") update_settings(*m_holder, [](Settings& s) { s.volume = 42.0; });  // may update again
   });
-  set_accent_color(*m_holder, 0x00BFA5);
-  set_accent_color(*m_holder, 0x00BFA5);
+  set_accent(*m_holder, 0x00BFA5);
+  set_accent(*m_holder, 0x00BFA5);
   update_settings([](Settings&) {});
   update_settings([](Settings& s) {
     s.volume = 10;
@@ -267,11 +215,11 @@ TEST_F(SettingsHolderTest, ObserversHearWhichKeysChangedAfterThePublish) {
       << "an update that changes nothing is not heard";
   EXPECT_EQ(current_settings()->volume, 42.0);
   sub.reset();
-  set_accent_color(*m_holder, 0xFFA000);
+  set_accent(*m_holder, 0xFFA000);
   EXPECT_EQ(heard.size(), 3u);
 }
 
-TEST_F(SettingsHolderTest, AnUpdateWhoseCopyFailedSaysSoAndTheSetterLogsIt) {
+TEST_F(SettingsHolderTest, AnUpdateWhoseCopyFailedSaysSoAndTheLoggingUpdateLogsIt) {
   // Bug: a settings change that could not be saved was dropped without a trace.
   m_row->fail_writes = true;
   int heard = 0;
@@ -287,7 +235,7 @@ TEST_F(SettingsHolderTest, AnUpdateWhoseCopyFailedSaysSoAndTheSetterLogsIt) {
     ScopedLogSink sink([&](const LogRecord& r) {
       if (r.category == "settings") lines.emplace_back(r.message);
     });
-    set_accent_color(*m_holder, 0x00BFA5);
+    set_accent(*m_holder, 0x00BFA5);
   }
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("database is locked"), std::string::npos) << lines[0];

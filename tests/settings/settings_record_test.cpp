@@ -2,7 +2,6 @@
 #include "settings/SettingsJson.h"
 
 #include "TempDir.h"
-#include "settings/Setters.h"
 
 #include <gtest/gtest.h>
 

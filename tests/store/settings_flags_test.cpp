@@ -3,6 +3,7 @@
 #include "store/History.h"
 
 #include "StoreTestSupport.h"
+#include "settings/Settings.h"
 
 namespace kelvarin::test {
 namespace {

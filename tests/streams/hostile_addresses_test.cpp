@@ -11,6 +11,7 @@
 
 #include "FakeServer.h"
 #include "HostileAddresses.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -8,6 +8,7 @@
 #include "TestUpstream.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -7,6 +7,7 @@
 #include "settings/SettingsHolder.h"
 
 #include "TempDir.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 
 #include "EndedProcess.h"
 #include "TempDir.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

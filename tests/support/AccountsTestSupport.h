@@ -17,6 +17,7 @@
 
 #include "FakeServer.h"
 #include "TempDir.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

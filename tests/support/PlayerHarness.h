@@ -3,7 +3,7 @@
 // driven by the test: open a video, answer its loads, play the engine's events.
 
 #include "player/controller/Player.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include "FakeEngine.h"

@@ -4,6 +4,7 @@
 
 #include "api/services/Suggestions.h"
 #include "core/Worker.h"
+#include "settings/Settings.h"
 
 namespace kelvarin {
 

@@ -18,9 +18,10 @@
 #include "api/services/Dislikes.h"
 #include "api/services/SponsorBlock.h"
 #include "core/Result.h"
-#include "settings/Settings.h"
 
 namespace kelvarin {
+
+struct Settings;
 
 // The search box's completions of the typed text in the snapshot's language and region; an empty
 // list when the services fail.

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "core/Utf8.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,6 @@
 // Thread safety: pure functions, except apply_caption_style (the engine's owner thread).
 
 #include "player/mpv/Engine.h"
-#include "settings/Settings.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +13,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::player {
 

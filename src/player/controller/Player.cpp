@@ -6,7 +6,7 @@
 #include "platform/Platform.h"
 #include "player/controller/Captions.h"
 #include "player/controller/EngineSetup.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
@@ -433,7 +433,8 @@ void Player::set_speed(double speed) {
 
 void Player::set_quality(uint32_t height) {
   Update u(*this);
-  if (height != 0 && settings().current()->remember_quality) set_default_quality(settings(), height);
+  if (height != 0 && settings().current()->remember_quality)
+    update_settings(settings(), [height](Settings& s) { s.default_quality = height; });
   m_max_height = height;
   load_stream(m_position, true);
 }
@@ -600,15 +601,22 @@ void Player::apply_tracks() {
   }
 }
 
+void Player::store_captions(std::optional<std::string> language) {
+  update_settings(settings(), [&language](Settings& s) {
+    s.captions_enabled = language.has_value();
+    if (language) s.captions_lang = std::move(*language);
+  });
+}
+
 void Player::select_caption(bool on, size_t index) {
   Update u(*this);
   m_caption_track = on ? std::optional(index) : std::nullopt;
   apply_tracks();
   if (on) {
     if (m_stream && index < m_stream->caption_tracks.size())
-      set_captions_language(settings(), caption_language_to_store(m_stream->caption_tracks[index].language));
+      store_captions(caption_language_to_store(m_stream->caption_tracks[index].language));
   } else {
-    disable_captions_setting(settings());
+    store_captions(std::nullopt);
   }
   notify();
 }
@@ -618,14 +626,14 @@ void Player::toggle_captions() {
   if (m_caption_track) {
     m_caption_track.reset();
     apply_tracks();
-    disable_captions_setting(settings());
+    store_captions(std::nullopt);
   } else {
     if (m_stream) {
       m_caption_track = find_caption_for_language(*m_stream, settings().current()->captions_lang);
       if (!m_caption_track && !m_stream->caption_tracks.empty()) m_caption_track = 0;
     }
     apply_tracks();
-    if (m_caption_track) enable_captions_setting(settings());
+    if (m_caption_track) update_settings(settings(), [](Settings& s) { s.captions_enabled = true; });
   }
   notify();
 }

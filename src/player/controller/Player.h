@@ -28,7 +28,6 @@
 #include "player/controller/StreamAddress.h"
 #include "player/controller/WatchProgressMap.h"
 #include "player/mpv/Engine.h"
-#include "settings/Settings.h"
 #include "store/Records.h"
 
 #include <chrono>
@@ -43,6 +42,8 @@
 #include <vector>
 
 namespace kelvarin {
+
+struct Settings;
 class SettingsHolder;
 class Store;
 class StreamResolver;
@@ -355,6 +356,8 @@ class Player {
   void apply_progress_rule();
   void evaluate_segments(double position);
   void auto_skip(const SkipSegment& segment, const Settings& settings);
+  // Stores the caption choice: on in that language, or off (the language kept).
+  void store_captions(std::optional<std::string> language);
   void save_and_report(double position, bool wait);
   void report_state(double position);
 

@@ -5,6 +5,7 @@
 #include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "player/controller/Captions.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <algorithm>

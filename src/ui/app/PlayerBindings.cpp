@@ -1,7 +1,7 @@
 #include "ui/app/PlayerBindings.h"
 
-#include "settings/Setters.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 namespace kelvarin::ui {
 
@@ -27,7 +27,7 @@ void PlayerBindings::set_volume(double volume) {
 
 void PlayerBindings::toggle_audio_only() {
   if (!m_player) return;
-  set_audio_only_setting(m_player->settings(), !m_player->audio_only());
+  update_settings(m_player->settings(), [on = !m_player->audio_only()](Settings& s) { s.audio_only = on; });
   m_player->apply_settings();  // drops the frame and reloads the stream at the position
 }
 

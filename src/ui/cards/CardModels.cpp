@@ -2,6 +2,7 @@
 
 #include "api/services/DeArrow.h"
 #include "core/Endpoints.h"
+#include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"

@@ -10,7 +10,6 @@
 #include "api/services/DeArrow.h"
 #include "core/Clock.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 #include "store/Records.h"
 #include "ui/app/Route.h"
 
@@ -18,6 +17,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui {
 

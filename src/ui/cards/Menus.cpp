@@ -2,8 +2,8 @@
 
 #include "i18n/I18n.h"
 #include "model/Ids.h"
-#include "settings/Setters.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/MenuRules.h"
@@ -71,7 +71,11 @@ std::vector<ContextMenuItem> video_context_menu(UiContext& ui, const VideoItem& 
       case VideoAction::OpenOnYoutube: handler = [url = row.text] { open_external_url(url); }; break;
       case VideoAction::DontRecommendChannel:
         handler = [&ui, id = video.channel_id.value_or(""), name = video.channel_name] {
-          block_channel_if_absent(ui.settings(), id, name);
+          update_settings(ui.settings(), [&id, &name](Settings& s) {
+            const bool listed = std::any_of(s.blocked_channels.begin(), s.blocked_channels.end(),
+                                            [&id](const BlockedChannel& c) { return c.channel_id == id; });
+            if (!listed) s.blocked_channels.push_back({id, name});
+          });
           ui.toasts().show(std::string(tr("Channel blocked. Manage in Settings → Content filters")));
         };
         break;
@@ -100,9 +104,17 @@ std::vector<ContextMenuItem> channel_context_menu(UiContext& ui, const std::stri
     switch (row.action) {
       case ChannelAction::CopyLink: handler = [&ui, address] { copy_link_to_clipboard(ui.toasts(), address); }; break;
       case ChannelAction::OpenOnYoutube: handler = [address] { open_external_url(address); }; break;
-      case ChannelAction::Unblock: handler = [&ui, channel_id] { unblock_channel(ui.settings(), channel_id); }; break;
+      case ChannelAction::Unblock:
+        handler = [&ui, channel_id] {
+          update_settings(ui.settings(), [&](Settings& s) { remove_blocked_channel(s.blocked_channels, channel_id); });
+        };
+        break;
       case ChannelAction::Block:
-        handler = [&ui, channel_id, channel_name] { block_channel(ui.settings(), channel_id, channel_name); };
+        handler = [&ui, channel_id, channel_name] {
+          update_settings(ui.settings(), [&](Settings& s) {
+            s.blocked_channels.push_back({channel_id, channel_name});
+          });
+        };
         break;
       case ChannelAction::ResetSpeed:
         handler = [&ui, channel_id] { (void)toast_if_failed(ui.toasts(), ui.store().clear_channel_speed(channel_id)); };

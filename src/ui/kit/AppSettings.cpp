@@ -1,5 +1,6 @@
 #include "ui/kit/AppSettings.h"
 
+#include "settings/Settings.h"
 #include "ui/kit/UiContext.h"
 #include "ui/kit/UiKit.h"
 

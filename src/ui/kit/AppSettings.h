@@ -5,8 +5,6 @@
 // which re-evaluates exactly the bindings that read them. Read-only from QML: changes go through the
 // settings update routine in C++ (a view's handler calls one C++ method).
 
-#include "settings/Settings.h"
-
 #include <QtQml/qqmlregistration.h>
 #include <QQmlPropertyMap>
 
@@ -14,6 +12,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui {
 

@@ -2,6 +2,7 @@
 
 #include "model/Counts.h"
 #include "model/Unicode.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 
 namespace kelvarin::ui {

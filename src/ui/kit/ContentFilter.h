@@ -6,15 +6,16 @@
 // store's lock for one short read.
 
 #include "model/Items.h"
-#include "settings/Settings.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kelvarin {
+
+struct Settings;
 class Store;
-}
+}  // namespace kelvarin
 
 namespace kelvarin::ui {
 

@@ -1,6 +1,7 @@
 #include "ui/kit/ListHelpers.h"
 
 #include "model/Unicode.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 
 #include "api/innertube/Channel.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
+#include "settings/SettingsValues.h"
 #include "store/Records.h"
 
 #include <cstdint>
@@ -17,6 +17,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui {
 

@@ -1,5 +1,6 @@
 #include "ui/kit/UiApp.h"
 
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/UiHttp.h"
 #include "ui/kit/UiKit.h"

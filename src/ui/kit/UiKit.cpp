@@ -4,6 +4,7 @@
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "settings/Palette.h"
+#include "settings/Settings.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/image_cache/ImageWorkers.h"
 #include "ui/kit/AppSettings.h"

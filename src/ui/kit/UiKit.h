@@ -15,7 +15,7 @@
 //
 // Thread safety: UI thread only, except executor()/scheduler(), whose post() works from any thread.
 
-#include "settings/Settings.h"
+#include "settings/AppLanguage.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/Scheduler.h"
 
@@ -28,6 +28,10 @@
 #include <string>
 
 class QQmlEngine;
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui {
 

@@ -2,7 +2,7 @@
 #include "ui/player/PlayerViewParts.h"
 
 #include "i18n/I18n.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/ShellActions.h"
 #include "ui/app/WatchSession.h"
@@ -112,7 +112,7 @@ void PlayerControlsModel::set_volume_level(double volume) {
   auto& p = e->player();
   p.set_volume(v);
   if (v > 0 && p.muted()) p.toggle_mute();
-  set_volume_setting(*m_view.m_settings, std::min(v, 100.0));
+  update_settings(*m_view.m_settings, [v](Settings& s) { s.volume = std::min(v, 100.0); });
 }
 
 void PlayerControlsModel::volumeSliderPressed(qreal x) {
@@ -190,7 +190,7 @@ void PlayerControlsModel::buttonClicked(const QString& id_text) {
   } else if (id == "c-pip") {
     if (QQmlEngine* engine = qmlEngine(&m_view); engine && m_view.m_pip) m_view.m_pip->open(*engine, *m_view.m_toasts);
   } else if (id == "c-theater") {
-    toggle_theater_mode(*m_view.m_settings);
+    update_settings(*m_view.m_settings, [](Settings& s) { s.theater_mode = !s.theater_mode; });
   } else if (id == "c-wfs") {
     shell.toggle_window_fill();
   } else if (id == "c-fs") {

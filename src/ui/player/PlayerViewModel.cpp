@@ -4,6 +4,7 @@
 #include "core/Endpoints.h"
 #include "core/Perf.h"
 #include "model/Ids.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/Links.h"
 #include "ui/app/ShellActions.h"

@@ -1,7 +1,7 @@
 #include "ui/player/PlayerViewParts.h"
 
 #include "i18n/I18n.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/Links.h"
 #include "ui/app/MenuHooks.h"
@@ -241,14 +241,14 @@ void PlayerMenuModel::rowClicked(int index) {
     case A::None: break;
     case A::OpenPage: menu_page = static_cast<uint8_t>(row.number); break;
     case A::AudioOnly:
-      set_audio_only_setting(settings, !row.flag);
+      update_settings(settings, [on = !row.flag](Settings& s) { s.audio_only = on; });
       p.apply_settings();
       break;
     case A::Ambient:
-      toggle_ambient_mode_setting(settings, row.flag);
+      update_settings(settings, [on = !row.flag](Settings& s) { s.ambient_mode = on; });
       if (row.flag) p.clear_ambient_color();
       break;
-    case A::Annotations: toggle_annotations_setting(settings, row.flag); break;
+    case A::Annotations: update_settings(settings, [on = !row.flag](Settings& s) { s.annotations = on; }); break;
     case A::Loop: p.set_loop_video(!row.flag); break;
     case A::Stats:
       menu_page = view::kMenuClosed;

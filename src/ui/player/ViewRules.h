@@ -9,7 +9,7 @@
 
 #include "api/innertube/WatchNext.h"
 #include "api/services/SponsorBlock.h"
-#include "settings/Settings.h"
+#include "settings/SettingsValues.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +17,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::view {
 

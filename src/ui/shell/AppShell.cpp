@@ -5,6 +5,7 @@
 #include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "ui/app/Links.h"
 #include "ui/app/PlayerBindings.h"
 #include "ui/app/ShellStart.h"

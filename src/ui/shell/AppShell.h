@@ -20,7 +20,6 @@
 
 #include "core/Installed.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 #include "ui/app/DialogHost.h"
 #include "ui/app/Navigation.h"
 #include "ui/app/PageObject.h"
@@ -50,6 +49,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::player {
 class Player;

@@ -1,6 +1,7 @@
 #include "ui/startup/Theme.h"
 
 #include "platform/Appearance.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/PalObject.h"
 #include "ui/kit/QtExecutor.h"

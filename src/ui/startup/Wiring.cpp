@@ -25,7 +25,7 @@
 #include "platform/Platform.h"
 #include "player/mpv/MpvLibrary.h"
 #include "recommend/Recommend.h"
-#include "settings/Setters.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/Store.h"
@@ -70,6 +70,7 @@
 #include <QStandardPaths>
 #include <QWindow>
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -164,8 +165,13 @@ ShellServices shell_services(app::AppServices& services) {
   s.add_search_history = [&store](std::string_view q) { (void)store.add_search_history(q); };
   s.remove_search_history = [&store](std::string_view q) { (void)store.remove_search_history(q); };
   s.settings = [&settings] { return settings.current(); };
-  s.toggle_theater_mode = [&settings] { toggle_theater_mode(settings); };
-  s.save_volume = [&settings](double volume) { set_volume_setting(settings, volume); };
+  s.toggle_theater_mode = [&settings] {
+    update_settings(settings, [](Settings& s) { s.theater_mode = !s.theater_mode; });
+  };
+  // Capped at 100, no lower bound; fmin also turns a NaN into 100 rather than storing it.
+  s.save_volume = [&settings](double volume) {
+    update_settings(settings, [volume](Settings& s) { s.volume = std::fmin(volume, 100.0); });
+  };
   s.clear_device_sign_in = [] { auth::clear_auth_tokens(); };
   s.disconnect_browser_session = [] { web::disconnect_web_session(); };
   s.show_in_file_manager = [](const std::filesystem::path& file) { return platform::show_in_file_manager(file); };

@@ -10,6 +10,7 @@
 
 #include "api/innertube/Browse.h"
 #include "app/WindowBounds.h"
+#include "settings/Settings.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
 #include "ui/cards/CardItem.h"

@@ -9,6 +9,7 @@
 #include "UiHarness.h"
 
 #include "player/controller/WatchProgressMap.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"

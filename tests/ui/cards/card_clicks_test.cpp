@@ -4,6 +4,7 @@
 // override, the row's channel chip, channel and playlist cards and the subscribe button.
 #include "CardsFixture.h"
 
+#include "settings/Settings.h"
 #include "ui/app/MenuHooks.h"
 
 #include <gtest/gtest.h>

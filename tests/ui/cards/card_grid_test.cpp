@@ -3,6 +3,7 @@
 // entries keeping the rows drawn, and the page keys scrolling it.
 #include "CardsFixture.h"
 
+#include "settings/Settings.h"
 #include "ui/cards/GridRows.h"
 #include "ui/widgets/PageScroller.h"
 

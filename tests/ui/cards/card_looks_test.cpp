@@ -4,6 +4,7 @@
 #include "CardsFixture.h"
 #include "FakeServer.h"
 
+#include "settings/Settings.h"
 #include "store/Subscriptions.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardModels.h"

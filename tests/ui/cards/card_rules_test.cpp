@@ -4,6 +4,7 @@
 #include "ui/cards/CardRules.h"
 
 #include "core/Clock.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>

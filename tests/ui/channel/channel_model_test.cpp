@@ -3,6 +3,7 @@
 // paging.
 
 #include "HomeFakes.h"
+#include "settings/Settings.h"
 #include "ui/pages/channel/ChannelModel.h"
 
 #include <gtest/gtest.h>

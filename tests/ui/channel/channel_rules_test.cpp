@@ -2,6 +2,7 @@
 // the grid's layout by tab, the widths, the about preview and the speed label.
 
 #include "HomeFakes.h"
+#include "settings/Settings.h"
 #include "ui/pages/channel/ChannelRules.h"
 
 #include <gtest/gtest.h>

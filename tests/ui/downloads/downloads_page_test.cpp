@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "downloads/DownloadHistory.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/Toasts.h"

@@ -2,6 +2,7 @@
 // and its scroll rule, paging and its failures.
 
 #include "HomeFakes.h"
+#include "settings/Settings.h"
 #include "ui/pages/home/HomeModel.h"
 
 #include <gtest/gtest.h>

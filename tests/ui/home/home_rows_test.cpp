@@ -2,6 +2,7 @@
 // diff and the load-more distance.
 
 #include "HomeFakes.h"
+#include "settings/Settings.h"
 #include "ui/pages/home/HomeRows.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "FakeServer.h"
 #include "UiHarness.h"
 
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/image_cache/DataImage.h"
 #include "ui/kit/PalObject.h"

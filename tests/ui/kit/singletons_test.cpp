@@ -3,6 +3,7 @@
 #include "UiHarness.h"
 
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/AppSettings.h"
 #include "ui/kit/Lang.h"

@@ -12,6 +12,7 @@
 #include "ui/kit/TextBounds.h"
 #include "ui/kit/Toasts.h"
 #include "ui/shell/DownloadRows.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/Toasts.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

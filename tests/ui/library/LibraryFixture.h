@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "core/Clock.h"
 #include "core/Worker.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/Scheduler.h"

@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "api/innertube/ChannelFeed.h"
 #include "core/Endpoints.h"
+#include "settings/Settings.h"
 #include "ui/pages/subscriptions/FeedModel.h"
 
 namespace kelvarin::ui::feed {

@@ -3,6 +3,7 @@
 // confirmation; the account's history page by page with its removals; the past searches.
 #include "LibraryFixture.h"
 
+#include "settings/Settings.h"
 #include "store/History.h"
 #include "ui/pages/history/HistoryModel.h"
 #include "ui/pages/history/HistoryPage.h"

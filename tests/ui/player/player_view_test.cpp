@@ -22,6 +22,7 @@
 #include "TempDir.h"
 #include "TestUpstream.h"
 #include "UiHarness.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

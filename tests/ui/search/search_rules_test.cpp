@@ -2,6 +2,7 @@
 // block, the loading row), the widths, the Filters button's label and the options' looks and clicks.
 
 #include "HomeFakes.h"
+#include "settings/Settings.h"
 #include "ui/pages/search/SearchRules.h"
 
 #include <gtest/gtest.h>

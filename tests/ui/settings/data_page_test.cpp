@@ -10,6 +10,7 @@
 #include "core/Worker.h"
 #include "downloads/ToolFetch.h"
 #include "import/Export.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/Toasts.h"

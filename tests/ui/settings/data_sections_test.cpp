@@ -1,6 +1,7 @@
 // The Subscriptions, Privacy, Downloads and Import / export sections' rows for a snapshot: which
 // control each row has in each tool and fetch state, the progress label and bar of every cell value,
 // the counts line standing through a search, and the buttons calling the page's actions.
+#include "settings/Settings.h"
 #include "ui/pages/settings/DataSections.h"
 #include "ui/pages/settings/SettingsSections.h"
 

@@ -13,6 +13,7 @@
 #include "core/Endpoints.h"
 #include "core/Installed.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/Toasts.h"
 #include "ui/pages/settings/SettingsPage.h"

@@ -3,6 +3,7 @@
 // private ID generator, the category actions, the keyword list and the blocked channels, and the
 // rows each section shows for a snapshot.
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "ui/pages/settings/AboutSection.h"
 #include "ui/pages/settings/FeaturesSection.h"
 #include "ui/pages/settings/FiltersSection.h"

@@ -16,6 +16,7 @@
 #include "ui/shell/SidebarRows.h"
 
 #include "TempDir.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <QTest>

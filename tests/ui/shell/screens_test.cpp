@@ -4,6 +4,7 @@
 #include "FakeDownloads.h"
 #include "ShellFakes.h"
 
+#include "settings/Settings.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/UiScale.h"
 

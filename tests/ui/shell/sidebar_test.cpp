@@ -1,6 +1,7 @@
 #include "ui/shell/SidebarRows.h"
 #include "ui/shell/TabCaptions.h"
 
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 // the user left the tab mid-Short stays where it is.
 #include "WatchProgramFixture.h"
 
+#include "settings/Settings.h"
 #include "ui/pages/shorts/ShortsPage.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }

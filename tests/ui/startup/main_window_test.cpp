@@ -15,6 +15,7 @@
 #include "core/Endpoints.h"
 #include "core/Worker.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/PalObject.h"

@@ -1,5 +1,7 @@
 #include "UiHarness.h"
 
+#include "settings/Settings.h"
+
 #include "app/AppServices.h"
 #include "core/Worker.h"
 #include "ui/cards/CardServices.h"
@@ -80,7 +82,7 @@ std::vector<std::string> BindingLoopWatch::loops() const {
   return m_loops;
 }
 
-UiHarness::UiHarness() {
+UiHarness::UiHarness() : m_settings(default_settings()) {
   m_kit = std::make_unique<ui::UiKit>(&m_scheduler);
   m_kit->apply_settings(std::make_shared<const Settings>(default_settings()));
   m_engine = std::make_unique<QQmlEngine>();

@@ -27,7 +27,6 @@
 #include "FakeShell.h"
 #include "OfflineJobs.h"
 #include "api/innertube/SignedIn.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/WatchSession.h"
@@ -61,6 +60,7 @@
 #include <vector>
 
 namespace kelvarin {
+struct Settings;
 class SettingsHolder;
 class Store;
 }  // namespace kelvarin
@@ -186,7 +186,7 @@ class UiHarness {
   ui::ManualScheduler m_scheduler{m_clock};
   std::unique_ptr<ui::UiKit> m_kit;
   std::unique_ptr<QQmlEngine> m_engine;
-  SettingsHolder m_settings{default_settings()};
+  SettingsHolder m_settings;  // the defaults
   FakeAccount m_account;
   ui::SharedJobs m_shared_jobs = offline_shared_jobs();
   StreamResolver m_streams{offline_stream_backends(), m_settings};

@@ -22,6 +22,7 @@
 #include "core/Worker.h"
 #include "model/JsonView.h"
 #include "player/controller/Player.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/History.h"
 #include "store/Store.h"

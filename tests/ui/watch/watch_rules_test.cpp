@@ -7,6 +7,7 @@
 #include "ui/pages/watch/WatchRules.h"
 
 #include "TempDir.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "core/Crypto.h"
 #include "downloads/DownloadList.h"
 #include "downloads/ToolFetch.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/cards/Menus.h"
 #include "ui/kit/Toasts.h"

@@ -16,6 +16,7 @@
 
 #include "ui/kit/Worker.h"
 
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/pages/library/LibraryPage.h"
 #include "ui/pages/playlist/PlaylistPage.h"

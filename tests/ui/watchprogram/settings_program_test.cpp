@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "ToastLog.h"
 
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/Lang.h"
 #include "ui/kit/Toasts.h"

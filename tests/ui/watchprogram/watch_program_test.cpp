@@ -11,6 +11,7 @@
 
 #include "api/innertube/Comments.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
 #include "ui/kit/CardJobs.h"
 #include "ui/kit/UiKit.h"

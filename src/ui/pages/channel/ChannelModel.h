@@ -20,7 +20,6 @@
 #include "core/Result.h"
 #include "core/Worker.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 #include "ui/cards/ListPaging.h"
 #include "ui/kit/Worker.h"
 
@@ -31,6 +30,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::channel {
 

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "model/Ids.h"
+#include "settings/Settings.h"
 #include "ui/cards/CardRules.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/widgets/RichTextRules.h"

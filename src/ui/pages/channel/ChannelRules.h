@@ -8,12 +8,15 @@
 // Thread safety: pure functions.
 
 #include "model/Items.h"
-#include "settings/Settings.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::channel {
 

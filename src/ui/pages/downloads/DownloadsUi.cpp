@@ -4,7 +4,6 @@
 #include "downloads/DownloadFolder.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
-#include "settings/Setters.h"
 #include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
 #include "ui/kit/QtWorker.h"
@@ -26,7 +25,7 @@ DownloadsUi::DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObje
   };
   start.pick_folder = [this](std::function<void(std::optional<fs::path>)> chosen) { pick_folder(std::move(chosen)); };
   start.set_download_dir = [this](const fs::path& folder) {
-    set_download_dir(m_ui.settings(), folder);
+    choose_download_dir(m_ui.settings(), folder);
     Q_EMIT engineChanged();
   };
   start.fetch_tool = m_ports.fetch_tool ? m_ports.fetch_tool
@@ -136,7 +135,7 @@ void DownloadsUi::pick_folder(std::function<void(std::optional<fs::path>)> chose
 void DownloadsUi::choose_download_folder() {
   pick_folder([self = QPointer<DownloadsUi>(this)](std::optional<fs::path> folder) {
     if (!self || !folder || folder->empty()) return;
-    set_download_dir(self->m_ui.settings(), *folder);
+    choose_download_dir(self->m_ui.settings(), *folder);
     Q_EMIT self->engineChanged();
   });
 }

@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
+#include "settings/Settings.h"
 #include "ui/kit/ListHelpers.h"
 
 namespace kelvarin::ui::history {

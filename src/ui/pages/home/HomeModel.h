@@ -19,7 +19,6 @@
 #include "core/Result.h"
 #include "core/Worker.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 #include "ui/kit/Worker.h"
 #include "ui/pages/home/HomeCache.h"
 #include "ui/pages/home/HomeRows.h"
@@ -30,6 +29,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::home {
 

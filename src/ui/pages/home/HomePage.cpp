@@ -2,6 +2,7 @@
 
 #include "api/innertube/SignedIn.h"
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardItem.h"

@@ -1,6 +1,7 @@
 #include "ui/pages/home/HomeRows.h"
 
 #include "model/Ids.h"
+#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <algorithm>

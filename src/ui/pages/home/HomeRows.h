@@ -8,13 +8,16 @@
 // Thread safety: pure functions.
 
 #include "model/Items.h"
-#include "settings/Settings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::home {
 

@@ -1,6 +1,7 @@
 #include "ui/pages/library/LibraryPage.h"
 
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "ui/cards/CardRules.h"
 
 #include <algorithm>

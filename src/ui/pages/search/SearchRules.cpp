@@ -1,6 +1,7 @@
 #include "ui/pages/search/SearchRules.h"
 
 #include "model/Ids.h"
+#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <fmt/format.h>

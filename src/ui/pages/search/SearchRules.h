@@ -10,7 +10,6 @@
 // Thread safety: pure functions and constant tables.
 
 #include "model/Items.h"
-#include "settings/Settings.h"
 #include "ui/pages/search/SearchModel.h"
 
 #include <array>
@@ -19,6 +18,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::search {
 

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "ui/pages/settings/DataSections.h"
 
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "ui/pages/settings/SettingsSections.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "ui/pages/settings/FeaturesSection.h"
 
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 
 namespace kelvarin::ui::prefs {
 

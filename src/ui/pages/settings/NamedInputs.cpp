@@ -2,6 +2,7 @@
 
 #include "core/Endpoints.h"
 #include "core/Text.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <charconv>

@@ -8,15 +8,16 @@
 // Thread safety: UI thread (the save runs a settings update on it).
 
 #include "core/Result.h"
-#include "settings/Settings.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace kelvarin {
+
+struct Settings;
 class SettingsHolder;
-}
+}  // namespace kelvarin
 
 namespace kelvarin::ui::prefs {
 

@@ -1,6 +1,7 @@
 #include "ui/pages/settings/NetworkSection.h"
 
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 
 #include <array>
 

@@ -5,6 +5,7 @@
 #include "downloads/ToolFetch.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "ui/app/DialogHost.h"
 #include "ui/app/ShellActions.h"
 #include "ui/kit/QtText.h"

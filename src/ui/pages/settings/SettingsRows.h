@@ -16,7 +16,6 @@
 // Thread safety: pure functions over the snapshot they are given; the controls' edits run inside a
 // settings update.
 
-#include "settings/Settings.h"
 #include "ui/pages/settings/SettingsOptions.h"
 #include "ui/pages/settings/SettingsTables.h"
 
@@ -30,6 +29,10 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::prefs {
 
@@ -198,6 +201,7 @@ Control toggle(const Settings& s, bool Settings::*field);
 Control choice(std::span<const Option<std::string_view>> options, std::string_view current,
                std::string Settings::*field);
 Control choice(std::span<const Option<std::string_view>> options, const Settings& s, std::string Settings::*field);
+// (The record is complete where a section calls it, which includes settings/Settings.h.)
 template <typename T, size_t N>
 Control dropdown(const std::array<Option<T>, N>& options, const Settings& s, T Settings::*field) {
   Dropdown d;

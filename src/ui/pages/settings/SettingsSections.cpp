@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "settings/AccentPresets.h"
+#include "settings/Settings.h"
 #include "ui/pages/settings/AboutSection.h"
 #include "ui/pages/settings/FeaturesSection.h"
 #include "ui/pages/settings/FiltersSection.h"

@@ -8,7 +8,7 @@
 
 #include "api/services/SponsorBlock.h"
 #include "core/Result.h"
-#include "settings/Settings.h"
+#include "settings/SettingsValues.h"
 #include "ui/pages/settings/SettingsTables.h"
 
 #include <cstdint>
@@ -17,6 +17,10 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::prefs {
 

@@ -1,6 +1,7 @@
 #include "ui/pages/shorts/ShortsModel.h"
 
 #include "model/Ids.h"
+#include "settings/Settings.h"
 
 #include <utility>
 

@@ -37,7 +37,6 @@
 #include "core/Result.h"
 #include "core/Worker.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 #include "ui/cards/ListPaging.h"
 #include "ui/kit/Worker.h"
 #include "ui/pages/shorts/ShortsFeed.h"
@@ -53,6 +52,10 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::shorts {
 

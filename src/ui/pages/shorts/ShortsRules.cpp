@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "model/Counts.h"
 #include "model/Ids.h"
+#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "api/innertube/WatchNext.h"
 #include "api/services/Dislikes.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 
 #include <chrono>
 #include <cstddef>
@@ -19,6 +18,10 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::shorts {
 

@@ -1,6 +1,7 @@
 #include "ui/pages/subscriptions/FeedModel.h"
 
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 
@@ -56,6 +57,10 @@ FeedModel::FeedModel(library::LibraryServices services, std::function<void()> ch
 }
 
 FeedModel::~FeedModel() = default;
+
+bool FeedModel::hide_watched() const { return m_s.current_settings()->hide_watched_in_feed; }
+bool FeedModel::hide_shorts() const { return m_s.current_settings()->hide_shorts; }
+uint32_t FeedModel::grid_columns_setting() const { return m_s.current_settings()->grid_columns; }
 
 bool FeedModel::empty_state() const { return m_ready && m_channels.empty() && !(m_s.signed_in && m_s.signed_in()); }
 

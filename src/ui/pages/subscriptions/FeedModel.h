@@ -64,9 +64,9 @@ class FeedModel {
   void open_channels() { m_s.navigate(route::Channels{}); }
   void sign_in() { m_s.request_device_sign_in(); }
   void open_settings() { m_s.navigate(route::Settings{}); }
-  bool hide_watched() const { return m_s.current_settings()->hide_watched_in_feed; }
-  bool hide_shorts() const { return m_s.current_settings()->hide_shorts; }
-  uint32_t grid_columns_setting() const { return m_s.current_settings()->grid_columns; }
+  bool hide_watched() const;
+  bool hide_shorts() const;
+  uint32_t grid_columns_setting() const;
   // Cards per row of the video grid and of the Shorts grid.
   void set_columns(size_t columns, size_t short_columns);
 

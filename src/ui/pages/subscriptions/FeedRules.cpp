@@ -1,6 +1,7 @@
 #include "ui/pages/subscriptions/FeedRules.h"
 
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 namespace kelvarin::ui::feed {

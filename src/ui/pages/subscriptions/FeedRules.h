@@ -8,7 +8,6 @@
 
 #include "core/Clock.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 #include "store/Feed.h"
 
 #include <array>
@@ -20,6 +19,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace kelvarin {
+struct Settings;
+}
 
 namespace kelvarin::ui::feed {
 

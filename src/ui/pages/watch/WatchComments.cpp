@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "player/controller/Player.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/Scheduler.h"

@@ -9,7 +9,6 @@
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "player/controller/Player.h"
-#include "settings/Setters.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
@@ -425,7 +424,9 @@ void WatchPage::openRelated(int index) {
   }
 }
 
-void WatchPage::toggleAutoplay() { toggle_autoplay_next(m_ui.settings()); }
+void WatchPage::toggleAutoplay() {
+  update_settings(m_ui.settings(), [](Settings& s) { s.autoplay_next = !s.autoplay_next; });
+}
 
 double WatchPage::layoutValue(int which, double vw, double vh, bool theater) const {
   WatchLayout l = watch_layout(vw, vh, theater);

@@ -7,6 +7,7 @@
 #include "model/Counts.h"
 #include "model/Ids.h"
 #include "player/controller/Player.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/widgets/RichTextRules.h"

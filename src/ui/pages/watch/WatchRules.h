@@ -10,7 +10,6 @@
 #include "api/services/DeArrow.h"
 #include "api/services/Dislikes.h"
 #include "model/Items.h"
-#include "settings/Settings.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +23,10 @@ class Player;
 }
 
 namespace kelvarin {
+
+struct Settings;
 class Store;
-}
+}  // namespace kelvarin
 
 namespace kelvarin::ui::watch {
 
