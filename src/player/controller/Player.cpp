@@ -1,6 +1,7 @@
 #include "player/controller/Player.h"
 
 #include "core/Log.h"
+#include "core/Perf.h"
 #include "core/Url.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
@@ -142,6 +143,7 @@ void Player::prepare_engine() {
 
 void Player::engine_made(std::shared_ptr<EngineEventChannel> channel, Result<std::shared_ptr<Engine>> engine) {
   m_engine_coming = false;
+  if (perf_enabled()) perf_mark(engine.ok() ? "player engine" : "player engine failed");
   const bool waiting = std::exchange(m_waiting, false);
   if (!engine.ok()) {
     channel->close();

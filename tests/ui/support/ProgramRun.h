@@ -67,8 +67,11 @@ class RunningProgram {
   uint32_t pid() const { return m_process ? m_process->pid() : 0; }
   // Sends the signal and waits for the end (60 s at most): the exit code, negative for a signal that
   // ended it; none when it still runs.
+  // A program that has drawn its first frame is ended once its player's engine, made on a worker
+  // after that frame, is there: ended while libmpv starts, it would leave that start unfinished.
   std::optional<int> end_by(int signal) {
     if (!m_process) return std::nullopt;
+    if (err().find("ms  first frame\n") != std::string::npos) (void)shows("ms  player engine");
     ::kill(static_cast<pid_t>(m_process->pid()), signal);
     return m_process->wait_for(std::chrono::seconds(60));
   }
