@@ -11,9 +11,9 @@
 // worker and their answers are dropped when the model is gone.
 
 #include "ui/cards/ListPaging.h"
+#include "ui/pages/common/ListGeometry.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/LibraryServices.h"
-#include "ui/pages/common/ListGeometry.h"
 #include "ui/pages/playlist/PlaylistRules.h"
 
 #include <functional>

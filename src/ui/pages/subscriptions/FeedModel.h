@@ -15,9 +15,9 @@
 
 #include "store/Records.h"
 #include "ui/kit/ReadGate.h"
+#include "ui/pages/common/ListGeometry.h"
 #include "ui/pages/library/LibraryRows.h"
 #include "ui/pages/library/LibraryServices.h"
-#include "ui/pages/common/ListGeometry.h"
 #include "ui/pages/subscriptions/FeedRules.h"
 
 #include <functional>
