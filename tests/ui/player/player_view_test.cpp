@@ -158,6 +158,26 @@ class PlayerViewTest : public ::testing::Test {
     model = root->property("model").value<PlayerViewModel*>();
   }
 
+  // The view over a fake engine, the clip asked for: once the engine has been sent its load.
+  void start_over_fake_engine(test::FakeEngineFactory& engines, ManualWorker& loads, player::PlayerServices s) {
+    s.engine_factory = engines.factory();
+    s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
+      return test::clip_streams(id, "http://127.0.0.1:1/clip.mp4", 320, 240);
+    };
+    entity = std::make_unique<PlayerEntity>(std::move(s));
+    h.context().set_player(entity.get());
+    root = h.load_qml(QStringLiteral("import QtQuick\nimport Kelvarin\nPlayerView { width: 640; height: 360 }"));
+    ASSERT_NE(root, nullptr);
+    model = root->property("model").value<PlayerViewModel*>();
+    entity->player().play_video(clip_video(), 0.0);
+    ASSERT_TRUE(h.run_until([&] {
+      loads.run_pending();
+      if (engines.made.empty()) return false;
+      const auto& sent = engines.last().commands;
+      return std::any_of(sent.begin(), sent.end(), [](const auto& c) { return c[0] == "loadfile"; });
+    }));
+  }
+
   void play_until_frame() {
     entity->player().play_video(clip_video(), 0.0);
     ASSERT_TRUE(h.run_until([&] { return entity->has_frame() && entity->duration() > 0 && !entity->loading(); }, 30s));
@@ -802,23 +822,8 @@ TEST_F(PlayerViewTest, APlayingVideoWakesTheSeekBarAndTheTimeAndNoOtherPart) {
 TEST_F(PlayerViewTest, OneChangeSignalsThePropertiesItChangesAndNoOthers) {
   test::FakeEngineFactory engines;
   ManualWorker loads;
-  player::PlayerServices s = services_for(h.kit().executor(), loads, settings.holder(), {});
-  s.engine_factory = engines.factory();
-  s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
-    return test::clip_streams(id, "http://127.0.0.1:1/clip.mp4", 320, 240);
-  };
-  entity = std::make_unique<PlayerEntity>(std::move(s));
-  h.context().set_player(entity.get());
-  root = h.load_qml(QStringLiteral("import QtQuick\nimport Kelvarin\nPlayerView { width: 640; height: 360 }"));
-  ASSERT_NE(root, nullptr);
-  model = root->property("model").value<PlayerViewModel*>();
-  entity->player().play_video(clip_video(), 0.0);
-  ASSERT_TRUE(h.run_until([&] {
-    loads.run_pending();
-    if (engines.made.empty()) return false;
-    const auto& sent = engines.last().commands;
-    return std::any_of(sent.begin(), sent.end(), [](const auto& c) { return c[0] == "loadfile"; });
-  }));
+  start_over_fake_engine(engines, loads, services_for(h.kit().executor(), loads, settings.holder(), {}));
+  ASSERT_FALSE(HasFatalFailure());
   test::FakeEngine& engine = engines.last();
   auto send = [&](const char* name, player::MpvValue value) {
     engine.events->send(player::PropertyChange{name, std::move(value)});
@@ -1198,23 +1203,8 @@ TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
 TEST_F(PlayerViewTest, ThePagesStandInForPictureInPictureRefreshesForWhatItShowsNotForEveryFrame) {
   test::FakeEngineFactory engines;
   ManualWorker loads;
-  player::PlayerServices s = test::quiet_player_services(h.kit().executor(), loads, settings.holder());
-  s.engine_factory = engines.factory();
-  s.resolve_streams = [](const std::string& id) -> Result<StreamSet> {
-    return test::clip_streams(id, "http://127.0.0.1:1/clip.mp4", 320, 240);
-  };
-  entity = std::make_unique<PlayerEntity>(std::move(s));
-  h.context().set_player(entity.get());
-  root = h.load_qml(QStringLiteral("import QtQuick\nimport Kelvarin\nPlayerView { width: 640; height: 360 }"));
-  ASSERT_NE(root, nullptr);
-  model = root->property("model").value<PlayerViewModel*>();
-  entity->player().play_video(clip_video(), 0.0);
-  ASSERT_TRUE(h.run_until([&] {
-    loads.run_pending();
-    if (engines.made.empty()) return false;
-    const auto& sent = engines.last().commands;
-    return std::any_of(sent.begin(), sent.end(), [](const auto& c) { return c[0] == "loadfile"; });
-  }));
+  start_over_fake_engine(engines, loads, test::quiet_player_services(h.kit().executor(), loads, settings.holder()));
+  ASSERT_FALSE(HasFatalFailure());
   engines.last().answer_last_load(1);
   engines.last().events->send(player::FileLoaded{1});
   engines.last().events->send(player::PropertyChange{"pause", player::MpvValue(false)});
