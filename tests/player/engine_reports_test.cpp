@@ -6,6 +6,7 @@
 
 #include "EngineHarness.h"
 #include "Media.h"
+#include "PerfCounting.h"
 #include "QuietServices.h"
 #include "settings/Settings.h"
 
@@ -97,11 +98,7 @@ TEST_F(PlayerOverMpv, TheEnginesOwnChangesStillCome) {
 // The diagnostics line showed 0 for the engine's frame rate and render time and for the interface's
 // frames: the engine counted into counters of its own, which the reporter never read.
 TEST_F(PlayerOverMpv, PlaybackCountsIntoTheCountersTheReportReads) {
-  set_perf_counting(true);
-  struct Off {
-    ~Off() { set_perf_counting(false); }
-  } off;
-  perf_take_counters();
+  const test::PerfCounting counting;
   play();
   std::array<uint64_t, kPerfCounterCount> counts{};
   auto count = [&](PerfCounter c) { return counts[size_t(c)]; };

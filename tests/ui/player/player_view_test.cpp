@@ -17,6 +17,7 @@
 
 #include "FakeEngine.h"
 #include "HeardProperties.h"
+#include "PerfCounting.h"
 #include "Media.h"
 #include "QuietServices.h"
 #include "TempDir.h"
@@ -1232,11 +1233,7 @@ TEST_F(PlayerViewTest, ThePagesStandInForPictureInPictureRefreshesForWhatItShows
   int notifies = 0;
   QObject listening;  // the connections end with the test
   QObject::connect(entity.get(), &PlayerEntity::changed, &listening, [&] { ++notifies; });
-  set_perf_counting(true);
-  struct Off {
-    ~Off() { set_perf_counting(false); }
-  } off;
-  perf_take_counters();
+  const test::PerfCounting counting;
   constexpr int kFrames = 1500;
   for (int i = 1; i <= kFrames; ++i) play_frame(0.04 + i * 0.04);
   const uint64_t renders = perf_take_counters()[size_t(PerfCounter::PlayerRenders)];

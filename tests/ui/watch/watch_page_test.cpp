@@ -8,6 +8,7 @@
 #include "ui/kit/OpenMenu.h"
 #include "ui/pages/watch/WatchPage.h"
 
+#include "PerfCounting.h"
 #include "WatchFixture.h"
 
 #include <QSignalSpy>
@@ -482,11 +483,7 @@ TEST_F(WatchPageTest, PageRendersCountOncePerTurnWhileTheDiagnosticsAreOn) {
   h.process();
   EXPECT_EQ(page_renders(), 0u);  // the switch is off
 
-  set_perf_counting(true);
-  struct Off {
-    ~Off() { set_perf_counting(false); }
-  } off;
-  page_renders();
+  const test::PerfCounting counting;
   page.refresh();  // several of the page's signals, twice, in one turn
   page.refresh();
   h.process();
@@ -532,11 +529,7 @@ TEST_F(WatchPageTest, APageNotShownHearsNothingOfThePlayerAndCatchesUpAsItShows)
   QObject::connect(entity.get(), &PlayerEntity::playerEvent, &listening, [&](int event) {
     if (event == int(player::PlayerEvent::AmbientChanged)) ++ambient_changes;
   });
-  set_perf_counting(true);
-  struct Off {
-    ~Off() { set_perf_counting(false); }
-  } off;
-  page_renders();
+  const test::PerfCounting counting;
 
   // Two thousand frames as the video plays on elsewhere, their colour turning every twelfth.
   constexpr int kFrames = 2000;
