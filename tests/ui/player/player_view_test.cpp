@@ -17,8 +17,8 @@
 
 #include "FakeEngine.h"
 #include "HeardProperties.h"
-#include "PerfCounting.h"
 #include "Media.h"
+#include "PerfCounting.h"
 #include "QuietServices.h"
 #include "TempDir.h"
 #include "TestUpstream.h"

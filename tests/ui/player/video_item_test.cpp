@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace kelvarin::ui {
@@ -39,6 +40,20 @@ Result<StreamSet> clip_streams(const std::string& id) {
   muxed.width = 320;
   muxed.height = 240;
   set.muxed_formats = {muxed};
+  return set;
+}
+
+// A clip whose frames are all one picture (colour bars, coded losslessly): a frame still on its way
+// as the pause came looks as the paused one does, so two grabs differ only in what is drawn over it.
+Result<StreamSet> still_streams(const std::string& id) {
+  static const std::filesystem::path still = [] {
+    auto path = test::test_media().folder / "still.mp4";
+    test::run_ffmpeg({"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25", "-t", "6", "-c:v", "libx264", "-preset",
+                      "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", path.string()});
+    return path;
+  }();
+  auto set = clip_streams(id);
+  set->muxed_formats[0].url = test::served_media_url(still);
   return set;
 }
 
@@ -235,7 +250,9 @@ TEST(VideoItem, IconsDrawnIntoThePictureLookAsTheBatchDrawsThem) {
   test::UiHarness h;
   ScopedSettings settings;
   test::JoinedWorker worker;
-  PlayerEntity entity{clip_services(h.kit().executor(), worker, settings.holder())};
+  player::PlayerServices services = clip_services(h.kit().executor(), worker, settings.holder());
+  services.resolve_streams = still_streams;
+  PlayerEntity entity{std::move(services)};
   h.context().set_player(&entity);
   h.set_context("player", &entity);
   // The picture unscaled: the clip's own 320 by 240.
