@@ -4,6 +4,7 @@
 #include "core/Endpoints.h"
 #include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
+#include "ui/cards/CardContext.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
@@ -90,7 +91,7 @@ void VideoCardModel::openChannel() {
 }
 
 void VideoCardModel::openMenu(double x, double y) {
-  if (!m_video.id.empty()) m_ui->menu().open(x, y, video_context_menu(*m_ui, m_video));
+  if (!m_video.id.empty()) m_ui->menu().open(x, y, video_context_menu(card_context(*m_ui), m_video));
 }
 
 void VideoCardModel::hover(bool hovered) {
@@ -100,13 +101,19 @@ void VideoCardModel::hover(bool hovered) {
 
 // ---- ChannelCardModel ----
 
-ChannelCardModel::ChannelCardModel(UiContext& ui, QObject* parent) : QObject(parent) { use(ui); }
+ChannelCardModel::ChannelCardModel(const CardContext& parts, QObject* parent) : QObject(parent), m_parts(&parts) {
+  follow_subscriptions();
+}
 
-void ChannelCardModel::classBegin() { use(UiContext::of(this)); }
+void ChannelCardModel::classBegin() {
+  m_ui = &UiContext::of(this);
+  follow_subscriptions();
+}
 
-void ChannelCardModel::use(UiContext& ui) {
-  m_ui = &ui;
-  connect(&m_ui->cards(), &CardServices::subscriptionsChanged, this, &ChannelCardModel::read_subscribed);
+CardServices& ChannelCardModel::cards() const { return m_parts ? m_parts->cards : m_ui->cards(); }
+
+void ChannelCardModel::follow_subscriptions() {
+  connect(&cards(), &CardServices::subscriptionsChanged, this, &ChannelCardModel::read_subscribed);
 }
 
 void ChannelCardModel::setItem(const CardItem& item) {
@@ -119,7 +126,7 @@ void ChannelCardModel::setItem(const CardItem& item) {
 }
 
 void ChannelCardModel::read_subscribed() {
-  const bool subscribed = m_ui && !m_channel.id.empty() && m_ui->cards().is_subscribed(m_channel.id);
+  const bool subscribed = (m_ui || m_parts) && !m_channel.id.empty() && cards().is_subscribed(m_channel.id);
   if (subscribed == m_subscribed) return;
   m_subscribed = subscribed;
   Q_EMIT subscribedChanged();
@@ -128,10 +135,12 @@ void ChannelCardModel::read_subscribed() {
 QString ChannelCardModel::metaLine() const { return shown_line(channel_meta_line(m_channel)); }
 
 void ChannelCardModel::open(int button) {
-  if (!m_channel.id.empty() && button == Qt::LeftButton) m_ui->shell().navigate_to(route::Channel{m_channel.id});
+  if (m_channel.id.empty() || button != Qt::LeftButton) return;
+  ShellActions& shell = m_parts ? m_parts->shell : m_ui->shell();
+  shell.navigate_to(route::Channel{m_channel.id});
 }
 
-void ChannelCardModel::toggleSubscription() { subscribe_click(*m_ui, m_channel); }
+void ChannelCardModel::toggleSubscription() { subscribe_click(m_parts ? *m_parts : card_context(*m_ui), m_channel); }
 
 // ---- PlaylistCardModel ----
 

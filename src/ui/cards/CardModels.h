@@ -23,7 +23,9 @@
 
 namespace kelvarin::ui {
 
+class CardServices;
 class UiContext;
+struct CardContext;
 
 // Each model reads its engine's interface context when QML begins building it (the cards' shared
 // state, the shell, the menu, the hover preview).
@@ -117,8 +119,9 @@ class ChannelCardModel : public QObject, public QQmlParserStatus {
 
  public:
   explicit ChannelCardModel(QObject* parent = nullptr) : QObject(parent) {}
-  // A model QML makes reads its engine's context; one a page holds is given the page's.
-  ChannelCardModel(UiContext& ui, QObject* parent);
+  // A model QML makes reads its engine's context; one a page holds is given the page's cards' parts,
+  // which outlive it.
+  ChannelCardModel(const CardContext& parts, QObject* parent);
   void classBegin() override;
   void componentComplete() override {}
 
@@ -143,10 +146,12 @@ class ChannelCardModel : public QObject, public QQmlParserStatus {
   void subscribedChanged();
 
  private:
-  void use(UiContext& ui);
+  CardServices& cards() const;
+  void follow_subscriptions();
   void read_subscribed();
 
-  UiContext* m_ui = nullptr;
+  UiContext* m_ui = nullptr;             // made by QML
+  const CardContext* m_parts = nullptr;  // held by a page
   CardItem m_item;
   ChannelItem m_channel;
   bool m_subscribed = false;

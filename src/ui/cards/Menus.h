@@ -11,12 +11,13 @@
 //   onClicked: mouse => Menus.openVideoMenu(card.item, pos.x, pos.y)   // a card's overflow button
 //   Menus.openPlayerMenu(x, y)                                        // the player view, right press
 //   Menus.openTextMenu(text, x, y)                                    // rich text, right press
-// Pages build theirs with their context: channel_context_menu(ui, id, name) (the channel page's menu
-// button), unsubscribe_action(ui, id, name) (the subscriptions page's channel rows),
-// download_entry_action(ui, video, format, label) (the watch page's download button).
+// Pages build theirs with the cards' parts the wiring gave them (CardContext.h):
+// channel_context_menu(cards, id, name) (the channel page's menu button), unsubscribe_action(cards,
+// id, name) (the subscriptions page's channel rows), download_entry_action(cards, video, format,
+// label) (the watch page's download button).
 //
-// The entries act through the context: its store, settings, shell, toasts, Player and cards; what
-// they call beyond those goes through its MenuHooks (app/MenuHooks.h), which the download list and
+// The entries act through those parts: the store, settings, shell, toasts, Player and cards; what
+// they call beyond those goes through the MenuHooks (app/MenuHooks.h), which the download list and
 // the external players set when they exist.
 //
 // Thread safety: UI thread only.
@@ -42,19 +43,21 @@ namespace kelvarin::ui {
 
 class CardItem;
 class UiContext;
+struct CardContext;
 
 // The video menu of a card or the watch page (reads the video's one history row).
-std::vector<ContextMenuItem> video_context_menu(UiContext& ui, const VideoItem& video);
+std::vector<ContextMenuItem> video_context_menu(const CardContext& ui, const VideoItem& video);
 // The channel page's menu.
-std::vector<ContextMenuItem> channel_context_menu(UiContext& ui, const std::string& channel_id,
+std::vector<ContextMenuItem> channel_context_menu(const CardContext& ui, const std::string& channel_id,
                                                   const std::string& channel_name);
 // The subscriptions page's "Unsubscribe" entry: the store, the account and a toast.
-ContextMenuItem unsubscribe_action(UiContext& ui, const std::string& channel_id, const std::string& channel_name);
+ContextMenuItem unsubscribe_action(const CardContext& ui, const std::string& channel_id,
+                                   const std::string& channel_name);
 // The watch page's download menu: one entry per offered format ("audio" gets the music icon).
-ContextMenuItem download_entry_action(UiContext& ui, const VideoItem& video, const std::string& format,
+ContextMenuItem download_entry_action(const CardContext& ui, const VideoItem& video, const std::string& format,
                                       std::string label);
 
-// One per engine, over its context.
+// One per engine, over its context (the session's table, read when QML makes it).
 class Menus final : public QObject {
   Q_OBJECT
   QML_ELEMENT

@@ -32,6 +32,7 @@
 #include "ui/app/MenuHooks.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/ShellActions.h"
+#include "ui/cards/CardContext.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Subscribe.h"
 #include "ui/dialogs/UpdateDialog.h"
@@ -313,7 +314,9 @@ library::LibraryServices library_services(UiContext& ui) {
     return auth::job_tv_subscriptions_feed(store, locale_of(settings), feed_flags_of(*settings.current()),
                                            std::move(channels), std::move(progress), account);
   };
-  s.mirror_subscription = [&ui](std::string id, bool follow) { toggle_subscription(ui, std::move(id), follow); };
+  s.mirror_subscription = [&ui](std::string id, bool follow) {
+    toggle_subscription(card_context(ui), std::move(id), follow);
+  };
 
   s.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
   s.toast = [&ui](std::string message) { ui.toasts().show_toast(std::move(message), {}); };
@@ -529,7 +532,7 @@ void register_pages(PageFactory& pages, UiContext& ui) {
     return std::make_unique<SearchPage>(std::get<route::Search>(r), ui, search_jobs(ui));
   });
   pages.add(RouteKind::Channel, [&ui](const Route& r) {
-    return std::make_unique<ChannelPage>(std::get<route::Channel>(r), ui, channel_jobs(ui));
+    return std::make_unique<ChannelPage>(std::get<route::Channel>(r), card_context(ui), channel_jobs(ui));
   });
   pages.add(RouteKind::Settings,
             [&ui](const Route&) { return std::make_unique<prefs::SettingsPage>(ui, settings_jobs(ui)); });

@@ -14,6 +14,7 @@
 #include "store/History.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
+#include "ui/cards/CardContext.h"
 #include "ui/cards/Menus.h"
 #include "ui/player/PlayerMenu.h"
 #include "ui/startup/Wiring.h"
@@ -71,7 +72,7 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
   VideoItem v = video("menuVideo01", "A watched video");
   EXPECT_TRUE(record_history(v));
   f.progress->set(v.id, 30, 600);
-  auto items = video_context_menu(f.h.context(), v);
+  auto items = video_context_menu(card_context(f.h.context()), v);
   v.title = "changed after the menu was built";  // the entries hold their own copies
   ASSERT_EQ(items.size(), 10u);
 
@@ -116,7 +117,7 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
   pick(items, "Remove from history");
   EXPECT_FALSE(history_progress("menuVideo01"));
   EXPECT_FALSE(f.progress->get("menuVideo01"));
-  EXPECT_EQ(video_context_menu(f.h.context(), v).size(), 9u);  // nothing to remove any more
+  EXPECT_EQ(video_context_menu(card_context(f.h.context()), v).size(), 9u);  // nothing to remove any more
 
   EXPECT_EQ(f.toasts().back(), "Channel blocked. Manage in Settings → Content filters");
   f.h.menu_hooks() = {};
@@ -347,7 +348,7 @@ TEST(PlayerMenuActions, CopiesLoopsAndTogglesWhatTheMenuSawWhenItOpened) {
 TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   CardsFixture f;
   ASSERT_TRUE(set_channel_speed("UCmenuchan", 1.5).ok());
-  auto items = channel_context_menu(f.h.context(), "UCmenuchan", "Menu Channel");
+  auto items = channel_context_menu(card_context(f.h.context()), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 4u);
   pick(items, "Copy channel link");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://www.youtube.com/channel/UCmenuchan");
@@ -356,13 +357,13 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   pick(items, "Reset remembered speed");
   EXPECT_FALSE(store().get_channel_speed("UCmenuchan"));
 
-  items = channel_context_menu(f.h.context(), "UCmenuchan", "Menu Channel");
+  items = channel_context_menu(card_context(f.h.context()), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 3u);  // blocked, no speed
   pick(items, "Unblock channel");
   EXPECT_TRUE(current_settings()->blocked_channels.empty());
 
   ASSERT_TRUE(upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt).ok());
-  ContextMenuItem unsubscribe = unsubscribe_action(f.h.context(), "UCmenuchan", "Menu Channel");
+  ContextMenuItem unsubscribe = unsubscribe_action(card_context(f.h.context()), "UCmenuchan", "Menu Channel");
   EXPECT_EQ(unsubscribe.label, "Unsubscribe");
   (*unsubscribe.handler)();
   EXPECT_FALSE(is_subscribed("UCmenuchan"));
@@ -377,7 +378,7 @@ TEST(ChannelMenuActions, AChannelIdOutsideTheIdAlphabetGetsNoAddress) {
   CardsFixture f;
   for (const std::string id : {"UC/../watch", "UCx?list=PL1", "@evil.com", ""}) {
     SCOPED_TRACE(id);
-    const auto items = channel_context_menu(f.h.context(), id, "Name");
+    const auto items = channel_context_menu(card_context(f.h.context()), id, "Name");
     EXPECT_FALSE(entry(items, "Copy channel link"));
     EXPECT_FALSE(entry(items, "Open on YouTube"));
     EXPECT_TRUE(entry(items, "Block channel (hide everywhere)"));

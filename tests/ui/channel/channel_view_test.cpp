@@ -18,6 +18,7 @@
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
+#include "ui/cards/CardContext.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
@@ -97,7 +98,7 @@ struct ChannelView : ::testing::Test, test::PageWorld {
   std::unique_ptr<ChannelPage> make(std::string id = kChannelId) {
     channel::ChannelJobs jobs = channel_jobs(h.context());
     jobs.worker = &worker;
-    return std::make_unique<ChannelPage>(route::Channel{std::move(id)}, h.context(), std::move(jobs));
+    return std::make_unique<ChannelPage>(route::Channel{std::move(id)}, card_context(h.context()), std::move(jobs));
   }
   QQuickItem* show(ChannelPage& page, int width = 1280, int height = 900) {
     return test::show_page(h, "ChannelPage", &page, width, height);
@@ -375,13 +376,13 @@ TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {
   ASSERT_TRUE(h.run_until([&] { return shown_ids().size() == 6; }));
   EXPECT_TRUE(h.run_until([&] { return shown(QString::fromStdString("vc-" + test::vid(1))); }));
 
-  auto items = channel_context_menu(h.context(), "UCblockMe0000000000000000", "Blocked");
+  auto items = channel_context_menu(card_context(h.context()), "UCblockMe0000000000000000", "Blocked");
   (*items[2].handler)();  // "Block channel (hide everywhere)"
   const std::vector<std::string> kept{test::vid(0), test::vid(2), test::vid(4)};
   EXPECT_TRUE(h.run_until([&] { return shown_ids() == kept; }));
   EXPECT_FALSE(shown(QString::fromStdString("vc-" + test::vid(1))));
 
-  items = channel_context_menu(h.context(), "UCblockMe0000000000000000", "Blocked");
+  items = channel_context_menu(card_context(h.context()), "UCblockMe0000000000000000", "Blocked");
   ASSERT_EQ(items[2].label, "Unblock channel");
   (*items[2].handler)();
   EXPECT_TRUE(h.run_until([&] { return shown_ids().size() == 6; }));

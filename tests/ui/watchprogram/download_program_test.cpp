@@ -13,6 +13,7 @@
 #include "downloads/ToolFetch.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
+#include "ui/cards/CardContext.h"
 #include "ui/cards/Menus.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/Worker.h"
@@ -430,7 +431,7 @@ TEST_F(DownloadProgram, AnExternalPlayerGetsTheProxysAddress) {
   v.id = kVideo;
   v.title = "Clip";
   // A card's "Open in external player".
-  for (const auto& entry : video_context_menu(session->context(), v))
+  for (const auto& entry : video_context_menu(card_context(session->context()), v))
     if (entry.label == "Open in external player") (*entry.handler)();
   ASSERT_TRUE(h.run_until([&] { return std::filesystem::exists(args); }, 30s)) << [&] {
     std::string all;

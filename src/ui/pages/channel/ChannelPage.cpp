@@ -3,13 +3,13 @@
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
+#include "ui/cards/CardContext.h"
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/TextBounds.h"
-#include "ui/kit/UiContext.h"
 #include "ui/pages/channel/ChannelRules.h"
 
 #include <QPointer>
@@ -25,13 +25,14 @@ using CKind = channel::ChannelContent::Kind;
 
 }  // namespace
 
-ChannelPage::ChannelPage(const route::Channel& route, UiContext& ui, channel::ChannelJobs jobs, QObject* parent)
+ChannelPage::ChannelPage(const route::Channel& route, const CardContext& cards, channel::ChannelJobs jobs,
+                         QObject* parent)
     : PageBase("ChannelPage", parent),
-      m_ui(ui),
-      m_cards(ui.cards()),
-      m_store(ui.store()),
-      m_menu(ui.menu()),
-      m_follow(ui, this) {
+      m_parts(cards),
+      m_cards(cards.cards),
+      m_store(cards.store),
+      m_menu(cards.menu),
+      m_follow(m_parts, this) {
   follow_rows(m_items);
   connect(&m_cards, &CardServices::displayChanged, this, [this] { request_draw(); });
   m_model = std::make_unique<channel::ChannelModel>(
@@ -118,7 +119,7 @@ void ChannelPage::toggleAbout() {
 void ChannelPage::openMenu(double x, double y) {
   if (m_model->header().kind != HKind::Loaded) return;
   std::vector<ContextMenuItem> items =
-      channel_context_menu(m_ui, m_model->channel_id(), m_model->header().channel.name);
+      channel_context_menu(m_parts, m_model->channel_id(), m_model->header().channel.name);
   for (ContextMenuItem& item : items) {
     item.handler = std::make_shared<std::function<void()>>([run = item.handler, page = QPointer<ChannelPage>(this)] {
       (*run)();

@@ -15,6 +15,7 @@
 //
 // Thread safety: UI thread only.
 
+#include "ui/cards/CardContext.h"
 #include "ui/cards/CardList.h"
 #include "ui/cards/CardModels.h"
 #include "ui/kit/OpenMenu.h"
@@ -35,7 +36,6 @@ class Store;
 namespace kelvarin::ui {
 
 class CardServices;
-class UiContext;
 
 class ChannelPage : public PageBase {
   Q_OBJECT
@@ -74,7 +74,9 @@ class ChannelPage : public PageBase {
 
   // `ui`: the cards' shared state (the published settings, display changes), the store (the
   // channel's remembered speed) and the open menu; it must outlive the page.
-  ChannelPage(const route::Channel& route, UiContext& ui, channel::ChannelJobs jobs, QObject* parent = nullptr);
+  // `cards`: the cards' parts (the follow button, the channel menu, the grid).
+  ChannelPage(const route::Channel& route, const CardContext& cards, channel::ChannelJobs jobs,
+              QObject* parent = nullptr);
   ~ChannelPage() override;
 
   int headerState() const;
@@ -119,7 +121,7 @@ class ChannelPage : public PageBase {
   void draw() override;
   void list_moved(const ListGeometry& geometry) override;
 
-  UiContext& m_ui;
+  const CardContext m_parts;
   CardServices& m_cards;
   Store& m_store;
   OpenMenu& m_menu;

@@ -14,6 +14,7 @@
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
+#include "ui/cards/CardContext.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
@@ -512,7 +513,9 @@ void WatchPage::openDownloadMenu(double x, double y) {
 
 void WatchPage::saveToPlaylist() { m_shell.open_save_to_playlist(action_item()); }
 
-void WatchPage::openMoreMenu(double x, double y) { m_ui.menu().open(x, y, video_context_menu(m_ui, action_item())); }
+void WatchPage::openMoreMenu(double x, double y) {
+  m_ui.menu().open(x, y, video_context_menu(card_context(m_ui), action_item()));
+}
 
 bool WatchPage::subscribed() const { return details() && m_store.is_subscribed(details()->channel_id); }
 
@@ -523,7 +526,7 @@ void WatchPage::toggleSubscription() {
   channel.name = details()->channel_name;
   channel.avatar = details()->channel_avatar;
   channel.subscribers_text = details()->subscribers_text;
-  subscribe_click(m_ui, channel);
+  subscribe_click(card_context(m_ui), channel);
   emit subscribedChanged();
 }
 
