@@ -37,9 +37,15 @@ auto guarded(QObject* owner, Apply apply) {
 }  // namespace worker_detail
 
 template <typename Job, typename Apply>
+void run_on_worker(Worker& worker, QObject* owner, Executor& ui, Job job, Apply apply, FaultHandler on_fault = {}) {
+  run_on_worker(worker, ui, worker_detail::always(), std::move(job), worker_detail::guarded(owner, std::move(apply)),
+                std::move(on_fault));
+}
+
+// The same on the process's pool.
+template <typename Job, typename Apply>
 void run_on_worker(QObject* owner, Executor& ui, Job job, Apply apply, FaultHandler on_fault = {}) {
-  run_on_worker(thread_worker(), ui, worker_detail::always(), std::move(job),
-                worker_detail::guarded(owner, std::move(apply)), std::move(on_fault));
+  run_on_worker(thread_worker(), owner, ui, std::move(job), std::move(apply), std::move(on_fault));
 }
 
 template <typename Job, typename Apply>

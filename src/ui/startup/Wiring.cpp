@@ -439,6 +439,15 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   return j;
 }
 
+downloads::DownloadsUi::Parts downloads_ui_parts(UiContext& ui) {
+  return {ui.settings(), ui.executor(), thread_worker(), ui.toasts(),
+          [&ui](const std::filesystem::path& file) { ui.shell().show_in_folder(file); }};
+}
+
+downloads::DownloadsPage::Parts downloads_page_parts(UiContext& ui) {
+  return {ui.downloads(), ui.executor(), ui.scheduler(), ui.shell()};
+}
+
 std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
                                                           std::function<QQuickWindow*()> window) {
   downloads::DownloadsUi::Ports ports;
@@ -454,7 +463,7 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
   };
   ports.players = app::program_external_player_services(services.data_dir(), services.streams(),
                                                         services.stream_proxy(), services.settings());
-  return std::make_unique<downloads::DownloadsUi>(ui, services.downloads(), std::move(ports));
+  return std::make_unique<downloads::DownloadsUi>(downloads_ui_parts(ui), services.downloads(), std::move(ports));
 }
 
 void install_download_menu_hooks(MenuHooks& hooks, downloads::DownloadsUi& d) {
@@ -529,14 +538,15 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Channels,
             [&ui](const Route&) { return std::make_unique<channels::ChannelsPage>(library_services(ui)); });
   pages.add(RouteKind::Search, [&ui](const Route& r) {
-    return std::make_unique<SearchPage>(std::get<route::Search>(r), ui, search_jobs(ui));
+    return std::make_unique<SearchPage>(std::get<route::Search>(r), ui.cards(), search_jobs(ui));
   });
   pages.add(RouteKind::Channel, [&ui](const Route& r) {
     return std::make_unique<ChannelPage>(std::get<route::Channel>(r), card_context(ui), channel_jobs(ui));
   });
   pages.add(RouteKind::Settings,
             [&ui](const Route&) { return std::make_unique<prefs::SettingsPage>(ui, settings_jobs(ui)); });
-  pages.add(RouteKind::Downloads, [&ui](const Route&) { return std::make_unique<downloads::DownloadsPage>(ui); });
+  pages.add(RouteKind::Downloads,
+            [&ui](const Route&) { return std::make_unique<downloads::DownloadsPage>(downloads_page_parts(ui)); });
   pages.add(RouteKind::Shorts, [&ui](const Route& r) {
     return std::make_unique<shorts::ShortsPage>(std::get<route::Shorts>(r).video_id, ui, shorts_services(ui));
   });

@@ -7,7 +7,7 @@
 // Adding a page: its folder under ui/pages/, and one line in register_pages() (Wiring.cpp):
 //
 //   pages.add(RouteKind::Search, [&ui](const Route& r) {
-//     return std::make_unique<SearchPage>(std::get<route::Search>(r), ui, search_jobs(ui));
+//     return std::make_unique<SearchPage>(std::get<route::Search>(r), ui.cards(), search_jobs(ui));
 //   });
 //
 // with the page's outside work (the jobs a test replaces) bound beside it in this file.
@@ -19,6 +19,8 @@
 #include "ui/cards/CardServices.h"
 #include "ui/dialogs/UpdateFlow.h"
 #include "ui/pages/channel/ChannelModel.h"
+#include "ui/pages/downloads/DownloadsPage.h"
+#include "ui/pages/downloads/DownloadsUi.h"
 #include "ui/pages/home/HomeFeed.h"
 #include "ui/pages/home/HomeModel.h"
 #include "ui/pages/library/LibraryServices.h"
@@ -46,9 +48,6 @@ namespace kelvarin::ui {
 struct MenuHooks;
 struct SharedJobs;
 class PageFactory;
-namespace downloads {
-class DownloadsUi;
-}
 class UiContext;
 class UiKit;
 
@@ -99,6 +98,10 @@ prefs::SettingsJobs settings_jobs(UiContext& ui);
 // prefetch; a thread per job, the system clock, the settings of `ui`.
 shorts::ShortsServices shorts_services(UiContext& ui);
 
+// The downloads' parts of `ui` (its shell reached when a file is shown in its folder) and the
+// downloads page's.
+downloads::DownloadsUi::Parts downloads_ui_parts(UiContext& ui);
+downloads::DownloadsPage::Parts downloads_page_parts(UiContext& ui);
 // The interface's downloads over the program's download queue: the folder picker over the main
 // window (`window` gives it when a picker opens), the tool fetches and their progress cells, the
 // external players through the stream resolver, the format choice and the local stream proxy.

@@ -17,6 +17,7 @@
 #include "ui/pages/downloads/DownloadsPage.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 #include "ui/pages/downloads/FolderPicker.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ struct DownloadsView : ::testing::Test {
       picked_from.push_back(start);
       pickers.push_back(std::move(chosen));
     };
-    downloads = std::make_unique<DownloadsUi>(h.context(), *queue, std::move(ports));
+    downloads = std::make_unique<DownloadsUi>(downloads_ui_parts(h.context()), *queue, std::move(ports));
     h.context().set_downloads(downloads.get());
   }
   ~DownloadsView() override { page.reset(); }
@@ -128,7 +129,7 @@ struct DownloadsView : ::testing::Test {
   }
   // The page on the page background, as the shell shows it.
   QQuickItem* show(int width = 1280, int height = 960) {
-    page = std::make_unique<DownloadsPage>(h.context());
+    page = std::make_unique<DownloadsPage>(downloads_page_parts(h.context()));
     return h.load_qml(
         "import QtQuick\nimport Kelvarin\nRectangle { id: bg; property QtObject page; color: Pal.bg\n"
         "  Loader { anchors.fill: parent; source: 'qrc:/qt/qml/Kelvarin/DownloadsPage.qml'\n"

@@ -4,7 +4,6 @@
 #include "ui/app/ShellActions.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/Scheduler.h"
-#include "ui/kit/UiContext.h"
 #include "ui/pages/downloads/DownloadsUi.h"
 
 #include <QPointer>
@@ -41,11 +40,11 @@ QVariantMap row_map(const DownloadRow& r) {
 
 }  // namespace
 
-DownloadsPage::DownloadsPage(UiContext& ui, QObject* parent)
-    : PageBase("DownloadsPage", parent), m_ui(ui), m_downloads(ui.downloads()) {
+DownloadsPage::DownloadsPage(Parts parts, QObject* parent)
+    : PageBase("DownloadsPage", parent), m_parts(parts), m_downloads(parts.downloads) {
   follow_rows(m_rows);
   connect(&m_downloads, &DownloadsUi::engineChanged, this, &PageBase::changed);
-  m_subscription = watch_downloads(m_downloads.list(), m_ui.executor(), this, [this] { list_changed(); });
+  m_subscription = watch_downloads(m_downloads.list(), m_parts.executor, this, [this] { list_changed(); });
   update();
   m_downloads.look_for_ytdlp();
 }
@@ -59,7 +58,7 @@ QString DownloadsPage::savingLine() const {
 void DownloadsPage::list_changed() {
   if (m_waiting) return;
   m_waiting = true;
-  m_ui.scheduler().post_after(std::chrono::milliseconds(kUpdateMs), [self = QPointer<DownloadsPage>(this)] {
+  m_parts.scheduler.post_after(std::chrono::milliseconds(kUpdateMs), [self = QPointer<DownloadsPage>(this)] {
     if (self && self->m_waiting) self->update();
   });
 }
@@ -97,7 +96,7 @@ const DownloadRow* DownloadsPage::row(uint64_t id) const {
 }
 
 void DownloadsPage::openVideo(qulonglong id) {
-  if (const DownloadRow* r = row(id)) m_ui.shell().navigate_to(route::Watch{r->video_id, std::nullopt, std::nullopt});
+  if (const DownloadRow* r = row(id)) m_parts.shell.navigate_to(route::Watch{r->video_id, std::nullopt, std::nullopt});
 }
 
 void DownloadsPage::act(qulonglong id, int action) {

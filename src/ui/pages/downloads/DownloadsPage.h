@@ -23,9 +23,14 @@
 
 #include <vector>
 
-namespace kelvarin::ui {
-class UiContext;
+namespace kelvarin {
+class Executor;
 }
+
+namespace kelvarin::ui {
+class Scheduler;
+class ShellActions;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::ui::downloads {
 
@@ -44,7 +49,16 @@ class DownloadsPage : public PageBase {
   // The longest wait between a change of the list and the page showing it.
   static constexpr int kUpdateMs = 250;
 
-  explicit DownloadsPage(UiContext& ui, QObject* parent = nullptr);
+  // The interface's downloads, the executor the list's changes come on, the scheduler of the
+  // update's wait and the shell a row opens its video in; each outlives the page.
+  struct Parts {
+    DownloadsUi& downloads;
+    Executor& executor;
+    Scheduler& scheduler;
+    ShellActions& shell;
+  };
+
+  explicit DownloadsPage(Parts parts, QObject* parent = nullptr);
   ~DownloadsPage() override;
 
   RowMapsModel* rows() { return &m_rows; }
@@ -71,7 +85,7 @@ class DownloadsPage : public PageBase {
   void draw() override;
   const DownloadRow* row(uint64_t id) const;
 
-  UiContext& m_ui;
+  Parts m_parts;
   DownloadsUi& m_downloads;
   RowMapsModel m_rows;
   std::vector<DownloadRow> m_shown;

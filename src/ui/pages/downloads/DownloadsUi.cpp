@@ -1,31 +1,31 @@
 #include "ui/pages/downloads/DownloadsUi.h"
 
+#include "core/Executor.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadFolder.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
-#include "ui/app/ShellActions.h"
+#include "settings/SettingsHolder.h"
 #include "ui/kit/QtWorker.h"
 #include "ui/kit/Toasts.h"
-#include "ui/kit/UiContext.h"
 
 namespace kelvarin::ui::downloads {
 
 namespace fs = std::filesystem;
 
-DownloadsUi::DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObject* parent)
-    : QObject(parent), m_ui(ui), m_queue(queue), m_ports(std::move(ports)) {
+DownloadsUi::DownloadsUi(Parts parts, DownloadQueue& queue, Ports ports, QObject* parent)
+    : QObject(parent), m_parts(std::move(parts)), m_queue(queue), m_ports(std::move(ports)) {
   DownloadStartPorts start;
-  start.settings = &m_ui.settings();
-  start.ui = &m_ui.executor();
-  start.worker = &thread_worker();
-  start.toast = [toasts = &m_ui.toasts()](std::string message, std::vector<ToastAction> actions) {
+  start.settings = &m_parts.settings;
+  start.ui = &m_parts.executor;
+  start.worker = &m_parts.worker;
+  start.toast = [toasts = &m_parts.toasts](std::string message, std::vector<ToastAction> actions) {
     toasts->show(std::move(message), std::move(actions));
   };
   start.pick_folder = [this](std::function<void(std::optional<fs::path>)> chosen) { pick_folder(std::move(chosen)); };
   start.set_download_dir = [this](const fs::path& folder) {
-    choose_download_dir(m_ui.settings(), folder);
+    choose_download_dir(m_parts.settings, folder);
     Q_EMIT engineChanged();
   };
   start.fetch_tool = m_ports.fetch_tool ? m_ports.fetch_tool
@@ -35,7 +35,7 @@ DownloadsUi::DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObje
   // A fetched yt-dlp changes the engine.
   m_fetches = m_starter->observe([self = QPointer<DownloadsUi>(this)](const ToolFetchChange& c) {
     if (c.running || c.tool != DownloadTool::Ytdlp) return;
-    self->m_ui.executor().post([self] {
+    self->m_parts.executor.post([self] {
       if (self) self->look_for_ytdlp();
     });
   });
@@ -52,14 +52,14 @@ void DownloadsUi::start_batch_download(std::vector<VideoItem> videos) {
 }
 
 void DownloadsUi::open_in_external_player(const std::string& video_id, double start) {
-  ExternalPlayerPorts ports{&thread_worker(), &m_ui.executor(),
-                            [toasts = &m_ui.toasts()](std::string message) { toasts->show(std::move(message)); }};
+  ExternalPlayerPorts ports{&m_parts.worker, &m_parts.executor,
+                            [toasts = &m_parts.toasts](std::string message) { toasts->show(std::move(message)); }};
   kelvarin::open_in_external_player(video_id, start, m_ports.players, ports);
 }
 
 void DownloadsUi::open_downloaded_file(const std::string& path) {
   run_on_worker(
-      this, m_ui.executor(),
+      m_parts.worker, this, m_parts.executor,
       [path]() -> bool {
         auto file = file_to_open(path);
         // The file opens with its program; a failure of the system's handler shows nothing.
@@ -71,9 +71,7 @@ void DownloadsUi::open_downloaded_file(const std::string& path) {
       });
 }
 
-void DownloadsUi::show_in_folder(const std::string& path) {
-  m_ui.shell().show_in_folder(platform::path_from_utf8(path));
-}
+void DownloadsUi::show_in_folder(const std::string& path) { m_parts.show_in_folder(platform::path_from_utf8(path)); }
 
 void DownloadsUi::delete_downloaded_file(uint64_t id) {
   std::optional<std::string> path;
@@ -83,7 +81,7 @@ void DownloadsUi::delete_downloaded_file(uint64_t id) {
     return;
   }
   run_on_worker(
-      this, m_ui.executor(), [p = *path] { return delete_download_file(p); },
+      m_parts.worker, this, m_parts.executor, [p = *path] { return delete_download_file(p); },
       [this, id](DeleteOutcome outcome) {
         if (outcome.kind == DeleteOutcome::Failed) {
           toast(tr_fmt("Could not delete: {0}", outcome.error));
@@ -97,7 +95,7 @@ void DownloadsUi::delete_downloaded_file(uint64_t id) {
 // The list changes at once, from the worker: the views hear it as from a download.
 void DownloadsUi::remove(uint64_t id) {
   run_on_worker(
-      this, m_ui.executor(),
+      m_parts.worker, this, m_parts.executor,
       [queue = &m_queue, id] {
         queue->remove(id);
         return true;
@@ -114,7 +112,7 @@ void DownloadsUi::retry(uint64_t id) {
 
 void DownloadsUi::clear_finished() {
   run_on_worker(
-      this, m_ui.executor(),
+      m_parts.worker, this, m_parts.executor,
       [queue = &m_queue] {
         queue->clear_finished();
         return true;
@@ -128,28 +126,30 @@ void DownloadsUi::pick_folder(std::function<void(std::optional<fs::path>)> chose
     return;
   }
   run_on_worker(
-      this, m_ui.executor(), [dir = m_ui.current_settings()->download_dir] { return folder_to_pick_from(dir); },
+      m_parts.worker, this, m_parts.executor,
+      [dir = m_parts.settings.current()->download_dir] { return folder_to_pick_from(dir); },
       [this, chosen = std::move(chosen)](std::optional<fs::path> start) { m_ports.pick_folder(start, chosen); });
 }
 
 void DownloadsUi::choose_download_folder() {
   pick_folder([self = QPointer<DownloadsUi>(this)](std::optional<fs::path> folder) {
     if (!self || !folder || folder->empty()) return;
-    choose_download_dir(self->m_ui.settings(), *folder);
+    choose_download_dir(self->m_parts.settings, *folder);
     Q_EMIT self->engineChanged();
   });
 }
 
 void DownloadsUi::open_download_folder() {
   run_on_worker(
-      this, m_ui.executor(),
-      [dir = m_ui.current_settings()->download_dir] { return kelvarin::open_download_folder(dir).ok(); }, [](bool) {});
+      m_parts.worker, this, m_parts.executor,
+      [dir = m_parts.settings.current()->download_dir] { return kelvarin::open_download_folder(dir).ok(); },
+      [](bool) {});
 }
 
-void DownloadsUi::toast(std::string message) { m_ui.toasts().show(std::move(message)); }
+void DownloadsUi::toast(std::string message) { m_parts.toasts.show(std::move(message)); }
 
 std::string DownloadsUi::download_folder_text() const {
-  const std::string chosen = m_ui.current_settings()->download_dir;
+  const std::string chosen = m_parts.settings.current()->download_dir;
   auto dir = effective_download_dir(chosen);
   return dir.ok() ? platform::path_to_utf8(*dir) : chosen;
 }
@@ -158,7 +158,8 @@ void DownloadsUi::look_for_ytdlp() {
   if (!m_looking) {
     m_looking = true;
     run_on_worker(
-        this, m_ui.executor(), [find = m_queue.services().find_ytdlp] { return find && find().has_value(); },
+        m_parts.worker, this, m_parts.executor,
+        [find = m_queue.services().find_ytdlp] { return find && find().has_value(); },
         [this](bool found) {
           m_looking = false;
           m_ytdlp = found;

@@ -20,8 +20,14 @@
 #include <optional>
 #include <string>
 
+namespace kelvarin {
+class Executor;
+class SettingsHolder;
+class Worker;
+}  // namespace kelvarin
+
 namespace kelvarin::ui {
-class UiContext;
+class Toasts;
 }
 
 namespace kelvarin::ui::downloads {
@@ -43,8 +49,19 @@ class DownloadsUi : public QObject {
     ExternalPlayerServices players;
   };
 
-  // `ui` gives the executor, the scheduler and the toasts; it outlives this.
-  DownloadsUi(UiContext& ui, DownloadQueue& queue, Ports ports, QObject* parent = nullptr);
+  // What the downloads reach of the interface: the settings (the folder, its choice), the executor
+  // their results come back on and the worker their file and folder jobs run on, the toasts, and
+  // the shell's "Show in folder" (asked of the shell when it runs: the shell is made after this).
+  // Each part outlives this.
+  struct Parts {
+    SettingsHolder& settings;
+    Executor& executor;
+    Worker& worker;
+    Toasts& toasts;
+    std::function<void(const std::filesystem::path& file)> show_in_folder;
+  };
+
+  DownloadsUi(Parts parts, DownloadQueue& queue, Ports ports, QObject* parent = nullptr);
   ~DownloadsUi() override;
 
   DownloadQueue& queue() { return m_queue; }
@@ -92,7 +109,7 @@ class DownloadsUi : public QObject {
   // which a worker makes first.
   void pick_folder(std::function<void(std::optional<std::filesystem::path>)> chosen);
 
-  UiContext& m_ui;
+  Parts m_parts;
   DownloadQueue& m_queue;
   Ports m_ports;
   std::shared_ptr<DownloadStarter> m_starter;

@@ -6,7 +6,6 @@
 #include "ui/cards/CardServices.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
-#include "ui/kit/UiContext.h"
 
 #include <algorithm>
 #include <charconv>
@@ -76,8 +75,8 @@ QVariantMap row_map(const search::SearchRow& row, const std::vector<Item>& items
 
 }  // namespace
 
-SearchPage::SearchPage(const route::Search& route, UiContext& ui, search::SearchJobs jobs, QObject* parent)
-    : PageBase("SearchPage", parent), m_cards(ui.cards()) {
+SearchPage::SearchPage(const route::Search& route, CardServices& cards, search::SearchJobs jobs, QObject* parent)
+    : PageBase("SearchPage", parent), m_cards(cards) {
   follow_rows(m_rows);
   connect(&m_cards, &CardServices::displayChanged, this, [this] {
     update_filters();

@@ -32,7 +32,6 @@ struct Settings;
 namespace kelvarin::ui {
 
 class CardServices;
-class UiContext;
 
 class SearchPage : public PageBase {
   Q_OBJECT
@@ -55,7 +54,8 @@ class SearchPage : public PageBase {
 
   // `ui`: the cards' shared state (the published settings the rows are chosen under, display
   // changes); it must outlive the page.
-  SearchPage(const route::Search& route, UiContext& ui, search::SearchJobs jobs, QObject* parent = nullptr);
+  // `cards`: the shown settings and the cards' shared state.
+  SearchPage(const route::Search& route, CardServices& cards, search::SearchJobs jobs, QObject* parent = nullptr);
   ~SearchPage() override;
 
   QString query() const;
