@@ -122,7 +122,8 @@ void BM_AnswerToRowsAgainstParse(benchmark::State& state) {
   services.build_feed = [](int64_t) { return Result<ItemPage>(ItemPage{}); };
   home::HomeModel model(2, std::move(services), {}, {}, {});
   executor.run_pending();
-  HomeRows rows;
+  RowMapsModel rows;
+  HomeRowKeys keys;
   const Settings settings = fifty_keywords();
   home::RowLayout layout;
   layout.columns = 4;
@@ -143,8 +144,9 @@ void BM_AnswerToRowsAgainstParse(benchmark::State& state) {
     executor.run_pending();
     model.apply_feed(std::move(page), model.generation(), 2, false);
     const home::RowsChange change = model.update_rows(settings, {}, layout, 300);
-    rows.apply(model.rows(), model.feed().items, change);
-    for (int r = 0; r < rows.rowCount(); ++r) benchmark::DoNotOptimize(rows.data(rows.index(r), HomeRows::ItemsRole));
+    update_home_list(rows, keys, model, change);
+    for (int r = 0; r < rows.rowCount(); ++r)
+      benchmark::DoNotOptimize(rows.data(rows.index(r), RowMapsModel::RowDataRole));
     whole += seconds_since(t0);
   }
   state.counters["ratio"] = whole / parse;

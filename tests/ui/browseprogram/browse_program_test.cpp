@@ -412,7 +412,7 @@ TEST_F(BrowseProgram, BlockingAChannelHidesItsCardsOnHomeAtTheNextDraw) {
   auto home_videos = [&] {
     std::vector<VideoItem> out;
     for (int r = 0; r < home->rows()->rowCount(); ++r)
-      for (const auto& v : home->rows()->data(home->rows()->index(r), HomeRows::ItemsRole).toList()) {
+      for (const auto& v : home->rows()->row(r).value("items").toList()) {
         const CardItem card = v.value<CardItem>();
         if (const VideoItem* video = card.video()) out.push_back(*video);
       }

@@ -369,7 +369,7 @@ TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {
   auto shown_ids = [&] {
     std::vector<std::string> out;
     for (int r = 0; r < home.rows()->rowCount(); ++r)
-      for (const auto& v : home.rows()->data(home.rows()->index(r), HomeRows::ItemsRole).toList())
+      for (const auto& v : home.rows()->row(r).value("items").toList())
         out.push_back(v.value<CardItem>().id().toStdString());
     return out;
   };

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -138,9 +140,9 @@ struct HomeView : ::testing::Test {
   // The ids of the video cards the rows hold, in row order.
   static std::vector<std::string> row_video_ids(HomePage& page) {
     std::vector<std::string> out;
-    HomeRows* rows = page.rows();
+    RowMapsModel* rows = page.rows();
     for (int r = 0; r < rows->rowCount(); ++r)
-      for (const auto& v : rows->data(rows->index(r), HomeRows::ItemsRole).toList()) {
+      for (const auto& v : rows->row(r).value("items").toList()) {
         const CardItem item = v.value<CardItem>();
         if (item.video() && !item.video()->is_short) out.push_back(item.video()->id);
       }
@@ -367,6 +369,60 @@ TEST_F(HomeView, ASecondHomeTabOfTheRunLeadsWithWhatTheFirstDidNotShowAndReadsNo
   h.context().set_home_state(&next_run);
   auto third = make(0);
   EXPECT_EQ(third->state(), HomePage::Items);
+}
+
+// Fault guarded: the list's rows are its own. A list that took the rows the model last drew for its
+// own reported a new load's rows as inserted beside the long list it still held; and a next page
+// appended below must leave every row above the old last one as it was, page after page.
+TEST_F(HomeView, PagesThroughThousandsOfRowsAndANewLoadReplacesThemWhole) {
+  constexpr int kPerPage = 40;
+  constexpr int kPages = 100;
+  auto id_of = [](int n) { return "v" + std::to_string(1'000'000'000 + n); };
+  auto page_from = [id_of](int first) {
+    ItemPage page;
+    for (int n = first; n < first + kPerPage; ++n) {
+      VideoItem v;
+      v.id = id_of(n);
+      v.title = "Video " + std::to_string(n);
+      page.items.emplace_back(std::move(v));
+    }
+    if (first + kPerPage < kPerPage * kPages) page.continuation = std::to_string(first + kPerPage);
+    return page;
+  };
+  home::HomeServices services = home_services(h.context());
+  services.worker = &worker;
+  services.build_feed = [page_from](int64_t) { return Result<ItemPage>(page_from(0)); };
+  services.next_page = [page_from](std::string token) { return Result<ItemPage>(page_from(std::stoi(token))); };
+  HomePage page(2, h.context(), std::move(services));
+  QAbstractItemModelTester tester(page.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  page.setLayout(1280, 16);
+  auto last_shown = [&]() -> std::string {
+    const int count = page.rows()->rowCount();
+    if (count == 0) return {};
+    const QVariantList items = page.rows()->row(count - 1).value("items").toList();
+    return items.isEmpty() ? std::string() : items.back().value<CardItem>().video()->id;
+  };
+  ASSERT_TRUE(h.run_until([&] { return last_shown() == id_of(kPerPage - 1); }));
+
+  QSignalSpy changed(page.rows(), &QAbstractItemModel::dataChanged);
+  for (int n = 1; n < kPages; ++n) {
+    const int before = page.rows()->rowCount();
+    changed.clear();
+    page.listMoved(1000, 800, 200);  // at the list's end
+    ASSERT_TRUE(h.run_until([&] { return last_shown() == id_of((n + 1) * kPerPage - 1); })) << "page " << n;
+    for (const QList<QVariant>& args : changed) ASSERT_GE(args.at(0).toModelIndex().row(), before - 1) << "page " << n;
+  }
+  std::vector<std::string> all;
+  for (int n = 0; n < kPerPage * kPages; ++n) all.push_back(id_of(n));
+  EXPECT_EQ(row_video_ids(page), all);
+  EXPECT_EQ(page.model().continuation(), std::nullopt);
+  EXPECT_GT(page.rows()->rowCount(), 900);
+
+  // A new load of the same feed: its first page's rows, and only them, once it answers.
+  page.selectCategory(2);
+  ASSERT_TRUE(h.run_until([&] { return page.state() == HomePage::Items && last_shown() == id_of(kPerPage - 1); }));
+  all.resize(kPerPage);
+  EXPECT_EQ(row_video_ids(page), all);
 }
 
 TEST_F(HomeView, Screenshots) {

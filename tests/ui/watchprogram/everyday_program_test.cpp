@@ -43,7 +43,7 @@ class EverydayProgram : public test::WatchProgramFixture {
     HomePage* home = home_page();
     if (!home) return out;
     for (int r = 0; r < home->rows()->rowCount(); ++r)
-      for (const auto& v : home->rows()->data(home->rows()->index(r), HomeRows::ItemsRole).toList())
+      for (const auto& v : home->rows()->row(r).value("items").toList())
         if (const VideoItem* video = v.value<CardItem>().video()) out.push_back(video->id);
     return out;
   }

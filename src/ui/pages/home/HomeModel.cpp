@@ -1,6 +1,5 @@
 #include "ui/pages/home/HomeModel.h"
 
-#include "ui/kit/ListEnd.h"
 #include "ui/pages/home/HomeFeed.h"
 
 #include <utility>
@@ -26,11 +25,9 @@ HomeModel::HomeModel(int64_t category, HomeServices services, std::function<void
 
 void HomeModel::load() {
   m_feed = HomeFeedState{};
-  m_continuation.reset();
-  m_loading_more = false;
+  const uint64_t generation = m_paging.restart();
   if (m_reset_list) m_reset_list();
   m_rows = std::make_shared<const std::vector<HomeFeedRow>>();
-  const uint64_t generation = ++m_generation;
   bool from_cache = false;
   if (m_category == kHomeCategory) {
     if (std::optional<std::vector<Item>> cached = read_home_cache(m_services.cache)) {
@@ -53,14 +50,14 @@ void HomeModel::start_feed_job(int64_t category, uint64_t generation, bool from_
 }
 
 void HomeModel::load_more() {
-  if (!m_continuation) {
-    m_loading_more = false;
-    return;
-  }
+  const std::optional<std::string> token = m_paging.next_token();
+  if (!token) return;
   run_on_worker(
       *m_services.worker, *m_services.executor, m_life.weak(),
-      [next = m_services.next_page, token = *m_continuation] { return next(token); },
-      [this, generation = m_generation](Result<ItemPage> answer) { apply_more(std::move(answer), generation); });
+      [next = m_services.next_page, token = *token] { return next(token); },
+      [this, generation = m_paging.generation()](Result<ItemPage> answer) {
+        apply_more(std::move(answer), generation);
+      });
 }
 
 void HomeModel::select_category(int64_t category) {
@@ -69,7 +66,7 @@ void HomeModel::select_category(int64_t category) {
 }
 
 void HomeModel::apply_feed(Result<ItemPage> answer, uint64_t generation, int64_t category, bool from_cache) {
-  if (generation != m_generation) return;
+  if (!m_paging.is_current(generation)) return;
   if (m_services.mark) m_services.mark("home feed fetched");
   if (!answer) {
     if (!from_cache) {
@@ -84,7 +81,7 @@ void HomeModel::apply_feed(Result<ItemPage> answer, uint64_t generation, int64_t
       m_feed.items = std::make_shared<std::vector<Item>>(std::move(page.items));
       m_feed.error.clear();
     }
-    m_continuation = std::move(page.continuation);
+    m_paging.set_continuation(std::move(page.continuation));
   }
   if (m_redraw) m_redraw();
 }
@@ -104,14 +101,14 @@ void HomeModel::append(std::vector<Item> more) {
 }
 
 void HomeModel::apply_more(Result<ItemPage> answer, uint64_t generation) {
-  if (generation != m_generation) return;
-  m_loading_more = false;
+  if (!m_paging.finish_more(generation)) return;
   if (!answer) {
-    m_continuation.reset();
+    m_paging.set_continuation(std::nullopt);
   } else {
     ItemPage page = std::move(answer).value();
     if (m_feed.kind == HomeFeedState::Kind::Items && m_feed.items) append(std::move(page.items));
-    m_continuation = std::move(page.continuation);
+    // Home keeps asking while the feed hands a token: its next pages replace the token as they come.
+    m_paging.set_continuation(std::move(page.continuation));
   }
   if (m_redraw) m_redraw();
 }
@@ -119,8 +116,8 @@ void HomeModel::apply_more(Result<ItemPage> answer, uint64_t generation) {
 RowsChange HomeModel::update_rows(const Settings& settings, const WatchedTest& watched, const RowLayout& layout,
                                   float card_width) {
   RowLayout l = layout;
-  l.loading_more = m_loading_more;
-  l.has_continuation = m_continuation.has_value();
+  l.loading_more = m_paging.loading_more();
+  l.has_continuation = m_paging.continuation().has_value();
   static const std::vector<Item> kNone;
   const std::vector<Item>& items = m_feed.kind == HomeFeedState::Kind::Items && m_feed.items ? *m_feed.items : kNone;
   std::vector<HomeFeedRow> rows = build_home_rows(items, settings, watched, l);
@@ -139,9 +136,7 @@ RowsChange HomeModel::update_rows(const Settings& settings, const WatchedTest& w
 }
 
 void HomeModel::check_load_more(double content_height, double viewport_height, double scroll_y) {
-  if (m_loading_more || !m_continuation) return;
-  if (!near_list_end(content_height, viewport_height, scroll_y)) return;
-  m_loading_more = true;
+  if (!m_paging.near_end(content_height, viewport_height, scroll_y)) return;
   if (m_redraw) m_redraw();
   m_services.executor->post([weak = m_life.weak(), this] {
     if (weak.expired()) return;

@@ -19,6 +19,7 @@
 #include "core/Result.h"
 #include "core/Worker.h"
 #include "model/Items.h"
+#include "ui/cards/ListPaging.h"
 #include "ui/kit/Worker.h"
 #include "ui/pages/home/HomeCache.h"
 #include "ui/pages/home/HomeRows.h"
@@ -91,10 +92,10 @@ class HomeModel {
 
   int64_t category() const { return m_category; }
   const HomeFeedState& feed() const { return m_feed; }
-  const std::optional<std::string>& continuation() const { return m_continuation; }
-  uint64_t generation() const { return m_generation; }
-  bool loading_more() const { return m_loading_more; }
-  void set_loading_more(bool on) { m_loading_more = on; }
+  const std::optional<std::string>& continuation() const { return m_paging.continuation(); }
+  uint64_t generation() const { return m_paging.generation(); }
+  bool loading_more() const { return m_paging.loading_more(); }
+  void set_loading_more(bool on) { m_paging.set_loading_more(on); }
   const std::shared_ptr<const std::vector<HomeFeedRow>>& rows() const { return m_rows; }
   float rows_card_width() const { return m_rows_card_width; }
   float rows_rem() const { return m_rows_rem; }
@@ -109,12 +110,11 @@ class HomeModel {
   std::function<void()> m_reset_list;
   std::function<double()> m_scroll_y;
   HomeFeedState m_feed;
-  std::optional<std::string> m_continuation;
+  // The next page's token, the one next-page load in flight and the number of the current load.
+  ListPaging m_paging;
   std::shared_ptr<const std::vector<HomeFeedRow>> m_rows = std::make_shared<const std::vector<HomeFeedRow>>();
   float m_rows_card_width = 0;
   float m_rows_rem = 0;
-  uint64_t m_generation = 0;
-  bool m_loading_more = false;
   Lifetime m_life;
 };
 

@@ -40,56 +40,35 @@ std::string_view first_chip_label(Store& store, const SettingsHolder& settings, 
   return recommendations_ready(store, *settings.current()) ? kelvarin::tr("For you") : kelvarin::tr("Popular");
 }
 
+// The map of one row: its kind, its gap, its cards and its first entry's index.
+QVariantMap row_map(const home::HomeFeedRow& row, const std::vector<Item>* items) {
+  QVariantList cards;
+  cards.reserve(static_cast<qsizetype>(row.entries.size()));
+  if (items)
+    for (size_t i : row.entries)
+      if (i < items->size()) cards.push_back(QVariant::fromValue(CardItem((*items)[i])));
+  QVariantMap map;
+  map.insert(QStringLiteral("kind"), static_cast<int>(row.kind));
+  map.insert(QStringLiteral("gap"), static_cast<double>(row.gap));
+  map.insert(QStringLiteral("items"), std::move(cards));
+  map.insert(QStringLiteral("first"), row.entries.empty() ? -1 : static_cast<int>(row.entries.front()));
+  return map;
+}
+
 }  // namespace
 
-// ---- rows ----
-
-void HomeRows::apply(std::shared_ptr<const std::vector<home::HomeFeedRow>> rows, home::SharedItems items,
-                     const home::RowsChange& change) {
-  m_items = std::move(items);
-  const int old_count = static_cast<int>(change.old_count);
-  const int new_count = static_cast<int>(change.new_count);
-  const int common = std::min(old_count, new_count);
-  const int first = change.remeasure_all ? 0 : static_cast<int>(std::min<size_t>(change.first, common));
-  if (new_count < old_count) {
-    beginRemoveRows({}, new_count, old_count - 1);
-    m_rows = std::move(rows);
-    endRemoveRows();
-  } else if (new_count > old_count) {
-    beginInsertRows({}, old_count, new_count - 1);
-    m_rows = std::move(rows);
-    endInsertRows();
-  } else {
-    m_rows = std::move(rows);
-  }
-  if (first < common) Q_EMIT dataChanged(index(first), index(common - 1));
+void update_home_list(RowMapsModel& list, HomeRowKeys& keys, const home::HomeModel& model,
+                      const home::RowsChange& change) {
+  const std::vector<home::HomeFeedRow>& rows = *model.rows();
+  const size_t kept = change.remeasure_all ? 0 : std::min({change.first, keys.keys.size(), rows.size()});
+  keys.keys.resize(kept);
+  keys.keys.reserve(rows.size());
+  while (keys.keys.size() < rows.size()) keys.keys.push_back({QString::number(keys.keys.size()), ++keys.last_version});
+  const home::HomeFeedState& feed = model.feed();
+  const std::vector<Item>* items =
+      feed.kind == home::HomeFeedState::Kind::Items && feed.items ? feed.items.get() : nullptr;
+  list.update(keys.keys, [&](size_t i) { return row_map(rows[i], items); });
 }
-
-int HomeRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(count()); }
-
-QVariant HomeRows::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || static_cast<size_t>(index.row()) >= count()) return {};
-  const home::HomeFeedRow& r = row(static_cast<size_t>(index.row()));
-  switch (role) {
-    case KindRole: return static_cast<int>(r.kind);
-    case GapRole: return static_cast<double>(r.gap);
-    case FirstRole: return r.entries.empty() ? -1 : static_cast<int>(r.entries.front());
-    case ItemsRole: {
-      QVariantList items;
-      if (!m_items) return items;
-      for (size_t i : r.entries)
-        if (i < m_items->size()) items.push_back(QVariant::fromValue(CardItem((*m_items)[i])));
-      return items;
-    }
-    default: return {};
-  }
-}
-
-QHash<int, QByteArray> HomeRows::roleNames() const {
-  return {{KindRole, "kind"}, {GapRole, "gap"}, {ItemsRole, "items"}, {FirstRole, "first"}};
-}
-
-// ---- page ----
 
 HomePage::HomePage(const Route& route, UiContext& ui, home::HomeServices services, QObject* parent)
     : HomePage(route_category(route), ui, std::move(services), parent) {}
@@ -194,10 +173,7 @@ void HomePage::draw() {
     m_card_width = grid.card_width;
     m_columns = grid.columns;
   }
-  if (change.changed) {
-    const home::HomeFeedState& feed = m_model->feed();
-    m_rows.apply(m_model->rows(), feed.kind == home::HomeFeedState::Kind::Items ? feed.items : nullptr, change);
-  }
+  if (change.changed) update_home_list(m_rows, m_row_keys, *m_model, change);
   Q_EMIT changed();
 }
 

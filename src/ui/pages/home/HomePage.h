@@ -3,25 +3,29 @@
 // object the shell's page factory makes for the Home and Explore routes, drawn by HomePage.qml.
 //
 // Its state and loads are the plain HomeModel's; this object publishes them to the view: the
-// category chips, the feed's state (loading, error sentence, empty), and the list's rows as a model
-// that changes only from the first row that differs, so a page appended below keeps every row on
-// screen as it is. The page starts at the width the shell lays its pages out in; the view reports
-// its width and the list's geometry, the page lays the rows out for that width (the first width at
-// once, before the view draws) and asks for the next page when the list nears its end.
+// category chips, the feed's state (loading, error sentence, empty), and the list's rows: a
+// RowMapsModel whose row maps hold `kind` (0 grid row, 1 Shorts shelf, 2 loading row), `gap` (px
+// below the row), `items` (the row's cardItems) and `first` (the index of its first entry in the
+// feed, -1 for none). A row is keyed by its place and made again only from the first row that
+// differs, so a page appended below keeps every row on screen as it is. The page starts at the width the shell lays its
+// pages out in; the view reports its width and the list's geometry, the page lays the rows out for that width (the
+// first width at once, before the view draws) and asks for the next page when the list nears its end.
 //
-//   HomePage.qml:   ListView { model: page.rows; onContentYChanged: page.listMoved(...) }
+//   HomePage.qml:   ListView { model: page.rows; delegate: ... { required property var rowData } }
 //
 // Thread safety: UI thread only.
 
 #include "ui/kit/Changes.h"
+#include "ui/kit/RowMapsModel.h"
 #include "ui/pages/common/PageBase.h"
 #include "ui/pages/home/HomeModel.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
 #include <QVariantList>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kelvarin {
 class SettingsHolder;
@@ -34,32 +38,17 @@ namespace kelvarin::ui {
 class CardServices;
 class UiContext;
 
-// The Home list's rows. Roles: `kind` (0 grid row, 1 Shorts shelf, 2 loading row), `gap` (px below
-// the row), `items` (the row's cardItems), `first` (the index of its first entry in the feed).
-class HomeRows : public QAbstractListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made by the Home page")
-
- public:
-  enum Role { KindRole = Qt::UserRole + 1, GapRole, ItemsRole, FirstRole };
-
-  explicit HomeRows(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-
-  // Takes the new rows: rows below `change.first` stay as they are (measured and drawn).
-  void apply(std::shared_ptr<const std::vector<home::HomeFeedRow>> rows, home::SharedItems items,
-             const home::RowsChange& change);
-  size_t count() const { return m_rows ? m_rows->size() : 0; }
-  const home::HomeFeedRow& row(size_t i) const { return (*m_rows)[i]; }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-
- private:
-  std::shared_ptr<const std::vector<home::HomeFeedRow>> m_rows;
-  home::SharedItems m_items;
+// The keys of the Home list's rows: each row's place and the version of its content.
+struct HomeRowKeys {
+  std::vector<RowMapsModel::RowKey> keys;
+  uint64_t last_version = 0;  // the last version given to a row
 };
+
+// Hands the model's rows to the list after a draw that changed them (`change`): the rows from
+// `change.first` on (every row with `remeasure_all`) get a new version, so only they are made again
+// and reported; rows past the old end are inserted, rows past the new end removed.
+void update_home_list(RowMapsModel& list, HomeRowKeys& keys, const home::HomeModel& model,
+                      const home::RowsChange& change);
 
 class HomePage : public PageBase {
   Q_OBJECT
@@ -72,7 +61,7 @@ class HomePage : public PageBase {
   Q_PROPERTY(bool showList READ showList NOTIFY changed)
   Q_PROPERTY(qint64 category READ category NOTIFY changed)
   Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-  Q_PROPERTY(kelvarin::ui::HomeRows* rows READ rows CONSTANT)
+  Q_PROPERTY(kelvarin::ui::RowMapsModel* rows READ rows CONSTANT)
   Q_PROPERTY(double cardWidth READ cardWidth NOTIFY changed)
   Q_PROPERTY(int columns READ columns NOTIFY changed)
 
@@ -93,7 +82,7 @@ class HomePage : public PageBase {
   bool showList() const;
   qint64 category() const { return m_model->category(); }
   QVariantList chips() const { return m_chips; }
-  HomeRows* rows() { return &m_rows; }
+  RowMapsModel* rows() { return &m_rows; }
   double cardWidth() const { return m_card_width; }
   int columns() const { return static_cast<int>(m_columns); }
   home::HomeModel& model() { return *m_model; }
@@ -118,7 +107,8 @@ class HomePage : public PageBase {
   const SignedInServices& m_sign_ins;
   StoreWatch m_store_watch;
   std::unique_ptr<home::HomeModel> m_model;
-  HomeRows m_rows;
+  RowMapsModel m_rows;
+  HomeRowKeys m_row_keys;
   QVariantList m_chips;
   double m_card_width = 0;
   size_t m_columns = 1;

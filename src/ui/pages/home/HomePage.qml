@@ -109,10 +109,11 @@ Item {
 
             delegate: Loader {
                 id: rowLoader
-                required property int kind
-                required property real gap
-                required property var items
+                required property var rowData
                 required property int index
+                readonly property int kind: rowData.kind
+                readonly property real gap: rowData.gap
+                readonly property var items: rowData.items
                 width: ListView.view.width - list.leftMargin - list.rightMargin
                 sourceComponent: kind === 0 ? gridRow : (kind === 1 ? shelfRow : loadingRow)
 

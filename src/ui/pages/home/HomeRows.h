@@ -2,8 +2,8 @@
 // The Home list's rows, decided in plain C++: which entries the page shows (the content filters,
 // watched videos, Shorts going to one shelf of limited size), how they are cut into grid rows with
 // one Shorts shelf after the first twelve entries and a loading row while the next page loads, from
-// which row a new list differs from the old one (when the list is near its end is the kit's rule,
-// ui/kit/ListEnd.h).
+// which row a new list differs from the old one (when the list asks for its next page is the paging's
+// rule, ui/cards/ListPaging.h).
 //
 // Thread safety: pure functions.
 
