@@ -6,6 +6,7 @@
 // The recordings come from $KELVARIN_FIXTURES, else the repository's tests/fixtures.
 
 #include "api/accounts/AccountSync.h"
+#include "api/accounts/AccountsContext.h"
 #include "api/accounts/AvatarCache.h"
 #include "api/accounts/TvFeeds.h"
 #include "api/web/SessionCheck.h"
@@ -99,14 +100,14 @@ void BM_FillAvatarsFromFullCache(benchmark::State& state) {
       return;
     }
     auto store_ptr = std::move(opened).value();
-    ScopedStoreOverride use(*store_ptr);
+    auth::ScopedAccountsContext use(system_clock(), folder, *store_ptr, settings.holder());
     bool stored = true;
     for (int i = 0; i < 300; ++i)
-      stored = stored &&
-               upsert_subscription(fmt::format("UCsub{:019}", i), fmt::format("Sub {}", i), std::string("https://a/s"));
+      stored = stored && store_ptr->upsert_subscription(fmt::format("UCsub{:019}", i), fmt::format("Sub {}", i),
+                                                        std::string("https://a/s"));
     nlohmann::ordered_json cache = nlohmann::ordered_json::object();
     for (int i = 0; i < 5000; ++i) cache[fmt::format("id:UC{:022}", i)] = "https://yt3.ggpht.com/x=s88";
-    if (!stored || !kv_set("channel_avatar_cache", cache.dump())) {
+    if (!stored || !store_ptr->kv_set("channel_avatar_cache", cache.dump())) {
       state.SkipWithError("store write");
       return;
     }

@@ -56,7 +56,8 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   s->m_settings_scope.emplace(*s->m_settings);
   s->m_store_scope.emplace(*s->m_store);
 
-  s->m_accounts_context = std::make_unique<auth::ScopedAccountsContext>(*s->m_clock, s->m_data_dir);
+  s->m_accounts_context =
+      std::make_unique<auth::ScopedAccountsContext>(*s->m_clock, s->m_data_dir, *s->m_store, *s->m_settings);
   s->m_device_account = std::make_unique<auth::TokenStoreAccount>();
   s->m_sign_ins = std::make_unique<SignedInServices>(accounts_signed_in_services());
   s->m_signed_in_scope = std::make_unique<ScopedSignedInServices>(*s->m_sign_ins);

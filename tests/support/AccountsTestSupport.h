@@ -54,7 +54,7 @@ class AccountsTest : public ::testing::Test {
     db_scope.emplace(*db);
     settings_scope.emplace();
     hosts.emplace(endpoints_at(server.origin()));
-    context.emplace(clock, dir.path());
+    context.emplace(clock, dir.path(), *db, settings_scope->holder());
     reset_accounts_state();
   }
 
@@ -69,8 +69,10 @@ class AccountsTest : public ::testing::Test {
 
   // Replaces the settings for the rest of the test.
   void use_settings(Settings s) {
+    context.reset();
     settings_scope.reset();
     settings_scope.emplace(std::move(s));
+    context.emplace(clock, dir.path(), *db, settings_scope->holder());
   }
 
   // The raw text of a key/value row as kv_get returns it.
@@ -106,7 +108,9 @@ class AccountsTest : public ::testing::Test {
 
   // A browser session with the usual cookies.
   static web::CookieMap session_cookies() {
-    return {{"LOGIN_INFO", "AFmmF2swRQ:QW"}, {"SAPISID", "sapisid-value/A"}, {"SID", "sid-value"},
+    return {{"LOGIN_INFO", "AFmmF2swRQ:QW"},
+            {"SAPISID", "sapisid-value/A"},
+            {"SID", "sid-value"},
             {"__Secure-3PAPISID", "three-p-value"}};
   }
   void connect_web(web::CookieMap cookies = session_cookies(), std::string label = "Test Account") {

@@ -1,9 +1,11 @@
 #include "api/accounts/AvatarCache.h"
 
+#include "api/accounts/AccountsContext.h"
 #include "api/innertube/Jobs.h"
 #include "model/JsonView.h"
 #include "model/Unicode.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
 
@@ -38,7 +40,7 @@ void load_channel_avatar_cache(AvatarCell& c) {
   if (c.loaded) return;
   c.loaded = true;
   c.entries.clear();
-  auto row = kv_get(kCacheKey);
+  auto row = accounts_store().kv_get(kCacheKey);
   if (!row) return;
   auto doc = JsonDocument::parse(*row);
   if (!doc || !doc->root().is_object()) return;
@@ -60,7 +62,9 @@ void save_channel_avatar_cache(const AvatarCell& c) {
   } catch (const nlohmann::json::exception&) {
     return;  // a text that is not UTF-8 cannot be written; nothing is stored
   }
-  (void)kv_set(kCacheKey, text);  // a cache: what cannot be saved is looked up again (the store logs it)
+  (void)report_if_failed(
+      "kv_set", accounts_store().kv_set(kCacheKey,
+                                        text));  // a cache: what cannot be saved is looked up again (the store logs it)
 }
 
 void trim_before_adding(AvatarCell& c) {
@@ -85,7 +89,7 @@ AvatarEntries fetch_avatars_parallel(const std::vector<std::string>& ids, const 
   std::vector<AvatarEntries> results(n);
   // A few threads take the lookups in turn, however many channels the page names.
   std::atomic<size_t> next{0};
-  const ContentLocale locale = content_locale_of(*current_settings());
+  const ContentLocale locale = content_locale_of(*accounts_settings().current());
   auto lookups = [&] {
     for (size_t i; (i = next.fetch_add(1)) < n;)
       results[i] =
@@ -114,7 +118,7 @@ VideoPage fill_channel_avatars(ItemPage page) {
   {
     std::lock_guard lock(c.mutex);
     load_channel_avatar_cache(c);
-    for (const auto& sub : list_subscriptions()) {
+    for (const auto& sub : list_or_report("list_subscriptions", accounts_store().list_subscriptions())) {
       if (!sub.avatar) continue;
       c.entries.try_emplace("id:" + sub.channel_id, *sub.avatar);
       c.entries.try_emplace(avatar_name_key(sub.name), sub.channel_id + "|" + *sub.avatar);

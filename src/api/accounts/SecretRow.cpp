@@ -1,5 +1,6 @@
 #include "api/accounts/SecretRow.h"
 
+#include "api/accounts/AccountsContext.h"
 #include "model/JsonView.h"
 #include "platform/Platform.h"
 #include "store/Store.h"
@@ -9,7 +10,7 @@
 namespace kelvarin::auth {
 
 std::optional<SecretRowValue> read_secret_row(std::string_view key) {
-  auto value = kv_get(key);
+  auto value = accounts_store().kv_get(key);
   if (!value || value->empty()) return std::nullopt;
   if (platform::DataProtector::is_protected(*value)) {
     auto plain = platform::DataProtector::unprotect(*value);
@@ -21,6 +22,10 @@ std::optional<SecretRowValue> read_secret_row(std::string_view key) {
 }
 
 Status write_secret_row(std::string_view key, const std::optional<std::string>& json) {
+  // A failed write is logged once here and handed back.
+  auto kv_set = [](std::string_view k, std::string_view value) {
+    return report_if_failed("kv_set", accounts_store().kv_set(k, value));
+  };
   if (!json) return kv_set(key, "");
   auto protected_form = platform::DataProtector::protect(*json);
   if (!protected_form) {

@@ -1,9 +1,11 @@
 #include "api/accounts/TvClient.h"
 
+#include "api/accounts/AccountsContext.h"
 #include "api/accounts/TokenStore.h"
 #include "api/http/Http.h"
 #include "core/Endpoints.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 
 #include <fmt/format.h>
@@ -14,13 +16,14 @@ namespace kelvarin::auth {
 namespace {
 
 // The public values of the TV app's OAuth client.
-constexpr std::string_view kDefaultClientId = "861556708454-d6dlm3lh05idd8npek18k6be8ba3oc68.apps.googleusercontent.com";
+constexpr std::string_view kDefaultClientId =
+    "861556708454-d6dlm3lh05idd8npek18k6be8ba3oc68.apps.googleusercontent.com";
 constexpr std::string_view kDefaultClientSecret = "SboVhoG9s0rNafixCSGGKXAT";
 
 }  // namespace
 
 TvOAuthClient tv_oauth_client() {
-  if (auto row = kv_get("tv_oauth_client")) {
+  if (auto row = accounts_store().kv_get("tv_oauth_client")) {
     if (auto doc = JsonDocument::parse(*row)) {
       auto id = doc->root()["id"].string_copy();
       auto secret = doc->root()["secret"].string_copy();
@@ -48,10 +51,10 @@ Result<JsonDocument> tv_innertube_post(std::string_view endpoint, nlohmann::orde
                                        std::optional<std::string_view> hl_override) {
   auto token = refresh_access_token();
   if (!token) return Error("not signed in");
-  auto settings = current_settings();
+  auto settings = accounts_settings().current();
   if (!body.is_object()) body = nlohmann::ordered_json::object();
-  body["context"] = tv_client_context(hl_override ? *hl_override : std::string_view(settings->language),
-                                      settings->region);
+  body["context"] =
+      tv_client_context(hl_override ? *hl_override : std::string_view(settings->language), settings->region);
   const std::string origin = endpoints()->web_origin;
   const std::string url = fmt::format("{}/youtubei/v1/{}?prettyPrint=false", origin, endpoint);
   HttpHeaders headers{

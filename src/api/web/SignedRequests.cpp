@@ -6,6 +6,7 @@
 #include "core/Endpoints.h"
 #include "model/ItemParser.h"
 #include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -87,7 +88,7 @@ Result<JsonDocument> innertube_post_signed_in_with(const CookieMap& cookies, std
     authorization += part;
   }
 
-  auto settings = current_settings();
+  auto settings = auth::accounts_settings().current();
   nlohmann::ordered_json client;
   client["clientName"] = kSignedWebClientName;
   client["clientVersion"] = kSignedWebClientVersion;

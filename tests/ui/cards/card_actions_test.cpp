@@ -159,7 +159,7 @@ Column {
 
   test::FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};
-  auth::ScopedAccountsContext accounts{clock, dir.path()};
+  auth::ScopedAccountsContext accounts{clock, dir.path(), h.context().store(), h.context().settings()};
   auth::TokenStoreAccount token_account;  // the sign-in record above, which the cards are given
   const ui::SharedJobs jobs = ui::program_shared_jobs(h.context().store(), h.context().settings());  // over `server`
   std::atomic<int> account_requests{0};

@@ -224,7 +224,7 @@ TEST_F(HomeView, TabReachesTheChipsThenTheCardsInReadingOrderAndEnterWorksThem) 
 // Regression: the first chip kept the label it was made with: after signing in (or out), following a
 // first channel or watching a first video an open Home or Explore page read as before.
 TEST_F(HomeView, TheFirstChipFollowsTheSignInTheFollowedChannelsAndTheHistory) {
-  auth::ScopedAccountsContext accounts{clock, dir.path()};
+  auth::ScopedAccountsContext accounts{clock, dir.path(), *store, settings};
   SignedInServices sign_ins;  // as the program wires them: the device sign-in's stored tokens
   sign_ins.device_signed_in = [] { return auth::device_signed_in(); };
   h.context().set_sign_ins(&sign_ins);
