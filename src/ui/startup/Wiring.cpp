@@ -179,6 +179,14 @@ ShellServices shell_services(app::AppServices& services) {
   return s;
 }
 
+watch::WatchParts watch_parts(UiContext& ui) {
+  return {card_context(ui), ui.player(), ui.watch(), ui.scheduler(), thread_worker()};
+}
+
+shorts::ShortsParts shorts_parts(UiContext& ui) {
+  return {ui.shell(), ui.settings(), ui.toasts(), ui.player(), ui.executor(), ui.scheduler(), thread_worker()};
+}
+
 watch::WatchJobs watch_jobs(UiContext& ui) {
   watch::WatchJobs j;
   const SettingsHolder& settings = ui.settings();
@@ -519,7 +527,7 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Home, home);
   pages.add(RouteKind::Explore, home);
   pages.add(RouteKind::Watch, [&ui](const Route& r) {
-    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), ui, watch_jobs(ui));
+    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), watch_parts(ui), watch_jobs(ui));
   });
   pages.add(RouteKind::History,
             [&ui](const Route&) { return std::make_unique<history::HistoryPage>(library_services(ui)); });
@@ -548,7 +556,8 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Downloads,
             [&ui](const Route&) { return std::make_unique<downloads::DownloadsPage>(downloads_page_parts(ui)); });
   pages.add(RouteKind::Shorts, [&ui](const Route& r) {
-    return std::make_unique<shorts::ShortsPage>(std::get<route::Shorts>(r).video_id, ui, shorts_services(ui));
+    return std::make_unique<shorts::ShortsPage>(std::get<route::Shorts>(r).video_id, shorts_parts(ui),
+                                                shorts_services(ui));
   });
   pages.require_every_kind();
 }

@@ -27,6 +27,7 @@
 #include "ui/pages/search/SearchModel.h"
 #include "ui/pages/settings/SettingsPage.h"
 #include "ui/pages/shorts/ShortsModel.h"
+#include "ui/pages/shorts/ShortsPage.h"
 #include "ui/pages/watch/WatchPage.h"
 #include "ui/shell/AppShell.h"
 
@@ -83,6 +84,10 @@ ShellServices shell_services(app::AppServices& services);
 // `settings`), the anonymous browse, a plain sleep and the system clock. All three must outlive the
 // sources. The caller sets `shown`.
 home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins);
+
+// The parts of `ui` the watch and Shorts pages reach (the program's worker for their comments).
+watch::WatchParts watch_parts(UiContext& ui);
+shorts::ShortsParts shorts_parts(UiContext& ui);
 
 // The pages' outside work.
 watch::WatchJobs watch_jobs(UiContext& ui);

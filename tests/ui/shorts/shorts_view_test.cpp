@@ -15,6 +15,7 @@
 #include "ui/kit/UiContext.h"
 #include "ui/pages/shorts/ShortsPage.h"
 #include "ui/player/PlayerEntity.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ class ShortsView : public ::testing::Test {
   ShortsPage& open(double width = 1280, double height = 800, bool settle_now = true) {
     ShortsServices s = rig.services();
     s.settings = [this] { return settings.current(); };
-    page = std::make_unique<ShortsPage>(std::nullopt, h.context(), std::move(s));
+    page = std::make_unique<ShortsPage>(std::nullopt, shorts_parts(h.context()), std::move(s));
     view = h.load("ShortsPage",
                   {{"page", QVariant::fromValue<QObject*>(page.get())}, {"width", width}, {"height", height}});
     EXPECT_NE(view, nullptr);

@@ -11,6 +11,7 @@
 #include "ui/kit/Toasts.h"
 #include "ui/pages/watch/WatchPage.h"
 #include "ui/player/PlayerEntity.h"
+#include "ui/startup/Wiring.h"
 
 #include "FakeEngine.h"
 #include "PlayerHarness.h"
@@ -211,7 +212,7 @@ class WatchFixture : public ::testing::Test {
   // A new page for the route, kept by the test; returns once its details request went out.
   ui::watch::WatchPage& open(ui::route::Watch route) {
     size_t before = next.count();
-    pages.push_back(std::make_unique<ui::watch::WatchPage>(route, h.context(), jobs()));
+    pages.push_back(std::make_unique<ui::watch::WatchPage>(route, ui::watch_parts(h.context()), jobs()));
     EXPECT_TRUE(h.run_until([&] { return next.count() > before; }));
     return *pages.back();
   }

@@ -3,6 +3,7 @@
 // view and the shell's keys share one watch session, driven here together in the shell's window.
 #include "ui/app/PageHost.h"
 #include "ui/shell/AppShell.h"
+#include "ui/startup/Wiring.h"
 
 #include "StubPages.h"
 #include "WatchFixture.h"
@@ -17,7 +18,7 @@ class WatchSessionTest : public test::WatchFixture {
  protected:
   WatchSessionTest() {
     pages.add(RouteKind::Watch, [this](const Route& r) -> std::unique_ptr<PageObject> {
-      return std::make_unique<WatchPage>(std::get<route::Watch>(r), h.context(), jobs());
+      return std::make_unique<WatchPage>(std::get<route::Watch>(r), watch_parts(h.context()), jobs());
     });
     AppShell::Deps deps;
     deps.pages = &pages;

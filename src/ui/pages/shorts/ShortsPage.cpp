@@ -9,7 +9,6 @@
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/TextBounds.h"
-#include "ui/kit/UiContext.h"
 #include "ui/player/PlayerEntity.h"
 
 #include <QGuiApplication>
@@ -17,12 +16,13 @@
 
 namespace kelvarin::ui::shorts {
 
-ShortsPage::ShortsPage(std::optional<std::string> start_id, UiContext& ui, ShortsServices services, QObject* parent)
+ShortsPage::ShortsPage(std::optional<std::string> start_id, const ShortsParts& parts, ShortsServices services,
+                       QObject* parent)
     : PageBase("ShortsPage", parent),
-      m_shell(ui.shell()),
-      m_settings(ui.settings()),
-      m_toasts(ui.toasts()),
-      m_entity(&ui.player()),
+      m_shell(parts.shell),
+      m_settings(parts.settings),
+      m_toasts(parts.toasts),
+      m_entity(&parts.player),
       m_player(
           std::make_unique<ShortsPlayerPort>([entity = m_entity] { return entity ? &entity->player() : nullptr; })) {
   m_model = std::make_unique<ShortsModel>(std::move(start_id), *m_player, std::move(services),
@@ -30,7 +30,7 @@ ShortsPage::ShortsPage(std::optional<std::string> start_id, UiContext& ui, Short
   m_comments = new watch::WatchComments(
       m_model->comments(),
       [&shell = m_shell](std::string channel_id) { shell.navigate_to(route::Channel{std::move(channel_id)}); },
-      watch::WatchComments::Parts{ui.executor(), ui.scheduler(), nullptr, ui.player().player()}, this);
+      watch::WatchComments::Parts{parts.executor, parts.scheduler, nullptr, parts.player.player(), parts.worker}, this);
   connect(&m_shell.events(), &ShellEvents::layoutChanged, this, &ShortsPage::fullscreenChanged);
   if (PlayerEntity* entity = m_entity) {
     connect(entity, &PlayerEntity::playerEvent, this, [this](int event) { m_model->on_player_event(event); });

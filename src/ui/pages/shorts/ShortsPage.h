@@ -27,17 +27,32 @@
 #include <string>
 
 namespace kelvarin {
+class Executor;
 class SettingsHolder;
-}
+class Worker;
+}  // namespace kelvarin
 
 namespace kelvarin::ui {
 
 class PlayerEntity;
+class Scheduler;
 class ShellActions;
 class Toasts;
-class UiContext;
 
 namespace shorts {
+
+// What the page reaches of the interface: the shell (its layout, a channel a comment opens), the
+// settings, the toasts, the Player, the executor and scheduler the comments answer on and the
+// worker their pages load on. Each part outlives the page.
+struct ShortsParts {
+  ShellActions& shell;
+  SettingsHolder& settings;
+  Toasts& toasts;
+  PlayerEntity& player;
+  Executor& executor;
+  Scheduler& scheduler;
+  Worker& worker;
+};
 
 class ShortsPage final : public PageBase {
   Q_OBJECT
@@ -71,9 +86,9 @@ class ShortsPage final : public PageBase {
   Q_PROPERTY(kelvarin::ui::watch::WatchComments* comments READ comments CONSTANT)
 
  public:
-  // `services`: the model's outside work (shorts_services() in the program's wiring); the Player,
-  // the shell and the settings come from `ui`.
-  ShortsPage(std::optional<std::string> start_id, UiContext& ui, ShortsServices services, QObject* parent = nullptr);
+  // `services`: the model's outside work (shorts_services() in the program's wiring).
+  ShortsPage(std::optional<std::string> start_id, const ShortsParts& parts, ShortsServices services,
+             QObject* parent = nullptr);
   ~ShortsPage() override;
 
   ShortsModel& model() { return *m_model; }

@@ -23,7 +23,7 @@ WatchComments::WatchComments(Jobs jobs, Parts parts, QObject* parent)
       m_open_channel(std::move(jobs.open_channel)),
       m_parts(parts),
       m_own(std::make_unique<CommentsList>(
-          CommentsList::Parts{thread_worker(), parts.ui, std::move(jobs.page), [this] { reread(); }})),
+          CommentsList::Parts{parts.worker, parts.ui, std::move(jobs.page), [this] { reread(); }})),
       m_list(*m_own),
       m_model(new CommentRowsModel(this)) {
   connect(this, &WatchComments::changed, this, &WatchComments::queue_model_update);

@@ -88,6 +88,7 @@ class WatchComments final : public QObject {
     // hide_comments (the watch page's comments follow it); null: always shown
     SettingsHolder* settings;
     player::Player& player;  // the position the timed mode follows, the seek of a time badge
+    Worker& worker;          // the pages of an own list load on it
   };
   // The watch page's comments, with a list of their own.
   WatchComments(Jobs jobs, Parts parts, QObject* parent = nullptr);

@@ -26,7 +26,6 @@
 #include "ui/kit/QtWorker.h"
 #include "ui/kit/TextBounds.h"
 #include "ui/kit/Toasts.h"
-#include "ui/kit/UiContext.h"
 #include "ui/kit/UiKit.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/widgets/PageScroller.h"
@@ -106,18 +105,18 @@ QString chapter_index(const QVariantMap& row) { return row.value(QStringLiteral(
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, QObject* parent)
+WatchPage::WatchPage(const route::Watch& route, const WatchParts& parts, WatchJobs jobs, QObject* parent)
     : PageBase("WatchPage", parent),
       m_video_id(route.video_id),
       m_playlist_id(route.list),
-      m_ui(ui),
-      m_player(ui.player()),
-      m_session(ui.watch()),
-      m_shell(ui.shell()),
-      m_scheduler(ui.scheduler()),
-      m_settings(ui.settings()),
-      m_store(ui.store()),
-      m_toasts(ui.toasts()),
+      m_cards(parts.cards),
+      m_player(parts.player),
+      m_session(parts.session),
+      m_shell(parts.cards.shell),
+      m_scheduler(parts.scheduler),
+      m_settings(parts.cards.settings),
+      m_store(parts.cards.store),
+      m_toasts(parts.cards.toasts),
       m_jobs(std::move(jobs)),
       m_chapters(new RowMapsModel(&chapter_index, this)),
       m_related(new RowMapsModel(&kind_and_id, this)),
@@ -125,17 +124,17 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
       m_queue(new RowMapsModel(this)),
       m_player_chapters(new RowMapsModel(&chapter_index, this)) {
   m_session.add_page(*this);
-  m_comments =
-      new WatchComments(WatchComments::Jobs{m_jobs.comments,
-                                            [navigate = m_jobs.navigate](std::string id) {
-                                              if (navigate) navigate(route::Channel{std::move(id)});
-                                            }},
-                        WatchComments::Parts{ui.executor(), ui.scheduler(), &m_settings, m_player.player()}, this);
+  m_comments = new WatchComments(
+      WatchComments::Jobs{m_jobs.comments,
+                          [navigate = m_jobs.navigate](std::string id) {
+                            if (navigate) navigate(route::Channel{std::move(id)});
+                          }},
+      WatchComments::Parts{m_cards.executor, m_scheduler, &m_settings, m_player.player(), parts.worker}, this);
   connect(m_comments, &WatchComments::changed, this, &WatchPage::count_render);
-  m_chat = new WatchChat(WatchChat::Jobs{m_jobs.live_chat, m_jobs.send_chat, m_jobs.signed_in}, ui.executor(),
-                         ui.scheduler(), ui.toasts(), this);
+  m_chat = new WatchChat(WatchChat::Jobs{m_jobs.live_chat, m_jobs.send_chat, m_jobs.signed_in}, m_cards.executor,
+                         m_scheduler, m_toasts, this);
   connect(m_chat, &WatchChat::changed, this, &WatchPage::count_render);
-  m_rating = new WatchRating(m_video_id, WatchRating::Parts{m_store, m_settings, ui.executor(), m_toasts},
+  m_rating = new WatchRating(m_video_id, WatchRating::Parts{m_store, m_settings, m_cards.executor, m_toasts},
                              WatchRating::Jobs{m_jobs.votes, m_jobs.rate, m_jobs.signed_in}, this);
   connect(m_rating, &WatchRating::changed, this, &WatchPage::count_render);
   m_local_queue = read_local_queue(m_store, m_playlist_id);
@@ -152,7 +151,7 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
   connect(&m_session, &WatchSession::chaptersPanelChanged, this, &WatchPage::chaptersChanged);
   // What the page shows of the settings and of the library follows their changes, whoever made them
   // (the rating of this video in another tab, a subscription, the comments hidden in the settings).
-  m_settings_watch = watch_settings(ui, this, [this](const SettingsChange& change) {
+  m_settings_watch = watch_settings(m_settings, m_cards.executor, this, [this](const SettingsChange& change) {
     // The volume moves with every key press and shows nowhere on the page.
     if (change.fields.size() == 1 && change.changed("volume")) return;
     update_details_lists();  // the related videos go through the content filters
@@ -161,10 +160,10 @@ WatchPage::WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, Q
     refresh();
   });
   // A DeArrow title that a card's lookup brings for this video shows at once.
-  connect(&ui.cards(), &CardServices::brandingArrived, this, [this](const QString& id) {
+  connect(&m_cards.cards, &CardServices::brandingArrived, this, [this](const QString& id) {
     if (details() && id.toStdString() == m_video_id) emit detailsChanged();
   });
-  m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
+  m_store_watch = watch_store(m_store, m_cards.executor, this, [this](const StoreChange& change) {
     if (change.changed(StoreList::KeyValue)) m_rating->reread();
     if (change.changed(StoreList::Subscriptions)) emit subscribedChanged();
   });
@@ -182,7 +181,7 @@ void WatchPage::start_loads() {
   std::optional<std::string> list;
   if (m_playlist_id && !m_playlist_id->starts_with("local:")) list = m_playlist_id;
   run_on_worker(
-      this, m_ui.executor(), [job = m_jobs.watch_next, id = m_video_id, list] { return job(id, list); },
+      this, m_cards.executor, [job = m_jobs.watch_next, id = m_video_id, list] { return job(id, list); },
       [this](Result<WatchNext> r) { apply_watch_next(std::move(r)); });
 }
 
@@ -389,7 +388,7 @@ void WatchPage::loadMoreRelated() {
   if (m_model.related_loading() != was_loading) emit relatedLoadingChanged();
   if (!token) return;
   run_on_worker(
-      this, m_ui.executor(), [job = m_jobs.related_page, token = std::move(*token)] { return job(token); },
+      this, m_cards.executor, [job = m_jobs.related_page, token = std::move(*token)] { return job(token); },
       [this](Result<ItemPage> r) { apply_related_page(std::move(r)); });
 }
 
@@ -426,7 +425,7 @@ void WatchPage::openRelated(int index) {
 }
 
 void WatchPage::toggleAutoplay() {
-  update_settings(m_ui.settings(), [](Settings& s) { s.autoplay_next = !s.autoplay_next; });
+  update_settings(m_settings, [](Settings& s) { s.autoplay_next = !s.autoplay_next; });
 }
 
 double WatchPage::layoutValue(int which, double vw, double vh, bool theater) const {
@@ -451,7 +450,7 @@ QString WatchPage::title() const {
   if (!details()) return {};
   const bool dearrow = m_settings.current()->dearrow_titles;
   return shown_line(
-      display_title(details()->title, dearrow, dearrow ? m_ui.cards().cached_branding(m_video_id) : std::nullopt));
+      display_title(details()->title, dearrow, dearrow ? m_cards.cards.cached_branding(m_video_id) : std::nullopt));
 }
 QString WatchPage::channelName() const { return details() ? shown_line(details()->channel_name) : QString(); }
 QString WatchPage::channelAvatar() const { return details() ? qs(details()->channel_avatar) : QString(); }
@@ -506,15 +505,15 @@ void WatchPage::openDownloadMenu(double x, double y) {
   for (const auto& choice : download_choices()) {
     items.push_back(ContextMenuItem::make(
         std::string(choice.label), std::string(choice.icon),
-        [&ui = m_ui, video, key = std::string(choice.key)] { request_download(ui.menu_hooks(), video, key); }));
+        [&hooks = m_cards.menu_hooks, video, key = std::string(choice.key)] { request_download(hooks, video, key); }));
   }
-  m_ui.menu().open(x, y, std::move(items));
+  m_cards.menu.open(x, y, std::move(items));
 }
 
 void WatchPage::saveToPlaylist() { m_shell.open_save_to_playlist(action_item()); }
 
 void WatchPage::openMoreMenu(double x, double y) {
-  m_ui.menu().open(x, y, video_context_menu(card_context(m_ui), action_item()));
+  m_cards.menu.open(x, y, video_context_menu(m_cards, action_item()));
 }
 
 bool WatchPage::subscribed() const { return details() && m_store.is_subscribed(details()->channel_id); }
@@ -526,7 +525,7 @@ void WatchPage::toggleSubscription() {
   channel.name = details()->channel_name;
   channel.avatar = details()->channel_avatar;
   channel.subscribers_text = details()->subscribers_text;
-  subscribe_click(card_context(m_ui), channel);
+  subscribe_click(m_cards, channel);
   emit subscribedChanged();
 }
 

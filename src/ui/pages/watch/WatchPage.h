@@ -22,6 +22,7 @@
 #include "model/Items.h"
 #include "ui/app/Route.h"
 #include "ui/app/WatchSession.h"
+#include "ui/cards/CardContext.h"
 #include "ui/kit/Changes.h"
 #include "ui/kit/RowMapsModel.h"
 #include "ui/pages/common/PageBase.h"
@@ -56,9 +57,20 @@ class PlayerEntity;
 class Scheduler;
 class ShellActions;
 class Toasts;
-class UiContext;
 
 namespace watch {
+
+// What the page reaches of the interface: the cards' parts (the store, the settings, the shell, the
+// toasts, the menus and the subscribe button, DeArrow's titles), the Player, the watch session
+// (what the page shares with the player views: the next video, the chapters panel), the UI
+// thread's scheduler and the worker the comments' pages load on. Each part outlives the page.
+struct WatchParts {
+  CardContext cards;
+  PlayerEntity& player;
+  WatchSession& session;
+  Scheduler& scheduler;
+  Worker& worker;
+};
 
 // The page's outside work; each runs on a worker thread (the program's: watch_jobs(), ui/startup/Wiring.h).
 struct WatchJobs {
@@ -119,10 +131,7 @@ class WatchPage final : public PageBase, public WatchSession::Page {
   Q_PROPERTY(kelvarin::ui::watch::WatchChat* chat READ chat CONSTANT)
 
  public:
-  // From `ui`: the Player, the watch session (what the page shares with the player views: the
-  // next video, the chapters panel), the shell (its layout, leaving fullscreen) and the UI thread's
-  // scheduler; the context must outlive the page.
-  WatchPage(const route::Watch& route, UiContext& ui, WatchJobs jobs, QObject* parent = nullptr);
+  WatchPage(const route::Watch& route, const WatchParts& parts, WatchJobs jobs, QObject* parent = nullptr);
   ~WatchPage() override;
 
   // WatchSession::Page
@@ -250,7 +259,7 @@ class WatchPage final : public PageBase, public WatchSession::Page {
   std::string m_video_id;
   std::optional<std::string> m_playlist_id;
   std::optional<LocalQueue> m_local_queue;
-  UiContext& m_ui;  // the menus and the subscribe flow take it whole
+  const CardContext m_cards;  // the menus and the subscribe flow
   PlayerEntity& m_player;
   WatchSession& m_session;
   ShellActions& m_shell;
