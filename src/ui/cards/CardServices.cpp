@@ -14,8 +14,8 @@
 
 namespace kelvarin::ui {
 
-CardServices::CardServices(Store& store, UiKit& kit, BrandingJobs branding, QObject* parent)
-    : QObject(parent), m_store(store), m_kit(kit), m_branding(std::move(branding)) {
+CardServices::CardServices(Store& store, UiKit& kit, Worker& worker, BrandingJobs branding, QObject* parent)
+    : QObject(parent), m_store(store), m_kit(kit), m_worker(worker), m_branding(std::move(branding)) {
   connect(kit.settings(), &AppSettings::installed, this, &CardServices::displayChanged);
   connect(kit.lang(), &Lang::changed, this, &CardServices::displayChanged);
   m_store_watch = watch_store(store, kit.executor(), this, [this](const StoreChange& change) {
@@ -108,7 +108,7 @@ void CardServices::start_subscription_look_up() {
     if (m_look_ups.ended()) start_subscription_look_up();
   };
   run_on_worker(
-      thread_worker(), m_kit.executor(), m_life.weak(),
+      m_worker, m_kit.executor(), m_life.weak(),
       [&store = m_store, ids = std::move(ids)]() mutable {
         std::unordered_set<std::string> found;
         for (auto& record : store.subscriptions_among(ids).value_or(std::vector<SubscriptionRecord>{}))

@@ -67,9 +67,9 @@ class CardServices final : public QObject {
   Q_PROPERTY(kelvarin::ui::PreviewEntity* preview READ preview NOTIFY previewChanged)
 
  public:
-  // The followed channels come from `store`, the shown settings and language from `kit`, DeArrow's
-  // answers from `branding`.
-  CardServices(Store& store, UiKit& kit, BrandingJobs branding, QObject* parent = nullptr);
+  // The followed channels come from `store` (looked up on `worker`), the shown settings and language
+  // from `kit`, DeArrow's answers from `branding`.
+  CardServices(Store& store, UiKit& kit, Worker& worker, BrandingJobs branding, QObject* parent = nullptr);
   ~CardServices() override;
   static CardServices* create(QQmlEngine* engine, QJSEngine*);
 
@@ -127,6 +127,7 @@ class CardServices final : public QObject {
 
   Store& m_store;
   UiKit& m_kit;
+  Worker& m_worker;
   BrandingJobs m_branding;
   StoreWatch m_store_watch;
   QPointer<PreviewEntity> m_preview;

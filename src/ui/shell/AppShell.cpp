@@ -290,6 +290,14 @@ UiContext& required_context(UiContext* ui) {
   return *ui;
 }
 
+Worker& required_worker(Worker* worker) {
+  if (!worker) {
+    std::fputs("AppShell: made without its worker\n", stderr);
+    std::abort();
+  }
+  return *worker;
+}
+
 }  // namespace
 
 AppShell::AppShell(std::string_view first_argument, Deps deps)
@@ -297,7 +305,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
       m_ui(required_context(m_deps.ui)),
       m_hooks(m_deps.hooks),
       m_services(m_deps.services),
-      m_memory_release(m_ui.scheduler(), thread_worker()) {
+      m_memory_release(m_ui.scheduler(), required_worker(m_deps.worker)) {
   if (!m_deps.pages) {
     std::fputs("AppShell: made without its pages\n", stderr);
     std::abort();
@@ -339,7 +347,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   m_player_has_video = player().has_video();
 
   m_view_model = std::make_unique<shell::ShellViewModel>(shell::ShellViewModel::Parts{
-      *m_navigation, *m_search, m_bridge->view, m_ui.scheduler(), m_ui.menu(), m_ui.store(), thread_worker(),
+      *m_navigation, *m_search, m_bridge->view, m_ui.scheduler(), m_ui.menu(), m_ui.store(), *m_deps.worker,
       m_ui.settings(), m_deps.downloads, m_deps.save_window_geometry});
   m_ui.set_shell_view(m_view_model.get());
   if (auto* search = std::get_if<route::Search>(&start)) m_start_search_text = search->query;

@@ -51,8 +51,9 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace kelvarin {
+class Worker;
 struct Settings;
-}
+}  // namespace kelvarin
 
 namespace kelvarin::player {
 class Player;
@@ -133,6 +134,9 @@ class AppShell final : public QObject {
     // button. The view model is made when the interface kit exists.
     std::shared_ptr<shell::DownloadListPort> downloads;
     std::function<void()> save_window_geometry;
+    // Where the shell's jobs run: the memory release, the library lists, the download folder's
+    // opening (required; the program's: its thread pool).
+    Worker* worker = nullptr;
   };
 
   // `first_argument`: the command line's link, if any (it replaces the start page when it names a

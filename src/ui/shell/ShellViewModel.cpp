@@ -1,6 +1,7 @@
 #include "ui/shell/ShellViewModel.h"
 
 #include "core/Endpoints.h"
+#include "core/Text.h"
 #include "core/Worker.h"
 #include "downloads/DownloadFolder.h"
 #include "i18n/I18n.h"
@@ -82,7 +83,7 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
       DownloadsModel::Hooks{[this](const std::string& path) { m_host.show_in_folder(path); },
                             [this] {
                               // The folder is created and opened off the UI thread; its failures are not reported.
-                              thread_worker().run(
+                              m_worker.run(
                                   [dir = m_settings.current()->download_dir] { (void)open_download_folder(dir); });
                             },
                             [this] {
@@ -434,8 +435,7 @@ std::string shell_key_name(int k, const QString& text) {
   // Printable keys carry their (upper-case) ASCII code.
   if (k > 0x20 && k < 0x7f) {
     char c = static_cast<char>(k);
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return std::string(1, c);
+    return ascii_lower(std::string_view(&c, 1));
   }
   return {};
 }

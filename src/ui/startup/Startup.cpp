@@ -96,7 +96,7 @@ void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServ
   ui.set_shared_jobs(&m_shared_jobs);
   m_player_slot = std::make_unique<PlayerSlot>(nullptr, &m_pip_windows);
   ui.set_player_slot(m_player_slot.get());
-  m_cards = std::make_unique<CardServices>(services.store(), kit, program_branding_jobs());
+  m_cards = std::make_unique<CardServices>(services.store(), kit, thread_worker(), program_branding_jobs());
   kit.hover_prefetch().set_resolve(stream_cache_filler(services.streams()));
   ui.set_cards(m_cards.get());
   ui.attach(engine);
@@ -145,6 +145,7 @@ void InterfaceSession::make_shell(app::AppServices& services, const std::string&
   deps.tasks = m_tasks.get();
   deps.pages = &m_pages;
   deps.ui = &ui;
+  deps.worker = &thread_worker();
   deps.services = shell_services(services);
   deps.hooks.end_hover_preview = [this] { m_preview->endHover(); };
   deps.hooks.clear_player_slot = [this] { m_player_slot->clear(); };

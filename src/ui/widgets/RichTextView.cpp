@@ -250,7 +250,7 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || link.isEmpty() || link != pressed) return;
   event->accept();
   Q_EMIT linkActivated(link);
-  if (m_handle_links) on_rich_link_click(UiContext::of(this), this, link.toStdString());
+  if (m_handle_links) on_rich_link_click(link_parts(UiContext::of(this)), this, link.toStdString());
 }
 
 void RichTextView::hoverMoveEvent(QHoverEvent* event) {

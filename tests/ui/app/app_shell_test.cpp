@@ -46,6 +46,7 @@ struct ShellFixture {
     deps.tasks = tasks;
     deps.pages = &pages;
     deps.ui = &h.context();
+    deps.worker = &thread_worker();
     deps.services.match_search_history = [this](std::string_view prefix, int64_t) {
       std::vector<std::string> out;
       for (const auto& q : history)

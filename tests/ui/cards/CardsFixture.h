@@ -49,6 +49,7 @@ struct CardsFixture {
     AppShell::Deps deps;
     deps.pages = &pages;
     deps.ui = &h.context();
+    deps.worker = &thread_worker();
     deps.services.settings = [] { return current_settings(); };
     shell = std::make_unique<AppShell>("", std::move(deps));
     h.cards().attach_watch_progress(progress);

@@ -39,6 +39,7 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   deps.tasks = &tasks;
   deps.pages = &pages;
   deps.ui = &h.context();
+  deps.worker = &thread_worker();
   auto shell = std::make_unique<ui::AppShell>("", std::move(deps));
 
   server.on("POST", "/o/oauth2/device/code",

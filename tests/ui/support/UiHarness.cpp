@@ -132,7 +132,7 @@ void UiHarness::unload() {
 void UiHarness::use_store(Store& store) {
   m_context.set_store(&store);
   // The program's DeArrow calls: a test's fake server answers them (its endpoints).
-  m_cards = std::make_unique<ui::CardServices>(store, *m_kit, ui::program_branding_jobs());
+  m_cards = std::make_unique<ui::CardServices>(store, *m_kit, thread_worker(), ui::program_branding_jobs());
   m_context.set_cards(m_cards.get());
 }
 

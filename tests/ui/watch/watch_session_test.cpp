@@ -24,6 +24,7 @@ class WatchSessionTest : public test::WatchFixture {
     deps.pages = &pages;
     deps.services.settings = [] { return current_settings(); };
     deps.ui = &h.context();
+    deps.worker = &thread_worker();
     shell = std::make_unique<AppShell>("https://www.youtube.com/watch?v=vid00000001", std::move(deps));
     h.load("ShellRoot", {{"width", 1400}, {"height", 900}});
     shell->attach_window(&h.window());
