@@ -27,6 +27,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
+#include "ui/cards/CardContext.h"
 #include "ui/kit/Scheduler.h"
 #include "ui/kit/UiApp.h"
 #include "ui/pages/channel/ChannelPage.h"
@@ -294,8 +295,8 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
   jobs.search = [](std::string, SearchFilters) { return Result<ItemPage>(Error("waiting")); };
   jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
   // One page alone (its rows), one shown in a window (its rows on screen).
-  SearchPage alone(route::Search{"test"}, ui.context->ui, jobs);
-  SearchPage page(route::Search{"test"}, ui.context->ui, jobs);
+  SearchPage alone(route::Search{"test"}, ui.context->ui.cards(), jobs);
+  SearchPage page(route::Search{"test"}, ui.context->ui.cards(), jobs);
   ui.engine.rootContext()->setContextProperty("benchPage", &page);
   QQuickWindow window;
   window.resize(1280, 800);
@@ -365,7 +366,7 @@ void BM_SearchFirstFrameOf200Results(benchmark::State& state) {
   jobs.executor = &ui.kit.executor();
   jobs.search = [&](std::string, SearchFilters) { return Result<ItemPage>(ItemPage{results, std::nullopt}); };
   jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
-  SearchPage page(route::Search{"test"}, ui.context->ui, jobs);
+  SearchPage page(route::Search{"test"}, ui.context->ui.cards(), jobs);
   ui.settle([&] { return page.rows()->rowCount() > 0; });  // the answer applied, then drawn into rows
   compare_first_frames(state, ui, &page, results, kSearchView, kPlainRows);
   state.counters["rows"] = page.rows()->rowCount();
@@ -400,7 +401,7 @@ void BM_ChannelFirstFrameOf300VideoTab(benchmark::State& state) {
   jobs.is_subscribed = [](const std::string&) { return false; };
   jobs.update_subscription = [](const ChannelItem&) {};
   jobs.settings = [] { return std::make_shared<const Settings>(default_settings()); };
-  ChannelPage page(route::Channel{"UCbenchchannel0000000000"}, ui.context->ui, jobs);
+  ChannelPage page(route::Channel{"UCbenchchannel0000000000"}, card_context(ui.context->ui), jobs);
   ui.settle([&] { return page.items()->count() > 0; });  // the first load applied, then drawn into the grid
   compare_first_frames(state, ui, &page, videos, kChannelView, kPlainGrid);
   state.counters["entries"] = page.items()->count();
