@@ -1,13 +1,14 @@
 #include "ui/pages/settings/SettingsRowsModel.h"
 
 #include "i18n/I18n.h"
+#include "ui/kit/KeyedDiff.h"
 #include "ui/kit/QtText.h"
 
 #include <QColor>
 #include <QVariantMap>
 
-#include <algorithm>
-#include <unordered_set>
+#include <string>
+#include <utility>
 
 namespace kelvarin::ui::prefs {
 
@@ -27,35 +28,12 @@ QVariantList entry_list(const std::vector<DropdownEntry>& entries) {
   return list;
 }
 
-bool contains_key(const std::vector<Row>& rows, std::string_view key) {
-  return std::any_of(rows.begin(), rows.end(), [key](const Row& r) { return r.id == key; });
-}
-
 }  // namespace
 
 void SettingsRowsModel::apply(std::vector<Row> rows) {
   const int before = count();
-  // Rows gone, from the end so the indexes ahead stay.
-  for (int i = count() - 1; i >= 0; --i) {
-    if (contains_key(rows, m_rows[static_cast<size_t>(i)].id)) continue;
-    beginRemoveRows({}, i, i);
-    m_rows.erase(m_rows.begin() + i);
-    endRemoveRows();
-  }
-  // Now the kept rows are in the new order; insert the new ones where they belong and update the
-  // others.
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const int at = static_cast<int>(i);
-    if (i < m_rows.size() && m_rows[i].id == rows[i].id) {
-      const bool changed = !same_look(m_rows[i], rows[i]);
-      m_rows[i] = std::move(rows[i]);  // the new edits, also when the look is the same
-      if (changed) Q_EMIT dataChanged(index(at), index(at));
-      continue;
-    }
-    beginInsertRows({}, at, at);
-    m_rows.insert(m_rows.begin() + at, std::move(rows[i]));
-    endInsertRows();
-  }
+  apply_keyed_diff(
+      *this, m_rows, std::move(rows), [](const Row& r) -> const std::string& { return r.id; }, &same_look);
   if (count() != before) Q_EMIT countChanged();
 }
 
@@ -195,45 +173,8 @@ bool same_place(const ShownRow& a, const ShownRow& b) {
 
 void SettingsShownRowsModel::apply(std::vector<ShownRow> rows) {
   const int before = count();
-  std::unordered_set<std::string> keys;
-  keys.reserve(rows.size());
-  for (const ShownRow& r : rows) keys.insert(shown_key(r));
-  // Rows gone, as runs from the end so the indexes ahead stay.
-  for (int i = count() - 1; i >= 0;) {
-    if (keys.contains(shown_key(m_rows[static_cast<size_t>(i)]))) {
-      --i;
-      continue;
-    }
-    int from = i;
-    while (from > 0 && !keys.contains(shown_key(m_rows[static_cast<size_t>(from - 1)]))) --from;
-    beginRemoveRows({}, from, i);
-    m_rows.erase(m_rows.begin() + from, m_rows.begin() + i + 1);
-    endRemoveRows();
-    i = from - 1;
-  }
-  // Now the kept rows are in the new order; insert the new ones, a run at a time, where they belong
-  // and update the others.
-  for (size_t i = 0; i < rows.size();) {
-    const int at = static_cast<int>(i);
-    if (i < m_rows.size() && m_rows[i].section == rows[i].section && m_rows[i].row.id == rows[i].row.id) {
-      const bool changed = !same_place(m_rows[i], rows[i]) || !same_look(m_rows[i].row, rows[i].row);
-      m_rows[i] = std::move(rows[i]);  // the new edits, also when the look is the same
-      if (changed) Q_EMIT dataChanged(index(at), index(at));
-      ++i;
-      continue;
-    }
-    // The new rows up to the next kept one.
-    size_t end = i + 1;
-    const bool kept_left = i < m_rows.size();
-    while (end < rows.size() &&
-           !(kept_left && m_rows[i].section == rows[end].section && m_rows[i].row.id == rows[end].row.id))
-      ++end;
-    beginInsertRows({}, at, static_cast<int>(end) - 1);
-    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin() + at),
-                  std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(end)));
-    endInsertRows();
-    i = end;
-  }
+  apply_keyed_diff(*this, m_rows, std::move(rows), &shown_key,
+                   [](const ShownRow& a, const ShownRow& b) { return same_place(a, b) && same_look(a.row, b.row); });
   if (count() != before) Q_EMIT countChanged();
 }
 
