@@ -14,6 +14,7 @@
 #include "FakeShell.h"
 #include "api/innertube/SignedIn.h"
 #include "core/Clock.h"
+#include "core/Worker.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
@@ -76,7 +77,7 @@ struct BenchContext {
     ui.set_home_state(&home);
     ui.set_shared_jobs(&jobs);
     ui.set_streams(&streams);
-    cards = std::make_unique<ui::CardServices>(*store, kit, ui::program_branding_jobs());
+    cards = std::make_unique<ui::CardServices>(*store, kit, thread_worker(), ui::program_branding_jobs());
     ui.set_cards(cards.get());
     ui.attach(engine);
   }

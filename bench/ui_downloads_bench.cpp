@@ -111,7 +111,8 @@ struct World {
     services.settings = &context.ui.settings();
     services.find_ytdlp = [] { return std::optional<std::filesystem::path>(); };
     queue = std::make_unique<DownloadQueue>(*store, services);
-    downloads = std::make_unique<downloads::DownloadsUi>(context.ui, *queue, downloads::DownloadsUi::Ports{});
+    downloads = std::make_unique<downloads::DownloadsUi>(downloads_ui_parts(context.ui), *queue,
+                                                         downloads::DownloadsUi::Ports{});
     context.ui.set_downloads(downloads.get());
     // Every state: mostly finished ones, three running, some waiting.
     DownloadList& list = queue->list();
@@ -155,7 +156,7 @@ void BM_DownloadsPageOfAThousandEntries(benchmark::State& state) {
   window.resize(1280, 800);
   window.show();
 
-  auto page = std::make_unique<downloads::DownloadsPage>(w.context.ui);
+  auto page = std::make_unique<downloads::DownloadsPage>(downloads_page_parts(w.context.ui));
   w.engine.rootContext()->setContextProperty("downloadsPage", page.get());
   // A first run of each compiles and caches their components; the best of the timed runs counts.
   first_frame(w.engine, kPage, window);

@@ -219,7 +219,7 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
         }
         return Result<ItemPage>(std::move(page));
       };
-      HomePage page(2, context.ui, std::move(services));
+      HomePage page(2, home_parts(context.ui), std::move(services));
       QQmlComponent component(&engine, module_url("HomePage"));
       auto* item = qobject_cast<QQuickItem*>(
           component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}}));

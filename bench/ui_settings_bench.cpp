@@ -170,7 +170,7 @@ void BM_SettingsPageOpeningAgainstPlainRows(benchmark::State& state) {
   ui.engine.rootContext()->setContextProperty("plainNav", nav);
   ui.engine.rootContext()->setContextProperty("plainRows", rows);
   const auto make_page = [&ui]() -> std::unique_ptr<QObject> {
-    return std::make_unique<prefs::SettingsPage>(ui.context->ui, ui.jobs());
+    return std::make_unique<prefs::SettingsPage>(settings_parts(ui.context->ui), ui.jobs());
   };
   // A first run of each compiles and caches its components; then the best timed run counts.
   first_frame(ui, kSettingsView, make_page);
@@ -191,7 +191,7 @@ BENCHMARK(BM_SettingsPageOpeningAgainstPlainRows)
 
 void BM_SettingsSearchTypedAgainstTheFrame(benchmark::State& state) {
   Interface ui;
-  prefs::SettingsPage page(ui.context->ui, ui.jobs());
+  prefs::SettingsPage page(settings_parts(ui.context->ui), ui.jobs());
   ui.engine.rootContext()->setContextProperty("benchPage", &page);
   QQuickWindow window;
   window.resize(1280, 800);

@@ -173,7 +173,7 @@ void BM_WatchPageOpen(benchmark::State& state) {
   jobs.watch_next = [&](std::string video, std::optional<std::string>) { return read_recorded(answer, video); };
   PageFactory pages = test::stub_pages();
   pages.add(RouteKind::Watch, [&](const Route& r) -> std::unique_ptr<PageObject> {
-    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), ui, jobs);
+    return std::make_unique<watch::WatchPage>(std::get<route::Watch>(r), watch_parts(ui), jobs);
   });
 
   // The shell's page place.
@@ -280,7 +280,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
     page.comments = comments;
     return page;
   };
-  watch::WatchPage page(route::Watch{"benchAAAAAA", std::nullopt, std::nullopt}, ui, jobs);
+  watch::WatchPage page(route::Watch{"benchAAAAAA", std::nullopt, std::nullopt}, watch_parts(ui), jobs);
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));
   std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
       component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}})));
@@ -421,7 +421,7 @@ void BM_CommentsScroll(benchmark::State& state) {
     QQuickWindow window;
     window.resize(1400, 900);
     window.show();
-    watch::WatchPage page(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt}, ui, jobs);
+    watch::WatchPage page(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt}, watch_parts(ui), jobs);
     auto* view = qobject_cast<QQuickItem*>(
         component.createWithInitialProperties({{"page", QVariant::fromValue<QObject*>(&page)}}));
     if (!view) return false;

@@ -10,7 +10,7 @@
 // The page factory builds the page of a route by its kind. The interface session makes the
 // program's and adds one builder per page kind (register_pages, ui/startup/Wiring.h):
 //
-//   pages.add(RouteKind::Home, [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, ...); });
+//   pages.add(RouteKind::Home, [&ui](const Route& r) { return std::make_unique<HomePage>(r, home_parts(ui), ...); });
 //
 // Every route kind has a builder: register_pages() ends by requiring it, so a kind left without one
 // ends the start with a message naming it, and no route ever shows a page that is not there.

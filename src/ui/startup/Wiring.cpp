@@ -256,6 +256,10 @@ home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& sett
   return s;
 }
 
+HomeParts home_parts(UiContext& ui) {
+  return {ui.cards(), ui.store(), ui.settings(), ui.sign_ins(), ui.executor(), ui.shell_if_any(), ui.kit().scale()};
+}
+
 home::HomeServices home_services(UiContext& ui) {
   home::HomeServices s;
   s.worker = &thread_worker();
@@ -384,6 +388,8 @@ channel::ChannelJobs channel_jobs(UiContext& ui) {
   j.settings = [&settings] { return settings.current(); };
   return j;
 }
+
+prefs::SettingsParts settings_parts(UiContext& ui) { return {ui.settings(), ui.toasts(), ui.shell(), ui.executor()}; }
 
 prefs::SettingsJobs settings_jobs(UiContext& ui) {
   prefs::SettingsJobs j;
@@ -523,7 +529,9 @@ shorts::ShortsServices shorts_services(UiContext& ui) {
 }
 
 void register_pages(PageFactory& pages, UiContext& ui) {
-  const PageBuilder home = [&ui](const Route& r) { return std::make_unique<HomePage>(r, ui, home_services(ui)); };
+  const PageBuilder home = [&ui](const Route& r) {
+    return std::make_unique<HomePage>(r, home_parts(ui), home_services(ui));
+  };
   pages.add(RouteKind::Home, home);
   pages.add(RouteKind::Explore, home);
   pages.add(RouteKind::Watch, [&ui](const Route& r) {
@@ -551,8 +559,9 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Channel, [&ui](const Route& r) {
     return std::make_unique<ChannelPage>(std::get<route::Channel>(r), card_context(ui), channel_jobs(ui));
   });
-  pages.add(RouteKind::Settings,
-            [&ui](const Route&) { return std::make_unique<prefs::SettingsPage>(ui, settings_jobs(ui)); });
+  pages.add(RouteKind::Settings, [&ui](const Route&) {
+    return std::make_unique<prefs::SettingsPage>(settings_parts(ui), settings_jobs(ui));
+  });
   pages.add(RouteKind::Downloads,
             [&ui](const Route&) { return std::make_unique<downloads::DownloadsPage>(downloads_page_parts(ui)); });
   pages.add(RouteKind::Shorts, [&ui](const Route& r) {

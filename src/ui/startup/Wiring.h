@@ -23,6 +23,7 @@
 #include "ui/pages/downloads/DownloadsUi.h"
 #include "ui/pages/home/HomeFeed.h"
 #include "ui/pages/home/HomeModel.h"
+#include "ui/pages/home/HomePage.h"
 #include "ui/pages/library/LibraryServices.h"
 #include "ui/pages/search/SearchModel.h"
 #include "ui/pages/settings/SettingsPage.h"
@@ -85,6 +86,8 @@ ShellServices shell_services(app::AppServices& services);
 // sources. The caller sets `shown`.
 home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& settings, const SignedInServices& sign_ins);
 
+// The parts of `ui` the Home page reaches (the shell's and the scale's while they exist).
+HomeParts home_parts(UiContext& ui);
 // The parts of `ui` the watch and Shorts pages reach (the program's worker for their comments).
 watch::WatchParts watch_parts(UiContext& ui);
 shorts::ShortsParts shorts_parts(UiContext& ui);
@@ -96,7 +99,9 @@ home::HomeServices home_services(UiContext& ui);
 library::LibraryServices library_services(UiContext& ui);
 search::SearchJobs search_jobs(UiContext& ui);
 channel::ChannelJobs channel_jobs(UiContext& ui);
-// The settings page's (the tool and player detections, the accounts it shows).
+// The parts of `ui` the settings page reaches, and its outside work (the tool and player detections,
+// the accounts it shows).
+prefs::SettingsParts settings_parts(UiContext& ui);
 prefs::SettingsJobs settings_jobs(UiContext& ui);
 // The first list from the store's history and cached feed, the InnerTube sequence and "#shorts"
 // search; later batches, details, comments, Return YouTube Dislike votes and the stream resolver's

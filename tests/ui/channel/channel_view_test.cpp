@@ -364,7 +364,7 @@ TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {
     }
     return Result<ItemPage>(std::move(page));
   };
-  HomePage home(2, h.context(), std::move(services));
+  HomePage home(2, home_parts(h.context()), std::move(services));
   h.load("HomePage", {{"page", QVariant::fromValue<QObject*>(&home)}, {"width", 1280}, {"height", 800}});
   auto shown_ids = [&] {
     std::vector<std::string> out;

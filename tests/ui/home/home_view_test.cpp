@@ -102,7 +102,7 @@ struct HomeView : ::testing::Test {
   std::unique_ptr<HomePage> make(int64_t category) {
     home::HomeServices services = home_services(h.context());
     services.worker = &worker;
-    return std::make_unique<HomePage>(category, h.context(), std::move(services));
+    return std::make_unique<HomePage>(category, home_parts(h.context()), std::move(services));
   }
   UiKit& kit() { return h.kit(); }
 
@@ -393,7 +393,7 @@ TEST_F(HomeView, PagesThroughThousandsOfRowsAndANewLoadReplacesThemWhole) {
   services.worker = &worker;
   services.build_feed = [page_from](int64_t) { return Result<ItemPage>(page_from(0)); };
   services.next_page = [page_from](std::string token) { return Result<ItemPage>(page_from(std::stoi(token))); };
-  HomePage page(2, h.context(), std::move(services));
+  HomePage page(2, home_parts(h.context()), std::move(services));
   QAbstractItemModelTester tester(page.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   page.setLayout(1280, 16);
   auto last_shown = [&]() -> std::string {
@@ -432,7 +432,7 @@ TEST_F(HomeView, Screenshots) {
     static ManualWorker never;
     services.worker = &never;
     h.context().home_state().cache_read = true;
-    HomePage page(0, h.context(), std::move(services));
+    HomePage page(0, home_parts(h.context()), std::move(services));
     show(page);
     EXPECT_TRUE(shown("home-loading"));
     h.screenshot("home-loading");

@@ -16,6 +16,7 @@
 #include "ui/kit/Toasts.h"
 #include "ui/pages/settings/DataActions.h"
 #include "ui/pages/settings/SettingsPage.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ struct DataView : ::testing::Test {
     j.data.ytdlp_fetch_progress = [] { return ytdlp_fetch_progress().load(); };
     j.data.ffmpeg_fetch_progress = [] { return ffmpeg_fetch_progress().load(); };
     j.data.export_folder = [this] { return dir.path(); };
-    page = std::make_unique<SettingsPage>(h.context(), std::move(j));
+    page = std::make_unique<SettingsPage>(settings_parts(h.context()), std::move(j));
     const QString qml = QStringLiteral(
         "import QtQuick\nimport Kelvarin\nRectangle { id: bg; property QtObject page; color: Pal.bg\n"
         "Loader { anchors.fill: parent; source: \"qrc:/qt/qml/Kelvarin/SettingsPage.qml\"\n"

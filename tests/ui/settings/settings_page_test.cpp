@@ -17,6 +17,7 @@
 #include "settings/SettingsHolder.h"
 #include "ui/kit/Toasts.h"
 #include "ui/pages/settings/SettingsPage.h"
+#include "ui/startup/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ struct SettingsView : ::testing::Test {
   }
 
   void open(int width = 1280, int height = 800) {
-    page = std::make_unique<SettingsPage>(h.context(), jobs());
+    page = std::make_unique<SettingsPage>(settings_parts(h.context()), jobs());
     open_view(width, height);
   }
   // Draws the page made already.
@@ -621,7 +622,7 @@ TEST_F(SettingsView, TheStatisticsCardKeepsTheLatestAnswerAndNeverShowsTheId) {
     s.sb_user_id = "secret-private-id";
     s.sponsorblock_server = server.origin();
   }));
-  page = std::make_unique<SettingsPage>(h.context(), jobs());
+  page = std::make_unique<SettingsPage>(settings_parts(h.context()), jobs());
   const size_t first = worker.jobs.size() - 1;  // the request made with the page
   open_view();
   click("sec-SponsorBlock & DeArrow");
@@ -670,7 +671,7 @@ TEST_F(SettingsView, TheStatisticsGoToTheServerTheProcesssHostsName) {
     if (at != origin) return Result<SponsorBlockUserInfo>(Error("not the test's server"));
     return sponsorblock_user_job(std::move(at), std::move(id));
   };
-  page = std::make_unique<SettingsPage>(h.context(), j);
+  page = std::make_unique<SettingsPage>(settings_parts(h.context()), j);
   settle();
   EXPECT_EQ(asked, std::vector<std::string>{server.origin()});
   ASSERT_EQ(server.requests_to("/api/userInfo").size(), 1u);
@@ -850,7 +851,7 @@ TEST_F(SettingsView, ClosingThePageWaitsForARunningJobAndALaterOneDoesNothing) {
     finished = true;
     return ToolReport{};
   };
-  auto closing = std::make_unique<SettingsPage>(h.context(), j);
+  auto closing = std::make_unique<SettingsPage>(settings_parts(h.context()), j);
   while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -862,7 +863,7 @@ TEST_F(SettingsView, ClosingThePageWaitsForARunningJobAndALaterOneDoesNothing) {
 
   // A job that had not begun when its page went does not run.
   j.worker = &worker;
-  closing = std::make_unique<SettingsPage>(h.context(), j);
+  closing = std::make_unique<SettingsPage>(settings_parts(h.context()), j);
   closing.reset();
   worker.run_pending();
   EXPECT_EQ(runs, 1);

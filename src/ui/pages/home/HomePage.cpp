@@ -12,8 +12,6 @@
 #include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
-#include "ui/kit/UiContext.h"
-#include "ui/kit/UiKit.h"
 #include "ui/kit/UiScale.h"
 #include "ui/pages/home/HomeFeed.h"
 
@@ -70,20 +68,20 @@ void update_home_list(RowMapsModel& list, HomeRowKeys& keys, const home::HomeMod
   list.update(keys.keys, [&](size_t i) { return row_map(rows[i], items); });
 }
 
-HomePage::HomePage(const Route& route, UiContext& ui, home::HomeServices services, QObject* parent)
-    : HomePage(route_category(route), ui, std::move(services), parent) {}
+HomePage::HomePage(const Route& route, const HomeParts& parts, home::HomeServices services, QObject* parent)
+    : HomePage(route_category(route), parts, std::move(services), parent) {}
 
-HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent)
+HomePage::HomePage(int64_t category, const HomeParts& parts, home::HomeServices services, QObject* parent)
     : PageBase("HomePage", parent),
-      m_cards(ui.cards()),
-      m_store(ui.store()),
-      m_settings(ui.settings()),
-      m_sign_ins(ui.sign_ins()) {
+      m_cards(parts.cards),
+      m_store(parts.store),
+      m_settings(parts.settings),
+      m_sign_ins(parts.sign_ins) {
   follow_rows(m_rows);
   // The page area's width as the shell last saw it, and the rem, so the first rows (a cached first
   // screen among them) are laid out as they stay when the view reports its width.
-  const ShellActions* shell = ui.shell_if_any();
-  const UiScale* scale = ui.kit().scale();
+  const ShellActions* shell = parts.shell;
+  const UiScale* scale = parts.scale;
   start_layout(shell ? shell->content_width() : 0, scale ? static_cast<float>(scale->rem()) : 16.0f);
   m_model = std::make_unique<home::HomeModel>(
       category, std::move(services), [this] { request_draw(); },
@@ -100,7 +98,7 @@ HomePage::HomePage(int64_t category, UiContext& ui, home::HomeServices services,
   connect(&m_cards, &CardServices::progressChanged, this, [this] { request_draw(); });
   // The first chip's label depends on the sign-ins (kept in the key/value rows), whether any channel
   // is followed and whether there is a watch history.
-  m_store_watch = watch_store(ui, this, [this](const StoreChange& change) {
+  m_store_watch = watch_store(m_store, parts.executor, this, [this](const StoreChange& change) {
     if (change.changed(StoreList::Subscriptions) || change.changed(StoreList::KeyValue) ||
         change.changed(StoreList::History))
       update_chips();

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace kelvarin {
+class Executor;
 class SettingsHolder;
 class Store;
 struct SignedInServices;
@@ -36,7 +37,23 @@ struct SignedInServices;
 namespace kelvarin::ui {
 
 class CardServices;
-class UiContext;
+class ShellActions;
+class UiScale;
+
+// What the page reaches of the interface: the cards' shared state (watched parts, the published
+// settings), the store and the sign-ins its first chip reads, the settings, the executor the
+// store's notices come on, and, for the first layout, the shell (the page area's width it last saw)
+// and the rem's scale; either of those two may be null (16 px, no width yet). Each part outlives
+// the page.
+struct HomeParts {
+  CardServices& cards;
+  Store& store;
+  const SettingsHolder& settings;
+  const SignedInServices& sign_ins;
+  Executor& executor;
+  const ShellActions* shell = nullptr;
+  const UiScale* scale = nullptr;
+};
 
 // The keys of the Home list's rows: each row's place and the version of its content.
 struct HomeRowKeys {
@@ -69,11 +86,10 @@ class HomePage : public PageBase {
   enum State { Loading = 0, Items = 1, Error = 2 };
   Q_ENUM(State)
 
-  // The page of a Home or Explore route. `ui`: the cards' shared state (watched parts, the
-  // published settings); it must outlive the page.
-  HomePage(const Route& route, UiContext& ui, home::HomeServices services, QObject* parent = nullptr);
+  // The page of a Home or Explore route.
+  HomePage(const Route& route, const HomeParts& parts, home::HomeServices services, QObject* parent = nullptr);
   // category: 0 Home, n + 1 Explore category n, -1 "Recently uploaded".
-  HomePage(int64_t category, UiContext& ui, home::HomeServices services, QObject* parent = nullptr);
+  HomePage(int64_t category, const HomeParts& parts, home::HomeServices services, QObject* parent = nullptr);
   ~HomePage() override;
 
   int state() const;

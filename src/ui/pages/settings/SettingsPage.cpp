@@ -10,7 +10,6 @@
 #include "ui/app/ShellActions.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/Toasts.h"
-#include "ui/kit/UiContext.h"
 #include "ui/pages/settings/FiltersSection.h"
 #include "ui/pages/settings/NamedInputs.h"
 #include "ui/pages/settings/NetworkSection.h"
@@ -75,12 +74,12 @@ void SettingsPage::run_job(Job job, Apply apply) {
       });
 }
 
-SettingsPage::SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent)
+SettingsPage::SettingsPage(const SettingsParts& parts, SettingsJobs jobs, QObject* parent)
     : PageBase("SettingsPage", parent),
-      m_settings(ui.settings()),
-      m_toasts(ui.toasts()),
-      m_shell(ui.shell()),
-      m_executor(ui.executor()),
+      m_settings(parts.settings),
+      m_toasts(parts.toasts),
+      m_shell(parts.shell),
+      m_executor(parts.executor),
       m_jobs(std::move(jobs)),
       m_in_flight(std::make_shared<InFlight>()),
       m_dropdown(*m_jobs.clock) {

@@ -50,10 +50,19 @@
 namespace kelvarin::ui {
 class ShellActions;
 class Toasts;
-class UiContext;
 }  // namespace kelvarin::ui
 
 namespace kelvarin::ui::prefs {
+
+// What the page reaches of the interface: the settings it shows and writes, the toasts, the shell
+// (the sign-ins, the dialogs, the folders) and the executor its jobs answer on. Each part outlives
+// the page.
+struct SettingsParts {
+  SettingsHolder& settings;
+  Toasts& toasts;
+  ShellActions& shell;
+  Executor& executor;
+};
 
 // What the page asks of the program; tests give fakes.
 struct SettingsJobs {
@@ -112,7 +121,7 @@ class SettingsPage : public PageBase {
   Q_PROPERTY(QString openDropdown READ openDropdown NOTIFY changed)
 
  public:
-  SettingsPage(UiContext& ui, SettingsJobs jobs, QObject* parent = nullptr);
+  SettingsPage(const SettingsParts& parts, SettingsJobs jobs, QObject* parent = nullptr);
   ~SettingsPage() override;
 
   int section() const { return static_cast<int>(m_section); }
