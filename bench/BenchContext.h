@@ -68,17 +68,17 @@ struct BenchContext {
     ui.set_account(&account);
     ui.set_sign_ins(&sign_ins);
     ui.set_kit(&kit);
-    ui.set_watch(&watch);
-    ui.set_shell(&shell);
-    ui.set_menu_hooks(&hooks);
-    ui.set_scroll_state(&scroll);
-    ui.set_player_slot(&slot);
-    ui.set_pip_windows(&pip);
-    ui.set_home_state(&home);
+    ui.set_part<ui::WatchSession>(&watch);
+    ui.set_part<ui::ShellActions>(&shell);
+    ui.set_part<ui::MenuHooks>(&hooks);
+    ui.set_part<ui::ScrollState>(&scroll);
+    ui.set_part<ui::PlayerSlot>(&slot);
+    ui.set_part<ui::PipWindows>(&pip);
+    ui.set_part<ui::home::HomeRunState>(&home);
     ui.set_shared_jobs(&jobs);
     ui.set_streams(&streams);
     cards = std::make_unique<ui::CardServices>(*store, kit, thread_worker(), ui::program_branding_jobs());
-    ui.set_cards(cards.get());
+    ui.set_part<ui::CardServices>(cards.get());
     ui.attach(engine);
   }
   std::unique_ptr<TempStore> own_store;

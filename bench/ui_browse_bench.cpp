@@ -295,8 +295,8 @@ void BM_SearchAnswerToRowsAgainstParse(benchmark::State& state) {
   jobs.search = [](std::string, SearchFilters) { return Result<ItemPage>(Error("waiting")); };
   jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
   // One page alone (its rows), one shown in a window (its rows on screen).
-  SearchPage alone(route::Search{"test"}, ui.context->ui.cards(), jobs);
-  SearchPage page(route::Search{"test"}, ui.context->ui.cards(), jobs);
+  SearchPage alone(route::Search{"test"}, ui.context->ui.part<CardServices>(), jobs);
+  SearchPage page(route::Search{"test"}, ui.context->ui.part<CardServices>(), jobs);
   ui.engine.rootContext()->setContextProperty("benchPage", &page);
   QQuickWindow window;
   window.resize(1280, 800);
@@ -366,7 +366,7 @@ void BM_SearchFirstFrameOf200Results(benchmark::State& state) {
   jobs.executor = &ui.kit.executor();
   jobs.search = [&](std::string, SearchFilters) { return Result<ItemPage>(ItemPage{results, std::nullopt}); };
   jobs.next_page = [](std::string) { return Result<ItemPage>(Error("no page")); };
-  SearchPage page(route::Search{"test"}, ui.context->ui.cards(), jobs);
+  SearchPage page(route::Search{"test"}, ui.context->ui.part<CardServices>(), jobs);
   ui.settle([&] { return page.rows()->rowCount() > 0; });  // the answer applied, then drawn into rows
   compare_first_frames(state, ui, &page, results, kSearchView, kPlainRows);
   state.counters["rows"] = page.rows()->rowCount();

@@ -113,7 +113,7 @@ struct World {
     queue = std::make_unique<DownloadQueue>(*store, services);
     downloads = std::make_unique<downloads::DownloadsUi>(downloads_ui_parts(context.ui), *queue,
                                                          downloads::DownloadsUi::Ports{});
-    context.ui.set_downloads(downloads.get());
+    context.ui.set_part<downloads::DownloadsUi>(downloads.get());
     // Every state: mostly finished ones, three running, some waiting.
     DownloadList& list = queue->list();
     const auto videos = bench::recorded_home_videos(1000);

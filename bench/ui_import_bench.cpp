@@ -137,7 +137,7 @@ void BM_WindowAnswersDuringABigImport(benchmark::State& state) {
   QQuickWindow& window = *(*session)->window();
   window.resize(1400, 900);
   run_events_until([&] { return window.isExposed(); }, std::chrono::seconds(30));
-  ui::Navigation& nav = (*session)->context().app_shell().navigation();
+  ui::Navigation& nav = (*session)->context().part<ui::AppShell>().navigation();
   nav.navigate(ui::route::Settings{});
   auto settings_page = [&] { return qobject_cast<ui::prefs::SettingsPage*>(dynamic_cast<QObject*>(nav.page().get())); };
   QQuickItem *home = nullptr, *history = nullptr;

@@ -274,7 +274,7 @@ struct PlayingClip {
       return set;
     };
     player = std::make_unique<PlayerEntity>(std::move(services));
-    context->ui.set_player(player.get());
+    context->ui.set_part<PlayerEntity>(player.get());
     VideoItem video;
     video.id = "benchAAAAAA";
     player->player().play_video(video, 0.0);

@@ -163,7 +163,7 @@ void BM_WatchPageOpen(benchmark::State& state) {
   QuietPlayer player(base.kit, base.settings.holder());
   QQmlEngine engine;
   UiContext& ui = base.attach(engine);
-  ui.set_player(&player.entity);
+  ui.set_part<PlayerEntity>(&player.entity);
   const std::string answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string id = "ud9d5cMDP_0";
 
@@ -264,7 +264,7 @@ void BM_TimedCommentsTick(benchmark::State& state) {
   PlayerEntity& player = quiet.entity;
   QQmlEngine engine;
   UiContext& ui = base.attach(engine);
-  ui.set_player(&player);
+  ui.set_part<PlayerEntity>(&player);
 
   const std::vector<Comment> comments = bench_comments(400);
   watch::WatchJobs jobs = quiet_jobs();
@@ -398,7 +398,7 @@ void BM_CommentsScroll(benchmark::State& state) {
   QuietPlayer player(base.kit, base.settings.holder());
   QQmlEngine engine;
   UiContext& ui = base.attach(engine);
-  ui.set_player(&player.entity);
+  ui.set_part<PlayerEntity>(&player.entity);
   const std::string next_answer = bench::read_fixture("innertube/next/next-video-chapters-2024-11.json");
   const std::string comments_answer = bench::read_fixture("innertube/comments/comments-top-pinned-2026-01.json");
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Kelvarin/WatchPage.qml")));

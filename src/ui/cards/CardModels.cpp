@@ -29,7 +29,7 @@ void open_card_route(ShellActions& shell, const Route& route, int button) {
 
 void VideoCardModel::classBegin() {
   m_ui = &UiContext::of(this);
-  CardServices& cards = m_ui->cards();
+  CardServices& cards = m_ui->part<CardServices>();
   connect(&cards, &CardServices::displayChanged, this, &VideoCardModel::recompute);
   connect(&cards, &CardServices::progressChanged, this, &VideoCardModel::recompute_progress);
   connect(&cards, &CardServices::brandingArrived, this, [this](const QString& id) {
@@ -48,7 +48,7 @@ void VideoCardModel::setItem(const CardItem& item) {
 
 void VideoCardModel::recompute() {
   if (!m_ui) return;
-  CardServices& cards = m_ui->cards();
+  CardServices& cards = m_ui->part<CardServices>();
   const auto settings = cards.settings();
   std::optional<BrandingEntry> entry;
   const bool dearrow = settings->dearrow_titles || settings->dearrow_thumbnails;
@@ -69,7 +69,7 @@ void VideoCardModel::recompute() {
 }
 
 void VideoCardModel::recompute_progress() {
-  const auto fraction = watched_fraction(m_ui->cards().progress(m_video.id));
+  const auto fraction = watched_fraction(m_ui->part<CardServices>().progress(m_video.id));
   const double watched = watched_bar_shown(fraction) ? *fraction : -1;
   if (watched == m_watched) return;
   m_watched = watched;
@@ -78,16 +78,17 @@ void VideoCardModel::recompute_progress() {
 
 void VideoCardModel::open(int button) {
   if (m_video.id.empty()) return;
-  open_card_route(m_ui->shell(), video_route(m_video), button);
+  open_card_route(m_ui->part<ShellActions>(), video_route(m_video), button);
 }
 
 void VideoCardModel::openShort(int button) {
   if (m_video.id.empty()) return;
-  open_card_route(m_ui->shell(), short_card_route(m_video, m_ui->cards().settings()->shorts_in_player), button);
+  open_card_route(m_ui->part<ShellActions>(),
+                  short_card_route(m_video, m_ui->part<CardServices>().settings()->shorts_in_player), button);
 }
 
 void VideoCardModel::openChannel() {
-  if (m_video.channel_id) m_ui->shell().navigate_to(route::Channel{*m_video.channel_id});
+  if (m_video.channel_id) m_ui->part<ShellActions>().navigate_to(route::Channel{*m_video.channel_id});
 }
 
 void VideoCardModel::openMenu(double x, double y) {
@@ -96,7 +97,7 @@ void VideoCardModel::openMenu(double x, double y) {
 
 void VideoCardModel::hover(bool hovered) {
   if (m_video.id.empty()) return;
-  if (PreviewEntity* preview = m_ui->preview()) preview->cardHover(videoId(), hovered);
+  if (PreviewEntity* preview = m_ui->part_if_any<PreviewEntity>()) preview->cardHover(videoId(), hovered);
 }
 
 // ---- ChannelCardModel ----
@@ -110,7 +111,7 @@ void ChannelCardModel::classBegin() {
   follow_subscriptions();
 }
 
-CardServices& ChannelCardModel::cards() const { return m_parts ? m_parts->cards : m_ui->cards(); }
+CardServices& ChannelCardModel::cards() const { return m_parts ? m_parts->cards : m_ui->part<CardServices>(); }
 
 void ChannelCardModel::follow_subscriptions() {
   connect(&cards(), &CardServices::subscriptionsChanged, this, &ChannelCardModel::read_subscribed);
@@ -136,7 +137,7 @@ QString ChannelCardModel::metaLine() const { return shown_line(channel_meta_line
 
 void ChannelCardModel::open(int button) {
   if (m_channel.id.empty() || button != Qt::LeftButton) return;
-  ShellActions& shell = m_parts ? m_parts->shell : m_ui->shell();
+  ShellActions& shell = m_parts ? m_parts->shell : m_ui->part<ShellActions>();
   shell.navigate_to(route::Channel{m_channel.id});
 }
 
@@ -159,7 +160,8 @@ QString PlaylistCardModel::videoCountText() const {
 }
 
 void PlaylistCardModel::open(int button) {
-  if (!m_playlist.id.empty() && button == Qt::LeftButton) m_ui->shell().navigate_to(route::Playlist{m_playlist.id});
+  if (!m_playlist.id.empty() && button == Qt::LeftButton)
+    m_ui->part<ShellActions>().navigate_to(route::Playlist{m_playlist.id});
 }
 
 }  // namespace kelvarin::ui

@@ -26,7 +26,7 @@ CardServices::CardServices(Store& store, UiKit& kit, Worker& worker, BrandingJob
 CardServices::~CardServices() = default;
 
 CardServices* CardServices::create(QQmlEngine* engine, QJSEngine*) {
-  return UiKit::expose(&UiContext::of(engine).cards());
+  return UiKit::expose(&UiContext::of(engine).part<CardServices>());
 }
 
 void CardServices::set_preview(PreviewEntity* preview) {

@@ -149,7 +149,7 @@ void Menus::openVideoMenu(const CardItem& item, double x, double y) {
 }
 
 void Menus::openPlayerMenu(double x, double y) {
-  m_ui.menu().open(x, y, player_menu_items(m_ui.player(), m_ui.toasts()));
+  m_ui.menu().open(x, y, player_menu_items(m_ui.part<PlayerEntity>(), m_ui.toasts()));
 }
 
 void Menus::openTextMenu(const QString& text, double x, double y) {

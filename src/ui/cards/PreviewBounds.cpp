@@ -19,7 +19,7 @@ PreviewBounds::~PreviewBounds() {
 
 void PreviewBounds::classBegin() {
   QQuickItem::classBegin();
-  m_preview = UiContext::of(this).preview();
+  m_preview = UiContext::of(this).part_if_any<PreviewEntity>();
 }
 
 void PreviewBounds::setVideoId(const QString& id) {

@@ -29,7 +29,7 @@ ShellDialogs::~ShellDialogs() {
 }
 
 ShellDialogs* ShellDialogs::create(QQmlEngine* engine, QJSEngine*) {
-  ShellDialogs* dialogs = &UiContext::of(engine).dialogs();
+  ShellDialogs* dialogs = &UiContext::of(engine).part<ShellDialogs>();
   QJSEngine::setObjectOwnership(dialogs, QJSEngine::CppOwnership);
   return dialogs;
 }

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace kelvarin::ui {
@@ -20,6 +21,11 @@ namespace {
 constexpr const char* kContextProperty = "kelvarinUiContext";
 
 }  // namespace
+
+size_t context_detail::next_slot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 UiContext::~UiContext() {
   if (m_engine && of_if_any(m_engine) == this)

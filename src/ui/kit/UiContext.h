@@ -1,32 +1,37 @@
 #pragma once
-// The interface's context: what the interface session makes once and hands down to the shell, the
-// pages, the view models and the dialogs. An object made in C++ takes what it needs from it in its
-// constructor; an object that QML makes (a model declared in a .qml file, a QML singleton) reads the
-// context of the engine that made it, once, when QML begins building it (UiContext::of).
+// The interface's context: the interface session's own table of what it makes once, read by the
+// session, the shell and the wiring (ui/startup/Wiring.cpp), which build each page family's and the
+// cards' small struct of parts from it, and by the objects QML makes (a model declared in a .qml
+// file, a QML singleton), once, when QML begins building them (UiContext::of).
 //
-//   InterfaceSession:  m_context.set_player(m_player.get()); ...; m_context.attach(engine);
-//   a page:            HomePage(const Route& route, UiContext& ui, ...) : m_cards(ui.cards()) { ... }
-//   a QML-made model:  void classBegin() override { m_watch = &UiContext::of(this).watch(); }
+//   InterfaceSession:  m_context.set_part<PlayerEntity>(m_player.get()); ...; m_context.attach(engine);
+//   the wiring:        HomeParts home_parts(UiContext& ui) { return {ui.part<CardServices>(), ui.store(), ...}; }
+//   a QML-made model:  void classBegin() override { m_watch = &UiContext::of(this).part<WatchSession>(); }
 //
 // Each part is required by the objects that use it: asking for one that was never set ends the
 // process with a message naming it, so a missing part shows at start-up or in the first test that
 // needs it, never as a second, silent instance. Tests make a context of their own and set the parts
 // their objects use (test::UiHarness has one, with its kit and a watch session).
 //
-// The parts: the store, the settings, the stream resolver, the stream proxy, the device account and
-// the sign-ins (the program's AppServices own them), the clock of the views' time rules, the kit (its executor and
-// scheduler on the UI thread, toasts, the open menu, the image cache), the one Player and the hover preview with the
-// player's place in the page, the cards' shared state, the pages' scroll state (with the texts
-// opened in full), the menus' hooks, the shell as the rooms below it see it (and its objects QML
-// draws), the watch session, the update flow, the interface's downloads, the picture-in-picture
-// window, Home's state for the run and the outside work several rooms share. The context names them
-// only; whoever uses a part includes its header.
+// The parts below the interface and the kit's are named here: the store, the settings, the stream
+// resolver, the stream proxy, the device account and the sign-ins (the program's AppServices own
+// them), the clock of the views' time rules, the kit (its executor and scheduler on the UI thread,
+// toasts, the open menu, the image cache) and the outside work several rooms share. The parts of
+// the rooms above the kit are kept by their type, which the kit does not know: the one Player and
+// the hover preview with the player's place in the page, the cards' shared state, the pages' scroll
+// state (with the texts opened in full), the menus' hooks, the shell as the rooms below it see it
+// (and its objects QML draws), the watch session, the update flow, the interface's downloads, the
+// picture-in-picture window and Home's state for the run. Whoever sets or asks for one includes its
+// header.
 //
 // Thread safety: UI thread only.
 
 #include <QPointer>
 
+#include <cstddef>
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 class QObject;
 class QQmlEngine;
@@ -49,36 +54,24 @@ namespace kelvarin::proxy {
 class ProxyService;
 }
 
-namespace kelvarin::shell {
-class ShellViewModel;
-}
-
 namespace kelvarin::ui {
 
-class AppShell;
-class CardServices;
 class ImageCache;
 class OpenMenu;
-class PipWindows;
-class PlayerEntity;
-class PlayerSlot;
-class PreviewEntity;
 class Scheduler;
-class ShellActions;
-class ScrollState;
-class ShellDialogs;
 class Toasts;
 class UiKit;
-class UpdateFlow;
-class WatchSession;
-struct MenuHooks;
 struct SharedJobs;
-namespace downloads {
-class DownloadsUi;
+
+namespace context_detail {
+// A small number of its own for each type of part, counted from 0 as the types are first asked for.
+size_t next_slot();
+template <typename Part>
+size_t slot() {
+  static const size_t index = next_slot();
+  return index;
 }
-namespace home {
-struct HomeRunState;
-}
+}  // namespace context_detail
 
 class UiContext {
  public:
@@ -109,34 +102,31 @@ class UiContext {
   Toasts& toasts() const;
   OpenMenu& menu() const;
   ImageCache& images() const;
-  PlayerEntity& player() const { return required(m_player, "player"); }
-  PlayerEntity* player_if_any() const { return m_player; }
-  // The hover preview; null where none was made (tests of views that do not preview).
-  PreviewEntity* preview() const { return m_preview; }
-  PlayerSlot& player_slot() const { return required(m_player_slot, "player slot"); }
-  CardServices& cards() const { return required(m_cards, "card services"); }
-  // The pages' scroll positions and animations, and the texts opened with "Read more".
-  ScrollState& scroll_state() const { return required(m_scroll_state, "scroll state"); }
-  MenuHooks& menu_hooks() const { return required(m_menu_hooks, "menu hooks"); }
-  ShellActions& shell() const { return required(m_shell, "shell"); }
-  ShellActions* shell_if_any() const { return m_shell; }
-  // The shell's objects QML draws (the AppShell, Shell and Dialogs singletons).
-  AppShell& app_shell() const { return required(m_app_shell, "application shell"); }
-  shell::ShellViewModel& shell_view() const { return required(m_shell_view, "shell view model"); }
-  ShellDialogs& dialogs() const { return required(m_dialogs, "shell dialogs"); }
-  WatchSession& watch() const { return required(m_watch, "watch session"); }
-  // Starting downloads, the downloads page's and the pop-over's actions, external players.
-  downloads::DownloadsUi& downloads() const { return required(m_downloads, "downloads"); }
-  // The program's update check and installation (the About section's "Check for updates").
-  UpdateFlow& updates() const { return required(m_updates, "update flow"); }
-  // The picture-in-picture window.
-  PipWindows& pip_windows() const { return required(m_pip_windows, "picture-in-picture windows"); }
-  // What Home keeps for the run: the ids its last mix showed first, whether the stored first screen
-  // was read.
-  home::HomeRunState& home_state() const { return required(m_home_state, "Home run state"); }
   // The outside work several rooms share: the device account's actions, the sign-ins, address and
   // suggestion look-ups (ui/kit/SharedJobs.h).
   const SharedJobs& shared_jobs() const { return required(m_shared_jobs, "shared jobs"); }
+
+  // A part of a room above the kit, by its type: ui.part<CardServices>(), ui.part<ShellActions>().
+  template <typename Part>
+  Part& part() const {
+    Part* found = part_if_any<Part>();
+    if (!found) missing(typeid(Part).name());
+    return *found;
+  }
+  // The same, or null when none was set (the hover preview where none was made, the Player in tests
+  // of views that never play).
+  template <typename Part>
+  Part* part_if_any() const {
+    const size_t slot = context_detail::slot<Part>();
+    return slot < m_parts.size() ? static_cast<Part*>(m_parts[slot]) : nullptr;
+  }
+  // Sets the part of that type (null: none).
+  template <typename Part>
+  void set_part(Part* part) {
+    const size_t slot = context_detail::slot<Part>();
+    if (slot >= m_parts.size()) m_parts.resize(slot + 1, nullptr);
+    m_parts[slot] = part;
+  }
 
   void set_store(Store* store) { m_store = store; }
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
@@ -145,22 +135,7 @@ class UiContext {
   void set_account(const auth::DeviceAccount* account) { m_account = account; }
   void set_sign_ins(const SignedInServices* sign_ins) { m_sign_ins = sign_ins; }
   void set_kit(UiKit* kit) { m_kit = kit; }
-  void set_player(PlayerEntity* player) { m_player = player; }
-  void set_preview(PreviewEntity* preview) { m_preview = preview; }
   void set_clock(const Clock* clock) { m_clock = clock; }
-  void set_player_slot(PlayerSlot* slot) { m_player_slot = slot; }
-  void set_cards(CardServices* cards) { m_cards = cards; }
-  void set_scroll_state(ScrollState* state) { m_scroll_state = state; }
-  void set_menu_hooks(MenuHooks* hooks) { m_menu_hooks = hooks; }
-  void set_shell(ShellActions* shell) { m_shell = shell; }
-  void set_app_shell(AppShell* shell) { m_app_shell = shell; }
-  void set_shell_view(shell::ShellViewModel* view) { m_shell_view = view; }
-  void set_dialogs(ShellDialogs* dialogs) { m_dialogs = dialogs; }
-  void set_watch(WatchSession* watch) { m_watch = watch; }
-  void set_downloads(downloads::DownloadsUi* downloads) { m_downloads = downloads; }
-  void set_updates(UpdateFlow* updates) { m_updates = updates; }
-  void set_pip_windows(PipWindows* windows) { m_pip_windows = windows; }
-  void set_home_state(home::HomeRunState* state) { m_home_state = state; }
   void set_shared_jobs(const SharedJobs* jobs) { m_shared_jobs = jobs; }
 
   // Makes this the context of the objects `engine` makes, until it is destroyed (the engine's
@@ -187,23 +162,9 @@ class UiContext {
   const auth::DeviceAccount* m_account = nullptr;
   const SignedInServices* m_sign_ins = nullptr;
   UiKit* m_kit = nullptr;
-  PlayerEntity* m_player = nullptr;
-  PreviewEntity* m_preview = nullptr;
   const Clock* m_clock = nullptr;
-  PlayerSlot* m_player_slot = nullptr;
-  CardServices* m_cards = nullptr;
-  ScrollState* m_scroll_state = nullptr;
-  MenuHooks* m_menu_hooks = nullptr;
-  ShellActions* m_shell = nullptr;
-  AppShell* m_app_shell = nullptr;
-  shell::ShellViewModel* m_shell_view = nullptr;
-  ShellDialogs* m_dialogs = nullptr;
-  WatchSession* m_watch = nullptr;
-  downloads::DownloadsUi* m_downloads = nullptr;
-  UpdateFlow* m_updates = nullptr;
-  PipWindows* m_pip_windows = nullptr;
-  home::HomeRunState* m_home_state = nullptr;
   const SharedJobs* m_shared_jobs = nullptr;
+  std::vector<void*> m_parts;  // by context_detail::slot<Part>()
   QPointer<QQmlEngine> m_engine;
   UiContext* m_previous = nullptr;  // the engine's context before this one
 };

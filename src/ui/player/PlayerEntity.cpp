@@ -20,7 +20,7 @@ PlayerEntity::PlayerEntity(player::PlayerServices services, QObject* parent)
 PlayerEntity::~PlayerEntity() = default;
 
 PlayerEntity* PlayerEntity::create(QQmlEngine* engine, QJSEngine*) {
-  PlayerEntity* player = &UiContext::of(engine).player();
+  PlayerEntity* player = &UiContext::of(engine).part<PlayerEntity>();
   QQmlEngine::setObjectOwnership(player, QQmlEngine::CppOwnership);
   return player;
 }

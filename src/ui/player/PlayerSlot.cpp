@@ -8,7 +8,7 @@
 namespace kelvarin::ui {
 
 PlayerSlot* PlayerSlot::create(QQmlEngine* engine, QJSEngine*) {
-  PlayerSlot* slot = &UiContext::of(engine).player_slot();
+  PlayerSlot* slot = &UiContext::of(engine).part<PlayerSlot>();
   QQmlEngine::setObjectOwnership(slot, QQmlEngine::CppOwnership);
   return slot;
 }

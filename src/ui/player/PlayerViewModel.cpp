@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/Links.h"
+#include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
 #include "ui/app/WatchSession.h"
 #include "ui/kit/Changes.h"
@@ -30,21 +31,21 @@ PlayerViewModel::~PlayerViewModel() = default;
 void PlayerViewModel::classBegin() {
   UiContext& ui = UiContext::of(this);
   // A view without a Player in its context (a test of other views) shows nothing.
-  m_entity = ui.player_if_any();
-  m_session = &ui.watch();
-  m_shell = &ui.shell();
+  m_entity = ui.part_if_any<PlayerEntity>();
+  m_session = &ui.part<WatchSession>();
+  m_shell = &ui.part<ShellActions>();
   m_settings = &ui.settings();
   m_sign_ins = &ui.sign_ins();
   m_scheduler = &ui.scheduler();
   m_open_menu = &ui.menu();
   m_toasts = &ui.toasts();
-  m_hooks = &ui.menu_hooks();
+  m_hooks = &ui.part<MenuHooks>();
   m_clock = &ui.clock();
   if (m_entity) connect(m_entity, &PlayerEntity::changed, this, &PlayerViewModel::on_player_changed);
   // The Next button follows the video the watch page chose to come next.
   connect(m_session, &WatchSession::nextVideoChanged, this, &PlayerViewModel::notify);
   connect(&m_shell->events(), &ShellEvents::layoutChanged, this, &PlayerViewModel::notify);
-  m_pip = &ui.pip_windows();
+  m_pip = &ui.part<PipWindows>();
   connect(m_pip, &PipWindows::changed, this, &PlayerViewModel::notify);
   // The bar, the seek bar and the menu read the settings (the shade, chapters, jump ahead, ...).
   m_settings_watch = watch_settings(ui, this, [this](const SettingsChange&) { notify(); });

@@ -25,7 +25,7 @@ PreviewEntity::PreviewEntity(player::PreviewServices services, QObject* parent)
 PreviewEntity::~PreviewEntity() = default;
 
 PreviewEntity* PreviewEntity::create(QQmlEngine* engine, QJSEngine*) {
-  PreviewEntity* preview = UiContext::of(engine).preview();
+  PreviewEntity* preview = UiContext::of(engine).part_if_any<PreviewEntity>();
   if (preview) QQmlEngine::setObjectOwnership(preview, QQmlEngine::CppOwnership);
   return preview;
 }

@@ -311,19 +311,19 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     std::abort();
   }
   m_actions = std::make_unique<Actions>(*this);
-  m_shell_before = m_ui.shell_if_any();
-  m_ui.set_shell(m_actions.get());
-  m_ui.set_app_shell(this);
+  m_shell_before = m_ui.part_if_any<ShellActions>();
+  m_ui.set_part<ShellActions>(m_actions.get());
+  m_ui.set_part<AppShell>(this);
   connect(this, &AppShell::refreshed, &m_events, &ShellEvents::refreshed);
   if (!m_hooks.schedule_image_cache_trim) m_hooks.schedule_image_cache_trim = [this] { m_ui.images().schedule_trim(); };
   if (!m_hooks.scroll_page) {
     m_hooks.scroll_page = [this](std::string_view key, bool shift) {
-      return m_ui.scroll_state().scroll_page_by_key(key, shift, PageScroller::now());
+      return m_ui.part<ScrollState>().scroll_page_by_key(key, shift, PageScroller::now());
     };
   }
-  PlayerEntity* entity = m_deps.player ? nullptr : m_ui.player_if_any();
+  PlayerEntity* entity = m_deps.player ? nullptr : m_ui.part_if_any<PlayerEntity>();
   PlayerBindings::Hooks hooks;
-  hooks.autoplay_next = [this] { return m_ui.watch().next_video(); };
+  hooks.autoplay_next = [this] { return m_ui.part<WatchSession>().next_video(); };
   hooks.navigate = [this](const Route& route) { navigation().navigate_to(route, ctrl_held()); };
   m_player = std::make_unique<PlayerBindings>(m_deps.player ? m_deps.player
                                               : entity      ? &entity->player()
@@ -349,7 +349,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
   m_view_model = std::make_unique<shell::ShellViewModel>(shell::ShellViewModel::Parts{
       *m_navigation, *m_search, m_bridge->view, m_ui.scheduler(), m_ui.menu(), m_ui.store(), *m_deps.worker,
       m_ui.settings(), m_deps.downloads, m_deps.save_window_geometry});
-  m_ui.set_shell_view(m_view_model.get());
+  m_ui.set_part<shell::ShellViewModel>(m_view_model.get());
   if (auto* search = std::get_if<route::Search>(&start)) m_start_search_text = search->query;
   m_route_mark = describe_route(m_navigation->route());
   perf_mark("route " + printable_text(m_route_mark));
@@ -361,16 +361,16 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     m_library_dialogs = std::make_unique<LibraryDialogs>(*m_deps.tasks, m_dialogs, m_ui.store(), m_port);
     m_dialog_view = std::make_unique<ShellDialogs>(
         ShellDialogs::Parts{*m_deps.tasks, m_dialogs, *m_device_sign_in, *m_browser_sign_in, *m_save_to_playlist,
-                            m_ui.updates().status(), m_ui.store(), &m_ui.settings(), m_ui.kit().pal()});
-    m_ui.set_dialogs(m_dialog_view.get());
+                            m_ui.part<UpdateFlow>().status(), m_ui.store(), &m_ui.settings(), m_ui.kit().pal()});
+    m_ui.set_part<ShellDialogs>(m_dialog_view.get());
   }
 }
 
 AppShell::~AppShell() {
-  m_ui.set_shell(m_shell_before);
-  m_ui.set_app_shell(nullptr);
-  m_ui.set_shell_view(nullptr);
-  if (m_dialog_view) m_ui.set_dialogs(nullptr);
+  m_ui.set_part<ShellActions>(m_shell_before);
+  m_ui.set_part<AppShell>(nullptr);
+  m_ui.set_part<shell::ShellViewModel>(nullptr);
+  if (m_dialog_view) m_ui.set_part<ShellDialogs>(nullptr);
   m_port.reset();  // tasks still running find no shell
   m_view_model.reset();
   m_keys.reset();
@@ -382,7 +382,7 @@ AppShell::~AppShell() {
 }
 
 AppShell* AppShell::create(QQmlEngine* engine, QJSEngine*) {
-  AppShell* shell = &UiContext::of(engine).app_shell();
+  AppShell* shell = &UiContext::of(engine).part<AppShell>();
   QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
   return shell;
 }

@@ -42,7 +42,7 @@ constexpr std::chrono::milliseconds kSuggestionsCloseDelay{200};
 }  // namespace
 
 ShellViewModel* ShellViewModel::create(QQmlEngine* engine, QJSEngine*) {
-  ShellViewModel* shell = &ui::UiContext::of(engine).shell_view();
+  ShellViewModel* shell = &ui::UiContext::of(engine).part<shell::ShellViewModel>();
   QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
   return shell;
 }

@@ -87,21 +87,21 @@ void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServ
   ui.set_account(&services.device_account());
   ui.set_sign_ins(&services.sign_ins());
   ui.set_kit(&kit);
-  ui.set_watch(&m_watch);
-  ui.set_menu_hooks(&m_menu_hooks);
-  ui.set_scroll_state(&m_scroll_state);
-  ui.set_pip_windows(&m_pip_windows);
-  ui.set_home_state(&m_home_state);
+  ui.set_part<WatchSession>(&m_watch);
+  ui.set_part<MenuHooks>(&m_menu_hooks);
+  ui.set_part<ScrollState>(&m_scroll_state);
+  ui.set_part<PipWindows>(&m_pip_windows);
+  ui.set_part<home::HomeRunState>(&m_home_state);
   m_shared_jobs = program_shared_jobs(services.store(), services.settings());
   ui.set_shared_jobs(&m_shared_jobs);
   m_player_slot = std::make_unique<PlayerSlot>(nullptr, &m_pip_windows);
-  ui.set_player_slot(m_player_slot.get());
+  ui.set_part<PlayerSlot>(m_player_slot.get());
   m_cards = std::make_unique<CardServices>(services.store(), kit, thread_worker(), program_branding_jobs());
   kit.hover_prefetch().set_resolve(stream_cache_filler(services.streams()));
-  ui.set_cards(m_cards.get());
+  ui.set_part<CardServices>(m_cards.get());
   ui.attach(engine);
   m_preview = std::make_unique<PreviewEntity>(preview_services(ui));
-  ui.set_preview(m_preview.get());
+  ui.set_part<PreviewEntity>(m_preview.get());
   m_cards->set_preview(m_preview.get());
   perf_mark("preview init");
 }
@@ -113,7 +113,7 @@ void InterfaceSession::make_player(UiKit& kit, SettingsHolder& settings) {
 
   m_progress = std::make_shared<player::WatchProgressMap>();
   m_player = std::make_unique<PlayerEntity>(player_services(m_context, m_progress));
-  m_context.set_player(m_player.get());
+  m_context.set_part<PlayerEntity>(m_player.get());
   // The cards draw the watched part of every video from the positions the Player keeps.
   m_cards->attach_watch_progress(m_progress, m_player.get());
   perf_mark("player init");
@@ -132,7 +132,7 @@ void InterfaceSession::make_tasks_and_pages(UiKit& kit, app::AppServices& servic
                                                                      progress_changed();
                                                                    }});
   m_downloads = make_downloads_ui(m_context, services, [this] { return window(); });
-  m_context.set_downloads(m_downloads.get());
+  m_context.set_part<downloads::DownloadsUi>(m_downloads.get());
   install_download_menu_hooks(m_menu_hooks, *m_downloads);
 
   // The pages of the program's routes, before the shell builds its first page.
@@ -164,7 +164,7 @@ void InterfaceSession::make_shell(app::AppServices& services, const std::string&
   updates.check_updates = [&ui] { return ui.current_settings()->check_updates; };
   m_update_status = std::make_unique<UpdateStatus>();
   m_updates = std::make_unique<UpdateFlow>(*m_tasks, *m_update_status, ui.store(), std::move(updates));
-  ui.set_updates(m_updates.get());
+  ui.set_part<UpdateFlow>(m_updates.get());
   m_shell = std::make_unique<AppShell>(link, std::move(deps));
   m_updates->schedule_check();
   perf_mark("app shell");
@@ -228,7 +228,7 @@ InterfaceSession::~InterfaceSession() {
   if (m_hand_off) m_hand_off->close();
   m_bounds_saver.reset();
   m_window.reset();
-  m_context.set_updates(nullptr);
+  m_context.set_part<UpdateFlow>(nullptr);
   m_updates.reset();
   m_shell.reset();
   // The menus' download and external-player entries reach the downloads only while they live.

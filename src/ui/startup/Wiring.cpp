@@ -89,14 +89,14 @@ player::PlayerServices player_services(UiContext& ui, std::shared_ptr<player::Wa
   player::PlayerServices s = player::default_player_services(ui.executor(), ui.streams(), ui.stream_proxy(), ui.store(),
                                                              ui.settings(), &ui.toasts(), std::move(progress));
   s.timer = &ui.scheduler();
-  s.replace_watch_video = [&ui](const std::string& id) { ui.shell().replace_watch_video(id); };
+  s.replace_watch_video = [&ui](const std::string& id) { ui.part<ShellActions>().replace_watch_video(id); };
   return s;
 }
 
 player::PreviewServices preview_services(UiContext& ui) {
   player::PreviewServices s =
       player::default_preview_services(ui.executor(), ui.scheduler(), ui.streams(), ui.stream_proxy(), [&ui] {
-        const PlayerEntity& p = ui.player();
+        const PlayerEntity& p = ui.part<PlayerEntity>();
         return p.has_video() && !p.paused() && !p.ended();
       });
   s.settings = &ui.settings();
@@ -180,11 +180,12 @@ ShellServices shell_services(app::AppServices& services) {
 }
 
 watch::WatchParts watch_parts(UiContext& ui) {
-  return {card_context(ui), ui.player(), ui.watch(), ui.scheduler(), thread_worker()};
+  return {card_context(ui), ui.part<PlayerEntity>(), ui.part<WatchSession>(), ui.scheduler(), thread_worker()};
 }
 
 shorts::ShortsParts shorts_parts(UiContext& ui) {
-  return {ui.shell(), ui.settings(), ui.toasts(), ui.player(), ui.executor(), ui.scheduler(), thread_worker()};
+  return {ui.part<ShellActions>(), ui.settings(),  ui.toasts(),    ui.part<PlayerEntity>(),
+          ui.executor(),           ui.scheduler(), thread_worker()};
 }
 
 watch::WatchJobs watch_jobs(UiContext& ui) {
@@ -206,7 +207,7 @@ watch::WatchJobs watch_jobs(UiContext& ui) {
   j.prefetch_streams = [&streams = ui.streams()](std::string id) { streams.prefetch(id); };
   Store& store = ui.store();
   j.record_history = [&store](const VideoItem& v) { (void)store.record_history(v); };  // a failure is logged
-  j.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
+  j.navigate = [&ui](const Route& r) { ui.part<ShellActions>().navigate_to(r); };
   j.signed_in = [&account = ui.account()] { return account.signed_in(); };
   return j;
 }
@@ -257,14 +258,15 @@ home::HomeFeedSources home_feed_sources(Store& store, const SettingsHolder& sett
 }
 
 HomeParts home_parts(UiContext& ui) {
-  return {ui.cards(), ui.store(), ui.settings(), ui.sign_ins(), ui.executor(), ui.shell_if_any(), ui.kit().scale()};
+  return {ui.part<CardServices>(),        ui.store(),      ui.settings(), ui.sign_ins(), ui.executor(),
+          ui.part_if_any<ShellActions>(), ui.kit().scale()};
 }
 
 home::HomeServices home_services(UiContext& ui) {
   home::HomeServices s;
   s.worker = &thread_worker();
   s.executor = &ui.executor();
-  home::HomeRunState& run = ui.home_state();
+  home::HomeRunState& run = ui.part<home::HomeRunState>();
   s.build_feed = [&store = ui.store(), &settings = ui.settings(), &sign_ins = ui.sign_ins(),
                   shown = run.shown](int64_t category) {
     home::HomeFeedSources sources = home_feed_sources(store, settings, sign_ins);
@@ -298,7 +300,7 @@ library::LibraryServices library_services(UiContext& ui) {
   s.settings = &ui.settings();
   s.signed_in = [&account = ui.account()] { return account.signed_in(); };
 
-  CardServices& cards = ui.cards();
+  CardServices& cards = ui.part<CardServices>();
   s.watched = [&cards](const std::string& id) { return cards.progress(id).has_value(); };
   s.forget_progress = [&cards](const std::string& id) {
     if (!cards.watch_progress()) return;
@@ -307,7 +309,7 @@ library::LibraryServices library_services(UiContext& ui) {
   };
   s.forget_all_progress = [&cards] { forget_all_watch_progress(cards); };
   s.set_subscribed = [&cards](const std::string& id, bool followed) { cards.set_subscribed(id, followed); };
-  s.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
+  s.reload_watch_progress = [&ui] { ui.part<ShellActions>().reload_watch_progress(); };
 
   s.account_history = [] { return auth::job_tv_history_feed(); };
   s.account_history_more = [](std::string token) { return auth::job_tv_browse_continuation(std::move(token)); };
@@ -330,21 +332,21 @@ library::LibraryServices library_services(UiContext& ui) {
     toggle_subscription(card_context(ui), std::move(id), follow);
   };
 
-  s.navigate = [&ui](const Route& r) { ui.shell().navigate_to(r); };
+  s.navigate = [&ui](const Route& r) { ui.part<ShellActions>().navigate_to(r); };
   s.toast = [&ui](std::string message) { ui.toasts().show_toast(std::move(message), {}); };
-  s.open_dialog = [&ui](AppDialog dialog) { ui.shell().open_dialog(std::move(dialog)); };
+  s.open_dialog = [&ui](AppDialog dialog) { ui.part<ShellActions>().open_dialog(std::move(dialog)); };
   s.open_menu = [&ui](double x, double y, std::vector<ContextMenuItem> items) {
     ui.menu().open(x, y, std::move(items));
   };
-  s.request_device_sign_in = [&ui] { ui.shell().request_device_sign_in(); };
+  s.request_device_sign_in = [&ui] { ui.part<ShellActions>().request_device_sign_in(); };
   s.copy_link = [&ui](std::string link) { copy_link_to_clipboard(ui.toasts(), link); };
   s.friendly_error = [](std::string_view text) { return friendly_error_text(text); };
-  s.download = [&ui](std::vector<VideoItem> videos) { request_downloads(ui.menu_hooks(), videos); };
+  s.download = [&ui](std::vector<VideoItem> videos) { request_downloads(ui.part<MenuHooks>(), videos); };
   s.play = [&ui](std::vector<VideoItem> videos, size_t position, std::optional<std::string> list_id) {
     if (position >= videos.size()) return;
     const std::string id = videos[position].id;
-    ui.player().player().replace_queue(std::move(videos), position);
-    ui.shell().navigate_to(route::Watch{id, std::move(list_id), std::nullopt});
+    ui.part<PlayerEntity>().player().replace_queue(std::move(videos), position);
+    ui.part<ShellActions>().navigate_to(route::Watch{id, std::move(list_id), std::nullopt});
   };
   return s;
 }
@@ -389,7 +391,9 @@ channel::ChannelJobs channel_jobs(UiContext& ui) {
   return j;
 }
 
-prefs::SettingsParts settings_parts(UiContext& ui) { return {ui.settings(), ui.toasts(), ui.shell(), ui.executor()}; }
+prefs::SettingsParts settings_parts(UiContext& ui) {
+  return {ui.settings(), ui.toasts(), ui.part<ShellActions>(), ui.executor()};
+}
 
 prefs::SettingsJobs settings_jobs(UiContext& ui) {
   prefs::SettingsJobs j;
@@ -408,19 +412,20 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   prefs::DataJobs& d = j.data;
   d.store = &ui.store();
   d.data_dir = ui.store().path().parent_path();  // the library file lies in the data folder
-  d.reload_watch_progress = [&ui] { ui.shell().reload_watch_progress(); };
-  d.forget_all_progress = [&cards = ui.cards()] { forget_all_watch_progress(cards); };
+  d.reload_watch_progress = [&ui] { ui.part<ShellActions>().reload_watch_progress(); };
+  d.forget_all_progress = [&cards = ui.part<CardServices>()] { forget_all_watch_progress(cards); };
   // An imported backup's settings reach the look, the language, the Player and the pages through the
   // settings' change notifications, as every other change does: nothing to add here.
-  d.fetch_ytdlp = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ytdlp); };
-  d.fetch_ffmpeg = [&ui] { ui.downloads().starter().start_fetch(DownloadTool::Ffmpeg); };
+  d.fetch_ytdlp = [&ui] { ui.part<downloads::DownloadsUi>().starter().start_fetch(DownloadTool::Ytdlp); };
+  d.fetch_ffmpeg = [&ui] { ui.part<downloads::DownloadsUi>().starter().start_fetch(DownloadTool::Ffmpeg); };
   d.ytdlp_fetch_progress = [] { return ytdlp_fetch_progress().load(); };
   d.ffmpeg_fetch_progress = [] { return ffmpeg_fetch_progress().load(); };
   // A fetch that ended, whatever its outcome, sends the page to look for the tools again.
   j.watch_tool_fetches = [&ui](std::function<void()> ended) {
-    return ui.downloads().starter().observe([ended = std::move(ended)](const ToolFetchChange& change) {
-      if (!change.running) ended();
-    });
+    return ui.part<downloads::DownloadsUi>().starter().observe(
+        [ended = std::move(ended)](const ToolFetchChange& change) {
+          if (!change.running) ended();
+        });
   };
   d.export_folder = [] {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -441,9 +446,9 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
       clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   };
-  UpdateStatus& updates = ui.updates().status();
+  UpdateStatus& updates = ui.part<UpdateFlow>().status();
   j.update_state = [&updates] { return updates.state(); };
-  j.check_updates = [&ui] { ui.updates().check(true); };
+  j.check_updates = [&ui] { ui.part<UpdateFlow>().check(true); };
   // What a changed setting changes (the look, the language, the Player, the pages) follows the
   // settings' change notifications, whoever wrote it: the page adds nothing.
   j.watch_updates = [&updates](std::function<void()> changed) -> std::shared_ptr<void> {
@@ -455,11 +460,11 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
 
 downloads::DownloadsUi::Parts downloads_ui_parts(UiContext& ui) {
   return {ui.settings(), ui.executor(), thread_worker(), ui.toasts(),
-          [&ui](const std::filesystem::path& file) { ui.shell().show_in_folder(file); }};
+          [&ui](const std::filesystem::path& file) { ui.part<ShellActions>().show_in_folder(file); }};
 }
 
 downloads::DownloadsPage::Parts downloads_page_parts(UiContext& ui) {
-  return {ui.downloads(), ui.executor(), ui.scheduler(), ui.shell()};
+  return {ui.part<downloads::DownloadsUi>(), ui.executor(), ui.scheduler(), ui.part<ShellActions>()};
 }
 
 std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::AppServices& services,
@@ -554,7 +559,7 @@ void register_pages(PageFactory& pages, UiContext& ui) {
   pages.add(RouteKind::Channels,
             [&ui](const Route&) { return std::make_unique<channels::ChannelsPage>(library_services(ui)); });
   pages.add(RouteKind::Search, [&ui](const Route& r) {
-    return std::make_unique<SearchPage>(std::get<route::Search>(r), ui.cards(), search_jobs(ui));
+    return std::make_unique<SearchPage>(std::get<route::Search>(r), ui.part<CardServices>(), search_jobs(ui));
   });
   pages.add(RouteKind::Channel, [&ui](const Route& r) {
     return std::make_unique<ChannelPage>(std::get<route::Channel>(r), card_context(ui), channel_jobs(ui));

@@ -7,7 +7,7 @@
 // Adding a page: its folder under ui/pages/, and one line in register_pages() (Wiring.cpp):
 //
 //   pages.add(RouteKind::Search, [&ui](const Route& r) {
-//     return std::make_unique<SearchPage>(std::get<route::Search>(r), ui.cards(), search_jobs(ui));
+//     return std::make_unique<SearchPage>(std::get<route::Search>(r), ui.part<CardServices>(), search_jobs(ui));
 //   });
 //
 // with the page's outside work (the jobs a test replaces) bound beside it in this file.

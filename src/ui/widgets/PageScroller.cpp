@@ -55,7 +55,7 @@ PageScroller::~PageScroller() {
   m_scroll_target->detach();
 }
 
-void PageScroller::classBegin() { m_state = &UiContext::of(this).scroll_state(); }
+void PageScroller::classBegin() { m_state = &UiContext::of(this).part<ScrollState>(); }
 
 void PageScroller::set_clock(std::function<SteadyTime()> now) { clock_fn() = std::move(now); }
 SteadyTime PageScroller::now() { return clock_fn()(); }

@@ -14,7 +14,8 @@
 namespace kelvarin::ui {
 
 LinkParts link_parts(const UiContext& ui) {
-  return {ui.executor(), ui.shared_jobs(), ui.shell(), ui.scroll_state(), ui.player_if_any()};
+  return {ui.executor(), ui.shared_jobs(), ui.part<ShellActions>(), ui.part<ScrollState>(),
+          ui.part_if_any<PlayerEntity>()};
 }
 
 void open_handle_task(const LinkParts& parts, QObject* view, std::string address) {

@@ -9,7 +9,7 @@
 namespace kelvarin::ui {
 
 TextPreview* TextPreview::create(QQmlEngine* engine, QJSEngine*) {
-  return new TextPreview(UiContext::of(engine).scroll_state());
+  return new TextPreview(UiContext::of(engine).part<ScrollState>());
 }
 
 QString TextPreview::shortened(const QString& text, int lines, int chars) const {

@@ -35,7 +35,7 @@ struct ShellFixture {
       tasks =
           &own_tasks.emplace(h.kit(), thread_worker(), h.clock(), h.context().shared_jobs(), AppTaskContext::Hooks{});
       // The shell's dialogs show the update flow's state.
-      h.context().set_updates(&updates.emplace(*tasks, update_status, *db, UpdateFlow::Hooks{}));
+      h.context().set_part<ui::UpdateFlow>(&updates.emplace(*tasks, update_status, *db, UpdateFlow::Hooks{}));
     }
     settings_scope.emplace(settings);
     h.apply_settings(settings);
@@ -325,7 +325,7 @@ TEST(AppShell, TheAccountShownIsTheContextsDeviceAccount) {
       {"signed in, not looked up yet", true, std::nullopt, true, ""},
       {"no refresh token, an account left", false, auth::Account{"Old", std::nullopt, std::nullopt}, false, ""},
   };
-  shell::ShellViewModel& view = f.h.context().shell_view();
+  shell::ShellViewModel& view = f.h.context().part<shell::ShellViewModel>();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     f.h.account().in = c.in;

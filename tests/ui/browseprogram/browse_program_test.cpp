@@ -100,7 +100,7 @@ class BrowseProgram : public test::WatchProgramFixture {
   }
 
   PageObject* current_page() {
-    return session ? page_object(session->context().app_shell().navigation().page()) : nullptr;
+    return session ? page_object(session->context().part<ui::AppShell>().navigation().page()) : nullptr;
   }
   template <typename Page>
   Page* shown_page() {
@@ -220,7 +220,7 @@ class HomeFirstScreen : public BrowseProgram {
     EXPECT_EQ(after, first);
 
     // A Home page made later (a new tab) starts at the width the shell has laid its pages out in.
-    session->context().shell().open_route_in_new_tab(ui::route::Home{}, true);
+    session->context().part<ui::ShellActions>().open_route_in_new_tab(ui::route::Home{}, true);
     auto* later = qobject_cast<HomePage*>(current_page());
     ASSERT_TRUE(later);
     ASSERT_NE(later, home);
@@ -490,7 +490,7 @@ TEST_F(BrowseProgram, EveryRouteKindOpensItsOwnPage) {
   };
   static_assert(std::size(cases) == kRouteKindCount);
   std::set<RouteKind> kinds;
-  AppShell& shell = session->context().app_shell();
+  AppShell& shell = session->context().part<ui::AppShell>();
   for (const Case& c : cases) {
     SCOPED_TRACE(route_title(c.route) + " (" + c.kind + ")");
     EXPECT_TRUE(kinds.insert(route_kind(c.route)).second) << "a second case of its kind";

@@ -21,7 +21,7 @@ struct TestPlayer {
     services.engine_factory = engines.factory();
     services.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test::test_stream(id); };
     entity = std::make_unique<PlayerEntity>(std::move(services));
-    h.context().set_player(entity.get());
+    h.context().set_part<ui::PlayerEntity>(entity.get());
     entity->player().play_video(test::test_video(video_id));
     EXPECT_TRUE(h.run_until([&] { return entity->player().has_engine(); }));
   }

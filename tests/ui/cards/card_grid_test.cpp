@@ -66,7 +66,7 @@ TEST(CardGrid, RowsOfTheWidthsColumnsAndOnlyThoseOnScreen) {
 
   // Scrolling by keys to the end and back keeps the count of cards bounded.
   auto* view = f.h.get("card-grid");
-  ASSERT_TRUE(scroll_page_by_qt_key(f.h.context().scroll_state(), Qt::Key_End, {}));
+  ASSERT_TRUE(scroll_page_by_qt_key(f.h.context().part<ui::ScrollState>(), Qt::Key_End, {}));
   f.h.process();
   EXPECT_GT(view->property("contentY").toDouble(), 10000);
   EXPECT_TRUE(f.h.find("vc-v0000000999"));
@@ -120,10 +120,10 @@ TEST(CardGrid, RowsFollowTheirTallestCardAndAppendsKeepTheRowsDrawn) {
     }
   };
   QQuickItem* header = f.h.get("grid-header");
-  ASSERT_TRUE(scroll_page_by_qt_key(f.h.context().scroll_state(), Qt::Key_PageDown, {}));
+  ASSERT_TRUE(scroll_page_by_qt_key(f.h.context().part<ui::ScrollState>(), Qt::Key_PageDown, {}));
   settle();
   EXPECT_LT(header->mapToItem(grid, QPointF(0, 0)).y(), -100);
-  ASSERT_TRUE(scroll_page_by_qt_key(f.h.context().scroll_state(), Qt::Key_Home, {}));
+  ASSERT_TRUE(scroll_page_by_qt_key(f.h.context().part<ui::ScrollState>(), Qt::Key_Home, {}));
   settle();
   EXPECT_NEAR(header->mapToItem(grid, QPointF(0, 0)).y(), 0, 0.5);
   PageScroller::set_clock([] { return std::chrono::steady_clock::now(); });

@@ -61,7 +61,7 @@ struct PreviewFixture : CardsFixture {
     s.main_player_playing = [] { return false; };
     s.release_engine = [](std::shared_ptr<player::Engine>) {};
     preview = std::make_unique<PreviewEntity>(std::move(s));
-    h.context().set_preview(preview.get());
+    h.context().set_part<ui::PreviewEntity>(preview.get());
     h.cards().set_preview(preview.get());
     std::vector<Item> items;
     for (int i = 0; i < 12; ++i) items.emplace_back(video("prevVideo" + std::to_string(10 + i), "A video"));
@@ -75,7 +75,7 @@ struct PreviewFixture : CardsFixture {
   ~PreviewFixture() {
     h.load_qml("import QtQuick\nItem {}");
     h.cards().set_preview(nullptr);
-    h.context().set_preview(nullptr);
+    h.context().set_part<ui::PreviewEntity>(nullptr);
     preview.reset();
   }
   test::FakeEngine& engine() { return engines.last(); }

@@ -67,7 +67,7 @@ class DialogViewsTest : public DialogsTest {
     save = ui::SaveToPlaylist::create(cx, dialogs, *db, account);
     model = std::make_unique<ui::ShellDialogs>(
         ui::ShellDialogs::Parts{cx, dialogs, *device, *browser, *save, updates, *db});
-    h->context().set_dialogs(model.get());
+    h->context().set_part<ui::ShellDialogs>(model.get());
     ASSERT_TRUE(h->load_qml(kPage));
   }
   void TearDown() override {

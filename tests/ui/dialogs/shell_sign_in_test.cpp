@@ -33,7 +33,7 @@ TEST_F(ShellSignInTest, DeviceSignInFromTheRootView) {
   ui::AppTaskContext tasks(h.kit(), thread_worker(), h.clock(), jobs, {{}, [&](ProgressMap) { ++progress_reloads; }});
   ui::UpdateStatus update_status;
   ui::UpdateFlow updates(tasks, update_status, *db, {});
-  h.context().set_updates(&updates);
+  h.context().set_part<ui::UpdateFlow>(&updates);
   ui::PageFactory pages = test::stub_pages();
   ui::AppShell::Deps deps;
   deps.tasks = &tasks;

@@ -82,14 +82,14 @@ struct DownloadsView : ::testing::Test {
       return Error("Android VR: POST http://127.0.0.1:9/youtubei/v1/player: Couldn't connect to server");
     };
     queue = std::make_unique<DownloadQueue>(*store, services);
-    h.context().set_shell(&shell);
+    h.context().set_part<ui::ShellActions>(&shell);
     DownloadsUi::Ports ports;
     ports.pick_folder = [this](const std::optional<std::filesystem::path>& start, FolderChosen chosen) {
       picked_from.push_back(start);
       pickers.push_back(std::move(chosen));
     };
     downloads = std::make_unique<DownloadsUi>(downloads_ui_parts(h.context()), *queue, std::move(ports));
-    h.context().set_downloads(downloads.get());
+    h.context().set_part<ui::downloads::DownloadsUi>(downloads.get());
   }
   ~DownloadsView() override { page.reset(); }
 

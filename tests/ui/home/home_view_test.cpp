@@ -319,7 +319,7 @@ TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {
   const std::optional<std::string> row = store->kv_get("home_cache");
   ASSERT_TRUE(row);
   // Run 2 on the same file: a new run's Home state, and a server that does not answer yet.
-  h.context().set_home_state(&next_run);
+  h.context().set_part<ui::home::HomeRunState>(&next_run);
   store_scope.reset();
   store.reset();
   store = std::move(Store::open(dir / "kelvarin.db", clock).value());
@@ -352,7 +352,7 @@ TEST_F(HomeView, ASecondHomeTabOfTheRunLeadsWithWhatTheFirstDidNotShowAndReadsNo
   auto first = make(0);
   ASSERT_TRUE(h.run_until([&] { return first->state() == HomePage::Items; }));
   ASSERT_TRUE(h.run_until([&] { return store->kv_get("home_cache").has_value(); }));
-  const std::vector<std::string> top = h.context().home_state().shown->copy();
+  const std::vector<std::string> top = h.context().part<ui::home::HomeRunState>().shown->copy();
   ASSERT_EQ(top.size(), home::kMixRemembered);
 
   auto second = make(0);
@@ -366,7 +366,7 @@ TEST_F(HomeView, ASecondHomeTabOfTheRunLeadsWithWhatTheFirstDidNotShowAndReadsNo
   for (size_t i = 0; i < fresh; ++i) EXPECT_EQ(std::count(top.begin(), top.end(), ids[i]), 0) << ids[i];
 
   // The next run reads it again.
-  h.context().set_home_state(&next_run);
+  h.context().set_part<ui::home::HomeRunState>(&next_run);
   auto third = make(0);
   EXPECT_EQ(third->state(), HomePage::Items);
 }
@@ -431,7 +431,7 @@ TEST_F(HomeView, Screenshots) {
     home::HomeServices services = home_services(h.context());
     static ManualWorker never;
     services.worker = &never;
-    h.context().home_state().cache_read = true;
+    h.context().part<ui::home::HomeRunState>().cache_read = true;
     HomePage page(0, home_parts(h.context()), std::move(services));
     show(page);
     EXPECT_TRUE(shown("home-loading"));

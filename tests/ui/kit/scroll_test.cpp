@@ -279,11 +279,11 @@ PageScroll {
   EXPECT_NEAR(flick->property("contentY").toDouble(), 112.0, 0.01);
   send(QPoint(0, -30), -30, Qt::ScrollUpdate);
   EXPECT_NEAR(flick->property("contentY").toDouble(), 142.0, 0.01);
-  EXPECT_TRUE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_End, {}));
+  EXPECT_TRUE(scroll_page_by_qt_key(h.context().part<ui::ScrollState>(), Qt::Key_End, {}));
   settle(root);
   EXPECT_NEAR(flick->property("contentY").toDouble(), 40 * 50 - 200, 0.01);
   h.screenshot("kit-page-scroll-end");
-  EXPECT_FALSE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_A, {}));
+  EXPECT_FALSE(scroll_page_by_qt_key(h.context().part<ui::ScrollState>(), Qt::Key_A, {}));
 }
 
 // A list with a header and margins (as the pages have them) scrolls over its margins too: from the top
@@ -316,7 +316,7 @@ Item {
   h.wheel(list, -120);
   settle(root);
   EXPECT_NEAR(from_top(), 56.0, 0.5);
-  auto& scroll = h.context().scroll_state();
+  auto& scroll = h.context().part<ui::ScrollState>();
   EXPECT_TRUE(scroll_page_by_qt_key(scroll, Qt::Key_PageDown, {}));
   settle(root);
   EXPECT_NEAR(from_top(), 56.0 + 0.85 * 200, 0.5);

@@ -139,7 +139,7 @@ class PlayerViewTest : public ::testing::Test {
     h.use_settings(settings.holder());
   }
   void TearDown() override {
-    h.context().pip_windows().close();
+    h.context().part<ui::PipWindows>().close();
     if (entity) {
       entity->player().stop();
       h.process();
@@ -151,7 +151,7 @@ class PlayerViewTest : public ::testing::Test {
     if (program_sound_output) s.engine_factory = player::mpv_engine_factory();
     if (resolve) s.resolve_streams = resolve;
     entity = std::make_unique<PlayerEntity>(std::move(s));
-    h.context().set_player(entity.get());
+    h.context().set_part<ui::PlayerEntity>(entity.get());
     root = h.load_qml(qml.isEmpty() ? QStringLiteral("import QtQuick\nimport Kelvarin\n"
                                                      "PlayerView { width: 640; height: 360 }")
                                     : qml);
@@ -166,7 +166,7 @@ class PlayerViewTest : public ::testing::Test {
       return test::clip_streams(id, "http://127.0.0.1:1/clip.mp4", 320, 240);
     };
     entity = std::make_unique<PlayerEntity>(std::move(s));
-    h.context().set_player(entity.get());
+    h.context().set_part<ui::PlayerEntity>(entity.get());
     root = h.load_qml(QStringLiteral("import QtQuick\nimport Kelvarin\nPlayerView { width: 640; height: 360 }"));
     ASSERT_NE(root, nullptr);
     model = root->property("model").value<PlayerViewModel*>();
@@ -765,14 +765,14 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   h.click(h.get("mini-play"));
   ASSERT_TRUE(h.run_until([&] { return entity->player().engine_text("pause") == "no" && !entity->paused(); }));
 
-  h.context().pip_windows().open(h.engine(), *h.kit().toasts());
-  QQuickWindow* pip = h.context().pip_windows().window();
+  h.context().part<ui::PipWindows>().open(h.engine(), *h.kit().toasts());
+  QQuickWindow* pip = h.context().part<ui::PipWindows>().window();
   ASSERT_NE(pip, nullptr);
   EXPECT_TRUE(pip->property("pictureInPicture").toBool());
   EXPECT_EQ(pip->width(), 480);
   EXPECT_EQ(pip->height(), 270);
-  h.context().pip_windows().open(h.engine(), *h.kit().toasts());  // a second press brings the same one forward
-  EXPECT_EQ(h.context().pip_windows().window(), pip);
+  h.context().part<ui::PipWindows>().open(h.engine(), *h.kit().toasts());  // a second press brings the same one forward
+  EXPECT_EQ(h.context().part<ui::PipWindows>().window(), pip);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   QQuickItem* pip_root = find_item(pip->contentItem(), "player-main");
   ASSERT_NE(pip_root, nullptr);
@@ -790,8 +790,8 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   QImage shot = test::grab_window(*pip);
   shot.save(QString::fromStdString(test::UiHarness::screens_dir()) + "/player-pip.png");
   EXPECT_FALSE(is_black(shot.pixel(240, 100)));
-  h.context().pip_windows().close();
-  EXPECT_EQ(h.context().pip_windows().window(), nullptr);
+  h.context().part<ui::PipWindows>().close();
+  EXPECT_EQ(h.context().part<ui::PipWindows>().window(), nullptr);
 }
 
 // Regression: the view's nineteen properties shared one change signal, so every change of one woke
@@ -1181,8 +1181,8 @@ TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
   };
   ASSERT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
 
-  h.context().pip_windows().open(h.engine(), *h.kit().toasts());
-  QQuickWindow* pip = h.context().pip_windows().window();
+  h.context().part<ui::PipWindows>().open(h.engine(), *h.kit().toasts());
+  QQuickWindow* pip = h.context().part<ui::PipWindows>().window();
   ASSERT_NE(pip, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   // The small window draws the video; the page shows what plays where.
@@ -1193,7 +1193,7 @@ TEST_F(PlayerViewTest, PictureInPictureLeavesThePagePlayerSharp) {
   h.screenshot("player-pip-placeholder");
 
   // Closed: the page's own size again, without a resize.
-  h.context().pip_windows().close();
+  h.context().part<ui::PipWindows>().close();
   ASSERT_TRUE(h.run_until([&] { return shown("player-video") && !shown("pip-placeholder"); }));
   EXPECT_TRUE(h.run_until([&] { return frame_width() == 640; })) << frame_width();
 }
@@ -1220,8 +1220,8 @@ TEST_F(PlayerViewTest, ThePagesStandInForPictureInPictureRefreshesForWhatItShows
   ASSERT_TRUE(h.run_until([&] { return entity->has_frame() && !entity->paused() && !entity->loading(); }))
       << entity->has_frame() << entity->paused() << entity->loading();
 
-  h.context().pip_windows().open(h.engine(), *h.kit().toasts());
-  QQuickWindow* pip = h.context().pip_windows().window();
+  h.context().part<ui::PipWindows>().open(h.engine(), *h.kit().toasts());
+  QQuickWindow* pip = h.context().part<ui::PipWindows>().window();
   ASSERT_NE(pip, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   ASSERT_TRUE(h.run_until([&] { return shown("pip-placeholder"); }));
@@ -1247,7 +1247,7 @@ TEST_F(PlayerViewTest, ThePagesStandInForPictureInPictureRefreshesForWhatItShows
   ASSERT_TRUE(h.run_until([&] { return model->controls()->visible(); }));
   EXPECT_TRUE(shown("pip-placeholder"));
   // Closed, the page's view shows the picture again.
-  h.context().pip_windows().close();
+  h.context().part<ui::PipWindows>().close();
   ASSERT_TRUE(h.run_until([&] { return shown("player-video") && !shown("pip-placeholder"); }));
 }
 
@@ -1257,21 +1257,21 @@ TEST_F(PlayerViewTest, SlotPlacesThePagePlayerOverThePlaceholder) {
         "  Rectangle { objectName: \"page\"; x: 100; y: 60; width: 480; height: 270; color: \"black\"\n"
         "    PlayerSlotPlaceholder { anchors.fill: parent } }\n"
         "  PlayerSlotHost { objectName: \"host\"; anchors.fill: parent; shown: true } }");
-  ASSERT_TRUE(h.run_until([&] { return h.context().player_slot().placed(); }));
+  ASSERT_TRUE(h.run_until([&] { return h.context().part<ui::PlayerSlot>().placed(); }));
   auto* view = h.get("player-main");
   ASSERT_TRUE(h.run_until([&] { return view->isVisible(); }));
   EXPECT_EQ(view->mapToScene(QPointF(0, 0)), QPointF(100, 60));
   EXPECT_EQ(view->width(), 480);
   // Another page is shown: the old one's placeholder is gone, and the slot is cleared.
   h.get("page")->setVisible(false);
-  h.context().player_slot().clear();
+  h.context().part<ui::PlayerSlot>().clear();
   h.grab();                         // a frame, whose end would let a placeholder record its place
   EXPECT_FALSE(view->isVisible());  // until the new page lays its placeholder out again
   h.get("page")->setVisible(true);
   ASSERT_TRUE(h.run_until([&] { return view->isVisible(); }));
   EXPECT_EQ(view->mapToScene(QPointF(0, 0)), QPointF(100, 60));
   h.get("host")->setProperty("shown", false);
-  h.context().player_slot().place(100, 60, 480, 270);
+  h.context().part<ui::PlayerSlot>().place(100, 60, 480, 270);
   h.process();
   EXPECT_FALSE(view->isVisible());  // not on a route that places the player
 }

@@ -77,7 +77,7 @@ bool is_black(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) < 30; }
 // A 480 by 270 window with a video item over the Player, which plays the clip through real libmpv.
 struct VideoItemOverPlayer : ::testing::Test {
   void SetUp() override {
-    h.context().set_player(&entity);
+    h.context().set_part<ui::PlayerEntity>(&entity);
     h.set_context("player", &entity);
     h.load_qml(
         "import QtQuick\nimport Kelvarin\nRectangle { width: 480; height: 270; color: \"black\"\n"
@@ -253,7 +253,7 @@ TEST(VideoItem, IconsDrawnIntoThePictureLookAsTheBatchDrawsThem) {
   player::PlayerServices services = clip_services(h.kit().executor(), worker, settings.holder());
   services.resolve_streams = still_streams;
   PlayerEntity entity{std::move(services)};
-  h.context().set_player(&entity);
+  h.context().set_part<ui::PlayerEntity>(&entity);
   h.set_context("player", &entity);
   // The picture unscaled: the clip's own 320 by 240.
   h.load_qml(R"(

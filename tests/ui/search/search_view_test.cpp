@@ -98,7 +98,8 @@ struct SearchView : ::testing::Test, test::PageWorld {
   std::unique_ptr<SearchPage> make(std::string query = "test") {
     search::SearchJobs jobs = search_jobs(h.context());
     jobs.worker = &worker;
-    return std::make_unique<SearchPage>(route::Search{std::move(query)}, h.context().cards(), std::move(jobs));
+    return std::make_unique<SearchPage>(route::Search{std::move(query)}, h.context().part<ui::CardServices>(),
+                                        std::move(jobs));
   }
   QQuickItem* show(SearchPage& page, int width = 1280, int height = 800) {
     return test::show_page(h, "SearchPage", &page, width, height);
@@ -187,7 +188,7 @@ TEST_F(SearchView, PagesOnToThousandsOfRowsKeepingTheRowsDrawn) {
     ++next_pages;
     return Result<ItemPage>(videos(std::stoi(token)));
   };
-  SearchPage page(route::Search{"test"}, h.context().cards(), jobs);
+  SearchPage page(route::Search{"test"}, h.context().part<ui::CardServices>(), jobs);
   ASSERT_TRUE(h.run_until([&] { return page.rows()->rowCount() == kPerPage; }));
   // Rows removed only at or after the videos drawn before (the loading row at the end).
   int drawn = kPerPage, removed_before_end = 0, resets = 0;
@@ -392,7 +393,7 @@ TEST_F(SearchView, Screenshots) {
     ManualWorker never;
     search::SearchJobs jobs = search_jobs(h.context());
     jobs.worker = &never;
-    SearchPage page(route::Search{"test"}, h.context().cards(), std::move(jobs));
+    SearchPage page(route::Search{"test"}, h.context().part<ui::CardServices>(), std::move(jobs));
     show(page);
     EXPECT_TRUE(shown("search-loading"));
     h.screenshot("search-loading");

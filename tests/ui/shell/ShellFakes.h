@@ -64,7 +64,7 @@ struct FakeShell final : ui::NavigationHost, ui::SearchBoxHost, ui::FullscreenWi
                                                                      calls.push_back("save");
                                                                      if (on_save) on_save();
                                                                    }});
-    ui.set_shell_view(model.get());
+    ui.set_part<shell::ShellViewModel>(model.get());
   }
 
   // Navigation host.

@@ -71,7 +71,7 @@ TEST_F(ProgramWindow, TheSearchBoxListsTheSuggestionServicesAnswer) {
   }));
   EXPECT_TRUE(shown("suggestions"));
   EXPECT_FALSE(server.requests_to("/complete/search").empty());
-  EXPECT_EQ(session->context().app_shell().search().merged_suggestions().back(), "hello there");
+  EXPECT_EQ(session->context().part<ui::AppShell>().search().merged_suggestions().back(), "hello there");
   test::save_screenshot(*window(), "program-suggestions");
 }
 
@@ -90,12 +90,13 @@ TEST_F(ProgramWindow, SignInOpensTheDeviceDialogAndEscapeDropsIt) {
   // The code arrives from the fake OAuth server through the program's worker.
   ASSERT_TRUE(h.run_until([&] { return shown("si-code"); }));
   EXPECT_TRUE(shown("dialog-backdrop"));
-  EXPECT_EQ(session->context().dialogs().device()->code(), "WXYZ-1234");
+  EXPECT_EQ(session->context().part<ui::ShellDialogs>().device()->code(), "WXYZ-1234");
   test::save_screenshot(*window(), "program-sign-in");
 
   // The root view holds the keyboard focus from the start: its key handling closes the dialog.
   QTest::keyClick(window(), Qt::Key_Escape);
-  EXPECT_TRUE(h.run_until([&] { return session->context().app_shell().dialogs().kind() == DialogKind::None; }));
+  EXPECT_TRUE(
+      h.run_until([&] { return session->context().part<ui::AppShell>().dialogs().kind() == DialogKind::None; }));
   EXPECT_FALSE(shown("dialog-backdrop"));
   EXPECT_EQ(server.requests_to("/o/oauth2/token").size(), 0u);  // the dropped flow polls no more
 }

@@ -43,7 +43,7 @@ class ShortsView : public ::testing::Test {
     s.engine_factory = engines.factory();
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test::test_stream(id); };
     entity = std::make_unique<PlayerEntity>(std::move(s));
-    h.context().set_player(entity.get());
+    h.context().set_part<ui::PlayerEntity>(entity.get());
     h.use_store(*db);
     h.use_settings(settings);
   }

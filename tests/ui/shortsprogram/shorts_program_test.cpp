@@ -50,7 +50,8 @@ class ShortsProgram : public test::WatchProgramFixture {
   }
 
   shorts::ShortsPage* shorts_page() {
-    return session ? qobject_cast<shorts::ShortsPage*>(page_object(session->context().app_shell().navigation().page()))
+    return session ? qobject_cast<shorts::ShortsPage*>(
+                         page_object(session->context().part<ui::AppShell>().navigation().page()))
                    : nullptr;
   }
   shorts::ShortsPage* shown_shorts_page() {
@@ -176,7 +177,8 @@ TEST_F(ShortsProgram, ARegularVideoEndingAfterLeavingTheTabMidShortStaysPut) {
   EXPECT_TRUE(services->settings().update([](Settings& s) { s.shorts_autoadvance = true; }));
 
   // A regular video opens on the watch page, as a card's click opens it.
-  session->context().app_shell().navigation().navigate(route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt});
+  session->context().part<ui::AppShell>().navigation().navigate(
+      route::Watch{"ud9d5cMDP_0", std::nullopt, std::nullopt});
   ASSERT_TRUE(page_of("ud9d5cMDP_0"));
   ASSERT_TRUE(plays("ud9d5cMDP_0")) << player().error().value_or("no error");
   EXPECT_FALSE(player().loop_video());

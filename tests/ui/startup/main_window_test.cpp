@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, ChangesMadeWhileAPageIsShownReachItWithoutARestart) {
   EXPECT_TRUE(h.run_until([&] { return drawn("s-sub-UCfollowedWhileShown0000"); }));
 
   // A player setting (the settings page's "Loop"): the Player applies it without a new video.
-  ui::PlayerEntity& player = session->context().player();
+  ui::PlayerEntity& player = session->context().part<ui::PlayerEntity>();
   ASSERT_FALSE(player.player().loop_video());
   EXPECT_TRUE(services->settings().update([](Settings& s) { s.loop_video = true; }));
   EXPECT_TRUE(h.run_until([&] { return player.player().loop_video(); }));
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
     return v;
   };
   auto positions = [](InterfaceSession& session) {
-    const auto& map = session.context().cards().watch_progress();
+    const auto& map = session.context().part<ui::CardServices>().watch_progress();
     return map ? map->size() : size_t(0);
   };
   {
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, PositionsOfAnEarlierRunAreLoadedAtStart) {
   auto second = open();
   ASSERT_TRUE(second);
   ASSERT_TRUE(h.run_until([&] { return positions(*second) == 2; })) << "signed out, nothing synchronised";
-  const auto a = second->context().cards().watch_progress()->get("aaaaaaaaaaa");
+  const auto a = second->context().part<ui::CardServices>().watch_progress()->get("aaaaaaaaaaa");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->progress, 42);
   EXPECT_EQ(a->duration, 100);
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, PositionsOfEarlierRunsAreReadOnceTheWindowHasDrawn) {
 
   ASSERT_TRUE(h.run_until([&] { return drawn->load(); }));
   const auto position = [&]() -> std::optional<double> {
-    const auto& map = session->context().cards().watch_progress();
+    const auto& map = session->context().part<ui::CardServices>().watch_progress();
     auto got = map ? map->get("aaaaaaaaaaa") : std::nullopt;
     return got ? std::optional<double>(got->progress) : std::nullopt;
   };
@@ -254,8 +254,8 @@ TEST_F(MainWindowTest, ProgramEndsWhenOnlyThePictureInPictureWindowIsLeft) {
   ASSERT_TRUE(session);
   int quits = 0;
   session->set_quit([&] { ++quits; });
-  EXPECT_NE(session->context().player_if_any(), nullptr);
-  EXPECT_NE(session->context().preview(), nullptr);
+  EXPECT_NE(session->context().part_if_any<ui::PlayerEntity>(), nullptr);
+  EXPECT_NE(session->context().part_if_any<ui::PreviewEntity>(), nullptr);
 
   QQuickWindow pip;
   pip.setProperty("pictureInPicture", true);

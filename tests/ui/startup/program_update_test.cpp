@@ -41,7 +41,7 @@ class ProgramUpdate : public ::testing::Test, public test::ProgramWorld {
     return session;
   }
   size_t checks() { return server.requests_to("/repos/kelvarin-app/kelvarin/releases").size(); }
-  DialogKind dialog() { return opened->context().app_shell().dialogs().kind(); }
+  DialogKind dialog() { return opened->context().part<ui::AppShell>().dialogs().kind(); }
   InterfaceSession* opened = nullptr;  // the session open() made last
 };
 
@@ -70,7 +70,7 @@ TEST_F(ProgramUpdate, TheStartupCheckOffersTheNewReleaseAndSkipIsRemembered) {
   ASSERT_TRUE(session);
   h.advance(6s);
   ASSERT_TRUE(h.run_until([&] { return checks() == 2; }));
-  UpdateStatus& status = session->context().updates().status();
+  UpdateStatus& status = session->context().part<ui::UpdateFlow>().status();
   ASSERT_TRUE(h.run_until([&] { return std::holds_alternative<UpdateAvailable>(status.state()); }));
   h.run_until([] { return false; }, 300ms);
   EXPECT_EQ(dialog(), DialogKind::None);

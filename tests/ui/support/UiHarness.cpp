@@ -97,13 +97,13 @@ UiHarness::UiHarness() : m_settings(default_settings()) {
   m_context.set_sign_ins(&m_sign_ins);
   m_kit->follow_settings(m_settings);
   m_context.set_clock(&m_clock);
-  m_context.set_watch(&m_watch);
-  m_context.set_shell(&m_shell);
-  m_context.set_menu_hooks(&m_menu_hooks);
-  m_context.set_scroll_state(&m_scroll_state);
-  m_context.set_player_slot(m_player_slot.get());
-  m_context.set_pip_windows(&m_pip_windows);
-  m_context.set_home_state(&m_home_state);
+  m_context.set_part<ui::WatchSession>(&m_watch);
+  m_context.set_part<ui::ShellActions>(&m_shell);
+  m_context.set_part<ui::MenuHooks>(&m_menu_hooks);
+  m_context.set_part<ui::ScrollState>(&m_scroll_state);
+  m_context.set_part<ui::PlayerSlot>(m_player_slot.get());
+  m_context.set_part<ui::PipWindows>(&m_pip_windows);
+  m_context.set_part<ui::home::HomeRunState>(&m_home_state);
   m_context.attach(*m_engine);
   m_window = std::make_unique<QQuickWindow>();
   m_window->setColor(Qt::transparent);
@@ -133,10 +133,10 @@ void UiHarness::use_store(Store& store) {
   m_context.set_store(&store);
   // The program's DeArrow calls: a test's fake server answers them (its endpoints).
   m_cards = std::make_unique<ui::CardServices>(store, *m_kit, thread_worker(), ui::program_branding_jobs());
-  m_context.set_cards(m_cards.get());
+  m_context.set_part<ui::CardServices>(m_cards.get());
 }
 
-ui::CardServices& UiHarness::cards() { return m_context.cards(); }
+ui::CardServices& UiHarness::cards() { return m_context.part<ui::CardServices>(); }
 
 void UiHarness::use_settings(SettingsHolder& settings) {
   m_context.set_settings(&settings);

@@ -111,7 +111,7 @@ class UiHarness {
   // own resolver with context().set_streams(...)), a watch session, the player's slot,
   // the picture-in-picture window, Home's state for the run, the pages' scroll state, menu hooks and
   // a recording shell; a test sets
-  // the further parts its objects use (use_store, use_settings, context().set_player(...)) and may
+  // the further parts its objects use (use_store, use_settings, context().set_part<ui::PlayerEntity>(...)) and may
   // replace the shell with a real one.
   ui::UiContext& context() { return m_context; }
   ui::WatchSession& watch_session() { return m_watch; }

@@ -122,7 +122,7 @@ class WatchProgramFixture : public ::testing::Test {
     EXPECT_TRUE(services->settings().update([](Settings& s) { s.autoplay_next = false; }));
   }
   ~WatchProgramFixture() override {
-    if (session) h.run_until([&] { return !session->context().player().loading(); });
+    if (session) h.run_until([&] { return !session->context().part<ui::PlayerEntity>().loading(); });
     session.reset();
     // A job of the session still running (a page's load, a lookup) posts to the harness's executor,
     // which goes with this test: the next test of the process would meet its freed memory.
@@ -150,7 +150,7 @@ class WatchProgramFixture : public ::testing::Test {
   std::filesystem::path data_dir() const { return dir / "data"; }
   ui::watch::WatchPage* watch_page() {
     if (!session) return nullptr;
-    ui::AppShell& shell = session->context().app_shell();
+    ui::AppShell& shell = session->context().part<ui::AppShell>();
     return qobject_cast<ui::watch::WatchPage*>(ui::page_object(shell.navigation().page()));
   }
   // The watch page of this video once the shell shows it.
@@ -162,7 +162,7 @@ class WatchProgramFixture : public ::testing::Test {
     })) << video_id;
     return page && page->video_id() == video_id ? page : nullptr;
   }
-  player::Player& player() { return session->context().player().player(); }
+  player::Player& player() { return session->context().part<ui::PlayerEntity>().player(); }
   // The player has drawn a picture of this video and its position has moved on since: forward,
   // round to the start of a loop, or to the end. A short clip can be over before a busy machine
   // lets the test look, and its end is as sure a sign that it played as a moving position.

@@ -168,7 +168,7 @@ class WatchFixture : public ::testing::Test {
     s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return test_stream(id); };
     s.replace_watch_video = [this](const std::string& id) { replaced.push_back(id); };
     entity = std::make_unique<ui::PlayerEntity>(std::move(s));
-    h.context().set_player(entity.get());
+    h.context().set_part<ui::PlayerEntity>(entity.get());
     h.use_store(*db);
     h.use_settings(settings);
   }

@@ -186,7 +186,7 @@ TEST_F(WatchView, ALongCommentListKeepsOnlyTheRowsNearTheViewAndScrollsAsOnePage
   view->setVisible(true);
   h.process();
   EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), left_at);
-  ASSERT_TRUE(scroll_page_by_qt_key(h.context().scroll_state(), Qt::Key_Home, {}));
+  ASSERT_TRUE(scroll_page_by_qt_key(h.context().part<ui::ScrollState>(), Qt::Key_Home, {}));
   EXPECT_TRUE(until([&] { return main->mapToItem(list, {0, 0}).y() == main_y; }));
 }
 

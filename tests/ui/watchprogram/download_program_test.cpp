@@ -130,7 +130,7 @@ class DownloadProgram : public test::WatchProgramFixture {
     });
   }
 
-  downloads::DownloadsUi& downloads() { return session->context().downloads(); }
+  downloads::DownloadsUi& downloads() { return session->context().part<ui::downloads::DownloadsUi>(); }
   DownloadList& list() { return downloads().list(); }
   // Picks an entry of the watch page's download menu.
   void download_from_menu(watch::WatchPage& page, const std::string& label) {
@@ -165,7 +165,8 @@ class DownloadProgram : public test::WatchProgramFixture {
     click("dlp-page");
     downloads::DownloadsPage* page = nullptr;
     EXPECT_TRUE(h.run_until([&] {
-      page = qobject_cast<downloads::DownloadsPage*>(page_object(session->context().app_shell().navigation().page()));
+      page = qobject_cast<downloads::DownloadsPage*>(
+          page_object(session->context().part<ui::AppShell>().navigation().page()));
       return page && item("page-downloads");
     }));
     return page;

@@ -35,7 +35,8 @@ class EverydayProgram : public test::WatchProgramFixture {
   }
 
   HomePage* home_page() {
-    return session ? qobject_cast<HomePage*>(page_object(session->context().app_shell().navigation().page())) : nullptr;
+    return session ? qobject_cast<HomePage*>(page_object(session->context().part<ui::AppShell>().navigation().page()))
+                   : nullptr;
   }
   // The ids of the video cards Home lists, in its order.
   std::vector<std::string> home_video_ids() {
@@ -183,14 +184,14 @@ TEST_F(EverydayProgramHd, PictureInPictureOpenedAndClosedLeavesThePagePlayerShar
   ASSERT_TRUE(h.run_until([&] { return (page_width = frame_width()) > 480; })) << frame_width();
 
   click("c-pip");
-  QQuickWindow* pip = session->context().pip_windows().window();
+  QQuickWindow* pip = session->context().part<ui::PipWindows>().window();
   ASSERT_TRUE(pip);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pip));
   ASSERT_TRUE(h.run_until([&] { return item("pip-placeholder") != nullptr; }));
   ASSERT_TRUE(h.run_until([&] { return frame_width() == static_cast<unsigned>(pip->width()); })) << frame_width();
   screenshot("everyday-program-pip-open");
 
-  session->context().pip_windows().close();
+  session->context().part<ui::PipWindows>().close();
   ASSERT_TRUE(h.run_until([&] { return item("player-video") != nullptr && item("pip-placeholder") == nullptr; }));
   EXPECT_TRUE(h.run_until([&] { return frame_width() == page_width; })) << frame_width() << " " << page_width;
   screenshot("everyday-program-pip-closed");

@@ -140,7 +140,7 @@ TEST_F(HandOffBurst, TwoThousandLinksAtOnceOpenOnePage) {
 
   // One page, the last link's, opened from Home: one request for its details, and its streams the
   // only ones asked for.
-  EXPECT_EQ(session->context().app_shell().navigation().back_stack().size(), 1u);
+  EXPECT_EQ(session->context().part<ui::AppShell>().navigation().back_stack().size(), 1u);
   EXPECT_EQ(page_requests(), 1u);
   std::set<std::string> played;
   for (const auto& r : server.requests_to("/youtubei/v1/player"))

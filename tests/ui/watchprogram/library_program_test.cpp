@@ -36,7 +36,7 @@ class LibraryProgram : public test::WatchProgramFixture {
   LibraryProgram() : WatchProgramFixture(test::long_clip()) {}
   playlist::PlaylistPage* playlist_page() {
     if (!session) return nullptr;
-    AppShell& shell = session->context().app_shell();
+    AppShell& shell = session->context().part<ui::AppShell>();
     return qobject_cast<playlist::PlaylistPage*>(page_object(shell.navigation().page()));
   }
   // The ids of the playlist's rows as the open page shows them.
@@ -220,7 +220,8 @@ TEST_F(LibraryProgram, AnImportedBackupTakesEffectInTheOpenWindow) {
   click("s-set");
   ASSERT_TRUE(h.run_until([&] { return item("sec-Import / export") != nullptr; }));
   click("sec-Import / export");
-  auto* page = qobject_cast<prefs::SettingsPage*>(page_object(session->context().app_shell().navigation().page()));
+  auto* page =
+      qobject_cast<prefs::SettingsPage*>(page_object(session->context().part<ui::AppShell>().navigation().page()));
   ASSERT_TRUE(page);
   ASSERT_TRUE(h.run_until([&] { return item("exp-opml") != nullptr; }));
   const double dark_bg = h.kit().pal()->bg().lightnessF();

@@ -109,14 +109,14 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   EXPECT_FALSE(server.requests_to("/youtubei/v1/player").empty());
 
   // Fullscreen shows the player alone, over the whole window.
-  session->context().shell().toggle_fullscreen();
+  session->context().part<ui::ShellActions>().toggle_fullscreen();
   ASSERT_TRUE(h.run_until([&] { return page->fullscreen(); }));
   QQuickItem* box = item("w-player");
   ASSERT_TRUE(box);
   EXPECT_EQ(box->size(), window().size());
   EXPECT_FALSE(item("watch-main"));
   screenshot("watch-fullscreen");
-  session->context().shell().toggle_fullscreen();
+  session->context().part<ui::ShellActions>().toggle_fullscreen();
   ASSERT_TRUE(h.run_until([&] { return !page->fullscreen() && item("watch-main"); }));
 
   // Theater set in the settings while the page shows ("t" and the theater button write it so; the
@@ -228,7 +228,7 @@ TEST_F(WatchProgram, AWatchTabShowsTheVideosTitleWhileItPlays) {
   // Regression: the tab of a video handed over as a link said "Video" while the video played; its
   // title showed only after something else redrew the shell.
   start();
-  session->context().shell().open_route_in_new_tab(route::Home{}, false);
+  session->context().part<ui::ShellActions>().open_route_in_new_tab(route::Home{}, false);
   ASSERT_TRUE(h.run_until([&] { return item("tab-2") != nullptr; }));
   hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
   watch::WatchPage* page = page_of("ud9d5cMDP_0");
