@@ -634,8 +634,9 @@ TEST(PlayerOpen, AGoneOwnerGetsNoResultsAndNoEvents) {
   ASSERT_EQ(gone.engines.made.size(), 1u);
   EXPECT_TRUE(gone.engines.last().events->closed());
 
-  // And one whose hand-over is dropped unrun, with the executor it waited in, closes its channel
-  // before it goes: its teardown's events (the real engine's Shutdown) reach no executor.
+  // And one whose hand-over is dropped unrun, with the executor it waited in (the window closed
+  // during start-up): its channel closed as the Player went, the events the engine sends meanwhile
+  // and those of its teardown (the real engine's Shutdown) reach no executor.
   test::FakeEngineFactory engines;
   {
     SettingsHolder holder(default_settings());
@@ -651,9 +652,12 @@ TEST(PlayerOpen, AGoneOwnerGetsNoResultsAndNoEvents) {
     auto player = std::make_unique<Player>(std::move(s));
     player->prepare_engine();
     worker.run_pending();
-    player.reset();
     ASSERT_EQ(engines.made.size(), 1u);
-    EXPECT_FALSE(engines.last().events->closed());
+    const size_t handed = ui->pending();
+    player.reset();
+    EXPECT_TRUE(engines.last().events->closed());
+    engines.last().events->send(FrameReady{});
+    EXPECT_EQ(ui->pending(), handed);
     ui.reset();
   }
   EXPECT_TRUE(engines.last().events->closed());

@@ -121,6 +121,9 @@ void Player::prepare_engine() {
   auto channel = EngineEventChannel::create(*m_services.ui, [weak](EngineEventChannel::Batch batch) {
     if (auto self = weak.lock()) (*self)->on_engine_events(std::move(batch));
   });
+  // Held from now: a Player that goes while libmpv starts closes it, so the engine's first events
+  // never reach an executor that may be gone by the time the worker is done.
+  m_channel = channel;
   // The options from the settings as they are now, on this thread; libmpv starts on the worker.
   auto options = main_engine_options(*m_services.settings->current(),
                                      m_services.engine_log_file ? m_services.engine_log_file() : std::nullopt);
@@ -147,6 +150,7 @@ void Player::engine_made(std::shared_ptr<EngineEventChannel> channel, Result<std
   const bool waiting = std::exchange(m_waiting, false);
   if (!engine.ok()) {
     channel->close();
+    m_channel.reset();
     // Only a video asked for shows it; the next one tries again.
     if (waiting) {
       m_engine_error = tr_fmt("Could not start the video engine (libmpv): {0}", engine.error().to_string());

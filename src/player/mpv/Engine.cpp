@@ -1,5 +1,7 @@
 #include "player/mpv/Engine.h"
 
+#include <utility>
+
 namespace kelvarin::player {
 
 std::shared_ptr<EngineEventChannel> EngineEventChannel::create(Executor& executor, Handler handler) {
@@ -9,18 +11,15 @@ std::shared_ptr<EngineEventChannel> EngineEventChannel::create(Executor& executo
 }
 
 void EngineEventChannel::send(EngineEvent event) {
-  bool post = false;
-  {
-    std::lock_guard lock(m_mutex);
-    if (m_closed) return;
-    m_queue.push_back(std::move(event));
-    if (!m_drain_posted) m_drain_posted = post = true;
-  }
-  if (post) {
-    m_executor.post([weak = m_self] {
-      if (auto self = weak.lock()) self->drain();
-    });
-  }
+  // Posted under the lock: once close() has returned, no send reaches the executor, which its owner
+  // may then end.
+  std::lock_guard lock(m_mutex);
+  if (m_closed) return;
+  m_queue.push_back(std::move(event));
+  if (std::exchange(m_drain_posted, true)) return;
+  m_executor.post([weak = m_self] {
+    if (auto self = weak.lock()) self->drain();
+  });
 }
 
 void EngineEventChannel::drain() {

@@ -122,11 +122,12 @@ class EngineEventChannel {
   using Batch = std::vector<EngineEvent>;
   using Handler = std::function<void(Batch)>;
 
-  // `executor` must outlive every send; `handler` runs on the executor.
+  // `executor` must outlive every send before close(); `handler` runs on the executor.
   static std::shared_ptr<EngineEventChannel> create(Executor& executor, Handler handler);
 
   void send(EngineEvent event);
-  // Call on the executor's thread; no handler call starts afterwards.
+  // Call on the executor's thread; no handler call starts afterwards, and no send posts to the
+  // executor any more.
   void close();
   bool closed() const;
 
