@@ -1,6 +1,7 @@
 // Hot paths of the settings and the text lookup: snapshot reads and tr run on every render; the JSON
 // forms and an update run on each change.
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 

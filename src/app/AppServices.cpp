@@ -12,6 +12,7 @@
 #include "downloads/ToolLocation.h"
 #include "platform/Platform.h"
 #include "player/proxy/StreamProxy.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/DataDir.h"
 #include "store/History.h"

@@ -7,10 +7,9 @@
 // lock does so).
 
 #include "core/Result.h"
-#include "settings/Settings.h"
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +17,9 @@
 #include <string_view>
 
 namespace kelvarin {
+
+// The record (settings/Settings.h): callers that make or read one include it.
+struct Settings;
 
 // ---------------------------------------------------------------------------------------------
 // JSON values

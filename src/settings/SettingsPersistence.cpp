@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
 #include <algorithm>
@@ -145,8 +146,15 @@ Settings load_settings(const std::filesystem::path& file, SettingsRowStore* row)
 
 uint32_t normalize_default_quality(uint32_t height) {
   switch (height) {
-    case 144: case 240: case 360: case 480: case 720: case 1080: case 1440: case 2160: case 4320:
-      return height;
+    case 144:
+    case 240:
+    case 360:
+    case 480:
+    case 720:
+    case 1080:
+    case 1440:
+    case 2160:
+    case 4320: return height;
     default: break;
   }
   if (height < 720) return 1080;

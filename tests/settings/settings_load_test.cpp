@@ -1,9 +1,10 @@
 // Loading the settings: settings.json, else the key/value row, else the defaults, read leniently.
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 
-#include "TestRow.h"
 #include "TempDir.h"
+#include "TestRow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@
 namespace kelvarin {
 namespace {
 
-using test::TestRow;
 using test::sql_quote;
 using test::TempDir;
+using test::TestRow;
 
 Settings lenient(std::string_view json) {
   simdjson::dom::parser parser;
@@ -139,8 +140,15 @@ TEST_F(SettingsLoad, IntegersBeyondSixtyFourBitsOnlyLoseTheirOwnKey) {
 }
 
 TEST_F(SettingsLoad, UnusableFileFallsBackToRowAndStaysUntouched) {
-  const std::string files[] = {"[\"light\"]", "true", "42", "\"{}\"", "null", "{\"theme\":", "",
-                               "\xEF\xBB\xBF{\"theme\":\"dark\"}", "{\"theme\":\"\xC3\x28\"}"};
+  const std::string files[] = {"[\"light\"]",
+                               "true",
+                               "42",
+                               "\"{}\"",
+                               "null",
+                               "{\"theme\":",
+                               "",
+                               "\xEF\xBB\xBF{\"theme\":\"dark\"}",
+                               "{\"theme\":\"\xC3\x28\"}"};
   put_row(R"({"theme":"system"})");
   for (const auto& content : files) {
     SCOPED_TRACE(content);
@@ -153,8 +161,8 @@ TEST_F(SettingsLoad, UnusableFileFallsBackToRowAndStaysUntouched) {
 TEST_F(SettingsLoad, RowForms) {
   struct Case {
     std::string sql_value;
-    bool defaults;       // the load gives the default record
-    bool file_written;   // and the missing file is created
+    bool defaults;      // the load gives the default record
+    bool file_written;  // and the missing file is created
     std::string_view theme = "dark";
   };
   const Case cases[] = {
@@ -192,9 +200,9 @@ TEST_F(SettingsLoad, HolderCorrectsQualityAndScaleInMemoryOnly) {
   struct Case {
     uint32_t stored, loaded;
   };
-  const Case qualities[] = {{500, 1080}, {900, 720}, {1200, 1080}, {2000, 1440}, {5000, 1440}, {0, 1080},
-                            {719, 1080}, {1079, 720}, {1439, 1080}, {144, 144}, {480, 480},  {2160, 2160},
-                            {4320, 4320}, {1440, 1440}, {4294967295u, 1440}};
+  const Case qualities[] = {{500, 1080}, {900, 720},   {1200, 1080}, {2000, 1440}, {5000, 1440},
+                            {0, 1080},   {719, 1080},  {1079, 720},  {1439, 1080}, {144, 144},
+                            {480, 480},  {2160, 2160}, {4320, 4320}, {1440, 1440}, {4294967295u, 1440}};
   for (const auto& c : qualities) {
     SCOPED_TRACE(c.stored);
     std::string text = fmt::format(R"({{"default_quality":{}}})", c.stored);
@@ -203,8 +211,8 @@ TEST_F(SettingsLoad, HolderCorrectsQualityAndScaleInMemoryOnly) {
     EXPECT_EQ(holder->current()->default_quality, c.loaded);
     EXPECT_EQ(file_text(), text) << "the correction is not written back by loading";
   }
-  const std::pair<std::string_view, float> scales[] = {
-      {"2.0", 1.5f}, {"0.5", 0.75f}, {"1e39", 1.5f}, {"-1e39", 0.75f}, {"0.75", 0.75f}, {"1.1", 1.1f}};
+  const std::pair<std::string_view, float> scales[] = {{"2.0", 1.5f},    {"0.5", 0.75f},  {"1e39", 1.5f},
+                                                       {"-1e39", 0.75f}, {"0.75", 0.75f}, {"1.1", 1.1f}};
   for (const auto& [stored, loaded] : scales) {
     SCOPED_TRACE(stored);
     m_dir.write("settings.json", fmt::format(R"({{"ui_scale":{}}})", stored));

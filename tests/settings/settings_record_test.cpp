@@ -1,4 +1,5 @@
 // The Settings record: defaults, the exact compact and pretty texts, and the strict readers.
+#include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
 #include "TempDir.h"

@@ -4,6 +4,7 @@
 // over a fake clock, the code dropdowns, and the rows each section shows for a snapshot.
 #include "TempDir.h"
 #include "i18n/I18n.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 #include "ui/pages/settings/DropdownState.h"
