@@ -15,7 +15,6 @@
 #include "api/innertube/SignedIn.h"
 #include "core/Clock.h"
 #include "core/Worker.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
@@ -82,7 +81,7 @@ struct BenchContext {
     ui.attach(engine);
   }
   std::unique_ptr<TempStore> own_store;
-  SettingsHolder own_settings{default_settings()};
+  SettingsHolder own_settings;
   test::FakeAccount account;  // signed out
   SignedInServices sign_ins = signed_out_services();
   ui::WatchSession watch;

@@ -105,7 +105,7 @@ struct World {
   std::vector<uint64_t> running;
 
   World() {
-    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    kit.apply_settings(context.ui.settings().current());
     prepare_engine(engine);
     DownloadServices services;
     services.settings = &context.ui.settings();

@@ -15,6 +15,7 @@
 #include "BenchUi.h"
 #include "api/innertube/Browse.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
 #include "ui/pages/home/HomeModel.h"
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/home/HomeRows.h"

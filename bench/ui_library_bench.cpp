@@ -76,14 +76,14 @@ struct BenchStore {
 // The kit, an engine with its context and a window of the program's size; the pages' services are
 // the program's, over the store.
 struct Window {
-  SettingsHolder settings{default_settings()};
+  SettingsHolder settings;
   ScopedSettingsHolder settings_scope{settings};
   UiKit kit;
   QQmlEngine engine;
   bench::BenchContext context;
   QQuickWindow window;
   explicit Window(Store& store) : context(kit, engine, &store, &settings), store_scope(store) {
-    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    kit.apply_settings(settings.current());
     prepare_engine(engine);
     window.resize(1280, 800);
     window.show();

@@ -257,7 +257,7 @@ struct PlayingClip {
       error = "ffmpeg could not make the clip";
       return;
     }
-    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    kit.apply_settings(settings.holder().current());
     prepare_engine(engine);
     context.emplace(kit, engine, nullptr, &settings.holder());
     player::PlayerServices services = test::quiet_player_services(kit.executor(), worker, settings.holder());

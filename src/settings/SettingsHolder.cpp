@@ -15,7 +15,7 @@ namespace {
 // The holder of a process that installed none: the defaults, persisting nothing. Never destroyed:
 // readers on detached threads may outlive main().
 SettingsHolder& fallback_holder() {
-  static SettingsHolder* holder = new SettingsHolder(default_settings());
+  static SettingsHolder* holder = new SettingsHolder();
   return *holder;
 }
 
@@ -23,6 +23,8 @@ SettingsHolder& fallback_holder() {
 
 // ---------------------------------------------------------------------------------------------
 // The holder
+
+SettingsHolder::SettingsHolder() : SettingsHolder(default_settings()) {}
 
 SettingsHolder::SettingsHolder(Settings initial, Storage storage)
     : m_storage(std::move(storage)), m_snapshot(std::make_shared<const Settings>(std::move(initial))) {}

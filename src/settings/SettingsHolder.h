@@ -49,6 +49,9 @@ class SettingsHolder {
     std::shared_ptr<SettingsRowStore> row;
   };
 
+  // Starts from the defaults and persists nothing.
+  SettingsHolder();
+
   // Starts from the given record as it is (no corrections).
   explicit SettingsHolder(Settings initial, Storage storage = {});
 

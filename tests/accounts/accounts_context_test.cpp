@@ -7,6 +7,7 @@
 #include "api/accounts/TvClient.h"
 #include "api/web/SignedRequests.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 

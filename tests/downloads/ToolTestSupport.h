@@ -6,7 +6,6 @@
 #include "TempDir.h"
 
 #include "downloads/ToolLocation.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 
 #include "core/Clock.h"
 #include "import/Import.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/History.h"
 #include "store/Store.h"
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <concepts>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -45,7 +45,9 @@ class ImportTest : public ::testing::Test {
   }
 
   // Replaces the current settings (for the history switch, the kept keys).
-  void use_settings(Settings s) {
+  // A template, so that only the tests that pass a record need its fields (settings/Settings.h).
+  template <std::same_as<Settings> Record>
+  void use_settings(Record s) {
     settings.reset();
     settings = std::make_unique<ScopedSettings>(std::move(s));
   }

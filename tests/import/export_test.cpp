@@ -6,6 +6,7 @@
 #include "core/Endpoints.h"
 #include "import/Export.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
 #include <gtest/gtest.h>

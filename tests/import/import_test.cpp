@@ -9,6 +9,7 @@
 #include "import/ImportFormats.h"
 #include "import/ImportWriter.h"
 #include "platform/Platform.h"
+#include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
 #include <fmt/format.h>

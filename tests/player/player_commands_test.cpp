@@ -3,6 +3,7 @@
 #include "PlayerHarness.h"
 
 #include "TempDir.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // coalescing of position updates while frames arrive, frames with their one-late release and the
 // ambient colour, and the progress rule with its watch reports and progress map.
 #include "PlayerHarness.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "HostileAddresses.h"
 #include "PlayerHarness.h"
+#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // looping, the queue going on, the Ended event, adding to the queue, the next-video action and
 // playlist starts.
 #include "PlayerHarness.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

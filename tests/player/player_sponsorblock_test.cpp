@@ -2,6 +2,7 @@
 // offers, mutes against the user's own mute, the 0.3 s end margin, the minimum duration, and the
 // categories and action types that are never acted on.
 #include "PlayerHarness.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -76,22 +77,84 @@ TEST(PlayerSponsorBlock, EvaluationTable) {
     std::optional<std::string> prompt;  // uuid offered
     bool sb_muted;
   } cases[] = {
-      {"0.3 s before the end is outside", with_actions({}), {segment(10, 40, "sponsor", "a")}, 39.8, false, std::nullopt, false},
+      {"0.3 s before the end is outside",
+       with_actions({}),
+       {segment(10, 40, "sponsor", "a")},
+       39.8,
+       false,
+       std::nullopt,
+       false},
       {"at the start is inside", with_actions({}), {segment(10, 40, "sponsor", "a")}, 10, true, std::nullopt, false},
       {"shorter than the minimum is not skipped",
-       [] { auto s = with_actions({}); s.sb_min_duration = 5; return s; }(), {segment(10, 13, "sponsor", "a")}, 11, false, std::nullopt, false},
+       [] {
+         auto s = with_actions({});
+         s.sb_min_duration = 5;
+         return s;
+       }(),
+       {segment(10, 13, "sponsor", "a")},
+       11,
+       false,
+       std::nullopt,
+       false},
       {"a short mute segment still mutes",
-       [] { auto s = with_actions({}); s.sb_min_duration = 5; return s; }(), {segment(10, 13, "sponsor", "a", "mute")}, 11, false, std::nullopt, true},
-      {"two ask segments: the later one", with_actions({{"intro", "ask"}}),
-       {segment(5, 50, "intro", "first"), segment(8, 30, "intro", "second")}, 10, false, std::string("second"), false},
+       [] {
+         auto s = with_actions({});
+         s.sb_min_duration = 5;
+         return s;
+       }(),
+       {segment(10, 13, "sponsor", "a", "mute")},
+       11,
+       false,
+       std::nullopt,
+       true},
+      {"two ask segments: the later one",
+       with_actions({{"intro", "ask"}}),
+       {segment(5, 50, "intro", "first"), segment(8, 30, "intro", "second")},
+       10,
+       false,
+       std::string("second"),
+       false},
       {"show: nothing", with_actions({}), {segment(5, 50, "intro", "a")}, 10, false, std::nullopt, false},
       {"show still mutes", with_actions({}), {segment(5, 50, "intro", "a", "mute")}, 10, false, std::nullopt, true},
-      {"off: not even muted", with_actions({{"sponsor", "off"}}), {segment(5, 50, "sponsor", "a", "mute")}, 10, false, std::nullopt, false},
-      {"unknown category counts as off", with_actions({}), {segment(5, 50, "brand_new", "a")}, 10, false, std::nullopt, false},
-      {"full labels are never acted on", with_actions({{"sponsor", "skip"}}), {segment(0, 600, "sponsor", "a", "full")}, 10, false, std::nullopt, false},
-      {"highlights are never acted on", with_actions({{"poi_highlight", "skip"}}), {segment(10, 11, "poi_highlight", "a", "poi")}, 10.2, false, std::nullopt, false},
-      {"sponsorblock off", [] { auto s = with_actions({}); s.sponsorblock = false; return s; }(),
-       {segment(10, 40, "sponsor", "a")}, 10, false, std::nullopt, false},
+      {"off: not even muted",
+       with_actions({{"sponsor", "off"}}),
+       {segment(5, 50, "sponsor", "a", "mute")},
+       10,
+       false,
+       std::nullopt,
+       false},
+      {"unknown category counts as off",
+       with_actions({}),
+       {segment(5, 50, "brand_new", "a")},
+       10,
+       false,
+       std::nullopt,
+       false},
+      {"full labels are never acted on",
+       with_actions({{"sponsor", "skip"}}),
+       {segment(0, 600, "sponsor", "a", "full")},
+       10,
+       false,
+       std::nullopt,
+       false},
+      {"highlights are never acted on",
+       with_actions({{"poi_highlight", "skip"}}),
+       {segment(10, 11, "poi_highlight", "a", "poi")},
+       10.2,
+       false,
+       std::nullopt,
+       false},
+      {"sponsorblock off",
+       [] {
+         auto s = with_actions({});
+         s.sponsorblock = false;
+         return s;
+       }(),
+       {segment(10, 40, "sponsor", "a")},
+       10,
+       false,
+       std::nullopt,
+       false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include "player/controller/EngineSetup.h"
 
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include "FakeEngine.h"

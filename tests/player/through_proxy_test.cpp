@@ -9,6 +9,7 @@
 #include "player/controller/Player.h"
 #include "player/mpv/Mpv.h"
 #include "player/proxy/StreamProxy.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include "EngineHarness.h"

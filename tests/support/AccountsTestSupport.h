@@ -17,11 +17,11 @@
 
 #include "FakeServer.h"
 #include "TempDir.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,8 +67,10 @@ class AccountsTest : public ::testing::Test {
     db.reset();
   }
 
-  // Replaces the settings for the rest of the test.
-  void use_settings(Settings s) {
+  // Replaces the settings for the rest of the test. A template, so that only the tests that pass a
+  // record need its fields (settings/Settings.h).
+  template <std::same_as<Settings> Record>
+  void use_settings(Record s) {
     context.reset();
     settings_scope.reset();
     settings_scope.emplace(std::move(s));

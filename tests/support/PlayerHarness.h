@@ -3,11 +3,11 @@
 // driven by the test: open a video, answer its loads, play the engine's events.
 
 #include "player/controller/Player.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include "FakeEngine.h"
 
+#include <concepts>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,7 +81,15 @@ inline StreamSet test_stream(std::string id = "vid00000001") {
 }
 
 struct PlayerHarness {
-  explicit PlayerHarness(Settings initial = default_settings()) : holder(std::move(initial)), scope(holder) {
+  PlayerHarness() : scope(holder) { start(); }
+  // Starts from the given settings. A template, so that only the tests that pass a record need its
+  // fields (settings/Settings.h).
+  template <std::same_as<Settings> Record>
+  explicit PlayerHarness(Record initial) : holder(std::move(initial)), scope(holder) {
+    start();
+  }
+
+  void start() {
     player::PlayerServices s;
     s.settings = &holder;
     s.ui = &ui;

@@ -1,3 +1,4 @@
+#include "settings/Settings.h"
 #include "ui/shell/AppShell.h"
 
 #include "PlayerHarness.h"

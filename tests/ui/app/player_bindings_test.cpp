@@ -1,4 +1,5 @@
 // The key bindings against the real Player over a fake engine.
+#include "settings/Settings.h"
 #include "ui/app/PlayerBindings.h"
 
 #include "Fakes.h"

@@ -203,7 +203,7 @@ class DialogsTest : public AccountsTest {
   }
 
  private:
-  SettingsHolder m_job_settings{default_settings()};
+  SettingsHolder m_job_settings;
 
  protected:
   // Makes the library refuse a kind of write from now on ("INSERT", "UPDATE", "DELETE" on a

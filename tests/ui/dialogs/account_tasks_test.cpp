@@ -4,6 +4,7 @@
 
 #include "DeadPort.h"
 #include "Fixtures.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "store/Subscriptions.h"
 #include "ui/tasks/AccountTasks.h"

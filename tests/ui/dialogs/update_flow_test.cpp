@@ -9,6 +9,7 @@
 #include "ReleaseServer.h"
 #include "core/Endpoints.h"
 #include "downloads/UpdateCheck.h"
+#include "settings/Settings.h"
 #include "ui/dialogs/UpdateFlow.h"
 
 #include <fstream>

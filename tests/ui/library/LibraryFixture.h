@@ -6,7 +6,6 @@
 #include "TempDir.h"
 #include "core/Clock.h"
 #include "core/Worker.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/Scheduler.h"
@@ -62,7 +61,7 @@ struct LibraryFixture {
   TempDir dir;
   ManualClock clock{1'800'000'000};
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  SettingsHolder settings{default_settings()};
+  SettingsHolder settings;
   ManualWorker worker;
   ui::ManualScheduler ui{clock};
   bool signed_in = false;

@@ -16,11 +16,11 @@
 #include "ui/shell/SidebarRows.h"
 
 #include "TempDir.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,9 +140,18 @@ struct ShellWindow {
   kelvarin::test::UiHarness h;
   QQuickItem* root = nullptr;
 
-  explicit ShellWindow(Settings st = default_settings()) {
+  ShellWindow() {
+    settings.emplace();
+    start();
+  }
+  // A template, so that only the tests that pass a record need its fields (settings/Settings.h).
+  template <std::same_as<Settings> Record>
+  explicit ShellWindow(const Record& st) {
     settings.emplace(st);
-    h.apply_settings(st);
+    start();
+  }
+  void start() {
+    h.apply_settings(*settings->holder().current());
     h.use_store(*db);
     h.use_settings(settings->holder());
   }

@@ -250,7 +250,7 @@ class WatchFixture : public ::testing::Test {
   ManualClock store_clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir / "kelvarin.db", store_clock).value());
   ScopedStoreOverride store_scope{*db};
-  SettingsHolder settings{default_settings()};
+  SettingsHolder settings;
   ScopedSettingsHolder settings_scope{settings};
   UiHarness h;
   FakeEngineFactory engines;

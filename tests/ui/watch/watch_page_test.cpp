@@ -2,6 +2,7 @@
 // and the Player, the next video at the end of playback, related pages, ratings, comments with
 // replies and the timed mode, and the live chat, with answers arriving in the order each test picks.
 #include "core/Perf.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/cards/CardServices.h"

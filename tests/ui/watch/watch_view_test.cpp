@@ -3,6 +3,7 @@
 // element ids reaching the page, and hostile texts drawn only in bounded pieces.
 #include "WatchFixture.h"
 
+#include "settings/Settings.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/PalObject.h"
 #include "ui/kit/UiApp.h"
