@@ -749,12 +749,14 @@ TEST_F(PlayerViewTest, MiniViewAndPictureInPictureWindow) {
   // The overlay's darkening is rendered into the paused picture, not drawn over it.
   EXPECT_EQ(model->property("pictureShade").toDouble(), 0.4);
   EXPECT_EQ(model->property("layerShade").toDouble(), 0.0);
-  EXPECT_TRUE(h.run_until([&] { return entity->frame_shade() == 102; }));
-  // The 300-pixel picture in a frame 304 wide: its bars too are opaque black (the engine's own words,
-  // whose fourth byte an RGB32 image does not show).
+  // The 300-pixel picture in a frame 304 wide, once the engine renders at the mini view's size (a
+  // frame of the size before may still be the latest): its bars too are opaque black (the engine's
+  // own words, whose fourth byte an RGB32 image does not show).
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& frame = entity->player().frame();
+    return entity->frame_shade() == 102 && frame && frame->width == 304u;
+  })) << "no darkened frame 304 wide";
   const auto& frame = entity->player().frame();
-  ASSERT_TRUE(frame);
-  ASSERT_EQ(frame->width, 304u);
   for (uint32_t y = 0; y < frame->height; ++y)
     for (uint32_t x = 0; x < frame->width; ++x)
       ASSERT_EQ(frame->pixels[size_t(y) * frame->width + x] >> 24, 0xFFu) << x << "," << y;
