@@ -1,7 +1,7 @@
 // Copying the account's history, searches and subscriptions into a real local store.
 #include "AccountsTestSupport.h"
-#include "model/JsonView.h"
 #include "TvTestSupport.h"
+#include "model/JsonView.h"
 
 #include "api/accounts/AccountSync.h"
 #include "core/Crypto.h"
@@ -11,7 +11,6 @@
 #include "store/Subscriptions.h"
 
 #include "Fixtures.h"
-#include "settings/Settings.h"
 
 namespace kelvarin::test {
 namespace {

@@ -1,7 +1,6 @@
 // Watch-history reporting: the statistics address rules, the ping parameters and their schedule on
 // an injected clock, the signature-timestamp cache, and the reporting thread, against a fake site.
 #include "AccountsTestSupport.h"
-#include "settings/Settings.h"
 
 #include <fmt/format.h>
 
@@ -54,8 +53,7 @@ TEST(StatsAddress, TextHelpers) {
   EXPECT_EQ(web::take_hex_digits("g1"), "");
   EXPECT_EQ(web::take_decimal_digits("20173,sts"), "20173");
   EXPECT_EQ(web::take_decimal_digits("-1"), "");
-  EXPECT_EQ(web::collect_query_pairs("a=1&&b&c=x=y&"),
-            (QueryPairs{{"a", "1"}, {"b", ""}, {"c", "x=y"}}));
+  EXPECT_EQ(web::collect_query_pairs("a=1&&b&c=x=y&"), (QueryPairs{{"a", "1"}, {"b", ""}, {"c", "x=y"}}));
   EXPECT_EQ(web::join_query_pairs({{"a", "1"}, {"b", ""}}), "a=1&b=");
 
   std::string token = web::random_token(16);
@@ -93,10 +91,11 @@ class WatchReportTest : public AccountsTest {
     server.on("POST", "/youtubei/v1/player", [this](const FakeRequest&) { return json(player_answer); });
     server.on("GET", "/api/stats/playback", text(""));
     server.on("GET", "/api/stats/watchtime", text(""));
-    player_answer = {{"videoDetails", {{"videoId", "vid"}, {"lengthSeconds", "212"}}},
-                     {"playbackTracking",
-                      {{"videostatsPlaybackUrl", {{"baseUrl", server.origin() + "/api/stats/playback?ns=yt&ver=9&docid=vid"}}},
-                       {"videostatsWatchtimeUrl", {{"baseUrl", server.origin() + "/api/stats/watchtime?ns=yt"}}}}}};
+    player_answer = {
+        {"videoDetails", {{"videoId", "vid"}, {"lengthSeconds", "212"}}},
+        {"playbackTracking",
+         {{"videostatsPlaybackUrl", {{"baseUrl", server.origin() + "/api/stats/playback?ns=yt&ver=9&docid=vid"}}},
+          {"videostatsWatchtimeUrl", {{"baseUrl", server.origin() + "/api/stats/watchtime?ns=yt"}}}}}};
   }
 
   std::vector<FakeRequest> watchtime() { return server.requests_to("/api/stats/watchtime"); }
@@ -128,8 +127,9 @@ TEST_F(WatchReportTest, StartSendsTheSignedPlayerRequestAndThePlaybackPing) {
                         "cbrver=140.0.0.0&cos=Windows&cosver=10.0&cplatform=DESKTOP&fs=0&volume=100&muted=0&lact=1200&"
                         "len=212.000&rt=0.000&cmt=0&rtn=0&state=playing",
                         cpn));
-  EXPECT_EQ(ping.header("Cookie"), "LOGIN_INFO=AFmmF2swRQ:QW; SAPISID=sapisid-value/A; SID=sid-value; "
-                                   "__Secure-3PAPISID=three-p-value");
+  EXPECT_EQ(ping.header("Cookie"),
+            "LOGIN_INFO=AFmmF2swRQ:QW; SAPISID=sapisid-value/A; SID=sid-value; "
+            "__Secure-3PAPISID=three-p-value");
   EXPECT_EQ(ping.header("Referer"), server.origin() + "/watch?v=vid");
   EXPECT_EQ(ping.header("Origin"), server.origin());
   EXPECT_FALSE(ping.has_header("Authorization"));
@@ -185,8 +185,8 @@ TEST_F(WatchReportTest, SegmentStartAfterSeeks) {
     double position;
     const char* st;
   };
-  const Case cases[] = {{30, 200, "200.000"}, {30, 45, "30.000"}, {45, 10, "10.000"}, {0, 119.5, "0.000"},
-                        {0, 120, "120.000"}};
+  const Case cases[] = {
+      {30, 200, "200.000"}, {30, 45, "30.000"}, {45, 10, "10.000"}, {0, 119.5, "0.000"}, {0, 120, "120.000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
     web::WatchTracker tracker;

@@ -2,7 +2,6 @@
 
 #include "Fixtures.h"
 #include "ServiceTest.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +18,8 @@ class SuggestionsTest : public ServiceTest {
  protected:
   // Routes /complete/search by the client parameter: YouTube's own service and the general one.
   void answer(FakeResponse youtube, FakeResponse general) {
-    server.on("GET", "/complete/search", [youtube, general](const FakeRequest& r) {
-      return r.param("client") == "youtube" ? youtube : general;
-    });
+    server.on("GET", "/complete/search",
+              [youtube, general](const FakeRequest& r) { return r.param("client") == "youtube" ? youtube : general; });
   }
   std::vector<FakeRequest> asked(const std::string& client) const {
     std::vector<FakeRequest> out;
@@ -54,7 +52,9 @@ TEST_F(SuggestionsTest, ReadsTheRecordedPlainAnswerToo) {
   ASSERT_TRUE(got.ok()) << got.error().to_string();
   ASSERT_EQ(got->size(), 14u);
   EXPECT_EQ(got->front(), "hello");
-  EXPECT_EQ(got->at(8), "hello song for k\xC4\xB1" "ds");
+  EXPECT_EQ(got->at(8),
+            "hello song for k\xC4\xB1"
+            "ds");
   EXPECT_EQ(got->back(), "hello there");
   EXPECT_TRUE(asked("firefox").empty());
 
@@ -66,7 +66,8 @@ TEST_F(SuggestionsTest, ReadsTheRecordedPlainAnswerToo) {
 }
 
 TEST_F(SuggestionsTest, RowsGiveTheirFirstTextAndTheWrapperEndsAtTheLastParenthesis) {
-  answer(FakeResponse{200, R"js(window.google.ac.h(["q",[["a (live)",0],"plain",[],[5,"x"],{"k":1},["b",0,[512]]],{}]))js"},
+  answer(FakeResponse{200,
+                      R"js(window.google.ac.h(["q",[["a (live)",0],"plain",[],[5,"x"],{"k":1},["b",0,[512]]],{}]))js"},
          FakeResponse{500, ""});
   auto got = fetch_search_suggestions("q", "en", "US");
   ASSERT_TRUE(got.ok());

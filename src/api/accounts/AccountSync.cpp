@@ -14,7 +14,6 @@
 #include "model/JsonHelpers.h"
 #include "model/LockupParser.h"
 #include "model/Unicode.h"
-#include "settings/Settings.h"
 #include "store/History.h"
 #include "store/SearchHistory.h"
 #include "store/Store.h"

@@ -15,7 +15,6 @@
 #include "api/innertube/SignedIn.h"
 #include "core/Endpoints.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardItem.h"
@@ -62,7 +61,7 @@ struct HomeView : ::testing::Test {
   ManualClock clock{1'800'000'000};
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
   std::unique_ptr<ScopedStoreOverride> store_scope = std::make_unique<ScopedStoreOverride>(*store);
-  SettingsHolder settings{default_settings()};
+  SettingsHolder settings;
   ScopedSettingsHolder settings_scope{settings};
   test::UiHarness h;
   home::HomeRunState next_run;  // a later run's

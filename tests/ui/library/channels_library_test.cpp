@@ -3,7 +3,6 @@
 // shelf, the local and saved playlists, the account's playlists and a job that ends without one.
 #include "LibraryFixture.h"
 
-#include "settings/Settings.h"
 #include "ui/pages/channels/ChannelsModel.h"
 #include "ui/pages/library/LibraryModel.h"
 

@@ -3,7 +3,6 @@
 // account (partly failing), YouTube pages, saving, links, downloads and playing.
 #include "LibraryFixture.h"
 
-#include "settings/Settings.h"
 #include "ui/pages/playlist/PlaylistModel.h"
 
 namespace kelvarin::ui::playlist {
