@@ -15,7 +15,6 @@
 #include "platform/Platform.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 
 #include "BenchFixtures.h"
 

@@ -121,7 +121,7 @@ void run_import(benchmark::State& state, const std::string& name, const std::str
     long before_kb = status_kb("VmRSS:");
     state.ResumeTiming();
 
-    auto result = import_file(*db, file);
+    auto result = import_file(*db, settings.holder(), file);
 
     state.PauseTiming();
     long peak_kb = status_kb("VmHWM:");
@@ -190,7 +190,7 @@ void BM_ImportPlaylistVersusHistory(benchmark::State& state) {
     if (!opened) return 0;
     std::unique_ptr<Store> db = std::move(opened).value();
     const auto t0 = std::chrono::steady_clock::now();
-    auto result = import_file(*db, file);
+    auto result = import_file(*db, settings.holder(), file);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const bool ok = result && (playlist ? result->videos : result->history) == uint64_t(kBackupVideos);
     db.reset();

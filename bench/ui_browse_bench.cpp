@@ -247,7 +247,6 @@ struct Interface {
   test::TempDir dir;
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
   // The cards still read the followed channels through the process's store.
-  ScopedStoreOverride store_scope{*store};
   SettingsHolder settings{default_settings()};
 
   Interface() {

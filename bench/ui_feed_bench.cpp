@@ -188,7 +188,6 @@ Outcome run_once(Run run, int channels, ChannelHost& host, const fs::path& dir, 
   std::unique_ptr<Store> db = make_library(path, channels);
   Outcome out;
   {
-    ScopedStoreOverride process_store(*db);
     SettingsHolder settings{default_settings()};
     LoopScheduler loop;
     host.server.clear_requests();

@@ -193,7 +193,6 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
   ScopedEndpoints hosts{endpoints_at(server.origin())};
   test::TempDir dir;
   std::unique_ptr<Store> db = std::move(Store::open(dir / "kelvarin.db", system_clock()).value());
-  ScopedStoreOverride store_scope{*db};
   double start = 0, after = 0, cache = 0;
   for (auto _ : state) {
     start = resident_mib();

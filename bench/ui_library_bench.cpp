@@ -82,13 +82,12 @@ struct Window {
   QQmlEngine engine;
   bench::BenchContext context;
   QQuickWindow window;
-  explicit Window(Store& store) : context(kit, engine, &store, &settings), store_scope(store) {
+  explicit Window(Store& store) : context(kit, engine, &store, &settings) {
     kit.apply_settings(settings.current());
     prepare_engine(engine);
     window.resize(1280, 800);
     window.show();
   }
-  ScopedStoreOverride store_scope;
   library::LibraryServices services() {
     library::LibraryServices s = library_services(context.ui);
     s.signed_in = [] { return false; };

@@ -86,17 +86,14 @@ struct BenchStore {
       : dir(std::filesystem::temp_directory_path() / ("kelvarin-watch-bench-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir);
     if (auto opened = Store::open(dir / "kelvarin.db", clock)) store = std::move(opened).value();
-    if (store) scope.emplace(*store);
   }
   ~BenchStore() {
-    scope.reset();
     store.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
   std::filesystem::path dir;
   std::unique_ptr<Store> store;
-  std::optional<ScopedStoreOverride> scope;
 };
 
 // What every benchmark here stands on: the application, the kit on a manual clock with the default

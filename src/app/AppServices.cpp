@@ -15,7 +15,6 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/DataDir.h"
-#include "store/History.h"
 #include "store/StoreSettingsRow.h"
 
 namespace kelvarin::app {
@@ -55,7 +54,6 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   s->m_settings = SettingsHolder::load({s->settings_file(), std::make_shared<StoreSettingsRow>(*s->m_store)});
   s->m_network = std::make_unique<NetworkFollower>(*s->m_settings);
   s->m_settings_scope.emplace(*s->m_settings);
-  s->m_store_scope.emplace(*s->m_store);
 
   s->m_accounts_context =
       std::make_unique<auth::ScopedAccountsContext>(*s->m_clock, s->m_data_dir, *s->m_store, *s->m_settings);
@@ -65,8 +63,6 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   web::remove_leftover_signin_files(s->m_data_dir);
   s->m_tools = std::make_unique<ScopedToolLocator>(program_tool_places(s->m_data_dir));
 
-  s->m_progress = std::make_unique<HistoryProgressWriter>(*s->m_store);
-  s->m_progress_scope.emplace(*s->m_progress);
   s->m_streams = std::make_unique<StreamResolver>(program_stream_backends(*s->m_settings), *s->m_settings, *s->m_clock);
   s->m_proxy = std::make_unique<proxy::ProxyService>(proxy::program_proxy_options(*s->m_settings));
   s->m_downloads =

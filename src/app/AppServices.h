@@ -4,16 +4,14 @@
 // AppServices::start() resolves the data folder, opens the store (checking and, if need be,
 // rebuilding the database), loads the settings from settings.json and the store's row at once, and
 // builds what depends on them: the shared HTTP agent's proxy and IPv4 switch (kept following the
-// settings), the yt-dlp and FFmpeg lookups over the data folder, the
-// history-progress writer, the stream resolver with its signed-in retry, the stream proxy service,
-// the downloads (their queue, with the download history restored), and the sign-ins' functions for
-// the InnerTube jobs. The stream resolver and the stream proxy are handed to whoever uses them
-// (streams(), stream_proxy()); the rest it installs as the process's own for the lifetime of the
-// object, so the modules' free-function facades (current_settings(), store(), the store's list
-// functions, save_playback_progress(), ...) reach exactly these objects. Modules whose state needs
-// no wiring (text lookup, the InnerTube jobs, the device tokens, the browser session, the avatar and
-// branding caches) keep their own process state and are reached through their free functions; they
-// read and write through the installed store.
+// settings), the yt-dlp and FFmpeg lookups over the data folder, the stream resolver with its
+// signed-in retry, the stream proxy service, the downloads (their queue, with the download history
+// restored), and the sign-ins' functions for the InnerTube jobs. The store, the stream resolver and
+// the stream proxy are handed to whoever uses them (store(), streams(), stream_proxy()); the store
+// and the settings also to the sign-ins' context (api/accounts/AccountsContext.h), whose modules
+// (the device tokens, the browser session, the avatar cache) keep their own process state over
+// them. The settings holder and the tool lookups it installs as the process's own for the lifetime
+// of the object, for their free-function facades (current_settings(), find_ytdlp(), ...).
 //
 // Who gets it: main() builds the one AppServices and keeps it until the process ends. Everything
 // built after it takes a reference, `AppServices&`, handed down from there: a UI view model is given
@@ -41,7 +39,6 @@
 namespace kelvarin {
 
 class DownloadQueue;
-class HistoryProgressWriter;
 class HttpAgent;
 class ScopedToolLocator;
 class SettingsHolder;
@@ -95,7 +92,6 @@ class AppServices {
   std::shared_ptr<const Endpoints> endpoints() const;
   // The shared HTTP agent for the current settings (rebuilt when the proxy setting changes).
   std::shared_ptr<HttpAgent> http() const;
-  HistoryProgressWriter& progress_writer() { return *m_progress; }
   StreamResolver& streams() { return *m_streams; }
   proxy::ProxyService& stream_proxy() { return *m_proxy; }
   // The downloads of this run and the restored history; three download threads.
@@ -118,14 +114,11 @@ class AppServices {
   struct NetworkFollower;
   std::unique_ptr<NetworkFollower> m_network;
   std::optional<ScopedInstall<SettingsHolder>> m_settings_scope;
-  std::optional<ScopedInstall<Store>> m_store_scope;
   std::unique_ptr<auth::ScopedAccountsContext> m_accounts_context;
   std::unique_ptr<auth::DeviceAccount> m_device_account;
   std::unique_ptr<SignedInServices> m_sign_ins;
   std::unique_ptr<ScopedSignedInServices> m_signed_in_scope;
   std::unique_ptr<ScopedToolLocator> m_tools;
-  std::unique_ptr<HistoryProgressWriter> m_progress;
-  std::optional<ScopedInstall<HistoryProgressWriter>> m_progress_scope;
   std::unique_ptr<StreamResolver> m_streams;
   std::unique_ptr<proxy::ProxyService> m_proxy;
   // Last: its downloads use everything above and are cancelled before it goes.

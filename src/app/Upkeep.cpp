@@ -56,14 +56,16 @@ std::string shortcut_stamp(std::string_view exe, uint32_t preset_rgb, std::strin
   return fmt::format("{}|{:06x}|{}|{}", exe, preset_rgb & 0xFFFFFF, version, mtime);
 }
 
-UpkeepActions platform_upkeep_actions() {
+UpkeepActions platform_upkeep_actions(Store& store) {
   return {
       [](const fs::path& exe) { return platform::register_url_scheme(exe); },
       [](const fs::path& exe, const platform::ShortcutIcon& icon) {
         return platform::update_shortcut_icons(exe, icon);
       },
-      [] { return kv_get("shortcut_icon"); },
-      [](const std::string& stamp) { (void)kv_set("shortcut_icon", stamp); },  // a failure is logged
+      [&store] { return store.kv_get("shortcut_icon"); },
+      [&store](const std::string& stamp) {
+        (void)report_if_failed("kv_set", store.kv_set("shortcut_icon", stamp));  // a failure is logged
+      },
   };
 }
 

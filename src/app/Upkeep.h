@@ -24,6 +24,10 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::app {
 
 // The stamp of a shortcut run: the four fields joined by "|", the preset as six lowercase hex digits.
@@ -37,8 +41,9 @@ struct UpkeepActions {
   std::function<void(const std::string& stamp)> write_stamp;
 };
 
-// The real operations: the platform's registration and shortcut update, the process-wide store.
-UpkeepActions platform_upkeep_actions();
+// The real operations: the platform's registration and shortcut update, the stamp in `store`'s row
+// "shortcut_icon" (the store must outlive the jobs).
+UpkeepActions platform_upkeep_actions(Store& store);
 
 struct ShortcutRequest {
   std::filesystem::path exe;

@@ -198,10 +198,6 @@ ojson backup_profile_entries(const std::vector<Profile>& profiles) {
   return out;
 }
 
-Status export_backup_json(Store& store, const std::filesystem::path& path) {
-  return export_backup_json(store, settings_holder(), path);
-}
-
 Status export_backup_json(Store& store, const SettingsHolder& settings, const std::filesystem::path& path) {
   // A list that cannot be read fails the export rather than leaving a hole in the backup.
   KEL_TRY(auto subscriptions, store.list_subscriptions());
@@ -231,11 +227,9 @@ Status export_subscriptions(Store& store, const std::filesystem::path& path) {
   return write_export(path, text);
 }
 
-Status export_backup_json(const std::filesystem::path& path) { return export_backup_json(store(), path); }
-Status export_subscriptions(const std::filesystem::path& path) { return export_subscriptions(store(), path); }
-
-void run_export_job(std::filesystem::path path, bool subscriptions_only, std::promise<Status> reply) {
-  reply.set_value(subscriptions_only ? export_subscriptions(path) : export_backup_json(path));
+void run_export_job(Store& store, const SettingsHolder& settings, std::filesystem::path path, bool subscriptions_only,
+                    std::promise<Status> reply) {
+  reply.set_value(subscriptions_only ? export_subscriptions(store, path) : export_backup_json(store, settings, path));
 }
 
 }  // namespace kelvarin

@@ -26,20 +26,16 @@ namespace kelvarin {
 class SettingsHolder;
 class Store;
 
-// The full backup of the process-wide store and the current settings.
-Status export_backup_json(const std::filesystem::path& path);
-Status export_backup_json(Store& store, const std::filesystem::path& path);
 // The full backup of the given store and the settings `settings` holds now.
 Status export_backup_json(Store& store, const SettingsHolder& settings, const std::filesystem::path& path);
 
 // The subscriptions in the format the path's extension selects.
-Status export_subscriptions(const std::filesystem::path& path);
 Status export_subscriptions(Store& store, const std::filesystem::path& path);
 
 // The worker job of the data section: the subscriptions when `subscriptions_only`, else the full
-// backup, from the process-wide store; the result goes to `reply` (dropped when its receiver is
-// gone).
-void run_export_job(std::filesystem::path path, bool subscriptions_only, std::promise<Status> reply);
+// backup, of `store` and `settings`; the result goes to `reply` (dropped when its receiver is gone).
+void run_export_job(Store& store, const SettingsHolder& settings, std::filesystem::path path, bool subscriptions_only,
+                    std::promise<Status> reply);
 
 // "opml" and "xml" give OPML, "csv" CSV, anything else (no extension, a name whose only dot starts
 // it) NewPipe JSON; compared without letter case.

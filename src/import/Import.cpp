@@ -316,10 +316,6 @@ Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::
   return w.summary();
 }
 
-Result<ImportSummary> import_bytes(Store& store, std::string bytes) {
-  return import_bytes(store, settings_holder(), std::move(bytes));
-}
-
 Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path,
                                   std::stop_token stop) {
   KEL_TRY(std::string bytes, platform::read_file(path));
@@ -327,14 +323,9 @@ Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const 
   return import_bytes(store, settings, std::move(bytes), std::move(stop));
 }
 
-Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path) {
-  return import_file(store, settings_holder(), path);
-}
-
-Result<ImportSummary> import_file(const std::filesystem::path& path) { return import_file(store(), path); }
-
-void run_import_job(std::filesystem::path path, std::promise<Result<ImportSummary>> reply) {
-  reply.set_value(import_file(path));
+void run_import_job(Store& store, SettingsHolder& settings, std::filesystem::path path,
+                    std::promise<Result<ImportSummary>> reply) {
+  reply.set_value(import_file(store, settings, path));
 }
 
 }  // namespace kelvarin

@@ -35,22 +35,19 @@ class SettingsHolder;
 class Store;
 class ImportWriter;
 
-// Reads and imports the file into the process-wide store.
-Result<ImportSummary> import_file(const std::filesystem::path& path);
-// The same into the given store.
-Result<ImportSummary> import_file(Store& store, const std::filesystem::path& path);
-// The same into the given store, a backup's settings into the given holder; `stop` ends it early.
+// Reads and imports the file into the given store, a backup's settings into the given holder; `stop`
+// ends it early.
 Result<ImportSummary> import_file(Store& store, SettingsHolder& settings, const std::filesystem::path& path,
                                   std::stop_token stop = {});
 // Imports the bytes of a file (any encoding; invalid UTF-8 is replaced); a backup's settings go to
-// `settings`, else to the process's holder.
+// `settings`.
 Result<ImportSummary> import_bytes(Store& store, SettingsHolder& settings, std::string bytes,
                                    std::stop_token stop = {});
-Result<ImportSummary> import_bytes(Store& store, std::string bytes);
 
-// The worker job of the data section: imports the file into the process-wide store and sends the
-// result on `reply`. A reply whose receiver is gone is dropped.
-void run_import_job(std::filesystem::path path, std::promise<Result<ImportSummary>> reply);
+// The worker job of the data section: imports the file into `store` (a backup's settings into
+// `settings`) and sends the result on `reply`. A reply whose receiver is gone is dropped.
+void run_import_job(Store& store, SettingsHolder& settings, std::filesystem::path path,
+                    std::promise<Result<ImportSummary>> reply);
 
 // One FreeTube record: a profile (it has "subscriptions"), a playlist ("videos") or a history entry
 // ("timeWatched"); anything else is skipped.

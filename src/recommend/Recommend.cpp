@@ -3,7 +3,6 @@
 #include "api/innertube/Jobs.h"
 #include "platform/Platform.h"
 #include "store/History.h"
-#include "store/SearchHistory.h"
 #include "store/Store.h"
 
 #include <algorithm>

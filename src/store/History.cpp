@@ -445,15 +445,4 @@ Result<bool> Store::merge_history_entry(const VideoItem& video, double progress,
       [&](StoreBatch& b) { return merge_json(b.connection(), video.id, json, progress, duration, watched_at); });
 }
 
-// ---------------------------------------------------------------------------------------------
-// The process-wide store
-
-std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit) {
-  return list_or_report("list_history", store().list_history(query, limit));
-}
-Status record_history(const VideoItem& video) {
-  return report_if_failed("record_history", store().record_history(video));
-}
-std::optional<WatchProgress> history_progress(std::string_view video_id) { return store().history_progress(video_id); }
-
 }  // namespace kelvarin

@@ -1,16 +1,15 @@
 #pragma once
-// The watch history and its resume positions on the process-wide store, for the callers that are
-// not handed a Store (store/Store.h holds every operation on a given Store), and the writer thread
-// that applies the player's position updates. The writes obey the history setting (nothing is
-// recorded while it is off); listing does not.
+// The writer thread that applies the player's position updates to the watch history (store/Store.h
+// holds every operation on the history itself). The writes obey the history setting (nothing is
+// recorded while it is off).
 // Any thread, the UI thread included, unless a comment says otherwise.
 
-#include "core/Installed.h"
 #include "core/Result.h"
 #include "store/Records.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -23,14 +22,6 @@ namespace kelvarin {
 class Store;
 
 inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
-
-// Entries newest first, at most `limit` (kNoLimit: all). A non-empty query keeps the entries whose
-// title, or else channel name, contains it; all three lower-cased by full Unicode rules.
-std::vector<HistoryEntry> list_history(std::string_view query, uint64_t limit);
-// Records that the video was opened now; an existing entry keeps its progress and duration.
-Status record_history(const VideoItem& video);
-// The resume position of one video; none without a history row.
-std::optional<WatchProgress> history_progress(std::string_view video_id);
 
 // `text` lower-cased by the full Unicode mapping of the root locale.
 std::string lower_case_full(std::string_view text);
@@ -59,9 +50,9 @@ class HistoryProgressWriter {
   std::shared_ptr<Shared> m_shared;
 };
 
-// The player's progress save through the installed writer (the composition root's, over its store);
-// in a process without one, through a writer on the process-wide store started at the first call
-// and kept for the life of the process.
-void save_playback_progress(std::string_view video_id, double position, double duration, bool wait);
+// The player's progress save: a writer of its own over `store` (which must outlive the function and
+// its copies), ended with the last copy.
+std::function<void(std::string_view video_id, double position, double duration, bool wait)> progress_saver(
+    Store& store);
 
 }  // namespace kelvarin

@@ -143,14 +143,12 @@ void HistoryProgressWriter::save(std::string_view video_id, double position, dou
   m_shared->write_directly(m_shared, std::string(video_id), position, duration, wait);
 }
 
-void save_playback_progress(std::string_view video_id, double position, double duration, bool wait) {
-  HistoryProgressWriter* writer = installed<HistoryProgressWriter>();
-  if (!writer) {
-    // A process without a root: one writer on the process-wide store, kept for the life of the process.
-    static HistoryProgressWriter* fallback = new HistoryProgressWriter(store());
-    writer = fallback;
-  }
-  writer->save(video_id, position, duration, wait);
+std::function<void(std::string_view video_id, double position, double duration, bool wait)> progress_saver(
+    Store& store) {
+  auto writer = std::make_shared<HistoryProgressWriter>(store);
+  return [writer](std::string_view video_id, double position, double duration, bool wait) {
+    writer->save(video_id, position, duration, wait);
+  };
 }
 
 }  // namespace kelvarin

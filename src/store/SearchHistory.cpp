@@ -1,5 +1,4 @@
 // The searches the user ran.
-#include "store/SearchHistory.h"
 
 #include "core/Text.h"
 #include "store/Store.h"
@@ -75,10 +74,6 @@ Status Store::remove_search_history(std::string_view query) {
 
 Status Store::clear_search_history() {
   return locked([](StoreBatch& b) { return b.clear_search_history(); });
-}
-
-std::vector<std::string> match_search_history(std::string_view prefix, int64_t limit) {
-  return list_or_report("match_search_history", store().match_search_history(prefix, limit));
 }
 
 }  // namespace kelvarin

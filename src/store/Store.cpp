@@ -476,24 +476,10 @@ Status Store::write_settings_row(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The process-wide store
-
-Store& store() {
-  Store* s = installed<Store>();
-  if (!s) {
-    log_error("store", "kelvarin: the store is not open");
-    std::exit(1);
-  }
-  return *s;
-}
+// Failures met by callers that cannot act on them
 
 void report_store_fault(std::string_view operation, const Error& error) {
   write_log(LogLevel::Error, "store", "kelvarin: {}: {}", operation, error.to_string());
-}
-
-std::optional<std::string> kv_get(std::string_view key) { return store().kv_get(key); }
-Status kv_set(std::string_view key, std::string_view value) {
-  return report_if_failed("kv_set", store().kv_set(key, value));
 }
 
 }  // namespace kelvarin

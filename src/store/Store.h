@@ -13,16 +13,15 @@
 // savepoint, so it happens whole or not at all. Single-row readers give their empty answer (false,
 // none) on a failure. List readers skip rows that cannot be read or
 // parsed, and end early at a failing step with the rows read so far. A list statement that cannot
-// even be prepared is a fault of the program: the Store members report it as an Error (for worker
-// jobs), the process-wide free functions (for the UI thread) log one error line (category "store")
-// and give the empty list.
+// even be prepared is a fault of the program: the Store members report it as an Error; a caller that
+// cannot act on it (the UI thread) logs one error line (category "store") and takes the empty list
+// (list_or_report below).
 //
 // Observers hear which lists a write changed (observe()), after the write, on the writer's thread.
 //
 // Thread safety: every member may be called from any thread.
 
 #include "core/Clock.h"
-#include "core/Installed.h"
 #include "core/Observers.h"
 #include "core/Result.h"
 #include "store/HistoryList.h"
@@ -463,34 +462,21 @@ class Store {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The process-wide store
-
-// The process-wide store: the one the composition root (app/AppServices.h) opened at start-up and
-// installed, or a test's ScopedStoreOverride. Without one the process ends with a line on the error
-// stream (a fault of the program: the root opens the store before anything uses it).
-Store& store();
-
-// Makes store() return `replacement` while this object lives (the root; tests; the replacement must
-// outlive it). Not for use while other threads call into the store.
-using ScopedStoreOverride = ScopedInstall<Store>;
-
-// Key/value operations on the process-wide store.
-std::optional<std::string> kv_get(std::string_view key);
-Status kv_set(std::string_view key, std::string_view value);
+// Failures met by callers that cannot act on them
 
 // Logs "kelvarin: <operation>: <error>" as an error (category "store"): a list statement that could
-// not be prepared, or a failed write, met by a process-wide operation.
+// not be prepared, or a failed write.
 void report_store_fault(std::string_view operation, const Error& error);
 
-// A write's outcome for the process-wide write operations: a failure is logged once
-// (report_store_fault) and handed back, for the caller that can show it.
+// A write's outcome for a caller that only shows it: a failure is logged once (report_store_fault)
+// and handed back.
 template <typename T>
 Result<T> report_if_failed(std::string_view operation, Result<T> result) {
   if (!result) report_store_fault(operation, result.error());
   return result;
 }
 
-// The list of a Store member's result for the process-wide list operations: on a fault the empty
+// The list of a Store member's result for a caller that takes a fault as an empty list: the empty
 // list, after one line in the log.
 template <typename T>
 T list_or_report(std::string_view operation, Result<T> result) {

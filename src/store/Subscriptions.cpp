@@ -1,5 +1,4 @@
 // Followed channels, profiles and remembered channel speeds.
-#include "store/Subscriptions.h"
 #include "store/Store.h"
 
 #include <algorithm>
@@ -218,21 +217,6 @@ Status Store::set_channel_speed(std::string_view channel_id, double speed) {
 }
 Status Store::clear_channel_speed(std::string_view channel_id) {
   return locked([&](StoreBatch& b) { return b.clear_channel_speed(channel_id); });
-}
-
-// ---------------------------------------------------------------------------------------------
-// The process-wide store
-
-std::vector<SubscriptionRecord> list_subscriptions() {
-  return list_or_report("list_subscriptions", store().list_subscriptions());
-}
-bool is_subscribed(std::string_view channel_id) { return store().is_subscribed(channel_id); }
-Status upsert_subscription(std::string_view channel_id, std::string_view name,
-                           const std::optional<std::string>& avatar) {
-  return report_if_failed("upsert_subscription", store().upsert_subscription(channel_id, name, avatar));
-}
-Status set_channel_speed(std::string_view channel_id, double speed) {
-  return report_if_failed("set_channel_speed", store().set_channel_speed(channel_id, speed));
 }
 
 }  // namespace kelvarin

@@ -6,9 +6,7 @@
 #include "api/accounts/AccountSync.h"
 #include "core/Crypto.h"
 #include "store/History.h"
-#include "store/SearchHistory.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 
 #include "Fixtures.h"
 
@@ -60,7 +58,7 @@ TEST_F(AccountSyncTest, HistoryPagesAreMergedInTheAccountsOrder) {
   EXPECT_EQ(tv_bodies[0]["browseId"], "FEhistory");
   EXPECT_EQ(tv_bodies[2]["continuation"], "3");
 
-  auto entries = list_history("", kNoLimit);
+  auto entries = db->list_history("", kNoLimit).value();
   ASSERT_EQ(entries.size(), 6u);
   const int64_t now = clock.unix_seconds();
   const char* order[] = {"p1a", "p1b", "p2a", "p2b", "p3a", "p3b"};
@@ -84,10 +82,10 @@ TEST_F(AccountSyncTest, LocalProgressIsNeverLowered) {
   VideoItem v;
   v.id = "known";
   v.title = "Local";
-  ASSERT_TRUE(store().merge_history_entry(v, 900, 1000, 5).value_or(false));
+  ASSERT_TRUE(db->merge_history_entry(v, 900, 1000, 5).value_or(false));
   answer = [](const Json&) { return json(tv_page({tile({"known", "C", {}, "", -1, 300})})); };
   EXPECT_EQ(*auth::tv_watch_history(*db, 1), 0u);
-  auto entries = list_history("", kNoLimit);
+  auto entries = db->list_history("", kNoLimit).value();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_DOUBLE_EQ(entries[0].progress, 900);
 }
@@ -98,7 +96,7 @@ TEST_F(AccountSyncTest, LaterPageFailureKeepsWhatWasMerged) {
     return json(tv_page({tile({"first"})}, "2"));
   };
   EXPECT_FALSE(auth::tv_watch_history(*db, 3).ok());
-  EXPECT_EQ(list_history("", kNoLimit).size(), 1u);
+  EXPECT_EQ(db->list_history("", kNoLimit).value().size(), 1u);
 }
 
 TEST_F(AccountSyncTest, RecentSearchesBecomeSearchHistory) {
@@ -113,7 +111,8 @@ TEST_F(AccountSyncTest, RecentSearchesBecomeSearchHistory) {
   auto request = server.requests_to("/complete/search").at(0);
   EXPECT_EQ(request.query, "client=youtube-lr&ds=yt&xhr=t&q=&hl=pt-BR");
   EXPECT_EQ(request.header("Authorization"), "Bearer sync-token");
-  EXPECT_EQ(match_search_history("", 10), (std::vector<std::string>{"first search", "second search", "third"}));
+  EXPECT_EQ(db->match_search_history("", 10).value(),
+            (std::vector<std::string>{"first search", "second search", "third"}));
   EXPECT_EQ(*auth::tv_import_search_history(*db, locale), 0u);
 
   server.on("GET", "/complete/search", text(R"(["only one"])", 200, "application/json"));
@@ -156,12 +155,12 @@ TEST(SubscriptionTabs, ChannelIdFromEndpointOrParams) {
 
 TEST_F(AccountSyncTest, RecordedSubscriptionsPageFillsTheLocalList) {
   answer = [](const Json&) { return text(read_fixture("innertube/tv/tv-subscriptions-2025-08-22.json")); };
-  EXPECT_TRUE(upsert_subscription("UCJQAu1L3aq4Nf-7rgvaFceQ", "old name", std::nullopt));
+  EXPECT_TRUE(db->upsert_subscription("UCJQAu1L3aq4Nf-7rgvaFceQ", "old name", std::nullopt));
   auto added = auth::job_tv_sync_subscriptions(*db);
   ASSERT_TRUE(added.ok()) << added.error().to_string();
   EXPECT_EQ(*added, 959u) << "960 channels, one of them followed already";
   EXPECT_EQ(tv_bodies.at(0)["browseId"], "FEsubscriptions");
-  auto subs = list_subscriptions();
+  auto subs = db->list_subscriptions().value();
   EXPECT_EQ(subs.size(), 960u);
   auto known =
       std::find_if(subs.begin(), subs.end(), [](const auto& s) { return s.channel_id == "UCJQAu1L3aq4Nf-7rgvaFceQ"; });
@@ -192,7 +191,7 @@ TEST_F(AccountSyncTest, ARefusedWriteKeepsNoneOfTheSyncedChannelsAndReportsIt) {
   auto added = auth::tv_sync_subscriptions(*db);
   ASSERT_FALSE(added.ok());
   EXPECT_NE(added.error().to_string().find("disk full"), std::string::npos) << added.error().to_string();
-  EXPECT_TRUE(list_subscriptions().empty());
+  EXPECT_TRUE(db->list_subscriptions().value().empty());
 }
 
 }  // namespace

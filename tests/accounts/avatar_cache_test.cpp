@@ -5,7 +5,6 @@
 
 #include "api/accounts/AvatarCache.h"
 #include "model/JsonView.h"
-#include "store/Subscriptions.h"
 
 #include <fmt/format.h>
 
@@ -73,7 +72,7 @@ class AvatarCacheTest : public AccountsTest {
 };
 
 TEST_F(AvatarCacheTest, SubscriptionsFillWithoutLookups) {
-  EXPECT_TRUE(upsert_subscription("UCsub", "  The Sub Channel ", std::string("https://yt3.ggpht.com/sub")));
+  EXPECT_TRUE(db->upsert_subscription("UCsub", "  The Sub Channel ", std::string("https://yt3.ggpht.com/sub")));
   auto videos = fill({video("v1", "the sub channel"), video("v2", "X", std::string("UCsub"))});
   EXPECT_EQ(videos[0].channel_id, "UCsub");
   EXPECT_EQ(videos[0].channel_avatar, "https://yt3.ggpht.com/sub");

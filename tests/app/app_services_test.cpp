@@ -1,11 +1,11 @@
 // The composition root: the services built once over a data folder, loaded at once, and installed as
 // the process's own while they live.
+#include "api/accounts/AccountsContext.h"
 #include "api/http/Http.h"
 #include "api/streams/StreamResolver.h"
 #include "app/AppServices.h"
 #include "player/proxy/StreamProxy.h"
 #include "settings/SettingsHolder.h"
-#include "store/History.h"
 #include "store/Store.h"
 
 #include "TempDir.h"
@@ -37,7 +37,7 @@ TEST(AppServices, LoadFromAndSaveToTheDataFolder) {
   ASSERT_TRUE(row.has_value());
   EXPECT_NE(row->find("\"accent\":11225020,"), std::string::npos);
   EXPECT_NE(row->find("\"default_quality\":720,"), std::string::npos);
-  EXPECT_EQ(kv_get("settings"), std::nullopt) << "the row is not a string literal";
+  EXPECT_EQ(services->store().kv_get("settings"), std::nullopt) << "the row is not a string literal";
 }
 
 TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
@@ -55,24 +55,15 @@ TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
     auto services = app::AppServices::start(std::move(options)).value();
     EXPECT_EQ(services->store().path(), dir / "kelvarin.db");
     EXPECT_EQ(&services->clock(), &clock);
-    EXPECT_EQ(&store(), &services->store());
+    EXPECT_EQ(&auth::accounts_store(), &services->store()) << "the sign-ins work over the root's store";
+    EXPECT_EQ(&auth::accounts_settings(), &services->settings());
     EXPECT_EQ(&settings_holder(), &services->settings());
     EXPECT_EQ(services->settings().current()->theme, "light") << "loaded before any read";
-    EXPECT_EQ(installed<HistoryProgressWriter>(), &services->progress_writer());
     EXPECT_EQ(services->endpoints()->web_origin, "http://127.0.0.1:9");
     EXPECT_EQ(endpoints()->web_origin, "http://127.0.0.1:9");
     EXPECT_FALSE(std::filesystem::exists(dir / leftover)) << "a crashed run's cookie file is removed";
-
-    VideoItem video;
-    video.id = "dQw4w9WgXcQ";
-    video.title = "Video";
-    EXPECT_TRUE(services->store().record_history(video));
-    save_playback_progress(video.id, 42, 100, true);
-    auto map = services->store().load_progress_map().value();
-    EXPECT_EQ(map[video.id].progress, 42);
   }
-  EXPECT_EQ(installed<Store>(), nullptr);
-  EXPECT_EQ(installed<HistoryProgressWriter>(), nullptr);
+  EXPECT_EQ(installed<SettingsHolder>(), nullptr);
   EXPECT_EQ(&settings_holder(), before);
   EXPECT_EQ(endpoints()->web_origin, Endpoints().web_origin);
 }
@@ -163,7 +154,7 @@ TEST(AppServices, AStoreThatCannotOpenFailsTheStart) {
   auto started = app::AppServices::start(std::move(options));
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error().to_string().rfind("open db: ", 0), 0u) << started.error().to_string();
-  EXPECT_EQ(installed<Store>(), nullptr);
+  EXPECT_EQ(installed<SettingsHolder>(), nullptr);
 }
 
 // Start-up has the services built on a thread of their own while its own thread goes on: the data
@@ -181,11 +172,11 @@ TEST(StartingServices, BuildAsideAndAreTakenOnce) {
     starting.begin();  // once
     auto services = starting.take();
     ASSERT_TRUE(services.ok()) << services.error().to_string();
-    EXPECT_EQ(&store(), &(*services)->store());
+    EXPECT_EQ(&auth::accounts_store(), &(*services)->store());
     EXPECT_EQ(current_settings()->theme, "light");
     EXPECT_FALSE(starting.take().ok()) << "a second take";
   }
-  EXPECT_EQ(installed<Store>(), nullptr) << "taken services go when their owner lets them go";
+  EXPECT_EQ(installed<SettingsHolder>(), nullptr) << "taken services go when their owner lets them go";
 
   app::AppOptions broken;
   broken.data_dir = dir.write("not-a-folder", "x");
@@ -201,7 +192,7 @@ TEST(StartingServices, BuildAsideAndAreTakenOnce) {
     app::StartingServices untaken(std::move(options));
     untaken.begin();
   }
-  EXPECT_EQ(installed<Store>(), nullptr);
+  EXPECT_EQ(installed<SettingsHolder>(), nullptr);
 }
 
 }  // namespace

@@ -133,13 +133,12 @@ class RealUpkeep : public ::testing::Test {
   test::ScopedEnv c{"XDG_CONFIG_HOME", std::nullopt};
   ManualClock clock;
   std::unique_ptr<Store> store = std::move(Store::open(home / "kelvarin.db", clock).value());
-  ScopedStoreOverride scope{*store};
   fs::path exe = home.write("bin/kelvarin", "x");
   fs::path launcher = home / ".local/share/applications/kelvarin.desktop";
 };
 
 TEST_F(RealUpkeep, ShortcutsRunOnlyWhenTheStampDiffers) {
-  Upkeep upkeep(platform_upkeep_actions());
+  Upkeep upkeep(platform_upkeep_actions(*store));
   upkeep.register_scheme(exe);
   upkeep.update_shortcuts(request_for(exe, 0xFF0033, 101));
   upkeep.wait_idle();
@@ -164,7 +163,7 @@ TEST_F(RealUpkeep, ShortcutsRunOnlyWhenTheStampDiffers) {
 
 TEST_F(RealUpkeep, FailedRunKeepsTheOldStampAndIsTriedAgain) {
   EXPECT_TRUE(store->kv_set("shortcut_icon", "old"));
-  auto actions = platform_upkeep_actions();
+  auto actions = platform_upkeep_actions(*store);
   int calls = 0;
   actions.update_icons = [&](const fs::path&, const platform::ShortcutIcon&) {
     ++calls;

@@ -53,9 +53,9 @@ class ImportTest : public ::testing::Test {
   }
 
   Result<ImportSummary> import_text(const std::string& contents, const std::string& name = "import.txt") {
-    return import_file(*db, dir.write(name, contents));
+    return import_file(*db, settings->holder(), dir.write(name, contents));
   }
-  Result<ImportSummary> import_path(const fs::path& path) { return import_file(*db, path); }
+  Result<ImportSummary> import_path(const fs::path& path) { return import_file(*db, settings->holder(), path); }
 
   std::vector<SubscriptionRecord> subscriptions() { return db->list_subscriptions().value_or({}); }
   std::vector<HistoryEntry> history() { return db->list_history("", kNoLimit).value_or({}); }

@@ -134,7 +134,7 @@ TEST_F(ExportTest, EmptyStore) {
   EXPECT_EQ(export_subs("s"),
             "{\n  \"app_version\": \"0.27.0\",\n  \"app_version_int\": 1000,\n  \"subscriptions\": []\n}");
 
-  ASSERT_TRUE(export_backup_json(*db, dir / "b.json").ok());
+  ASSERT_TRUE(export_backup_json(*db, settings->holder(), dir / "b.json").ok());
   string text = read_text(dir / "b.json");
   EXPECT_TRUE(text.starts_with("{\n  \"kelvarin\": 1,\n  \"subscriptions\": [],\n")) << text.substr(0, 60);
   EXPECT_NE(text.find("\n  \"history\": [],\n"), string::npos);
@@ -174,7 +174,7 @@ TEST_F(ExportTest, BackupStructure) {
     EXPECT_TRUE(db->add_to_playlist(p.id, video("dQw4w9WgXcQ", "first")));
   }
 
-  ASSERT_TRUE(export_backup_json(*db, dir / "kelvarin-backup.json").ok());
+  ASSERT_TRUE(export_backup_json(*db, settings->holder(), dir / "kelvarin-backup.json").ok());
   string text = read_text(dir / "kelvarin-backup.json");
   auto doc = JsonDocument::parse(text);
   ASSERT_TRUE(doc.ok());
@@ -197,7 +197,7 @@ TEST_F(ExportTest, BackupStructure) {
   EXPECT_NE(text.find("\"progress\": 12.5,"), string::npos);
   EXPECT_NE(text.find("\"duration\": 213.0"), string::npos);
   EXPECT_TRUE(db->update_history_progress("dQw4w9WgXcQ", 1e23, 0.1));  // nlohmann alone prints 9.999999999999999e+22
-  ASSERT_TRUE(export_backup_json(*db, dir / "again.json").ok());
+  ASSERT_TRUE(export_backup_json(*db, settings->holder(), dir / "again.json").ok());
   EXPECT_NE(read_text(dir / "again.json").find("\"progress\": 1e23,\n      \"duration\": 0.1\n"), string::npos);
 
   std::vector<string> lists;
@@ -241,7 +241,7 @@ TEST_F(ExportTest, BackupRoundTripRestoresEverything) {
   auto profile = db->create_profile("Ünï", 0x123456);
   EXPECT_TRUE(db->set_profile_channel(*profile, kKurz, true));
 
-  ASSERT_TRUE(export_backup_json(*db, dir / "kelvarin-backup.json").ok());
+  ASSERT_TRUE(export_backup_json(*db, settings->holder(), dir / "kelvarin-backup.json").ok());
   auto expected_subs = subscriptions();
   auto expected_history = history();
   auto expected_mix = *playlist_videos("Mix & match");
@@ -275,21 +275,22 @@ TEST_F(ExportTest, FailedWriteLeavesTheOldFile) {
     SCOPED_TRACE(name);
     auto path = dir.write(name, "previous backup");
     std::filesystem::create_directories(dir / (string(name) + ".tmp") / "blocker");
-    Status st =
-        string(name) == "kelvarin-backup.json" ? export_backup_json(*db, path) : export_subscriptions(*db, path);
+    Status st = string(name) == "kelvarin-backup.json" ? export_backup_json(*db, settings->holder(), path)
+                                                       : export_subscriptions(*db, path);
     EXPECT_FALSE(st.ok());
     EXPECT_EQ(read_text(path), "previous backup");
   }
 }
 
 TEST_F(ExportTest, ExportJobRepliesOnItsChannel) {
-  ScopedStoreOverride scope(*db);
   EXPECT_TRUE(db->upsert_subscription(kKurz, "K", std::nullopt));
   for (bool subscriptions_only : {true, false}) {
     std::promise<Status> reply;
     auto answer = reply.get_future();
     auto path = dir / (subscriptions_only ? "job.csv" : "job.json");
-    std::thread(run_export_job, path, subscriptions_only, std::move(reply)).join();
+    std::thread(run_export_job, std::ref(*db), std::cref(settings->holder()), path, subscriptions_only,
+                std::move(reply))
+        .join();
     EXPECT_TRUE(answer.get().ok());
     EXPECT_EQ(read_text(path).substr(0, 2), subscriptions_only ? "Ch" : "{\n");
   }

@@ -146,7 +146,7 @@ TEST_F(ImportTest, AHugeCsvLineCostsNoMoreThanItsText) {
   string text = "Channel Id,Channel Url,Channel Title\n" + kKurz + ",,K," + string(64u << 20, ',') + "\n";
   const uint64_t size = text.size();
   PeakMemory peak;
-  EXPECT_EQ(outcome(import_bytes(*db, std::move(text))), "1/0/0/0");
+  EXPECT_EQ(outcome(import_bytes(*db, settings->holder(), std::move(text))), "1/0/0/0");
   EXPECT_LT(peak.grown_bytes(), 2 * size);
   EXPECT_EQ(subscription(kKurz)->name, "K");
 }
@@ -159,7 +159,7 @@ TEST_F(ImportTest, AHugeArrayIsReadWithoutAListOfItsElements) {
   text += "]";
   const uint64_t size = text.size();
   PeakMemory peak;
-  EXPECT_EQ(outcome(import_bytes(*db, std::move(text))), "0/1/0/0");
+  EXPECT_EQ(outcome(import_bytes(*db, settings->holder(), std::move(text))), "0/1/0/0");
   EXPECT_LT(peak.grown_bytes(), 2 * size);
 }
 
@@ -698,7 +698,7 @@ bool small_disks_can_be_made() {
   auto opened = Store::open(data / "kelvarin.db", clock);
   if (!opened) end(1, "open: " + opened.error().to_string());
   Store& db = **opened;
-  auto r = import_file(db, file);
+  auto r = import_file(db, settings.holder(), file);
   if (r) end(1, "the import fitted");
   if (!r.error().says(platform::kDiskFull)) end(1, "not said to be the disk: " + r.error().to_string());
   const auto kept = db.list_history("", kNoLimit).value_or({}).size();
@@ -736,7 +736,7 @@ TEST_F(ImportTest, StoreThatCannotBeWrittenFailsTheImport) {
   ASSERT_TRUE(other.ok());
   ASSERT_TRUE(other->exec("BEGIN IMMEDIATE").ok());
 
-  auto r = import_file(**locked_db, fixture_path("imports/takeout-subscriptions-en.csv"));
+  auto r = import_file(**locked_db, settings->holder(), fixture_path("imports/takeout-subscriptions-en.csv"));
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().to_string().starts_with("save the imported data: ")) << r.error().to_string();
   ASSERT_TRUE(other->exec("ROLLBACK").ok());
@@ -750,24 +750,24 @@ TEST_F(ImportTest, ARefusedRowFailsTheImportAndKeepsNoneOfItsBatch) {
         "CREATE TRIGGER refuse BEFORE INSERT ON subscriptions WHEN (SELECT COUNT(*) FROM subscriptions) >= 2 "
         "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   }));
-  auto r = import_file(*db, fixture_path("imports/takeout-subscriptions-en.csv"));
+  auto r = import_file(*db, settings->holder(), fixture_path("imports/takeout-subscriptions-en.csv"));
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().to_string().find("disk full"), string::npos) << r.error().to_string();
   EXPECT_TRUE(db->list_subscriptions()->empty());
 }
 
 TEST_F(ImportTest, ImportJobRepliesOnItsChannel) {
-  ScopedStoreOverride scope(*db);
   std::promise<Result<ImportSummary>> reply;
   auto answer = reply.get_future();
-  std::thread job(run_import_job, import_sample("freetube-profiles-one.db"), std::move(reply));
+  std::thread job(run_import_job, std::ref(*db), std::ref(settings->holder()),
+                  import_sample("freetube-profiles-one.db"), std::move(reply));
   job.join();
   EXPECT_EQ(outcome(answer.get()), "2/0/0/0");
 
   // A receiver that is gone does not trouble the job.
   std::promise<Result<ImportSummary>> dropped;
   (void)dropped.get_future();
-  std::thread(run_import_job, dir / "missing", std::move(dropped)).join();
+  std::thread(run_import_job, std::ref(*db), std::ref(settings->holder()), dir / "missing", std::move(dropped)).join();
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "InnerTubeTestSupport.h"
 #include "api/innertube/ChannelFeed.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 
 namespace kelvarin {
 namespace {
@@ -19,8 +18,7 @@ class ChannelUploads : public test::FakeYouTube {
     auto opened = Store::open(dir / "kelvarin.db", clock, {});
     if (!opened.ok()) ADD_FAILURE() << opened.error().to_string();
     db = std::move(opened).value();
-    store_override.emplace(*db);
-    EXPECT_TRUE(upsert_subscription(subscription.channel_id, subscription.name, subscription.avatar));
+    EXPECT_TRUE(db->upsert_subscription(subscription.channel_id, subscription.name, subscription.avatar));
 
     server.on("POST", "/youtubei/v1/browse", [this](const test::FakeRequest& request) {
       std::lock_guard lock(mutex);
@@ -70,7 +68,8 @@ class ChannelUploads : public test::FakeYouTube {
   }
 
   SubscriptionRecord stored() {
-    for (auto& s : list_subscriptions()) {
+    auto followed = db->list_subscriptions().value();
+    for (auto& s : followed) {
       if (s.channel_id == subscription.channel_id) return s;
     }
     ADD_FAILURE() << "subscription gone";
@@ -80,7 +79,6 @@ class ChannelUploads : public test::FakeYouTube {
   test::TempDir dir;
   ManualClock clock{kNow};
   std::unique_ptr<Store> db;
-  std::optional<ScopedStoreOverride> store_override;
   SubscriptionRecord subscription{"UCTwECeGqMZee77BjdoYtI2Q", "Stored name", "https://yt3.ggpht.com/stored=s88"};
 
   std::mutex mutex;
@@ -222,12 +220,12 @@ TEST_F(ChannelUploads, APageWithoutANameLeavesTheSubscriptionAlone) {
 // name and avatar.
 TEST_F(ChannelUploads, AChannelUnfollowedMeanwhileIsNotFollowedAgain) {
   tab(kChannelVideosParams, "innertube/browse/channel-tab-videos-2026-05.json");
-  EXPECT_TRUE(store().unsubscribe_channel(subscription.channel_id));
+  EXPECT_TRUE(db->unsubscribe_channel(subscription.channel_id));
   auto videos = fetch(true, false, false);
   ASSERT_TRUE(videos.ok()) << videos.error().to_string();
   EXPECT_EQ(videos->size(), 30u);
-  EXPECT_FALSE(is_subscribed(subscription.channel_id));
-  EXPECT_TRUE(list_subscriptions().empty());
+  EXPECT_FALSE(db->is_subscribed(subscription.channel_id));
+  EXPECT_TRUE(db->list_subscriptions().value().empty());
 }
 
 TEST(ChannelVideoDefaults, TabEntriesTakeTheSubscriptionsNameIdAndAWeekOldTime) {
@@ -268,7 +266,6 @@ class FeedRefresh : public test::FakeYouTube {
     auto opened = Store::open(dir / "kelvarin.db", clock, {});
     if (!opened.ok()) ADD_FAILURE() << opened.error().to_string();
     db = std::move(opened).value();
-    store_override.emplace(*db);
 
     server.on("POST", "/youtubei/v1/browse", [](const test::FakeRequest& request) {
       test::FakeResponse response;
@@ -300,7 +297,6 @@ class FeedRefresh : public test::FakeYouTube {
   test::TempDir dir;
   ManualClock clock{kNow};
   std::unique_ptr<Store> db;
-  std::optional<ScopedStoreOverride> store_override;
 };
 
 TEST_F(FeedRefresh, EachChannelsFreshListReplacesItsCacheAndAFailedOneKeepsItsOwn) {

@@ -249,13 +249,11 @@ class RecommendFromStore : public test::ServiceTest {
     auto opened = Store::open(dir / "kelvarin.db", clock);
     ASSERT_TRUE(opened.ok()) << opened.error().to_string();
     db = std::move(opened).value();
-    store_override.emplace(*db);
   }
 
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db;
-  std::optional<ScopedStoreOverride> store_override;
 };
 
 TEST_F(RecommendFromStore, MixesRelatedVideosAndSearchResultsLeavingOutTheWatched) {

@@ -1,9 +1,7 @@
 // What the store's observers hear: the lists each write changed, once per operation or batch, after
 // the lock is released, and nothing for reads, writes that changed no row or batches rolled back.
 #include "store/History.h"
-#include "store/SearchHistory.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 
 #include "StoreTestSupport.h"
 

@@ -52,13 +52,5 @@ TEST_F(KvTest, AnythingButOneJsonStringReadsAsNone) {
   EXPECT_EQ(s.kv_get("spaced"), "ok");
 }
 
-TEST_F(KvTest, ProcessWideFunctionsUseTheInstalledStore) {
-  Store& s = open();
-  ScopedStoreOverride use(s);
-  EXPECT_TRUE(kv_set("rating:abc", "1"));
-  EXPECT_EQ(kv_get("rating:abc"), "1");
-  EXPECT_EQ(s.kv_get("rating:abc"), "1");
-}
-
 }  // namespace
 }  // namespace kelvarin::test

@@ -82,12 +82,18 @@ TEST_F(ProgressWriterTest, HistorySwitchedOffWritesNothing) {
   EXPECT_EQ(progress_of("a"), "0.0|0.0");
 }
 
-TEST_F(ProgressWriterTest, ProcessWideSaveUsesTheProcessStore) {
+TEST_F(ProgressWriterTest, TheSaverWritesTheStoreItIsHandedUntilItsLastCopyGoes) {
   Store& s = open();
   EXPECT_TRUE(s.record_history(video("a")));
-  ScopedStoreOverride use(s);
-  save_playback_progress("a", 7, 8, true);
+  auto save = progress_saver(s);
+  auto copy = save;
+  save = nullptr;
+  copy("a", 7, 8, true);
   EXPECT_EQ(progress_of("a"), "7.0|8.0");
+  // Saves sent without waiting land before the last copy is gone.
+  for (int i = 1; i <= 2000; ++i) copy("a", i, 4000, false);
+  copy = nullptr;
+  EXPECT_EQ(progress_of("a"), "2000.0|4000.0");
 }
 
 }  // namespace

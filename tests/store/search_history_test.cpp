@@ -1,5 +1,4 @@
 #include "core/Text.h"
-#include "store/SearchHistory.h"
 
 #include "StoreTestSupport.h"
 

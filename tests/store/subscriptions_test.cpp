@@ -1,4 +1,3 @@
-#include "store/Subscriptions.h"
 
 #include "StoreTestSupport.h"
 #include "core/Log.h"
@@ -176,9 +175,8 @@ TEST_F(SubscriptionsTest, ListStatementThatCannotBePreparedIsAnErrorOrAnEmptyLis
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().to_string().find("no such column"), std::string::npos) << r.error().to_string();
 
-  ScopedStoreOverride use(s);
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(list_subscriptions().empty());
+  EXPECT_TRUE(list_or_report("list_subscriptions", s.list_subscriptions()).empty());
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("kelvarin: list_subscriptions: list subscriptions: prepare: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
@@ -222,21 +220,20 @@ TEST_F(SubscriptionsTest, UnfollowAndProfileDeleteHappenWholeOrNotAtAll) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM profile_channels"), "0");
 }
 
-TEST_F(SubscriptionsTest, ProcessWideWriteLogsItsFailureOnceAndHandsItBack) {
-  // Bug: a failed write of the process-wide store was dropped without a trace.
+TEST_F(SubscriptionsTest, AReportedWriteLogsItsFailureOnceAndHandsItBack) {
+  // Bug: a failed write of a caller that cannot act on it was dropped without a trace.
   Store& s = open();
   exec("CREATE TRIGGER refuse BEFORE INSERT ON subscriptions BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  ScopedStoreOverride use(s);
   std::vector<std::string> lines;
   ScopedLogSink sink([&](const LogRecord& r) {
     if (r.level == LogLevel::Error && r.category == "store") lines.emplace_back(r.message);
   });
-  Status st = upsert_subscription("UC1", "One", std::nullopt);
+  Status st = report_if_failed("upsert_subscription", s.upsert_subscription("UC1", "One", std::nullopt));
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().to_string().rfind("follow channel: step: refused", 0), 0u) << st.error().to_string();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "kelvarin: upsert_subscription: " + st.error().to_string());
-  EXPECT_FALSE(is_subscribed("UC1"));
+  EXPECT_FALSE(s.is_subscribed("UC1"));
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ class AccountsTest : public ::testing::Test {
   ManualClock clock{1'700'000'000};
   FakeServer server;
   std::unique_ptr<Store> db;
-  std::optional<ScopedStoreOverride> db_scope;
   std::optional<ScopedSettings> settings_scope;
   std::optional<ScopedEndpoints> hosts;
   std::optional<auth::ScopedAccountsContext> context;
@@ -51,7 +50,6 @@ class AccountsTest : public ::testing::Test {
     auto opened = Store::open(dir / "kelvarin.db", clock);
     ASSERT_TRUE(opened.ok()) << opened.error().to_string();
     db = std::move(opened).value();
-    db_scope.emplace(*db);
     settings_scope.emplace();
     hosts.emplace(endpoints_at(server.origin()));
     context.emplace(clock, dir.path(), *db, settings_scope->holder());
@@ -63,7 +61,6 @@ class AccountsTest : public ::testing::Test {
     context.reset();
     hosts.reset();
     settings_scope.reset();
-    db_scope.reset();
     db.reset();
   }
 

@@ -15,9 +15,7 @@
 #include "model/LockupParser.h"
 #include "model/Unicode.h"
 #include "store/History.h"
-#include "store/SearchHistory.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -7,7 +7,6 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 
 #include <nlohmann/json.hpp>
 

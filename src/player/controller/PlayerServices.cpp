@@ -36,7 +36,7 @@ PlayerServices default_player_services(Executor& ui, StreamResolver& streams, pr
     (void)report_if_failed("record_history", store.record_history(v));
   };
   s.history_progress = [&store](const std::string& id) { return store.history_progress(id); };
-  s.save_progress = save_playback_progress;
+  s.save_progress = progress_saver(store);
   s.watch_report = [&settings](web::WatchReport report) {
     web::send_watch_report(std::move(report), settings.current()->history_enabled);
   };

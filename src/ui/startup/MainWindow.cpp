@@ -59,22 +59,24 @@ class RestoreRect final : public QObject {
 
 }  // namespace
 
-app::WindowBounds restore_window_geometry() {
+app::WindowBounds restore_window_geometry(Store& store) {
   std::vector<app::Rect> displays;
   for (const QScreen* screen : QGuiApplication::screens()) displays.push_back(to_rect(screen->geometry()));
   std::optional<app::Rect> primary;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) primary = to_rect(screen->geometry());
-  return app::restore_window_geometry(kv_get("window"), displays, primary);
+  return app::restore_window_geometry(store.kv_get("window"), displays, primary);
 }
 
-void save_window_geometry(QWindow* window) {
+void save_window_geometry(Store& store, QWindow* window) {
   if (!window) return;
   const auto states = window->windowStates();
   const QVariant restore = window->property(kRestoreRect);
   const QRect rect = states == Qt::WindowNoState || !restore.isValid() ? window->geometry() : restore.toRect();
   // A failed write is logged by the store; the next start then opens with the previous bounds.
-  (void)kv_set("window", app::window_geometry_record(to_rect(rect), states.testFlag(Qt::WindowMaximized) &&
-                                                                        !states.testFlag(Qt::WindowFullScreen)));
+  (void)report_if_failed(
+      "kv_set",
+      store.kv_set("window", app::window_geometry_record(to_rect(rect), states.testFlag(Qt::WindowMaximized) &&
+                                                                            !states.testFlag(Qt::WindowFullScreen))));
 }
 
 Result<std::unique_ptr<QQuickWindow>> open_main_window(QQmlEngine& engine, const app::WindowBounds& bounds) {

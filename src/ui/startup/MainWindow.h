@@ -22,16 +22,21 @@
 
 class QQmlEngine;
 
+namespace kelvarin {
+class Store;
+}
+
 namespace kelvarin::ui {
 
 // The component of the module that draws the window's content.
 inline constexpr const char* kRootViewComponent = "AppView";
 
-// The first bounds of the main window: the stored record checked against the connected screens.
-app::WindowBounds restore_window_geometry();
+// The first bounds of the main window: the record of the store's row "window" checked against the
+// connected screens.
+app::WindowBounds restore_window_geometry(Store& store);
 
 // Stores the window's bounds (its restore rectangle and whether it is maximized) in the row "window".
-void save_window_geometry(QWindow* window);
+void save_window_geometry(Store& store, QWindow* window);
 
 // Opens the main window from the engine's module at the bounds; the caller owns it. Fails with the
 // toolkit's message when the window cannot be made.

@@ -155,7 +155,7 @@ void InterfaceSession::make_shell(app::AppServices& services, const std::string&
                        [](QWindow* w) { return w->isVisible() && is_picture_in_picture(w); });
   };
   deps.downloads = std::make_shared<downloads::PopoverDownloads>(*m_downloads);
-  deps.save_window_geometry = [this] { save_window_geometry(window()); };
+  deps.save_window_geometry = [this] { save_window_geometry(m_context.store(), window()); };
   // The update flow, before the shell whose dialogs show its state; its check (6 s from now when
   // the setting asks for it) opens its dialog in the shell.
   UpdateFlow::Hooks updates = program_update_hooks(services.data_dir());
@@ -171,12 +171,12 @@ void InterfaceSession::make_shell(app::AppServices& services, const std::string&
 }
 
 Status InterfaceSession::open_window(QQmlEngine& engine, UiKit& kit, SettingsHolder& settings, bool desktop_dark) {
-  KEL_TRY(m_window, open_main_window(engine, restore_window_geometry()));
+  KEL_TRY(m_window, open_main_window(engine, restore_window_geometry(m_context.store())));
   QQuickWindow* window = m_window.get();
   perf_mark("start page");
   m_shell->attach_window(window);
-  m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(window, kit.scheduler(), system_clock(),
-                                                              [this] { save_window_geometry(this->window()); });
+  m_bounds_saver = std::make_unique<shell::WindowBoundsSaver>(
+      window, kit.scheduler(), system_clock(), [this] { save_window_geometry(m_context.store(), this->window()); });
   // The first frame the window shows, once, marked where it is swapped (the render thread may be
   // another than this one); every frame while the diagnostics count.
   auto first_frame = std::make_shared<std::atomic<bool>>(false);
@@ -330,7 +330,7 @@ int run_interface(int& argc, char** argv, const PendingServices& services, Inter
   ui.start_kit(built->settings());  // the kit over the settings, and the interface language
   perf_mark("kit init");
   auto session = InterfaceSession::start(ui.engine(), ui.kit(), *built, std::move(start),
-                                         std::make_unique<app::Upkeep>(app::platform_upkeep_actions()));
+                                         std::make_unique<app::Upkeep>(app::platform_upkeep_actions(built->store())));
   if (!session) {
     write_log(LogLevel::Error, "startup", "failed to open window: {}", session.error().to_string());
     return 1;

@@ -7,7 +7,6 @@
 #include "UiHarness.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/app/PageHost.h"
 #include "ui/app/ShellActions.h"
 #include "ui/dialogs/UpdateFlow.h"
@@ -87,7 +86,6 @@ struct ShellFixture {
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*db};
   Settings settings = default_settings();
   std::optional<ScopedSettings> settings_scope;
   test::UiHarness h;

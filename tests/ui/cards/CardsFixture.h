@@ -12,7 +12,6 @@
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/cards/CardList.h"
 #include "ui/cards/CardServices.h"
 #include "ui/kit/OpenMenu.h"
@@ -81,7 +80,6 @@ struct CardsFixture {
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*db};
   Settings settings = default_settings();
   std::optional<ScopedSettings> settings_scope;
   PageFactory pages = test::stub_pages();

@@ -13,7 +13,6 @@
 #include "core/Endpoints.h"
 #include "store/History.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/cards/CardContext.h"
 #include "ui/cards/Menus.h"
 #include "ui/player/PlayerMenu.h"
@@ -70,7 +69,7 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
                       },
                       [&](const std::string& id, double start) { external.emplace_back(id, start); }};
   VideoItem v = video("menuVideo01", "A watched video");
-  EXPECT_TRUE(record_history(v));
+  EXPECT_TRUE(f.db->record_history(v));
   f.progress->set(v.id, 30, 600);
   auto items = video_context_menu(card_context(f.h.context()), v);
   v.title = "changed after the menu was built";  // the entries hold their own copies
@@ -86,17 +85,17 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
   EXPECT_EQ(external, (std::vector<std::pair<std::string, double>>{{"menuVideo01", 0.0}}));
 
   // The protected "Watch later", not a user list of the same name; a second save toasts again.
-  const int64_t own = *store().create_playlist("Watch later");
+  const int64_t own = *f.db->create_playlist("Watch later");
   pick(items, "Save to Watch later");
   pick(items, "Save to Watch later");
   EXPECT_EQ(f.toasts(), (std::vector<std::string>{"Added to queue", "Saved to Watch later", "Saved to Watch later"}));
-  const auto playlists = store().list_playlists().value();
+  const auto playlists = f.db->list_playlists().value();
   for (const auto& p : playlists) {
     if (p.is_protected && p.name == "Watch later") {
-      EXPECT_TRUE(store().playlist_contains(p.id, "menuVideo01"));
+      EXPECT_TRUE(f.db->playlist_contains(p.id, "menuVideo01"));
     }
     if (p.id == own) {
-      EXPECT_FALSE(store().playlist_contains(p.id, "menuVideo01"));
+      EXPECT_FALSE(f.db->playlist_contains(p.id, "menuVideo01"));
     }
   }
 
@@ -115,7 +114,7 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
   EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UCchan", "Some Channel"}}));
 
   pick(items, "Remove from history");
-  EXPECT_FALSE(history_progress("menuVideo01"));
+  EXPECT_FALSE(f.db->history_progress("menuVideo01"));
   EXPECT_FALSE(f.progress->get("menuVideo01"));
   EXPECT_EQ(video_context_menu(card_context(f.h.context()), v).size(), 9u);  // nothing to remove any more
 
@@ -172,7 +171,7 @@ TEST(SubscribeButton, FollowsInTheStoreTellsAndRedrawsEveryButtonOfTheChannel) {
   ASSERT_TRUE(f.root);
   EXPECT_FALSE(f.drawn_subscribed("chs-UCfollowme"));
   f.h.click(f.h.get("chs-UCfollowme"));
-  const auto followed = list_subscriptions();
+  const auto followed = f.db->list_subscriptions().value();
   ASSERT_EQ(followed.size(), 1u);
   EXPECT_EQ(followed[0].channel_id, "UCfollowme");
   EXPECT_EQ(followed[0].name, "Followed Channel");
@@ -186,11 +185,11 @@ TEST(SubscribeButton, FollowsInTheStoreTellsAndRedrawsEveryButtonOfTheChannel) {
 
   // Unfollowed elsewhere while the buttons still say "Subscribed": the store decides, so this click
   // follows again instead of unfollowing.
-  EXPECT_TRUE(store().unsubscribe_channel("UCfollowme"));
+  EXPECT_TRUE(f.db->unsubscribe_channel("UCfollowme"));
   f.h.click(f.h.get("ccs-UCfollowme"));
-  EXPECT_TRUE(is_subscribed("UCfollowme"));
+  EXPECT_TRUE(f.db->is_subscribed("UCfollowme"));
   f.h.click(f.h.get("ccs-UCfollowme"));
-  EXPECT_FALSE(is_subscribed("UCfollowme"));
+  EXPECT_FALSE(f.db->is_subscribed("UCfollowme"));
   EXPECT_FALSE(f.drawn_subscribed("chs-UCfollowme"));
   EXPECT_EQ(f.toasts().back(), "Unsubscribed from Followed Channel");
 }
@@ -253,7 +252,7 @@ TEST(SubscribeButton, ASignedInAccountFollowsTooAndOnlyItsFailureIsTold) {
   ASSERT_TRUE(f.h.run_until([&] { return f.toasts().size() == 3; }));
   EXPECT_EQ(f.toasts()[1], "Unsubscribed from Followed Channel");
   EXPECT_EQ(f.toasts()[2], "Couldn't update the subscription on your YouTube account");
-  EXPECT_FALSE(is_subscribed("UCfollowme"));  // the local change stays
+  EXPECT_FALSE(f.db->is_subscribed("UCfollowme"));  // the local change stays
 
   // A channel without an id changes locally and never reaches the account.
   const int before = f.account_requests.load();
@@ -347,7 +346,7 @@ TEST(PlayerMenuActions, CopiesLoopsAndTogglesWhatTheMenuSawWhenItOpened) {
 
 TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   CardsFixture f;
-  ASSERT_TRUE(set_channel_speed("UCmenuchan", 1.5).ok());
+  ASSERT_TRUE(f.db->set_channel_speed("UCmenuchan", 1.5).ok());
   auto items = channel_context_menu(card_context(f.h.context()), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 4u);
   pick(items, "Copy channel link");
@@ -355,18 +354,18 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   pick(items, "Block channel (hide everywhere)");
   EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UCmenuchan", "Menu Channel"}}));
   pick(items, "Reset remembered speed");
-  EXPECT_FALSE(store().get_channel_speed("UCmenuchan"));
+  EXPECT_FALSE(f.db->get_channel_speed("UCmenuchan"));
 
   items = channel_context_menu(card_context(f.h.context()), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 3u);  // blocked, no speed
   pick(items, "Unblock channel");
   EXPECT_TRUE(current_settings()->blocked_channels.empty());
 
-  ASSERT_TRUE(upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt).ok());
+  ASSERT_TRUE(f.db->upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt).ok());
   ContextMenuItem unsubscribe = unsubscribe_action(card_context(f.h.context()), "UCmenuchan", "Menu Channel");
   EXPECT_EQ(unsubscribe.label, "Unsubscribe");
   (*unsubscribe.handler)();
-  EXPECT_FALSE(is_subscribed("UCmenuchan"));
+  EXPECT_FALSE(f.db->is_subscribed("UCmenuchan"));
   f.h.process();  // the store's notice of the write
   EXPECT_FALSE(f.h.cards().is_subscribed("UCmenuchan"));
   EXPECT_EQ(f.toasts().back(), "Unsubscribed from Menu Channel");

@@ -197,7 +197,7 @@ TEST(CardClicks, CompactOverrideRowChipChannelAndPlaylist) {
   f.shell->navigation().navigate(route::Home{});
   f.h.click(f.h.get("chs-UCsomechannel"));  // subscribes; the row does not open
   EXPECT_EQ(f.route(), Route(route::Home{}));
-  EXPECT_TRUE(is_subscribed("UCsomechannel"));
+  EXPECT_TRUE(f.db->is_subscribed("UCsomechannel"));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "FakeServer.h"
 
 #include "settings/Settings.h"
-#include "store/Subscriptions.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardModels.h"
 #include "ui/image_cache/DataImage.h"
@@ -132,7 +131,7 @@ struct GalleryFixture : CardsFixture {
     list.set_items({v0, v1, v2, v3, s0, s1, c0, c1, r0, ch, grid_ch, pl, pl2});
     progress->set("galleryAAAA", 300, 754);
     progress->set("compactAAAA", 30, 60);
-    EXPECT_TRUE(upsert_subscription("UCgallery", "Channel Name", std::nullopt));
+    EXPECT_TRUE(db->upsert_subscription("UCgallery", "Channel Name", std::nullopt));
     h.process();
   }
 
@@ -212,7 +211,7 @@ TEST(CardLooks, SubscribedLookFollowsTheFollowedChannels) {
   auto* model = f.h.get("cc-UCgrid")->property("cardModel").value<ChannelCardModel*>();
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->subscribed());
-  EXPECT_TRUE(upsert_subscription("UCgrid", "Grid Channel", std::nullopt));  // elsewhere, e.g. a synchronisation
+  EXPECT_TRUE(f.db->upsert_subscription("UCgrid", "Grid Channel", std::nullopt));  // elsewhere, e.g. a synchronisation
   // The store's notice of the write reaches the interface thread, and the look-up it starts answers.
   EXPECT_TRUE(f.h.run_until([&] { return model->subscribed(); }));
 }

@@ -17,7 +17,6 @@
 #include "model/JsonView.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/cards/CardContext.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
@@ -138,10 +137,10 @@ struct ChannelView : ::testing::Test, test::PageWorld {
 TEST_F(ChannelView, TheHeaderTabsAndTheNextPageAtTheEnd) {
   const ChannelInfo info = recorded(kFirstPage);
   // A followed channel whose stored name is out of date.
-  ASSERT_TRUE(upsert_subscription(kChannelId, "Old name", std::nullopt).ok());
+  ASSERT_TRUE(store->upsert_subscription(kChannelId, "Old name", std::nullopt).ok());
   h.cards().reload_subscriptions();
   auto page = loaded();
-  const auto followed = list_subscriptions();
+  const auto followed = store->list_subscriptions().value();
   ASSERT_EQ(followed.size(), 1u);
   EXPECT_EQ(followed[0].name, info.channel.name);
   EXPECT_EQ(followed[0].avatar, info.channel.avatar);
@@ -313,8 +312,8 @@ TEST_F(ChannelView, ATabAndASearchInsideTheChannelLoad) {
 }
 
 TEST_F(ChannelView, TheMenuForgetsTheSpeedAndBlocksTheChannel) {
-  ASSERT_TRUE(set_channel_speed(kChannelId, 1.5).ok());
-  ASSERT_TRUE(set_channel_speed("UCanotherChannel0000000", 2).ok());
+  ASSERT_TRUE(store->set_channel_speed(kChannelId, 1.5).ok());
+  ASSERT_TRUE(store->set_channel_speed("UCanotherChannel0000000", 2).ok());
   auto page = loaded();
   // The header lays out its row of buttons in a frame after the page has loaded.
   ASSERT_TRUE(h.run_until([&] { return shown("ch-speed"); }));
@@ -328,8 +327,8 @@ TEST_F(ChannelView, TheMenuForgetsTheSpeedAndBlocksTheChannel) {
 
   click("ch-more");
   pick("Reset remembered speed");
-  EXPECT_FALSE(kelvarin::store().get_channel_speed(kChannelId));
-  EXPECT_EQ(kelvarin::store().get_channel_speed("UCanotherChannel0000000"), 2.0);  // only this channel's
+  EXPECT_FALSE(store->get_channel_speed(kChannelId));
+  EXPECT_EQ(store->get_channel_speed("UCanotherChannel0000000"), 2.0);  // only this channel's
   EXPECT_TRUE(h.run_until([&] { return !shown("ch-speed"); }));
 
   const int before = page->items()->count();

@@ -6,7 +6,6 @@
 #include "Fixtures.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/tasks/AccountTasks.h"
 
 namespace kelvarin::test {
@@ -50,12 +49,13 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     server.clear_requests();
-    for (const auto& s : list_subscriptions()) EXPECT_TRUE(store().unsubscribe_channel(s.channel_id));
+    const auto followed = db->list_subscriptions().value();
+    for (const auto& s : followed) EXPECT_TRUE(db->unsubscribe_channel(s.channel_id));
     if (c.followed_before) {
-      EXPECT_TRUE(upsert_subscription("UCdddddddddddddddddddddd", "Followed", std::nullopt));
+      EXPECT_TRUE(db->upsert_subscription("UCdddddddddddddddddddddd", "Followed", std::nullopt));
     }
     const int64_t old_stamp = c.synced_at ? clock.unix_seconds() - std::stoll(*c.synced_at) : 0;
-    EXPECT_TRUE(kv_set("subs_synced_at", c.synced_at ? std::to_string(old_stamp) : ""));
+    EXPECT_TRUE(db->kv_set("subs_synced_at", c.synced_at ? std::to_string(old_stamp) : ""));
     if (!c.signed_in) auth::clear_auth_tokens();
 
     ui::start_account_tasks(cx, parts());
@@ -64,18 +64,18 @@ TEST_F(AccountTasksTest, StartUpSynchronisation) {
     EXPECT_EQ(browsed("FEhistory"), c.signed_in ? 1 : 0) << "the resume positions come with the sign-in";
     const std::string expected =
         c.syncs ? std::to_string(clock.unix_seconds()) : (c.synced_at ? std::to_string(old_stamp) : "");
-    EXPECT_EQ(kv_get("subs_synced_at"), expected);
+    EXPECT_EQ(db->kv_get("subs_synced_at"), expected);
     if (!c.signed_in) sign_in_device();
   }
   EXPECT_TRUE(cx.toasts.empty()) << "the start-up synchronisation is silent";
 }
 
 TEST_F(AccountTasksTest, FailedStartUpSyncKeepsTheDateAndShowsNothing) {
-  EXPECT_TRUE(kv_set("subs_synced_at", "123"));
+  EXPECT_TRUE(db->kv_set("subs_synced_at", "123"));
   server.on("POST", "/youtubei/v1/browse", text("down", 500));
   ui::subscription_sync_task(cx, *db);
   cx.settle();
-  EXPECT_EQ(kv_get("subs_synced_at"), "123");
+  EXPECT_EQ(db->kv_get("subs_synced_at"), "123");
   EXPECT_TRUE(cx.toasts.empty());
 }
 
@@ -85,12 +85,12 @@ TEST_F(AccountTasksTest, SyncSubscriptionsReportsEveryOutcome) {
   ui::import_account_subscriptions_task(cx);
   cx.settle();
   // One channel unfollowed here comes back alone: "1 subscription", not "1 subscriptions".
-  EXPECT_TRUE(store().unsubscribe_channel(kThree[0]));
+  EXPECT_TRUE(db->unsubscribe_channel(kThree[0]));
   ui::import_account_subscriptions_task(cx);
   cx.settle();
   EXPECT_EQ(cx.toasts, (std::vector<std::string>{"Added 3 subscriptions", "Subscriptions are up to date",
                                                  "Added 1 subscription"}));
-  EXPECT_FALSE(kv_get("subs_synced_at")) << "a manual sync does not move the start-up date";
+  EXPECT_FALSE(db->kv_get("subs_synced_at")) << "a manual sync does not move the start-up date";
 
   // Offline: one toast, the sentence for no connection.
   DeadPort dead;

@@ -4,7 +4,6 @@
 #include "DialogsTestSupport.h"
 
 #include "DeadPort.h"
-#include "store/Subscriptions.h"
 #include "ui/tasks/DeviceSignIn.h"
 
 #include <deque>
@@ -163,7 +162,7 @@ TEST_F(DeviceSignInTest, CodeShownThenApprovalSignsInAndImports) {
 
 TEST_F(DeviceSignInTest, ImportThatAddsNothingShowsOnlyTheGreeting) {
   for (const char* id : {"UCaaaaaaaaaaaaaaaaaaaaaa", "UCbbbbbbbbbbbbbbbbbbbbbb", "UCcccccccccccccccccccccc"})
-    EXPECT_TRUE(upsert_subscription(id, "followed", std::nullopt));
+    EXPECT_TRUE(db->upsert_subscription(id, "followed", std::nullopt));
   start();
   answer_polls({approved()});
   cx.advance(3s);

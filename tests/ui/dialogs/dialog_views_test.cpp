@@ -155,7 +155,7 @@ TEST_F(DialogViewsTest, DeviceSignInStates) {
         {{"device_code", "d"}, {"user_code", "ABCD-EFGH"}, {"verification_url", "https://www.google.com/device"}});
   });
   server.on("POST", "/o/oauth2/token", json({{"error", "authorization_pending"}}, 428));
-  (*device).start();
+  device->start();
   h->process();
   QQuickItem* entrance = h->find("dialog-in");
   ASSERT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
@@ -181,14 +181,14 @@ TEST_F(DialogViewsTest, DeviceSignInStates) {
   h->screenshot("dialog-device-failed");
   h->click(h->get("si-retry"));
   show();
-  EXPECT_EQ((*device).generation(), 2u);
+  EXPECT_EQ(device->generation(), 2u);
   EXPECT_EQ(model->device()->state(), "codeShown");
   h->click(h->get("si-cancel"));
   EXPECT_EQ(model->kind(), "");
 }
 
 TEST_F(DialogViewsTest, BrowserSignInStates) {
-  (*browser).start();
+  browser->start();
   h->process();
   QQuickItem* entrance = h->find("dialog-in");
   ASSERT_TRUE(h->run_until([&] { return entrance->property("progress").toDouble() >= 1.0; }));
@@ -203,7 +203,7 @@ TEST_F(DialogViewsTest, BrowserSignInStates) {
 
   // The file picker's answer: a cancelled picker changes nothing; a chosen file is imported and
   // the dialog closes.
-  (*browser).start();
+  browser->start();
   cx.settle();
   model->browser()->useCookiesFile(QUrl());
   cx.settle();
@@ -219,16 +219,16 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
   VideoItem video;
   video.id = "dQw4w9WgXcQ";
   const int64_t road =
-      *store().create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
-  EXPECT_TRUE(store().add_to_playlist(road, video));
+      *db->create_playlist("A road trip playlist whose name is long enough to wrap onto a second line");
+  EXPECT_TRUE(db->add_to_playlist(road, video));
 
-  (*save).open(video);
+  save->open(video);
   show();
   EXPECT_FALSE(h->find("dlg-yt-PLmix"));
   h->screenshot("dialog-save-local");
   h->click(h->get("dlg-pl-" + QString::number(road)));
   h->process();
-  EXPECT_FALSE(store().playlist_contains(road, video.id));
+  EXPECT_FALSE(db->playlist_contains(road, video.id));
   EXPECT_EQ(cx.toasts.back(), "Removed from A road trip playlist whose name is long enough to wrap onto a second line");
 
   // Signed in: the account section, first loading, then its rows.
@@ -247,7 +247,7 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
                   {tile("PLmix", "Mix"), tile("PLlong", "A YouTube playlist with a title far too long for its row")}}});
   });
   dialogs.close();
-  (*save).open(video);
+  save->open(video);
   h->process();
   h->run_until([&] { return h->find("dialog-in")->property("progress").toDouble() >= 1.0; });
   h->screenshot("dialog-save-loading");
@@ -266,8 +266,8 @@ TEST_F(DialogViewsTest, SaveToPlaylistRows) {
 TEST_F(DialogViewsTest, TabGoesRoundTheOpenDialogsControlsAndEnterWorksThem) {
   VideoItem video;
   video.id = "dQw4w9WgXcQ";
-  const int64_t alpha = *store().create_playlist("Alpha");
-  const int64_t beta = *store().create_playlist("Beta");
+  const int64_t alpha = *db->create_playlist("Alpha");
+  const int64_t beta = *db->create_playlist("Beta");
   // The control holding the focus: the control around the key focus in it.
   auto focused = [&] {
     QQuickItem* f = h->window().activeFocusItem();
@@ -280,7 +280,7 @@ TEST_F(DialogViewsTest, TabGoesRoundTheOpenDialogsControlsAndEnterWorksThem) {
   };
   ASSERT_EQ(press(Qt::Key_Tab), "page-button");  // a keyboard user, on the page
 
-  (*save).open(video);
+  save->open(video);
   show();
   std::vector<std::string> rows;
   for (const QVariant& row : model->save()->local_playlists())
@@ -301,8 +301,8 @@ TEST_F(DialogViewsTest, TabGoesRoundTheOpenDialogsControlsAndEnterWorksThem) {
   press(Qt::Key_Space);
   show();
   EXPECT_EQ(focused(), "dlg-pl-" + std::to_string(beta));  // the rows made anew keep it
-  EXPECT_TRUE(store().playlist_contains(beta, video.id));
-  EXPECT_FALSE(store().playlist_contains(alpha, video.id));
+  EXPECT_TRUE(db->playlist_contains(beta, video.id));
+  EXPECT_FALSE(db->playlist_contains(alpha, video.id));
 
   dialogs.close();
   show();
@@ -345,7 +345,7 @@ TEST_F(DialogViewsTest, UpdateDialogStates) {
   dialogs.open(ui::UpdateDialog{});
   show();
   h->click(h->get("upd-skip"));
-  EXPECT_EQ(kv_get("update_skip"), "v0.8.0");
+  EXPECT_EQ(db->kv_get("update_skip"), "v0.8.0");
   EXPECT_EQ(model->kind(), "");
 }
 

@@ -4,7 +4,6 @@
 
 #include "store/History.h"
 #include "store/Store.h"
-#include "store/Subscriptions.h"
 #include "ui/dialogs/LibraryDialogs.h"
 
 #include <optional>
@@ -39,18 +38,18 @@ TEST_F(LibraryDialogsTest, PromptsCreateAndRename) {
   library->ask_new_playlist();
   EXPECT_EQ(dialogs.prompt_placeholder(), "Playlist name");
   answer("  Road  trip  ");
-  auto lists = store().list_playlists().value();
+  auto lists = db->list_playlists().value();
   ASSERT_EQ(lists.size(), 3u);
   EXPECT_EQ(lists[2].name, "Road  trip") << "spaces inside the name stay";
 
   library->ask_new_playlist();
   answer("   ");
-  EXPECT_EQ(store().list_playlists().value().size(), 3u) << "a blank name creates nothing";
+  EXPECT_EQ(db->list_playlists().value().size(), 3u) << "a blank name creates nothing";
 
   library->ask_rename_playlist(lists[2].id);
   EXPECT_EQ(dialogs.prompt_placeholder(), "Name");
   answer("Holidays");
-  EXPECT_EQ(store().list_playlists().value()[2].name, "Holidays");
+  EXPECT_EQ(db->list_playlists().value()[2].name, "Holidays");
   EXPECT_TRUE(cx.toasts.empty());
 }
 
@@ -59,7 +58,7 @@ TEST_F(LibraryDialogsTest, NewProfileColoursFollowTheCount) {
     library->ask_new_profile();
     answer("P" + std::to_string(i));
   }
-  auto profiles = store().list_profiles().value();
+  auto profiles = db->list_profiles().value();
   ASSERT_EQ(profiles.size(), 7u);
   EXPECT_EQ(profiles[4].color, 0xAB47BCu);
   EXPECT_EQ(profiles[6].color, 0x3EA6FFu);
@@ -72,24 +71,24 @@ TEST_F(LibraryDialogsTest, NewProfileColoursFollowTheCount) {
   EXPECT_EQ(after, 2);
   library->ask_new_profile();
   answer("P7");
-  EXPECT_EQ(store().list_profiles().value().back().color, 0x26C6DAu) << "five profiles left: entry 5";
+  EXPECT_EQ(db->list_profiles().value().back().color, 0x26C6DAu) << "five profiles left: entry 5";
 }
 
 TEST_F(LibraryDialogsTest, DeletePlaylistEndsOnThePlaylistsPage) {
-  const int64_t id = *store().create_playlist("Old");
+  const int64_t id = *db->create_playlist("Old");
   library->ask_delete_playlist(id);
   ASSERT_EQ(dialogs.kind(), DialogKind::Confirm);
   dialogs.confirm();
-  EXPECT_EQ(store().list_playlists().value().size(), 2u);
+  EXPECT_EQ(db->list_playlists().value().size(), 2u);
   EXPECT_EQ(shell->clicked, (std::vector<ui::Route>{ui::route::Playlists{}}));
 }
 
 TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositions) {
-  EXPECT_TRUE(record_history(video("a")));
-  EXPECT_TRUE(store().update_history_progress("a", 30, 60));
+  EXPECT_TRUE(db->record_history(video("a")));
+  EXPECT_TRUE(db->update_history_progress("a", 30, 60));
   library->ask_clear_history();
   dialogs.confirm();
-  EXPECT_TRUE(list_history("", kNoLimit).empty());
+  EXPECT_TRUE(db->list_history("", kNoLimit).value().empty());
   ASSERT_TRUE(cx.progress);
   EXPECT_TRUE(cx.progress->empty());
 }
@@ -97,10 +96,10 @@ TEST_F(LibraryDialogsTest, ClearHistoryEmptiesTheResumePositions) {
 TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {
   // Bug: a clear, delete or rename that the library refused still emptied the resume positions,
   // left the playlist page or refreshed as if done.
-  EXPECT_TRUE(record_history(video("a")));
-  const int64_t id = *store().create_playlist("Kept");
+  EXPECT_TRUE(db->record_history(video("a")));
+  const int64_t id = *db->create_playlist("Kept");
   int after = 0;
-  const int64_t profile = *store().create_profile("Music", 0x3EA6FF);
+  const int64_t profile = *db->create_profile("Music", 0x3EA6FF);
   refuse("DELETE", "history");
   refuse("DELETE", "playlists");
   refuse("DELETE", "profiles");
@@ -127,12 +126,12 @@ TEST_F(LibraryDialogsTest, FailedWritesShowWhyAndSkipWhatFollows) {
     ASSERT_EQ(cx.toasts.size(), 1u);
     EXPECT_FALSE(cx.toasts[0].empty());
   }
-  EXPECT_EQ(list_history("", kNoLimit).size(), 1u);
+  EXPECT_EQ(db->list_history("", kNoLimit).value().size(), 1u);
   EXPECT_FALSE(cx.progress) << "the resume positions stay";
   EXPECT_TRUE(shell->clicked.empty()) << "the playlist page stays";
   EXPECT_EQ(after, 0);
   EXPECT_EQ(cx.refreshes, 0);
-  EXPECT_EQ(store().list_playlists().value().back().name, "Kept");
+  EXPECT_EQ(db->list_playlists().value().back().name, "Kept");
 }
 
 TEST_F(LibraryDialogsTest, RemoveWatchedRunsThePagesAction) {

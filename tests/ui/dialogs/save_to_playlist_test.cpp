@@ -147,11 +147,11 @@ TEST_F(SaveToPlaylistTest, NewPlaylistFromTheDialog) {
   dialogs.set_prompt_text("Road trip");
   dialogs.submit_prompt();
 
-  auto lists = store().list_playlists().value();
+  auto lists = db->list_playlists().value();
   ASSERT_EQ(lists.size(), 4u);
   for (size_t i : {2u, 3u}) {
     EXPECT_EQ(lists[i].name, "Road trip");
-    EXPECT_TRUE(store().playlist_contains(lists[i].id, video.id));
+    EXPECT_TRUE(db->playlist_contains(lists[i].id, video.id));
   }
   EXPECT_EQ(cx.toasts, (std::vector<std::string>{"Saved to playlist “Road trip”", "Saved to playlist “Road trip”"}));
 }
@@ -160,7 +160,7 @@ TEST_F(SaveToPlaylistTest, NewPlaylistThatCannotBeCreatedGetsNothing) {
   // Bug: a refused new playlist was still announced, and the video could land in another playlist.
   refuse("INSERT", "playlists");
   ui::create_playlist_with_video(cx, *db, "Road trip", video);
-  EXPECT_EQ(store().list_playlists().value().size(), 2u);
+  EXPECT_EQ(db->list_playlists().value().size(), 2u);
   EXPECT_EQ(boxes(), (std::vector<bool>{false, false}));
   ASSERT_EQ(cx.toasts.size(), 1u);
   EXPECT_EQ(cx.toasts[0].find("Saved"), std::string::npos) << cx.toasts[0];

@@ -218,15 +218,15 @@ TEST_F(UpdateDialogTest, SkipLaterAndInstall) {
   status.set(UpdateAvailable{release(true)});
   dialogs.open(ui::UpdateDialog{});
   ui::skip_update_version(status, *db, dialogs);
-  EXPECT_EQ(kv_get("update_skip"), "v0.8.0");
+  EXPECT_EQ(db->kv_get("update_skip"), "v0.8.0");
   EXPECT_EQ(dialogs.kind(), DialogKind::None);
 
   // Skipping while nothing is available writes nothing.
-  EXPECT_TRUE(kv_set("update_skip", ""));
+  EXPECT_TRUE(db->kv_set("update_skip", ""));
   status.set(UpdateUpToDate{});
   dialogs.open(ui::UpdateDialog{});
   ui::skip_update_version(status, *db, dialogs);
-  EXPECT_EQ(kv_get("update_skip"), "");
+  EXPECT_EQ(db->kv_get("update_skip"), "");
   EXPECT_FALSE(ui::shown_release(status.state()));
 
   // With an installer and the updater: the dialog stays and follows the download.

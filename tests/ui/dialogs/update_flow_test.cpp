@@ -116,7 +116,7 @@ TEST_F(UpdateFlowTest, ASkippedReleaseOpensNoDialogOnItsOwn) {
   cx.settle();
   ASSERT_EQ(dialogs_opened, 1);
   ui::skip_update_version(status, *db, dialogs);  // "Skip this version"
-  EXPECT_EQ(kv_get("update_skip"), "v0.8.0");
+  EXPECT_EQ(db->kv_get("update_skip"), "v0.8.0");
   EXPECT_EQ(dialogs.kind(), ui::DialogKind::None);
 
   flow->check(false);
@@ -178,7 +178,7 @@ TEST_F(UpdateFlowTest, OutcomesOfManualAndAutomaticChecks) {
 
 TEST_F(UpdateFlowTest, OneCheckAtATime) {
   publish();
-  ASSERT_TRUE(kv_set("update_skip", "v0.8.0"));
+  ASSERT_TRUE(db->kv_set("update_skip", "v0.8.0"));
   flow->check(false);
   flow->check(true);  // while the automatic one runs: nothing
   EXPECT_TRUE(flow->checking());
@@ -191,7 +191,7 @@ TEST_F(UpdateFlowTest, OneCheckAtATime) {
 
 TEST_F(UpdateFlowTest, TheInstallerIsCheckedStartedWithItsSwitchesAndTheProgramQuits) {
   publish();
-  ASSERT_TRUE(kv_set("update_skip", "v0.6.0"));
+  ASSERT_TRUE(db->kv_set("update_skip", "v0.6.0"));
   flow->check(true);
   cx.settle();
   ASSERT_TRUE(available());
@@ -206,7 +206,7 @@ TEST_F(UpdateFlowTest, TheInstallerIsCheckedStartedWithItsSwitchesAndTheProgramQ
   EXPECT_TRUE(launched[0].detached);
   EXPECT_EQ(read_text(dir / "installer-args"),
             "/SILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/CLOSEAPPLICATIONS\n/RESTARTAPPLICATIONS\n");
-  EXPECT_EQ(kv_get("update_skip"), "") << "no release stays skipped";
+  EXPECT_EQ(db->kv_get("update_skip"), "") << "no release stays skipped";
   EXPECT_EQ(quits, 1);
   EXPECT_EQ(cx.toasts, std::vector<std::string>{});
 }
@@ -229,14 +229,14 @@ TEST_F(UpdateFlowTest, AFailureMakesTheReleaseAvailableAgain) {
   publish();
   flow->check(true);
   cx.settle();
-  ASSERT_TRUE(kv_set("update_skip", "v0.8.0"));
+  ASSERT_TRUE(db->kv_set("update_skip", "v0.8.0"));
   launch_error = Error("start Kelvarin-Setup-0.8.0.exe", Error("Access is denied."));
   ui::install_update(status, cx);
   cx.advance(250ms);
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_TRUE(available());
   EXPECT_EQ(cx.toasts.back(), "Could not start the installer: start Kelvarin-Setup-0.8.0.exe: Access is denied.");
-  EXPECT_EQ(kv_get("update_skip"), "v0.8.0") << "kept when nothing started";
+  EXPECT_EQ(db->kv_get("update_skip"), "v0.8.0") << "kept when nothing started";
   EXPECT_EQ(quits, 0);
 
   launch_error.reset();

@@ -60,7 +60,6 @@ struct HomeView : ::testing::Test {
   test::TempDir dir;
   ManualClock clock{1'800'000'000};
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  std::unique_ptr<ScopedStoreOverride> store_scope = std::make_unique<ScopedStoreOverride>(*store);
   SettingsHolder settings;
   ScopedSettingsHolder settings_scope{settings};
   test::UiHarness h;
@@ -319,10 +318,8 @@ TEST_F(HomeView, TheNextRunOpensOnTheLastRunsFirstScreen) {
   ASSERT_TRUE(row);
   // Run 2 on the same file: a new run's Home state, and a server that does not answer yet.
   h.context().set_part<ui::home::HomeRunState>(&next_run);
-  store_scope.reset();
   store.reset();
   store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  store_scope = std::make_unique<ScopedStoreOverride>(*store);
   h.use_store(*store);
   server.clear_requests();
   hold(true);

@@ -364,7 +364,6 @@ TEST_F(FeedModelTest, ARefreshOfThousandsOfChannelsSaysWhatFailed) {
   constexpr int kChannels = 5'000;
   test::FakeServer server;
   ScopedEndpoints hosts{endpoints_at(server.origin())};
-  ScopedStoreOverride process_store{*store};
   const std::string feed_xml = test::read_fixture("innertube/rss/feed-kurzgesagt-2026-01.xml");
   struct Case {
     const char* label;
@@ -402,9 +401,8 @@ TEST_F(FeedModelTest, ARefreshOfThousandsOfChannelsSaysWhatFailed) {
     }));
     clock.set_unix_seconds(cached_at + 3 * 3600);  // the cache is stale: opening refreshes
     auto s = services();
-    s.refresh_feed = [](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool) {
-      return refresh_subscription_feed(kelvarin::store(), channels, progress,
-                                       channel_uploads_fetch(kelvarin::store(), ContentLocale{"en", "US"}),
+    s.refresh_feed = [&db = *store](ProfileFilter channels, std::shared_ptr<FeedRefreshProgress> progress, bool) {
+      return refresh_subscription_feed(db, channels, progress, channel_uploads_fetch(db, ContentLocale{"en", "US"}),
                                        FeedFlags{false, false, false});
     };
     shell->toasts.clear();

@@ -44,7 +44,6 @@ struct LibraryViews : ::testing::Test, test::LibraryFixture {
     h.use_settings(settings);
   }
   // The cards read the store and the settings of the harness's context.
-  ScopedStoreOverride store_scope{*store};
   ScopedSettingsHolder settings_scope{settings};
   test::UiHarness h;
 

@@ -219,7 +219,6 @@ class PlayerViewTest : public ::testing::Test {
   test::TempDir dir;
   ManualClock store_clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", store_clock).value());
-  ScopedStoreOverride store_scope{*db};
   ScopedSettings settings;
   std::shared_ptr<std::atomic<bool>> fail = std::make_shared<std::atomic<bool>>(false);
   // The program's own engine, its sound going where the machine has an output (this one has none).

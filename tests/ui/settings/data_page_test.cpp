@@ -279,7 +279,7 @@ TEST_F(DataView, AnImportedBackupsSettingsReachThePageAndEverythingThatFollowsTh
     s.download_dir = "/media/new-downloads";
     s.theme = "light";
   }));
-  ASSERT_TRUE(export_backup_json(*store, dir / "kelvarin-backup.json"));
+  ASSERT_TRUE(export_backup_json(*store, *settings, dir / "kelvarin-backup.json"));
   ASSERT_TRUE(settings->update([](Settings& s) {
     s.download_dir = "/home/u/Videos";
     s.theme = "dark";

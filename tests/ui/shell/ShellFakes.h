@@ -134,7 +134,6 @@ struct ShellWindow {
   kelvarin::test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*db};
   std::optional<ScopedSettings> settings;
   FakeShell s;  // outlives the views
   kelvarin::test::UiHarness h;

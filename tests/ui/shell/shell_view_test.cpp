@@ -214,7 +214,7 @@ TEST(ShellRoot, ABigImportIsReadOnceOffTheInterfaceThreadAndOnlyAsFarAsShown) {
   test::StoreStatements statements(*t.db);
   std::atomic<bool> imported{false};
   std::thread importer([&] {  // as the Settings page's import runs, on a worker
-    EXPECT_TRUE(import_file(*t.db, file).ok());
+    EXPECT_TRUE(import_file(*t.db, t.settings->holder(), file).ok());
     imported = true;
   });
   const bool ended = t.h.run_until([&] { return imported.load(); });  // the window runs on meanwhile

@@ -86,7 +86,6 @@ class ShortsView : public ::testing::Test {
   test::TempDir dir;
   ManualClock store_clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir / "kelvarin.db", store_clock).value());
-  ScopedStoreOverride store_scope{*db};
   SettingsHolder settings{default_settings()};
   ScopedSettingsHolder settings_scope{settings};
   test::UiHarness h;

@@ -148,15 +148,15 @@ TEST_F(MainWindowTest, BoundsGoThroughTheStoreAndComeBack) {
   QQuickWindow* window = session->window();
   window->setGeometry(40, 30, 760, 500);
   h.process();
-  save_window_geometry(window);
+  save_window_geometry(*store, window);
   EXPECT_EQ(store->kv_get("window"), R"({"x":40.0,"y":30.0,"w":760.0,"h":500.0,"maximized":false})");
-  EXPECT_EQ(restore_window_geometry(), (app::WindowBounds{{40, 30, 760, 500}, false}));
+  EXPECT_EQ(restore_window_geometry(*store), (app::WindowBounds{{40, 30, 760, 500}, false}));
 
   // Maximized: saved with the rectangle it returns to, reopened maximized.
   window->showMaximized();
   ASSERT_TRUE(h.run_until([&] { return window->windowStates().testFlag(Qt::WindowMaximized); }));
-  save_window_geometry(window);
-  auto bounds = restore_window_geometry();
+  save_window_geometry(*store, window);
+  auto bounds = restore_window_geometry(*store);
   EXPECT_EQ(bounds, (app::WindowBounds{{40, 30, 760, 500}, true}));
   session.reset();
   auto again = open();

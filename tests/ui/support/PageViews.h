@@ -43,7 +43,6 @@ struct PageWorld {
   TempDir dir;
   ManualClock clock{1'800'000'000};
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  ScopedStoreOverride store_scope{*store};
   SettingsHolder settings{default_settings()};
   ScopedSettingsHolder settings_scope{settings};
   UiHarness h;

@@ -249,7 +249,6 @@ class WatchFixture : public ::testing::Test {
   TempDir dir;
   ManualClock store_clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir / "kelvarin.db", store_clock).value());
-  ScopedStoreOverride store_scope{*db};
   SettingsHolder settings;
   ScopedSettingsHolder settings_scope{settings};
   UiHarness h;

@@ -37,10 +37,10 @@ std::vector<std::string> ids_of(const std::vector<VideoItem>& videos) {
 }
 
 TEST_F(WatchPageTest, OpeningSetsUpTheQueueByWhereTheVideoIs) {
-  auto list = store().create_playlist("Mine");
+  auto list = db->create_playlist("Mine");
   ASSERT_TRUE(list);
   for (const char* id : {"aaaaaaaaaa1", "bbbbbbbbbb2", "cccccccccc3"})
-    ASSERT_TRUE(store().add_to_playlist(*list, related_video(id)).ok());
+    ASSERT_TRUE(db->add_to_playlist(*list, related_video(id)).ok());
   std::string local = "local:" + std::to_string(*list);
 
   // A local playlist holding the video becomes the queue, at the video.

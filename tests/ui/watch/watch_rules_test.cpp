@@ -180,7 +180,6 @@ TEST(WatchRules, LocalRatingsAreStoredAsDecimalText) {
   test::TempDir dir;
   ManualClock clock;
   auto db = std::move(Store::open(dir / "k.db", clock).value());
-  ScopedStoreOverride scope(*db);
   EXPECT_EQ(load_local_rating(*db, "vid00000001"), 0);
   save_local_rating(*db, "vid00000001", 1);
   EXPECT_EQ(db->kv_get("rating:vid00000001"), "1");

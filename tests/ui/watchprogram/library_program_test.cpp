@@ -206,7 +206,7 @@ TEST_F(LibraryProgram, AnImportedBackupTakesEffectInTheOpenWindow) {
     s.theme = "light";
     s.download_dir = "/media/films";
   }));
-  ASSERT_TRUE(export_backup_json(*store, dir / "kelvarin-backup.json"));
+  ASSERT_TRUE(export_backup_json(*store, services->settings(), dir / "kelvarin-backup.json"));
   ASSERT_TRUE(services->settings().update([](Settings& s) {
     s.theme = "dark";
     s.download_dir = "/home/u/Videos";
