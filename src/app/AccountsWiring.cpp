@@ -30,12 +30,12 @@ SignedInServices accounts_signed_in_services() {
   return services;
 }
 
-StreamBackends program_stream_backends(const SettingsHolder& settings) {
+StreamBackends program_stream_backends(const SettingsHolder& settings, ToolLocator& tools) {
   StreamBackends backends = default_stream_backends(settings);
-  backends.ytdlp = [&settings](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
+  backends.ytdlp = [&settings, &tools](const std::string& id, const std::optional<std::filesystem::path>& cookies) {
     const std::shared_ptr<const Settings> snapshot = settings.current();
     YtdlpOptions options;
-    options.find = [path = snapshot->ytdlp_path] { return find_ytdlp(path); };
+    options.find = [&tools, path = snapshot->ytdlp_path] { return tools.find_ytdlp(path); };
     options.proxy = snapshot->proxy;
     options.force_ipv4 = snapshot->ipv4_only;
     return ytdlp_extract(id, cookies, options);

@@ -61,12 +61,13 @@ Result<std::unique_ptr<AppServices>> AppServices::start(AppOptions options) {
   s->m_sign_ins = std::make_unique<SignedInServices>(accounts_signed_in_services());
   s->m_signed_in_scope = std::make_unique<ScopedSignedInServices>(*s->m_sign_ins);
   web::remove_leftover_signin_files(s->m_data_dir);
-  s->m_tools = std::make_unique<ScopedToolLocator>(program_tool_places(s->m_data_dir));
+  s->m_tools = std::make_unique<ToolLocator>(program_tool_places(s->m_data_dir));
 
-  s->m_streams = std::make_unique<StreamResolver>(program_stream_backends(*s->m_settings), *s->m_settings, *s->m_clock);
+  s->m_streams = std::make_unique<StreamResolver>(program_stream_backends(*s->m_settings, *s->m_tools), *s->m_settings,
+                                                  *s->m_clock);
   s->m_proxy = std::make_unique<proxy::ProxyService>(proxy::program_proxy_options(*s->m_settings));
-  s->m_downloads =
-      std::make_unique<DownloadQueue>(*s->m_store, default_download_services(*s->m_streams, *s->m_settings));
+  s->m_downloads = std::make_unique<DownloadQueue>(
+      *s->m_store, default_download_services(*s->m_streams, *s->m_settings, *s->m_tools));
   s->m_downloads->load_history();
   return s;
 }

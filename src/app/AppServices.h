@@ -10,8 +10,9 @@
 // the stream proxy are handed to whoever uses them (store(), streams(), stream_proxy()); the store
 // and the settings also to the sign-ins' context (api/accounts/AccountsContext.h), whose modules
 // (the device tokens, the browser session, the avatar cache) keep their own process state over
-// them. The settings holder and the tool lookups it installs as the process's own for the lifetime
-// of the object, for their free-function facades (current_settings(), find_ytdlp(), ...).
+// them; the tool lookups to the downloads, the stream resolver's yt-dlp runs and the settings page's
+// tool jobs (tools()). Only the settings holder it installs as the process's own for the lifetime of
+// the object, for the interface's readers of current_settings() and the texts' language.
 //
 // Who gets it: main() builds the one AppServices and keeps it until the process ends. Everything
 // built after it takes a reference, `AppServices&`, handed down from there: a UI view model is given
@@ -40,7 +41,7 @@ namespace kelvarin {
 
 class DownloadQueue;
 class HttpAgent;
-class ScopedToolLocator;
+class ToolLocator;
 class SettingsHolder;
 class ScopedSignedInServices;
 struct SignedInServices;
@@ -92,6 +93,8 @@ class AppServices {
   std::shared_ptr<const Endpoints> endpoints() const;
   // The shared HTTP agent for the current settings (rebuilt when the proxy setting changes).
   std::shared_ptr<HttpAgent> http() const;
+  // The yt-dlp and FFmpeg lookups over the data folder and the program's folder.
+  ToolLocator& tools() { return *m_tools; }
   StreamResolver& streams() { return *m_streams; }
   proxy::ProxyService& stream_proxy() { return *m_proxy; }
   // The downloads of this run and the restored history; three download threads.
@@ -118,7 +121,7 @@ class AppServices {
   std::unique_ptr<auth::DeviceAccount> m_device_account;
   std::unique_ptr<SignedInServices> m_sign_ins;
   std::unique_ptr<ScopedSignedInServices> m_signed_in_scope;
-  std::unique_ptr<ScopedToolLocator> m_tools;
+  std::unique_ptr<ToolLocator> m_tools;
   std::unique_ptr<StreamResolver> m_streams;
   std::unique_ptr<proxy::ProxyService> m_proxy;
   // Last: its downloads use everything above and are cancelled before it goes.

@@ -1,7 +1,9 @@
 #pragma once
-// The process's own instance of a service, installed for a scope: the composition root installs the
-// objects it built (a test installs its own), and a module's free-function facade reaches the
-// installed one through installed<T>(), with a fallback of its own when nothing is installed.
+// The process's own instance of a service, installed for a scope. Only the settings holder is
+// installed (settings/SettingsHolder.h: the composition root, app/, installs the program's; a test
+// installs its own), for the interface's readers of current_settings() and the texts' language;
+// every other service is handed to whoever uses it. Used by settings/ and app/ alone, and without a
+// fallback: a facade reached with nothing installed says so and ends the process.
 //
 // Thread safety: installed<T>() may be called from any thread. Installing is meant for start-up and
 // tests: install before starting the threads that read it, and let the object outlive them.

@@ -179,11 +179,11 @@ std::optional<fs::path> find_download_by_id(const fs::path& path, std::string_vi
   return best;
 }
 
-DownloadServices default_download_services(StreamResolver& streams, SettingsHolder& settings) {
+DownloadServices default_download_services(StreamResolver& streams, SettingsHolder& settings, ToolLocator& tools) {
   DownloadServices s;
   s.settings = &settings;
-  s.find_ytdlp = [&settings] { return find_ytdlp(settings.current()->ytdlp_path); };
-  s.find_ffmpeg = [] { return find_ffmpeg(); };
+  s.find_ytdlp = [&settings, &tools] { return tools.find_ytdlp(settings.current()->ytdlp_path); };
+  s.find_ffmpeg = [&tools] { return tools.find_ffmpeg(); };
   s.resolve_streams = [&streams](const std::string& id) { return streams.resolve_for_download(id); };
   s.ios_hls_manifest = [&settings](const std::string& id) {
     return ios_hls_manifest(id, content_locale_of(*settings.current()));

@@ -22,6 +22,7 @@ namespace kelvarin {
 
 class SettingsHolder;
 class StreamResolver;
+class ToolLocator;
 
 // The yt-dlp format selector of a format text: "best", "audio", "single", or a height.
 std::string format_selector(std::string_view format);
@@ -60,7 +61,7 @@ struct DownloadServices {
 };
 
 // The program's own: `settings`, the tool lookups, `streams`, the iOS player request.
-DownloadServices default_download_services(StreamResolver& streams, SettingsHolder& settings);
+DownloadServices default_download_services(StreamResolver& streams, SettingsHolder& settings, ToolLocator& tools);
 
 // Downloads the entry's video into the download folder; returns the saved file's path. Fails with
 // "cancelled" once `cancel` is set (or with whatever error stopped it then), and otherwise with the

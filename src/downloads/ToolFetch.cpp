@@ -281,8 +281,7 @@ Status resolve_tool_asset(const ToolAsset& asset, const fs::path& destination, s
   return Error::format("the downloaded {} doesn't match its checksum", asset.asset);
 }
 
-Status fetch_ytdlp(const std::string& ytdlp_path) {
-  ToolLocator& tools = tool_locator();
+Status fetch_ytdlp(ToolLocator& tools, const std::string& ytdlp_path) {
   const fs::path target = tools.installed_ytdlp_path();
   fs::path part = target;
   part += ".part";
@@ -301,8 +300,7 @@ Status fetch_ytdlp(const std::string& ytdlp_path) {
   return {};
 }
 
-Status fetch_ffmpeg() {
-  ToolLocator& tools = tool_locator();
+Status fetch_ffmpeg(ToolLocator& tools) {
   const fs::path data = tools.places().data_dir;
   const fs::path install = tools.ffmpeg_install_dir();
   const fs::path work = data / "ffmpeg-download";

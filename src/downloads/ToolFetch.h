@@ -38,6 +38,8 @@
 
 namespace kelvarin {
 
+class ToolLocator;
+
 // What to fetch: the asset named `asset` of the release at "/repos/{repo}/releases/{release}".
 struct ToolAsset {
   std::string_view repo;
@@ -75,10 +77,10 @@ Status resolve_tool_asset(const ToolAsset& asset, const std::filesystem::path& d
 
 // Installs yt-dlp in the data folder and makes sure it runs ("the downloaded yt-dlp does not run"),
 // found as the caller's ytdlp_path setting finds it.
-Status fetch_ytdlp(const std::string& ytdlp_path);
+Status fetch_ytdlp(ToolLocator& tools, const std::string& ytdlp_path);
 // Installs FFmpeg's programs (all but ffplay) as the data folder's "ffmpeg" folder once the build's
 // ffmpeg answers "-version" ("the downloaded FFmpeg does not run").
-Status fetch_ffmpeg();
+Status fetch_ffmpeg(ToolLocator& tools);
 
 // Unpacks a zip or tar archive (any compression) into the folder, which must exist. An absolute
 // member, one with a ".." part or a drive, a link pointing anywhere but down from where it lies, or

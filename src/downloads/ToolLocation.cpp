@@ -113,27 +113,7 @@ fs::path ToolLocator::installed_ytdlp_path() const { return m_places.data_dir / 
 
 fs::path ToolLocator::ffmpeg_install_dir() const { return m_places.data_dir / "ffmpeg"; }
 
-ToolLocator& tool_locator() {
-  if (ToolLocator* locator = installed<ToolLocator>()) return *locator;
-  static auto* own =
-      new ToolLocator(program_tool_places(resolve_data_dir()));  // never destroyed: workers may outlive exit
-  return *own;
-}
-
-std::optional<fs::path> find_ytdlp(const std::string& ytdlp_path) { return tool_locator().find_ytdlp(ytdlp_path); }
-
-std::optional<std::optional<fs::path>> cached_ytdlp(const std::string& ytdlp_path) {
-  return tool_locator().cached_ytdlp(ytdlp_path);
-}
-
-void forget_ytdlp_location() { tool_locator().forget_ytdlp_location(); }
-
-std::optional<fs::path> find_ffmpeg() { return tool_locator().find_ffmpeg(); }
-
-fs::path ffmpeg_install_dir() { return tool_locator().ffmpeg_install_dir(); }
-
-std::optional<std::string> read_ytdlp_version(const std::string& ytdlp_path) {
-  ToolLocator& locator = tool_locator();
+std::optional<std::string> read_ytdlp_version(ToolLocator& locator, const std::string& ytdlp_path) {
   auto program = locator.find_ytdlp(ytdlp_path);
   if (!program) return std::nullopt;
   auto ran = run_tool(*program, "--version", locator.places().probe_limit);
@@ -141,8 +121,7 @@ std::optional<std::string> read_ytdlp_version(const std::string& ytdlp_path) {
   return std::string(trim_unicode(utf8_lossy(ran->out)));
 }
 
-std::optional<std::string> run_ytdlp_update(const std::string& ytdlp_path) {
-  ToolLocator& locator = tool_locator();
+std::optional<std::string> run_ytdlp_update(ToolLocator& locator, const std::string& ytdlp_path) {
   auto program = locator.find_ytdlp(ytdlp_path);
   if (!program) return std::nullopt;
   auto ran = run_tool(*program, "-U", locator.places().update_limit);
@@ -150,10 +129,10 @@ std::optional<std::string> run_ytdlp_update(const std::string& ytdlp_path) {
   return last_line(utf8_lossy(ran->out));
 }
 
-bool ffmpeg_presence_job() { return find_ffmpeg().has_value(); }
+bool ffmpeg_presence_job(ToolLocator& tools) { return tools.find_ffmpeg().has_value(); }
 
-ToolReport detect_tools(const std::string& ytdlp_path) {
-  return {read_ytdlp_version(ytdlp_path), ffmpeg_presence_job()};
+ToolReport detect_tools(ToolLocator& tools, const std::string& ytdlp_path) {
+  return {read_ytdlp_version(tools, ytdlp_path), ffmpeg_presence_job(tools)};
 }
 
 bool ToolDetection::finish(uint64_t number, const ToolReport& report) {

@@ -28,8 +28,6 @@
 // miss at once both probe and the later answer stays. Concurrent first FFmpeg lookups wait for one
 // probe.
 
-#include "core/Installed.h"
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -103,38 +101,16 @@ class ToolLocator {
   bool m_ffmpeg_on_path = false;
 };
 
-// The installed locator (AppServices, tests), else the process's own over the data folder
-// (resolve_data_dir) and the executable's folder.
-ToolLocator& tool_locator();
-
-// The same for a scope: a fresh locator (its own cache) over the given places.
-class ScopedToolLocator {
- public:
-  explicit ScopedToolLocator(ToolPlaces places)
-      : m_locator(std::make_unique<ToolLocator>(std::move(places))), m_scope(*m_locator) {}
-  ToolLocator& locator() { return *m_locator; }
-
- private:
-  std::unique_ptr<ToolLocator> m_locator;
-  ScopedInstall<ToolLocator> m_scope;
-};
-
-// The installed locator's lookups, for the caller's ytdlp_path setting.
-std::optional<std::filesystem::path> find_ytdlp(const std::string& ytdlp_path);
-std::optional<std::optional<std::filesystem::path>> cached_ytdlp(const std::string& ytdlp_path);
-void forget_ytdlp_location();
-std::optional<std::filesystem::path> find_ffmpeg();
-std::filesystem::path ffmpeg_install_dir();
-
-// Worker jobs of the settings page (they block).
+// Worker jobs of the settings page (they block), over the locator the caller was handed (the
+// root's, AppServices::tools()).
 // The found yt-dlp's "--version" output, trimmed; none when none is found, it cannot be started or
 // it does not end within the probe limit.
-std::optional<std::string> read_ytdlp_version(const std::string& ytdlp_path);
+std::optional<std::string> read_ytdlp_version(ToolLocator& tools, const std::string& ytdlp_path);
 // The last line of the found yt-dlp's "-U" output (empty when it prints nothing); the error's text
 // when it cannot be started or does not end in time; none when no yt-dlp is found.
-std::optional<std::string> run_ytdlp_update(const std::string& ytdlp_path);
-// Whether find_ffmpeg() answers.
-bool ffmpeg_presence_job();
+std::optional<std::string> run_ytdlp_update(ToolLocator& tools, const std::string& ytdlp_path);
+// Whether the locator finds FFmpeg.
+bool ffmpeg_presence_job(ToolLocator& tools);
 
 // What one detection found.
 struct ToolReport {
@@ -144,7 +120,7 @@ struct ToolReport {
   bool operator==(const ToolReport&) const = default;
 };
 // read_ytdlp_version() and ffmpeg_presence_job() (blocks).
-ToolReport detect_tools(const std::string& ytdlp_path);
+ToolReport detect_tools(ToolLocator& tools, const std::string& ytdlp_path);
 
 // The tool rows' state as the settings show it: "checking…" until the first detection answers, then
 // what the latest detection found. Detections are numbered; an answer of one that a later start

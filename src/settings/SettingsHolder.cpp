@@ -7,19 +7,9 @@
 #include "settings/SettingsJson.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelvarin {
-
-namespace {
-
-// The holder of a process that installed none: the defaults, persisting nothing. Never destroyed:
-// readers on detached threads may outlive main().
-SettingsHolder& fallback_holder() {
-  static SettingsHolder* holder = new SettingsHolder();
-  return *holder;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The holder
@@ -92,8 +82,12 @@ ScopedSettings::ScopedSettings() : ScopedSettings(default_settings()) {}
 ScopedSettings::ScopedSettings(Settings settings) : m_holder(std::move(settings)), m_scope(m_holder) {}
 
 SettingsHolder& settings_holder() {
-  if (SettingsHolder* h = installed<SettingsHolder>()) return *h;
-  return fallback_holder();
+  SettingsHolder* h = installed<SettingsHolder>();
+  if (!h) {
+    log_error("settings", "kelvarin: no settings holder is installed");
+    std::exit(1);
+  }
+  return *h;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +95,10 @@ SettingsHolder& settings_holder() {
 
 std::shared_ptr<const Settings> current_settings() { return settings_holder().current(); }
 
-AppLanguage current_language() { return settings_holder().language(); }
+AppLanguage current_language() {
+  const SettingsHolder* h = installed<SettingsHolder>();
+  return h ? h->language() : AppLanguage::En;
+}
 
 std::optional<std::string> configured_proxy() {
   std::string proxy = current_settings()->proxy;

@@ -91,11 +91,13 @@ class SettingsHolder {
   Observers<Status> m_save_observers;
 };
 
-// The holder that current_settings() and update_settings() use: the installed one, else
-// one holding the defaults that persists nothing (a process that installed none).
+// The holder that current_settings() and update_settings() use: the installed one. Without one the
+// process ends with a line on the error stream (a fault of the program: the root installs its
+// holder before anything reads it).
 SettingsHolder& settings_holder();
 
-// The interface language of the installed holder's snapshot, without taking a reference to it.
+// The interface language of the installed holder's snapshot, without taking a reference to it;
+// English, the language the texts are written in, while no holder is installed.
 AppLanguage current_language();
 
 // Applies one change to `settings`, logging a copy that could not be saved (the change holds in

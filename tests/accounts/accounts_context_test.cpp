@@ -110,5 +110,11 @@ TEST_F(AccountsContextTest, TheSignInRowsLiveInTheHandedStore) {
   }
 }
 
+TEST(AccountsWithoutAContext, ReachingTheStoreOrTheSettingsEndsTheProcessSayingWhich) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((void)auth::accounts_store(), testing::ExitedWithCode(1), "the sign-ins were handed no store");
+  EXPECT_EXIT((void)auth::accounts_settings(), testing::ExitedWithCode(1), "the sign-ins were handed no settings");
+}
+
 }  // namespace
 }  // namespace kelvarin::test

@@ -53,7 +53,8 @@ TEST_F(AccountsWiringTest, SignedInFunctionsFollowTheSignIns) {
 
 TEST_F(AccountsWiringTest, StreamResolutionGetsTheCookieFileAndOwnsIt) {
   SettingsHolder settings(default_settings());
-  auto backends = app::program_stream_backends(settings);
+  ToolLocator tools(ToolPlaces{dir.path(), std::nullopt});
+  auto backends = app::program_stream_backends(settings, tools);
   EXPECT_FALSE(backends.write_cookie_file()) << "no session, no file";
   EXPECT_FALSE(backends.device_signed_in());
 
@@ -85,13 +86,28 @@ TEST_F(AccountsWiringTest, StreamResolutionRunsTheYtdlpTheLookupFinds) {
   Settings process = default_settings();
   process.ipv4_only = false;
   use_settings(process);
-  ScopedToolLocator tools(ToolPlaces{dir.path(), std::nullopt});
-  auto set = app::program_stream_backends(given).ytdlp("abcdefghijk", std::nullopt);
+  ToolLocator tools(ToolPlaces{dir.path(), std::nullopt});
+  auto set = app::program_stream_backends(given, tools).ytdlp("abcdefghijk", std::nullopt);
   ASSERT_TRUE(set.ok()) << set.error().to_string();
   EXPECT_EQ(set->title, "From the stand-in");
   const std::string args = read_text(log);
   EXPECT_NE(args.find("--proxy\nhttp://127.0.0.1:9\n"), std::string::npos) << args;
   EXPECT_NE(args.find("--force-ipv4\n"), std::string::npos) << args;
+}
+
+// With no ytdlp_path setting the backends run the yt-dlp the lookup they were handed finds: the one
+// installed in its data folder, not one of another data folder.
+TEST_F(AccountsWiringTest, StreamResolutionFindsYtdlpThroughTheHandedLookup) {
+  TempDir data;
+  auto script = data.write("yt-dlp",
+                           "#!/bin/sh\nif [ \"$1\" = --version ]; then echo 2026.03.01; exit 0; fi\n"
+                           "echo '{\"id\":\"abcdefghijk\",\"title\":\"From the handed lookup\",\"formats\":[]}'\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  SettingsHolder given(default_settings());
+  ToolLocator tools(ToolPlaces{data.path(), std::nullopt});
+  auto set = app::program_stream_backends(given, tools).ytdlp("abcdefghijk", std::nullopt);
+  ASSERT_TRUE(set.ok()) << set.error().to_string();
+  EXPECT_EQ(set->title, "From the handed lookup");
 }
 
 // The player requests speak the language and region of the holder the backends were given.
@@ -101,7 +117,8 @@ TEST_F(AccountsWiringTest, PlayerRequestsSpeakTheGivenSettingsLocale) {
   s.region = "AT";
   SettingsHolder given(s);
   server.on("POST", "/youtubei/v1/player", json({{"playabilityStatus", {{"status", "OK"}}}}));
-  auto backends = app::program_stream_backends(given);
+  ToolLocator tools(ToolPlaces{dir.path(), std::nullopt});
+  auto backends = app::program_stream_backends(given, tools);
   for (const auto& backend : {backends.android_vr, backends.ios, backends.visionos}) {
     server.clear_requests();
     (void)backend("abcdefghijk");

@@ -46,7 +46,7 @@ TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
   const std::string leftover = fmt::format("yt-dlp-cookies-{}-4.txt", 4'194'304);  // a pid no kernel hands out
   dir.write(leftover, "x");
   dir.write("settings.json", R"({"theme":"light"})");
-  SettingsHolder* before = &settings_holder();
+  SettingsHolder* before = installed<SettingsHolder>();
   {
     app::AppOptions options;
     options.data_dir = dir.path();
@@ -63,8 +63,7 @@ TEST(AppServices, ThePiecesAreTheProcesssOwnWhileTheyLive) {
     EXPECT_EQ(endpoints()->web_origin, "http://127.0.0.1:9");
     EXPECT_FALSE(std::filesystem::exists(dir / leftover)) << "a crashed run's cookie file is removed";
   }
-  EXPECT_EQ(installed<SettingsHolder>(), nullptr);
-  EXPECT_EQ(&settings_holder(), before);
+  EXPECT_EQ(installed<SettingsHolder>(), before);
   EXPECT_EQ(endpoints()->web_origin, Endpoints().web_origin);
 }
 

@@ -51,7 +51,7 @@ struct ToolWorld {
   fs::path log = dir / "runs.log";
   ScopedEnv path_env{"PATH", bin.string()};
   ScopedSettings settings_scope;
-  ScopedToolLocator tools{places()};
+  ToolLocator tools{places()};
 
   ToolPlaces places() {
     fs::create_directories(data);
@@ -77,7 +77,7 @@ struct ToolWorld {
   // The ytdlp_path setting the lookups are given.
   std::string ytdlp_path;
   void set_ytdlp_path(const std::string& value) { ytdlp_path = value; }
-  ToolLocator& locator() { return tools.locator(); }
+  ToolLocator& locator() { return tools; }
 };
 
 class ToolsTest : public ::testing::Test, public ToolWorld {};

@@ -117,8 +117,8 @@ class FetchTest : public ToolsTest {
     p.probe_limit = std::chrono::minutes(5);
     return p;
   }
-  ScopedToolLocator patient{patient_places()};
-  ToolLocator& locator() { return patient.locator(); }
+  ToolLocator patient{patient_places()};
+  ToolLocator& locator() { return patient; }
   ReleaseServer github;
   const ToolAsset& ytdlp = ytdlp_tool_asset();
   const ToolAsset& ffmpeg = ffmpeg_tool_asset();
@@ -166,11 +166,11 @@ class FetchTest : public ToolsTest {
 TEST_F(FetchTest, YtdlpIsInstalledWithProgressAndRuns) {
   EXPECT_EQ(locator().find_ytdlp(ytdlp_path), std::nullopt);  // kept until the fetch forgets it
   publish_ytdlp({.bytes = ytdlp_program("2026.03.01")});
-  Status fetched = fetch_ytdlp(ytdlp_path);
+  Status fetched = fetch_ytdlp(locator(), ytdlp_path);
   ASSERT_TRUE(fetched.ok()) << fetched.error().to_string();
   EXPECT_EQ(ytdlp_fetch_progress().load(), 100);
   EXPECT_EQ(locator().find_ytdlp(ytdlp_path), data / "yt-dlp");
-  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "2026.03.01");
+  EXPECT_EQ(read_ytdlp_version(locator(), ytdlp_path), "2026.03.01");
   EXPECT_FALSE(fs::exists(data / "yt-dlp.part"));
   struct stat st {};
   ASSERT_EQ(::stat((data / "yt-dlp").c_str(), &st), 0);
@@ -181,8 +181,8 @@ TEST_F(FetchTest, YtdlpIsInstalledWithProgressAndRuns) {
 
   // A second fetch replaces it.
   publish_ytdlp({.bytes = ytdlp_program("2026.04.01")});
-  ASSERT_TRUE(fetch_ytdlp(ytdlp_path).ok());
-  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "2026.04.01");
+  ASSERT_TRUE(fetch_ytdlp(locator(), ytdlp_path).ok());
+  EXPECT_EQ(read_ytdlp_version(locator(), ytdlp_path), "2026.04.01");
 }
 
 // A corrupted or cut download replaced the working yt-dlp: the file is checked beside it and only
@@ -211,7 +211,7 @@ TEST_F(FetchTest, ABadDownloadLeavesTheOldYtdlp) {
     SCOPED_TRACE(c.what);
     publish_ytdlp(c.asset);
     github.server.clear_requests();
-    Status fetched = fetch_ytdlp(ytdlp_path);
+    Status fetched = fetch_ytdlp(locator(), ytdlp_path);
     ASSERT_FALSE(fetched.ok());
     if (!c.error.empty()) {
       EXPECT_EQ(fetched.error().to_string(), c.error);
@@ -252,7 +252,7 @@ TEST_F(FetchTest, AnEndlessDownloadStopsAndLeavesNothing) {
     SCOPED_TRACE(c.what);
     const Asset endless{.bytes = body, .size = c.size, .endless = true};
     c.ffmpeg ? publish_ffmpeg(endless) : publish_ytdlp(endless);
-    Status fetched = c.ffmpeg ? fetch_ffmpeg() : fetch_ytdlp(ytdlp_path);
+    Status fetched = c.ffmpeg ? fetch_ffmpeg(locator()) : fetch_ytdlp(locator(), ytdlp_path);
     ASSERT_FALSE(fetched.ok());
     EXPECT_EQ(fetched.error().to_string(), c.error);
     EXPECT_FALSE(fs::exists(data / "yt-dlp.part"));
@@ -264,7 +264,7 @@ TEST_F(FetchTest, AnEndlessDownloadStopsAndLeavesNothing) {
 
 TEST_F(FetchTest, AYtdlpThatDoesNotRunIsReported) {
   publish_ytdlp({.bytes = "#!/bin/sh\nexit 3\n"});
-  Status fetched = fetch_ytdlp(ytdlp_path);
+  Status fetched = fetch_ytdlp(locator(), ytdlp_path);
   ASSERT_FALSE(fetched.ok());
   EXPECT_EQ(fetched.error().to_string(), "the downloaded yt-dlp does not run");
 }
@@ -274,7 +274,7 @@ TEST_F(FetchTest, FfmpegReplacesItsFolderWhole) {
   dir.write("data/ffmpeg/left-over.dll", "old");
   dir.write("data/ffmpeg-download/stale", "from a run that stopped");
   publish_ffmpeg({.bytes = archive_of(ffmpeg_build("some-other-top-folder", "7.1"))});
-  Status fetched = fetch_ffmpeg();
+  Status fetched = fetch_ffmpeg(locator());
   ASSERT_TRUE(fetched.ok()) << fetched.error().to_string();
   EXPECT_EQ(ffmpeg_fetch_progress().load(), kToolUnpacking);
   std::vector<std::string> files;
@@ -326,7 +326,7 @@ TEST_F(FetchTest, AFailedFfmpegFetchLeavesTheOldOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     publish_ffmpeg(c.asset);
-    Status fetched = fetch_ffmpeg();
+    Status fetched = fetch_ffmpeg(locator());
     ASSERT_FALSE(fetched.ok());
     if (!c.error.empty()) {
       EXPECT_EQ(fetched.error().to_string(), c.error);

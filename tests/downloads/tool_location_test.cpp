@@ -129,7 +129,7 @@ TEST_F(ToolsTest, TheFfmpegPathProbeRunsOnce) {
   fs::remove(bin / "ffmpeg");
   EXPECT_EQ(locator().find_ffmpeg(), fs::path("ffmpeg")) << "not asked again, even though it is gone";
   EXPECT_EQ(count_lines(log), 1);
-  EXPECT_TRUE(ffmpeg_presence_job());
+  EXPECT_TRUE(ffmpeg_presence_job(locator()));
 
   // A file installed later is found at once, before the kept PATH answer.
   dir.write("data/ffmpeg/ffmpeg", "");
@@ -141,7 +141,7 @@ TEST_F(ToolsTest, TheFfmpegPathProbeRunsOnce) {
     if (hang) w.hanging(w.bin / "ffmpeg");
     else w.tool(w.bin / "ffmpeg", "failing", 1);
     EXPECT_EQ(w.locator().find_ffmpeg(), std::nullopt);
-    EXPECT_FALSE(ffmpeg_presence_job());
+    EXPECT_FALSE(ffmpeg_presence_job(w.locator()));
   }
 }
 
@@ -153,14 +153,14 @@ TEST_F(ToolsTest, AHangingProbeIsEndedAtItsLimit) {
   EXPECT_EQ(locator().find_ytdlp(ytdlp_path), std::nullopt);
   EXPECT_TRUE(script_and_child_ended(pids));
 
-  EXPECT_EQ(read_ytdlp_version(ytdlp_path), std::nullopt);
-  EXPECT_EQ(run_ytdlp_update(ytdlp_path), std::nullopt);
+  EXPECT_EQ(read_ytdlp_version(locator(), ytdlp_path), std::nullopt);
+  EXPECT_EQ(run_ytdlp_update(locator(), ytdlp_path), std::nullopt);
 }
 
 TEST_F(ToolsTest, VersionAndUpdateJobs) {
-  EXPECT_EQ(read_ytdlp_version(ytdlp_path), std::nullopt) << "no yt-dlp";
-  EXPECT_EQ(run_ytdlp_update(ytdlp_path), std::nullopt);
-  EXPECT_EQ(detect_tools(ytdlp_path), ToolReport{});
+  EXPECT_EQ(read_ytdlp_version(locator(), ytdlp_path), std::nullopt) << "no yt-dlp";
+  EXPECT_EQ(run_ytdlp_update(locator(), ytdlp_path), std::nullopt);
+  EXPECT_EQ(detect_tools(locator(), ytdlp_path), ToolReport{});
 
   // --version answers one line with CR LF and spaces; -U two lines; each probe logs its argument.
   write_script(bin / "yt-dlp",
@@ -169,16 +169,16 @@ TEST_F(ToolsTest, VersionAndUpdateJobs) {
                "  -U) printf 'Latest version: stable@2026.03.01\\nyt-dlp is up to date (stable@2026.03.01)\\r\\n' ;;\n"
                "esac");
   locator().forget_ytdlp_location();
-  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "2026.03.01");
-  EXPECT_EQ(run_ytdlp_update(ytdlp_path), "yt-dlp is up to date (stable@2026.03.01)");
-  EXPECT_EQ(detect_tools(ytdlp_path), (ToolReport{"2026.03.01", false}));
+  EXPECT_EQ(read_ytdlp_version(locator(), ytdlp_path), "2026.03.01");
+  EXPECT_EQ(run_ytdlp_update(locator(), ytdlp_path), "yt-dlp is up to date (stable@2026.03.01)");
+  EXPECT_EQ(detect_tools(locator(), ytdlp_path), (ToolReport{"2026.03.01", false}));
 
   // Silence gives an empty text; a -U that does not end in time gives the error's text.
   write_script(bin / "yt-dlp", "[ \"$1\" = -U ] && exec /bin/sleep 1000\nexit 0");
-  EXPECT_EQ(run_ytdlp_update(ytdlp_path), "run yt-dlp: timed out after 0.5 s");
+  EXPECT_EQ(run_ytdlp_update(locator(), ytdlp_path), "run yt-dlp: timed out after 0.5 s");
   write_script(bin / "yt-dlp", "exit 0");
-  EXPECT_EQ(run_ytdlp_update(ytdlp_path), "");
-  EXPECT_EQ(read_ytdlp_version(ytdlp_path), "");
+  EXPECT_EQ(run_ytdlp_update(locator(), ytdlp_path), "");
+  EXPECT_EQ(read_ytdlp_version(locator(), ytdlp_path), "");
 }
 
 TEST(ToolDetection, OnlyTheLatestAnswerIsKept) {

@@ -180,6 +180,18 @@ TEST(ConfiguredProxy, BlankMeansNoneAndOtherTextIsKeptAsStored) {
   }
 }
 
+// Regression: with no holder installed the readers got a second holder of defaults that kept
+// nothing. The texts still read as written; a reader of the settings ends the process saying why.
+TEST(NoSettingsHolder, TheTextsReadAsWrittenAndAReaderEndsTheProcessSayingWhy) {
+  ASSERT_EQ(installed<SettingsHolder>(), nullptr);
+  EXPECT_EQ(current_language(), AppLanguage::En);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* said = "no settings holder is installed";
+  EXPECT_EXIT((void)current_settings(), testing::ExitedWithCode(1), said);
+  EXPECT_EXIT(update_settings([](Settings& s) { s.accent = 1; }), testing::ExitedWithCode(1), said);
+  EXPECT_EXIT((void)configured_proxy(), testing::ExitedWithCode(1), said);
+}
+
 TEST(ScopedSettings, ReplacesTheProcessHolderForItsLifetime) {
   Settings s = default_settings();
   s.app_language = AppLanguage::Kk;
@@ -202,7 +214,8 @@ TEST_F(SettingsHolderTest, ObserversHearWhichKeysChangedAfterThePublish) {
   auto sub = m_holder->observe([&](const SettingsChange& c) {
     EXPECT_EQ(current_settings(), c.settings) << "heard once published";
     heard.push_back(c.fields);
-    if (c.changed("theme") && c.settings->theme == "light") update_settings(*m_holder, [](Settings& s) { s.volume = 42.0; });  // may update again
+    if (c.changed("theme") && c.settings->theme == "light")
+      update_settings(*m_holder, [](Settings& s) { s.volume = 42.0; });  // may update again
   });
   set_accent(*m_holder, 0x00BFA5);
   set_accent(*m_holder, 0x00BFA5);

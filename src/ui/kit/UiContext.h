@@ -42,6 +42,7 @@ class Executor;
 class SettingsHolder;
 class Store;
 class StreamResolver;
+class ToolLocator;
 struct Settings;
 struct SignedInServices;
 }  // namespace kelvarin
@@ -86,6 +87,8 @@ class UiContext {
   StreamResolver& streams() const { return required(m_streams, "stream resolver"); }
   // The local proxy the players' stream addresses go through.
   proxy::ProxyService& stream_proxy() const { return required(m_proxy, "stream proxy"); }
+  // The root's yt-dlp and FFmpeg lookups (the settings page's tool jobs).
+  ToolLocator& tools() const { return required(m_tools, "tool lookups"); }
   // The settings holder's current snapshot.
   std::shared_ptr<const Settings> current_settings() const;
   // Whether a device account is signed in, and which.
@@ -132,6 +135,7 @@ class UiContext {
   void set_settings(SettingsHolder* settings) { m_settings = settings; }
   void set_streams(StreamResolver* streams) { m_streams = streams; }
   void set_stream_proxy(proxy::ProxyService* proxy) { m_proxy = proxy; }
+  void set_tools(ToolLocator* tools) { m_tools = tools; }
   void set_account(const auth::DeviceAccount* account) { m_account = account; }
   void set_sign_ins(const SignedInServices* sign_ins) { m_sign_ins = sign_ins; }
   void set_kit(UiKit* kit) { m_kit = kit; }
@@ -159,6 +163,7 @@ class UiContext {
   SettingsHolder* m_settings = nullptr;
   StreamResolver* m_streams = nullptr;
   proxy::ProxyService* m_proxy = nullptr;
+  ToolLocator* m_tools = nullptr;
   const auth::DeviceAccount* m_account = nullptr;
   const SignedInServices* m_sign_ins = nullptr;
   UiKit* m_kit = nullptr;

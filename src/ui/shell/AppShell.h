@@ -18,7 +18,6 @@
 //
 // Thread safety: UI thread only.
 
-#include "core/Installed.h"
 #include "model/Items.h"
 #include "ui/app/DialogHost.h"
 #include "ui/app/Navigation.h"

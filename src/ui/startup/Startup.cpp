@@ -84,6 +84,7 @@ void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServ
   ui.set_settings(&services.settings());
   ui.set_streams(&services.streams());
   ui.set_stream_proxy(&services.stream_proxy());
+  ui.set_tools(&services.tools());
   ui.set_account(&services.device_account());
   ui.set_sign_ins(&services.sign_ins());
   ui.set_kit(&kit);

@@ -398,7 +398,7 @@ prefs::SettingsParts settings_parts(UiContext& ui) {
 prefs::SettingsJobs settings_jobs(UiContext& ui) {
   prefs::SettingsJobs j;
   j.worker = &thread_worker();
-  j.detect_tools = [&settings = ui.settings()] { return kelvarin::detect_tools(settings.current()->ytdlp_path); };
+  j.detect_tools = [&ui] { return kelvarin::detect_tools(ui.tools(), ui.settings().current()->ytdlp_path); };
   j.detect_player = []() -> std::optional<std::string> {
     auto player = detect_players();
     return player ? std::optional<std::string>(player->name) : std::nullopt;
@@ -439,7 +439,7 @@ prefs::SettingsJobs settings_jobs(UiContext& ui) {
   j.sponsorblock_stats = [](std::string server, std::string user_id) {
     return sponsorblock_user_job(std::move(server), std::move(user_id));
   };
-  j.update_ytdlp = [&settings = ui.settings()] { return run_ytdlp_update(settings.current()->ytdlp_path); };
+  j.update_ytdlp = [&ui] { return run_ytdlp_update(ui.tools(), ui.settings().current()->ytdlp_path); };
   j.clear_stream_cache = [&streams = ui.streams()] { streams.clear(); };
   j.player_engine = [] { return static_cast<bool>(player::mpv_library()); };
   j.copy_text = [](const std::string& text) {
@@ -474,8 +474,8 @@ std::unique_ptr<downloads::DownloadsUi> make_downloads_ui(UiContext& ui, app::Ap
                                                    downloads::FolderChosen chosen) {
     downloads::pick_download_folder(window(), start, std::move(chosen));
   };
-  ports.fetch_tool = [&settings = services.settings()](DownloadTool tool) {
-    return tool == DownloadTool::Ytdlp ? fetch_ytdlp(settings.current()->ytdlp_path) : fetch_ffmpeg();
+  ports.fetch_tool = [&settings = services.settings(), &tools = services.tools()](DownloadTool tool) {
+    return tool == DownloadTool::Ytdlp ? fetch_ytdlp(tools, settings.current()->ytdlp_path) : fetch_ffmpeg(tools);
   };
   ports.set_fetch_progress = [](DownloadTool tool, int32_t value) {
     (tool == DownloadTool::Ytdlp ? ytdlp_fetch_progress() : ffmpeg_fetch_progress()).store(value);
