@@ -24,7 +24,6 @@
 #include "TempDir.h"
 #include "core/Endpoints.h"
 #include "platform/Platform.h"
-#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/kit/UiApp.h"
@@ -201,7 +200,7 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
       kit.apply_settings(std::make_shared<const Settings>(default_settings()));
       QQmlEngine engine;
       prepare_engine(engine);
-      bench::BenchContext context(kit, engine, db.get(), &settings_holder());
+      bench::BenchContext context(kit, engine, db.get());
       QQuickWindow window;
       std::atomic<bool> tried{true};
       home::HomeServices services = home_services(context.ui);
