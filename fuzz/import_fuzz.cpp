@@ -13,8 +13,12 @@ using namespace kelvarin;
 
 namespace {
 
-Store& fuzz_store() {
+ScopedSettings& fuzz_settings() {
   static ScopedSettings* settings = new ScopedSettings();
+  return *settings;
+}
+
+Store& fuzz_store() {
   static Store* store = [] {
     std::string folder = (std::filesystem::temp_directory_path() / "kelvarin-fuzz-import-XXXXXX").string();
     if (!::mkdtemp(folder.data())) std::abort();
@@ -22,7 +26,6 @@ Store& fuzz_store() {
     if (!opened) std::abort();
     return std::move(opened).value().release();
   }();
-  (void)settings;
   return *store;
 }
 
@@ -30,7 +33,7 @@ Store& fuzz_store() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
-  (void)import_bytes(fuzz_store(), std::string(text));
+  (void)import_bytes(fuzz_store(), fuzz_settings().holder(), std::string(text));
 
   (void)import_text_kind(text);
   (void)split_csv_line(text);

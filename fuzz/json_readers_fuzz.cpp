@@ -20,6 +20,7 @@
 #include "core/Clock.h"
 #include "downloads/Release.h"
 #include "model/ItemsJson.h"
+#include "settings/Settings.h"
 #include "settings/SettingsJson.h"
 
 using namespace kelvarin;
