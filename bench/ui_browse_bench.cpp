@@ -24,7 +24,6 @@
 #include "api/innertube/Browse.h"
 #include "core/Clock.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardContext.h"
@@ -247,10 +246,10 @@ struct Interface {
   test::TempDir dir;
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
   // The cards still read the followed channels through the process's store.
-  SettingsHolder settings{default_settings()};
+  SettingsHolder settings;
 
   Interface() {
-    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    kit.apply_settings(default_settings_snapshot());
     prepare_engine(engine);
     context = std::make_unique<bench::BenchContext>(kit, engine, store.get(), &settings);
   }
@@ -399,7 +398,7 @@ void BM_ChannelFirstFrameOf300VideoTab(benchmark::State& state) {
   };
   jobs.is_subscribed = [](const std::string&) { return false; };
   jobs.update_subscription = [](const ChannelItem&) {};
-  jobs.settings = [] { return std::make_shared<const Settings>(default_settings()); };
+  jobs.settings = [] { return default_settings_snapshot(); };
   ChannelPage page(route::Channel{"UCbenchchannel0000000000"}, card_context(ui.context->ui), jobs);
   ui.settle([&] { return page.items()->count() > 0; });  // the first load applied, then drawn into the grid
   compare_first_frames(state, ui, &page, videos, kChannelView, kPlainGrid);

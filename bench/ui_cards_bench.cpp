@@ -16,7 +16,7 @@
 
 #include "api/innertube/Browse.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardList.h"
 #include "ui/kit/Scheduler.h"
@@ -163,7 +163,7 @@ void BM_HomeGridOfAThousandCards(benchmark::State& state) {
   ManualClock clock;
   ManualScheduler scheduler{clock};
   UiKit kit(&scheduler);
-  kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+  kit.apply_settings(default_settings_snapshot());
   QQmlEngine engine;
   prepare_engine(engine);
   // The cards' followed channels come from a store of their own, empty.

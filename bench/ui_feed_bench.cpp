@@ -27,7 +27,6 @@
 #include "api/innertube/ChannelFeed.h"
 #include "core/Endpoints.h"
 #include "core/Worker.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Feed.h"
 #include "store/Store.h"
@@ -188,7 +187,7 @@ Outcome run_once(Run run, int channels, ChannelHost& host, const fs::path& dir, 
   std::unique_ptr<Store> db = make_library(path, channels);
   Outcome out;
   {
-    SettingsHolder settings{default_settings()};
+    SettingsHolder settings;
     LoopScheduler loop;
     host.server.clear_requests();
     malloc_trim(0);

@@ -16,7 +16,7 @@
 #include "BenchUi.h"
 #include "BenchVideos.h"
 
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "ui/cards/CardList.h"
 #include "ui/kit/Scheduler.h"
 #include "ui/kit/UiApp.h"
@@ -61,7 +61,7 @@ std::vector<VideoItem> home_videos() {
 // The kit with the default settings and an engine for the interface's module, with its context.
 struct BenchInterface {
   BenchInterface() {
-    kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+    kit.apply_settings(default_settings_snapshot());
     prepare_engine(engine);
     context = std::make_unique<bench::BenchContext>(kit, engine);
   }

@@ -33,7 +33,6 @@
 #include "api/innertube/Comments.h"
 #include "api/innertube/WatchNext.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/Navigation.h"
@@ -99,7 +98,7 @@ struct BenchStore {
 // What every benchmark here stands on: the application, the kit on a manual clock with the default
 // settings, and a store in a fresh folder.
 struct BenchKit {
-  BenchKit() { kit.apply_settings(std::make_shared<const Settings>(default_settings())); }
+  BenchKit() { kit.apply_settings(default_settings_snapshot()); }
   // The engine's views read this kit's context.
   UiContext& attach(QQmlEngine& engine) {
     prepare_engine(engine);

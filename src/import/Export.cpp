@@ -5,7 +5,6 @@
 #include "core/Utf8.h"
 #include "model/ItemsJson.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "settings/SettingsJson.h"
 #include "store/History.h"

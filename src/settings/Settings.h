@@ -7,8 +7,8 @@
 // the list of changed keys are all made. The settings page names the field in one row
 // (`toggle(s, &Settings::loop_video)`).
 //
-// Readers take an immutable snapshot with current_settings() and read a few fields; a change goes
-// through update_settings() over the holder it is given (settings/SettingsHolder.h), which copies the
+// Readers take an immutable snapshot of the holder they were given (settings/SettingsHolder.h) and
+// read a few fields; a change goes through update_settings() over that holder, which copies the
 // snapshot, applies the change, writes settings.json and the key/value row "settings", and then
 // publishes the copy.
 //
@@ -169,19 +169,5 @@ std::string settings_to_compact_json(const Settings& s);
 
 // The text of settings.json: two-space indentation, no newline after the closing brace.
 std::string settings_to_pretty_json(const Settings& s);
-
-// ---------------------------------------------------------------------------------------------
-// The current settings
-
-// The current snapshot of the installed holder. Never waits for file or database work.
-std::shared_ptr<const Settings> current_settings();
-
-// The proxy setting when it holds anything besides white space (returned as stored, untrimmed).
-std::optional<std::string> configured_proxy();
-
-// Applies one change to a copy of the current settings, writes settings.json and the key/value row
-// (dropping their errors), then publishes the copy. Updates are serialised. The change may read the
-// settings but must not call update_settings itself.
-void update_settings(const std::function<void(Settings&)>& change);
 
 }  // namespace kelvarin

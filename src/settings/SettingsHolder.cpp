@@ -95,6 +95,10 @@ SettingsHolder& settings_holder() {
 
 std::shared_ptr<const Settings> current_settings() { return settings_holder().current(); }
 
+std::shared_ptr<const Settings> default_settings_snapshot() {
+  return std::make_shared<const Settings>(default_settings());
+}
+
 AppLanguage current_language() {
   const SettingsHolder* h = installed<SettingsHolder>();
   return h ? h->language() : AppLanguage::En;

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -100,11 +101,25 @@ SettingsHolder& settings_holder();
 // English, the language the texts are written in, while no holder is installed.
 AppLanguage current_language();
 
+// The current snapshot of the installed holder. Never waits for file or database work.
+std::shared_ptr<const Settings> current_settings();
+
+// A fresh snapshot of the defaults (default_settings()), for code that holds a snapshot before any
+// is published and does not read its fields itself.
+std::shared_ptr<const Settings> default_settings_snapshot();
+
+// The proxy setting of the installed holder when it holds anything besides white space (returned as
+// stored, untrimmed).
+std::optional<std::string> configured_proxy();
+
 // Applies one change to `settings`, logging a copy that could not be saved (the change holds in
 // memory): for callers that cannot act on the failure. Changes write the fields they mean directly:
 //
 //   update_settings(ui.settings(), [](Settings& s) { s.theater_mode = !s.theater_mode; });
 void update_settings(SettingsHolder& settings, const std::function<void(Settings&)>& change);
+
+// Applies one change to the installed holder's settings, as update_settings(settings_holder(), change).
+void update_settings(const std::function<void(Settings&)>& change);
 
 // Makes `holder` the process's holder for this object's lifetime (the root; tests). Not nestable
 // across threads: install from the owning thread before starting workers.

@@ -5,10 +5,9 @@
 
 #include "core/Endpoints.h"
 
-#include "TestUpstream.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
-#include "settings/Settings.h"
+#include "TestUpstream.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,8 +28,9 @@ class PlayerClientsTest : public ::testing::Test {
  protected:
   PlayerClientsTest() : m_endpoints(endpoints_at(m_server.origin())) {
     visitor_answer(R"({"responseContext":{"visitorData":"VIS"}})");
-    m_server.on("GET", "/hls/master.m3u8", FakeResponse{200, test::read_fixture("innertube/hls/master-youtube-2023-12.m3u8"),
-                                                        "application/vnd.apple.mpegurl"});
+    m_server.on("GET", "/hls/master.m3u8",
+                FakeResponse{200, test::read_fixture("innertube/hls/master-youtube-2023-12.m3u8"),
+                             "application/vnd.apple.mpegurl"});
   }
 
   void visitor_answer(std::string body, int status = 200) {
@@ -50,7 +50,8 @@ class PlayerClientsTest : public ::testing::Test {
 
   // The recorded visionOS answer with its playlist address pointing at the fake server.
   std::string visionos_answer(bool with_hls = true, const char* visitor = nullptr) {
-    auto j = nlohmann::ordered_json::parse(test::read_fixture("innertube/player/player-visionos-cclicensed-2026-06.json"));
+    auto j =
+        nlohmann::ordered_json::parse(test::read_fixture("innertube/player/player-visionos-cclicensed-2026-06.json"));
     if (with_hls) j["streamingData"]["hlsManifestUrl"] = m_server.origin() + "/hls/master.m3u8";
     else j["streamingData"].erase("hlsManifestUrl");
     if (visitor) j["responseContext"]["visitorData"] = visitor;
@@ -104,7 +105,8 @@ TEST_F(PlayerClientsTest, VisionOsReadsItsMasterPlaylist) {
   // The visitor-id request speaks as the web client, in English, whatever the settings say.
   auto visitor = m_server.requests_to("/youtubei/v1/visitor_id");
   ASSERT_EQ(visitor.size(), 1u);
-  EXPECT_EQ(visitor[0].body, R"({"context":{"client":{"clientName":"WEB","clientVersion":"2.20251120.01.00","hl":"en","gl":"US"}}})");
+  EXPECT_EQ(visitor[0].body,
+            R"({"context":{"client":{"clientName":"WEB","clientVersion":"2.20251120.01.00","hl":"en","gl":"US"}}})");
 }
 
 TEST_F(PlayerClientsTest, PlaylistFailuresAndMissingPlaylists) {

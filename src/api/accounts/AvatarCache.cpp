@@ -4,7 +4,6 @@
 #include "api/innertube/Jobs.h"
 #include "model/JsonView.h"
 #include "model/Unicode.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 

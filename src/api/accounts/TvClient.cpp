@@ -3,8 +3,8 @@
 #include "api/accounts/AccountsContext.h"
 #include "api/accounts/TokenStore.h"
 #include "api/http/Http.h"
+#include "api/innertube/InnerTube.h"
 #include "core/Endpoints.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 
@@ -51,10 +51,9 @@ Result<JsonDocument> tv_innertube_post(std::string_view endpoint, nlohmann::orde
                                        std::optional<std::string_view> hl_override) {
   auto token = refresh_access_token();
   if (!token) return Error("not signed in");
-  auto settings = accounts_settings().current();
+  const ContentLocale locale = content_locale_of(*accounts_settings().current());
   if (!body.is_object()) body = nlohmann::ordered_json::object();
-  body["context"] =
-      tv_client_context(hl_override ? *hl_override : std::string_view(settings->language), settings->region);
+  body["context"] = tv_client_context(hl_override ? *hl_override : std::string_view(locale.hl), locale.gl);
   const std::string origin = endpoints()->web_origin;
   const std::string url = fmt::format("{}/youtubei/v1/{}?prettyPrint=false", origin, endpoint);
   HttpHeaders headers{

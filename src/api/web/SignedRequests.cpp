@@ -2,10 +2,10 @@
 
 #include "api/accounts/AccountsContext.h"
 #include "api/http/Http.h"
+#include "api/innertube/InnerTube.h"
 #include "core/Crypto.h"
 #include "core/Endpoints.h"
 #include "model/ItemParser.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
@@ -88,12 +88,12 @@ Result<JsonDocument> innertube_post_signed_in_with(const CookieMap& cookies, std
     authorization += part;
   }
 
-  auto settings = auth::accounts_settings().current();
+  const ContentLocale locale = content_locale_of(*auth::accounts_settings().current());
   nlohmann::ordered_json client;
   client["clientName"] = kSignedWebClientName;
   client["clientVersion"] = kSignedWebClientVersion;
-  client["hl"] = settings->language;
-  client["gl"] = settings->region;
+  client["hl"] = locale.hl;
+  client["gl"] = locale.gl;
   nlohmann::ordered_json context;
   context["client"] = std::move(client);
   if (!body.is_object()) body = nlohmann::ordered_json::object();

@@ -1,7 +1,7 @@
 #include "ui/cards/CardServices.h"
 
 #include "core/Worker.h"
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardRules.h"
 #include "ui/kit/AppSettings.h"
@@ -37,7 +37,7 @@ void CardServices::set_preview(PreviewEntity* preview) {
 
 std::shared_ptr<const Settings> CardServices::settings() const {
   if (auto s = m_kit.settings()->snapshot()) return s;
-  return std::make_shared<const Settings>(default_settings());
+  return default_settings_snapshot();
 }
 
 // ---- watch positions ----

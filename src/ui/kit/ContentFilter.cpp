@@ -9,7 +9,12 @@ namespace kelvarin::ui {
 
 bool is_blocked_video(const VideoItem& video, const Settings& s) { return VideoFilter(s).blocks(video); }
 
-VideoFilter::VideoFilter(const Settings& settings) : m_settings(settings) {
+FilterRules filter_rules_of(const Settings& s) {
+  return FilterRules{s.hide_shorts, s.hide_live, s.hide_upcoming, s.hide_watched_in_feed};
+}
+
+VideoFilter::VideoFilter(const Settings& settings)
+    : m_rules(filter_rules_of(settings)), m_channels(settings.blocked_channels) {
   for (const auto& keyword : settings.blocked_keywords) {
     const std::string_view trimmed = trim_unicode(keyword);
     if (!trimmed.empty()) m_keywords.push_back(unicode_lower(trimmed));
@@ -17,17 +22,20 @@ VideoFilter::VideoFilter(const Settings& settings) : m_settings(settings) {
 }
 
 bool VideoFilter::blocks(const VideoItem& video) const {
-  const Settings& s = m_settings;
-  if (s.hide_shorts && video.is_short) return true;
-  if (s.hide_live && video.is_live) return true;
-  if (s.hide_upcoming && video.is_upcoming) return true;
-  if (video.channel_id)
-    for (const auto& blocked : s.blocked_channels)
-      if (blocked.channel_id == *video.channel_id) return true;
+  if (m_rules.hide_shorts && video.is_short) return true;
+  if (m_rules.hide_live && video.is_live) return true;
+  if (m_rules.hide_upcoming && video.is_upcoming) return true;
+  if (video.channel_id && blocks_channel(*video.channel_id)) return true;
   if (m_keywords.empty()) return false;
   const std::string title = unicode_lower(video.title);
   for (const auto& keyword : m_keywords)
     if (title.find(keyword) != std::string::npos) return true;
+  return false;
+}
+
+bool VideoFilter::blocks_channel(std::string_view channel_id) const {
+  for (const auto& blocked : m_channels)
+    if (blocked.channel_id == channel_id) return true;
   return false;
 }
 

@@ -6,9 +6,11 @@
 // store's lock for one short read.
 
 #include "model/Items.h"
+#include "settings/SettingsValues.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvarin {
@@ -19,19 +21,34 @@ class Store;
 
 namespace kelvarin::ui {
 
+// The switches of the content filters in a snapshot, for the lists that read them beside the
+// filter (shelves of Shorts, watched videos in a feed).
+struct FilterRules {
+  bool hide_shorts = false;
+  bool hide_live = false;
+  bool hide_upcoming = false;
+  bool hide_watched_in_feed = false;
+};
+FilterRules filter_rules_of(const Settings& settings);
+
 // Shorts, live or upcoming videos when those are hidden; videos of a blocked channel id (exact);
 // titles containing a blocked keyword (trimmed, non-empty, compared lower-cased).
 bool is_blocked_video(const VideoItem& video, const Settings& settings);
 
 // The same test for many videos against one snapshot: the keywords are trimmed and lower-cased
-// once, each title once per video.
+// once, each title once per video. The snapshot must outlive the filter (it reads the snapshot's
+// blocked channels).
 class VideoFilter {
  public:
   explicit VideoFilter(const Settings& settings);
   bool blocks(const VideoItem& video) const;
+  // Whether a blocked channel has exactly this id.
+  bool blocks_channel(std::string_view channel_id) const;
+  const FilterRules& rules() const { return m_rules; }
 
  private:
-  const Settings& m_settings;
+  FilterRules m_rules;
+  const std::vector<BlockedChannel>& m_channels;
   std::vector<std::string> m_keywords;
 };
 

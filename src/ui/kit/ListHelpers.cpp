@@ -1,7 +1,7 @@
 #include "ui/kit/ListHelpers.h"
 
 #include "model/Unicode.h"
-#include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
 #include <array>
@@ -25,8 +25,9 @@ std::vector<VideoItem> history_rows_into_videos(std::vector<HistoryEntry> rows) 
 std::vector<ChannelTab> collect_channel_items(std::vector<ChannelTab> tabs, const Settings& settings) {
   static constexpr std::array<std::string_view, 9> kShown = {"videos",   "shorts",   "streams",  "shows",    "courses",
                                                              "featured", "podcasts", "releases", "playlists"};
+  const bool hide_shorts = filter_rules_of(settings).hide_shorts;
   std::erase_if(tabs, [&](const ChannelTab& t) {
-    if (settings.hide_shorts && t.key == "shorts") return true;
+    if (hide_shorts && t.key == "shorts") return true;
     return std::find(kShown.begin(), kShown.end(), t.key) == kShown.end();
   });
   return tabs;

@@ -9,7 +9,6 @@
 #include "UiHarness.h"
 
 #include "player/controller/WatchProgressMap.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardList.h"
@@ -41,9 +40,8 @@ inline VideoItem video(std::string id, std::string title = "A video",
 
 struct CardsFixture {
   CardsFixture() {
-    settings_scope.emplace(settings);
-    h.apply_settings(settings);
-    h.use_settings(settings_scope->holder());
+    h.apply_settings(*settings_scope.holder().current());
+    h.use_settings(settings_scope.holder());
     h.use_store(*db);
     AppShell::Deps deps;
     deps.pages = &pages;
@@ -80,8 +78,7 @@ struct CardsFixture {
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
-  Settings settings = default_settings();
-  std::optional<ScopedSettings> settings_scope;
+  ScopedSettings settings_scope;  // the defaults
   PageFactory pages = test::stub_pages();
   CardList list;  // outlives the views
   std::shared_ptr<player::WatchProgressMap> progress = std::make_shared<player::WatchProgressMap>();

@@ -11,6 +11,7 @@
 #include "api/services/DeArrow.h"
 #include "api/services/SponsorBlock.h"
 #include "core/Endpoints.h"
+#include "settings/Settings.h"
 #include "store/History.h"
 #include "store/Store.h"
 #include "ui/cards/CardContext.h"

@@ -15,6 +15,7 @@
 #include "api/innertube/Channel.h"
 #include "core/Endpoints.h"
 #include "model/JsonView.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardContext.h"

@@ -16,6 +16,7 @@
 #include "api/innertube/Jobs.h"
 #include "core/Endpoints.h"
 
+#include "settings/Settings.h"
 #include "store/History.h"
 #include "ui/pages/channels/ChannelsPage.h"
 #include "ui/pages/history/HistoryPage.h"

@@ -16,7 +16,6 @@
 #include "UiHarness.h"
 #include "core/Clock.h"
 #include "core/Endpoints.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/PageHost.h"
@@ -43,7 +42,7 @@ struct PageWorld {
   TempDir dir;
   ManualClock clock{1'800'000'000};
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  SettingsHolder settings{default_settings()};
+  SettingsHolder settings;  // the defaults
   ScopedSettingsHolder settings_scope{settings};
   UiHarness h;
 };
@@ -74,11 +73,7 @@ inline ui::PageHost* host_page(UiHarness& h, ui::PageObject* page, int width, in
   return host;
 }
 
-inline void use_theme(UiHarness& h, const std::string& theme) {
-  Settings s = default_settings();
-  s.theme = theme;
-  h.apply_settings(s);
-}
+inline void use_theme(UiHarness& h, const std::string& theme) { h.apply_theme(theme); }
 
 // Shown: visible with a width, after the pending events ran.
 inline bool shown(UiHarness& h, const QString& name) {

@@ -152,6 +152,12 @@ void UiHarness::apply_settings(const Settings& settings) {
   process();
 }
 
+void UiHarness::apply_theme(const std::string& theme) {
+  Settings s = default_settings();
+  s.theme = theme;
+  apply_settings(s);
+}
+
 QQuickItem* UiHarness::create(QQmlComponent& component, const QVariantMap& properties) {
   if (!component.isReady()) {
     ADD_FAILURE() << "component did not load: " << component.errorString().toStdString();

@@ -130,6 +130,8 @@ class UiHarness {
   // A context property of the engine's root context (fake view models, before load()).
   void set_context(const QString& name, QObject* object);
   void apply_settings(const Settings& settings);
+  // Publishes the defaults with this theme ("dark", "light").
+  void apply_theme(const std::string& theme);
 
   // Loads a component of the module (by its file name without ".qml") with initial properties, or a
   // piece of QML text, into the window; fails the test and returns null when it does not load.

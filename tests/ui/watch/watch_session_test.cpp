@@ -1,7 +1,7 @@
 // The control bar's chapter label flipped a flag the watch page never read, its Next button read a
 // next video nothing wrote, and Shift+N had no next video at all; now the page, the page's player
 // view and the shell's keys share one watch session, driven here together in the shell's window.
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "ui/app/PageHost.h"
 #include "ui/shell/AppShell.h"
 #include "ui/startup/Wiring.h"

@@ -1,7 +1,6 @@
 #include "ui/pages/channel/ChannelPage.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/cards/CardContext.h"
 #include "ui/cards/CardRules.h"

@@ -3,7 +3,6 @@
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "model/Ids.h"
-#include "settings/Settings.h"
 #include "ui/cards/CardRules.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/widgets/RichTextRules.h"
@@ -24,10 +23,10 @@ bool entry_id_ok(const Item& item) {
   return false;
 }
 
-bool keeps(const VideoFilter& filter, const Item& item, const Settings& settings) {
+bool keeps(const VideoFilter& filter, const Item& item) {
   const VideoItem* v = as_video(item);
   if (!v || !filter.blocks(*v)) return true;
-  return v->channel_id && is_blocked_channel(settings, *v->channel_id);
+  return v->channel_id && filter.blocks_channel(*v->channel_id);
 }
 
 }  // namespace
@@ -53,13 +52,10 @@ std::optional<std::string> about_preview(std::string_view trimmed_description) {
 std::string speed_label(double speed) { return tr_fmt("{0}x speed", shortest_decimal(speed)); }
 
 bool is_blocked_channel(const Settings& settings, std::string_view channel_id) {
-  return std::any_of(settings.blocked_channels.begin(), settings.blocked_channels.end(),
-                     [&](const BlockedChannel& b) { return b.channel_id == channel_id; });
+  return VideoFilter(settings).blocks_channel(channel_id);
 }
 
-bool keep_channel_video(const Item& item, const Settings& settings) {
-  return keeps(VideoFilter(settings), item, settings);
-}
+bool keep_channel_video(const Item& item, const Settings& settings) { return keeps(VideoFilter(settings), item); }
 
 bool shorts_layout(std::string_view current_key, bool search_active) {
   return current_key == "shorts" && !search_active;
@@ -76,7 +72,7 @@ std::vector<Item> channel_grid_items(const std::vector<Item>& items, const Setti
   std::vector<Item> out;
   out.reserve(items.size());
   for (const Item& item : items) {
-    if (!entry_id_ok(item) || !keeps(filter, item, settings)) continue;
+    if (!entry_id_ok(item) || !keeps(filter, item)) continue;
     if (shorts) {
       const VideoItem* v = as_video(item);
       if (!v) continue;

@@ -1,7 +1,6 @@
 #include "ui/pages/home/HomeRows.h"
 
 #include "model/Ids.h"
-#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
@@ -48,9 +47,9 @@ std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const S
     }
     if (!is_valid_video_id(v->id)) continue;
     if (filter.blocks(*v)) continue;
-    if (settings.hide_watched_in_feed && watched && watched(v->id)) continue;
+    if (filter.rules().hide_watched_in_feed && watched && watched(v->id)) continue;
     if (v->is_short) {
-      if (settings.hide_shorts) continue;
+      if (filter.rules().hide_shorts) continue;
       if (shelf.size() < shelf_limit) shelf.push_back(i);
       continue;
     }

@@ -1,7 +1,6 @@
 #include "ui/pages/search/SearchPage.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/kit/ErrorText.h"

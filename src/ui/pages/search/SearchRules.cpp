@@ -1,7 +1,6 @@
 #include "ui/pages/search/SearchRules.h"
 
 #include "model/Ids.h"
-#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <fmt/format.h>
@@ -70,7 +69,7 @@ std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const S
       if (is_valid_playlist_id(p->id)) rows.push_back({RowKind::Playlist, {i}});
     }
   }
-  if (!shorts.empty() && !settings.hide_shorts) rows.push_back({RowKind::Shelf, std::move(shorts)});
+  if (!shorts.empty() && !filter.rules().hide_shorts) rows.push_back({RowKind::Shelf, std::move(shorts)});
   if (items.empty()) rows.push_back({RowKind::Empty, {}});
   if (loading_more) rows.push_back({RowKind::Loading, {}});
   else if (ended) rows.push_back({RowKind::End, {}});

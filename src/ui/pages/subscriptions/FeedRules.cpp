@@ -1,7 +1,6 @@
 #include "ui/pages/subscriptions/FeedRules.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 namespace kelvarin::ui::feed {
@@ -16,7 +15,7 @@ std::vector<std::pair<FeedKind, std::string_view>> kind_tabs(bool hide_shorts) {
 std::vector<size_t> filter_feed_rows(const std::vector<VideoItem>& rows, const Settings& settings,
                                      const std::function<bool(const std::string&)>& watched, FeedKind kind) {
   const VideoFilter filter(settings);
-  const bool hide_watched = settings.hide_watched_in_feed && watched;
+  const bool hide_watched = filter.rules().hide_watched_in_feed && watched;
   std::vector<size_t> kept;
   kept.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {

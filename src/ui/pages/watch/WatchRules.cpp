@@ -7,7 +7,6 @@
 #include "model/Counts.h"
 #include "model/Ids.h"
 #include "player/controller/Player.h"
-#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/widgets/RichTextRules.h"
@@ -162,9 +161,10 @@ bool update_player_from_details(player::Player& player, const WatchNext& w,
 }
 
 std::optional<VideoItem> up_next_candidate(const std::vector<Item>& related, const Settings& settings) {
+  const VideoFilter filter(settings);
   for (const auto& item : related) {
     const auto* v = std::get_if<VideoItem>(&item);
-    if (!v || v->is_live || v->is_short || is_blocked_video(*v, settings)) continue;
+    if (!v || v->is_live || v->is_short || filter.blocks(*v)) continue;
     return *v;
   }
   return std::nullopt;
@@ -172,15 +172,16 @@ std::optional<VideoItem> up_next_candidate(const std::vector<Item>& related, con
 
 UpNextRows up_next_rows(const std::vector<Item>& related, const Settings& settings) {
   UpNextRows out;
+  const VideoFilter filter(settings);
   for (size_t i = 0; i < related.size(); ++i) {
     if (std::holds_alternative<PlaylistItem>(related[i])) {
       out.rows.push_back(i);
       continue;
     }
     const auto* v = std::get_if<VideoItem>(&related[i]);
-    if (!v || is_blocked_video(*v, settings)) continue;
+    if (!v || filter.blocks(*v)) continue;
     if (!v->is_short) out.rows.push_back(i);
-    else if (!settings.hide_shorts && out.shorts.size() < 3) out.shorts.push_back(i);
+    else if (!filter.rules().hide_shorts && out.shorts.size() < 3) out.shorts.push_back(i);
   }
   return out;
 }
