@@ -15,7 +15,8 @@
 #include "BenchUi.h"
 #include "api/innertube/Browse.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/pages/home/HomeModel.h"
 #include "ui/pages/home/HomePage.h"
 #include "ui/pages/home/HomeRows.h"
@@ -76,8 +77,8 @@ std::vector<Item> thousand_items() {
   return out;
 }
 
-Settings fifty_keywords() {
-  Settings s;
+FilterRules fifty_keywords() {
+  FilterRules s;
   for (int i = 0; i < 50; ++i) s.blocked_keywords.push_back(fmt::format("keyword{}", i));
   s.blocked_channels.push_back({"UCchannel000000000000007", "Seven"});
   return s;
@@ -85,7 +86,7 @@ Settings fifty_keywords() {
 
 void BM_RowsOfAThousandItems(benchmark::State& state) {
   const std::vector<Item> items = thousand_items();
-  const Settings settings = fifty_keywords();
+  const FilterRules rules = fifty_keywords();
   home::RowLayout layout;
   layout.columns = 4;
   layout.shelf_capacity = 5;
@@ -93,7 +94,7 @@ void BM_RowsOfAThousandItems(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(home::build_home_rows(items, settings, {}, layout));
+    benchmark::DoNotOptimize(home::build_home_rows(items, rules, {}, layout));
     total += seconds_since(t0);
   }
   const double per_build = total / static_cast<double>(state.iterations());
@@ -124,7 +125,7 @@ void BM_AnswerToRowsAgainstParse(benchmark::State& state) {
   executor.run_pending();
   RowMapsModel rows;
   HomeRowKeys keys;
-  const Settings settings = fifty_keywords();
+  const FilterRules rules = fifty_keywords();
   home::RowLayout layout;
   layout.columns = 4;
   layout.shelf_capacity = 5;
@@ -143,7 +144,7 @@ void BM_AnswerToRowsAgainstParse(benchmark::State& state) {
     model.load();
     executor.run_pending();
     model.apply_feed(std::move(page), model.generation(), 2, false);
-    const home::RowsChange change = model.update_rows(settings, {}, layout, 300);
+    const home::RowsChange change = model.update_rows(rules, {}, layout, 300);
     update_home_list(rows, keys, model, change);
     for (int r = 0; r < rows.rowCount(); ++r)
       benchmark::DoNotOptimize(rows.data(rows.index(r), RowMapsModel::RowDataRole));
@@ -197,7 +198,7 @@ void BM_ScrollThousandItemsWithThumbnails(benchmark::State& state) {
     start = resident_mib();
     {
       UiKit kit;
-      kit.apply_settings(std::make_shared<const Settings>(default_settings()));
+      kit.apply_settings(default_settings_snapshot());
       QQmlEngine engine;
       prepare_engine(engine);
       bench::BenchContext context(kit, engine, db.get());

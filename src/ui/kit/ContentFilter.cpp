@@ -7,15 +7,15 @@
 
 namespace kelvarin::ui {
 
-bool is_blocked_video(const VideoItem& video, const Settings& s) { return VideoFilter(s).blocks(video); }
+bool is_blocked_video(const VideoItem& video, const FilterRules& rules) { return VideoFilter(rules).blocks(video); }
 
 FilterRules filter_rules_of(const Settings& s) {
-  return FilterRules{s.hide_shorts, s.hide_live, s.hide_upcoming, s.hide_watched_in_feed};
+  return FilterRules{s.hide_shorts,          s.hide_live,        s.hide_upcoming,
+                     s.hide_watched_in_feed, s.blocked_keywords, s.blocked_channels};
 }
 
-VideoFilter::VideoFilter(const Settings& settings)
-    : m_rules(filter_rules_of(settings)), m_channels(settings.blocked_channels) {
-  for (const auto& keyword : settings.blocked_keywords) {
+VideoFilter::VideoFilter(const FilterRules& rules) : m_rules(rules) {
+  for (const auto& keyword : rules.blocked_keywords) {
     const std::string_view trimmed = trim_unicode(keyword);
     if (!trimmed.empty()) m_keywords.push_back(unicode_lower(trimmed));
   }
@@ -34,7 +34,7 @@ bool VideoFilter::blocks(const VideoItem& video) const {
 }
 
 bool VideoFilter::blocks_channel(std::string_view channel_id) const {
-  for (const auto& blocked : m_channels)
+  for (const auto& blocked : m_rules.blocked_channels)
     if (blocked.channel_id == channel_id) return true;
   return false;
 }

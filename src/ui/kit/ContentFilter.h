@@ -21,34 +21,37 @@ class Store;
 
 namespace kelvarin::ui {
 
-// The switches of the content filters in a snapshot, for the lists that read them beside the
-// filter (shelves of Shorts, watched videos in a feed).
+// The content filters of a settings snapshot, as the rules that build a page's list read them:
+// made once where the page reads its snapshot (filter_rules_of), not per item.
 struct FilterRules {
   bool hide_shorts = false;
   bool hide_live = false;
   bool hide_upcoming = false;
   bool hide_watched_in_feed = false;
+  std::vector<std::string> blocked_keywords;
+  std::vector<BlockedChannel> blocked_channels;
+
+  bool operator==(const FilterRules&) const = default;
 };
 FilterRules filter_rules_of(const Settings& settings);
 
 // Shorts, live or upcoming videos when those are hidden; videos of a blocked channel id (exact);
 // titles containing a blocked keyword (trimmed, non-empty, compared lower-cased).
-bool is_blocked_video(const VideoItem& video, const Settings& settings);
+bool is_blocked_video(const VideoItem& video, const FilterRules& rules);
 
-// The same test for many videos against one snapshot: the keywords are trimmed and lower-cased
-// once, each title once per video. The snapshot must outlive the filter (it reads the snapshot's
-// blocked channels).
+// The same test for many videos against one set of rules, which must outlive the filter: the
+// keywords are trimmed and lower-cased once, each title once per video.
 class VideoFilter {
  public:
-  explicit VideoFilter(const Settings& settings);
+  explicit VideoFilter(const FilterRules& rules);
+  explicit VideoFilter(FilterRules&&) = delete;  // the filter keeps a reference to its rules
   bool blocks(const VideoItem& video) const;
   // Whether a blocked channel has exactly this id.
   bool blocks_channel(std::string_view channel_id) const;
   const FilterRules& rules() const { return m_rules; }
 
  private:
-  FilterRules m_rules;
-  const std::vector<BlockedChannel>& m_channels;
+  const FilterRules& m_rules;
   std::vector<std::string> m_keywords;
 };
 

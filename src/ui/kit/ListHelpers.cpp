@@ -22,12 +22,11 @@ std::vector<VideoItem> history_rows_into_videos(std::vector<HistoryEntry> rows) 
   return out;
 }
 
-std::vector<ChannelTab> collect_channel_items(std::vector<ChannelTab> tabs, const Settings& settings) {
+std::vector<ChannelTab> collect_channel_items(std::vector<ChannelTab> tabs, const FilterRules& rules) {
   static constexpr std::array<std::string_view, 9> kShown = {"videos",   "shorts",   "streams",  "shows",    "courses",
                                                              "featured", "podcasts", "releases", "playlists"};
-  const bool hide_shorts = filter_rules_of(settings).hide_shorts;
   std::erase_if(tabs, [&](const ChannelTab& t) {
-    if (hide_shorts && t.key == "shorts") return true;
+    if (rules.hide_shorts && t.key == "shorts") return true;
     return std::find(kShown.begin(), kShown.end(), t.key) == kShown.end();
   });
   return tabs;

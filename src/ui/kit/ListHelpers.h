@@ -18,16 +18,14 @@
 #include <utility>
 #include <vector>
 
-namespace kelvarin {
-struct Settings;
-}
-
 namespace kelvarin::ui {
+
+struct FilterRules;
 
 std::vector<VideoItem> history_rows_into_videos(std::vector<HistoryEntry> rows);
 // The tabs the channel page shows: "videos", "shorts" (unless hidden), "streams", "shows", "courses",
 // "featured", "podcasts", "releases", "playlists".
-std::vector<ChannelTab> collect_channel_items(std::vector<ChannelTab> tabs, const Settings& settings);
+std::vector<ChannelTab> collect_channel_items(std::vector<ChannelTab> tabs, const FilterRules& rules);
 std::vector<std::string> filter_history_by_query(std::vector<std::string> searches, std::string_view query);
 std::vector<SubscriptionRecord> filter_channels_by_query(std::vector<SubscriptionRecord> channels,
                                                          std::string_view query);

@@ -1,6 +1,5 @@
 #include "ui/kit/UiApp.h"
 
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/UiHttp.h"
 #include "ui/kit/UiKit.h"
@@ -77,7 +76,7 @@ void UiApp::start_kit(const SettingsHolder& settings) {
   m_kit = std::make_unique<UiKit>();
   m_kit->apply_settings(current);
   m_kit->attach_engine(m_engine.get());
-  m_kit->set_language(current->app_language);
+  m_kit->set_language(settings.language());
 }
 
 void UiApp::preload(const QStringList& components) {

@@ -2,7 +2,7 @@
 // the grid's layout by tab, the widths, the about preview and the speed label.
 
 #include "HomeFakes.h"
-#include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/pages/channel/ChannelRules.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ VideoItem of(std::string channel_id, bool is_short = false, std::string title = 
 }
 
 TEST(ChannelRules, KeepChannelVideo) {
-  Settings s;
+  FilterRules s;
   s.hide_shorts = true;
   s.hide_live = true;
   s.blocked_channels = {{"UCblocked", "Blocked"}};
@@ -69,7 +69,7 @@ TEST(ChannelRules, GridByTabAndSearch) {
   EXPECT_EQ(min_card_width(true), 200);
   EXPECT_EQ(min_card_width(false), 280);
 
-  Settings s;
+  FilterRules s;
   s.hide_shorts = true;
   VideoItem bad = test::video(7);
   bad.id = "bad id here";
@@ -77,7 +77,7 @@ TEST(ChannelRules, GridByTabAndSearch) {
                                    test::channel_item("UC/x")};
   // Hidden Shorts and bad ids go; in the Shorts layout only videos, all drawn as Shorts.
   EXPECT_EQ(test::ids(channel_grid_items(items, s, false)), (std::vector<std::string>{test::vid(1), "-"}));
-  const auto shorts = channel_grid_items(items, Settings{}, true);
+  const auto shorts = channel_grid_items(items, FilterRules{}, true);
   ASSERT_EQ(test::ids(shorts), (std::vector<std::string>{test::vid(1), test::vid(2)}));
   EXPECT_TRUE(as_video(shorts[0])->is_short);
 }

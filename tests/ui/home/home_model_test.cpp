@@ -2,7 +2,7 @@
 // and its scroll rule, paging and its failures.
 
 #include "HomeFakes.h"
-#include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/pages/home/HomeModel.h"
 
 #include <gtest/gtest.h>
@@ -252,25 +252,25 @@ TEST_F(HomeModelTest, RowsChangeFromTheFirstDifferentRow) {
   RowLayout l;
   l.columns = 4;
   l.rem = 16;
-  RowsChange c = page->update_rows(Settings{}, {}, l, 300);
+  RowsChange c = page->update_rows(FilterRules{}, {}, l, 300);
   EXPECT_TRUE(c.changed);
   EXPECT_TRUE(c.remeasure_all);  // the first draw of the feed
   EXPECT_EQ(c.new_count, 5u);
-  EXPECT_FALSE(page->update_rows(Settings{}, {}, l, 300).changed);
+  EXPECT_FALSE(page->update_rows(FilterRules{}, {}, l, 300).changed);
 
   page->set_loading_more(true);
-  c = page->update_rows(Settings{}, {}, l, 300);
+  c = page->update_rows(FilterRules{}, {}, l, 300);
   EXPECT_EQ(c.first, 4u);  // the old last row loses its end gap, the loading row comes
   EXPECT_FALSE(c.remeasure_all);
   page->load_more();
   run();
-  c = page->update_rows(Settings{}, {}, l, 300);
+  c = page->update_rows(FilterRules{}, {}, l, 300);
   EXPECT_EQ(c.first, 4u);
   EXPECT_EQ(c.old_count, 6u);
   EXPECT_EQ(c.new_count, 10u);
 
   // Another card width measures every row again.
-  c = page->update_rows(Settings{}, {}, l, 280);
+  c = page->update_rows(FilterRules{}, {}, l, 280);
   EXPECT_TRUE(c.remeasure_all);
   EXPECT_EQ(page->rows_card_width(), 280);
 }

@@ -2,7 +2,7 @@
 // diff and the load-more distance.
 
 #include "HomeFakes.h"
-#include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/pages/home/HomeRows.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +66,10 @@ TEST(HomeRows, GridRowsAroundOneShortsShelf) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shape(build_home_rows(c.items, Settings{}, {}, c.layout)), c.rows);
+    EXPECT_EQ(shape(build_home_rows(c.items, FilterRules{}, {}, c.layout)), c.rows);
   }
   // The entries are the items' indices, the shelf holding the first Shorts.
-  auto rows = build_home_rows(feed(14, 3), Settings{}, {}, layout(5));
+  auto rows = build_home_rows(feed(14, 3), FilterRules{}, {}, layout(5));
   EXPECT_EQ(rows[3].entries, (std::vector<size_t>{14, 15, 16}));
   EXPECT_EQ(rows[4].entries, (std::vector<size_t>{12, 13}));
 }
@@ -81,7 +81,7 @@ TEST(HomeRows, FiltersDropWhatTheUserHidOrWatched) {
   std::get<VideoItem>(items[2]).id = "bad id";  // never an address
   items.push_back(test::channel_item("UCxxxxxxxxxxxxxxxxxxxxxx"));
 
-  Settings s;
+  FilterRules s;
   s.blocked_keywords = {"  end "};
   s.blocked_channels = {{"UCblockedblockedblocked0", "Blocked"}};
   const WatchedTest watched = [](std::string_view id) { return id == test::vid(3); };
@@ -107,8 +107,8 @@ TEST(HomeRows, ShelfCapacityAndLayoutWidth) {
 }
 
 TEST(HomeRows, FirstChangedRow) {
-  const auto before = build_home_rows(feed(20, 0), Settings{}, {}, layout(4, 5, true, true));
-  const auto after = build_home_rows(feed(40, 0), Settings{}, {}, layout(4, 5, false, true));
+  const auto before = build_home_rows(feed(20, 0), FilterRules{}, {}, layout(4, 5, true, true));
+  const auto after = build_home_rows(feed(40, 0), FilterRules{}, {}, layout(4, 5, false, true));
   // The first 12 entries' rows and the rest's first row stay; the old last row loses its end gap.
   EXPECT_EQ(first_changed_row(before, after), 4u);
   EXPECT_EQ(first_changed_row(before, before), before.size());

@@ -3,6 +3,7 @@
 #include "UiHarness.h"
 
 #include "core/Utf8.h"
+#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/AvatarInitial.h"
 #include "ui/kit/ContentFilter.h"
@@ -12,12 +13,14 @@
 #include "ui/kit/TextBounds.h"
 #include "ui/kit/Toasts.h"
 #include "ui/shell/DownloadRows.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <functional>
+#include <vector>
 
 namespace kelvarin::ui {
 namespace {
@@ -263,12 +266,22 @@ TEST(ContentFilter, WhatIsHidden) {
   VideoItem v;
   v.title = "Live music Straße";
   v.channel_id = "UCabc";
-  Settings s = default_settings();
+  FilterRules s;
   EXPECT_FALSE(is_blocked_video(v, s));
   v.is_short = true;
   s.hide_shorts = true;
   EXPECT_TRUE(is_blocked_video(v, s));
   v.is_short = false;
+  v.is_live = true;
+  EXPECT_FALSE(is_blocked_video(v, s));
+  s.hide_live = true;
+  EXPECT_TRUE(is_blocked_video(v, s));
+  v.is_live = false;
+  v.is_upcoming = true;
+  EXPECT_FALSE(is_blocked_video(v, s));
+  s.hide_upcoming = true;
+  EXPECT_TRUE(is_blocked_video(v, s));
+  v.is_upcoming = false;
   s.blocked_channels = {{"UCABC", "Other case"}};
   EXPECT_FALSE(is_blocked_video(v, s));
   s.blocked_channels = {{"UCabc", "x"}};
@@ -287,6 +300,48 @@ TEST(ContentFilter, WhatIsHidden) {
   s.blocked_keywords.clear();
   s.blocked_channels = {{"", "empty id"}};
   EXPECT_FALSE(is_blocked_video(no_channel, s));
+}
+
+TEST(ContentFilter, TheRulesAreTheSnapshotsFilterFields) {
+  const Settings defaults = default_settings();
+  EXPECT_EQ(filter_rules_of(defaults), FilterRules{});
+  // Each field of the snapshot reaches its own rule and no other.
+  struct Case {
+    const char* name;
+    std::function<void(Settings&)> set;
+    std::function<void(FilterRules&)> expect;
+  };
+  const std::vector<Case> cases = {
+      {"hide_shorts", [](Settings& s) { s.hide_shorts = true; }, [](FilterRules& r) { r.hide_shorts = true; }},
+      {"hide_live", [](Settings& s) { s.hide_live = true; }, [](FilterRules& r) { r.hide_live = true; }},
+      {"hide_upcoming", [](Settings& s) { s.hide_upcoming = true; }, [](FilterRules& r) { r.hide_upcoming = true; }},
+      {"hide_watched_in_feed", [](Settings& s) { s.hide_watched_in_feed = true; },
+       [](FilterRules& r) { r.hide_watched_in_feed = true; }},
+      {"blocked_keywords",
+       [](Settings& s) {
+         s.blocked_keywords = {"a", " B "};
+       },
+       [](FilterRules& r) {
+         r.blocked_keywords = {"a", " B "};
+       }},
+      {"blocked_channels",
+       [](Settings& s) {
+         s.blocked_channels = {{"UCa", "A"}, {"UCb", "B"}};
+       },
+       [](FilterRules& r) {
+         r.blocked_channels = {{"UCa", "A"}, {"UCb", "B"}};
+       }},
+      // Fields beside the filters change nothing.
+      {"hide_comments", [](Settings& s) { s.hide_comments = true; }, [](FilterRules&) {}},
+      {"hide_explore", [](Settings& s) { s.hide_explore = true; }, [](FilterRules&) {}},
+  };
+  for (const auto& c : cases) {
+    Settings s = defaults;
+    c.set(s);
+    FilterRules expected;
+    c.expect(expected);
+    EXPECT_EQ(filter_rules_of(s), expected) << c.name;
+  }
 }
 
 TEST(ContentFilter, GroupedCounts) {
@@ -338,7 +393,7 @@ TEST(Avatar, InitialIsTheFirstCharacterInUpperCaseAfterAHandlesAt) {
 TEST(ListHelpers, ChannelTabsAndFilters) {
   std::vector<ChannelTab> tabs;
   for (const char* key : {"videos", "Videos", "shorts", "live", "playlists"}) tabs.push_back({key, key, {}, false});
-  Settings s = default_settings();
+  FilterRules s;
   auto keys = [](const std::vector<ChannelTab>& t) {
     std::vector<std::string> out;
     for (const auto& x : t) out.push_back(x.key);

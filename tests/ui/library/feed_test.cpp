@@ -10,6 +10,7 @@
 #include "api/innertube/ChannelFeed.h"
 #include "core/Endpoints.h"
 #include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/pages/subscriptions/FeedModel.h"
 
 namespace kelvarin::ui::feed {
@@ -34,7 +35,7 @@ TEST(FeedRules, WhichRowsShow) {
                                        kind_video("soon", false, false, true),
                                        kind_video("blocked", false, false, false, "UCbad"),
                                        kind_video("seen", false, false, false)};
-  Settings s = default_settings();
+  FilterRules s;
   s.blocked_channels.push_back({"UCbad", "Bad"});
   const auto watched = [](const std::string& id) { return id == "seen"; };
   auto shown = [&](FeedKind kind) {

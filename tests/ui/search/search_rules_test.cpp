@@ -2,7 +2,7 @@
 // block, the loading row), the widths, the Filters button's label and the options' looks and clicks.
 
 #include "HomeFakes.h"
-#include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/pages/search/SearchRules.h"
 
 #include <gtest/gtest.h>
@@ -51,10 +51,10 @@ Item titled(int n, std::string title) {
 }
 
 TEST(SearchRows, EntriesShelfEmptyBlockAndLoadingRow) {
-  Settings plain;
-  Settings no_shorts;
+  FilterRules plain;
+  FilterRules no_shorts;
   no_shorts.hide_shorts = true;
-  Settings blocking;
+  FilterRules blocking;
   blocking.blocked_channels.push_back({"UCblocked", "Blocked"});
   blocking.blocked_keywords = {"  SPOILER "};
   VideoItem bad_id = test::video(9);
@@ -63,7 +63,7 @@ TEST(SearchRows, EntriesShelfEmptyBlockAndLoadingRow) {
   struct Case {
     const char* name;
     std::vector<Item> items;
-    const Settings* settings;
+    const FilterRules* settings;
     bool loading_more;
     std::string rows;
     bool ended = false;
@@ -106,17 +106,17 @@ TEST(SearchRows, EntriesShelfEmptyBlockAndLoadingRow) {
 }
 
 TEST(SearchRules, TheResultsTheRowsShowAreWhatAPageAddsTo) {
-  Settings plain;
-  Settings no_shorts;
+  FilterRules plain;
+  FilterRules no_shorts;
   no_shorts.hide_shorts = true;
-  Settings blocking;
+  FilterRules blocking;
   blocking.blocked_channels.push_back({"UCblocked", "Blocked"});
   std::vector<Item> eight_shorts;
   for (int i = 0; i < 8; ++i) eight_shorts.push_back(short_item(i));
   struct Case {
     const char* name;
     std::vector<Item> items;
-    const Settings* settings;
+    const FilterRules* settings;
     size_t shown;
   } cases[] = {
       {"each video, channel and playlist", {video_item(0), channel("UCc"), playlist("PLp")}, &plain, 3},

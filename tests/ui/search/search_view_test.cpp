@@ -20,6 +20,7 @@
 #include "store/Store.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/pages/search/SearchPage.h"
 #include "ui/startup/Wiring.h"
 
@@ -49,7 +50,7 @@ ItemPage recorded_page(const char* fixture) {
 // The element names of the rows the page would draw for a recorded answer, in order.
 std::vector<std::string> expected_row_names(const std::vector<Item>& items, const Settings& settings) {
   std::vector<std::string> out;
-  for (const auto& row : search::build_search_rows(items, settings, false)) {
+  for (const auto& row : search::build_search_rows(items, filter_rules_of(settings), false)) {
     const Item& first = items[row.entries.empty() ? 0 : row.entries.front()];
     switch (row.kind) {
       case search::RowKind::Video: out.push_back("vr-" + as_video(first)->id); break;

@@ -7,7 +7,7 @@
 #include "ui/pages/watch/WatchRules.h"
 
 #include "TempDir.h"
-#include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST(WatchRules, TheNextVideoIsTheFirstPlainVideoTheFiltersLetThrough) {
                                video("blocked0001", false, false, "UCblocked"),
                                video("plain000001"),
                                video("plain000002")};
-  Settings s = default_settings();
+  FilterRules s;
   s.blocked_channels = {{"UCblocked", "Blocked"}};
   auto next = up_next_candidate(related, s);
   ASSERT_TRUE(next);

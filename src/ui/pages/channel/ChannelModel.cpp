@@ -1,6 +1,7 @@
 #include "ui/pages/channel/ChannelModel.h"
 
 #include "core/Text.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/kit/ListHelpers.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ void ChannelModel::apply_first(Result<ChannelInfo> answer) {
     return;
   }
   ChannelInfo info = std::move(answer).value();
-  std::vector<ChannelTab> tabs = collect_channel_items(std::move(info.tabs), *m_jobs.settings());
+  std::vector<ChannelTab> tabs = collect_channel_items(std::move(info.tabs), filter_rules_of(*m_jobs.settings()));
   const auto videos = std::find_if(tabs.begin(), tabs.end(), [](const ChannelTab& t) { return t.key == "videos"; });
   m_selected_tab = videos == tabs.end() ? 0 : static_cast<size_t>(videos - tabs.begin());
   m_content = ChannelContent{ChannelContent::Kind::Items, std::move(info.page.items), {}};

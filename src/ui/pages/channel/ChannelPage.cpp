@@ -6,6 +6,7 @@
 #include "ui/cards/CardRules.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Menus.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/TextBounds.h"
@@ -37,7 +38,7 @@ ChannelPage::ChannelPage(const route::Channel& route, const CardContext& cards, 
   m_model = std::make_unique<channel::ChannelModel>(
       route.id, std::move(jobs), [this] { request_draw(); },
       [this](const std::vector<Item>& items) {
-        return channel::channel_grid_items(items, *m_cards.settings(), shortsLayout()).size();
+        return channel::channel_grid_items(items, filter_rules_of(*m_cards.settings()), shortsLayout()).size();
       });
   draw();
 }
@@ -174,7 +175,7 @@ void ChannelPage::draw() {
   }
   std::vector<Item> entries;
   if (m_model->content().kind == CKind::Items)
-    entries = channel::channel_grid_items(m_model->content().items, *settings, shortsLayout());
+    entries = channel::channel_grid_items(m_model->content().items, filter_rules_of(*settings), shortsLayout());
   const std::vector<Item>& shown = m_items.items();
   const bool appended =
       !new_list && entries.size() >= shown.size() && std::equal(shown.begin(), shown.end(), entries.begin());

@@ -51,11 +51,11 @@ std::optional<std::string> about_preview(std::string_view trimmed_description) {
 
 std::string speed_label(double speed) { return tr_fmt("{0}x speed", shortest_decimal(speed)); }
 
-bool is_blocked_channel(const Settings& settings, std::string_view channel_id) {
-  return VideoFilter(settings).blocks_channel(channel_id);
+bool is_blocked_channel(const FilterRules& rules, std::string_view channel_id) {
+  return VideoFilter(rules).blocks_channel(channel_id);
 }
 
-bool keep_channel_video(const Item& item, const Settings& settings) { return keeps(VideoFilter(settings), item); }
+bool keep_channel_video(const Item& item, const FilterRules& rules) { return keeps(VideoFilter(rules), item); }
 
 bool shorts_layout(std::string_view current_key, bool search_active) {
   return current_key == "shorts" && !search_active;
@@ -67,8 +67,8 @@ bool cards_show_channel(std::string_view current_key, bool search_active) {
 
 float min_card_width(bool shorts) { return shorts ? 200 : 280; }
 
-std::vector<Item> channel_grid_items(const std::vector<Item>& items, const Settings& settings, bool shorts) {
-  const VideoFilter filter(settings);
+std::vector<Item> channel_grid_items(const std::vector<Item>& items, const FilterRules& rules, bool shorts) {
+  const VideoFilter filter(rules);
   std::vector<Item> out;
   out.reserve(items.size());
   for (const Item& item : items) {

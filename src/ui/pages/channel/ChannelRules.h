@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvarin {
-struct Settings;
-}
+namespace kelvarin::ui {
+struct FilterRules;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::ui::channel {
 
@@ -38,10 +38,10 @@ std::string speed_label(double speed);
 // Whether an entry stays in the channel's list: channels and playlists always; a video unless the
 // content filters hide it, but a video of a channel on the block list is kept whatever the other
 // filters say (the page of a blocked channel still lists all of its videos).
-bool keep_channel_video(const Item& item, const Settings& settings);
+bool keep_channel_video(const Item& item, const FilterRules& rules);
 
 // Whether the channel id is on the block list.
-bool is_blocked_channel(const Settings& settings, std::string_view channel_id);
+bool is_blocked_channel(const FilterRules& rules, std::string_view channel_id);
 
 // The Shorts layout (the "shorts" tab, no search active): a grid of short cards.
 bool shorts_layout(std::string_view current_key, bool search_active);
@@ -52,6 +52,6 @@ float min_card_width(bool shorts);
 
 // The entries the grid draws, in order: those keep_channel_video keeps whose id passes its check;
 // in the Shorts layout only the videos, each drawn as a short.
-std::vector<Item> channel_grid_items(const std::vector<Item>& items, const Settings& settings, bool shorts);
+std::vector<Item> channel_grid_items(const std::vector<Item>& items, const FilterRules& rules, bool shorts);
 
 }  // namespace kelvarin::ui::channel

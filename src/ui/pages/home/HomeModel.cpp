@@ -113,14 +113,14 @@ void HomeModel::apply_more(Result<ItemPage> answer, uint64_t generation) {
   if (m_redraw) m_redraw();
 }
 
-RowsChange HomeModel::update_rows(const Settings& settings, const WatchedTest& watched, const RowLayout& layout,
+RowsChange HomeModel::update_rows(const FilterRules& rules, const WatchedTest& watched, const RowLayout& layout,
                                   float card_width) {
   RowLayout l = layout;
   l.loading_more = m_paging.loading_more();
   l.has_continuation = m_paging.continuation().has_value();
   static const std::vector<Item> kNone;
   const std::vector<Item>& items = m_feed.kind == HomeFeedState::Kind::Items && m_feed.items ? *m_feed.items : kNone;
-  std::vector<HomeFeedRow> rows = build_home_rows(items, settings, watched, l);
+  std::vector<HomeFeedRow> rows = build_home_rows(items, rules, watched, l);
   RowsChange change;
   change.old_count = m_rows->size();
   change.new_count = rows.size();

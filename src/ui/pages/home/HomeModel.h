@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-namespace kelvarin {
-struct Settings;
-}
+namespace kelvarin::ui {
+struct FilterRules;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::ui::home {
 
@@ -84,7 +84,7 @@ class HomeModel {
 
   // A draw: the rows for the current items and layout, compared with the last ones. When nothing
   // changed, the load-more test runs with the list's geometry.
-  RowsChange update_rows(const Settings& settings, const WatchedTest& watched, const RowLayout& layout,
+  RowsChange update_rows(const FilterRules& rules, const WatchedTest& watched, const RowLayout& layout,
                          float card_width);
   // The load-more test of a draw that did not change the rows: near the end with a token and no
   // next-page load in flight, marks one in flight and calls load_more after this turn.

@@ -166,7 +166,7 @@ void HomePage::draw() {
   const home::WatchedTest watched = [this](std::string_view id) {
     return m_cards.progress(std::string(id)).has_value();
   };
-  const home::RowsChange change = m_model->update_rows(*settings, watched, layout, grid.card_width);
+  const home::RowsChange change = m_model->update_rows(filter_rules_of(*settings), watched, layout, grid.card_width);
   if (grid.card_width != m_card_width || grid.columns != m_columns) {
     m_card_width = grid.card_width;
     m_columns = grid.columns;

@@ -33,12 +33,12 @@ size_t shelf_capacity(float width, float rem) {
 bool has_layout_width(float content_width) { return content_width > 100; }
 float layout_width(float content_width) { return has_layout_width(content_width) ? content_width : 1000; }
 
-std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const Settings& settings,
+std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const FilterRules& rules,
                                          const WatchedTest& watched, const RowLayout& layout) {
   std::vector<size_t> regular;
   std::vector<size_t> shelf;
   const size_t shelf_limit = std::max<size_t>(layout.shelf_capacity, 1);
-  const VideoFilter filter(settings);
+  const VideoFilter filter(rules);
   for (size_t i = 0; i < items.size(); ++i) {
     const VideoItem* v = as_video(items[i]);
     if (!v) {
@@ -47,9 +47,9 @@ std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const S
     }
     if (!is_valid_video_id(v->id)) continue;
     if (filter.blocks(*v)) continue;
-    if (filter.rules().hide_watched_in_feed && watched && watched(v->id)) continue;
+    if (rules.hide_watched_in_feed && watched && watched(v->id)) continue;
     if (v->is_short) {
-      if (filter.rules().hide_shorts) continue;
+      if (rules.hide_shorts) continue;
       if (shelf.size() < shelf_limit) shelf.push_back(i);
       continue;
     }

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvarin {
-struct Settings;
-}
+namespace kelvarin::ui {
+struct FilterRules;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::ui::home {
 
@@ -54,7 +54,7 @@ struct RowLayout {
 using WatchedTest = std::function<bool(std::string_view video_id)>;
 
 // The rows of the items, in order. Videos whose id is not a video id are never shown.
-std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const Settings& settings,
+std::vector<HomeFeedRow> build_home_rows(const std::vector<Item>& items, const FilterRules& rules,
                                          const WatchedTest& watched, const RowLayout& layout);
 
 // The index of the first row that differs between the lists (the shorter list's size when one is

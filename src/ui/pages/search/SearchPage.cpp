@@ -3,6 +3,7 @@
 #include "i18n/I18n.h"
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/QtText.h"
 
@@ -83,7 +84,9 @@ SearchPage::SearchPage(const route::Search& route, CardServices& cards, search::
   });
   m_model = std::make_unique<search::SearchModel>(
       route.query, std::move(jobs), [this] { request_draw(); },
-      [&cards = m_cards](const std::vector<Item>& items) { return search::shown_results(items, *cards.settings()); });
+      [&cards = m_cards](const std::vector<Item>& items) {
+        return search::shown_results(items, filter_rules_of(*cards.settings()));
+      });
   update_filters();
   draw();
 }
@@ -164,8 +167,8 @@ void SearchPage::draw() {
   }
   std::vector<search::SearchRow> rows;
   if (results.kind == search::SearchResults::Kind::Loaded)
-    rows =
-        search::build_search_rows(results.items, *m_cards.settings(), m_model->loading_more(), m_model->paging_ended());
+    rows = search::build_search_rows(results.items, filter_rules_of(*m_cards.settings()), m_model->loading_more(),
+                                     m_model->paging_ended());
   std::vector<RowMapsModel::RowKey> keys;
   keys.reserve(rows.size());
   for (const auto& row : rows) keys.push_back({row_key(row)});

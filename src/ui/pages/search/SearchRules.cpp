@@ -50,11 +50,11 @@ float search_column_width(float content_width) {
 
 float row_thumbnail_width(float column_width) { return column_width < 900 ? 240 : 360; }
 
-std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const Settings& settings, bool loading_more,
+std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const FilterRules& rules, bool loading_more,
                                          bool ended) {
   std::vector<SearchRow> rows;
   std::vector<size_t> shorts;
-  const VideoFilter filter(settings);
+  const VideoFilter filter(rules);
   for (size_t i = 0; i < items.size(); ++i) {
     if (const VideoItem* v = as_video(items[i])) {
       if (!is_valid_video_id(v->id) || filter.blocks(*v)) continue;
@@ -69,16 +69,16 @@ std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const S
       if (is_valid_playlist_id(p->id)) rows.push_back({RowKind::Playlist, {i}});
     }
   }
-  if (!shorts.empty() && !filter.rules().hide_shorts) rows.push_back({RowKind::Shelf, std::move(shorts)});
+  if (!shorts.empty() && !rules.hide_shorts) rows.push_back({RowKind::Shelf, std::move(shorts)});
   if (items.empty()) rows.push_back({RowKind::Empty, {}});
   if (loading_more) rows.push_back({RowKind::Loading, {}});
   else if (ended) rows.push_back({RowKind::End, {}});
   return rows;
 }
 
-size_t shown_results(const std::vector<Item>& items, const Settings& settings) {
+size_t shown_results(const std::vector<Item>& items, const FilterRules& rules) {
   size_t shown = 0;
-  for (const SearchRow& row : build_search_rows(items, settings, false)) shown += row.entries.size();
+  for (const SearchRow& row : build_search_rows(items, rules, false)) shown += row.entries.size();
   return shown;
 }
 

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvarin {
-struct Settings;
-}
+namespace kelvarin::ui {
+struct FilterRules;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::ui::search {
 
@@ -93,9 +93,9 @@ inline constexpr size_t kShelfShorts = 6;
 // with hide_shorts on); "No results found" only when the answer itself held no items; the loading
 // row last while a next page loads, or "No more results" once the paging stopped on pages that
 // added nothing (`ended`).
-std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const Settings& settings, bool loading_more,
+std::vector<SearchRow> build_search_rows(const std::vector<Item>& items, const FilterRules& rules, bool loading_more,
                                          bool ended = false);
 // How many results those rows show (a shelf counts its Shorts).
-size_t shown_results(const std::vector<Item>& items, const Settings& settings);
+size_t shown_results(const std::vector<Item>& items, const FilterRules& rules);
 
 }  // namespace kelvarin::ui::search

@@ -53,7 +53,8 @@ float wheel_delta_px(double angle_y, double pixel_y, double line_height, int lin
 
 size_t append_new_shorts(std::vector<VideoItem>& items, std::unordered_set<std::string>& ids,
                          std::vector<VideoItem> batch, const Settings& settings) {
-  const VideoFilter filter(settings);
+  const FilterRules rules = filter_rules_of(settings);
+  const VideoFilter filter(rules);
   size_t joined = 0;
   for (VideoItem& video : batch) {
     if (!is_valid_video_id(video.id)) continue;

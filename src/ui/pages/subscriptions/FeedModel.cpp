@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "settings/Settings.h"
+#include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
 
@@ -209,7 +210,8 @@ void FeedModel::set_columns(size_t columns, size_t short_columns) {
 }
 
 FeedModel::FeedView FeedModel::view() const {
-  const std::vector<size_t> kept = filter_feed_rows(m_rows.list(), *m_s.current_settings(), m_s.watched, m_kind);
+  const std::vector<size_t> kept =
+      filter_feed_rows(m_rows.list(), filter_rules_of(*m_s.current_settings()), m_s.watched, m_kind);
   const size_t shown = std::min(kept.size(), m_visible_limit);
   FeedView out;
   out.kept = kept.size();

@@ -12,10 +12,10 @@ std::vector<std::pair<FeedKind, std::string_view>> kind_tabs(bool hide_shorts) {
   return tabs;
 }
 
-std::vector<size_t> filter_feed_rows(const std::vector<VideoItem>& rows, const Settings& settings,
+std::vector<size_t> filter_feed_rows(const std::vector<VideoItem>& rows, const FilterRules& rules,
                                      const std::function<bool(const std::string&)>& watched, FeedKind kind) {
-  const VideoFilter filter(settings);
-  const bool hide_watched = filter.rules().hide_watched_in_feed && watched;
+  const VideoFilter filter(rules);
+  const bool hide_watched = rules.hide_watched_in_feed && watched;
   std::vector<size_t> kept;
   kept.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {

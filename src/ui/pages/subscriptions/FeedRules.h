@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-namespace kelvarin {
-struct Settings;
-}
+namespace kelvarin::ui {
+struct FilterRules;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::ui::feed {
 
@@ -48,7 +48,7 @@ inline constexpr uint32_t kAccountFeedPages = 4;
 // The indices of the rows the page shows, in order: not hidden by the content filters, not watched
 // while watched videos are hidden, and of the kind (Videos: neither Shorts nor live; Shorts; Live:
 // live or upcoming).
-std::vector<size_t> filter_feed_rows(const std::vector<VideoItem>& rows, const Settings& settings,
+std::vector<size_t> filter_feed_rows(const std::vector<VideoItem>& rows, const FilterRules& rules,
                                      const std::function<bool(const std::string&)>& watched, FeedKind kind);
 
 // The day group of an upload by its age (now minus its time): "Today" (below a day, the future

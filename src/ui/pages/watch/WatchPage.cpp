@@ -20,6 +20,7 @@
 #include "ui/cards/Menus.h"
 #include "ui/cards/Subscribe.h"
 #include "ui/kit/Changes.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/QtText.h"
@@ -318,7 +319,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   // no longer shown must not choose what comes after another video.
   if (playing) {
     auto settings = m_settings.current();
-    auto candidate = up_next_candidate(w.related, *settings);
+    auto candidate = up_next_candidate(w.related, filter_rules_of(*settings));
     if (candidate && settings->autoplay_next && m_jobs.prefetch_streams) {
       // The prefetch returns at once: the resolution runs on threads of the resolver's own.
       m_scheduler.post_after(8s, [job = m_jobs.prefetch_streams, id = candidate->id] { job(id); });
@@ -345,7 +346,7 @@ void WatchPage::update_details_lists() {
     return;
   }
   m_chapters->update(chapter_rows(details()->chapters));
-  const UpNextRows shown = up_next_rows(details()->related, *m_settings.current());
+  const UpNextRows shown = up_next_rows(details()->related, filter_rules_of(*m_settings.current()));
   QVariantList rows, shorts;
   for (size_t i : shown.rows) rows.append(related_map(i));
   for (size_t i : shown.shorts) shorts.append(related_map(i));

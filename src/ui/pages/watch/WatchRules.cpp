@@ -160,8 +160,8 @@ bool update_player_from_details(player::Player& player, const WatchNext& w,
   return true;
 }
 
-std::optional<VideoItem> up_next_candidate(const std::vector<Item>& related, const Settings& settings) {
-  const VideoFilter filter(settings);
+std::optional<VideoItem> up_next_candidate(const std::vector<Item>& related, const FilterRules& rules) {
+  const VideoFilter filter(rules);
   for (const auto& item : related) {
     const auto* v = std::get_if<VideoItem>(&item);
     if (!v || v->is_live || v->is_short || filter.blocks(*v)) continue;
@@ -170,9 +170,9 @@ std::optional<VideoItem> up_next_candidate(const std::vector<Item>& related, con
   return std::nullopt;
 }
 
-UpNextRows up_next_rows(const std::vector<Item>& related, const Settings& settings) {
+UpNextRows up_next_rows(const std::vector<Item>& related, const FilterRules& rules) {
   UpNextRows out;
-  const VideoFilter filter(settings);
+  const VideoFilter filter(rules);
   for (size_t i = 0; i < related.size(); ++i) {
     if (std::holds_alternative<PlaylistItem>(related[i])) {
       out.rows.push_back(i);
@@ -181,7 +181,7 @@ UpNextRows up_next_rows(const std::vector<Item>& related, const Settings& settin
     const auto* v = std::get_if<VideoItem>(&related[i]);
     if (!v || filter.blocks(*v)) continue;
     if (!v->is_short) out.rows.push_back(i);
-    else if (!filter.rules().hide_shorts && out.shorts.size() < 3) out.shorts.push_back(i);
+    else if (!rules.hide_shorts && out.shorts.size() < 3) out.shorts.push_back(i);
   }
   return out;
 }

@@ -23,10 +23,12 @@ class Player;
 }
 
 namespace kelvarin {
-
-struct Settings;
 class Store;
 }  // namespace kelvarin
+
+namespace kelvarin::ui {
+struct FilterRules;
+}  // namespace kelvarin::ui
 
 namespace kelvarin::ui::watch {
 
@@ -72,7 +74,7 @@ bool update_player_from_details(player::Player& player, const WatchNext& w,
 
 // The first related entry that is a plain video (neither live nor a Short) the content filters let
 // through.
-std::optional<VideoItem> up_next_candidate(const std::vector<Item>& related, const Settings& settings);
+std::optional<VideoItem> up_next_candidate(const std::vector<Item>& related, const FilterRules& rules);
 
 // What the Up next list shows of the related entries (indices into them): the videos the filters
 // let through that are not Shorts, and playlists, in order; the first three Shorts for their shelf
@@ -81,7 +83,7 @@ struct UpNextRows {
   std::vector<size_t> rows;
   std::vector<size_t> shorts;
 };
-UpNextRows up_next_rows(const std::vector<Item>& related, const Settings& settings);
+UpNextRows up_next_rows(const std::vector<Item>& related, const FilterRules& rules);
 
 // ---- ratings ----
 
