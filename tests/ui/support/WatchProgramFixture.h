@@ -22,7 +22,6 @@
 #include "core/Worker.h"
 #include "model/JsonView.h"
 #include "player/controller/Player.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/History.h"
 #include "store/Store.h"
@@ -87,6 +86,9 @@ inline const ShortClip& long_clip() {
   return clip;
 }
 
+// Switches off playing the next related video at a video's end; the outcome of the settings' save.
+Status turn_off_autoplay(SettingsHolder& settings);
+
 class WatchProgramFixture : public ::testing::Test {
  protected:
   // Every video plays `clip`.
@@ -119,7 +121,7 @@ class WatchProgramFixture : public ::testing::Test {
     server.on("POST", "/youtubei/v1/visitor_id", FakeResponse{200, "{}"});
     server.fallback([](const FakeRequest&) { return FakeResponse{404, "{}"}; });
     // The end of a video stays the end: no related video opens by itself.
-    EXPECT_TRUE(services->settings().update([](Settings& s) { s.autoplay_next = false; }));
+    EXPECT_TRUE(turn_off_autoplay(services->settings()));
   }
   ~WatchProgramFixture() override {
     if (session) h.run_until([&] { return !session->context().part<ui::PlayerEntity>().loading(); });
