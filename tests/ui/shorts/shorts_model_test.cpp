@@ -727,13 +727,13 @@ TEST_F(ShortsModelTest, MoreCommentsAppendOneAtATimeAndAFailureEndsPaging) {
   rig.settle();
   EXPECT_FALSE(m->comments().loading());
   ASSERT_EQ(m->comments().page().comments.size(), 2u);
-  EXPECT_EQ(m->comments().page().continuation, "page-3");
+  EXPECT_EQ(m->comments().continuation(), "page-3");
   EXPECT_EQ(m->comments().page().count_text, "9 comments");
   EXPECT_EQ(rig.comments.count("page-2"), 1u);
   EXPECT_TRUE(m->comments().load_more());  // fails
   rig.settle();
   EXPECT_EQ(m->comments().page().comments.size(), 2u);
-  EXPECT_FALSE(m->comments().page().continuation);
+  EXPECT_FALSE(m->comments().continuation());
 }
 
 // Regression: replies were duplicated by open-close-open before the answer, and by two clicks on

@@ -225,6 +225,46 @@ TEST_F(ShortsView, TheCommentsPanelWithARepliesThread) {
   EXPECT_FALSE(h.get("sh-cm-panel")->isVisible());
 }
 
+// "Show more comments" under the panel's list loads its next page, one at a time however often it
+// is clicked, until the list's last page.
+TEST_F(ShortsView, ShowMoreCommentsLoadsTheNextPageOneAtATime) {
+  auto page_of = [](std::vector<std::string> ids, std::optional<std::string> token) {
+    CommentsPage p;
+    for (auto& id : ids) {
+      Comment c;
+      c.id = std::move(id);
+      c.author = "@viewer";
+      c.text = "Nice one";
+      p.comments.push_back(c);
+    }
+    p.continuation = std::move(token);
+    return p;
+  };
+  rig.comments.answers["comments-" + sid(1)] = page_of({"c1", "c2"}, "page-2");
+  rig.comments.answers["page-2"] = page_of({"c3"}, "page-3");
+  rig.comments.answers["page-3"] = page_of({"c4"}, std::nullopt);
+  auto& p = open();
+  h.click(h.get("sh-comments"));
+  settle();
+  ASSERT_EQ(p.comments()->status(), 2);
+  QQuickItem* more = h.get("sh-cm-more");
+  ASSERT_TRUE(h.run_until([&] { return more->isVisible(); }));
+  h.click(more);
+  h.click(more);  // the page is on its way: nothing more
+  EXPECT_TRUE(p.comments()->loadingMore());
+  h.process();
+  EXPECT_EQ(more->property("text").toString(), "Loading…");
+  settle();
+  EXPECT_EQ(rig.comments.count("page-2"), 1u);
+  ASSERT_TRUE(h.run_until([&] { return h.find("sct-c3") != nullptr; }));
+  EXPECT_EQ(more->property("text").toString(), "Show more comments");
+  h.click(more);
+  settle();
+  ASSERT_TRUE(h.run_until([&] { return h.find("sct-c4") != nullptr; }));
+  EXPECT_EQ(rig.comments.count("page-3"), 1u);
+  EXPECT_FALSE(more->isVisible());
+}
+
 // The panel's state line: why the list is empty, or what went wrong, never a spinner that stays.
 TEST_F(ShortsView, TheCommentsPanelSaysWhyItsListIsEmpty) {
   struct Case {

@@ -28,7 +28,15 @@ using test::comments_page;
 using test::related_video;
 using test::watch_next_of;
 
-class WatchPageTest : public test::WatchFixture {};
+class WatchPageTest : public test::WatchFixture {
+ protected:
+  // The page's list as its view reports it when scrolled to its end, once the draws on their way
+  // are done (a report that comes while one is on its way is tested after it).
+  void at_end(WatchPage& page) {
+    h.process();
+    page.listMoved(5000, 800, 4200);
+  }
+};
 
 std::vector<std::string> ids_of(const std::vector<VideoItem>& videos) {
   std::vector<std::string> out;
@@ -143,7 +151,7 @@ TEST_F(WatchPageTest, FailedDetailsShowTheErrorAndStartNothingElse) {
   ASSERT_TRUE(until([&] { return page.details_status() == DetailsStatus::Failed; }));
   EXPECT_EQ(page.detailsError(), "Could not load video details: next: HTTP status 500: server said no");
   EXPECT_EQ(comments.count(), 0u);
-  page.nearEnd();
+  at_end(page);
   h.process();
   EXPECT_EQ(related.count(), 0u);
   EXPECT_FALSE(h.watch_session().next_video());
@@ -275,8 +283,8 @@ TEST_F(WatchPageTest, RelatedPagesAppendUntilOneFails) {
   // The list's spinner binds to relatedLoading: it shows only if the property's own signal is heard.
   const QMetaObject* meta = page.metaObject();
   QSignalSpy loading_heard(&page, meta->property(meta->indexOfProperty("relatedLoading")).notifySignal());
-  page.nearEnd();
-  page.nearEnd();  // one page at a time
+  at_end(page);
+  at_end(page);  // one page at a time
   ItemPage more;
   more.items = {related_video("r0000000003")};
   more.continuation = "related-3";
@@ -288,12 +296,12 @@ TEST_F(WatchPageTest, RelatedPagesAppendUntilOneFails) {
   EXPECT_EQ(loading_heard.count(), 2);
   EXPECT_EQ(page.details()->related.size(), 3u);
   EXPECT_EQ(page.relatedRows()->count(), 3);
-  page.nearEnd();
+  at_end(page);
   ASSERT_TRUE(until([&] { return related.waiting() == 1; }));
   related.answer("related-3", Error("gone"));
   ASSERT_TRUE(until([&] { return !page.related_loading(); }));
   EXPECT_FALSE(page.details()->related_continuation);
-  page.nearEnd();
+  at_end(page);
   h.process();
   EXPECT_EQ(related.count(), 2u);
 }
@@ -345,7 +353,7 @@ TEST_F(WatchPageTest, TheListsChangeByTheirRowsAndOnlyWhenTheyDiffer) {
   }
   ASSERT_TRUE(until([&] { return player_changes >= 3; }));
 
-  page.nearEnd();
+  at_end(page);
   ItemPage more;
   more.items = {related_video("r0000000004")};
   ASSERT_TRUE(until([&] { return related.waiting() == 1; }));
@@ -596,15 +604,15 @@ TEST_F(CommentsTest, FirstPageNextPagesAndTheirFailures) {
   EXPECT_EQ(page.comments().page().top_token, "top-vid00000001");
   EXPECT_EQ(page.comments().page().newest_token, "new-vid00000001");
 
-  page.nearEnd();
+  at_end(page);
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
-  page.nearEnd();  // one further page at a time
+  at_end(page);  // one further page at a time
   h.process();
   EXPECT_EQ(comments.count(), 2u);
   comments.answer("more-1", Error("network"));
   ASSERT_TRUE(until([&] { return !page.comments().comments_loading(); }));
   EXPECT_EQ(page.comments().page().comments.size(), 2u);
-  EXPECT_FALSE(page.comments().page().continuation);  // paging ends quietly
+  EXPECT_FALSE(page.comments().list().continuation());  // paging ends quietly
 
   // A new order loads under the head of the old one, which goes with a failure.
   page.comments().selectSort(int(CommentSort::Newest));
@@ -623,7 +631,7 @@ TEST_F(CommentsTest, APageOfTheOldOrderNeverLandsInTheNewOne) {
   auto& page = loaded_page();
   comments.answer("comments-vid00000001", comments_page({"top1", "top2"}, "top-more"));
   ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
-  page.nearEnd();
+  at_end(page);
   ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
   page.comments().selectSort(int(CommentSort::Newest));
   ASSERT_TRUE(until([&] { return comments.waiting() == 2; }));
@@ -633,7 +641,7 @@ TEST_F(CommentsTest, APageOfTheOldOrderNeverLandsInTheNewOne) {
   h.run_until([] { return false; }, 50ms);
   ASSERT_EQ(page.comments().page().comments.size(), 1u);
   EXPECT_EQ(page.comments().page().comments[0].id, "new1");
-  EXPECT_EQ(page.comments().page().continuation, "new-more");
+  EXPECT_EQ(page.comments().list().continuation(), "new-more");
   EXPECT_FALSE(page.comments().comments_loading());
 }
 
@@ -798,7 +806,7 @@ TEST_F(CommentsTest, PagesThatAddNoCommentOrGiveTheirTokenBackEndThePaging) {
     page.comments().toggleTimed();
     for (int tick = 0; tick < 1000; ++tick) {
       h.advance(500ms);
-      page.nearEnd();
+      at_end(page);
       ASSERT_TRUE(until([&] { return !page.comments().comments_loading(); }));
     }
     EXPECT_EQ(comments.count() - before, 1 + c.want_next_pages);
@@ -808,8 +816,38 @@ TEST_F(CommentsTest, PagesThatAddNoCommentOrGiveTheirTokenBackEndThePaging) {
   }
 }
 
+// In timed mode the rows are the timed comments, which a page without timestamps leaves as they
+// were, so the list's end stays near after each answer: it asks only as far as the timed mode's
+// own loading goes (400 comments). With the comments hidden it shows no rows and asks for nothing.
+TEST_F(CommentsTest, TheListsEndAsksUpTo400InTimedModeAndNothingWhileTheCommentsAreHidden) {
+  for (int n = 1; n <= 20; ++n) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100; ++i) ids.push_back(fmt::format("p{}c{}", n, i));
+    comments.preset(fmt::format("more-{}", n), comments_page(ids, fmt::format("more-{}", n + 1)));
+  }
+  auto& page = loaded_page();
+  comments.answer("comments-vid00000001", comments_page({"c1", "c2"}, "more-1"));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
+  page.comments().toggleTimed();  // no tick runs: virtual time stands still
+  at_end(page);
+  ASSERT_TRUE(until([&] { return page.comments().page().comments.size() >= 400; }));
+  ASSERT_TRUE(until([&] { return !page.comments().comments_loading(); }));
+  h.process();
+  EXPECT_FALSE(page.comments().comments_loading());
+  EXPECT_EQ(page.comments().page().comments.size(), 402u);
+  EXPECT_EQ(comments.count(), 5u);
+
+  page.comments().toggleTimed();
+  ASSERT_TRUE(settings.update([](Settings& s) { s.hide_comments = true; }).ok());
+  ASSERT_TRUE(until([&] { return page.comments().model()->count() == 0; }));
+  for (int i = 0; i < 3; ++i) at_end(page);
+  h.process();
+  EXPECT_FALSE(page.comments().comments_loading());
+  EXPECT_EQ(comments.count(), 5u);
+}
+
 // A watch page put away (Back, another tab) asks for no further comments, neither in timed mode
-// nor near the list's end; shown again, it goes on.
+// nor near the list's end, and for no further related videos; shown again, it goes on.
 TEST_F(CommentsTest, APageThatIsNotShownAsksForNoFurtherComments) {
   for (int n = 1; n <= 3000; ++n)
     comments.preset(fmt::format("more-{}", n), comments_page({fmt::format("m{}", n)}, fmt::format("more-{}", n + 1)));
@@ -821,14 +859,54 @@ TEST_F(CommentsTest, APageThatIsNotShownAsksForNoFurtherComments) {
   page.setShown(false);
   for (int tick = 0; tick < 1000; ++tick) {
     h.advance(500ms);
-    page.nearEnd();
+    at_end(page);
   }
   h.process();
   EXPECT_EQ(comments.count(), asked);
   EXPECT_FALSE(page.comments().comments_loading());
+  // Nor does the list's end ask for the related videos' next page.
+  EXPECT_FALSE(page.related_loading());
+  EXPECT_EQ(related.count(), 0u);
+  // Scrolled up meanwhile: only the timed mode asks once shown again.
+  page.listMoved(5000, 800, 0);
   page.setShown(true);
   h.advance(500ms);
   ASSERT_TRUE(until([&] { return comments.count() == asked + 1 && !page.comments().comments_loading(); }));
+}
+
+// The page pages through a long list by the geometry its view reports: each report at the list's
+// end asks for one next page, forty pages of a hundred comments land in their order, and after the
+// last one (it carries no token) the list asks for nothing more.
+TEST_F(CommentsTest, AListOfThousandsOfCommentsPagesToItsEndOnePagePerReportAtItsEnd) {
+  constexpr int kPages = 40;
+  std::vector<std::string> asked = {"comments-vid00000001"};
+  for (int n = 1; n <= kPages; ++n) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100; ++i) ids.push_back(fmt::format("p{}c{}", n, i));
+    const std::optional<std::string> token =
+        n < kPages ? std::optional<std::string>(fmt::format("more-{}", n + 1)) : std::nullopt;
+    comments.preset(fmt::format("more-{}", n), comments_page(ids, token));
+    asked.push_back(fmt::format("more-{}", n));
+  }
+  auto& page = loaded_page();
+  comments.answer("comments-vid00000001", comments_page({"c1", "c2"}, "more-1"));
+  ASSERT_TRUE(until([&] { return page.comments().comments_status() == CommentsStatus::Loaded; }));
+  for (int n = 1; n <= kPages; ++n) {
+    SCOPED_TRACE(n);
+    at_end(page);
+    ASSERT_TRUE(page.comments().comments_loading());
+    ASSERT_TRUE(until([&] { return !page.comments().comments_loading(); }));
+    ASSERT_EQ(comments.count(), 1u + n);
+    ASSERT_EQ(page.comments().page().comments.size(), 2u + 100u * n);
+  }
+  EXPECT_EQ(comments.args(), asked);
+  EXPECT_EQ(page.comments().page().comments.back().id, "p40c99");
+  EXPECT_FALSE(page.comments().hasMore());
+  EXPECT_FALSE(page.comments().pagingEnded());  // a last page, not pages that added nothing
+  for (int i = 0; i < 3; ++i) at_end(page);
+  h.process();
+  EXPECT_FALSE(page.comments().comments_loading());
+  EXPECT_EQ(comments.count(), 1u + kPages);
 }
 
 LiveChatBatch batch(std::vector<std::string> ids, std::optional<std::string> continuation, uint64_t timeout = 200) {

@@ -16,6 +16,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <fmt/format.h>
+
 #include <functional>
 
 namespace kelvarin::ui::watch {
@@ -382,6 +384,99 @@ TEST_F(WatchView, APageLongerThanTheViewAsksForNoFurtherPageUntilScrolledNearIts
   list->setProperty("contentY",
                     list->property("originY").toDouble() + list->property("contentHeight").toDouble() - 700);
   EXPECT_TRUE(until([&] { return related.count() == 1 && comments.count() == 2; }));
+}
+
+std::vector<std::string> thirty(const std::string& prefix) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 30; ++i) ids.push_back(prefix + std::to_string(i));
+  return ids;
+}
+
+// The view reports its list's geometry to the page: scrolled to its end, the page asks for the next
+// comments page once, however often the list moves about its end meanwhile, and a page that adds
+// rows leaves the end far enough to ask for nothing until scrolled there again. A page that adds no
+// comment leaves the rows as they were, so the page tests the end again by itself and goes on
+// asking, until three such pages in a row end the list ("No more results").
+TEST_F(WatchView, AtItsEndThePageAsksForEachNextCommentsPageOnceUntilEmptyPagesEndIt) {
+  auto& page = shown(1280, 800, rich_details("vid00000001"));
+  comments.answer("comments-vid00000001", comments_page(thirty("a"), "more-1"));
+  QQuickItem* list = h.get("watch-scroll");
+  ASSERT_TRUE(until([&] { return list->property("count").toInt() == 30 && comment_items(list) > 0; }));
+  auto settled = [&] {
+    for (int i = 0; i < 3; ++i) {
+      h.process();
+      h.grab();
+    }
+  };
+  settled();
+  EXPECT_EQ(comments.count(), 1u);
+  auto to_end = [&] {
+    list->setProperty(
+        "contentY", list->property("originY").toDouble() + list->property("contentHeight").toDouble() - list->height());
+  };
+
+  to_end();
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+  EXPECT_TRUE(comments.last_is("more-1"));
+  for (int i = 0; i < 5; ++i) {
+    list->setProperty("contentY", list->property("contentY").toDouble() - 40);
+    settled();
+    to_end();
+    settled();
+  }
+  EXPECT_EQ(comments.count(), 2u);
+
+  comments.answer("more-1", comments_page(thirty("b"), "more-2"));
+  ASSERT_TRUE(until([&] { return list->property("count").toInt() == 60; }));
+  settled();
+  EXPECT_FALSE(page.comments().comments_loading());
+  EXPECT_EQ(comments.count(), 2u);
+  to_end();
+  ASSERT_TRUE(until([&] { return comments.waiting() == 1 && comments.last_is("more-2"); }));
+
+  for (int n = 2; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(until([&] { return comments.waiting() == 1; }));
+    ASSERT_TRUE(comments.last_is(fmt::format("more-{}", n)));
+    comments.answer(fmt::format("more-{}", n), comments_page({}, fmt::format("more-{}", n + 1)));
+  }
+  ASSERT_TRUE(until([&] { return page.comments().pagingEnded(); }));
+  QQuickItem* end = h.get("c-end");
+  EXPECT_TRUE(until([&] { return end->isVisible(); }));
+  settled();
+  to_end();
+  settled();
+  EXPECT_FALSE(page.comments().comments_loading());
+  EXPECT_EQ(comments.count(), 5u);
+  EXPECT_EQ(list->property("count").toInt(), 60);
+}
+
+// A page put away (another tab) asks for nothing at its end, neither comments nor related videos;
+// shown again there, it asks for both.
+TEST_F(WatchView, APagePutAwayAsksForNoNextPageAtItsEndUntilShownAgain) {
+  WatchNext w = rich_details("vid00000001");
+  for (int i = 0; i < 20; ++i) w.related.push_back(related_video("rel" + std::to_string(100000000 + i)));
+  auto& page = shown(1280, 800, w);
+  comments.answer("comments-vid00000001", comments_page(thirty("a"), "more-1"));
+  QQuickItem* list = h.get("watch-scroll");
+  ASSERT_TRUE(until([&] { return list->property("count").toInt() == 30 && comment_items(list) > 0; }));
+  h.process();
+  h.grab();
+  ASSERT_EQ(related.count(), 0u);  // the page is longer than the view
+  view->setVisible(false);
+  h.process();
+  ASSERT_FALSE(page.shown());
+  list->setProperty("contentY",
+                    list->property("originY").toDouble() + list->property("contentHeight").toDouble() - 800);
+  h.process();
+  EXPECT_FALSE(page.comments().comments_loading());
+  EXPECT_FALSE(page.related_loading());
+  EXPECT_EQ(comments.count(), 1u);
+  EXPECT_EQ(related.count(), 0u);
+
+  view->setVisible(true);
+  EXPECT_TRUE(until([&] { return comments.waiting() == 1 && comments.last_is("more-1"); }));
+  EXPECT_TRUE(until([&] { return related.count() == 1; }));
 }
 
 TEST_F(WatchView, CommentTextLoadsOnlyWebImagesAndShortensLongTexts) {

@@ -11,14 +11,12 @@ void CommentsList::start(CommentsSource source, bool load_now) {
   m_sort = CommentSort::Top;
   m_head_kept = false;
   if (m_source.token && load_now) {
-    load(*m_source.token, false);
+    load_first(*m_source.token);
     return;
   }
   m_status = CommentsStatus::Absent;
   m_page = {};
-  m_loading = false;
-  m_stop.reset();
-  ++m_generation;
+  m_paging.restart();
   changed();
 }
 
@@ -28,79 +26,86 @@ void CommentsList::reset() {
   m_status = CommentsStatus::Absent;
   m_page = {};
   m_error.clear();
-  m_loading = false;
   m_head_kept = false;
   m_sort = CommentSort::Top;
   m_replies.clear();
-  m_stop.reset();
-  ++m_generation;
+  m_paging.restart();
   changed();
 }
 
 bool CommentsList::reload_failed() {
   if (m_status != CommentsStatus::Failed || !m_source.token) return false;
   m_sort = CommentSort::Top;
-  load(*m_source.token, false);
+  load_first(*m_source.token);
   return true;
 }
 
-std::optional<std::string> CommentsList::begin_more() {
-  if (m_status != CommentsStatus::Loaded || !m_page.continuation || m_loading || !m_shown) return std::nullopt;
-  m_loading = true;
-  return m_page.continuation;
+bool CommentsList::near_end(double content_height, double viewport_height, double scroll_y) {
+  // The list holds a token only while a loaded first page gave it one.
+  return m_paging.near_end(content_height, viewport_height, scroll_y);
 }
 
-bool CommentsList::load_more() {
-  std::optional<std::string> token = begin_more();
-  if (token) load(std::move(*token), true);
-  return token.has_value();
-}
-
-void CommentsList::load(std::string token, bool append) {
-  // Every fresh load starts a new generation: pages of an older order never land in the new list.
-  if (!append) {
-    m_loading = false;
-    m_status = CommentsStatus::Loading;
-    m_page = {};
-    m_stop.reset();
-    ++m_generation;
-    changed();
-  } else {
-    m_stop.asked(token);
+void CommentsList::load_next() {
+  const bool announced = m_paging.loading_more();
+  std::optional<std::string> token = m_paging.next_token();
+  if (!token) {
+    if (announced) changed();  // the spinner near_end showed goes
+    return;
   }
   run_on_worker(
       m_parts.worker, m_parts.executor, m_life.weak(),
-      [job = m_parts.page, token = std::move(token)] { return job(token); },
-      [this, generation = m_generation, append](Result<CommentsPage> r) { apply(generation, append, std::move(r)); });
+      [job = m_parts.page, token = std::move(*token)] { return job(token); },
+      [this, generation = m_paging.generation()](Result<CommentsPage> r) { apply_more(generation, std::move(r)); });
 }
 
-void CommentsList::apply(uint64_t generation, bool append, Result<CommentsPage> result) {
-  if (generation != m_generation) return;
-  m_loading = false;
+bool CommentsList::load_more() {
+  if (m_paging.loading_more() || !m_paging.continuation() || !m_paging.shown()) return false;
+  m_paging.set_loading_more(true);
+  load_next();
+  return true;
+}
+
+// Every fresh load starts a new number: pages of an older order never land in the new list.
+void CommentsList::load_first(std::string token) {
+  m_status = CommentsStatus::Loading;
+  m_page = {};
+  const uint64_t generation = m_paging.restart();
+  changed();
+  run_on_worker(
+      m_parts.worker, m_parts.executor, m_life.weak(),
+      [job = m_parts.page, token = std::move(token)] { return job(token); },
+      [this, generation](Result<CommentsPage> r) { apply_first(generation, std::move(r)); });
+}
+
+void CommentsList::apply_first(uint64_t generation, Result<CommentsPage> result) {
+  if (!m_paging.is_current(generation)) return;
   if (!result) {
-    if (!append) {
-      m_status = CommentsStatus::Failed;
-      m_head_kept = false;
-      m_error = friendly_error_text(result.error().to_string());
-    } else if (m_status == CommentsStatus::Loaded) {
-      m_page.continuation.reset();
-    }
-  } else if (append) {
-    if (m_status == CommentsStatus::Loaded) {
-      const size_t added = result->comments.size();
-      for (auto& c : result->comments) m_page.comments.push_back(std::move(c));
-      m_page.continuation = result->continuation;
-      if (m_stop.stops(m_page.continuation, added)) m_page.continuation.reset();
-    }
+    m_status = CommentsStatus::Failed;
+    m_head_kept = false;
+    m_error = friendly_error_text(result.error().to_string());
   } else {
     CommentsPage page = std::move(result).value();
     if (!page.top_token && !page.newest_token) {
       page.top_token = m_source.top_token;
       page.newest_token = m_source.newest_token;
     }
+    m_paging.set_continuation(std::move(page.continuation));
+    page.continuation.reset();  // the paging's from now on
     m_page = std::move(page);
     m_status = CommentsStatus::Loaded;
     m_head_kept = false;
+  }
+  changed();
+}
+
+void CommentsList::apply_more(uint64_t generation, Result<CommentsPage> result) {
+  if (!m_paging.finish_more(generation)) return;
+  if (!result) {
+    m_paging.set_continuation(std::nullopt);  // a failed next page ends the paging quietly
+  } else {
+    const size_t added = result->comments.size();
+    for (auto& c : result->comments) m_page.comments.push_back(std::move(c));
+    m_paging.next_page(std::move(result->continuation), added);
   }
   changed();
 }
@@ -114,7 +119,7 @@ bool CommentsList::select_sort(CommentSort sort) {
   head.count_text = m_page.count_text;
   head.top_token = m_page.top_token;
   head.newest_token = m_page.newest_token;
-  load(*token, false);
+  load_first(*token);
   m_page = std::move(head);
   m_head_kept = true;
   changed();

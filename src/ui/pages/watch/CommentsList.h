@@ -5,12 +5,15 @@
 // model owns the one of its panel and starts it again for each Short.
 //
 // start() loads the first page from the source's token (none: the comments are turned off, and
-// nothing loads). A further page loads one at a time (begin_more, then load), only while the list's
-// page is shown, and never again once a few pages in a row added no comment or one came back with
-// its own token (PagingStop). A new order reloads
-// from its first page and keeps the head (the count and both orders' tokens) meanwhile; every fresh
-// load starts a new generation, so the answer of an older order, or of the video before, is
-// dropped. Each reply thread has one request at a time, and a closed thread drops its answer.
+// nothing loads). The list pages through a ListPaging: every fresh load (a start, a new order, a
+// reload after a failure) restarts it under a new number, so the answer of an older order, or of the
+// video before, is dropped; its token is the next page's, one next page loads at a time, only while
+// the list's page is shown, and the paging stops for good once a few pages in a row added no
+// comment or one came back with its own token ("No more results"). A next page is asked for near
+// the list's end (near_end, then load_next once the drawing is over) or at once (load_more: "Show
+// more comments", the timed mode). A new order reloads from its first page and keeps the head (the
+// count and both orders' tokens) meanwhile. Each reply thread has one request at a time, and a
+// closed thread drops its answer.
 //
 // Thread safety: one thread (the executor's); the requests run on the worker and their answers come
 // back through the executor, dropped once the list is gone.
@@ -61,13 +64,15 @@ class CommentsList {
   void reset();
   // The first page failed: it loads again in the Top order. False when it had not failed.
   bool reload_failed();
-  // The next page's token when one may load now (the list is loaded, has one, none is on its way
-  // and the page is shown); the list then counts as loading more until load(token, true) is answered.
-  std::optional<std::string> begin_more();
-  // The next page loads now, when one may ("Show more comments"); false otherwise.
+  // The scroll-end check of a drawing of the list (ListPaging::near_end): with a next page to load,
+  // none on its way and the page shown, near the end of the list it counts as loading more and says
+  // so; the caller then calls load_next() once the drawing is over.
+  bool near_end(double content_height, double viewport_height, double scroll_y);
+  // The next page that near_end announced loads now; without a token any more, or with the page
+  // put away meanwhile, none does and the list no longer counts as loading more.
+  void load_next();
+  // The next page loads now, when one may ("Show more comments", the timed mode); false otherwise.
   bool load_more();
-  // A load of the first page (`append` false: replaces the list) or of the next one.
-  void load(std::string token, bool append);
   // Another order, when the list offers it: false otherwise.
   bool select_sort(CommentSort sort);
   // Opens a thread (its first replies load) or closes it.
@@ -75,24 +80,33 @@ class CommentsList {
   // The open thread's next replies.
   void more_replies(const std::string& comment_id);
   // The list's page was put away or shown again: a page not shown loads no next page.
-  void set_shown(bool shown) { m_shown = shown; }
+  void set_shown(bool shown) { m_paging.set_shown(shown); }
 
   bool started() const { return m_started; }
   const CommentsSource& source() const { return m_source; }
   CommentsStatus status() const { return m_status; }
+  // The loaded comments and the head (count, orders' tokens); the next page's token is not in it
+  // but continuation().
   const CommentsPage& page() const { return m_page; }
+  // The next page's token: none before the first page, after the last one, after a failed next
+  // page and once the paging stopped.
+  const std::optional<std::string>& continuation() const { return m_paging.continuation(); }
   // A failure's text (a friendly one).
   const std::string& error() const { return m_error; }
-  bool loading() const { return m_loading; }
+  // A next page is on its way (or announced by near_end).
+  bool loading() const { return m_paging.loading_more(); }
   // The paging stopped on pages that added nothing: the list says "No more results".
-  bool paging_ended() const { return m_stop.ended(); }
+  bool paging_ended() const { return m_paging.ended(); }
   // A new order loads under the head of the old one.
   bool reloading() const { return m_status == CommentsStatus::Loading && m_head_kept; }
   CommentSort sort() const { return m_sort; }
   const std::map<std::string, RepliesState>& replies() const { return m_replies.entries(); }
 
  private:
-  void apply(uint64_t generation, bool append, Result<CommentsPage> result);
+  // A fresh load of a first page (a new number; the list and its token go).
+  void load_first(std::string token);
+  void apply_first(uint64_t generation, Result<CommentsPage> result);
+  void apply_more(uint64_t generation, Result<CommentsPage> result);
   void load_replies(const std::string& comment_id, std::string token);
   void changed() {
     if (m_parts.changed) m_parts.changed();
@@ -104,11 +118,8 @@ class CommentsList {
   CommentsStatus m_status = CommentsStatus::Absent;
   CommentsPage m_page;
   std::string m_error;
-  bool m_loading = false;
-  bool m_shown = true;
-  PagingStop m_stop;
+  ListPaging m_paging;
   bool m_head_kept = false;
-  uint64_t m_generation = 0;
   CommentSort m_sort = CommentSort::Top;
   ReplyThreads m_replies;
   Lifetime m_life;

@@ -18,12 +18,13 @@ namespace kelvarin::ui::watch {
 
 using namespace std::chrono_literals;
 
-WatchComments::WatchComments(Jobs jobs, Parts parts, QObject* parent)
+WatchComments::WatchComments(Jobs jobs, Parts parts, std::function<void()> list_changed, QObject* parent)
     : QObject(parent),
       m_open_channel(std::move(jobs.open_channel)),
       m_parts(parts),
-      m_own(std::make_unique<CommentsList>(
-          CommentsList::Parts{parts.worker, parts.ui, std::move(jobs.page), [this] { reread(); }})),
+      m_own(std::make_unique<CommentsList>(CommentsList::Parts{
+          parts.worker, parts.ui, std::move(jobs.page),
+          [this, list_changed = std::move(list_changed)] { list_changed ? list_changed() : reread(); }})),
       m_list(*m_own),
       m_model(new CommentRowsModel(this)) {
   connect(this, &WatchComments::changed, this, &WatchComments::queue_model_update);
@@ -49,14 +50,22 @@ void WatchComments::reload_failed() {
   if (!hidden()) m_list.reload_failed();
 }
 
-void WatchComments::near_end() {
-  std::optional<std::string> token = m_list.begin_more();
-  if (!token) return;
-  Q_EMIT changed();
+void WatchComments::list_moved(const ListGeometry& geometry) {
+  // Hidden comments show no rows, and the timed mode's rows are the timed comments, which most
+  // pages leave as they were: the list's end would stay near page after page. Hidden, it asks for
+  // nothing; in timed mode, only as far as the mode's own loading goes.
+  if (hidden() || (m_timed && m_list.page().comments.size() >= kTimedLoadLimit)) return;
+  if (!m_list.near_end(geometry.content_height, geometry.viewport_height, geometry.scroll_y)) return;
+  Q_EMIT changed();  // the spinner under the comments shows at once
+  // Not inside the drawing that reported the geometry: after it.
   QPointer<WatchComments> self(this);
-  m_parts.scheduler.post([self, token = std::move(*token)] {
-    if (self) self->m_list.load(token, true);
+  m_parts.scheduler.post([self] {
+    if (self) self->m_list.load_next();
   });
+}
+
+void WatchComments::loadMore() {
+  if (m_list.load_more()) Q_EMIT changed();
 }
 
 void WatchComments::reread() {
@@ -138,7 +147,7 @@ QString WatchComments::timedStatus() const {
   const auto& timed = timed_index();
   const size_t shown = timed_comments_until(timed, m_parts.player.position());
   const CommentsPage& page = m_list.page();
-  return qs(timed_status(timed.size(), shown, page.comments.size(), page.continuation.has_value()));
+  return qs(timed_status(timed.size(), shown, page.comments.size(), m_list.continuation().has_value()));
 }
 
 QVariantList WatchComments::rows() const {
@@ -169,10 +178,15 @@ void WatchComments::queue_model_update() {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        m_model_queued = false;
-        if (!reloading()) m_model->update(rows());
+        if (m_model_queued) update_rows();  // not already done by the page's draw
       },
       Qt::QueuedConnection);
+}
+
+void WatchComments::update_rows() {
+  m_model_queued = false;
+  // While a new order loads, the old rows stay (unseen) and keep the page's length.
+  if (!reloading()) m_model->update(rows());
 }
 
 void WatchComments::toggleReplies(const QString& comment_id) { m_list.toggle_replies(comment_id.toStdString()); }

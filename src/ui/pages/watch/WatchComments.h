@@ -5,17 +5,21 @@
 // list bind to it as page.comments, the Shorts page's comments panel as page.comments too; the rows
 // reach a list through `model` (a CommentRowsModel: only the rows that change are replaced).
 //
-// The watch page's own list starts with the video's details; a further page is asked for near the
-// list's end (near_end) and, in timed mode, in the background until 400 comments are loaded. A new
-// order keeps the head (count and chips) and the length of the list meanwhile, so the view stays
-// where it was. The Shorts page's model owns the list of its panel (one per Short) and calls
-// reread() after its changes.
+// The watch page's own list starts with the video's details; the page hands it the geometry its
+// view reports (list_moved), and a further page is asked for near the list's end and, in timed mode,
+// in the background until 400 comments are loaded. The page draws after every change of that list
+// and brings the rows up to date within its draw (update_rows), so that a draw that leaves the rows
+// as they were (a page that added no comment) tests the list's end again. A new order keeps the
+// head (count and chips) and the length of the list meanwhile, so the view stays where it was. The
+// Shorts page's model owns the list of its panel (one per Short) and calls reread() after its
+// changes; its "Show more comments" calls loadMore().
 //
 // Thread safety: UI thread only; the requests run on the worker.
 
 #include "api/innertube/Comments.h"
 #include "core/Executor.h"
 #include "core/Result.h"
+#include "ui/pages/common/ListGeometry.h"
 #include "ui/pages/watch/CommentRowsModel.h"
 #include "ui/pages/watch/CommentRules.h"
 #include "ui/pages/watch/CommentsList.h"
@@ -90,8 +94,9 @@ class WatchComments final : public QObject {
     player::Player& player;  // the position the timed mode follows, the seek of a time badge
     Worker& worker;          // the pages of an own list load on it
   };
-  // The watch page's comments, with a list of their own.
-  WatchComments(Jobs jobs, Parts parts, QObject* parent = nullptr);
+  // The watch page's comments, with a list of their own; `list_changed` runs after each change of
+  // the list (the page draws on its next turn, and its draw calls reread() and update_rows()).
+  WatchComments(Jobs jobs, Parts parts, std::function<void()> list_changed, QObject* parent = nullptr);
   // The comments of `list`, which its owner changes (and then calls reread()); `list` must outlive
   // this object.
   WatchComments(CommentsList& list, std::function<void(std::string channel_id)> open_channel, Parts parts,
@@ -102,10 +107,15 @@ class WatchComments final : public QObject {
   void start(CommentsSource source);
   // The first page failed: it loads again in the Top order (the Player's Retry).
   void reload_failed();
-  // The list is drawn near its end: its next page loads (one at a time).
-  void near_end();
-  // The settings, the Player or the list changed what shows: the view reads again.
+  // The geometry of the list the comments are the rows of, as its view reported it: near its end
+  // (ListPaging::near_end) the next page loads after the drawing, one at a time; not while the
+  // comments are hidden, and in timed mode only until 400 comments are loaded.
+  void list_moved(const ListGeometry& geometry);
+  // The settings, the Player or the list changed what shows: the view reads again (the rows on the
+  // next turn, or at update_rows()).
   void reread();
+  // The rows model brought up to date now, within the page's draw.
+  void update_rows();
   // The watch page was put away or shown again: a page not shown loads no next page.
   void set_shown(bool shown) { m_list.set_shown(shown); }
 
@@ -133,15 +143,15 @@ class WatchComments final : public QObject {
   int sort() const { return int(m_list.sort()); }
   bool timed() const { return m_timed; }
   QString timedStatus() const;
-  bool hasMore() const { return m_list.status() == CommentsStatus::Loaded && m_list.page().continuation.has_value(); }
-  bool loadingMore() const { return m_list.loading() && m_list.page().continuation.has_value(); }
+  bool hasMore() const { return m_list.status() == CommentsStatus::Loaded && m_list.continuation().has_value(); }
+  bool loadingMore() const { return m_list.loading() && m_list.continuation().has_value(); }
   bool pagingEnded() const { return m_list.status() == CommentsStatus::Loaded && m_list.paging_ended(); }
   CommentRowsModel* model() const { return m_model; }
 
   Q_INVOKABLE void selectSort(int sort);
   Q_INVOKABLE void toggleTimed();
-  // "Show more comments".
-  Q_INVOKABLE void loadMore() { near_end(); }
+  // "Show more comments": the next page loads now, when one may.
+  Q_INVOKABLE void loadMore();
   Q_INVOKABLE void toggleReplies(const QString& comment_id);
   Q_INVOKABLE void moreReplies(const QString& comment_id);
   Q_INVOKABLE void openCommentAuthor(const QString& channel_id);

@@ -22,6 +22,7 @@
 #include "ui/kit/Changes.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
+#include "ui/kit/ListEnd.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/QtWorker.h"
@@ -130,8 +131,12 @@ WatchPage::WatchPage(const route::Watch& route, const WatchParts& parts, WatchJo
                           [navigate = m_jobs.navigate](std::string id) {
                             if (navigate) navigate(route::Channel{std::move(id)});
                           }},
-      WatchComments::Parts{m_cards.executor, m_scheduler, &m_settings, m_player.player(), parts.worker}, this);
+      WatchComments::Parts{m_cards.executor, m_scheduler, &m_settings, m_player.player(), parts.worker},
+      [this] { request_draw(); }, this);
   connect(m_comments, &WatchComments::changed, this, &WatchPage::count_render);
+  // The comments are the rows of the page's list: a draw that leaves them as they were tests the
+  // list's end again.
+  follow_rows(*m_comments->model());
   m_chat = new WatchChat(WatchChat::Jobs{m_jobs.live_chat, m_jobs.send_chat, m_jobs.signed_in}, m_cards.executor,
                          m_scheduler, m_toasts, this);
   connect(m_chat, &WatchChat::changed, this, &WatchPage::count_render);
@@ -257,6 +262,7 @@ void WatchPage::draw() {
   m_chat->reread();
   emit chaptersChanged();
   m_comments->reread();
+  m_comments->update_rows();
   emit changed();
 }
 
@@ -372,9 +378,9 @@ void WatchPage::update_player_lists() {
   }
 }
 
-void WatchPage::nearEnd() {
-  m_comments->near_end();
-  if (m_model.related_more()) {
+void WatchPage::list_moved(const ListGeometry& geometry) {
+  m_comments->list_moved(geometry);
+  if (m_shown && m_model.related_more() && near_end(geometry, kNearEndDistance)) {
     set_related_loading(true);
     QPointer<WatchPage> self(this);
     m_scheduler.post([self] {

@@ -193,8 +193,6 @@ class WatchPage final : public PageBase, public WatchSession::Page {
   Q_INVOKABLE void setChaptersPanelShown(bool shown);
   // Shared data changed (settings, the sign-in, a rating or the chapters panel from elsewhere).
   void refresh() override;
-  // The scroll check of the page container: near its end the next comments and related pages load.
-  Q_INVOKABLE void nearEnd();
   // "Retry" under the details' error: the details are asked for again.
   Q_INVOKABLE void retryDetails();
   Q_INVOKABLE void loadMoreRelated();
@@ -238,8 +236,11 @@ class WatchPage final : public PageBase, public WatchSession::Page {
   void queueScrollRequested(int row);
 
  private:
-  // Every part of the page read again (a refresh).
+  // Every part of the page read again (a refresh), the comments' rows brought up to date with it.
   void draw() override;
+  // The geometry of the page's list (the page scrolls as one list whose rows are the comments):
+  // near its end the next comments page (the comments decide) and the next related page load.
+  void list_moved(const ListGeometry& geometry) override;
   void start_loads();
   void apply_watch_next(Result<WatchNext> result);
   void apply_related_page(Result<ItemPage> result);

@@ -33,7 +33,7 @@ Item {
     // made from the turn of the event loop after that frame, in places that leave what the first
     // frame shows where it is. So the page answers at once and fills in without a jump.
     property bool filled: false
-    // The page's end is checked once the frame after the filling has laid it out.
+    // The list's geometry goes to the page once the frame after the filling has laid it out.
     property bool endCheckDue: false
     function fill() {
         filled = true
@@ -48,7 +48,7 @@ Item {
                 Qt.callLater(root.fill)
             } else {
                 root.endCheckDue = false
-                Qt.callLater(list.askForMore)
+                Qt.callLater(list.report)
             }
         }
     }
@@ -82,19 +82,24 @@ Item {
         interactive: false  // the wheel, the keys and the scrollbar move it
         model: root.page ? root.page.comments.model : null
 
-        // Near the end (the kit's rule, ListEnd) the next pages load.
-        ListEnd { id: listEnd; target: list; onReached: Qt.callLater(list.askForMore) }
-        // Asked after the change that calls it has settled (a load changes the page's length).
-        // Not before the page is filled in: the related videos beside the details make it longer.
-        function askForMore() { if (root.filled && root.page && listEnd.near) root.page.nearEnd() }
-        // An answer that leaves the page near its end asks for the next page once it is laid out
-        // (the length of the page before the layout is the old one).
-        onContentHeightChanged: Qt.callLater(askForMore)
+        // The list's geometry goes to the page, which asks for the next comments and related pages
+        // near the end. It is reported once the change that moved it has settled (a load changes
+        // the page's length, which is the old one until the new rows are laid out), and not before
+        // the page is filled in: the related videos beside the details make it longer.
+        function report() {
+            if (root.filled && root.page && visible) root.page.listMoved(contentHeight, height, contentY - originY)
+        }
+        onContentHeightChanged: Qt.callLater(report)
+        onHeightChanged: Qt.callLater(report)
+        onVisibleChanged: Qt.callLater(report)
         // The list keeps its rows in place when the header above them changes height, so the
         // header's top moves: a page at its top (the details and the comments' head arriving over
         // rows already laid out) stays at its top.
         property bool atTop: true
-        onContentYChanged: atTop = contentY - originY < 1
+        onContentYChanged: {
+            atTop = contentY - originY < 1
+            Qt.callLater(report)
+        }
         onOriginYChanged: if (atTop && contentY !== originY) contentY = originY
 
         header: Item {
