@@ -2,8 +2,8 @@
 
 #include "api/accounts/TokenStore.h"
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
+#include "store/Records.h"
 #include "store/Store.h"
 #include "ui/app/ShellStart.h"
 
@@ -69,7 +69,7 @@ void open_my_channel_task(TaskContext& cx, std::weak_ptr<ShellPort> shell, std::
 }
 
 void reload_watch_progress(TaskContext& cx, const AccountParts& parts) {
-  if (!parts.account.signed_in() || !parts.settings.current()->history_enabled) return;
+  if (!parts.account.signed_in() || !recording_flags_of(*parts.settings.current()).history_enabled) return;
   run_job(
       cx,
       [&store = parts.store, sync = cx.jobs().sync_history]() -> Result<ProgressMap> {
