@@ -19,6 +19,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -215,32 +216,46 @@ TEST_F(VideoItemOverPlayer, AShadeRenderedIntoTheFramesLooksAsTheLayerOverThePic
   QPainter painter(&expected);
   painter.fillRect(picture, QColor(0, 0, 0, 102));
   painter.end();
-  // Within one level of each colour: under OpenGL the layer's blend rounds as the GPU does.
-  auto near = [](const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return false;
+  // The largest difference of one colour between two pictures of one size (256: sizes differ).
+  auto largest_difference = [](const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    int largest = 0;
     for (int y = 0; y < a.height(); ++y)
       for (int x = 0; x < a.width(); ++x) {
         const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-        if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 || std::abs(qBlue(p) - qBlue(q)) > 1)
-          return false;
+        largest = std::max(
+            {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
       }
-    return true;
+    return largest;
   };
+  // Within two levels of each colour. The frames darken the clip's own 320 by 240 pixels, each
+  // rounded, before the scene scales them to the 360 by 270 shown, whose blend rounds again (as the
+  // GPU does, under OpenGL); the expected picture darkens the scaled plain one instead. The two
+  // orders differ by up to 1.8 levels where neighbouring pixels differ, which depends on the frame
+  // the pause stopped at. A missing or doubled shade is 60 levels and more off on the bars.
+  constexpr int kLevels = 2;
+  int seen = 0;
   auto shows = [&](const QImage& want, uint8_t frame_shade) {
-    return h.run_until([&] { return entity.frame_shade() == frame_shade && near(h.grab(), want); }, 30s);
+    return h.run_until(
+        [&] {
+          if (entity.frame_shade() != frame_shade) return false;
+          seen = largest_difference(h.grab(), want);
+          return seen <= kLevels;
+        },
+        30s);
   };
 
   item->setProperty("shade", 0.4);
-  EXPECT_TRUE(shows(expected, 102)) << "rendered into the frames";
+  EXPECT_TRUE(shows(expected, 102)) << "rendered into the frames, " << seen << " levels off";
   h.screenshot("player-video-shaded");
   entity.player().set_render_shade(0);  // as a source that cannot darken its frames
-  EXPECT_TRUE(shows(expected, 0)) << "drawn as a layer";
+  EXPECT_TRUE(shows(expected, 0)) << "drawn as a layer, " << seen << " levels off";
   item->setProperty("shade", 0.0);
-  EXPECT_TRUE(shows(plain, 0));
+  EXPECT_TRUE(shows(plain, 0)) << seen << " levels off";
   item->setProperty("shade", 0.4);
-  EXPECT_TRUE(shows(expected, 102));
+  EXPECT_TRUE(shows(expected, 102)) << seen << " levels off";
   item->setProperty("shade", 0.0);  // the overlay goes while paused: the picture is rendered again
-  EXPECT_TRUE(shows(plain, 0));
+  EXPECT_TRUE(shows(plain, 0)) << seen << " levels off";
 }
 
 // Icons over the picture, at whole pixels of it, in one batch: the engine draws them into the paused
