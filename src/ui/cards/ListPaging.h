@@ -28,8 +28,7 @@
 
 namespace kelvarin::ui {
 
-// The rule by which a list stops asking for next pages for good, for lists that keep their token
-// elsewhere (the comments); ListPaging follows it too. A list stops when a next page comes back with
+// The rule by which ListPaging stops asking for next pages for good: when a next page comes back with
 // the token it was asked with, or when it is the last of kEmptyPagesInARow next pages in a row that
 // added nothing to what the list shows.
 class PagingStop {
