@@ -6,6 +6,8 @@
 // Thread safety: the handler runs on the connection threads; the accessors may be called from the
 // test thread at any time.
 
+#include "core/Text.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -88,12 +89,6 @@ class ScriptedServer {
 
 namespace detail {
 
-inline bool iequals(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 inline bool send_all(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -108,7 +103,7 @@ inline bool send_all(int fd, const std::string& bytes) {
 
 inline std::string RawRequest::header(const std::string& name) const {
   for (const auto& [k, v] : headers)
-    if (detail::iequals(k, name)) return v;
+    if (ascii_iequals(k, name)) return v;
   return {};
 }
 

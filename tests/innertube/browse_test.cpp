@@ -2,6 +2,7 @@
 // channel avatars.
 
 #include "api/innertube/Browse.h"
+#include "core/Text.h"
 
 #include "InnerTubeTestSupport.h"
 
@@ -91,8 +92,7 @@ TEST_F(Lists, FindChannelByNameOnARecordedChannelSearch) {
     if (const ChannelItem* c = as_channel(item); c && !wanted) wanted = c;
   }
   ASSERT_TRUE(wanted);
-  std::string shouted = "  " + wanted->name + " ";
-  for (char& ch : shouted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::string shouted = "  " + ascii_upper(wanted->name) + " ";
   auto found = find_channel_by_name(locale, shouted);
   ASSERT_TRUE(found.ok());
   ASSERT_TRUE(found->has_value());

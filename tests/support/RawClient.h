@@ -3,6 +3,8 @@
 // whole answer up to the close, so status lines, header order and body lengths can be checked
 // byte for byte. POSIX, header-only.
 
+#include "core/Text.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -70,9 +72,7 @@ inline RawAnswer parse_answer(std::string raw) {
     pos = next;
     size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
-    std::string name = line.substr(0, colon);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    a.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
+    a.headers[ascii_lower(line.substr(0, colon))] = line.substr(line.find_first_not_of(' ', colon + 1));
   }
   return a;
 }

@@ -5,6 +5,8 @@
 //
 // Thread safety: the handler runs on one thread per connection; requests() may be read meanwhile.
 
+#include "core/Text.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -203,10 +205,8 @@ class TestUpstream {
         pos = next;
         size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        std::string name = line.substr(0, colon);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
         size_t v = line.find_first_not_of(' ', colon + 1);
-        req.headers[name] = v == std::string::npos ? "" : line.substr(v);
+        req.headers[ascii_lower(line.substr(0, colon))] = v == std::string::npos ? "" : line.substr(v);
       }
       {
         std::lock_guard lock(m_mutex);
