@@ -408,18 +408,6 @@ Status Store::record_history(const VideoItem& video) {
   return locked([&](StoreBatch& b) { return record_json(b.connection(), b.clock(), video.id, json); });
 }
 
-Status Store::remove_history_entry(std::string_view video_id) {
-  return locked([&](StoreBatch& b) { return b.remove_history_entry(video_id); });
-}
-
-Status Store::clear_history() {
-  return locked([](StoreBatch& b) { return b.clear_history(); });
-}
-
-Result<ProgressMap> Store::load_progress_map() {
-  return locked([](StoreBatch& b) { return b.load_progress_map(); });
-}
-
 std::optional<WatchProgress> Store::history_progress(std::string_view video_id) {
   return locked([&](StoreBatch& b) -> std::optional<WatchProgress> {
     auto st = b.connection().prepare("SELECT progress, duration FROM history WHERE video_id=?1");

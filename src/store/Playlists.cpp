@@ -215,47 +215,14 @@ bool StoreBatch::is_playlist_saved(std::string_view playlist_id) {
 // ---------------------------------------------------------------------------------------------
 // Store operations
 
-Result<std::vector<PlaylistSummary>> Store::list_playlists() {
-  return locked([](StoreBatch& b) { return b.list_playlists(); });
-}
-Result<int64_t> Store::create_playlist(std::string_view name) {
-  return locked([&](StoreBatch& b) { return b.create_playlist(name); });
-}
-Status Store::delete_playlist(int64_t playlist_id) {
-  return locked([&](StoreBatch& b) { return b.delete_playlist(playlist_id); });
-}
-Status Store::rename_playlist(int64_t playlist_id, std::string_view name) {
-  return locked([&](StoreBatch& b) { return b.rename_playlist(playlist_id, name); });
-}
 Status Store::add_to_playlist(int64_t playlist_id, const VideoItem& video) {
   const std::string json = write_video_item_json(video);
   return locked([&](StoreBatch& b) { return add_json(b.connection(), b.clock(), playlist_id, video.id, json); });
-}
-Status Store::remove_playlist_item(int64_t playlist_id, std::string_view video_id) {
-  return locked([&](StoreBatch& b) { return b.remove_playlist_item(playlist_id, video_id); });
-}
-Status Store::move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset) {
-  return locked([&](StoreBatch& b) { return b.move_playlist_item(playlist_id, video_id, offset); });
-}
-Result<std::vector<VideoItem>> Store::list_playlist_items(int64_t playlist_id) {
-  return locked([&](StoreBatch& b) { return b.list_playlist_items(playlist_id); });
-}
-bool Store::playlist_contains(int64_t playlist_id, std::string_view video_id) {
-  return locked([&](StoreBatch& b) { return b.playlist_contains(playlist_id, video_id); });
-}
-Result<int64_t> Store::find_or_create_playlist(std::string_view name) {
-  return locked([&](StoreBatch& b) { return b.find_or_create_playlist(name); });
-}
-Result<std::vector<PlaylistItem>> Store::list_saved_playlists() {
-  return locked([](StoreBatch& b) { return b.list_saved_playlists(); });
 }
 Status Store::set_playlist_saved(const PlaylistItem& playlist, bool saved) {
   if (!saved) return locked([&](StoreBatch& b) { return unsave(b.connection(), playlist.id); });
   const std::string json = write_playlist_item_json(playlist);
   return locked([&](StoreBatch& b) { return save_json(b.connection(), b.clock(), playlist.id, json); });
-}
-bool Store::is_playlist_saved(std::string_view playlist_id) {
-  return locked([&](StoreBatch& b) { return b.is_playlist_saved(playlist_id); });
 }
 
 }  // namespace kelvarin

@@ -52,10 +52,6 @@ Status StoreBatch::clear_search_history() {
   return m_db.run("DELETE FROM search_history WHERE true").context("clear search history");
 }
 
-Result<std::vector<std::string>> Store::match_search_history(std::string_view prefix, int64_t limit) {
-  return locked([&](StoreBatch& b) { return b.match_search_history(prefix, limit); });
-}
-
 Status Store::add_search_history(std::string_view query) {
   RecordingFlags flags = read_flags();
   if (!flags.search_history_enabled) return ok_status();
@@ -66,14 +62,6 @@ Result<bool> Store::add_search_history_if_absent(std::string_view query, int64_t
   RecordingFlags flags = read_flags();
   if (!flags.search_history_enabled) return false;
   return locked([&](StoreBatch& b) { return b.add_search_history_if_absent(query, at); }, flags);
-}
-
-Status Store::remove_search_history(std::string_view query) {
-  return locked([&](StoreBatch& b) { return b.remove_search_history(query); });
-}
-
-Status Store::clear_search_history() {
-  return locked([](StoreBatch& b) { return b.clear_search_history(); });
 }
 
 }  // namespace kelvarin

@@ -449,10 +449,6 @@ std::optional<std::string> Store::kv_get(std::string_view key) {
   return decode_json_string(*stored);
 }
 
-Status Store::kv_set(std::string_view key, std::string_view value) {
-  return locked([&](StoreBatch& b) { return b.kv_set(key, value); });
-}
-
 std::optional<std::string> Store::read_settings_row() {
   return locked([&](StoreBatch& b) -> std::optional<std::string> {
     auto st = b.connection().prepare("SELECT value FROM kv WHERE key=?1");

@@ -42,6 +42,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kelvarin {
@@ -89,34 +90,57 @@ struct StoreChange {
 // The store's statements on a connection whose lock the caller holds: the body of every Store
 // operation, and what Store::batch hands its callback. Reaching a StoreBatch means holding the
 // lock, so its members never lock; they must not call back into the Store.
+//
+// Most members are also Store operations of the same name that run the member alone under the lock
+// (the list in Store), and are documented here. A member whose Store operation does more (reads a
+// switch or builds the JSON before the lock, reads the rows in place) is documented there.
 class StoreBatch {
  public:
-  // Key/value table.
+  // Key/value table: values are texts, stored as JSON string literals. A missing or unreadable value
+  // reads as none.
   std::optional<std::string> kv_get(std::string_view key);
   Status kv_set(std::string_view key, std::string_view value);
 
-  // Subscriptions, profiles, channel speeds.
+  // Followed channels by name (ASCII letters compared without case).
   Result<std::vector<SubscriptionRecord>> list_subscriptions();
+  // The first `limit` of them in the same order.
   Result<std::vector<SubscriptionRecord>> list_subscriptions(uint64_t limit);
+  // How many channels are followed.
   Result<uint64_t> count_subscriptions();
+  // The followed channels among `channel_ids`, in the order given, each once: one look-up by id
+  // each, so its cost follows the ids asked, not the channels followed.
   Result<std::vector<SubscriptionRecord>> subscriptions_among(const std::vector<std::string>& channel_ids);
   bool is_subscribed(std::string_view channel_id);
+  // Whether any channel is followed (one row looked at; false when the table cannot be read).
   bool has_subscriptions();
+  // Follows a channel or refreshes it: the name is replaced, the avatar only when given, the first
+  // follow time kept. A refresh that changes neither writes nothing (and so is not heard).
   Status upsert_subscription(std::string_view channel_id, std::string_view name,
                              const std::optional<std::string>& avatar);
+  // Unfollows: also drops the channel from every profile and drops its cached feed. Its remembered
+  // speed stays.
   Status unsubscribe_channel(std::string_view channel_id);
+  // Profiles by id, each with its channel ids.
   Result<std::vector<Profile>> list_profiles();
+  // The new profile's id, or the error when it could not be stored (callers then add nothing under
+  // it).
   Result<int64_t> create_profile(std::string_view name, uint32_t color);
+  // Deletes the profile and its memberships; its channels stay followed.
   Status delete_profile(int64_t profile_id);
+  // Adds (member true) or removes a membership; neither checks the profile or the channel.
   Status set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
+  // A channel's remembered speed, its replacement and its removal.
   std::optional<double> get_channel_speed(std::string_view channel_id);
   Status set_channel_speed(std::string_view channel_id, double speed);
   Status clear_channel_speed(std::string_view channel_id);
 
-  // Search history. The add operations obey the search-history switch read before the lock.
+  // Stored searches beginning with `prefix` (ASCII letters without case; "%" removed, "_" matches
+  // any one character), most recent first, at most `limit`.
   Result<std::vector<std::string>> match_search_history(std::string_view prefix, int64_t limit);
+  // The add operations obey the search-history switch read before the lock.
   Status add_search_history(std::string_view query);
   Result<bool> add_search_history_if_absent(std::string_view query, int64_t at);
+  // Removes the search equal to `query` exactly (not trimmed).
   Status remove_search_history(std::string_view query);
   Status clear_search_history();
 
@@ -133,6 +157,7 @@ class StoreBatch {
   Status record_history(const VideoItem& video, std::string_view json);
   Status remove_history_entry(std::string_view video_id);
   Status clear_history();
+  // Every history row's progress and duration, rows whose video does not read included.
   Result<ProgressMap> load_progress_map();
   Status update_history_progress(std::string_view video_id, double progress, double duration);
   Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
@@ -142,9 +167,13 @@ class StoreBatch {
   Status import_history_entry(const VideoItem& video, std::string_view json, std::optional<int64_t> watched_at,
                               std::optional<double> progress, std::optional<double> duration);
 
-  // Local and saved playlists.
+  // Local playlists: the protected ones first, then oldest first.
   Result<std::vector<PlaylistSummary>> list_playlists();
+  // The new playlist's id, or the error when it could not be stored (callers then add nothing under
+  // it).
   Result<int64_t> create_playlist(std::string_view name);
+  // Deletes a playlist that is not protected, with its items, in one transaction. A protected
+  // playlist keeps its row and its items.
   Status delete_playlist(int64_t playlist_id);
   Status rename_playlist(int64_t playlist_id, std::string_view name);
   Status add_to_playlist(int64_t playlist_id, const VideoItem& video);
@@ -154,11 +183,19 @@ class StoreBatch {
   // (write_video_item_jsons); a video the playlist holds already keeps its place and takes none.
   // As add_to_playlist of each in turn, but the last place is looked up once for the whole list.
   Status append_to_playlist(int64_t playlist_id, std::span<const VideoItem> videos, std::span<const std::string> json);
+  // Removes one item; the others keep their positions.
   Status remove_playlist_item(int64_t playlist_id, std::string_view video_id);
+  // Swaps the video with the one `offset` places away among the listed videos and renumbers every
+  // item of the playlist from 0 in its new order, in one transaction. Nothing happens when either
+  // place is outside the list.
   Status move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
+  // The playlist's videos in position order; items that do not read are left out.
   Result<std::vector<VideoItem>> list_playlist_items(int64_t playlist_id);
   bool playlist_contains(int64_t playlist_id, std::string_view video_id);
+  // The first playlist (in list order) named exactly `name`, else a new one; the error when it could
+  // not be read or created.
   Result<int64_t> find_or_create_playlist(std::string_view name);
+  // Saved YouTube playlists, most recently saved first.
   Result<std::vector<PlaylistItem>> list_saved_playlists();
   Status set_playlist_saved(const PlaylistItem& playlist, bool saved);
   bool is_playlist_saved(std::string_view playlist_id);
@@ -245,10 +282,53 @@ class Store {
     uint32_t m_lists = 0;
   };
 
-  // Key/value table: values are texts, stored as JSON string literals. A missing or unreadable value
-  // reads as none.
+  // The operations that run one StoreBatch member alone under the lock, with the same arguments and
+  // result: documented at the member. Each is a template forwarding its arguments as given, so an
+  // argument that needs a type named ({} or a braced list) is written out.
+#define KELVARIN_STORE_OPERATION(name)                                                  \
+  template <typename... Args>                                                           \
+  auto name(const Args&... args)->decltype(std::declval<StoreBatch&>().name(args...)) { \
+    return locked([&](StoreBatch& b) { return b.name(args...); });                      \
+  }
+  KELVARIN_STORE_OPERATION(kv_set)
+  KELVARIN_STORE_OPERATION(list_subscriptions)
+  KELVARIN_STORE_OPERATION(count_subscriptions)
+  KELVARIN_STORE_OPERATION(subscriptions_among)
+  KELVARIN_STORE_OPERATION(is_subscribed)
+  KELVARIN_STORE_OPERATION(has_subscriptions)
+  KELVARIN_STORE_OPERATION(upsert_subscription)
+  KELVARIN_STORE_OPERATION(unsubscribe_channel)
+  KELVARIN_STORE_OPERATION(list_profiles)
+  KELVARIN_STORE_OPERATION(create_profile)
+  KELVARIN_STORE_OPERATION(delete_profile)
+  KELVARIN_STORE_OPERATION(set_profile_channel)
+  KELVARIN_STORE_OPERATION(get_channel_speed)
+  KELVARIN_STORE_OPERATION(set_channel_speed)
+  KELVARIN_STORE_OPERATION(clear_channel_speed)
+  KELVARIN_STORE_OPERATION(match_search_history)
+  KELVARIN_STORE_OPERATION(remove_search_history)
+  KELVARIN_STORE_OPERATION(clear_search_history)
+  KELVARIN_STORE_OPERATION(remove_history_entry)
+  KELVARIN_STORE_OPERATION(clear_history)
+  KELVARIN_STORE_OPERATION(load_progress_map)
+  KELVARIN_STORE_OPERATION(list_playlists)
+  KELVARIN_STORE_OPERATION(create_playlist)
+  KELVARIN_STORE_OPERATION(delete_playlist)
+  KELVARIN_STORE_OPERATION(rename_playlist)
+  KELVARIN_STORE_OPERATION(remove_playlist_item)
+  KELVARIN_STORE_OPERATION(move_playlist_item)
+  KELVARIN_STORE_OPERATION(list_playlist_items)
+  KELVARIN_STORE_OPERATION(playlist_contains)
+  KELVARIN_STORE_OPERATION(find_or_create_playlist)
+  KELVARIN_STORE_OPERATION(list_saved_playlists)
+  KELVARIN_STORE_OPERATION(is_playlist_saved)
+#undef KELVARIN_STORE_OPERATION
+
+  // The operations below do more than run one member under the lock (they read a switch, build the
+  // JSON or decode what they read outside it), and are documented here.
+
+  // As StoreBatch::kv_get, the stored literal decoded after the lock is released.
   std::optional<std::string> kv_get(std::string_view key);
-  Status kv_set(std::string_view key, std::string_view value);
 
   // The row "settings" holds the settings object itself, not a string literal, so the settings read
   // and write it through these: its text as stored (none when absent, not text, or on a failure),
@@ -256,48 +336,11 @@ class Store {
   std::optional<std::string> read_settings_row();
   Status write_settings_row(std::string_view text);
 
-  // Followed channels by name (ASCII letters compared without case).
-  Result<std::vector<SubscriptionRecord>> list_subscriptions();
-  // The first `limit` of them in the same order.
-  Result<std::vector<SubscriptionRecord>> list_subscriptions(uint64_t limit);
-  // How many channels are followed.
-  Result<uint64_t> count_subscriptions();
-  // The followed channels among `channel_ids`, in the order given, each once: one look-up by id
-  // each, so its cost follows the ids asked, not the channels followed.
-  Result<std::vector<SubscriptionRecord>> subscriptions_among(const std::vector<std::string>& channel_ids);
-  bool is_subscribed(std::string_view channel_id);
-  // Whether any channel is followed (one row looked at; false when the table cannot be read).
-  bool has_subscriptions();
-  // Follows a channel or refreshes it: the name is replaced, the avatar only when given, the first
-  // follow time kept. A refresh that changes neither writes nothing (and so is not heard).
-  Status upsert_subscription(std::string_view channel_id, std::string_view name,
-                             const std::optional<std::string>& avatar);
-  // Unfollows: also drops the channel from every profile and drops its cached feed. Its remembered
-  // speed stays.
-  Status unsubscribe_channel(std::string_view channel_id);
-  // Profiles by id, each with its channel ids.
-  Result<std::vector<Profile>> list_profiles();
-  // The new profile's id, or the error when it could not be stored (callers then add nothing under it).
-  Result<int64_t> create_profile(std::string_view name, uint32_t color);
-  // Deletes the profile and its memberships; its channels stay followed.
-  Status delete_profile(int64_t profile_id);
-  // Adds (member true) or removes a membership; neither checks the profile or the channel.
-  Status set_profile_channel(int64_t profile_id, std::string_view channel_id, bool member);
-  std::optional<double> get_channel_speed(std::string_view channel_id);
-  Status set_channel_speed(std::string_view channel_id, double speed);
-  Status clear_channel_speed(std::string_view channel_id);
-
-  // Stored searches beginning with `prefix` (ASCII letters without case; "%" removed, "_" matches
-  // any one character), most recent first, at most `limit`.
-  Result<std::vector<std::string>> match_search_history(std::string_view prefix, int64_t limit);
   // Records a search, trimmed of Unicode white space, with now as its time; nothing when the
   // search-history switch is off or nothing is left after trimming.
   Status add_search_history(std::string_view query);
   // Records a search with the given time when it is not stored yet; true when a row was added.
   Result<bool> add_search_history_if_absent(std::string_view query, int64_t at);
-  // Removes the search equal to `query` exactly (not trimmed).
-  Status remove_search_history(std::string_view query);
-  Status clear_search_history();
 
   // The channel's cached videos; none when nothing is cached or the stored list does not read.
   std::optional<FeedCacheEntry> get_feed_cache(std::string_view channel_id);
@@ -327,10 +370,6 @@ class Store {
   Result<HistoryPage> history_page(std::string_view query, const std::optional<HistoryCursor>& after, uint64_t limit);
   // Records that the video was opened now, keeping an existing entry's progress and duration.
   Status record_history(const VideoItem& video);
-  Status remove_history_entry(std::string_view video_id);
-  Status clear_history();
-  // Every history row's progress and duration, rows whose video does not read included.
-  Result<ProgressMap> load_progress_map();
   // One video's progress and duration; none without a row (or when the read fails).
   std::optional<WatchProgress> history_progress(std::string_view video_id);
   // Sets an existing entry's progress and duration; creates nothing.
@@ -340,33 +379,10 @@ class Store {
   // the video had no entry before.
   Result<bool> merge_history_entry(const VideoItem& video, double progress, double duration, int64_t watched_at);
 
-  // Local playlists: the protected ones first, then oldest first.
-  Result<std::vector<PlaylistSummary>> list_playlists();
-  // The new playlist's id, or the error when it could not be stored (callers then add nothing under it).
-  Result<int64_t> create_playlist(std::string_view name);
-  // Deletes a playlist that is not protected, with its items, in one transaction. A protected
-  // playlist keeps its row and its items.
-  Status delete_playlist(int64_t playlist_id);
-  Status rename_playlist(int64_t playlist_id, std::string_view name);
   // Appends the video after the playlist's last position; a video already in it stays as it is.
   Status add_to_playlist(int64_t playlist_id, const VideoItem& video);
-  // Removes one item; the others keep their positions.
-  Status remove_playlist_item(int64_t playlist_id, std::string_view video_id);
-  // Swaps the video with the one `offset` places away among the listed videos and renumbers every
-  // item of the playlist from 0 in its new order, in one transaction. Nothing happens when either
-  // place is outside the list.
-  Status move_playlist_item(int64_t playlist_id, std::string_view video_id, int64_t offset);
-  // The playlist's videos in position order; items that do not read are left out.
-  Result<std::vector<VideoItem>> list_playlist_items(int64_t playlist_id);
-  bool playlist_contains(int64_t playlist_id, std::string_view video_id);
-  // The first playlist (in list order) named exactly `name`, else a new one; the error when it could
-  // not be read or created.
-  Result<int64_t> find_or_create_playlist(std::string_view name);
-  // Saved YouTube playlists, most recently saved first.
-  Result<std::vector<PlaylistItem>> list_saved_playlists();
   // Saves (again, moving it to the top) or unsaves a YouTube playlist.
   Status set_playlist_saved(const PlaylistItem& playlist, bool saved);
-  bool is_playlist_saved(std::string_view playlist_id);
 
  private:
   class Guard;

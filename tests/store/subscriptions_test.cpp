@@ -73,7 +73,7 @@ TEST_F(SubscriptionsTest, BoundedReadsOfALongList) {
   ASSERT_EQ(among->size(), 2'858u);
   EXPECT_EQ((*among)[1], (SubscriptionRecord{"UC00007", "Channel 00007", std::nullopt}));
   EXPECT_EQ(among->back().channel_id, "UC19999");
-  EXPECT_TRUE(s.subscriptions_among({}).value().empty());
+  EXPECT_TRUE(s.subscriptions_among(std::vector<std::string>{}).value().empty());
 }
 
 TEST_F(SubscriptionsTest, UnreadableRowsAreSkipped) {

@@ -241,8 +241,8 @@ TEST_F(HomeView, TheFirstChipFollowsTheSignInTheFollowedChannelsAndTheHistory) {
   };
   const std::vector<Step> steps = {
       {"nothing", [] {}, "Popular"},
-      {"a followed channel", [&] { ASSERT_TRUE(store->upsert_subscription("UCaaaaaaaaaaaaaaaaaaaaaa", "A", {})); },
-       "All"},
+      {"a followed channel",
+       [&] { ASSERT_TRUE(store->upsert_subscription("UCaaaaaaaaaaaaaaaaaaaaaa", "A", std::nullopt)); }, "All"},
       {"none again", [&] { ASSERT_TRUE(store->unsubscribe_channel("UCaaaaaaaaaaaaaaaaaaaaaa")); }, "Popular"},
       {"a watched video", [&] { ASSERT_TRUE(store->record_history(watched)); }, "For you"},
       {"signed in",

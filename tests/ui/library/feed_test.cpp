@@ -351,7 +351,8 @@ TEST_F(FeedModelTest, ChangesAreReadOneAtATimeAndNamesReadNothing) {
   EXPECT_EQ(worker.pending(), 0u);
 
   // Channels followed one by one: the list and the feed, one read at a time.
-  for (int i = 0; i < 1'000; ++i) ASSERT_TRUE(store->upsert_subscription(fmt::format("UCnew{:05}", i), "New", {}));
+  for (int i = 0; i < 1'000; ++i)
+    ASSERT_TRUE(store->upsert_subscription(fmt::format("UCnew{:05}", i), "New", std::nullopt));
   ui.run_pending();
   EXPECT_EQ(worker.pending(), 1u);
   settle();
