@@ -166,11 +166,14 @@ TEST_F(HomeView, ShowsTheRecordedItemsInOrderAndLoadsTheNextPageAtTheEnd) {
   EXPECT_TRUE(shown(QString::fromStdString("vc-" + regular.front())));
   EXPECT_EQ(server.requests_to("/youtubei/v1/browse").size(), 1u);
 
-  // Scrolled to the end, the next page is asked for and appended below.
+  // Scrolled to the end, the next page is asked for and appended below. The list is put at its end
+  // until the request is seen; by then a page that came back and was drawn may have asked for the
+  // one after it too, so the count may be past two.
   auto* list = qobject_cast<QQuickItem*>(h.get("home-scroll"));
   ASSERT_TRUE(h.run_until([&] {
+    if (server.requests_to("/youtubei/v1/browse").size() >= 2) return true;
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    return server.requests_to("/youtubei/v1/browse").size() == 2;
+    return false;
   }));
   const std::vector<std::string> next = recorded_video_ids(kNextPage);
   ASSERT_TRUE(h.run_until([&] { return row_video_ids(*page).size() > regular.size(); }));
