@@ -181,9 +181,11 @@ TEST_F(ChannelView, TheHeaderTabsAndTheNextPageAtTheEnd) {
   // channel's name where its videos lack one.
   ASSERT_TRUE(info.page.continuation);
   auto* grid = qobject_cast<QQuickItem*>(h.get("card-grid"));
+  // (Put at its end until the request is seen: an answer drawn by then may have asked for more.)
   ASSERT_TRUE(h.run_until([&] {
+    if (!browses(true).empty()) return true;
     QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-    return browses(true).size() == 1;
+    return false;
   }));
   EXPECT_EQ(browses(true)[0].value("continuation", ""), *info.page.continuation);
   ASSERT_TRUE(h.run_until([&] { return page->items()->count() > static_cast<int>(info.page.items.size()); }));

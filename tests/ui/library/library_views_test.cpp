@@ -124,11 +124,15 @@ TEST_F(LibraryViews, AHistoryOfFiftyThousandEntriesPagesSearchesRemovesAndClears
 
   // Scrolled to its end, the list reads the next 100 entries, and again.
   auto* list = qobject_cast<QQuickItem*>(h.get("hist-scroll"));
+  // (Put at its end until the entries are read: a page drawn by then may have read the next too, but
+  // always whole pages of 100.)
   for (size_t expected : {200u, 300u}) {
     ASSERT_TRUE(until([&] {
+      if (page.model().local_entries().size() >= expected) return true;
       QMetaObject::invokeMethod(list, "positionViewAtEnd");
-      return page.model().local_entries().size() == expected;
+      return false;
     })) << expected;
+    EXPECT_EQ(page.model().local_entries().size() % 100, 0u);
   }
 
   // A search through the box filters the entries.

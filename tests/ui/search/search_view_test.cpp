@@ -151,9 +151,11 @@ TEST_F(SearchView, ShowsTheRecordedResultsWithTheirShelfAndLoadsTheNextPageAtThe
   // At the end of the list the next page is asked for with the answer's token and appended below;
   // the shelf moves down with it.
   auto* list = qobject_cast<QQuickItem*>(h.get("search-scroll"));
+  // (Put at its end until the request is seen: an answer drawn by then may have asked for more.)
   ASSERT_TRUE(h.run_until([&] {
+    if (all_searches().size() >= 2) return true;
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    return all_searches().size() == 2;
+    return false;
   }));
   ASSERT_TRUE(first.continuation);
   EXPECT_EQ(nlohmann::json::parse(all_searches()[1].body).value("continuation", ""), *first.continuation);
