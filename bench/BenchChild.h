@@ -56,6 +56,12 @@ class WatchedChild {
     return m_err;
   }
 
+  // The error stream so far.
+  std::string errors() {
+    std::lock_guard lock(m_mutex);
+    return m_err;
+  }
+
   uint32_t pid() const { return m_process->pid(); }
 
  private:

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -133,7 +134,14 @@ std::optional<Start> start_once(const std::string& program, bool xvfb, const Dat
   if (!child) return std::nullopt;
   constexpr std::string_view kMark = " ms  first frame\n";
   const auto err = child->wait_for(kMark, 60s);
-  if (!err) return std::nullopt;
+  if (!err) {
+    // What the start printed tells why it showed nothing: the end of its error stream.
+    const std::string printed = child->errors();
+    const size_t from = printed.size() > 4000 ? printed.size() - 4000 : 0;
+    fmt::print(stderr, "{} ({}, {}) showed no first frame in 60 s; it printed:\n{}\n", program,
+               xvfb ? "Xvfb" : "offscreen", data.dir.string(), std::string_view(printed).substr(from));
+    return std::nullopt;
+  }
   Start start;
   start.peak_rss_mb = peak_rss_mb(child->pid());
   size_t end = err->find(kMark);
