@@ -19,8 +19,11 @@ uint64_t ListPaging::restart() {
 }
 
 bool ListPaging::near_end(double content_height, double viewport_height, double scroll_y) {
+  return near_list_end(content_height, viewport_height, scroll_y) && begin_more();
+}
+
+bool ListPaging::begin_more() {
   if (m_loading_more || !m_continuation || !m_shown) return false;
-  if (!near_list_end(content_height, viewport_height, scroll_y)) return false;
   m_loading_more = true;
   return true;
 }

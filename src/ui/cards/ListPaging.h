@@ -77,6 +77,9 @@ class ListPaging {
   // near the end of the list (near_list_end) marks one in flight and says so (the caller defers the
   // load past the drawing).
   bool near_end(double content_height, double viewport_height, double scroll_y);
+  // A next page asked for outright (a "Show more" button): with a token, no next-page load in flight
+  // and the page shown, marks one in flight and says so (the caller then loads it).
+  bool begin_more();
   // The deferred load: the token to continue from; without one, or with the page no longer shown,
   // the load in flight is over (none starts).
   std::optional<std::string> next_token();

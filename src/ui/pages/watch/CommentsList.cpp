@@ -59,8 +59,7 @@ void CommentsList::load_next() {
 }
 
 bool CommentsList::load_more() {
-  if (m_paging.loading_more() || !m_paging.continuation() || !m_paging.shown()) return false;
-  m_paging.set_loading_more(true);
+  if (!m_paging.begin_more()) return false;
   load_next();
   return true;
 }
