@@ -8,6 +8,22 @@ function(kelvarin_warnings target)
   endif()
 endfunction()
 
+# kelvarin_link_to_every_program(<object library> <dir>): links the object library into every executable
+# made in <dir> and the folders below it.
+function(kelvarin_link_to_every_program objects dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_libraries(${target} PRIVATE ${objects})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    kelvarin_link_to_every_program(${objects} "${subdir}")
+  endforeach()
+endfunction()
+
 # kelvarin_library(<name> MODULES <dir>... [SOURCES <file>...] [DEPS <target>...])
 # A static library made of every .cpp file in the listed module folders (relative to src/).
 function(kelvarin_library name)
