@@ -28,7 +28,6 @@
 
 #include "../tests/support/QuietServices.h"
 #include "../tests/support/TestUpstream.h"
-#include "settings/Settings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,12 +86,7 @@ const WatchNext& recorded_details() {
 }
 
 struct ShortsRig {
-  ScopedSettings settings{[] {
-    Settings s = default_settings();
-    s.ryd = false;
-    s.shorts_autoadvance = false;
-    return s;
-  }()};
+  ScopedSettings settings;  // the Player's; the page's own below
   WaitingExecutor ui;
   test::JoinedWorker worker;
   ManualClock clock;  // the page's: each step comes after its cooldown
@@ -124,7 +118,13 @@ struct ShortsRig {
     m.worker = &worker;
     m.executor = &ui;
     m.clock = &clock;
-    m.settings = [] { return current_settings(); };
+    // No dislike counts asked for; each Short loops.
+    m.settings = [] {
+      ShortsSettings s;
+      s.ryd = false;
+      s.autoadvance = false;
+      return s;
+    };
     m.feed = [](std::optional<std::string>) { return ShortsFeed{batch_from(0, 20), "batch-20", true}; };
     m.more = [](std::string token, bool) -> Result<ShortsSequence> {
       const size_t from = std::stoul(token.substr(6));
@@ -197,7 +197,7 @@ struct ShortsRig {
 void BM_StepToFirstFrameRatio(benchmark::State& state) {
   ShortsRig rig;
   // The render buffer in whole blocks of 16 pixels, as the library writes them.
-  BareMpv bare(bench::quiet(player::main_engine_options(default_settings(), std::nullopt)), 368, 640);
+  BareMpv bare(bench::quiet(player::main_engine_options(*default_settings_snapshot(), std::nullopt)), 368, 640);
   const std::string per_file = player::per_file_options({1, false, std::nullopt, false, std::string()});
   bare.open_until(rig.upstream.origin() + "/blue.mp4", per_file, false);
   double ours = 0, reference = 0;

@@ -2,11 +2,11 @@
 // in-window player prefers, and streams on the video CDN reach the player through the local proxy.
 #include "app/DownloadsWiring.h"
 
+#include "SettingsKeys.h"
 #include "TempDir.h"
 
 #include "api/streams/StreamResolver.h"
 #include "player/proxy/StreamProxy.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,7 @@ StreamFormat video(uint32_t itag, const std::string& codecs) {
 
 TEST(DownloadsWiring, ExternalPlayersGetH264ThroughTheProxy) {
   test::TempDir dir;
-  Settings s;
-  s.codec_pref = "vp9";
-  ScopedSettings settings(s);
+  test::ScopedSettingsWith settings(R"({"codec_pref": "vp9"})");
   proxy::ProxyService service;
   StreamResolver streams(StreamBackends{}, settings.holder());
   const ExternalPlayerServices players =

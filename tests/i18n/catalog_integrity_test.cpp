@@ -2,7 +2,8 @@
 // filling each language's placeholders.
 #include "i18n/I18n.h"
 #include "settings/SettingsHolder.h"
-#include "settings/Settings.h"
+
+#include "SettingsKeys.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
@@ -171,9 +172,7 @@ TEST(Catalogs, TrFmtFillsEveryLanguagesPlaceholders) {
   const std::string_view values[] = {"<A>", "<B>", "<C>", "<D>"};
   for (AppLanguage l : kAppLanguages) {
     SCOPED_TRACE(language_code(l));
-    Settings s = default_settings();
-    s.app_language = l;
-    ScopedSettings scope(s);
+    test::ScopedSettingsWith scope(l);
     for (std::string_view key : keys) {
       SCOPED_TRACE(key);
       std::string out = tr_fmt(key, values[0], values[1], values[2], values[3]);

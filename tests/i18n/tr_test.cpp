@@ -1,7 +1,8 @@
 // Interface text lookup, placeholder filling and relative ages.
 #include "i18n/I18n.h"
 #include "settings/SettingsHolder.h"
-#include "settings/Settings.h"
+
+#include "SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace kelvarin {
 namespace {
-
-Settings in_language(AppLanguage language) {
-  Settings s = default_settings();
-  s.app_language = language;
-  return s;
-}
 
 // Whether most of a catalog still holds the English texts.
 bool untranslated(AppLanguage language) {
@@ -76,7 +71,7 @@ TEST(Tr, EnglishReturnsTheArgumentAndParsesNothing) {
 
 TEST(Tr, LooksUpTheCurrentLanguageAndFallsBackToTheText) {
   in_fresh_process([] {
-    ScopedSettings german(in_language(AppLanguage::De));
+    test::ScopedSettingsWith german(AppLanguage::De);
     EXPECT_FALSE(catalog_loaded(AppLanguage::De));
     std::string_view settings = tr("Settings");
     EXPECT_TRUE(catalog_loaded(AppLanguage::De));
@@ -93,7 +88,7 @@ TEST(Tr, LooksUpTheCurrentLanguageAndFallsBackToTheText) {
 }
 
 TEST(Tr, LookupsNeverAllocate) {
-  ScopedSettings japanese(in_language(AppLanguage::Ja));
+  test::ScopedSettingsWith japanese(AppLanguage::Ja);
   (void)tr("Home");  // builds the catalog
   std::string key = "Subscriptions", missing = "Not a catalog key at all, long enough to defeat SSO";
   long before = g_allocations;
@@ -107,7 +102,7 @@ TEST(Tr, LookupsNeverAllocate) {
 }
 
 TEST(Tr, ConcurrentFirstUseBuildsOneCatalog) {
-  ScopedSettings french(in_language(AppLanguage::Fr));
+  test::ScopedSettingsWith french(AppLanguage::Fr);
   std::string_view first = tr_in(AppLanguage::Fr, "Home");
   std::vector<std::thread> threads;
   std::atomic<int> differing{0};
@@ -135,7 +130,7 @@ TEST(TrCount, OneTakesTheSingularFormOfEveryCatalog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(language_code(c.language)) + " " + std::to_string(c.n));
-    ScopedSettings language(in_language(c.language));
+    test::ScopedSettingsWith language(c.language);
     EXPECT_EQ(tr_count(c.n, "{0} video", "{0} videos"), c.expected);
   }
 }
@@ -206,7 +201,7 @@ TEST(FormatRelativeTime, RussianAndUkrainianPlurals) {
   auto minutes_ago = [&](int64_t n) { return format_relative_time(1'700'000'000 - n * 60, clock); };
   auto days_ago = [&](int64_t n) { return format_relative_time(1'700'000'000 - n * 86'400, clock); };
   {
-    ScopedSettings russian(in_language(AppLanguage::Ru));
+    test::ScopedSettingsWith russian(AppLanguage::Ru);
     const std::pair<int64_t, std::string_view> forms[] = {
         {1, "минуту"}, {21, "минуту"}, {2, "минуты"}, {3, "минуты"}, {4, "минуты"}, {22, "минуты"},
         {5, "минут"},  {11, "минут"},  {12, "минут"}, {14, "минут"}, {20, "минут"},
@@ -221,7 +216,7 @@ TEST(FormatRelativeTime, RussianAndUkrainianPlurals) {
     EXPECT_EQ(format_relative_time(1'700'000'000, clock), tr_in(AppLanguage::Ru, "just now"));
   }
   {
-    ScopedSettings ukrainian(in_language(AppLanguage::Uk));
+    test::ScopedSettingsWith ukrainian(AppLanguage::Uk);
     EXPECT_EQ(days_ago(1), "1 день тому");
     EXPECT_EQ(days_ago(2), "2 дні тому");
     EXPECT_EQ(days_ago(5), "5 днів тому");
@@ -240,7 +235,7 @@ TEST(FormatRelativeTime, RussianAndUkrainianPlurals) {
 }
 
 TEST(FormatRelativeTime, OtherLanguagesUseTheirCatalogByTheEnglishRule) {
-  ScopedSettings kazakh(in_language(AppLanguage::Kk));
+  test::ScopedSettingsWith kazakh(AppLanguage::Kk);
   ManualClock clock(1'700'000'000);
   EXPECT_EQ(format_relative_time(1'700'000'000 - 21 * 60, clock),
             fill_placeholders(tr_in(AppLanguage::Kk, "{0} minutes ago"), std::vector<std::string_view>{"21"}));

@@ -2,7 +2,6 @@
 
 #include "api/services/DeArrow.h"
 #include "core/Endpoints.h"
-#include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardContext.h"
 #include "ui/cards/CardRules.h"
@@ -49,17 +48,17 @@ void VideoCardModel::setItem(const CardItem& item) {
 void VideoCardModel::recompute() {
   if (!m_ui) return;
   CardServices& cards = m_ui->part<CardServices>();
-  const auto settings = cards.settings();
+  const CardSettings& settings = cards.card_settings();
   std::optional<BrandingEntry> entry;
-  const bool dearrow = settings->dearrow_titles || settings->dearrow_thumbnails;
+  const bool dearrow = settings.dearrow_titles || settings.dearrow_thumbnails;
   if (dearrow && !m_video.id.empty()) entry = cards.cached_branding(m_video.id);
-  const CardSource source = thumbnail_source(m_video, settings->dearrow_titles, settings->dearrow_thumbnails, entry,
+  const CardSource source = thumbnail_source(m_video, settings.dearrow_titles, settings.dearrow_thumbnails, entry,
                                              endpoints()->dearrow_thumbnails);
   if (source.fetch && !m_video.id.empty()) cards.request_branding(m_video.id);
   m_title = shown_line(source.title);
   m_thumbnail = QString::fromStdString(source.thumbnail);
   m_compact_thumbnail = QString::fromStdString(compact_thumbnail(m_video, source.thumbnail));
-  m_meta = shown_line(video_meta_line(m_video, settings->hide_view_counts));
+  m_meta = shown_line(video_meta_line(m_video, settings.hide_view_counts));
   const CardBadge badge = card_badge(m_video);
   m_badge_kind = static_cast<int>(badge.kind);
   m_badge_text = QString::fromStdString(badge.text);
@@ -84,7 +83,7 @@ void VideoCardModel::open(int button) {
 void VideoCardModel::openShort(int button) {
   if (m_video.id.empty()) return;
   open_card_route(m_ui->part<ShellActions>(),
-                  short_card_route(m_video, m_ui->part<CardServices>().settings()->shorts_in_player), button);
+                  short_card_route(m_video, m_ui->part<CardServices>().card_settings().shorts_in_player), button);
 }
 
 void VideoCardModel::openChannel() {

@@ -40,6 +40,8 @@ std::shared_ptr<const Settings> CardServices::settings() const {
   return default_settings_snapshot();
 }
 
+const CardSettings& CardServices::card_settings() const { return m_kit.settings()->card_settings(); }
+
 // ---- watch positions ----
 
 void CardServices::attach_watch_progress(std::shared_ptr<player::WatchProgressMap> map, PlayerEntity* player) {

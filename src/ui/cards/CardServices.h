@@ -19,6 +19,7 @@
 #include "api/services/DeArrow.h"
 #include "player/controller/WatchProgressMap.h"
 #include "store/Records.h"
+#include "ui/kit/AppSettings.h"
 #include "ui/kit/Changes.h"
 #include "ui/kit/ReadGate.h"
 #include "ui/kit/Worker.h"
@@ -110,8 +111,9 @@ class CardServices final : public QObject {
   PreviewEntity* preview() const { return m_preview; }
   void set_preview(PreviewEntity* preview);
 
-  // The settings the views show (the kit's published snapshot).
+  // The settings the views show (the kit's published snapshot), and what the cards read of it.
   std::shared_ptr<const Settings> settings() const;
+  const CardSettings& card_settings() const;
 
  Q_SIGNALS:
   void progressChanged();

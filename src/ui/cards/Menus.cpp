@@ -2,7 +2,6 @@
 
 #include "i18n/I18n.h"
 #include "model/Ids.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
@@ -12,6 +11,7 @@
 #include "ui/cards/CardItem.h"
 #include "ui/cards/CardServices.h"
 #include "ui/cards/Subscribe.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/kit/ErrorText.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiContext.h"
@@ -72,11 +72,7 @@ std::vector<ContextMenuItem> video_context_menu(const CardContext& ui, const Vid
       case VideoAction::OpenOnYoutube: handler = [url = row.text] { open_external_url(url); }; break;
       case VideoAction::DontRecommendChannel:
         handler = [ui, id = video.channel_id.value_or(""), name = video.channel_name] {
-          update_settings(ui.settings, [&id, &name](Settings& s) {
-            const bool listed = std::any_of(s.blocked_channels.begin(), s.blocked_channels.end(),
-                                            [&id](const BlockedChannel& c) { return c.channel_id == id; });
-            if (!listed) s.blocked_channels.push_back({id, name});
-          });
+          block_channel(ui.settings, id, name, true);
           ui.toasts.show(std::string(tr("Channel blocked. Manage in Settings → Content filters")));
         };
         break;
@@ -89,9 +85,7 @@ std::vector<ContextMenuItem> video_context_menu(const CardContext& ui, const Vid
 
 std::vector<ContextMenuItem> channel_context_menu(const CardContext& ui, const std::string& channel_id,
                                                   const std::string& channel_name) {
-  const auto settings = ui.settings.current();
-  const bool blocked = std::any_of(settings->blocked_channels.begin(), settings->blocked_channels.end(),
-                                   [&](const BlockedChannel& b) { return b.channel_id == channel_id; });
+  const bool blocked = channel_blocked(ui.settings, channel_id);
   const bool has_speed = ui.store.get_channel_speed(channel_id).has_value();
   // The address is offered only for an id of the id alphabet (model/Ids.h builds it with the id as
   // one percent-encoded path segment of the fixed web origin).
@@ -105,15 +99,9 @@ std::vector<ContextMenuItem> channel_context_menu(const CardContext& ui, const s
     switch (row.action) {
       case ChannelAction::CopyLink: handler = [ui, address] { copy_link_to_clipboard(ui.toasts, address); }; break;
       case ChannelAction::OpenOnYoutube: handler = [address] { open_external_url(address); }; break;
-      case ChannelAction::Unblock:
-        handler = [ui, channel_id] {
-          update_settings(ui.settings, [&](Settings& s) { remove_blocked_channel(s.blocked_channels, channel_id); });
-        };
-        break;
+      case ChannelAction::Unblock: handler = [ui, channel_id] { unblock_channel(ui.settings, channel_id); }; break;
       case ChannelAction::Block:
-        handler = [ui, channel_id, channel_name] {
-          update_settings(ui.settings, [&](Settings& s) { s.blocked_channels.push_back({channel_id, channel_name}); });
-        };
+        handler = [ui, channel_id, channel_name] { block_channel(ui.settings, channel_id, channel_name, false); };
         break;
       case ChannelAction::ResetSpeed:
         handler = [ui, channel_id] { (void)toast_if_failed(ui.toasts, ui.store.clear_channel_speed(channel_id)); };

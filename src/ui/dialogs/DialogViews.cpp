@@ -1,7 +1,7 @@
 #include "ui/dialogs/DialogViews.h"
 
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
+#include "ui/kit/AppSettings.h"
 #include "ui/kit/BrandAssets.h"
 #include "ui/kit/PalObject.h"
 #include "ui/kit/QtText.h"
@@ -274,7 +274,7 @@ bool UpdateDialogView::installs() const {
 }
 
 uint32_t UpdateDialogView::accent() const {
-  return m_parts.settings ? m_parts.settings->current()->accent : default_settings().accent;
+  return m_parts.settings ? kit_settings_of(*m_parts.settings->current()).accent : KitSettings{}.accent;
 }
 QColor UpdateDialogView::glow_a() const { return rgb(update_glow_colours(accent()).first); }
 QColor UpdateDialogView::glow_b() const { return rgb(update_glow_colours(accent()).second); }

@@ -2,17 +2,10 @@
 
 #include "model/Counts.h"
 #include "model/Unicode.h"
-#include "settings/Settings.h"
-#include "store/Store.h"
 
 namespace kelvarin::ui {
 
 bool is_blocked_video(const VideoItem& video, const FilterRules& rules) { return VideoFilter(rules).blocks(video); }
-
-FilterRules filter_rules_of(const Settings& s) {
-  return FilterRules{s.hide_shorts,          s.hide_live,        s.hide_upcoming,
-                     s.hide_watched_in_feed, s.blocked_keywords, s.blocked_channels};
-}
 
 VideoFilter::VideoFilter(const FilterRules& rules) : m_rules(rules) {
   for (const auto& keyword : rules.blocked_keywords) {
@@ -48,11 +41,6 @@ std::string format_count_grouped(uint64_t count) {
     out += digits[i];
   }
   return out;
-}
-
-bool recommendations_ready(Store& store, const Settings& settings) {
-  if (!settings.history_enabled) return false;
-  return !list_or_report("list_history", store.list_history("", 1)).empty();
 }
 
 }  // namespace kelvarin::ui

@@ -16,13 +16,15 @@
 namespace kelvarin {
 
 struct Settings;
+class SettingsHolder;
 class Store;
 }  // namespace kelvarin
 
 namespace kelvarin::ui {
 
 // The content filters of a settings snapshot, as the rules that build a page's list read them:
-// made once where the page reads its snapshot (filter_rules_of), not per item.
+// made once where the page reads its snapshot (filter_rules_of, defined with the kit's other readers
+// of the record in AppSettings.cpp), not per item.
 struct FilterRules {
   bool hide_shorts = false;
   bool hide_live = false;
@@ -59,7 +61,16 @@ class VideoFilter {
 std::string format_count_grouped(uint64_t count);
 
 // False with history switched off; otherwise whether the store holds at least one history row (a
-// failed read is logged and counts as none).
+// failed read is logged and counts as none). Defined in AppSettings.cpp.
 bool recommendations_ready(Store& store, const Settings& settings);
+
+// The holder's blocked channels: whether one has exactly this id, and the menus' two changes (each
+// one update; a copy that could not be saved is logged, the change holds). block_channel adds the
+// channel, with `unless_listed` only when no entry has its id; unblock_channel removes every entry
+// with the id. Defined in AppSettings.cpp.
+bool channel_blocked(const SettingsHolder& settings, std::string_view channel_id);
+void block_channel(SettingsHolder& settings, const std::string& channel_id, const std::string& channel_name,
+                   bool unless_listed);
+void unblock_channel(SettingsHolder& settings, std::string_view channel_id);
 
 }  // namespace kelvarin::ui

@@ -4,7 +4,6 @@
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
 #include "settings/Palette.h"
-#include "settings/Settings.h"
 #include "ui/image_cache/ImageCache.h"
 #include "ui/image_cache/ImageWorkers.h"
 #include "ui/kit/AppSettings.h"
@@ -50,14 +49,15 @@ UiKit::~UiKit() {
 void UiKit::apply_settings(std::shared_ptr<const Settings> snapshot) {
   if (!snapshot) return;
   m_settings->install(snapshot);
-  if (auto rem = rem_for_scale(snapshot->ui_scale)) m_scale->set_rem(*rem);
-  m_pal->set_palette(derive_pal(theme_is_dark(snapshot->theme, m_system_dark), snapshot->accent));
+  const KitSettings& kit = m_settings->kit_settings();
+  if (auto rem = rem_for_scale(kit.ui_scale)) m_scale->set_rem(*rem);
+  m_pal->set_palette(derive_pal(theme_is_dark(kit.theme, m_system_dark), kit.accent));
 }
 
 void UiKit::follow_settings(SettingsHolder& settings) {
   m_settings_watch = watch_settings(settings, *m_scheduler, m_settings.get(), [this](const SettingsChange& change) {
     apply_settings(change.settings);
-    if (change.changed("app_language")) set_language(change.settings->app_language);
+    if (change.changed("app_language")) set_language(m_settings->kit_settings().app_language);
   });
   m_saves_watch =
       watch_settings_saves(settings, *m_scheduler, m_settings.get(), [this](const Status& outcome) { saved(outcome); });

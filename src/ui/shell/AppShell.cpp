@@ -5,7 +5,6 @@
 #include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 #include "ui/app/Links.h"
 #include "ui/app/PlayerBindings.h"
 #include "ui/app/ShellStart.h"
@@ -164,8 +163,8 @@ struct AppShell::Bridge {
     bool scroll_page(std::string_view key, bool shift) override {
       return s.m_hooks.scroll_page && s.m_hooks.scroll_page(key, shift);
     }
-    double seek_step() const override { return s.settings()->seek_step; }
-    bool shorts_in_player() const override { return s.settings()->shorts_in_player; }
+    double seek_step() const override { return s.settings().seek_step; }
+    bool shorts_in_player() const override { return s.settings().shorts_in_player; }
     void toggle_theater_mode() override {
       if (s.m_services.toggle_theater_mode) s.m_services.toggle_theater_mode();
     }
@@ -338,7 +337,7 @@ AppShell::AppShell(std::string_view first_argument, Deps deps)
     changed();
   });
 
-  Route start = start_route(first_argument, settings()->start_page);
+  Route start = start_route(first_argument, settings().start_page);
   m_navigation = std::make_unique<Navigation>(m_bridge->nav, *m_layout, start);
   // The window title is in the interface language.
   connect(m_ui.kit().lang(), &Lang::changed, this, [this] { m_navigation->show_title(); });
@@ -395,10 +394,7 @@ ShellActions& AppShell::actions() { return *m_actions; }
 
 PlayerBindings& AppShell::player() { return *m_player; }
 
-std::shared_ptr<const Settings> AppShell::settings() const {
-  std::shared_ptr<const Settings> snapshot = m_services.settings ? m_services.settings() : nullptr;
-  return snapshot ? snapshot : std::make_shared<const Settings>(default_settings());
-}
+ShellSettings AppShell::settings() const { return m_services.settings ? m_services.settings() : ShellSettings{}; }
 
 void AppShell::changed() {
   // The start page is being made (a watch link plays at once): there is nothing drawn yet.
@@ -456,7 +452,7 @@ void AppShell::window_state_changed() {
   Qt::WindowStates states = m_window->windowStates();
   m_layout->on_window_fullscreen_changed(states.testFlag(Qt::WindowFullScreen));
   MinimizeWatcher::Conditions conditions;
-  conditions.background_play = settings()->background_play;
+  conditions.background_play = settings().background_play;
   conditions.pip_open = m_hooks.pip_open && m_hooks.pip_open();
   m_minimize.on_window_state(player(), states.testFlag(Qt::WindowMinimized), conditions);
   if (states.testFlag(Qt::WindowMinimized)) m_memory_release.request();

@@ -30,6 +30,7 @@
 #include "ui/shell/DownloadRows.h"
 #include "ui/shell/RouteValue.h"
 #include "ui/shell/ShellKeys.h"
+#include "ui/shell/ShellSettings.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -81,7 +82,7 @@ struct ShellServices {
   std::function<std::vector<std::string>(std::string_view prefix, int64_t limit)> match_search_history;
   std::function<void(std::string_view query)> add_search_history;
   std::function<void(std::string_view query)> remove_search_history;
-  std::function<std::shared_ptr<const Settings>()> settings;
+  std::function<ShellSettings()> settings;
   std::function<void()> toggle_theater_mode;
   std::function<void(double volume)> save_volume;
   std::function<void()> clear_device_sign_in;
@@ -237,7 +238,7 @@ class AppShell final : public QObject {
 
   // Something the shell shows changed: the view model reads it again.
   void changed();
-  std::shared_ptr<const Settings> settings() const;
+  ShellSettings settings() const;
   void window_state_changed();
   PlayerBindings& player();
 

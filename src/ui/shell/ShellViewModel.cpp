@@ -5,7 +5,6 @@
 #include "core/Worker.h"
 #include "downloads/DownloadFolder.h"
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/Navigation.h"
@@ -19,6 +18,7 @@
 #include "ui/shell/DownloadsModel.h"
 #include "ui/shell/MiniFrameModel.h"
 #include "ui/shell/ShellLists.h"
+#include "ui/shell/ShellSettings.h"
 #include "ui/shell/WindowControls.h"
 
 #include <QGuiApplication>
@@ -84,7 +84,7 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
                             [this] {
                               // The folder is created and opened off the UI thread; its failures are not reported.
                               m_worker.run(
-                                  [dir = m_settings.current()->download_dir] { (void)open_download_folder(dir); });
+                                  [dir = ui::download_dir_setting(m_settings)] { (void)open_download_folder(dir); });
                             },
                             [this] {
                               m_host.set_downloads_open(false);
@@ -94,7 +94,7 @@ ShellViewModel::ShellViewModel(Parts parts, QObject* parent)
   m_mini = std::make_unique<MiniFrameModel>(
       parse_mini_geom(parts.store.kv_get("mini_geom")),
       MiniFrameModel::Hooks{[&store = parts.store](const std::string& text) { (void)store.kv_set("mini_geom", text); },
-                            [this] { return m_settings.current()->shorts_in_player; },
+                            [this] { return ui::shell_settings_of(*m_settings.current()).shorts_in_player; },
                             [this](const std::string& id, bool as_short) {
                               if (as_short) {
                                 m_nav.navigate(route::Shorts{id});
@@ -124,9 +124,9 @@ void ShellViewModel::refresh() {
   if (sidebarShown() || drawerOpen()) {
     if (full) {
       SidebarState state{r};
-      const auto settings = m_settings.current();
-      state.hide_shorts = settings->hide_shorts;
-      state.hide_explore = settings->hide_explore;
+      const ui::ShellSettings settings = ui::shell_settings_of(*m_settings.current());
+      state.hide_shorts = settings.hide_shorts;
+      state.hide_explore = settings.hide_explore;
       state.show_all_subscriptions = m_host.show_all_subscriptions();
       if (m_library.playlists) state.playlists = *m_library.playlists;
       if (m_library.channels) {
@@ -137,7 +137,7 @@ void ShellViewModel::refresh() {
       }
       m_sidebar->reload(true, full_sidebar_rows(state));
     } else {
-      m_sidebar->reload(false, rail_rows(r, m_settings.current()->hide_shorts));
+      m_sidebar->reload(false, rail_rows(r, ui::shell_settings_of(*m_settings.current()).hide_shorts));
     }
   }
 

@@ -8,11 +8,11 @@
 #include "player/controller/WatchProgressMap.h"
 #include "player/preview/Preview.h"
 #include "settings/AccentPresets.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardServices.h"
 #include "ui/dialogs/UpdateFlow.h"
+#include "ui/kit/AppSettings.h"
 #include "ui/kit/BrandAssets.h"
 #include "ui/kit/CardJobs.h"
 #include "ui/kit/Changes.h"
@@ -109,7 +109,7 @@ void InterfaceSession::make_context(QQmlEngine& engine, UiKit& kit, app::AppServ
 
 void InterfaceSession::make_player(UiKit& kit, SettingsHolder& settings) {
   // Views always find a palette: dark with the stored accent until the theme is applied.
-  kit.pal()->set_palette(derive_pal(true, settings.current()->accent));
+  kit.pal()->set_palette(derive_pal(true, kit_settings_of(*settings.current()).accent));
   apply_theme(kit, settings.current(), std::nullopt);
 
   m_progress = std::make_shared<player::WatchProgressMap>();
@@ -162,7 +162,7 @@ void InterfaceSession::make_shell(app::AppServices& services, const std::string&
   UpdateFlow::Hooks updates = program_update_hooks(services.data_dir());
   updates.open_dialog = [this] { m_shell->dialogs().open(UpdateDialog{}); };
   updates.quit = [this] { m_quit(); };
-  updates.check_updates = [&ui] { return ui.current_settings()->check_updates; };
+  updates.check_updates = check_updates_setting(ui.settings());
   m_update_status = std::make_unique<UpdateStatus>();
   m_updates = std::make_unique<UpdateFlow>(*m_tasks, *m_update_status, ui.store(), std::move(updates));
   ui.set_part<UpdateFlow>(m_updates.get());
@@ -270,7 +270,7 @@ void InterfaceSession::redraw_all_windows() {
 }
 
 void InterfaceSession::sync_shortcut_icon() {
-  const uint32_t preset = nearest_accent_preset(m_context.current_settings()->accent).rgb;
+  const uint32_t preset = nearest_accent_preset(kit_settings_of(*m_context.current_settings()).accent).rgb;
   for (QWindow* w : QGuiApplication::topLevelWindows())
     if (w->type() == Qt::Window) set_window_icon_for_accent(w, preset);
   if (!m_upkeep) return;

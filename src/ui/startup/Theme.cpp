@@ -1,8 +1,8 @@
 #include "ui/startup/Theme.h"
 
 #include "platform/Appearance.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
+#include "ui/kit/AppSettings.h"
 #include "ui/kit/PalObject.h"
 #include "ui/kit/QtExecutor.h"
 #include "ui/kit/UiKit.h"
@@ -68,7 +68,7 @@ DesktopAppearance::~DesktopAppearance() = default;
 
 void DesktopAppearance::set_dark(bool dark) {
   m_dark = dark;
-  if (m_settings.current()->theme == "system") apply();
+  if (kit_settings_of(*m_settings.current()).theme == "system") apply();
 }
 
 void DesktopAppearance::apply() {

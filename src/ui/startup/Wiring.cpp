@@ -61,6 +61,7 @@
 #include "ui/pages/shorts/ShortsFeed.h"
 #include "ui/pages/shorts/ShortsPage.h"
 #include "ui/pages/subscriptions/FeedPage.h"
+#include "ui/pages/watch/WatchSettings.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/startup/Startup.h"
 #include "ui/startup/Theme.h"
@@ -127,6 +128,10 @@ SharedJobs program_shared_jobs(Store& store, const SettingsHolder& settings) {
   return j;
 }
 
+std::function<bool()> check_updates_setting(const SettingsHolder& settings) {
+  return [&settings] { return settings.current()->check_updates; };
+}
+
 UpdateFlow::Hooks program_update_hooks(const std::filesystem::path& data_dir) {
   UpdateFlow::Hooks hooks;
   hooks.fetch = [] { return fetch_latest_release(); };
@@ -165,7 +170,7 @@ ShellServices shell_services(app::AppServices& services) {
   // The store logs a failed write; the box has nothing to show for it.
   s.add_search_history = [&store](std::string_view q) { (void)store.add_search_history(q); };
   s.remove_search_history = [&store](std::string_view q) { (void)store.remove_search_history(q); };
-  s.settings = [&settings] { return settings.current(); };
+  s.settings = [&settings] { return shell_settings_of(*settings.current()); };
   s.toggle_theater_mode = [&settings] {
     update_settings(settings, [](Settings& s) { s.theater_mode = !s.theater_mode; });
   };
@@ -520,7 +525,7 @@ shorts::ShortsServices shorts_services(UiContext& ui) {
   s.worker = &thread_worker();
   s.executor = &ui.executor();
   s.clock = &system_clock();
-  s.settings = [&settings] { return settings.current(); };
+  s.settings = [&settings] { return shorts::shorts_settings_of(*settings.current()); };
   s.feed = [sources](std::optional<std::string> seed) { return shorts::load_shorts_feed(std::move(seed), sources); };
   s.more = [&settings](std::string token, bool from_sequence) {
     return shorts_more_job(locale_of(settings), std::move(token), from_sequence);
@@ -574,6 +579,55 @@ void register_pages(PageFactory& pages, UiContext& ui) {
                                                 shorts_services(ui));
   });
   pages.require_every_kind();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the pages read of the settings: the one place below the settings page that knows the record's
+// fields, so that the pages' own files need only their small structs.
+
+ShellSettings shell_settings_of(const Settings& s) {
+  return {s.start_page, s.seek_step, s.shorts_in_player, s.background_play, s.hide_shorts, s.hide_explore};
+}
+
+std::string download_dir_setting(const SettingsHolder& settings) { return settings.current()->download_dir; }
+
+library::LibrarySettings library::library_settings_of(const Settings& s) {
+  return {s.grid_columns, s.history_enabled, filter_rules_of(s)};
+}
+
+Status library::toggle_history_enabled(SettingsHolder& settings) {
+  return settings.update([](Settings& s) { s.history_enabled = !s.history_enabled; });
+}
+
+Status library::toggle_hide_watched_in_feed(SettingsHolder& settings) {
+  return settings.update([](Settings& s) { s.hide_watched_in_feed = !s.hide_watched_in_feed; });
+}
+
+watch::WatchSettings watch::watch_settings_of(const Settings& s) {
+  return {s.autoplay_next,
+          s.exit_fullscreen_at_end,
+          s.dearrow_titles,
+          s.hide_view_counts,
+          s.hide_chapters,
+          s.hide_comments,
+          s.ryd};
+}
+
+void watch::toggle_autoplay_next(SettingsHolder& settings) {
+  update_settings(settings, [](Settings& s) { s.autoplay_next = !s.autoplay_next; });
+}
+
+shorts::ShortsSettings shorts::shorts_settings_of(const Settings& s) {
+  ShortsSettings out;
+  out.autoadvance = s.shorts_autoadvance;
+  out.ryd = s.ryd;
+  out.loop_video = s.loop_video;
+  out.youtube_layout = s.shorts_yt_layout;
+  out.edge_navigation = s.shorts_edge_nav;
+  out.show_subscribe = s.shorts_show_subscribe;
+  out.show_dislike = s.shorts_show_dislike;
+  out.filters = filter_rules_of(s);
+  return out;
 }
 
 }  // namespace kelvarin::ui

@@ -71,6 +71,8 @@ SharedJobs program_shared_jobs(Store& store, const SettingsHolder& settings);
 // installer's download into the folder's "update", the platform's start of a program; open_dialog,
 // quit and check_updates stay the caller's.
 UpdateFlow::Hooks program_update_hooks(const std::filesystem::path& data_dir);
+// The flow's check_updates over the holder: its current "check_updates" key.
+std::function<bool()> check_updates_setting(const SettingsHolder& settings);
 
 // The cards' DeArrow calls: the DeArrow client's lookup and its process-wide cache.
 BrandingJobs program_branding_jobs();

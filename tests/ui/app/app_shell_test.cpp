@@ -1,4 +1,3 @@
-#include "settings/Settings.h"
 #include "ui/shell/AppShell.h"
 
 #include "PlayerHarness.h"
@@ -37,8 +36,8 @@ struct ShellFixture {
       // The shell's dialogs show the update flow's state.
       h.context().set_part<ui::UpdateFlow>(&updates.emplace(*tasks, update_status, *db, UpdateFlow::Hooks{}));
     }
-    settings_scope.emplace(settings);
-    h.apply_settings(settings);
+    settings_scope.emplace();
+    h.apply_settings(*settings_scope->holder().current());
     h.use_settings(settings_scope->holder());
     h.use_store(*db);
     AppShell::Deps deps;
@@ -54,7 +53,7 @@ struct ShellFixture {
       return out;
     };
     deps.services.add_search_history = [this](std::string_view q) { added.emplace_back(q); };
-    deps.services.settings = [this] { return std::make_shared<const Settings>(settings); };
+    deps.services.settings = [this] { return settings; };
     deps.services.clear_device_sign_in = [this] { ++sign_outs; };
     deps.services.show_in_file_manager = [this](const std::filesystem::path& file) {
       std::lock_guard lock(mutex);  // called on a worker
@@ -86,7 +85,7 @@ struct ShellFixture {
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
-  Settings settings = default_settings();
+  ShellSettings settings;  // what the shell reads, at each read
   std::optional<ScopedSettings> settings_scope;
   test::UiHarness h;
   PageFactory pages = test::stub_pages();
@@ -446,6 +445,30 @@ TEST(AppShell, ADialogWhoseOpenerIsNoLongerShownGivesTheFocusToTheWindow) {
   f.h.grab();
   EXPECT_EQ(f.h.window().activeFocusItem(), f.h.get("app-root"));
   field->setVisible(true);
+}
+
+// Each key the shell reads reaches its own member; the defaults' record gives the struct's defaults.
+TEST(AppShell, TheSettingsKeysReachTheirMembers) {
+  struct Case {
+    const char* keys;
+    std::function<void(ShellSettings&)> expect;
+  };
+  const Case cases[] = {
+      {"{}", [](ShellSettings&) {}},
+      {R"({"start_page": "history"})", [](ShellSettings& s) { s.start_page = "history"; }},
+      {R"({"seek_step": 10.0})", [](ShellSettings& s) { s.seek_step = 10; }},
+      {R"({"shorts_in_player": true})", [](ShellSettings& s) { s.shorts_in_player = true; }},
+      {R"({"background_play": false})", [](ShellSettings& s) { s.background_play = false; }},
+      {R"({"hide_shorts": true})", [](ShellSettings& s) { s.hide_shorts = true; }},
+      {R"({"hide_explore": true})", [](ShellSettings& s) { s.hide_explore = true; }},
+  };
+  for (const Case& c : cases) {
+    ShellSettings expected;
+    c.expect(expected);
+    EXPECT_EQ(shell_settings_of(*test::settings_with(c.keys)), expected) << c.keys;
+  }
+  const auto holder = test::settings_holder_with(R"({"download_dir": "/media/films"})");
+  EXPECT_EQ(download_dir_setting(*holder), "/media/films");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "api/innertube/Browse.h"
 #include "app/WindowBounds.h"
-#include "settings/Settings.h"
 #include "ui/app/PageObject.h"
 #include "ui/app/Route.h"
 #include "ui/cards/CardItem.h"
@@ -439,8 +438,9 @@ TEST_F(BrowseProgram, BlockingAChannelHidesItsCardsOnHomeAtTheNextDraw) {
   ASSERT_TRUE(h.run_until([&] { return page->headerState() == ChannelPage::Loaded && item("ch-more"); }));
   click_settled("ch-more");
   pick_menu_entry("Block channel (hide everywhere)");
-  ASSERT_EQ(current_settings()->blocked_channels.size(), 1u);
-  EXPECT_EQ(current_settings()->blocked_channels[0].channel_id, *target.channel_id);
+  const auto blocked = test::setting<std::vector<BlockedChannel>>(settings_holder(), "blocked_channels");
+  ASSERT_EQ(blocked.size(), 1u);
+  EXPECT_EQ(blocked[0].channel_id, *target.channel_id);
 
   // Back on Home, its cards are gone; the other channels' stay.
   QTest::keyClick(&window(), Qt::Key_Left, Qt::AltModifier);

@@ -47,7 +47,7 @@ struct CardsFixture {
     deps.pages = &pages;
     deps.ui = &h.context();
     deps.worker = &thread_worker();
-    deps.services.settings = [] { return current_settings(); };
+    deps.services.settings = [] { return shell_settings_of(*current_settings()); };
     shell = std::make_unique<AppShell>("", std::move(deps));
     h.cards().attach_watch_progress(progress);
     h.set_context("cards", &list);
@@ -57,9 +57,9 @@ struct CardsFixture {
     shell.reset();
   }
 
-  // Changes the settings and publishes them to the views.
-  void change_settings(const std::function<void(Settings&)>& change) {
-    update_settings(change);
+  // Changes the settings (settings.json keys, SettingsKeys.h) and publishes them to the views.
+  void change_settings(std::string_view keys) {
+    EXPECT_TRUE(test::set_settings(settings_holder(), keys));
     h.apply_settings(*current_settings());
   }
   const Route& route() const { return shell->navigation().route(); }

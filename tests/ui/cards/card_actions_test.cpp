@@ -11,7 +11,6 @@
 #include "api/services/DeArrow.h"
 #include "api/services/SponsorBlock.h"
 #include "core/Endpoints.h"
-#include "settings/Settings.h"
 #include "store/History.h"
 #include "store/Store.h"
 #include "ui/cards/CardContext.h"
@@ -112,7 +111,8 @@ TEST(VideoMenuActions, EachEntryActsOnItsOwnCopyOfTheVideo) {
 
   pick(items, "Don't recommend channel");
   pick(items, "Don't recommend channel");  // blocked once
-  EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UCchan", "Some Channel"}}));
+  EXPECT_EQ(test::setting<std::vector<BlockedChannel>>(settings_holder(), "blocked_channels"),
+            (std::vector<BlockedChannel>{{"UCchan", "Some Channel"}}));
 
   pick(items, "Remove from history");
   EXPECT_FALSE(f.db->history_progress("menuVideo01"));
@@ -282,7 +282,7 @@ TEST(CardDearrow, OneLookupPerVideoHoweverManyCardsShowIt) {
   });
   ScopedEndpoints hosts{endpoints_at(server.origin())};
   CardsFixture f;
-  f.change_settings([](Settings& s) { s.dearrow_titles = true; });
+  f.change_settings(R"({"dearrow_titles": true})");
   std::vector<Item> items;
   for (int i = 0; i < 20; ++i) items.emplace_back(video(known, "Own title"));
   for (int i = 0; i < 5; ++i) items.emplace_back(video(failing, "Kept title"));
@@ -306,7 +306,7 @@ Flow {
 
   // The failed lookup keeps the video's own title and is not tried again, even when the cards look
   // again (a settings change).
-  f.change_settings([](Settings& s) { s.dearrow_thumbnails = true; });
+  f.change_settings(R"({"dearrow_thumbnails": true})");
   f.h.run_until([&] { return false; }, std::chrono::milliseconds(200));
   for (QQuickItem* t : all_named(root, QString::fromStdString("vt-" + failing)))
     EXPECT_EQ(t->property("text").toString(), "Kept title");
@@ -353,14 +353,15 @@ TEST(ChannelMenuActions, BlockUnblockResetSpeedAndUnsubscribe) {
   pick(items, "Copy channel link");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://www.youtube.com/channel/UCmenuchan");
   pick(items, "Block channel (hide everywhere)");
-  EXPECT_EQ(current_settings()->blocked_channels, (std::vector<BlockedChannel>{{"UCmenuchan", "Menu Channel"}}));
+  EXPECT_EQ(test::setting<std::vector<BlockedChannel>>(settings_holder(), "blocked_channels"),
+            (std::vector<BlockedChannel>{{"UCmenuchan", "Menu Channel"}}));
   pick(items, "Reset remembered speed");
   EXPECT_FALSE(f.db->get_channel_speed("UCmenuchan"));
 
   items = channel_context_menu(card_context(f.h.context()), "UCmenuchan", "Menu Channel");
   ASSERT_EQ(items.size(), 3u);  // blocked, no speed
   pick(items, "Unblock channel");
-  EXPECT_TRUE(current_settings()->blocked_channels.empty());
+  EXPECT_TRUE(test::setting<std::vector<BlockedChannel>>(settings_holder(), "blocked_channels").empty());
 
   ASSERT_TRUE(f.db->upsert_subscription("UCmenuchan", "Menu Channel", std::nullopt).ok());
   ContextMenuItem unsubscribe = unsubscribe_action(card_context(f.h.context()), "UCmenuchan", "Menu Channel");

@@ -4,7 +4,6 @@
 // override, the row's channel chip, channel and playlist cards and the subscribe button.
 #include "CardsFixture.h"
 
-#include "settings/Settings.h"
 #include "ui/app/MenuHooks.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +163,7 @@ TEST(CardClicks, ShortsOpenWhereTheSettingSays) {
   EXPECT_EQ(f.tabs(), 2u);
   EXPECT_EQ(f.shell->navigation().tabs()[1].route, Route(route::Shorts{"shortAAAAAA"}));
 
-  f.change_settings([](Settings& s) { s.shorts_in_player = true; });
+  f.change_settings(R"({"shorts_in_player": true})");
   f.h.click(f.h.get("sc-shortAAAAAA"));
   EXPECT_EQ(f.route(), Route(route::Watch{"shortAAAAAA", std::nullopt, std::nullopt}));
 

@@ -3,7 +3,6 @@
 // entries keeping the rows drawn, and the page keys scrolling it.
 #include "CardsFixture.h"
 
-#include "settings/Settings.h"
 #include "ui/cards/GridRows.h"
 #include "ui/widgets/PageScroller.h"
 
@@ -75,14 +74,11 @@ TEST(CardGrid, RowsOfTheWidthsColumnsAndOnlyThoseOnScreen) {
 
   // The density's spacing between rows, the grid_columns setting.
   EXPECT_DOUBLE_EQ(view->property("spacing").toDouble(), 36.0);
-  f.change_settings([](Settings& s) {
-    s.density = "compact";
-    s.grid_columns = 5;
-  });
+  f.change_settings(R"({"density": "compact", "grid_columns": 5})");
   EXPECT_DOUBLE_EQ(view->property("spacing").toDouble(), 20.0);
   EXPECT_EQ(grid->property("columns").toInt(), 5);
   // A huge setting leaves cards of at least one pixel (and no more columns than that allows).
-  f.change_settings([](Settings& s) { s.grid_columns = 100000; });
+  f.change_settings(R"({"grid_columns": 100000})");
   EXPECT_GE(grid->property("cardWidth").toDouble(), 1.0);
   EXPECT_EQ(grid->property("columns").toInt(), 57);  // (1016 + 16) / (2 + 16)
 }

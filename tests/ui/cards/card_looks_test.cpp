@@ -4,7 +4,6 @@
 #include "CardsFixture.h"
 #include "FakeServer.h"
 
-#include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardModels.h"
 #include "ui/image_cache/DataImage.h"
@@ -167,11 +166,7 @@ TEST(CardLooks, EveryKindInBothThemes) {
   // A subscribed channel reads "Subscribed".
   EXPECT_TRUE(f.h.get("chs-UCgallery")->findChild<QQuickItem*>() != nullptr);
 
-  f.change_settings([](Settings& s) {
-    s.theme = "light";
-    s.accent = 0x3EA6FF;
-    s.thumb_radius = 4;
-  });
+  f.change_settings(R"({"theme": "light", "accent": 4105983, "thumb_radius": 4})");  // #3EA6FF
   f.h.process();
   f.h.screenshot("cards-gallery-light");
 }
@@ -191,10 +186,7 @@ TEST(CardLooks, TheDrawingFollowsSettingsAndWatchPositions) {
 
   EXPECT_TRUE(f.h.get("va-galleryCCCC")->isVisible());
   EXPECT_EQ(f.h.get("vmeta-galleryCCCC")->property("text").toString(), "1.2M views, 3 days ago");
-  f.change_settings([](Settings& s) {
-    s.hide_channel_avatars = true;
-    s.hide_view_counts = true;
-  });
+  f.change_settings(R"({"hide_channel_avatars": true, "hide_view_counts": true})");
   EXPECT_FALSE(f.h.get("va-galleryCCCC")->isVisible());
   EXPECT_TRUE(f.h.get("vn-galleryCCCC")->isVisible());
   EXPECT_EQ(f.h.get("vmeta-galleryCCCC")->property("text").toString(), "3 days ago");

@@ -4,8 +4,9 @@
 #include "ui/cards/CardRules.h"
 
 #include "core/Clock.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
+
+#include "SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -198,9 +199,7 @@ TEST(CardRules, APlaylistsBareCountIsWrittenInTheCatalogsCountForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count_text.value_or("(none)"));
-    Settings s = default_settings();
-    s.app_language = c.language;
-    ScopedSettings language(s);
+    test::ScopedSettingsWith language(c.language);
     EXPECT_EQ(playlist_count_text(c.count_text), c.expected);
   }
 }

@@ -3,7 +3,7 @@
 // paging.
 
 #include "HomeFakes.h"
-#include "settings/Settings.h"
+#include "SettingsKeys.h"
 #include "ui/pages/channel/ChannelModel.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ std::vector<std::string> keys(const std::vector<ChannelTab>& tabs) {
 struct ChannelModelTest : ::testing::Test {
   test::QueueWorker worker;
   ManualExecutor executor;
-  Settings settings;
+  std::shared_ptr<const Settings> settings = default_settings_snapshot();
   Result<ChannelInfo> first{Error("no answer")};
   std::map<std::string, Result<ChannelInfo>> tab_answers;  // by params ("-" for none)
   std::map<std::string, Result<ItemPage>> search_answers;  // by query
@@ -81,7 +81,7 @@ struct ChannelModelTest : ::testing::Test {
     };
     j.is_subscribed = [this](const std::string&) { return subscribed; };
     j.update_subscription = [this](const ChannelItem& c) { updated.push_back(c); };
-    j.settings = [this] { return std::make_shared<const Settings>(settings); };
+    j.settings = [this] { return settings; };
     return j;
   }
   std::unique_ptr<ChannelModel> make() {
@@ -124,7 +124,7 @@ TEST_F(ChannelModelTest, TheFirstLoadChoosesTheTabsAndTheVideosTab) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    settings.hide_shorts = c.hide_shorts;
+    settings = test::settings_with(c.hide_shorts ? R"({"hide_shorts": true})" : "{}");
     first = info(c.tabs, videos(1, 2), "T");
     auto m = make();
     EXPECT_EQ(m->header().kind, HKind::Loading);

@@ -15,7 +15,6 @@
 #include "api/innertube/Channel.h"
 #include "core/Endpoints.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardContext.h"
@@ -206,9 +205,7 @@ TEST_F(ChannelView, NextPagesThatAddNothingEndWithNoMoreResults) {
       {"pages whose every video the content filters hide", test::Endless::HiddenVideos, 3},
       {"the token given back", test::Endless::SameToken, 1},
   };
-  Settings filtering = default_settings();
-  filtering.blocked_keywords = {std::string(test::kHiddenKeyword)};
-  h.apply_settings(filtering);
+  h.apply_settings(*test::settings_with(R"({"blocked_keywords": [)" + test::json_text(test::kHiddenKeyword) + "]}"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     endless = c.server;
@@ -338,7 +335,7 @@ TEST_F(ChannelView, TheMenuForgetsTheSpeedAndBlocksTheChannel) {
   click("ch-more");
   EXPECT_EQ(menu_labels().size(), 3u);
   pick("Block channel (hide everywhere)");
-  EXPECT_EQ(current_settings()->blocked_channels,
+  EXPECT_EQ(test::setting<std::vector<BlockedChannel>>(settings_holder(), "blocked_channels"),
             (std::vector<BlockedChannel>{{kChannelId, recorded(kFirstPage).channel.name}}));
   h.process();
   // The page of the blocked channel keeps listing its videos; the menu now offers to unblock.
@@ -347,7 +344,7 @@ TEST_F(ChannelView, TheMenuForgetsTheSpeedAndBlocksTheChannel) {
   EXPECT_EQ(menu_labels()[2], "Unblock channel");
   EXPECT_EQ(h.kit().menu()->items()[2].icon, "circle-check");
   pick("Unblock channel");
-  EXPECT_TRUE(current_settings()->blocked_channels.empty());
+  EXPECT_TRUE(test::setting<std::vector<BlockedChannel>>(settings_holder(), "blocked_channels").empty());
 }
 
 TEST_F(ChannelView, BlockingTheChannelHidesItsVideosOnHomeFromTheNextDraw) {

@@ -5,6 +5,7 @@
 // records what the tasks asked of it.
 
 #include "AccountsTestSupport.h"
+#include "SettingsKeys.h"
 #include "TvTestSupport.h"
 
 #include "core/Executor.h"
@@ -195,6 +196,10 @@ class DialogsTest : public AccountsTest {
 
   // The store, the settings and the account the account tasks are given.
   ui::AccountParts parts() { return {*db, settings_scope->holder(), account}; }
+  // Writes settings.json keys into those settings (SettingsKeys.h).
+  void change_settings(std::string_view keys) {
+    EXPECT_TRUE(kelvarin::test::set_settings(settings_scope->holder(), keys));
+  }
 
   // The program's jobs over the test's store, speaking the default settings' language.
   void SetUp() override {

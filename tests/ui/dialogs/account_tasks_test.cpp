@@ -4,7 +4,6 @@
 
 #include "DeadPort.h"
 #include "Fixtures.h"
-#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/tasks/AccountTasks.h"
 
@@ -149,9 +148,7 @@ TEST_F(AccountTasksTest, ResumePositionsReloadDespiteAFailedSearchImport) {
   EXPECT_FALSE(cx.progress);
 
   // With history off nothing runs.
-  auto settings = default_settings();
-  settings.history_enabled = false;
-  use_settings(settings);
+  change_settings(R"({"history_enabled": false})");
   server.clear_requests();
   ui::reload_watch_progress(cx, parts());
   cx.settle();

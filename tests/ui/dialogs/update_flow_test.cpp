@@ -9,7 +9,6 @@
 #include "ReleaseServer.h"
 #include "core/Endpoints.h"
 #include "downloads/UpdateCheck.h"
-#include "settings/Settings.h"
 #include "ui/dialogs/UpdateFlow.h"
 
 #include <fstream>
@@ -42,7 +41,7 @@ class UpdateFlowTest : public DialogsTest {
       dialogs.open(ui::UpdateDialog{});
     };
     hooks.quit = [this] { ++quits; };
-    hooks.check_updates = [] { return current_settings()->check_updates; };
+    hooks.check_updates = [] { return kelvarin::test::setting<bool>(settings_holder(), "check_updates"); };
     // Starts the downloaded stand-in through the shell, with the arguments it was given.
     hooks.launch = [this](const platform::SpawnOptions& options) -> Status {
       launched.push_back(options);
@@ -88,15 +87,13 @@ class UpdateFlowTest : public DialogsTest {
 
 TEST_F(UpdateFlowTest, TheStartupCheckWaitsAndFollowsItsSetting) {
   publish();
-  Settings off = default_settings();
-  off.check_updates = false;
-  use_settings(off);
+  change_settings(R"({"check_updates": false})");
   flow->schedule_check();
   EXPECT_EQ(cx.timers_pending(), 0u);
   cx.advance(10s);
   EXPECT_EQ(checks_asked(), 0u) << "no request with the setting off";
 
-  use_settings(default_settings());
+  change_settings(R"({"check_updates": true})");
   flow->schedule_check();
   cx.advance(5900ms);
   EXPECT_EQ(checks_asked(), 0u);

@@ -10,7 +10,6 @@
 #include "core/Log.h"
 #include "downloads/DownloadHistory.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/Toasts.h"
@@ -55,7 +54,7 @@ struct DownloadsView : ::testing::Test {
   test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> store = std::move(Store::open(dir / "kelvarin.db", clock).value());
-  std::optional<ScopedSettings> settings;
+  std::optional<test::ScopedSettingsWith> settings;
   std::unique_ptr<DownloadQueue> queue;
   test::UiHarness h;
   test::FakeShellActions shell;
@@ -69,10 +68,8 @@ struct DownloadsView : ::testing::Test {
       const QColor colour = QColor::fromHsv(static_cast<int>(std::hash<std::string>{}(r.path) % 360), 140, 170);
       return test::FakeResponse{200, thumbnail_png(colour), "image/png"};
     });
-    Settings s = default_settings();
-    s.download_dir = platform::path_to_utf8(dir / "Downloads");
-    s.download_dir_chosen = true;
-    settings.emplace(s);
+    settings.emplace(R"({"download_dir": )" + test::json_text(platform::path_to_utf8(dir / "Downloads")) +
+                     R"(, "download_dir_chosen": true})");
     h.use_settings(settings->holder());
     DownloadServices services;
     services.settings = &settings->holder();
@@ -152,9 +149,7 @@ struct DownloadsView : ::testing::Test {
     return out;
   }
   void theme(const std::string& name) {
-    Settings s = *current_settings();
-    s.theme = name;
-    h.apply_settings(s);
+    h.apply_settings(*test::settings_with(settings->holder(), R"({"theme": )" + test::json_text(name) + "}"));
   }
 };
 
@@ -285,11 +280,11 @@ TEST_F(DownloadsView, TheButtonsAct) {
   ASSERT_TRUE(h.run_until([&] { return pickers.size() == 1; }));
   EXPECT_EQ(picked_from[0], dir / "Downloads");
   pickers[0](std::nullopt);
-  EXPECT_EQ(current_settings()->download_dir, platform::path_to_utf8(dir / "Downloads"));
+  EXPECT_EQ(test::setting<std::string>(settings->holder(), "download_dir"), platform::path_to_utf8(dir / "Downloads"));
   h.click(h.get("dl-change"));
   ASSERT_TRUE(h.run_until([&] { return pickers.size() == 2; }));
   pickers[1](dir / "Elsewhere");
-  EXPECT_EQ(current_settings()->download_dir, platform::path_to_utf8(dir / "Elsewhere"));
+  EXPECT_EQ(test::setting<std::string>(settings->holder(), "download_dir"), platform::path_to_utf8(dir / "Elsewhere"));
   h.click(h.get("dl-change"));
   ASSERT_TRUE(h.run_until([&] { return pickers.size() == 3; }));
   EXPECT_EQ(picked_from[2], dir / "Elsewhere");

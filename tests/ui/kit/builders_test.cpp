@@ -3,7 +3,6 @@
 #include "FakeServer.h"
 #include "UiHarness.h"
 
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/image_cache/DataImage.h"
 #include "ui/kit/PalObject.h"
@@ -121,10 +120,7 @@ TEST(Builders, GalleryInBothThemes) {
   EXPECT_EQ(shot.pixelColor(ok_center.toPoint()), QColor(Qt::red));
   EXPECT_EQ(server.requests_to("/a.png").size(), 1u);
 
-  Settings light = default_settings();
-  light.theme = "light";
-  light.accent = 0x3EA6FF;
-  h.apply_settings(light);
+  h.apply_settings(*test::settings_with(R"({"theme": "light", "accent": 4105983})"));  // #3EA6FF
   h.screenshot("kit-builders-light");
   EXPECT_EQ(h.get("c-all")->property("color").value<QColor>(), pal(derive_pal(false, 0x3EA6FF).chip_active_bg));
 }
@@ -171,13 +167,10 @@ Rectangle {
 }
 
 TEST(Builders, TextsAndHiddenAvatars) {
-  Settings s = default_settings();
-  s.app_language = AppLanguage::De;
-  ScopedSettings scoped(s);
+  test::ScopedSettingsWith scoped(AppLanguage::De);
   test::UiHarness h;
   h.kit().set_language(current_language());
-  s.hide_channel_avatars = true;
-  h.apply_settings(s);
+  h.apply_settings(*test::settings_with(R"({"app_language": "de", "hide_channel_avatars": true})"));
   QQuickItem* root = h.load_qml(QStringLiteral(R"(
 import QtQuick
 import Kelvarin
@@ -200,7 +193,7 @@ Column {
   EXPECT_EQ(texts[1], QStringLiteral("Loading…"));
   EXPECT_DOUBLE_EQ(h.get("pb")->height(), 36.0);
   h.screenshot("kit-builders-german");
-  update_settings([](Settings& x) { x.app_language = AppLanguage::En; });
+  EXPECT_TRUE(test::set_settings(settings_holder(), R"({"app_language": "en"})"));
   h.kit().set_language(current_language());
 }
 

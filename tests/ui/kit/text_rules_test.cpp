@@ -3,7 +3,6 @@
 #include "UiHarness.h"
 
 #include "core/Utf8.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/AvatarInitial.h"
 #include "ui/kit/ContentFilter.h"
@@ -120,9 +119,7 @@ TEST(FriendlyError, TheServiceThatFailedIsNamed) {
   for (const auto& c : cases) EXPECT_EQ(friendly_error_text(c.in, c.service), c.out) << c.in;
   EXPECT_EQ(friendly_error_text("Could not resolve host"), "Couldn't reach YouTube. Check your connection.");
 
-  Settings s = default_settings();
-  s.app_language = AppLanguage::De;
-  ScopedSettings german(s);
+  test::ScopedSettingsWith german(AppLanguage::De);
   EXPECT_EQ(friendly_error_text("GET u: Connection refused", "SponsorBlock"),
             "SponsorBlock ist nicht erreichbar. Prüfe deine Verbindung.");
 }
@@ -222,9 +219,7 @@ TEST(TextBounds, ACharacterKeepsItsFirstEightMarks) {
 }
 
 TEST(FriendlyError, SentencesAreTranslatedButTheFirstLineIsNot) {
-  Settings s = default_settings();
-  s.app_language = AppLanguage::De;
-  ScopedSettings scoped(s);
+  test::ScopedSettingsWith scoped(AppLanguage::De);
   EXPECT_NE(friendly_error_text("HTTP 404 for u"), "This page isn't available.");
   EXPECT_EQ(friendly_error_text("something odd"), "something odd");
 }
@@ -303,44 +298,28 @@ TEST(ContentFilter, WhatIsHidden) {
 }
 
 TEST(ContentFilter, TheRulesAreTheSnapshotsFilterFields) {
-  const Settings defaults = default_settings();
-  EXPECT_EQ(filter_rules_of(defaults), FilterRules{});
-  // Each field of the snapshot reaches its own rule and no other.
+  EXPECT_EQ(filter_rules_of(*default_settings_snapshot()), FilterRules{});
+  // Each key of the snapshot reaches its own rule and no other.
   struct Case {
-    const char* name;
-    std::function<void(Settings&)> set;
+    const char* keys;
     std::function<void(FilterRules&)> expect;
   };
   const std::vector<Case> cases = {
-      {"hide_shorts", [](Settings& s) { s.hide_shorts = true; }, [](FilterRules& r) { r.hide_shorts = true; }},
-      {"hide_live", [](Settings& s) { s.hide_live = true; }, [](FilterRules& r) { r.hide_live = true; }},
-      {"hide_upcoming", [](Settings& s) { s.hide_upcoming = true; }, [](FilterRules& r) { r.hide_upcoming = true; }},
-      {"hide_watched_in_feed", [](Settings& s) { s.hide_watched_in_feed = true; },
-       [](FilterRules& r) { r.hide_watched_in_feed = true; }},
-      {"blocked_keywords",
-       [](Settings& s) {
-         s.blocked_keywords = {"a", " B "};
-       },
-       [](FilterRules& r) {
-         r.blocked_keywords = {"a", " B "};
-       }},
-      {"blocked_channels",
-       [](Settings& s) {
-         s.blocked_channels = {{"UCa", "A"}, {"UCb", "B"}};
-       },
-       [](FilterRules& r) {
-         r.blocked_channels = {{"UCa", "A"}, {"UCb", "B"}};
-       }},
-      // Fields beside the filters change nothing.
-      {"hide_comments", [](Settings& s) { s.hide_comments = true; }, [](FilterRules&) {}},
-      {"hide_explore", [](Settings& s) { s.hide_explore = true; }, [](FilterRules&) {}},
+      {R"({"hide_shorts": true})", [](FilterRules& r) { r.hide_shorts = true; }},
+      {R"({"hide_live": true})", [](FilterRules& r) { r.hide_live = true; }},
+      {R"({"hide_upcoming": true})", [](FilterRules& r) { r.hide_upcoming = true; }},
+      {R"({"hide_watched_in_feed": true})", [](FilterRules& r) { r.hide_watched_in_feed = true; }},
+      {R"({"blocked_keywords": ["a", " B "]})", [](FilterRules& r) { r.blocked_keywords = {"a", " B "}; }},
+      {R"({"blocked_channels": [["UCa", "A"], ["UCb", "B"]]})",
+       [](FilterRules& r) { r.blocked_channels = {{"UCa", "A"}, {"UCb", "B"}}; }},
+      // Keys beside the filters change nothing.
+      {R"({"hide_comments": true})", [](FilterRules&) {}},
+      {R"({"hide_explore": true})", [](FilterRules&) {}},
   };
   for (const auto& c : cases) {
-    Settings s = defaults;
-    c.set(s);
     FilterRules expected;
     c.expect(expected);
-    EXPECT_EQ(filter_rules_of(s), expected) << c.name;
+    EXPECT_EQ(filter_rules_of(*test::settings_with(c.keys)), expected) << c.keys;
   }
 }
 

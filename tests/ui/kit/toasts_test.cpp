@@ -1,12 +1,12 @@
 // Toasts: at most four, each gone four seconds after it was shown or when a button was clicked.
 #include "UiHarness.h"
 
+#include "SettingsKeys.h"
 #include "TempDir.h"
 #include "settings/SettingsHolder.h"
 
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/Toasts.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,8 @@ TEST(Toasts, ASettingsChangeThatCannotBeSavedIsToldOncePerCause) {
   test::TempDir dir;
   const std::filesystem::path file = dir / "settings.json";
   const std::string temporary = file.string() + ".tmp";
-  SettingsHolder settings(default_settings(), SettingsHolder::Storage{file, nullptr});
+  const auto holder = test::settings_holder_with("{}", SettingsHolder::Storage{file, nullptr});
+  SettingsHolder& settings = *holder;
   test::UiHarness h;
   h.use_settings(settings);
   Toasts& toasts = *h.kit().toasts();
@@ -107,14 +108,14 @@ TEST(Toasts, ASettingsChangeThatCannotBeSavedIsToldOncePerCause) {
   auto fill_disk = [&] { return ::mknod(temporary.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0; };
   if (!fill_disk()) GTEST_SKIP() << "this process may not make a device node";
   auto change = [&](double volume) {
-    (void)settings.update([volume](Settings& s) { s.volume = volume; });
+    (void)test::set_settings(settings, R"({"volume": )" + std::to_string(volume) + "}");
     h.process();
   };
   const std::string full = "Settings could not be saved: the disk is full";
   change(10);
   change(20);
   EXPECT_EQ(messages(toasts), std::vector<std::string>{full});
-  EXPECT_EQ(settings.current()->volume, 20) << "the change holds in memory";
+  EXPECT_EQ(test::setting<double>(settings, "volume"), 20) << "the change holds in memory";
 
   std::filesystem::remove(temporary);
   std::filesystem::create_directory(temporary);

@@ -3,6 +3,7 @@
 // that persist nothing, jobs that wait on a manual worker until the test runs them, virtual time,
 // and a shell that records what the pages asked of it (routes, toasts, dialogs, downloads, plays).
 
+#include "SettingsKeys.h"
 #include "TempDir.h"
 #include "core/Clock.h"
 #include "core/Worker.h"

@@ -9,7 +9,6 @@
 #include "Fixtures.h"
 #include "api/innertube/ChannelFeed.h"
 #include "core/Endpoints.h"
-#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 #include "ui/pages/subscriptions/FeedModel.h"
 
@@ -308,7 +307,7 @@ TEST_F(FeedModelTest, NoFollowedChannelsSignedOutIsTheEmptyState) {
 
   model->toggle_hide_watched();
   settle();
-  EXPECT_TRUE(settings.current()->hide_watched_in_feed);
+  EXPECT_TRUE(test::setting<bool>(settings, "hide_watched_in_feed"));
 }
 
 // A refresh writes every channel's name, avatar and list one by one; other pages write too. The

@@ -3,7 +3,6 @@
 // confirmation; the account's history page by page with its removals; the past searches.
 #include "LibraryFixture.h"
 
-#include "settings/Settings.h"
 #include "store/History.h"
 #include "ui/pages/history/HistoryModel.h"
 #include "ui/pages/history/HistoryPage.h"
@@ -214,7 +213,7 @@ TEST_F(HistoryModelTest, ChangesElsewhereShowAndActionsChangeTheStore) {
   EXPECT_TRUE(model->history_enabled());
   model->toggle_history_enabled();
   settle();
-  EXPECT_FALSE(settings.current()->history_enabled);
+  EXPECT_FALSE(test::setting<bool>(settings, "history_enabled"));
   EXPECT_FALSE(model->history_enabled());
 }
 
@@ -326,6 +325,39 @@ TEST_F(HistoryModelTest, AFailedFirstAccountPageShowsItsWholeError) {
   EXPECT_EQ(model->view(), HistoryView::Device);
   model->set_view(HistoryView::YouTube);
   EXPECT_EQ(model->status().title, "Sign in to see your YouTube watch history");
+}
+
+// Each key the library pages read reaches its own member, and their two switches flip theirs.
+TEST(LibrarySettings, TheKeysReachTheirMembersAndTheSwitchesFlip) {
+  using library::LibrarySettings;
+  struct Case {
+    const char* keys;
+    std::function<void(LibrarySettings&)> expect;
+  };
+  const Case cases[] = {
+      {"{}", [](LibrarySettings&) {}},
+      {R"({"grid_columns": 3})", [](LibrarySettings& s) { s.grid_columns = 3; }},
+      {R"({"history_enabled": false})", [](LibrarySettings& s) { s.history_enabled = false; }},
+      {R"({"hide_watched_in_feed": true})", [](LibrarySettings& s) { s.filters.hide_watched_in_feed = true; }},
+      {R"({"hide_live": true, "blocked_channels": [["UC1", "One"]]})",
+       [](LibrarySettings& s) {
+         s.filters.hide_live = true;
+         s.filters.blocked_channels = {{"UC1", "One"}};
+       }},
+  };
+  for (const Case& c : cases) {
+    LibrarySettings expected;
+    c.expect(expected);
+    EXPECT_EQ(library::library_settings_of(*test::settings_with(c.keys)), expected) << c.keys;
+  }
+  SettingsHolder settings;
+  ASSERT_TRUE(library::toggle_history_enabled(settings));
+  ASSERT_TRUE(library::toggle_hide_watched_in_feed(settings));
+  EXPECT_FALSE(test::setting<bool>(settings, "history_enabled"));
+  EXPECT_TRUE(test::setting<bool>(settings, "hide_watched_in_feed"));
+  ASSERT_TRUE(library::toggle_history_enabled(settings));
+  EXPECT_TRUE(test::setting<bool>(settings, "history_enabled"));
+  EXPECT_TRUE(test::setting<bool>(settings, "hide_watched_in_feed"));
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "api/innertube/Jobs.h"
 #include "core/Endpoints.h"
 
-#include "settings/Settings.h"
 #include "store/History.h"
 #include "ui/pages/channels/ChannelsPage.h"
 #include "ui/pages/history/HistoryPage.h"
@@ -89,9 +88,7 @@ struct LibraryViews : ::testing::Test, test::LibraryFixture {
   // Shows the page in each theme and saves `<name>-light` and `<name>-dark`.
   void screenshots(const std::string& name) {
     for (const char* theme : {"light", "dark"}) {
-      Settings s = *settings.current();
-      s.theme = theme;
-      h.apply_settings(s);
+      h.apply_settings(*test::settings_with(settings, R"({"theme": )" + test::json_text(theme) + "}"));
       drain();
       h.screenshot(name + "-" + theme);
     }
@@ -179,7 +176,7 @@ TEST_F(LibraryViews, AHistoryOfFiftyThousandEntriesPagesSearchesRemovesAndClears
 }
 
 TEST_F(LibraryViews, TheHistoryEmptyAndPaused) {
-  ASSERT_TRUE(settings.update([](Settings& s) { s.history_enabled = false; }));
+  ASSERT_TRUE(test::set_settings(settings, R"({"history_enabled": false})"));
   history::HistoryPage page(view_services());
   show("HistoryPage", &page);
   ASSERT_TRUE(until([&] { return page.statusTitle() == "Your watch history is empty"; }));

@@ -15,7 +15,6 @@
 #include "api/innertube/Browse.h"
 #include "core/Endpoints.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/cards/CardItem.h"
@@ -48,9 +47,9 @@ ItemPage recorded_page(const char* fixture) {
 }
 
 // The element names of the rows the page would draw for a recorded answer, in order.
-std::vector<std::string> expected_row_names(const std::vector<Item>& items, const Settings& settings) {
+std::vector<std::string> expected_row_names(const std::vector<Item>& items, const FilterRules& rules) {
   std::vector<std::string> out;
-  for (const auto& row : search::build_search_rows(items, filter_rules_of(settings), false)) {
+  for (const auto& row : search::build_search_rows(items, rules, false)) {
     const Item& first = items[row.entries.empty() ? 0 : row.entries.front()];
     switch (row.kind) {
       case search::RowKind::Video: out.push_back("vr-" + as_video(first)->id); break;
@@ -138,7 +137,7 @@ TEST_F(SearchView, ShowsTheRecordedResultsWithTheirShelfAndLoadsTheNextPageAtThe
   show(*page, 1280, 800);
   ASSERT_TRUE(h.run_until([&] { return page->state() == SearchPage::Loaded; }));
   const ItemPage first = recorded_page(kFirstPage);
-  const std::vector<std::string> expected = expected_row_names(first.items, default_settings());
+  const std::vector<std::string> expected = expected_row_names(first.items, FilterRules{});
   ASSERT_GT(expected.size(), 10u);
   ASSERT_TRUE(h.run_until([&] { return row_names(*page) == expected; }));
   EXPECT_NE(std::find(expected.begin(), expected.end(), "search-shorts"), expected.end());
@@ -163,7 +162,7 @@ TEST_F(SearchView, ShowsTheRecordedResultsWithTheirShelfAndLoadsTheNextPageAtThe
   ASSERT_TRUE(h.run_until([&] { return row_names(*page).size() > expected.size(); }));
   std::vector<Item> both = first.items;
   both.insert(both.end(), next.items.begin(), next.items.end());
-  EXPECT_EQ(row_names(*page), expected_row_names(both, default_settings()));
+  EXPECT_EQ(row_names(*page), expected_row_names(both, FilterRules{}));
 }
 
 // Page after page to thousands of rows, the list's geometry as the view would report it: a list far
@@ -241,9 +240,7 @@ TEST_F(SearchView, NextPagesThatAddNothingEndWithNoMoreResults) {
       {"pages whose every video the content filters hide", test::Endless::HiddenVideos, 3},
       {"the token given back", test::Endless::SameToken, 1},
   };
-  Settings filtering = default_settings();
-  filtering.blocked_keywords = {std::string(test::kHiddenKeyword)};
-  h.apply_settings(filtering);
+  h.apply_settings(*test::settings_with(R"({"blocked_keywords": [)" + test::json_text(test::kHiddenKeyword) + "]}"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     endless = c.server;

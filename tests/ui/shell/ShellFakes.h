@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
-#include <concepts>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvarin::shell {
@@ -134,19 +134,14 @@ struct ShellWindow {
   kelvarin::test::TempDir dir;
   ManualClock clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir.path() / "kelvarin.db", clock).value());
-  std::optional<ScopedSettings> settings;
+  std::optional<kelvarin::test::ScopedSettingsWith> settings;
   FakeShell s;  // outlives the views
   kelvarin::test::UiHarness h;
   QQuickItem* root = nullptr;
 
-  ShellWindow() {
-    settings.emplace();
-    start();
-  }
-  // A template, so that only the tests that pass a record need its fields (settings/Settings.h).
-  template <std::same_as<Settings> Record>
-  explicit ShellWindow(const Record& st) {
-    settings.emplace(st);
+  // The defaults with the given settings.json keys (SettingsKeys.h).
+  explicit ShellWindow(std::string_view settings_keys = "{}") {
+    settings.emplace(settings_keys);
     start();
   }
   void start() {

@@ -4,7 +4,6 @@
 #include "FakeDownloads.h"
 #include "ShellFakes.h"
 
-#include "settings/Settings.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/UiScale.h"
 
@@ -20,11 +19,8 @@ namespace {
 
 namespace route = ui::route;
 
-Settings look(const std::string& theme, float scale) {
-  Settings s = default_settings();
-  s.theme = theme;
-  s.ui_scale = scale;
-  return s;
+std::string look(const std::string& theme, float scale) {
+  return fmt::format(R"({{"theme": "{}", "ui_scale": {}}})", theme, scale);
 }
 
 void fill_library(ShellWindow& t) {

@@ -1,8 +1,9 @@
 #include "ui/shell/SidebarRows.h"
 #include "ui/shell/TabCaptions.h"
 
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
+
+#include "SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -126,9 +127,7 @@ TEST(Sidebar, HiddenSectionsAndHighlights) {
 }
 
 TEST(Sidebar, TheRailStaysEnglishWhileTheFullSidebarTranslates) {
-  Settings fr = default_settings();
-  fr.app_language = AppLanguage::Fr;
-  ScopedSettings scope(fr);
+  test::ScopedSettingsWith scope(AppLanguage::Fr);
   EXPECT_EQ(row(rail_rows(route::Home{}, false), "r-home")->label, "Home");
   SidebarState s{route::Home{}};
   s.playlists = {{1, "Watch later", true, 0, {}}};

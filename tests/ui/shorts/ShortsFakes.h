@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/Worker.h"
-#include "settings/Settings.h"
 #include "ui/pages/shorts/ShortsModel.h"
 
 #include <fmt/format.h>
@@ -153,14 +152,14 @@ class HeldWorker final : public Worker {
 
 class ShortsRig {
  public:
-  ShortsRig() { settings = std::make_shared<Settings>(default_settings()); }
+  ShortsRig() = default;
 
   ui::shorts::ShortsServices services() {
     ui::shorts::ShortsServices s;
     s.worker = &worker;
     s.executor = &executor;
     s.clock = &clock;
-    s.settings = [this] { return std::shared_ptr<const Settings>(settings); };
+    s.settings = [this] { return settings; };
     s.feed = [this](std::optional<std::string> seed) {
       feed_seeds.push_back(seed.value_or("-"));
       return feed;
@@ -196,7 +195,7 @@ class ShortsRig {
   ManualClock clock;
   HeldWorker worker;
   ManualExecutor executor;
-  std::shared_ptr<Settings> settings;
+  ui::shorts::ShortsSettings settings;  // read by the model each time it asks
   FakeShortsPlayer player;
   ui::shorts::ShortsFeed feed;
   std::vector<std::string> feed_seeds;

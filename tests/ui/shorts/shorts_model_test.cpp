@@ -133,7 +133,7 @@ TEST_F(ShortsModelTest, ALinkedShortsDetailsFillThePlayersRecordAndItsHistoryRow
 }
 
 TEST_F(ShortsModelTest, AnEmptyPagePlaysTheFirstShortOfItsFeedAndPreparesTheNext) {
-  rig.settings->shorts_autoadvance = true;
+  rig.settings.autoadvance = true;
   auto m = opened_with(5, "next");
   EXPECT_FALSE(m->feed_loading());
   ASSERT_EQ(rig.player.played.size(), 1u);
@@ -186,7 +186,7 @@ TEST_F(ShortsModelTest, TheEndOfPlaybackStepsOnlyForThePagesOwnShort) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::ShortsRig r;
-    r.settings->shorts_autoadvance = c.autoadvance;
+    r.settings.autoadvance = c.autoadvance;
     r.feed.items = shorts_from(1, 3);
     auto m = r.open();
     for (size_t i = 0; i < c.start_index; ++i) {
@@ -206,7 +206,7 @@ TEST_F(ShortsModelTest, TheEndOfPlaybackStepsOnlyForThePagesOwnShort) {
 }
 
 TEST_F(ShortsModelTest, AnAutoAdvanceResetsTheCooldownOfButtons) {
-  rig.settings->shorts_autoadvance = true;
+  rig.settings.autoadvance = true;
   auto m = opened_with(4);
   rig.later();
   m->on_player_event(0);
@@ -262,7 +262,7 @@ TEST_F(ShortsModelTest, BatchesThatAddNoShortOrGiveTheirTokenBackEndTheLoading) 
 // A page put away (Back, another tab) asks for no batch, even while the Player it holds steps on
 // to the next Short; shown again, it asks at the next step.
 TEST_F(ShortsModelTest, APageThatIsNotShownAsksForNoBatch) {
-  rig.settings->shorts_autoadvance = true;
+  rig.settings.autoadvance = true;
   for (int n = 1; n <= 3000; ++n)
     rig.more.answers[fmt::format("more-{}|seq", n)] =
         ShortsSequence{shorts_from(10 * n, 2), fmt::format("more-{}", n + 1)};
@@ -284,8 +284,8 @@ TEST_F(ShortsModelTest, APageThatIsNotShownAsksForNoBatch) {
 
 // Regression: the loop flag set for Shorts outlived the page, so videos watched afterwards looped.
 TEST_F(ShortsModelTest, TheLoopFlagGoesBackToTheSettingOnceThePageNoLongerHoldsThePlayer) {
-  rig.settings->loop_video = false;
-  rig.settings->shorts_autoadvance = false;
+  rig.settings.loop_video = false;
+  rig.settings.autoadvance = false;
   {
     auto m = opened_with(3);
     EXPECT_TRUE(rig.player.loop);
@@ -308,7 +308,7 @@ TEST_F(ShortsModelTest, TheLoopFlagGoesBackToTheSettingOnceThePageNoLongerHoldsT
 
   // Released while it holds the Player: the setting comes back.
   test::ShortsRig r;
-  r.settings->loop_video = false;
+  r.settings.loop_video = false;
   r.feed.items = shorts_from(1, 2);
   {
     auto m = r.open();
@@ -318,7 +318,7 @@ TEST_F(ShortsModelTest, TheLoopFlagGoesBackToTheSettingOnceThePageNoLongerHoldsT
 
   // Opened as a normal video ("Open video"): the setting, and back on the page the Short's again.
   test::ShortsRig r2;
-  r2.settings->loop_video = false;
+  r2.settings.loop_video = false;
   r2.feed.items = shorts_from(1, 2);
   auto m = r2.open();
   m->let_go_of_player();
@@ -509,7 +509,7 @@ TEST_F(ShortsModelTest, VotesAreAskedUntilTheyArriveAndNeverWithReturnYouTubeDis
   EXPECT_EQ(rig.votes.count(sid(1)), 3u);
 
   test::ShortsRig r;
-  r.settings->ryd = false;
+  r.settings.ryd = false;
   r.feed.items = shorts_from(1, 3);
   auto m2 = r.open();
   r.later();
@@ -519,9 +519,9 @@ TEST_F(ShortsModelTest, VotesAreAskedUntilTheyArriveAndNeverWithReturnYouTubeDis
 }
 
 TEST_F(ShortsModelTest, EveryBatchPassesTheFilterAndJoinsWithoutRepeats) {
-  rig.settings->hide_shorts = true;
-  rig.settings->blocked_channels.push_back({"UCblocked", "Blocked"});
-  rig.settings->blocked_keywords = {" Spoiler "};
+  rig.settings.filters.hide_shorts = true;
+  rig.settings.filters.blocked_channels.push_back({"UCblocked", "Blocked"});
+  rig.settings.filters.blocked_keywords = {" Spoiler "};
   auto batch = [](int first) {
     std::vector<VideoItem> b = shorts_from(first, 4);
     b[1].channel_id = "UCblocked";

@@ -1,5 +1,6 @@
 // The Shorts page's plain rules: the first feed's sources and their fallbacks, the frame sizes and
 // layout switches, the wheel's pixels, and the texts and links around the current Short.
+#include "SettingsKeys.h"
 #include "ShortsFakes.h"
 
 #include "settings/SettingsHolder.h"
@@ -136,12 +137,40 @@ TEST(ShortsRules, FrameSizesAndLayoutSwitches) {
       {true, false, false, true, {true, false, false, true}},
   };
   for (const auto& c : cases) {
-    Settings s = default_settings();
-    s.shorts_yt_layout = c.yt;
-    s.shorts_edge_nav = c.edge;
-    s.shorts_show_subscribe = c.subscribe;
-    s.shorts_show_dislike = c.dislike;
+    ShortsSettings s;
+    s.youtube_layout = c.yt;
+    s.edge_navigation = c.edge;
+    s.show_subscribe = c.subscribe;
+    s.show_dislike = c.dislike;
     EXPECT_EQ(layout_switches(s), c.expected) << c.yt << c.edge << c.subscribe << c.dislike;
+  }
+}
+
+// Each key reaches its own member, and the defaults' record gives the struct's defaults.
+TEST(ShortsRules, TheSettingsKeysReachTheirMembers) {
+  struct Case {
+    const char* keys;
+    std::function<void(ShortsSettings&)> expect;
+  };
+  const Case cases[] = {
+      {"{}", [](ShortsSettings&) {}},
+      {R"({"shorts_autoadvance": true})", [](ShortsSettings& s) { s.autoadvance = true; }},
+      {R"({"ryd": false})", [](ShortsSettings& s) { s.ryd = false; }},
+      {R"({"loop_video": true})", [](ShortsSettings& s) { s.loop_video = true; }},
+      {R"({"shorts_yt_layout": true})", [](ShortsSettings& s) { s.youtube_layout = true; }},
+      {R"({"shorts_edge_nav": false})", [](ShortsSettings& s) { s.edge_navigation = false; }},
+      {R"({"shorts_show_subscribe": false})", [](ShortsSettings& s) { s.show_subscribe = false; }},
+      {R"({"shorts_show_dislike": false})", [](ShortsSettings& s) { s.show_dislike = false; }},
+      {R"({"hide_shorts": true, "blocked_keywords": ["x"]})",
+       [](ShortsSettings& s) {
+         s.filters.hide_shorts = true;
+         s.filters.blocked_keywords = {"x"};
+       }},
+  };
+  for (const Case& c : cases) {
+    ShortsSettings expected;
+    c.expect(expected);
+    EXPECT_EQ(shorts_settings_of(*kelvarin::test::settings_with(c.keys)), expected) << c.keys;
   }
 }
 

@@ -55,7 +55,7 @@ class ShortsView : public ::testing::Test {
 
   ShortsPage& open(double width = 1280, double height = 800, bool settle_now = true) {
     ShortsServices s = rig.services();
-    s.settings = [this] { return settings.current(); };
+    s.settings = [this] { return shorts_settings_of(*settings.current()); };
     page = std::make_unique<ShortsPage>(std::nullopt, shorts_parts(h.context()), std::move(s));
     view = h.load("ShortsPage",
                   {{"page", QVariant::fromValue<QObject*>(page.get())}, {"width", width}, {"height", height}});
@@ -68,12 +68,12 @@ class ShortsView : public ::testing::Test {
     h.process();
   }
   void theme(const std::string& name) {
-    change([&](Settings& s) { s.theme = name; });
+    change(R"({"theme": )" + kelvarin::test::json_text(name) + "}");
     h.apply_settings(*settings.current());
     h.process();
   }
-  void change(const std::function<void(Settings&)>& edit) {
-    EXPECT_TRUE(settings.update(edit));
+  void change(const std::string& keys) {
+    EXPECT_TRUE(kelvarin::test::set_settings(settings, keys));
     if (page) page->refresh();
     h.process();
   }
@@ -86,7 +86,7 @@ class ShortsView : public ::testing::Test {
   test::TempDir dir;
   ManualClock store_clock;
   std::unique_ptr<Store> db = std::move(Store::open(dir / "kelvarin.db", store_clock).value());
-  SettingsHolder settings{default_settings()};
+  SettingsHolder settings;  // the defaults
   ScopedSettingsHolder settings_scope{settings};
   test::UiHarness h;
   test::FakeEngineFactory engines;
@@ -121,7 +121,7 @@ TEST_F(ShortsView, ClassicAndYouTubeStyleLayoutsInBothThemes) {
   h.screenshot("shorts-classic-light");
 
   // YouTube-style, with the buttons at the right edge: the information column left of the frame.
-  change([](Settings& s) { s.shorts_yt_layout = true; });
+  change(R"({"shorts_yt_layout": true})");
   EXPECT_TRUE(h.get("sh-chan-yt")->isVisible());
   EXPECT_FALSE(h.get("sh-chan")->isVisible());
   EXPECT_TRUE(h.get("sh-sub")->isVisible());
@@ -133,7 +133,7 @@ TEST_F(ShortsView, ClassicAndYouTubeStyleLayoutsInBothThemes) {
   theme("dark");
   h.screenshot("shorts-youtube-dark");
   // Without the dislike button there: four buttons.
-  change([](Settings& s) { s.shorts_show_dislike = false; });
+  change(R"({"shorts_show_dislike": false})");
   EXPECT_FALSE(h.get("sh-dislike")->isVisible());
 }
 

@@ -6,7 +6,6 @@
 // the user left the tab mid-Short stays where it is.
 #include "WatchProgramFixture.h"
 
-#include "settings/Settings.h"
 #include "ui/pages/shorts/ShortsPage.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
@@ -43,10 +42,7 @@ class ShortsProgram : public test::WatchProgramFixture {
       if (sequence_batches++ > 0) return FakeResponse{200, "{}"};
       return FakeResponse{200, read_fixture("innertube/reel/reel-watch-sequence-web-2023-04-28.json")};
     });
-    EXPECT_TRUE(services->settings().update([](Settings& s) {
-      s.shorts_autoadvance = true;
-      s.ryd = false;
-    }));
+    EXPECT_TRUE(test::set_settings(services->settings(), R"({"shorts_autoadvance": true, "ryd": false})"));
   }
 
   shorts::ShortsPage* shorts_page() {
@@ -166,15 +162,12 @@ TEST_F(ShortsProgram, AShortsLinkOpensThePageAtThatShort) {
 // Regression: the end of a regular video on the watch page made the Player jump to a Short of a
 // Shorts page left in the back stack, and that video looped with the Shorts' loop flag.
 TEST_F(ShortsProgram, ARegularVideoEndingAfterLeavingTheTabMidShortStaysPut) {
-  EXPECT_TRUE(services->settings().update([](Settings& s) {
-    s.shorts_autoadvance = false;  // Shorts loop
-    s.loop_video = false;
-  }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"shorts_autoadvance": false, "loop_video": false})"));
   start();
   shorts::ShortsPage* page = open_shorts_tab();
   ASSERT_TRUE(page);
   EXPECT_TRUE(player().loop_video());
-  EXPECT_TRUE(services->settings().update([](Settings& s) { s.shorts_autoadvance = true; }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"shorts_autoadvance": true})"));
 
   // A regular video opens on the watch page, as a card's click opens it.
   session->context().part<ui::AppShell>().navigation().navigate(

@@ -15,7 +15,6 @@
 #include "core/Endpoints.h"
 #include "core/Worker.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/kit/PalObject.h"
@@ -40,13 +39,10 @@ namespace {
 class MainWindowTest : public ::testing::Test, public test::ProgramWorld {
  protected:
   MainWindowTest() {
-    EXPECT_TRUE(services->settings().update([](Settings& s) {
-      s.theme = "dark";
-      s.accent = 0xFF0033;
-    }));
+    EXPECT_TRUE(test::set_settings(services->settings(), R"({"theme": "dark", "accent": 16711731})"));
   }
 
-  void change(const std::function<void(Settings&)>& edit) { EXPECT_TRUE(services->settings().update(edit)); }
+  void change(std::string_view keys) { EXPECT_TRUE(test::set_settings(services->settings(), keys)); }
 
   QColor pixel(QQuickWindow* window, QPoint at = {200, 200}) {
     h.process();
@@ -64,10 +60,7 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
   EXPECT_EQ(pixel(window), QColor(0x0F, 0x0F, 0x0F));
   test::grab_window(*window).save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-dark.png"));
 
-  change([](Settings& s) {
-    s.theme = "light";
-    s.accent = 0x00BFA5;
-  });
+  change(R"({"theme": "light", "accent": 49061})");
   EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
   const QColor selection = QGuiApplication::palette().color(QPalette::Highlight);
   EXPECT_EQ(selection.rgb() & 0xFFFFFF, 0x00BFA5u);
@@ -75,7 +68,7 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
   test::grab_window(*window).save(QString::fromStdString(test::UiHarness::screens_dir() + "/main-window-light.png"));
 
   // "system" follows the desktop once a window exists; other themes do not.
-  change([](Settings& s) { s.theme = "system"; });
+  change(R"({"theme": "system"})");
   DesktopAppearance desktop(h.kit(), services->settings(), false, window);
   desktop.apply();
   EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
@@ -83,7 +76,7 @@ TEST_F(MainWindowTest, ThemeAndAccentChangesRecolourTheRenderedWindow) {
   EXPECT_EQ(pixel(window), QColor(0x0F, 0x0F, 0x0F));
   apply_theme(h.kit(), services->settings().current(), std::nullopt);  // without a window, "system" counts as dark
   EXPECT_TRUE(h.kit().pal()->dark());
-  change([](Settings& s) { s.theme = "light"; });
+  change(R"({"theme": "light"})");
   desktop.apply();
   desktop.set_dark(true);
   EXPECT_EQ(pixel(window), QColor(0xFF, 0xFF, 0xFF));
@@ -97,7 +90,7 @@ TEST_F(MainWindowTest, LanguageChangeRetranslatesWhatTheWindowShows) {
   auto showing = [&](const QString& text) { return test::find_shown_text(window->contentItem(), text) != nullptr; };
   ASSERT_TRUE(h.run_until([&] { return showing("Home"); }));
   // A change of the language in the settings, whoever makes it, is all it takes.
-  change([](Settings& s) { s.app_language = AppLanguage::De; });
+  change(R"({"app_language": "de"})");
   EXPECT_TRUE(h.run_until([&] { return showing("Startseite") && !showing("Home"); }));
   EXPECT_TRUE(
       h.run_until([&] { return window->title() == QStringLiteral("Startseite - Kelvarin"); }));  // the title too
@@ -124,9 +117,9 @@ TEST_F(MainWindowTest, ChangesMadeWhileAPageIsShownReachItWithoutARestart) {
   ASSERT_TRUE(h.run_until([&] { return drawn("vc-" + first->id); }));
 
   // "Don't recommend channel", as the card's menu writes it: the channel's cards go.
-  EXPECT_TRUE(services->settings().update([&](Settings& s) {
-    s.blocked_channels.push_back({*first->channel_id, first->channel_name});
-  }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"blocked_channels": [[)" +
+                                                           test::json_text(*first->channel_id) + ", " +
+                                                           test::json_text(first->channel_name) + "]]}"));
   EXPECT_TRUE(h.run_until([&] { return !drawn("vc-" + first->id); }));
 
   // A channel followed (a synchronisation, another page): the sidebar lists it.
@@ -136,7 +129,7 @@ TEST_F(MainWindowTest, ChangesMadeWhileAPageIsShownReachItWithoutARestart) {
   // A player setting (the settings page's "Loop"): the Player applies it without a new video.
   ui::PlayerEntity& player = session->context().part<ui::PlayerEntity>();
   ASSERT_FALSE(player.player().loop_video());
-  EXPECT_TRUE(services->settings().update([](Settings& s) { s.loop_video = true; }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"loop_video": true})"));
   EXPECT_TRUE(h.run_until([&] { return player.player().loop_video(); }));
   test::save_screenshot(*window, "main-window-changes-shown");
 }
@@ -240,7 +233,7 @@ TEST_F(MainWindowTest, WindowBearsTheIconOfItsAccentPreset) {
   set_window_icon_for_accent(window, 0x00BFA5);
   const QImage teal = icon_image();
   EXPECT_NE(red, teal);
-  change([](Settings& s) { s.accent = 0x00BFA5; });
+  change(R"({"accent": 49061})");
   set_window_icon_for_accent(window, 0xFF0033);
   session->sync_shortcut_icon();
   EXPECT_EQ(icon_image(), teal);

@@ -26,6 +26,7 @@
 #include "FakeAccount.h"
 #include "FakeShell.h"
 #include "OfflineJobs.h"
+#include "SettingsKeys.h"
 #include "api/innertube/SignedIn.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/MenuHooks.h"

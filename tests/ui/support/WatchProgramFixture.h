@@ -12,6 +12,7 @@
 #include "Fixtures.h"
 #include "Media.h"
 #include "ProgramRun.h"
+#include "SettingsKeys.h"
 #include "TempDir.h"
 #include "TestUpstream.h"
 #include "api/innertube/Comments.h"

@@ -2,12 +2,12 @@
 // and the Player, the next video at the end of playback, related pages, ratings, comments with
 // replies and the timed mode, and the live chat, with answers arriving in the order each test picks.
 #include "core/Perf.h"
-#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/cards/CardServices.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/pages/watch/WatchPage.h"
+#include "ui/pages/watch/WatchSettings.h"
 
 #include "PerfCounting.h"
 #include "WatchFixture.h"
@@ -159,7 +159,7 @@ TEST_F(WatchPageTest, FailedDetailsShowTheErrorAndStartNothingElse) {
 
 // Regression: the page never showed the DeArrow title, whatever the setting and the cache held.
 TEST_F(WatchPageTest, TheTitleIsTheCachedDeArrowOneWhileTheSettingIsOn) {
-  ASSERT_TRUE(settings.update([](Settings& s) { s.dearrow_titles = true; }));
+  ASSERT_TRUE(test::set_settings(settings, R"({"dearrow_titles": true})"));
   const std::string id = "dearrow0001";  // the cache is the process's: an id no other test uses
   auto& page = open(id);
   next.answer(id, watch_next_of(id));
@@ -173,7 +173,7 @@ TEST_F(WatchPageTest, TheTitleIsTheCachedDeArrowOneWhileTheSettingIsOn) {
   EXPECT_GE(details.count(), 1);
   EXPECT_EQ(page.title(), "What it really is");
 
-  ASSERT_TRUE(settings.update([](Settings& s) { s.dearrow_titles = false; }));
+  ASSERT_TRUE(test::set_settings(settings, R"({"dearrow_titles": false})"));
   EXPECT_TRUE(until([&] { return page.title() == "Title of dearrow0001"; }));
 }
 
@@ -259,7 +259,7 @@ TEST_F(WatchPageTest, TheNextVideoWaitsUntilPlaybackIsStillOverAndFollowsTheSwit
   EXPECT_TRUE(navigated.empty());
 
   // Autoplay off: the next video is still chosen, but the end shows nothing and opens nothing.
-  EXPECT_TRUE(settings.update([](Settings& s) { s.autoplay_next = false; }));
+  EXPECT_TRUE(test::set_settings(settings, R"({"autoplay_next": false})"));
   auto& other = open("cccccccccc3");
   next.answer("cccccccccc3", watch_next_of("cccccccccc3"));
   ASSERT_TRUE(until([&] { return other.details_status() == DetailsStatus::Loaded; }));
@@ -361,7 +361,7 @@ TEST_F(WatchPageTest, TheListsChangeByTheirRowsAndOnlyWhenTheyDiffer) {
   ASSERT_TRUE(until([&] { return page.relatedRows()->count() == 4; }));
   EXPECT_EQ(*related_heard, "+3..3");
 
-  ASSERT_TRUE(settings.update([](Settings& s) { s.blocked_channels.push_back({"UCblocked", "Blocked"}); }).ok());
+  ASSERT_TRUE(test::set_settings(settings, R"({"blocked_channels": [["UCblocked", "Blocked"]]})").ok());
   ASSERT_TRUE(until([&] { return page.relatedRows()->count() == 3; }));
   EXPECT_EQ(*related_heard, "+3..3 -2..2");
 
@@ -432,7 +432,7 @@ TEST_F(WatchPageTest, DislikeCountsComeWithTheRydSettingAndFollowTheClicks) {
   EXPECT_EQ(page.rating().dislikeLabel(), "5");
   EXPECT_TRUE(page.rating().hasRatio());
 
-  EXPECT_TRUE(settings.update([](Settings& s) { s.ryd = false; }));
+  EXPECT_TRUE(test::set_settings(settings, R"({"ryd": false})"));
   auto& off = open("vid00000002");
   next.answer("vid00000002", watch_next_of("vid00000002"));
   ASSERT_TRUE(until([&] { return off.details_status() == DetailsStatus::Loaded; }));
@@ -464,7 +464,7 @@ TEST_F(WatchPageTest, AReopenedPagesCountsHoldTheStoredRating) {
     const std::string id = "rated00000" + std::to_string(n++);
     ASSERT_TRUE(db->kv_set("rating:" + id, c.stored).ok());
     signed_in = c.signed_in;
-    EXPECT_TRUE(settings.update([&](Settings& s) { s.ryd = c.ryd; }));
+    EXPECT_TRUE(test::set_settings(settings, c.ryd ? R"({"ryd": true})" : R"({"ryd": false})"));
     votes.preset(id, DislikeVotes{10, 4, 100, 4.0});
     auto& page = open(id);
     next.answer(id, watch_next_of(id));
@@ -838,7 +838,7 @@ TEST_F(CommentsTest, TheListsEndAsksUpTo400InTimedModeAndNothingWhileTheComments
   EXPECT_EQ(comments.count(), 5u);
 
   page.comments().toggleTimed();
-  ASSERT_TRUE(settings.update([](Settings& s) { s.hide_comments = true; }).ok());
+  ASSERT_TRUE(test::set_settings(settings, R"({"hide_comments": true})").ok());
   ASSERT_TRUE(until([&] { return page.comments().model()->count() == 0; }));
   for (int i = 0; i < 3; ++i) at_end(page);
   h.process();
@@ -1013,6 +1013,29 @@ TEST_F(ChatTest, SendingNeedsTheAccountAndOneMessageAtATime) {
   sends.answer("UCowner|live0000001|hi there", Error("You are muted"));
   ASSERT_TRUE(until([&] { return !page.live_chat().sending(); }));
   EXPECT_EQ(toast_messages().back(), "Message not sent: You are muted");
+}
+
+// Each key the page reads reaches its own member; the defaults' record gives the struct's defaults.
+TEST(WatchSettings, TheKeysReachTheirMembers) {
+  struct Case {
+    const char* keys;
+    std::function<void(WatchSettings&)> expect;
+  };
+  const Case cases[] = {
+      {"{}", [](WatchSettings&) {}},
+      {R"({"autoplay_next": false})", [](WatchSettings& s) { s.autoplay_next = false; }},
+      {R"({"exit_fullscreen_at_end": false})", [](WatchSettings& s) { s.exit_fullscreen_at_end = false; }},
+      {R"({"dearrow_titles": true})", [](WatchSettings& s) { s.dearrow_titles = true; }},
+      {R"({"hide_view_counts": true})", [](WatchSettings& s) { s.hide_view_counts = true; }},
+      {R"({"hide_chapters": true})", [](WatchSettings& s) { s.hide_chapters = true; }},
+      {R"({"hide_comments": true})", [](WatchSettings& s) { s.hide_comments = true; }},
+      {R"({"ryd": false})", [](WatchSettings& s) { s.ryd = false; }},
+  };
+  for (const Case& c : cases) {
+    WatchSettings expected;
+    c.expect(expected);
+    EXPECT_EQ(watch_settings_of(*test::settings_with(c.keys)), expected) << c.keys;
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class WatchSessionTest : public test::WatchFixture {
     });
     AppShell::Deps deps;
     deps.pages = &pages;
-    deps.services.settings = [] { return current_settings(); };
+    deps.services.settings = [] { return shell_settings_of(*current_settings()); };
     deps.ui = &h.context();
     deps.worker = &thread_worker();
     shell = std::make_unique<AppShell>("https://www.youtube.com/watch?v=vid00000001", std::move(deps));

@@ -3,7 +3,6 @@
 // element ids reaching the page, and hostile texts drawn only in bounded pieces.
 #include "WatchFixture.h"
 
-#include "settings/Settings.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/PalObject.h"
 #include "ui/kit/UiApp.h"
@@ -644,7 +643,7 @@ TEST_F(WatchView, QueueAndChaptersPanelsAndTheaterMode) {
   QQuickItem* queue = h.find("w-queue");  // the panel goes with its last entries
   EXPECT_TRUE(queue == nullptr || !queue->isVisible());
 
-  EXPECT_TRUE(settings.update([](Settings& s) { s.theater_mode = true; }));
+  EXPECT_TRUE(test::set_settings(settings, R"({"theater_mode": true})"));
   h.apply_settings(*current_settings());
   h.process();
   h.screenshot("watch-theater");
@@ -729,14 +728,11 @@ TEST_F(WatchView, TheaterPlayerSpansTheWindowAndUpNextFollowsItsSettings) {
   QQuickItem* knob = h.get("autoplay-knob");
   EXPECT_DOUBLE_EQ(knob->x(), 16);
   h.click(h.get("autoplay"));
-  EXPECT_FALSE(current_settings()->autoplay_next);
+  EXPECT_FALSE(test::setting<bool>(settings_holder(), "autoplay_next"));
   EXPECT_DOUBLE_EQ(knob->x(), -2);
 
   // Theater: the player spans the window, as high as the window less 176, without rounded corners.
-  EXPECT_TRUE(settings.update([](Settings& s) {
-    s.theater_mode = true;
-    s.ambient_mode = true;
-  }));
+  EXPECT_TRUE(test::set_settings(settings, R"({"theater_mode": true, "ambient_mode": true})"));
   h.apply_settings(*current_settings());
   h.process();
   auto players = items_of(view, "WatchPlayerBox", "w-player");
@@ -749,7 +745,7 @@ TEST_F(WatchView, TheaterPlayerSpansTheWindowAndUpNextFollowsItsSettings) {
   EXPECT_DOUBLE_EQ(h.get("watch-side")->width(), 402);
 
   // Hidden related videos: no heading, switch, list or shelf.
-  EXPECT_TRUE(settings.update([](Settings& s) { s.hide_related = true; }));
+  EXPECT_TRUE(test::set_settings(settings, R"({"hide_related": true})"));
   h.apply_settings(*current_settings());
   h.process();
   EXPECT_FALSE(h.get("w-up-next")->isVisible());

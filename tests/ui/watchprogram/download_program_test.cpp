@@ -11,7 +11,6 @@
 #include "core/Crypto.h"
 #include "downloads/DownloadList.h"
 #include "downloads/ToolFetch.h"
-#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/cards/CardContext.h"
 #include "ui/cards/Menus.h"
@@ -96,10 +95,9 @@ class DownloadProgram : public test::WatchProgramFixture {
                                              {"bitrate", 500000},
                                              {"contentLength", std::to_string(muxed_clip().size())}}};
     };
-    EXPECT_TRUE(services->settings().update([this](Settings& s) {
-      s.download_dir = platform::path_to_utf8(folder);
-      s.download_dir_chosen = true;
-    }));
+    EXPECT_TRUE(test::set_settings(services->settings(), R"({"download_dir": )" +
+                                                             test::json_text(platform::path_to_utf8(folder)) +
+                                                             R"(, "download_dir_chosen": true})"));
     // Programs the downloads start are found here only: a stand-in xdg-open records what it was
     // asked to open; no yt-dlp and no FFmpeg unless a test puts one here.
     script(bin / "xdg-open", "printf '%s\\n' \"$1\" >> '" + (dir / "opened").string() + "'");
@@ -263,10 +261,9 @@ TEST_F(DownloadProgram, TheBuiltInDownloadSavesWhenTheFirstClientsAnswerHlsOnly)
 TEST_F(DownloadProgram, TheFirstDownloadsPickerOpensInTheProposedFolderInTheProgramsTheme) {
   test::QtDialogsOpen dialogs;
   const std::filesystem::path proposed = dir / "Downloads" / "Kelvarin";
-  EXPECT_TRUE(services->settings().update([&](Settings& s) {
-    s.download_dir = platform::path_to_utf8(proposed);
-    s.download_dir_chosen = false;
-  }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"download_dir": )" +
+                                                           test::json_text(platform::path_to_utf8(proposed)) +
+                                                           R"(, "download_dir_chosen": false})"));
   start();
   hand_over("https://www.youtube.com/watch?v=" + kVideo);
   watch::WatchPage* page = page_of(kVideo);
@@ -378,7 +375,7 @@ TEST_F(DownloadProgram, AStandInYtdlpDownloadsWithProgressOnThePage) {
                  "echo '[dl] 100%|1.00MiB/s|00:00'\n"
                  "echo \"$file\"\n");
   dir.write("clip.mp4", muxed_clip());
-  EXPECT_TRUE(services->settings().update([&](Settings& s) { s.ytdlp_path = ytdlp.string(); }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"ytdlp_path": )" + test::json_text(ytdlp.string()) + "}"));
   start();
   hand_over("https://www.youtube.com/watch?v=" + kVideo);
   watch::WatchPage* page = page_of(kVideo);
@@ -426,7 +423,8 @@ TEST_F(DownloadProgram, AnExternalPlayerGetsTheProxysAddress) {
   const auto player =
       script(dir / "players" / "mpv", "printf '%s\\n' \"$@\" > '" + args.string() + ".tmp' && /bin/mv '" +
                                           args.string() + ".tmp' '" + args.string() + "'");
-  EXPECT_TRUE(services->settings().update([&](Settings& s) { s.external_player = player.string(); }));
+  EXPECT_TRUE(
+      test::set_settings(services->settings(), R"({"external_player": )" + test::json_text(player.string()) + "}"));
   start();
   VideoItem v;
   v.id = kVideo;
@@ -458,7 +456,7 @@ TEST_F(DownloadProgram, AnExternalPlayerGetsTheProxysAddress) {
 TEST_F(DownloadProgram, APlaylistsDownloadAllSavesEveryVideo) {
   // "Download all" of a playlist's page: one download per video in the format the settings name
   // (here sound only, which the built-in download saves), then the pop-over over the same list.
-  EXPECT_TRUE(services->settings().update([](Settings& s) { s.download_format = "audio"; }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"download_format": "audio"})"));
   const int64_t playlist = store->create_playlist("Road trip").value();
   const std::vector<std::string> ids = {kVideo, "aaaaaaaaaa1"};
   for (const std::string& id : ids) {

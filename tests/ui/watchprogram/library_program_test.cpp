@@ -16,7 +16,6 @@
 
 #include "ui/kit/Worker.h"
 
-#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/pages/library/LibraryPage.h"
 #include "ui/pages/playlist/PlaylistPage.h"
@@ -202,15 +201,9 @@ TEST_F(LibraryProgram, TheLibraryEntriesOpenTheirPagesWithTheirOwnNames) {
 
 TEST_F(LibraryProgram, AnImportedBackupTakesEffectInTheOpenWindow) {
   // A backup of a light look and another download folder, made by the program's own export.
-  ASSERT_TRUE(services->settings().update([](Settings& s) {
-    s.theme = "light";
-    s.download_dir = "/media/films";
-  }));
+  ASSERT_TRUE(test::set_settings(services->settings(), R"({"theme": "light", "download_dir": "/media/films"})"));
   ASSERT_TRUE(export_backup_json(*store, services->settings(), dir / "kelvarin-backup.json"));
-  ASSERT_TRUE(services->settings().update([](Settings& s) {
-    s.theme = "dark";
-    s.download_dir = "/home/u/Videos";
-  }));
+  ASSERT_TRUE(test::set_settings(services->settings(), R"({"theme": "dark", "download_dir": "/home/u/Videos"})"));
   std::ofstream(dir / "subs.opml")
       << "<opml version=\"1.1\"><body><outline text=\"YouTube Subscriptions\"><outline text=\"Maps\" "
          "title=\"Maps\" type=\"rss\" "

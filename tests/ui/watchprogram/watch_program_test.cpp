@@ -11,7 +11,6 @@
 
 #include "api/innertube/Comments.h"
 #include "model/JsonView.h"
-#include "settings/Settings.h"
 #include "ui/app/ShellActions.h"
 #include "ui/kit/CardJobs.h"
 #include "ui/kit/UiKit.h"
@@ -122,13 +121,13 @@ TEST_F(WatchProgram, AHandedOverLinkPlaysWithItsDetailsRelatedVideosChaptersAndC
   // Theater set in the settings while the page shows ("t" and the theater button write it so; the
   // open page kept its layout until a restart): the player goes across the page, and back.
   const double normal = item("w-player")->width();
-  EXPECT_TRUE(services->settings().update([](Settings& s) { s.theater_mode = true; }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"theater_mode": true})"));
   ASSERT_TRUE(h.run_until([&] {
     QQuickItem* b = item("w-player");
     return b && b->width() > normal;
   }));
   screenshot("watch-program-theater");
-  EXPECT_TRUE(services->settings().update([](Settings& s) { s.theater_mode = false; }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"theater_mode": false})"));
   ASSERT_TRUE(h.run_until([&] {
     QQuickItem* b = item("w-player");
     return b && b->width() == normal;
@@ -247,10 +246,7 @@ TEST_F(WatchProgram, AWatchTabShowsTheVideosTitleWhileItPlays) {
 TEST_F(WatchProgram, TheControlBarStaysUnderTheRestingPointerAndNamesItsButtons) {
   // Regression: the bar hid while the pointer rested on one of its buttons, and the icon-only
   // buttons said nothing of what they do.
-  EXPECT_TRUE(services->settings().update([](Settings& s) {
-    s.loop_video = true;
-    s.controls_hide_ms = 800;
-  }));
+  EXPECT_TRUE(test::set_settings(services->settings(), R"({"loop_video": true, "controls_hide_ms": 800})"));
   start();
   hand_over("https://www.youtube.com/watch?v=ud9d5cMDP_0");
   ASSERT_TRUE(page_of("ud9d5cMDP_0"));

@@ -5,10 +5,10 @@
 #include "downloads/DownloadFolder.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/QtWorker.h"
 #include "ui/kit/Toasts.h"
+#include "ui/shell/ShellSettings.h"
 
 namespace kelvarin::ui::downloads {
 
@@ -127,7 +127,7 @@ void DownloadsUi::pick_folder(std::function<void(std::optional<fs::path>)> chose
   }
   run_on_worker(
       m_parts.worker, this, m_parts.executor,
-      [dir = m_parts.settings.current()->download_dir] { return folder_to_pick_from(dir); },
+      [dir = download_dir_setting(m_parts.settings)] { return folder_to_pick_from(dir); },
       [this, chosen = std::move(chosen)](std::optional<fs::path> start) { m_ports.pick_folder(start, chosen); });
 }
 
@@ -142,14 +142,13 @@ void DownloadsUi::choose_download_folder() {
 void DownloadsUi::open_download_folder() {
   run_on_worker(
       m_parts.worker, this, m_parts.executor,
-      [dir = m_parts.settings.current()->download_dir] { return kelvarin::open_download_folder(dir).ok(); },
-      [](bool) {});
+      [dir = download_dir_setting(m_parts.settings)] { return kelvarin::open_download_folder(dir).ok(); }, [](bool) {});
 }
 
 void DownloadsUi::toast(std::string message) { m_parts.toasts.show(std::move(message)); }
 
 std::string DownloadsUi::download_folder_text() const {
-  const std::string chosen = m_parts.settings.current()->download_dir;
+  const std::string chosen = download_dir_setting(m_parts.settings);
   auto dir = effective_download_dir(chosen);
   return dir.ok() ? platform::path_to_utf8(*dir) : chosen;
 }

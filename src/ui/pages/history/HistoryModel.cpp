@@ -2,7 +2,6 @@
 
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
-#include "settings/Settings.h"
 #include "ui/kit/ListHelpers.h"
 
 namespace kelvarin::ui::history {
@@ -30,7 +29,7 @@ HistoryModel::~HistoryModel() = default;
 
 std::vector<ViewChip> HistoryModel::chips() const { return view_chips(m_s.signed_in && m_s.signed_in()); }
 
-bool HistoryModel::history_enabled() const { return m_s.current_settings()->history_enabled; }
+bool HistoryModel::history_enabled() const { return m_s.current_settings().history_enabled; }
 
 std::string HistoryModel::lowered_query() const { return unicode_lower(m_query); }
 
@@ -276,11 +275,8 @@ void HistoryModel::ask_clear_history() {
 }
 
 void HistoryModel::toggle_history_enabled() {
-  m_s.run_detached(
-      [settings = m_s.settings] {
-        return settings->update([](Settings& s) { s.history_enabled = !s.history_enabled; });
-      },
-      [](Status) {});  // a copy that could not be saved still takes effect
+  m_s.run_detached([settings = m_s.settings] { return library::toggle_history_enabled(*settings); },
+                   [](Status) {});  // a copy that could not be saved still takes effect
 }
 
 void HistoryModel::clear_search_history() {

@@ -2,7 +2,6 @@
 
 #include "api/innertube/SignedIn.h"
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/app/ShellActions.h"
 #include "ui/cards/CardItem.h"
@@ -157,12 +156,13 @@ void HomePage::list_moved(const ListGeometry& geometry) {
 void HomePage::draw() {
   const std::shared_ptr<const Settings> settings = m_cards.settings();
   const float width = home::layout_width(static_cast<float>(view_width()));
-  const GridLayout grid = grid_columns(width, home::kMinCardWidth, rem(), settings->grid_columns);
+  const CardSettings& shown = m_cards.card_settings();
+  const GridLayout grid = grid_columns(width, home::kMinCardWidth, rem(), shown.grid_columns);
   home::RowLayout layout;
   layout.columns = grid.columns;
   layout.shelf_capacity = home::shelf_capacity(width, rem());
   layout.rem = rem();
-  layout.row_spacing = density_spacing(settings->density);
+  layout.row_spacing = density_spacing(shown.density);
   const home::WatchedTest watched = [this](std::string_view id) {
     return m_cards.progress(std::string(id)).has_value();
   };
@@ -180,7 +180,7 @@ void HomePage::update_chips() {
   QVariantList chips;
   chips.push_back(chip("chip-all", first_chip_label(m_store, m_settings, m_sign_ins), home::kHomeCategory, current));
   chips.push_back(chip("chip-recent", kelvarin::tr("Recently uploaded"), home::kRecentCategory, current));
-  if (!m_cards.settings()->hide_explore) {
+  if (!m_cards.card_settings().hide_explore) {
     for (size_t n = 0; n < home::kExploreCategories.size(); ++n)
       chips.push_back(chip(QStringLiteral("chip-%1").arg(n), kelvarin::tr(home::kExploreCategories[n].label),
                            static_cast<int64_t>(n) + 1, current));

@@ -1,7 +1,6 @@
 #include "ui/pages/library/LibraryPage.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "ui/cards/CardRules.h"
 
 #include <algorithm>
@@ -52,7 +51,7 @@ QString LibraryPage::accountText() const {
 }
 
 void LibraryPage::draw() {
-  const uint32_t setting = m_settings->current()->grid_columns;
+  const uint32_t setting = library::library_settings_of(*m_settings->current()).grid_columns;
   m_playlist_width = grid_columns(layout_width(), kMinPlaylistCardWidth, rem(), setting).card_width;
   m_shelf_width = grid_columns(layout_width(), kMinShelfCardWidth, rem(), setting).card_width;
 

@@ -27,6 +27,7 @@
 #include "store/Store.h"
 #include "ui/app/DialogHost.h"
 #include "ui/app/Route.h"
+#include "ui/kit/ContentFilter.h"
 #include "ui/kit/OpenMenu.h"
 #include "ui/kit/Scheduler.h"
 #include "ui/kit/Worker.h"
@@ -41,6 +42,22 @@
 #include <vector>
 
 namespace kelvarin::ui::library {
+
+// What the library pages read of the settings, made from the snapshot each time they read it
+// (library_settings_of, defined with the wiring in ui/startup/Wiring.cpp). The member initialisers
+// are the defaults' values.
+struct LibrarySettings {
+  uint32_t grid_columns = 0;  // 0 = automatic
+  bool history_enabled = true;
+  FilterRules filters;  // hide_shorts and hide_watched_in_feed among them
+
+  bool operator==(const LibrarySettings&) const = default;
+};
+LibrarySettings library_settings_of(const Settings& settings);
+
+// The pages' two switches, each flipped in one update of the holder (its outcome returned).
+Status toggle_history_enabled(SettingsHolder& settings);
+Status toggle_hide_watched_in_feed(SettingsHolder& settings);
 
 struct LibraryServices {
   Worker* worker = nullptr;
@@ -116,7 +133,7 @@ struct LibraryServices {
   Observers<SettingsChange>::Subscription watch_settings(std::vector<std::string_view> fields, const Lifetime& life,
                                                          std::function<void()> on_change) const;
 
-  std::shared_ptr<const Settings> current_settings() const { return settings->current(); }
+  LibrarySettings current_settings() const { return library_settings_of(*settings->current()); }
 };
 
 }  // namespace kelvarin::ui::library

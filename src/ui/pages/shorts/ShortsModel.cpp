@@ -1,7 +1,6 @@
 #include "ui/pages/shorts/ShortsModel.h"
 
 #include "model/Ids.h"
-#include "settings/Settings.h"
 
 #include <utility>
 
@@ -60,7 +59,7 @@ ShortsModel::ShortsModel(std::optional<std::string> start_id, ShortsPlayer& play
 
 ShortsModel::~ShortsModel() { give_back_loop(); }
 
-std::shared_ptr<const Settings> ShortsModel::settings() const { return m_services.settings(); }
+ShortsSettings ShortsModel::settings() const { return m_services.settings(); }
 
 const WatchNext* ShortsModel::details(const std::string& video_id) const {
   auto it = m_details.find(video_id);
@@ -86,13 +85,13 @@ void ShortsModel::play_index() {
   VideoItem shown = m_items[m_index];
   shown.is_short = true;
   const std::string id = shown.id;
-  const auto s = settings();
+  const ShortsSettings s = settings();
 
   // The Player reports each of these changes at once; none of them is another video taking over.
   m_driving_player = true;
   m_holding = id;
   m_player.clear_queue();
-  m_player.set_loop(!s->shorts_autoadvance);
+  m_player.set_loop(!s.autoadvance);
   const VideoItem* playing = m_player.current_video();
   if (!playing || playing->id != id) m_player.play_from_start(shown);
   else m_player.mark_current_short();
@@ -105,7 +104,7 @@ void ShortsModel::play_index() {
     if (m_services.prefetch_streams) m_services.prefetch_streams(next);
   }
   if (m_comments_open) load_comments();
-  if (s->ryd && m_services.votes && !m_votes.contains(id)) {
+  if (s.ryd && m_services.votes && !m_votes.contains(id)) {
     run_on_worker(
         *m_services.worker, *m_services.executor, m_life.weak(), [job = m_services.votes, id] { return job(id); },
         [this, id](Result<DislikeVotes> r) {
@@ -151,7 +150,7 @@ void ShortsModel::set_shown(bool shown) {
 
 void ShortsModel::on_player_event(int event) {
   if (event != 0) return;  // ended
-  if (!settings()->shorts_autoadvance) return;
+  if (!settings().autoadvance) return;
   // Only the end of the Short this page plays steps on.
   const VideoItem* playing = m_player.current_video();
   if (!m_holding || !current() || *m_holding != current()->id || !playing || playing->id != *m_holding) return;
@@ -172,7 +171,7 @@ void ShortsModel::let_go_of_player() { give_back_loop(); }
 void ShortsModel::give_back_loop() {
   if (!m_holding) return;
   m_holding.reset();
-  m_player.set_loop(settings()->loop_video);
+  m_player.set_loop(settings().loop_video);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,7 +179,7 @@ void ShortsModel::give_back_loop() {
 
 void ShortsModel::apply_feed(ShortsFeed feed, bool opened_with_short) {
   m_feed_loading = false;
-  append_new_shorts(m_items, m_ids, std::move(feed.items), *settings());
+  append_new_shorts(m_items, m_ids, std::move(feed.items), settings().filters);
   m_paging.set_continuation(std::move(feed.continuation));
   m_continuation_from_sequence = feed.from_sequence;
   if (!opened_with_short && !m_items.empty()) {
@@ -207,7 +206,7 @@ void ShortsModel::load_more() {
 }
 
 void ShortsModel::append_more(ShortsSequence batch) {
-  const size_t added = append_new_shorts(m_items, m_ids, std::move(batch.items), *settings());
+  const size_t added = append_new_shorts(m_items, m_ids, std::move(batch.items), settings().filters);
   m_paging.next_page(std::move(batch.continuation), added);
   changed(kListChanged);
 }

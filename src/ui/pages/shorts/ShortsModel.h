@@ -80,7 +80,7 @@ struct ShortsServices {
   Worker* worker = nullptr;
   Executor* executor = nullptr;
   const Clock* clock = nullptr;
-  std::function<std::shared_ptr<const Settings>()> settings;
+  std::function<ShortsSettings()> settings;
   std::function<ShortsFeed(std::optional<std::string> seed)> feed;
   std::function<Result<ShortsSequence>(std::string token, bool from_sequence)> more;
   std::function<Result<WatchNext>(std::string video_id)> details;
@@ -173,7 +173,7 @@ class ShortsModel {
   void prepare_item(const std::string& video_id);
   void load_more();
   void give_back_loop();
-  std::shared_ptr<const Settings> settings() const;
+  ShortsSettings settings() const;
   TimePoint now() const { return m_services.clock->steady_now(); }
   void changed(uint32_t what) {
     if (m_changed) m_changed(what);

@@ -83,7 +83,7 @@ int ShortsPage::state() const {
 
 bool ShortsPage::fullscreen() const { return m_shell.fullscreen(); }
 
-LayoutSwitches ShortsPage::switches() const { return layout_switches(*m_settings.current()); }
+LayoutSwitches ShortsPage::switches() const { return layout_switches(shorts_settings_of(*m_settings.current())); }
 
 const WatchNext* ShortsPage::current_details() const {
   const VideoItem* v = m_model->current();

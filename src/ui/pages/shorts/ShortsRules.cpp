@@ -5,7 +5,6 @@
 #include "i18n/I18n.h"
 #include "model/Counts.h"
 #include "model/Ids.h"
-#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
@@ -52,8 +51,7 @@ float wheel_delta_px(double angle_y, double pixel_y, double line_height, int lin
 }
 
 size_t append_new_shorts(std::vector<VideoItem>& items, std::unordered_set<std::string>& ids,
-                         std::vector<VideoItem> batch, const Settings& settings) {
-  const FilterRules rules = filter_rules_of(settings);
+                         std::vector<VideoItem> batch, const FilterRules& rules) {
   const VideoFilter filter(rules);
   size_t joined = 0;
   for (VideoItem& video : batch) {
@@ -87,12 +85,12 @@ FrameSize fullscreen_frame(float viewport_width, float viewport_height) {
   return {std::min(viewport_width, h * 0.5625f), h};
 }
 
-LayoutSwitches layout_switches(const Settings& s) {
+LayoutSwitches layout_switches(const ShortsSettings& s) {
   LayoutSwitches l;
-  l.youtube_layout = s.shorts_yt_layout;
-  l.edge_navigation = s.shorts_yt_layout && s.shorts_edge_nav;
-  l.show_subscribe = s.shorts_yt_layout && s.shorts_show_subscribe;
-  l.show_dislike = !s.shorts_yt_layout || s.shorts_show_dislike;
+  l.youtube_layout = s.youtube_layout;
+  l.edge_navigation = s.youtube_layout && s.edge_navigation;
+  l.show_subscribe = s.youtube_layout && s.show_subscribe;
+  l.show_dislike = !s.youtube_layout || s.show_dislike;
   return l;
 }
 

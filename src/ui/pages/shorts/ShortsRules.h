@@ -9,6 +9,7 @@
 #include "api/innertube/WatchNext.h"
 #include "api/services/Dislikes.h"
 #include "model/Items.h"
+#include "ui/kit/ContentFilter.h"
 
 #include <chrono>
 #include <cstddef>
@@ -28,6 +29,23 @@ namespace kelvarin::ui::shorts {
 using TimePoint = std::chrono::steady_clock::time_point;
 
 inline constexpr std::chrono::milliseconds kStepCooldown{350};
+
+// What the page and its list read of the settings, made from the snapshot each time they read it
+// (shorts_settings_of, defined with the wiring in ui/startup/Wiring.cpp). The defaults' values as
+// initialisers.
+struct ShortsSettings {
+  bool autoadvance = false;  // the next Short follows at the end; else each one loops
+  bool ryd = true;           // the dislike counts are asked for
+  bool loop_video = false;   // the loop given back to the Player when the page lets go of it
+  bool youtube_layout = false;
+  bool edge_navigation = true;
+  bool show_subscribe = true;
+  bool show_dislike = true;
+  FilterRules filters;
+
+  bool operator==(const ShortsSettings&) const = default;
+};
+ShortsSettings shorts_settings_of(const Settings& settings);
 inline constexpr std::chrono::milliseconds kGestureGap{220};
 inline constexpr float kGestureThreshold = 48.0f;
 // A batch is asked for while the current Short is one of the last three.
@@ -94,7 +112,7 @@ struct Bounds {
 // the page) and one whose id is already in `ids` (earlier in the batch too). Each joins with its
 // Shorts flag set. Returns how many joined.
 size_t append_new_shorts(std::vector<VideoItem>& items, std::unordered_set<std::string>& ids,
-                         std::vector<VideoItem> batch, const Settings& settings);
+                         std::vector<VideoItem> batch, const FilterRules& rules);
 
 // The item of a Short known only by its id: empty title and channel, the "hqdefault" still, Shorts
 // flag set. None for an id that is not a real video id.
@@ -120,7 +138,7 @@ struct LayoutSwitches {
 };
 // The three minor switches count only in the YouTube-style layout; the classic one always shows
 // the dislike button, keeps the buttons beside the rail and has no subscribe button.
-LayoutSwitches layout_switches(const Settings& settings);
+LayoutSwitches layout_switches(const ShortsSettings& settings);
 
 // ---- texts and links around the current Short ----
 

@@ -1,7 +1,6 @@
 #include "ui/pages/subscriptions/FeedModel.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "ui/kit/ContentFilter.h"
 
 #include <algorithm>
@@ -59,9 +58,9 @@ FeedModel::FeedModel(library::LibraryServices services, std::function<void()> ch
 
 FeedModel::~FeedModel() = default;
 
-bool FeedModel::hide_watched() const { return m_s.current_settings()->hide_watched_in_feed; }
-bool FeedModel::hide_shorts() const { return m_s.current_settings()->hide_shorts; }
-uint32_t FeedModel::grid_columns_setting() const { return m_s.current_settings()->grid_columns; }
+bool FeedModel::hide_watched() const { return m_s.current_settings().filters.hide_watched_in_feed; }
+bool FeedModel::hide_shorts() const { return m_s.current_settings().filters.hide_shorts; }
+uint32_t FeedModel::grid_columns_setting() const { return m_s.current_settings().grid_columns; }
 
 bool FeedModel::empty_state() const { return m_ready && m_channels.empty() && !(m_s.signed_in && m_s.signed_in()); }
 
@@ -138,11 +137,8 @@ void FeedModel::set_kind(FeedKind kind) {
 }
 
 void FeedModel::toggle_hide_watched() {
-  m_s.run_detached(
-      [settings = m_s.settings] {
-        return settings->update([](Settings& s) { s.hide_watched_in_feed = !s.hide_watched_in_feed; });
-      },
-      [](Status) {});
+  m_s.run_detached([settings = m_s.settings] { return library::toggle_hide_watched_in_feed(*settings); },
+                   [](Status) {});
 }
 
 void FeedModel::start_refresh() {
@@ -210,8 +206,7 @@ void FeedModel::set_columns(size_t columns, size_t short_columns) {
 }
 
 FeedModel::FeedView FeedModel::view() const {
-  const std::vector<size_t> kept =
-      filter_feed_rows(m_rows.list(), filter_rules_of(*m_s.current_settings()), m_s.watched, m_kind);
+  const std::vector<size_t> kept = filter_feed_rows(m_rows.list(), m_s.current_settings().filters, m_s.watched, m_kind);
   const size_t shown = std::min(kept.size(), m_visible_limit);
   FeedView out;
   out.kept = kept.size();

@@ -2,12 +2,12 @@
 
 #include "i18n/I18n.h"
 #include "player/controller/Player.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/Scheduler.h"
 #include "ui/kit/TextBounds.h"
 #include "ui/pages/watch/WatchRules.h"
+#include "ui/pages/watch/WatchSettings.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -42,7 +42,9 @@ WatchComments::WatchComments(CommentsList& list, std::function<void(std::string)
 
 WatchComments::~WatchComments() = default;
 
-bool WatchComments::hidden() const { return m_parts.settings && m_parts.settings->current()->hide_comments; }
+bool WatchComments::hidden() const {
+  return m_parts.settings && watch_settings_of(*m_parts.settings->current()).hide_comments;
+}
 
 void WatchComments::start(CommentsSource source) { m_list.start(std::move(source), !hidden()); }
 

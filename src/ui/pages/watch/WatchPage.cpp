@@ -9,7 +9,6 @@
 #include "core/Text.h"
 #include "i18n/I18n.h"
 #include "player/controller/Player.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "store/Store.h"
 #include "ui/app/MenuHooks.h"
@@ -29,6 +28,7 @@
 #include "ui/kit/TextBounds.h"
 #include "ui/kit/Toasts.h"
 #include "ui/kit/UiKit.h"
+#include "ui/pages/watch/WatchSettings.h"
 #include "ui/player/PlayerEntity.h"
 #include "ui/widgets/PageScroller.h"
 #include "ui/widgets/RichTextRules.h"
@@ -231,15 +231,15 @@ void WatchPage::retryDetails() {
 }
 
 void WatchPage::play_next() {
-  auto settings = m_settings.current();
+  const WatchSettings settings = watch_settings_of(*m_settings.current());
   std::optional<VideoItem> candidate;
-  if (m_session.next_video() && settings->autoplay_next) candidate = m_session.next_video();
+  if (m_session.next_video() && settings.autoplay_next) candidate = m_session.next_video();
   auto* p = player();
   bool loop = p && p->loop_video();
-  if (!candidate && !loop && settings->exit_fullscreen_at_end) {
+  if (!candidate && !loop && settings.exit_fullscreen_at_end) {
     if (m_shell.fullscreen()) m_shell.exit_fullscreen();
   }
-  if (!candidate || !settings->autoplay_next) return;
+  if (!candidate || !settings.autoplay_next) return;
   m_toasts.show(tr_fmt("Up next: {0}", candidate->title));
   QPointer<WatchPage> self(this);
   m_scheduler.post_after(1500ms, [self, id = candidate->id] {
@@ -326,7 +326,7 @@ void WatchPage::apply_watch_next(Result<WatchNext> result) {
   if (playing) {
     auto settings = m_settings.current();
     auto candidate = up_next_candidate(w.related, filter_rules_of(*settings));
-    if (candidate && settings->autoplay_next && m_jobs.prefetch_streams) {
+    if (candidate && watch_settings_of(*settings).autoplay_next && m_jobs.prefetch_streams) {
       // The prefetch returns at once: the resolution runs on threads of the resolver's own.
       m_scheduler.post_after(8s, [job = m_jobs.prefetch_streams, id = candidate->id] { job(id); });
     }
@@ -431,9 +431,7 @@ void WatchPage::openRelated(int index) {
   }
 }
 
-void WatchPage::toggleAutoplay() {
-  update_settings(m_settings, [](Settings& s) { s.autoplay_next = !s.autoplay_next; });
-}
+void WatchPage::toggleAutoplay() { toggle_autoplay_next(m_settings); }
 
 double WatchPage::layoutValue(int which, double vw, double vh, bool theater) const {
   WatchLayout l = watch_layout(vw, vh, theater);
@@ -455,7 +453,7 @@ QString WatchPage::detailsError() const {
 }
 QString WatchPage::title() const {
   if (!details()) return {};
-  const bool dearrow = m_settings.current()->dearrow_titles;
+  const bool dearrow = watch_settings_of(*m_settings.current()).dearrow_titles;
   return shown_line(
       display_title(details()->title, dearrow, dearrow ? m_cards.cards.cached_branding(m_video_id) : std::nullopt));
 }
@@ -466,7 +464,7 @@ QString WatchPage::subscribersText() const {
 }
 QString WatchPage::infoLine() const {
   if (!details()) return {};
-  std::string views = m_settings.current()->hide_view_counts ? std::string() : details()->views_text;
+  std::string views = watch_settings_of(*m_settings.current()).hide_view_counts ? std::string() : details()->views_text;
   return shown_line(views + "  " + details()->date_text);
 }
 QString WatchPage::description() const {
@@ -573,7 +571,8 @@ void WatchPage::clearQueue() {
 
 bool WatchPage::chaptersPanelOpen() const {
   auto* p = player();
-  return m_session.chapters_panel_open() && p && p->chapters().size() >= 2 && !m_settings.current()->hide_chapters;
+  return m_session.chapters_panel_open() && p && p->chapters().size() >= 2 &&
+         !watch_settings_of(*m_settings.current()).hide_chapters;
 }
 
 void WatchPage::setChaptersPanelShown(bool shown) {

@@ -1,12 +1,12 @@
 #include "ui/pages/watch/WatchRating.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/QtWorker.h"
 #include "ui/kit/Toasts.h"
 #include "ui/pages/watch/WatchRules.h"
+#include "ui/pages/watch/WatchSettings.h"
 
 #include <map>
 #include <utility>
@@ -41,7 +41,7 @@ WatchRating::WatchRating(std::string video_id, Parts parts, Jobs jobs, QObject* 
 }
 
 void WatchRating::start() {
-  if (!m_parts.settings.current()->ryd || !m_jobs.votes) return;
+  if (!watch_settings_of(*m_parts.settings.current()).ryd || !m_jobs.votes) return;
   run_on_worker(
       this, m_parts.executor, [job = m_jobs.votes, id = m_video_id] { return job(id); },
       [this](Result<DislikeVotes> r) { apply_votes(std::move(r)); });
@@ -79,7 +79,7 @@ void WatchRating::rate(int8_t value) {
 }
 
 void WatchRating::apply_votes(Result<DislikeVotes> result) {
-  if (!m_parts.settings.current()->ryd) return;
+  if (!watch_settings_of(*m_parts.settings.current()).ryd) return;
   if (result) m_votes = *result;
   else m_votes.reset();
   Q_EMIT changed();
