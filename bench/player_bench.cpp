@@ -125,7 +125,7 @@ struct PlayerRig {
 void BM_OpenToFirstFrameRatio(benchmark::State& state) {
   PlayerRig rig(test::quiet_engine_factory());
   rig.open_to_first_frame("blue-warmup");  // the engine is made once, as in the program
-  BareMpv bare(quiet(main_engine_options(*default_settings_snapshot(), std::nullopt)), 640, 368);
+  BareMpv bare(quiet(main_engine_options(default_playback_settings(), std::nullopt)), 640, 368);
   // The per-file options the Player sends for such a video.
   const std::string per_file = per_file_options({1, false, std::nullopt, false, std::string()});
   double ours = 0, reference = 0;
@@ -149,7 +149,7 @@ BENCHMARK(BM_OpenToFirstFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(b
 void BM_RenderCostRatio(benchmark::State& state) {
   const uint32_t w = static_cast<uint32_t>(state.range(0)), h = static_cast<uint32_t>(state.range(1));
   const uint64_t frames = 100;
-  auto options = quiet(main_engine_options(*default_settings_snapshot(), std::nullopt));
+  auto options = quiet(main_engine_options(default_playback_settings(), std::nullopt));
   std::string file = media().clip_1080.string();
   double ours = 0, reference = 0;
   for (auto _ : state) {
@@ -213,7 +213,7 @@ void BM_OpenClose200(benchmark::State& state) {
     state.counters["player_thread_growth"] = double(thread_count()) - double(threads);
     state.counters["player_rss_ratio"] = double(rss_kb()) / double(rss);
 
-    auto options = quiet(main_engine_options(*default_settings_snapshot(), std::nullopt));
+    auto options = quiet(main_engine_options(default_playback_settings(), std::nullopt));
     WaitingExecutor ui;
     auto channel = EngineEventChannel::create(ui, [](EngineEventChannel::Batch) {});
     for (int i = 0; i < 10; ++i) Mpv::create(options, channel).value().reset();

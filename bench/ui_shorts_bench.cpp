@@ -197,7 +197,7 @@ struct ShortsRig {
 void BM_StepToFirstFrameRatio(benchmark::State& state) {
   ShortsRig rig;
   // The render buffer in whole blocks of 16 pixels, as the library writes them.
-  BareMpv bare(bench::quiet(player::main_engine_options(*default_settings_snapshot(), std::nullopt)), 368, 640);
+  BareMpv bare(bench::quiet(player::main_engine_options(default_playback_settings(), std::nullopt)), 368, 640);
   const std::string per_file = player::per_file_options({1, false, std::nullopt, false, std::string()});
   bare.open_until(rig.upstream.origin() + "/blue.mp4", per_file, false);
   double ours = 0, reference = 0;

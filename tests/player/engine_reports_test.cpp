@@ -8,7 +8,6 @@
 #include "Media.h"
 #include "PerfCounting.h"
 #include "QuietServices.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,7 @@ class PlayerOverMpv : public ::testing::Test {
 
   std::optional<std::string> engine_value(std::string_view name) { return m_player->engine_text(name); }
 
-  SettingsHolder m_settings{default_settings()};
+  SettingsHolder m_settings;
   test::EventLog m_log;  // only its executor: the Player has its own channel
   test::JoinedWorker m_worker;
   std::unique_ptr<Player> m_player;

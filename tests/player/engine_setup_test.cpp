@@ -4,7 +4,6 @@
 #include "player/controller/EngineSetup.h"
 
 #include "FakeEngine.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ TEST(EngineSetup, ProxyRule) {
 }
 
 TEST(EngineSetup, MainOptions) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   auto base = main_engine_options(s, std::nullopt);
   ASSERT_EQ(base.size(), 37u);
   EXPECT_EQ(base.front(), (std::pair<std::string, std::string>{"vo", "libmpv"}));
@@ -54,7 +53,7 @@ TEST(EngineSetup, MainOptions) {
 }
 
 TEST(EngineSetup, PreviewOptions) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.proxy = "socks5://p:1";
   auto o = preview_engine_options(s);
   ASSERT_EQ(o.size(), 23u);
@@ -76,7 +75,7 @@ TEST(EngineSetup, Colours) {
 }
 
 TEST(EngineSetup, CaptionLook) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   auto boxed = caption_style_properties(s);
   PropertyList want_boxed = {
       {"sub-font-size", "40"},         {"sub-font", "Segoe UI"},   {"sub-bold", "no"},
@@ -122,7 +121,7 @@ TEST(EngineSetup, CaptionLook) {
 TEST(EngineSetup, WithoutTheBoxStylePropertyTheBoxColourIsCleared) {
   test::FakeEngine engine;
   engine.refused_properties.insert("sub-border-style");
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.caption_background = false;
   apply_caption_style(engine, s);
   EXPECT_EQ(engine.strings["sub-back-color"], "#00000000");

@@ -12,7 +12,6 @@
 #include "Media.h"
 #include "QuietServices.h"
 #include "TempDir.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +44,14 @@ TEST(HostileOverMpv, NoAddressFromAnAnswerOpensOrWritesALocalFile) {
                                             "edl://" + length_prefixed(clip.string()),
                                             "https://host/x\nfile://" + clip.string()};
 
-  Settings with_captions = default_settings();
+  PlaybackSettings with_captions = default_playback_settings();
   with_captions.captions_enabled = true;
   with_captions.captions_lang = "en";
-  ScopedSettings settings(with_captions);
+  SettingsHolder process;
+  ScopedSettingsHolder installed(process);
   test::EventLog log;  // only its executor: the Player has its own channel
   test::JoinedWorker worker;
-  PlayerServices s = test::quiet_player_services(log.ui, worker, settings.holder());
+  PlayerServices s = test::quiet_player_services(log.ui, worker, test::fixed_playback_settings(with_captions));
   s.engine_factory = test::quiet_engine_factory();
   StreamSet next;
   s.resolve_streams = [&](const std::string&) -> Result<StreamSet> { return next; };
@@ -105,7 +105,7 @@ TEST(HostileOverMpv, APlaylistFromTheNetworkOpensNothingLocal) {
   served.write("hls/hostile.m3u8", hostile);
   served.write("list.m3u", "#EXTM3U\n" + (local.path() / "hls" / "seg0.ts").string() + "\n" + target + "seg1.ts\n");
 
-  EngineOptions options = main_engine_options(default_settings(), std::nullopt);
+  EngineOptions options = main_engine_options(default_playback_settings(), std::nullopt);
   options.emplace_back("ao", "null");
   test::EventLog log;
   auto made = Mpv::create(options, log.channel);

@@ -8,7 +8,6 @@
 
 #include "EngineHarness.h"
 #include "Media.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +247,7 @@ TEST(MpvEngine, KeepAwakeFollowsPlayingAndThePicture) {
 TEST(MpvEngine, TheProxysPasswordStaysOutOfTheEngineLog) {
   test::TempDir dir;
   EventLog log;
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.proxy = "http://user:s3cr3t-pw@127.0.0.1:9";
   auto log_file = (dir / "mpv.log").string();
   auto options = main_engine_options(s, log_file);

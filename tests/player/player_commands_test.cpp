@@ -3,7 +3,6 @@
 #include "PlayerHarness.h"
 
 #include "TempDir.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -77,18 +76,18 @@ TEST(PlayerCommands, SpeedIsRoundedClampedAndRememberedPerChannel) {
 }
 
 TEST(PlayerCommands, QualityReloadsInPlaceAndAutoIsNeverRemembered) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.remember_quality = true;
   PlayerHarness h(s);
   h.open(test_video("vid00000001"));
   h.property("pause", false);
   h.player->seek(50);
   h.player->set_quality(0);
-  EXPECT_EQ(current_settings()->default_quality, 1080u);
+  EXPECT_EQ(h.playback->default_quality, 1080u);
   EXPECT_EQ(h.player->max_height(), 0u);
   EXPECT_NE(h.last_loadfile()[3].find("start=50,pause=no"), std::string::npos);
   h.player->set_quality(720);
-  EXPECT_EQ(current_settings()->default_quality, 720u);
+  EXPECT_EQ(h.playback->default_quality, 720u);
   EXPECT_EQ(h.engine().commands_named("loadfile").size(), 3u);
 }
 
@@ -180,23 +179,23 @@ TEST(PlayerCommands, CaptionChoiceAndItsSettings) {
   h.player->select_caption(true, 1);
   EXPECT_EQ(h.player->caption_track(), 1u);
   EXPECT_EQ(h.engine().commands_named("sub-add").back()[1], "https://captions/de");
-  EXPECT_TRUE(current_settings()->captions_enabled);
-  EXPECT_EQ(current_settings()->captions_lang, "de");
+  EXPECT_TRUE(h.playback->captions_enabled);
+  EXPECT_EQ(h.playback->captions_lang, "de");
 
   h.player->toggle_captions();  // off
   EXPECT_FALSE(h.player->caption_track());
-  EXPECT_FALSE(current_settings()->captions_enabled);
+  EXPECT_FALSE(h.playback->captions_enabled);
   EXPECT_EQ(h.engine().strings["sid"], "no");
 
-  h.set([](Settings& s) { s.captions_lang = "ja"; });
+  h.set([](PlaybackSettings& s) { s.captions_lang = "ja"; });
   h.player->toggle_captions();  // on: nothing in Japanese, so the first track
   EXPECT_EQ(h.player->caption_track(), 0u);
-  EXPECT_TRUE(current_settings()->captions_enabled);
+  EXPECT_TRUE(h.playback->captions_enabled);
 
   h.player->select_caption(true, 7);  // outside the list: no setting changes
-  EXPECT_EQ(current_settings()->captions_lang, "ja");
+  EXPECT_EQ(h.playback->captions_lang, "ja");
   h.player->select_caption(false, 0);
-  EXPECT_FALSE(current_settings()->captions_enabled);
+  EXPECT_FALSE(h.playback->captions_enabled);
 }
 
 TEST(PlayerCommands, StoredCaptionLanguages) {
@@ -210,7 +209,7 @@ TEST(PlayerCommands, StoredCaptionLanguages) {
     stream.caption_tracks = {CaptionTrack{c.code, "x", "u", true}};
     h.open(test_video("vid00000001"), std::nullopt, stream);
     h.player->select_caption(true, 0);
-    EXPECT_EQ(current_settings()->captions_lang, c.stored);
+    EXPECT_EQ(h.playback->captions_lang, c.stored);
   }
 }
 
@@ -235,7 +234,7 @@ TEST(PlayerCommands, SettingsAppliedToARunningEngine) {
   size_t loads = e.commands_named("loadfile").size();
   size_t subs = e.commands_named("sub-remove").size();
 
-  h.set([](Settings& s) {
+  h.set([](PlaybackSettings& s) {
     s.hwdec = false;
     s.loop_video = true;
   });
@@ -246,14 +245,14 @@ TEST(PlayerCommands, SettingsAppliedToARunningEngine) {
   EXPECT_EQ(e.commands_named("sub-remove").size(), subs);  // the caption choice did not change
   EXPECT_EQ(e.strings["sub-font"], "Segoe UI");            // the look is applied again
 
-  h.set([](Settings& s) {
+  h.set([](PlaybackSettings& s) {
     s.captions_enabled = true;
     s.captions_lang = "de";
   });
   h.player->apply_settings();
   EXPECT_EQ(h.player->caption_track(), 1u);
   EXPECT_EQ(e.commands_named("sub-add").back()[1], "https://captions/de");
-  h.set([](Settings& s) { s.captions_lang = "ja"; });
+  h.set([](PlaybackSettings& s) { s.captions_lang = "ja"; });
   h.player->apply_settings();
   EXPECT_FALSE(h.player->caption_track());
   EXPECT_EQ(e.strings["sid"], "no");
@@ -262,21 +261,21 @@ TEST(PlayerCommands, SettingsAppliedToARunningEngine) {
   h.player->seek(80);
   h.engine().put_frame(32, 16);
   h.send(FrameReady{});
-  h.set([](Settings& s) { s.audio_only = true; });
+  h.set([](PlaybackSettings& s) { s.audio_only = true; });
   h.player->apply_settings();
   EXPECT_TRUE(h.player->audio_only());
   EXPECT_FALSE(h.player->frame());
   EXPECT_EQ(e.strings["vid"], "no");
   EXPECT_NE(h.last_loadfile()[3].find("start=80,pause=yes"), std::string::npos);
 
-  h.set([](Settings& s) { s.loop_video = false; });
+  h.set([](PlaybackSettings& s) { s.loop_video = false; });
   h.player->restore_loop_setting();
   EXPECT_FALSE(h.player->loop_video());
 }
 
 TEST(PlayerCommands, AudioOnlyChangesWhileIdleWaitForAVideo) {
   PlayerHarness h;
-  h.set([](Settings& s) { s.audio_only = true; });
+  h.set([](PlaybackSettings& s) { s.audio_only = true; });
   h.player->apply_settings();
   EXPECT_FALSE(h.player->audio_only());
   EXPECT_FALSE(h.player->has_engine());

@@ -2,7 +2,6 @@
 // coalescing of position updates while frames arrive, frames with their one-late release and the
 // ambient colour, and the progress rule with its watch reports and progress map.
 #include "PlayerHarness.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +174,7 @@ TEST(PlayerEvents, AmbientColourOnEveryTwelfthFrame) {
 }
 
 TEST(PlayerEvents, NoAmbientColourWithAmbientModeOff) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.ambient_mode = false;
   PlayerHarness h(s);
   h.open(test_video("vid00000001"));

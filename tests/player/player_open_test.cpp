@@ -5,7 +5,6 @@
 
 #include "HostileAddresses.h"
 #include "PlayerHarness.h"
-#include "settings/Settings.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -41,7 +40,7 @@ TEST(PlayerOpen, OpeningCreatesTheEngineOnceAndLoadsTheStream) {
   h.open(test_video("vid00000001"));
   ASSERT_EQ(h.engines.made.size(), 1u);
   auto& e = h.engine();
-  EXPECT_EQ(e.options, main_engine_options(default_settings(), std::nullopt));
+  EXPECT_EQ(e.options, main_engine_options(default_playback_settings(), std::nullopt));
   EXPECT_EQ(e.options.front().first, "vo");
   EXPECT_EQ(h.history_records, std::vector<std::string>{"vid00000001"});
   EXPECT_EQ(test::describe_all(h.reports), std::vector<std::string>{"Start vid00000001 600"});
@@ -97,7 +96,7 @@ TEST(PlayerOpen, ResumeRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings s = default_settings();
+    PlaybackSettings s = default_playback_settings();
     s.resume_playback = c.resume;
     PlayerHarness h(s);
     if (c.stored) h.history["vid00000001"] = *c.stored;
@@ -274,7 +273,7 @@ TEST(PlayerOpen, StreamAddressAndOptionsOfALoad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings s = default_settings();
+    PlaybackSettings s = default_playback_settings();
     s.audio_only = c.audio_only;
     PlayerHarness h(s);
     h.streams["vid00000001"] = c.set;
@@ -297,7 +296,7 @@ TEST(PlayerOpen, StreamAddressAndOptionsOfALoad) {
 // Regression: a set's addresses reached the engine as they were; "file:///etc/hostname" as the
 // playlist made it open a local file and an "av://lavfi:..." one wrote into a file.
 TEST(PlayerOpen, AHostileAddressIsRefusedWithNoPlayableStream) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.captions_enabled = true;
   s.captions_lang = "en";
   for (std::string_view hostile : test::kHostileAddresses) {
@@ -575,7 +574,7 @@ TEST(PlayerOpen, StreamDetailsFillTheVideosGaps) {
 }
 
 TEST(PlayerOpen, TheChannelsSpeedAndTheCaptionChoiceComeWithTheStream) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.captions_enabled = true;
   s.captions_lang = "de";
   s.default_speed = 1.5;
@@ -594,13 +593,13 @@ TEST(PlayerOpen, TheChannelsSpeedAndTheCaptionChoiceComeWithTheStream) {
 }
 
 TEST(PlayerOpen, NowPlayingRoute) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   PlayerHarness h(s);
   auto shorty = test_video("vid00000001");
   shorty.is_short = true;
   h.open(shorty);
   EXPECT_EQ(h.player->now_playing_route(), (WatchRoute{"vid00000001", std::nullopt, std::nullopt, true}));
-  h.set([](Settings& x) { x.shorts_in_player = true; });
+  h.set([](PlaybackSettings& x) { x.shorts_in_player = true; });
   EXPECT_EQ(h.player->now_playing_route(), (WatchRoute{"vid00000001", std::nullopt, std::nullopt, false}));
 }
 
@@ -640,7 +639,7 @@ TEST(PlayerOpen, AGoneOwnerGetsNoResultsAndNoEvents) {
   // and those of its teardown (the real engine's Shutdown) reach no executor.
   test::FakeEngineFactory engines;
   {
-    SettingsHolder holder(default_settings());
+    SettingsHolder holder;
     ManualClock clock;
     ManualWorker worker;
     auto ui = std::make_unique<ManualExecutor>();

@@ -2,7 +2,6 @@
 // looping, the queue going on, the Ended event, adding to the queue, the next-video action and
 // playlist starts.
 #include "PlayerHarness.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +57,7 @@ TEST(PlayerQueue, LiveStreamsEndWhereverTheyEnd) {
 }
 
 TEST(PlayerQueue, LoopingSeeksBackAndGoesOn) {
-  Settings s = default_settings();
+  PlaybackSettings s = default_playback_settings();
   s.loop_video = true;
   PlayerHarness h(s);
   h.open(test_video("vid00000001"));

@@ -2,7 +2,6 @@
 // offers, mutes against the user's own mute, the 0.3 s end margin, the minimum duration, and the
 // categories and action types that are never acted on.
 #include "PlayerHarness.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,8 @@ SkipSegment segment(double start, double end, std::string category, std::string 
   return SkipSegment{start, end, std::move(category), std::move(type), std::move(uuid)};
 }
 
-Settings with_actions(std::map<std::string, std::string> actions, std::string user_id = "") {
-  Settings s = default_settings();
+PlaybackSettings with_actions(std::map<std::string, std::string> actions, std::string user_id = "") {
+  PlaybackSettings s = default_playback_settings();
   s.sponsorblock_server = "http://sb.test";
   for (auto& [k, v] : actions) s.sb_actions[k] = v;
   s.sb_user_id = std::move(user_id);
@@ -25,7 +24,7 @@ Settings with_actions(std::map<std::string, std::string> actions, std::string us
 }
 
 struct Sb : PlayerHarness {
-  explicit Sb(Settings s, std::vector<SkipSegment> segments) : PlayerHarness(std::move(s)) {
+  explicit Sb(PlaybackSettings s, std::vector<SkipSegment> segments) : PlayerHarness(std::move(s)) {
     segments_answer = std::move(segments);
     open(test_video("vid00000001"));
   }
@@ -70,7 +69,7 @@ TEST(PlayerSponsorBlock, SkipsOnceAndOffersUnskipAndVotes) {
 TEST(PlayerSponsorBlock, EvaluationTable) {
   struct Case {
     const char* name;
-    Settings settings;
+    PlaybackSettings settings;
     std::vector<SkipSegment> segments;
     double position;
     bool skipped;

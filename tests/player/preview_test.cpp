@@ -5,9 +5,6 @@
 
 #include "player/controller/EngineSetup.h"
 
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
-
 #include "FakeEngine.h"
 #include "HostileAddresses.h"
 #include "PlayerHarness.h"
@@ -20,9 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 
 struct PreviewHarness {
-  explicit PreviewHarness(Settings s = default_settings()) : settings(std::move(s)) {
+  explicit PreviewHarness(PlaybackSettings s = default_playback_settings())
+      : settings(std::make_shared<const PlaybackSettings>(std::move(s))) {
     PreviewServices p;
-    p.settings = &settings;
+    p.settings = PlaybackSettingsPort([this] { return settings; }, [](const PlaybackChange&) {});
     p.ui = &ui;
     p.worker = &worker;
     p.timer = &timer;
@@ -63,7 +61,7 @@ struct PreviewHarness {
     send(PlaybackRestart{entry});
   }
 
-  SettingsHolder settings;
+  std::shared_ptr<const PlaybackSettings> settings;
   ManualClock clock;
   ManualTimer timer{clock};
   ManualExecutor ui;
@@ -92,7 +90,7 @@ TEST(Preview, OnlyTheCardThePointerStaysOnIsResolvedAndPlayed) {
   EXPECT_EQ(h.resolved, std::vector<std::string>{"vidCCCCCCCC"});
   ASSERT_EQ(h.engines.made.size(), 1u);
   auto& e = h.engine();
-  EXPECT_EQ(e.options, preview_engine_options(default_settings()));
+  EXPECT_EQ(e.options, preview_engine_options(default_playback_settings()));
   EXPECT_EQ(e.render_size, (std::pair<uint32_t, uint32_t>{640, 360}));
   // The form with an index is refused by libmpv 0.35; the preview falls back to the older one.
   EXPECT_EQ(
@@ -132,7 +130,7 @@ TEST(Preview, NoPreviewWhileTheMainPlayerPlaysOrWhenTurnedOff) {
   h.wait(1s);
   EXPECT_EQ(h.resolved.size(), 1u);
 
-  Settings off = default_settings();
+  PlaybackSettings off = default_playback_settings();
   off.hover_preview = false;
   PreviewHarness quiet(off);
   quiet.preview->on_card_hover("vidAAAAAAAA", true);

@@ -99,7 +99,7 @@ class ThroughProxy : public ::testing::Test {
                    }};
     s.toasts = &m_toasts;
     s.resolve_streams = [this](const std::string& id) { return m_resolve ? m_resolve(id) : m_resolver.resolve(id); };
-    s.skip_segments = skip_segments_job;
+    s.skip_segments = skip_segments_for;
     s.vote_segment = sponsorblock_vote_job;
     s.invalidate_streams = [this](const std::string& id) { m_resolver.invalidate(id); };
     s.report_segment_viewed = [](std::string server, std::string uuid) { sponsorblock_report_viewed(server, uuid); };

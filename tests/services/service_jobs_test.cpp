@@ -5,7 +5,6 @@
 #include "core/Worker.h"
 
 #include "ServiceTest.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +23,27 @@ using test::ServiceTest;
 class ServiceJobs : public ServiceTest {};
 
 TEST_F(ServiceJobs, SuggestionsAreTheServicesListOrEmptyWhenBothFail) {
-  const Settings defaults = default_settings();
   server.on("GET", "/complete/search", FakeResponse{200, R"(f(["kel",["kelvin","kelp"]]))"});
-  EXPECT_EQ(suggestions_job("kel", defaults), (std::vector<std::string>{"kelvin", "kelp"}));
+  EXPECT_EQ(suggestions_job("kel", "en", "US"), (std::vector<std::string>{"kelvin", "kelp"}));
 
   server.on("GET", "/complete/search", FakeResponse{503, "down"});
-  EXPECT_TRUE(suggestions_job("kel", defaults).empty());
+  EXPECT_TRUE(suggestions_job("kel", "en", "US").empty());
   EXPECT_EQ(server.requests_to("/complete/search").size(), 3u) << "the fallback service was asked too";
 }
 
-// The language and region are the snapshot's the caller gives, whatever the process's settings say.
-TEST_F(ServiceJobs, SuggestionsSpeakTheGivenSnapshotsLocale) {
-  Settings given = default_settings();
-  given.language = "de";
-  given.region = "AT";
-  ASSERT_NE(settings.holder().current()->language, "de");
+// The language and region are the ones the caller gives, whatever the process's settings say (the
+// fixture's are the defaults, English and US).
+TEST_F(ServiceJobs, SuggestionsSpeakTheGivenLocale) {
   server.on("GET", "/complete/search", FakeResponse{200, R"(f(["x",["ok"]]))"});
-  EXPECT_EQ(suggestions_job("x", given), std::vector<std::string>{"ok"});
-  const auto asked = server.requests_to("/complete/search");
-  ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.front().param("hl"), "de");
-  EXPECT_EQ(asked.front().param("gl"), "AT");
+  for (const auto& [hl, gl] : {std::pair{"de", "AT"}, std::pair{"fr", "CA"}}) {
+    SCOPED_TRACE(hl);
+    server.clear_requests();
+    EXPECT_EQ(suggestions_job("x", hl, gl), std::vector<std::string>{"ok"});
+    const auto asked = server.requests_to("/complete/search");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front().param("hl"), hl);
+    EXPECT_EQ(asked.front().param("gl"), gl);
+  }
 }
 
 TEST_F(ServiceJobs, BrandingIsFoundOrNone) {
@@ -77,19 +76,12 @@ TEST_F(ServiceJobs, DislikeVotesPassTheErrorOnOrDropIt) {
   EXPECT_EQ(dislike_votes_optional_job("x"), std::nullopt);
 }
 
-std::shared_ptr<const Settings> sponsorblock_settings(std::string server, SbActionMap actions) {
-  Settings s = default_settings();
-  s.sponsorblock_server = std::move(server);
-  s.sb_actions = std::move(actions);
-  return std::make_shared<const Settings>(std::move(s));
-}
-
 TEST_F(ServiceJobs, SkipSegmentsAskForTheCategoriesThatAreNotOff) {
   const std::string prefix_path = "/api/skipSegments/" + hash_prefix("dQw4w9WgXcQ");
   server.on("GET", prefix_path, FakeResponse{200, R"([{"videoID":"dQw4w9WgXcQ","segments":[
       {"category":"sponsor","segment":[1,2],"UUID":"A"}]}])"});
   const SbActionMap actions{{"sponsor", "skip"}, {"intro", "off"}, {"outro", "ask"}, {"filler", "show"}};
-  auto segments = skip_segments_job("dQw4w9WgXcQ", sponsorblock_settings(server.origin(), actions));
+  auto segments = skip_segments_job("dQw4w9WgXcQ", server.origin(), actions);
   EXPECT_EQ(segments, (std::vector<SkipSegment>{{1, 2, "sponsor", "skip", "A"}}));
   ASSERT_EQ(server.requests().size(), 1u);
   // In the map's order, without the one that is off.
@@ -99,12 +91,11 @@ TEST_F(ServiceJobs, SkipSegmentsAskForTheCategoriesThatAreNotOff) {
 TEST_F(ServiceJobs, SkipSegmentsAreEmptyWhenEverythingIsOffOrTheServerFails) {
   server.on("GET", "/api/skipSegments/" + hash_prefix("dQw4w9WgXcQ"), FakeResponse{200, "[]"});
   const SbActionMap all_off{{"sponsor", "off"}, {"intro", "off"}};
-  EXPECT_TRUE(skip_segments_job("dQw4w9WgXcQ", sponsorblock_settings(server.origin(), all_off)).empty());
-  EXPECT_TRUE(skip_segments_job("dQw4w9WgXcQ", sponsorblock_settings(server.origin(), {})).empty());
-  EXPECT_TRUE(skip_segments_job("dQw4w9WgXcQ", nullptr).empty());
+  EXPECT_TRUE(skip_segments_job("dQw4w9WgXcQ", server.origin(), all_off).empty());
+  EXPECT_TRUE(skip_segments_job("dQw4w9WgXcQ", server.origin(), {}).empty());
   EXPECT_TRUE(server.requests().empty());
 
-  EXPECT_TRUE(skip_segments_job("dQw4w9WgXcQ", sponsorblock_settings(dead_origin(), {{"sponsor", "skip"}})).empty());
+  EXPECT_TRUE(skip_segments_job("dQw4w9WgXcQ", dead_origin(), {{"sponsor", "skip"}}).empty());
 }
 
 TEST_F(ServiceJobs, VotesAndUserStatisticsPassTheirErrorsOn) {

@@ -7,7 +7,6 @@
 
 #include "FakeEngine.h"
 
-#include <concepts>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,16 +81,20 @@ inline StreamSet test_stream(std::string id = "vid00000001") {
 
 struct PlayerHarness {
   PlayerHarness() : scope(holder) { start(); }
-  // Starts from the given settings. A template, so that only the tests that pass a record need its
-  // fields (settings/Settings.h).
-  template <std::same_as<Settings> Record>
-  explicit PlayerHarness(Record initial) : holder(std::move(initial)), scope(holder) {
+  // Starts from the given settings.
+  explicit PlayerHarness(PlaybackSettings initial)
+      : scope(holder), playback(std::make_shared<const PlaybackSettings>(std::move(initial))) {
     start();
   }
 
   void start() {
     player::PlayerServices s;
-    s.settings = &holder;
+    // The Player reads and writes these; the holder is only the process's (the texts' language).
+    s.settings = PlaybackSettingsPort([this] { return playback; },
+                                      [this](const PlaybackChange& change) {
+                                        writes.push_back(change);
+                                        set([&change](PlaybackSettings& p) { written(p, change); });
+                                      });
     s.ui = &ui;
     s.worker = &worker;
     s.clock = &clock;
@@ -109,7 +112,7 @@ struct PlayerHarness {
       if (it == streams.end()) return Error("no streams for " + id);
       return it->second;
     };
-    s.skip_segments = [this](std::string, std::shared_ptr<const Settings>) { return segments_answer; };
+    s.skip_segments = [this](std::string, std::shared_ptr<const PlaybackSettings>) { return segments_answer; };
     s.annotations = [this](std::string) { return annotations_answer; };
     s.vote_segment = [this](std::string server, std::string uuid, std::string user, uint8_t type) -> Status {
       votes.push_back(server + "|" + uuid + "|" + user + "|" + std::to_string(type));
@@ -187,10 +190,28 @@ struct PlayerHarness {
     auto loads = engine().commands_named("loadfile");
     return loads.empty() ? std::vector<std::string>{} : loads.back();
   }
-  void set(const std::function<void(Settings&)>& change) { update_settings(holder, change); }
+  // A new snapshot of the settings, as an update of the holder makes one.
+  void set(const std::function<void(PlaybackSettings&)>& change) {
+    PlaybackSettings next = *playback;
+    change(next);
+    playback = std::make_shared<const PlaybackSettings>(std::move(next));
+  }
+  // What a holder's update makes of a write-back.
+  static void written(PlaybackSettings& p, const PlaybackChange& c) {
+    if (c.volume) p.volume = *c.volume;
+    if (c.default_quality) p.default_quality = *c.default_quality;
+    if (c.captions_enabled) p.captions_enabled = *c.captions_enabled;
+    if (c.captions_lang) p.captions_lang = *c.captions_lang;
+    if (c.audio_only) p.audio_only = *c.audio_only;
+    if (c.ambient_mode) p.ambient_mode = *c.ambient_mode;
+    if (c.annotations) p.annotations = *c.annotations;
+  }
 
   SettingsHolder holder;
   ScopedSettingsHolder scope;
+  std::shared_ptr<const PlaybackSettings> playback =
+      std::make_shared<const PlaybackSettings>(default_playback_settings());
+  std::vector<PlaybackChange> writes;
   ManualClock clock;
   ManualTimer timer{clock};  // the open time limit's
   ManualExecutor ui;

@@ -40,9 +40,9 @@ class JoinedWorker final : public Worker {
 };
 
 // The Player reads and keeps its settings in `settings`.
-inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker, SettingsHolder& settings) {
+inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker, PlaybackSettingsPort settings) {
   player::PlayerServices s;
-  s.settings = &settings;
+  s.settings = std::move(settings);
   s.ui = &ui;
   s.worker = &worker;
   s.clock = &system_clock();
@@ -50,7 +50,7 @@ inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker
                  [](const std::string& u, std::optional<uint64_t>, const std::string&) { return u; }};
   s.watch_progress = std::make_shared<player::WatchProgressMap>();
   s.resolve_streams = [](const std::string& id) -> Result<StreamSet> { return Error("no streams for " + id); };
-  s.skip_segments = [](std::string, std::shared_ptr<const Settings>) { return std::vector<SkipSegment>{}; };
+  s.skip_segments = [](std::string, std::shared_ptr<const PlaybackSettings>) { return std::vector<SkipSegment>{}; };
   s.annotations = [](std::string) { return std::vector<Annotation>{}; };
   s.vote_segment = [](std::string, std::string, std::string, uint8_t) { return Status(); };
   s.invalidate_streams = [](const std::string&) {};
@@ -65,6 +65,15 @@ inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker
   s.replace_watch_video = [](const std::string&) {};
   s.engine_log_file = [] { return std::optional<std::string>(); };
   return s;
+}
+inline player::PlayerServices quiet_player_services(Executor& ui, Worker& worker, SettingsHolder& settings) {
+  return quiet_player_services(ui, worker, PlaybackSettingsPort(&settings));
+}
+
+// A port that reads one struct and keeps no write.
+inline PlaybackSettingsPort fixed_playback_settings(PlaybackSettings settings) {
+  auto held = std::make_shared<const PlaybackSettings>(std::move(settings));
+  return PlaybackSettingsPort([held] { return held; }, [](const PlaybackChange&) {});
 }
 
 // The streams of a 6-second video `id` titled "Clip" whose one muxed format, also its one quality

@@ -4,12 +4,11 @@
 
 #include "api/services/Suggestions.h"
 #include "core/Worker.h"
-#include "settings/Settings.h"
 
 namespace kelvarin {
 
-std::vector<std::string> suggestions_job(std::string text, const Settings& settings) {
-  auto suggestions = fetch_search_suggestions(text, settings.language, settings.region);
+std::vector<std::string> suggestions_job(std::string text, std::string language, std::string region) {
+  auto suggestions = fetch_search_suggestions(text, language, region);
   if (!suggestions.ok()) return {};
   return std::move(*suggestions);
 }
@@ -24,13 +23,12 @@ std::optional<DislikeVotes> dislike_votes_optional_job(std::string video_id) {
   return *votes;
 }
 
-std::vector<SkipSegment> skip_segments_job(std::string video_id, std::shared_ptr<const Settings> settings) {
-  if (!settings) return {};
+std::vector<SkipSegment> skip_segments_job(std::string video_id, std::string server, const SbActionMap& actions) {
   std::vector<std::string> categories;
-  for (const auto& [category, action] : settings->sb_actions) {
+  for (const auto& [category, action] : actions) {
     if (action != "off") categories.push_back(category);
   }
-  auto segments = fetch_skip_segments(video_id, sponsorblock_server_of(*settings), categories);
+  auto segments = fetch_skip_segments(video_id, server, categories);
   if (!segments.ok()) return {};
   return std::move(*segments);
 }

@@ -8,24 +8,34 @@
 // Threads: every job blocks and runs on its own worker thread, except sponsorblock_viewed_job, which
 // starts its own detached thread and returns at once.
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/services/DeArrow.h"
 #include "api/services/Dislikes.h"
 #include "api/services/SponsorBlock.h"
 #include "core/Result.h"
+#include "settings/SettingsValues.h"
 
 namespace kelvarin {
 
 struct Settings;
 
-// The search box's completions of the typed text in the snapshot's language and region; an empty
-// list when the services fail.
-std::vector<std::string> suggestions_job(std::string text, const Settings& settings);
+// The search box's completions of the typed text in this language and region; an empty list when
+// the services fail.
+std::vector<std::string> suggestions_job(std::string text, std::string language, std::string region);
+
+// The same in a snapshot's language and region. A template, so that only its callers read the
+// record's fields (settings/Settings.h).
+template <std::same_as<Settings> Record>
+std::vector<std::string> suggestions_job(std::string text, const Record& settings) {
+  return suggestions_job(std::move(text), settings.language, settings.region);
+}
 
 // A card's DeArrow lookup: the video's branding, or none (nothing known, or the lookup failed). Goes
 // through the process-wide branding cache.
@@ -35,10 +45,10 @@ std::optional<Branding> branding_job(std::string video_id);
 Result<DislikeVotes> dislike_votes_job(std::string video_id);
 std::optional<DislikeVotes> dislike_votes_optional_job(std::string video_id);
 
-// The player's skip segments in the categories whose action in the snapshot is not "off", from the
-// snapshot's server. An empty list when every category is off (no request) or the call fails, so
-// playback goes on without skipping. A null snapshot counts as every category off.
-std::vector<SkipSegment> skip_segments_job(std::string video_id, std::shared_ptr<const Settings> settings);
+// The player's skip segments in the categories whose action is not "off", from `server`. An empty
+// list when every category is off (no request) or the call fails, so playback goes on without
+// skipping.
+std::vector<SkipSegment> skip_segments_job(std::string video_id, std::string server, const SbActionMap& actions);
 
 // A vote on a segment (1 up, 0 down), and a user's statistics; errors as the calls give them.
 Status sponsorblock_vote_job(std::string server, std::string uuid, std::string user_id, uint8_t vote_type);

@@ -2,7 +2,6 @@
 
 #include "core/Text.h"
 #include "core/Utf8.h"
-#include "settings/Settings.h"
 
 #include <fmt/format.h>
 
@@ -25,7 +24,7 @@ const EngineOptions& restricted_loading_options() {
   return options;
 }
 
-EngineOptions main_engine_options(const Settings& s, const std::optional<std::string>& log_file) {
+EngineOptions main_engine_options(const PlaybackSettings& s, const std::optional<std::string>& log_file) {
   EngineOptions o = {
       {"vo", "libmpv"},
       {"hwdec", s.hwdec ? "auto-copy" : "no"},
@@ -76,7 +75,7 @@ std::optional<std::string> engine_log_file_from_environment() {
   return std::string(value);
 }
 
-EngineOptions preview_engine_options(const Settings& s) {
+EngineOptions preview_engine_options(const PlaybackSettings& s) {
   EngineOptions o = {
       {"vo", "libmpv"},
       {"hwdec", "no"},
@@ -109,7 +108,7 @@ std::string mpv_color(uint32_t rgb, uint32_t opacity_percent) {
   return fmt::format("#{:02X}{:06X}", alpha, rgb & 0xFFFFFF);
 }
 
-PropertyList caption_style_properties(const Settings& s) {
+PropertyList caption_style_properties(const PlaybackSettings& s) {
   const char* font = s.caption_font == "mono"     ? "Consolas"
                      : s.caption_font == "casual" ? "Comic Sans MS"
                      : s.caption_font == "serif"  ? "Georgia"
@@ -137,7 +136,7 @@ PropertyList caption_style_properties(const Settings& s) {
   return p;
 }
 
-void apply_caption_style(Engine& engine, const Settings& s) {
+void apply_caption_style(Engine& engine, const PlaybackSettings& s) {
   for (const auto& [name, value] : caption_style_properties(s)) {
     bool taken = engine.set_string(name, value);
     if (!taken && name == "sub-border-style" && !s.caption_background) engine.set_string("sub-back-color", "#00000000");

@@ -5,6 +5,7 @@
 //
 // Thread safety: pure functions, except apply_caption_style (the engine's owner thread).
 
+#include "player/controller/PlaybackSettings.h"
 #include "player/mpv/Engine.h"
 
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace kelvarin {
-struct Settings;
-}
 
 namespace kelvarin::player {
 
@@ -36,13 +33,13 @@ const EngineOptions& restricted_loading_options();
 // The main engine's options in the order they are applied, the restricted loading ones last before
 // the proxy. A proxy (which may carry a password)
 // comes before the log file, so the engine has it before it starts writing its log.
-EngineOptions main_engine_options(const Settings& settings, const std::optional<std::string>& log_file);
+EngineOptions main_engine_options(const PlaybackSettings& settings, const std::optional<std::string>& log_file);
 
 // The log file the main engine writes: KELVARIN_MPV_LOG when set to valid UTF-8.
 std::optional<std::string> engine_log_file_from_environment();
 
 // The hover preview engine's options: muted, no audio or subtitle track, a small cache.
-EngineOptions preview_engine_options(const Settings& settings);
+EngineOptions preview_engine_options(const PlaybackSettings& settings);
 
 // "#AARRGGBB" of a colour and an opacity in percent (above 100 counts as 100).
 std::string mpv_color(uint32_t rgb, uint32_t opacity_percent);
@@ -50,11 +47,11 @@ std::string mpv_color(uint32_t rgb, uint32_t opacity_percent);
 using PropertyList = std::vector<std::pair<std::string, std::string>>;
 
 // The caption look as engine properties, in the order they are set.
-PropertyList caption_style_properties(const Settings& settings);
+PropertyList caption_style_properties(const PlaybackSettings& settings);
 
 // Sets the caption look on the engine. Where the engine has no "sub-border-style" (libmpv 0.35),
 // the background box follows "sub-back-color" alone, so a look without the box also makes that
 // colour fully transparent.
-void apply_caption_style(Engine& engine, const Settings& settings);
+void apply_caption_style(Engine& engine, const PlaybackSettings& settings);
 
 }  // namespace kelvarin::player

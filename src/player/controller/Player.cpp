@@ -7,8 +7,6 @@
 #include "platform/Platform.h"
 #include "player/controller/Captions.h"
 #include "player/controller/EngineSetup.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
@@ -125,7 +123,7 @@ void Player::prepare_engine() {
   // never reach an executor that may be gone by the time the worker is done.
   m_channel = channel;
   // The options from the settings as they are now, on this thread; libmpv starts on the worker.
-  auto options = main_engine_options(*m_services.settings->current(),
+  auto options = main_engine_options(*m_services.settings.current(),
                                      m_services.engine_log_file ? m_services.engine_log_file() : std::nullopt);
   run_on_worker(
       *m_services.worker, *m_services.ui,
@@ -218,7 +216,7 @@ void Player::play_video(VideoItem video, std::optional<double> start) {
   m_services.record_history(*m_video);
   m_services.watch_report(web::WatchStart{m_video->id, m_duration});
 
-  auto settings = m_services.settings->current();
+  auto settings = m_services.settings.current();
   if (!start && settings->resume_playback) {
     // One row of the history, not the whole progress map.
     if (auto stored = m_services.history_progress(m_video->id)) {
@@ -439,8 +437,7 @@ void Player::set_speed(double speed) {
 
 void Player::set_quality(uint32_t height) {
   Update u(*this);
-  if (height != 0 && settings().current()->remember_quality)
-    update_settings(settings(), [height](Settings& s) { s.default_quality = height; });
+  if (height != 0 && settings().current()->remember_quality) settings().write({.default_quality = height});
   m_max_height = height;
   load_stream(m_position, true);
 }
@@ -608,10 +605,10 @@ void Player::apply_tracks() {
 }
 
 void Player::store_captions(std::optional<std::string> language) {
-  update_settings(settings(), [&language](Settings& s) {
-    s.captions_enabled = language.has_value();
-    if (language) s.captions_lang = std::move(*language);
-  });
+  PlaybackChange change;
+  change.captions_enabled = language.has_value();
+  change.captions_lang = std::move(language);
+  settings().write(change);
 }
 
 void Player::select_caption(bool on, size_t index) {
@@ -639,7 +636,7 @@ void Player::toggle_captions() {
       if (!m_caption_track && !m_stream->caption_tracks.empty()) m_caption_track = 0;
     }
     apply_tracks();
-    if (m_caption_track) update_settings(settings(), [](Settings& s) { s.captions_enabled = true; });
+    if (m_caption_track) settings().write({.captions_enabled = true});
   }
   notify();
 }

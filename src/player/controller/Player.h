@@ -25,6 +25,7 @@
 #include "core/Worker.h"
 #include "model/Items.h"
 #include "player/controller/FormatChoice.h"
+#include "player/controller/PlaybackSettings.h"
 #include "player/controller/StreamAddress.h"
 #include "player/controller/WatchProgressMap.h"
 #include "player/mpv/Engine.h"
@@ -43,7 +44,6 @@
 
 namespace kelvarin {
 
-struct Settings;
 class SettingsHolder;
 class Store;
 class StreamResolver;
@@ -87,7 +87,7 @@ std::string screenshot_name_part(std::string_view video_id);
 // What the Player needs of the rest of the program.
 struct PlayerServices {
   // The settings it reads and the choices it keeps (quality, captions); required.
-  SettingsHolder* settings = nullptr;
+  PlaybackSettingsPort settings;
   Executor* ui = nullptr;
   Worker* worker = nullptr;
   const Clock* clock = nullptr;
@@ -98,7 +98,7 @@ struct PlayerServices {
 
   // Blocking; run on the worker.
   std::function<Result<StreamSet>(const std::string& video_id)> resolve_streams;
-  std::function<std::vector<SkipSegment>(std::string video_id, std::shared_ptr<const Settings>)> skip_segments;
+  std::function<std::vector<SkipSegment>(std::string video_id, std::shared_ptr<const PlaybackSettings>)> skip_segments;
   std::function<std::vector<Annotation>(std::string video_id)> annotations;
   std::function<Status(std::string server, std::string uuid, std::string user_id, uint8_t type)> vote_segment;
   // Return at once.
@@ -121,6 +121,10 @@ struct PlayerServices {
   std::chrono::milliseconds open_limit{30'000};
 };
 
+// The SponsorBlock segments of a video from the settings' server, in their categories that are not
+// off (skip_segments_job); blocking.
+std::vector<SkipSegment> skip_segments_for(std::string video_id, std::shared_ptr<const PlaybackSettings> settings);
+
 // The program's own services over `streams`, `proxy`, `store` and `settings` (and the reporters),
 // posting to `ui`.
 PlayerServices default_player_services(Executor& ui, StreamResolver& streams, proxy::ProxyService& proxy, Store& store,
@@ -136,7 +140,7 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // The settings it reads and keeps its choices in (its services').
-  SettingsHolder& settings() const { return *m_services.settings; }
+  const PlaybackSettingsPort& settings() const { return m_services.settings; }
 
   void set_notify(std::function<void()> notify) { m_notify = std::move(notify); }
   void set_event_listener(std::function<void(PlayerEvent)> listener) { m_on_event = std::move(listener); }
@@ -355,7 +359,7 @@ class Player {
   void on_end_of_file();
   void apply_progress_rule();
   void evaluate_segments(double position);
-  void auto_skip(const SkipSegment& segment, const Settings& settings);
+  void auto_skip(const SkipSegment& segment, const PlaybackSettings& settings);
   // Stores the caption choice: on in that language, or off (the language kept).
   void store_captions(std::optional<std::string> language);
   void save_and_report(double position, bool wait);

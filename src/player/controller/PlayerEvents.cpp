@@ -5,8 +5,6 @@
 #include "core/Perf.h"
 #include "i18n/I18n.h"
 #include "player/controller/Captions.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +201,7 @@ void Player::apply_stream_result(uint64_t generation, std::optional<double> star
   if (!(m_duration > 0)) m_duration = static_cast<double>(set.length_seconds);
   if (!m_channel_id && !set.channel_id.empty()) m_channel_id = set.channel_id;
   m_storyboard = set.storyboard;
-  auto settings = m_services.settings->current();
+  auto settings = m_services.settings.current();
   m_caption_track.reset();
   if (settings->captions_enabled) m_caption_track = find_caption_for_language(set, settings->captions_lang);
   m_stream = std::make_shared<const StreamSet>(std::move(set));
@@ -247,7 +245,7 @@ std::string_view sponsor_category_label(std::string_view category) {
 }
 
 void Player::evaluate_segments(double p) {
-  auto settings = m_services.settings->current();
+  auto settings = m_services.settings.current();
   if (!settings->sponsorblock || m_segments.empty()) return;
   bool mute_wanted = false;
   std::optional<SkipSegment> offer;
@@ -277,17 +275,17 @@ void Player::evaluate_segments(double p) {
   }
 }
 
-void Player::auto_skip(const SkipSegment& segment, const Settings& settings) {
+void Player::auto_skip(const SkipSegment& segment, const PlaybackSettings& settings) {
   if (!m_skipped_segments.insert(segment.uuid).second) return;
   seek(segment.end);
-  m_services.report_segment_viewed(sponsorblock_server_of(settings), segment.uuid);
+  m_services.report_segment_viewed(settings.sponsorblock_server, segment.uuid);
   if (!settings.sb_notify || !m_services.toasts) return;
 
   std::vector<ToastAction> actions;
   actions.push_back({std::string(tr("Unskip")), seek_later(segment.start)});
   if (!settings.sb_user_id.empty()) {
     std::weak_ptr<Player*> weak = m_self;
-    auto vote = [weak, server = sponsorblock_server_of(settings), uuid = segment.uuid,
+    auto vote = [weak, server = settings.sponsorblock_server, uuid = segment.uuid,
                  user = settings.sb_user_id](uint8_t type) {
       return [weak, server, uuid, user, type] {
         auto self = weak.lock();

@@ -3,8 +3,6 @@
 #include "api/streams/StreamResolver.h"
 #include "player/controller/EngineSetup.h"
 #include "player/mpv/Mpv.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
@@ -48,7 +46,7 @@ void Preview::on_hover_move(const std::string& video_id, bool hovered) {
     if (m_video_id == video_id) end_hover();
     return;
   }
-  if (!m_services.settings->current()->hover_preview) return;
+  if (!m_services.settings.current()->hover_preview) return;
   if (m_services.main_player_playing && m_services.main_player_playing()) return;
   bool new_target = m_video_id != video_id;
   if (new_target) m_slot->bounds.reset();
@@ -101,7 +99,7 @@ void Preview::hover_delay_passed(const std::string& video_id, uint64_t generatio
 }
 
 void Preview::start(const StreamSet& set) {
-  auto settings = m_services.settings->current();
+  auto settings = m_services.settings.current();
   FormatPrefs prefs{settings->codec_pref, settings->enhanced_bitrate, settings->original_audio, settings->language};
   auto url = preview_stream_url(set, prefs, m_services.addresses);
   if (!url) return;

@@ -14,6 +14,7 @@
 #include "core/Executor.h"
 #include "core/Worker.h"
 #include "player/controller/FormatChoice.h"
+#include "player/controller/PlaybackSettings.h"
 #include "player/controller/StreamAddress.h"
 #include "player/mpv/Engine.h"
 
@@ -26,7 +27,6 @@
 #include <string>
 
 namespace kelvarin {
-class SettingsHolder;
 class StreamResolver;
 }  // namespace kelvarin
 
@@ -44,7 +44,7 @@ struct PreviewSlot {
 
 struct PreviewServices {
   // The settings it reads (whether cards preview, the format preferences); required.
-  SettingsHolder* settings = nullptr;
+  PlaybackSettingsPort settings;
   Executor* ui = nullptr;
   Worker* worker = nullptr;
   Timer* timer = nullptr;

@@ -1,8 +1,5 @@
 #include "ui/app/PlayerBindings.h"
 
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
-
 namespace kelvarin::ui {
 
 PlayerBindings::PlayerBindings(player::Player* player, Hooks hooks) : m_player(player), m_hooks(std::move(hooks)) {
@@ -27,7 +24,7 @@ void PlayerBindings::set_volume(double volume) {
 
 void PlayerBindings::toggle_audio_only() {
   if (!m_player) return;
-  update_settings(m_player->settings(), [on = !m_player->audio_only()](Settings& s) { s.audio_only = on; });
+  m_player->settings().write({.audio_only = !m_player->audio_only()});
   m_player->apply_settings();  // drops the frame and reloads the stream at the position
 }
 

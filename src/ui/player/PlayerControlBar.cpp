@@ -2,8 +2,6 @@
 #include "ui/player/PlayerViewParts.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 #include "ui/app/ShellActions.h"
 #include "ui/app/WatchSession.h"
 #include "ui/kit/QtText.h"
@@ -36,7 +34,7 @@ QVariantMap PlayerControlsModel::compute_bar() const {
   if (!e) return {};
   const auto& p = e->player();
   const view::Gestures& g = m_view.m_g;
-  auto settings = m_view.m_settings->current();
+  auto settings = m_view.m_settings.current();
   view::ControlInputs in;
   in.bar_width = m_view.m_seekbar.w;
   in.mini = m_view.m_mini;
@@ -112,7 +110,7 @@ void PlayerControlsModel::set_volume_level(double volume) {
   auto& p = e->player();
   p.set_volume(v);
   if (v > 0 && p.muted()) p.toggle_mute();
-  update_settings(*m_view.m_settings, [v](Settings& s) { s.volume = std::min(v, 100.0); });
+  m_view.m_settings.write({.volume = std::min(v, 100.0)});
 }
 
 void PlayerControlsModel::volumeSliderPressed(qreal x) {
@@ -190,7 +188,7 @@ void PlayerControlsModel::buttonClicked(const QString& id_text) {
   } else if (id == "c-pip") {
     if (QQmlEngine* engine = qmlEngine(&m_view); engine && m_view.m_pip) m_view.m_pip->open(*engine, *m_view.m_toasts);
   } else if (id == "c-theater") {
-    update_settings(*m_view.m_settings, [](Settings& s) { s.theater_mode = !s.theater_mode; });
+    m_view.m_settings.write({.toggle_theater_mode = true});
   } else if (id == "c-wfs") {
     shell.toggle_window_fill();
   } else if (id == "c-fs") {

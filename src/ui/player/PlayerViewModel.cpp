@@ -4,7 +4,6 @@
 #include "core/Endpoints.h"
 #include "core/Perf.h"
 #include "model/Ids.h"
-#include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 #include "ui/app/Links.h"
 #include "ui/app/MenuHooks.h"
@@ -241,7 +240,7 @@ void PlayerViewModel::refresh() {
 // ---- timers ----
 
 void PlayerViewModel::showControls() {
-  auto delay = view::controls_hide_delay(m_settings->current()->controls_hide_ms);
+  auto delay = view::controls_hide_delay(m_settings.current()->controls_hide_ms);
   view::Instant deadline = now() + delay;
   m_hide_at = deadline;
   notify();
@@ -387,7 +386,7 @@ void PlayerViewModel::open_now_playing_page() {
 }
 
 void PlayerViewModel::videoClicked() {
-  view::VideoClick click = m_g.video_clicked(now(), m_mini, m_settings->current()->double_click_fullscreen);
+  view::VideoClick click = m_g.video_clicked(now(), m_mini, m_settings.current()->double_click_fullscreen);
   switch (click) {
     case view::VideoClick::Ignore:
     case view::VideoClick::CloseMenu: notify(); return;

@@ -16,6 +16,7 @@
 
 #include "core/Clock.h"
 #include "model/Items.h"
+#include "player/controller/PlaybackSettings.h"
 #include "ui/kit/Changes.h"
 #include "ui/player/PanelRules.h"
 #include "ui/player/PlayerViewParts.h"
@@ -185,7 +186,7 @@ class PlayerViewModel : public QObject, public QQmlParserStatus {
   QPointer<PlayerEntity> m_entity;  // a view may outlive the Player it showed (the end of a test, the program)
   WatchSession* m_session = nullptr;
   ShellActions* m_shell = nullptr;
-  SettingsHolder* m_settings = nullptr;
+  PlaybackSettingsPort m_settings;  // the context's settings
   const SignedInServices* m_sign_ins = nullptr;
   Scheduler* m_scheduler = nullptr;
   OpenMenu* m_open_menu = nullptr;

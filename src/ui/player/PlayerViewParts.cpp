@@ -1,8 +1,6 @@
 #include "ui/player/PlayerViewParts.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 #include "ui/app/Links.h"
 #include "ui/app/MenuHooks.h"
 #include "ui/app/ShellActions.h"
@@ -60,7 +58,7 @@ void PlayerSeekModel::released() {
 void PlayerSeekModel::step(int direction) {
   PlayerEntity* e = m_view.m_entity;
   if (!e || !e->has_video() || direction == 0) return;
-  e->player().seek(e->position() + (direction < 0 ? -1 : 1) * m_view.m_settings->current()->seek_step);
+  e->player().seek(e->position() + (direction < 0 ? -1 : 1) * m_view.m_settings.current()->seek_step);
   m_view.showControls();
 }
 
@@ -79,7 +77,7 @@ QVariantMap PlayerSeekModel::compute_seek() const {
   if (!e) return {};
   const view::Gestures& g = m_view.m_g;
   const auto& p = e->player();
-  auto settings = m_view.m_settings->current();
+  auto settings = m_view.m_settings.current();
   // Copies, so nothing points into the Player or the settings while the bar is built.
   std::vector<Chapter> chapters = p.chapters();
   std::vector<SkipSegment> segments = p.segments();
@@ -178,7 +176,7 @@ view::MenuInputs PlayerMenuModel::menu_inputs() const {
   const PlayerEntity* e = m_view.m_entity;
   if (!e) return in;
   const auto& p = e->player();
-  auto settings = m_view.m_settings->current();
+  auto settings = m_view.m_settings.current();
   in.max_height = p.max_height();
   in.speed = p.speed();
   in.caption_track = p.caption_track();
@@ -235,20 +233,20 @@ void PlayerMenuModel::rowClicked(int index) {
   }
   const view::MenuRow& row = page.rows[size_t(index)];
   auto& p = e->player();
-  SettingsHolder& settings = *m_view.m_settings;
+  const PlaybackSettingsPort& settings = m_view.m_settings;
   using A = view::MenuAction;
   switch (row.action) {
     case A::None: break;
     case A::OpenPage: menu_page = static_cast<uint8_t>(row.number); break;
     case A::AudioOnly:
-      update_settings(settings, [on = !row.flag](Settings& s) { s.audio_only = on; });
+      settings.write({.audio_only = !row.flag});
       p.apply_settings();
       break;
     case A::Ambient:
-      update_settings(settings, [on = !row.flag](Settings& s) { s.ambient_mode = on; });
+      settings.write({.ambient_mode = !row.flag});
       if (row.flag) p.clear_ambient_color();
       break;
-    case A::Annotations: update_settings(settings, [on = !row.flag](Settings& s) { s.annotations = on; }); break;
+    case A::Annotations: settings.write({.annotations = !row.flag}); break;
     case A::Loop: p.set_loop_video(!row.flag); break;
     case A::Stats:
       menu_page = view::kMenuClosed;
@@ -304,7 +302,7 @@ bool PlayerPanelsModel::annotations_wanted() const {
   const PlayerEntity* e = m_view.m_entity;
   if (m_view.m_mini || !e || e->audio_only() || m_view.pip_placeholder_shown()) return false;
   const auto& list = e->player().annotations();
-  return m_view.m_settings->current()->annotations && list && !list->empty();
+  return m_view.m_settings.current()->annotations && list && !list->empty();
 }
 
 void PlayerPanelsModel::setAnnotationBounds(qreal w, qreal h) {

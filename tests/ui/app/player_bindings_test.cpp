@@ -1,5 +1,4 @@
 // The key bindings against the real Player over a fake engine.
-#include "settings/Settings.h"
 #include "ui/app/PlayerBindings.h"
 
 #include "Fakes.h"
@@ -50,7 +49,9 @@ TEST(PlayerBindings, AudioOnlyIsStoredAndTheStreamReloaded) {
   PlayerBindings player(h.player.get());
   fakes::FakePlayerKeysHost host;
   on_player_key(player, host, "a", false, false, 5);
-  EXPECT_TRUE(current_settings()->audio_only);
+  EXPECT_TRUE(h.playback->audio_only);
+  ASSERT_EQ(h.writes.size(), 1u);
+  EXPECT_EQ(h.writes[0], PlaybackChange{.audio_only = true});
   EXPECT_TRUE(h.player->audio_only());
   EXPECT_EQ(h.engine().commands_named("loadfile").size(), loads + 1);
 }
