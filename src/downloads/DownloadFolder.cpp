@@ -1,8 +1,6 @@
 #include "downloads/DownloadFolder.h"
 
 #include "platform/Platform.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 #include <system_error>
 
@@ -13,13 +11,6 @@ Result<std::filesystem::path> effective_download_dir(std::string_view download_d
   auto downloads = platform::known_folder(platform::KnownFolder::Downloads);
   if (!downloads.ok()) return std::move(downloads).error().context("no download folder");
   return std::move(downloads).value();
-}
-
-void choose_download_dir(SettingsHolder& settings, const std::filesystem::path& folder) {
-  update_settings(settings, [text = platform::path_to_utf8(folder)](Settings& s) {
-    s.download_dir = text;
-    s.download_dir_chosen = true;
-  });
 }
 
 std::optional<std::filesystem::path> folder_to_pick_from(std::string_view download_dir_setting) {

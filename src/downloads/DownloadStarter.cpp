@@ -1,8 +1,6 @@
 #include "downloads/DownloadStarter.h"
 
 #include "i18n/I18n.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 namespace kelvarin {
 
@@ -25,7 +23,7 @@ void DownloadStarter::start_download(const VideoItem& video, const std::optional
   with_folder([self = weak_from_this(), video, format] {
     auto s = self.lock();
     if (!s) return;
-    s->start_all({Request{video, format.value_or(s->m_ports.settings->current()->download_format)}});
+    s->start_all({Request{video, format.value_or(s->m_ports.settings.current()->download_format)}});
   });
 }
 
@@ -34,7 +32,7 @@ void DownloadStarter::start_batch_download(std::vector<VideoItem> videos) {
   with_folder([self = weak_from_this(), videos = std::move(videos)] {
     auto s = self.lock();
     if (!s) return;
-    const std::string format = s->m_ports.settings->current()->download_format;
+    const std::string format = s->m_ports.settings.current()->download_format;
     std::vector<Request> requests;
     requests.reserve(videos.size());
     for (const VideoItem& v : videos) requests.push_back(Request{v, format});
@@ -88,7 +86,7 @@ Observers<ToolFetchChange>::Subscription DownloadStarter::observe(Observers<Tool
 }
 
 void DownloadStarter::with_folder(std::function<void()> then) {
-  if (m_ports.settings->current()->download_dir_chosen) {
+  if (m_ports.settings.current()->download_dir_chosen) {
     then();
     return;
   }

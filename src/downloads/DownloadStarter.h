@@ -20,6 +20,7 @@
 #include "core/ToastSink.h"
 #include "core/Worker.h"
 #include "downloads/DownloadQueue.h"
+#include "downloads/DownloadSettings.h"
 
 #include <atomic>
 #include <filesystem>
@@ -38,7 +39,7 @@ enum class DownloadTool : uint8_t { Ytdlp, Ffmpeg };
 // What starting downloads needs of the interface and of the tool fetching.
 struct DownloadStartPorts {
   // The settings it reads (the download format, whether a folder was chosen); required.
-  SettingsHolder* settings = nullptr;
+  DownloadSettingsPort settings;
   Executor* ui = nullptr;
   Worker* worker = nullptr;
   std::function<void(std::string message, std::vector<ToastAction> actions)> toast;

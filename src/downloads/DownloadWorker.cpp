@@ -12,8 +12,6 @@
 #include "i18n/I18n.h"
 #include "model/Ids.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
@@ -66,7 +64,7 @@ Result<std::string> builtin_download(const Download& entry, const fs::path& fold
 }
 
 Result<std::string> ytdlp_download(const Download& entry, const fs::path& program, const fs::path& folder,
-                                   const Settings& settings, const std::atomic<bool>& cancel,
+                                   const DownloadSettings& settings, const std::atomic<bool>& cancel,
                                    const DownloadProgressCallback& progress, const DownloadServices& services) {
   const std::string watch = watch_url(endpoints()->web_origin, entry.video.id);
   const std::string selector = format_selector(entry.format);
@@ -182,11 +180,12 @@ std::optional<fs::path> find_download_by_id(const fs::path& path, std::string_vi
 DownloadServices default_download_services(StreamResolver& streams, SettingsHolder& settings, ToolLocator& tools) {
   DownloadServices s;
   s.settings = &settings;
-  s.find_ytdlp = [&settings, &tools] { return tools.find_ytdlp(settings.current()->ytdlp_path); };
+  s.find_ytdlp = [port = s.settings, &tools] { return tools.find_ytdlp(port.current()->ytdlp_path); };
   s.find_ffmpeg = [&tools] { return tools.find_ffmpeg(); };
   s.resolve_streams = [&streams](const std::string& id) { return streams.resolve_for_download(id); };
-  s.ios_hls_manifest = [&settings](const std::string& id) {
-    return ios_hls_manifest(id, content_locale_of(*settings.current()));
+  s.ios_hls_manifest = [port = s.settings](const std::string& id) {
+    const auto settings = port.current();
+    return ios_hls_manifest(id, ContentLocale{settings->language, settings->region});
   };
   return s;
 }
@@ -195,7 +194,7 @@ Result<std::string> download_worker(const Download& entry, const std::atomic<boo
                                     const DownloadProgressCallback& progress, const DownloadServices& services) {
   // The id names the file and the watch address: only the id alphabet goes further.
   if (!is_valid_video_id(entry.video.id)) return Error::format("invalid video id \"{}\"", entry.video.id);
-  const std::shared_ptr<const Settings> settings = services.settings->current();
+  const std::shared_ptr<const DownloadSettings> settings = services.settings.current();
   KEL_TRY(fs::path folder, effective_download_dir(settings->download_dir));
   std::error_code ec;
   fs::create_directories(folder, ec);

@@ -9,6 +9,7 @@
 #include "api/streams/StreamSet.h"
 #include "core/Result.h"
 #include "downloads/DownloadList.h"
+#include "downloads/DownloadSettings.h"
 #include "downloads/YtdlpRunner.h"
 
 #include <atomic>
@@ -48,7 +49,7 @@ std::optional<std::filesystem::path> find_download_by_id(
 // What a download uses of the rest of the program; tests put stand-ins in.
 struct DownloadServices {
   // The settings a download reads (the folder, the format, yt-dlp's options); required.
-  SettingsHolder* settings = nullptr;
+  DownloadSettingsPort settings;
   // The program to start as yt-dlp (a full path or a bare name); none: the built-in download.
   std::function<std::optional<std::filesystem::path>()> find_ytdlp;
   // The FFmpeg to hand yt-dlp; the bare name when it is only on the search path.

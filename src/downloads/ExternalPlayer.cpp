@@ -4,8 +4,6 @@
 #include "core/Url.h"
 #include "i18n/I18n.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
-#include "settings/SettingsHolder.h"
 
 #include <fmt/format.h>
 
@@ -189,7 +187,7 @@ Status start_detached_program(const fs::path& program, std::vector<std::string> 
 Result<std::string> launch_external_player(const std::string& video_id, double start, std::string_view setting,
                                            const ExternalPlayerServices& services) {
   KEL_TRY(StreamSet set, services.resolve_streams(video_id));
-  const uint32_t max_height = services.settings->current()->default_quality;
+  const uint32_t max_height = services.settings.current()->default_quality;
   const std::optional<uint64_t> start_at = player_start_seconds(start, set.length_seconds);
 
   std::string executable, name;
@@ -228,7 +226,7 @@ Result<std::string> launch_external_player(const std::string& video_id, double s
 
 void open_in_external_player(const std::string& video_id, double start, const ExternalPlayerServices& services,
                              const ExternalPlayerPorts& ports) {
-  std::string setting(trim_unicode(services.settings->current()->external_player));
+  std::string setting(trim_unicode(services.settings.current()->external_player));
   ports.toast(std::string(tr("Opening in your video player\xE2\x80\xA6")));
   run_on_worker(
       *ports.worker, *ports.ui,

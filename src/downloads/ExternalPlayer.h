@@ -16,6 +16,7 @@
 #include "core/Result.h"
 #include "core/ToastSink.h"
 #include "core/Worker.h"
+#include "downloads/DownloadSettings.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -76,7 +77,7 @@ std::string player_display_name(std::string_view setting);
 // the format choice and the local stream proxy.
 struct ExternalPlayerServices {
   // The settings it reads (the quality, the external_player setting); required.
-  SettingsHolder* settings = nullptr;
+  DownloadSettingsPort settings;
   std::function<Result<StreamSet>(const std::string& video_id)> resolve_streams;
   // The video-only and audio-only formats the player's choice picks at most this high, H.264 first.
   std::function<std::pair<std::optional<StreamFormat>, std::optional<StreamFormat>>(const StreamSet&, uint32_t)>

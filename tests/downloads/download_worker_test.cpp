@@ -11,7 +11,7 @@
 
 #include "model/ItemsJson.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
+#include "settings/SettingsHolder.h"
 #include "store/Store.h"
 
 #include <fmt/format.h>
@@ -114,18 +114,19 @@ struct WorkerRuns : ::testing::Test {
   TempDir dir;
   fs::path folder = dir / "downloads";
   fs::path runs = dir / "runs";
-  std::optional<ScopedSettings> settings;
+  ScopedSettings installed;  // the process's, for the texts
+  std::shared_ptr<const DownloadSettings> settings;
   DownloadServices services;
 
   WorkerRuns() {
     fs::create_directories(runs);
-    Settings s;
+    DownloadSettings s = default_download_settings();
     s.download_dir = platform::path_to_utf8(folder);
     s.download_dir_chosen = true;
     s.sponsorblock = false;
     s.ipv4_only = false;
-    settings.emplace(s);
-    services.settings = &settings->holder();
+    settings = std::make_shared<const DownloadSettings>(std::move(s));
+    services.settings = DownloadSettingsPort([this] { return settings; });
     services.find_ytdlp = [] { return std::nullopt; };
     services.find_ffmpeg = [] { return std::nullopt; };
     services.resolve_streams = [](const std::string&) -> Result<StreamSet> { return Error("offline"); };

@@ -7,7 +7,6 @@
 #include "WindowsArgs.h"
 
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 
 #include <thread>
 
@@ -164,17 +163,17 @@ TEST(ExternalPlayers, OddTitlesSurviveTheWindowsCommandLine) {
 // never the process's.
 struct Launch : ::testing::Test {
   TempDir dir;
-  std::optional<SettingsHolder> settings;
+  std::shared_ptr<const DownloadSettings> settings;
   StreamSet set;
   ExternalPlayerServices services;
   std::vector<fs::path> opened;
   std::optional<DetectedPlayer> detected;
 
   Launch() {
-    Settings s;
+    DownloadSettings s = default_download_settings();
     s.default_quality = 720;
-    settings.emplace(s);
-    services.settings = &*settings;
+    settings = std::make_shared<const DownloadSettings>(std::move(s));
+    services.settings = DownloadSettingsPort([this] { return settings; });
     set.title = "Clip";
     set.length_seconds = 100;
     services.resolve_streams = [this](const std::string&) -> Result<StreamSet> { return set; };
@@ -301,7 +300,9 @@ TEST_F(Launch, TheOutcomeIsAToast) {
   ManualWorker worker;
   std::vector<std::string> toasts;
   ExternalPlayerPorts ports{&worker, &ui, [&](std::string m) { toasts.push_back(std::move(m)); }};
-  ASSERT_TRUE(settings->update([&](Settings& s) { s.external_player = "  " + player("celluloid").string() + " "; }));
+  DownloadSettings changed = *settings;
+  changed.external_player = "  " + player("celluloid").string() + " ";
+  settings = std::make_shared<const DownloadSettings>(std::move(changed));
   open_in_external_player("abcdefghijk", 0, services, ports);
   EXPECT_EQ(toasts, Strings{"Opening in your video player\xE2\x80\xA6"});
   worker.run_pending();

@@ -200,7 +200,7 @@ TEST(PlaybackSettings, WriteBacksLandInTheHoldersRecord) {
 }
 
 TEST(PlaybackSettings, APortWithoutSettingsEndsTheProcessSayingSo) {
-  EXPECT_EXIT((void)PlaybackSettingsPort().current(), testing::ExitedWithCode(1), "handed no settings");
+  EXPECT_DEATH((void)PlaybackSettingsPort().current(), "handed no settings");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "EndedProcess.h"
 #include "TempDir.h"
-#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "player/controller/PlaybackSettings.h"
 
 #include "core/Log.h"
+#include "core/SnapshotCache.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <utility>
 
 namespace kelvarin {
@@ -71,33 +71,14 @@ void apply_change(Settings& s, const PlaybackChange& c) {
   if (c.toggle_theater_mode) s.theater_mode = !s.theater_mode;
 }
 
-// The holder's snapshot last read and the struct made from it.
-struct HolderReader {
-  SettingsHolder* holder;
-  std::mutex lock;
-  std::shared_ptr<const Settings> snapshot;
-  std::shared_ptr<const PlaybackSettings> made;
-
-  std::shared_ptr<const PlaybackSettings> read() {
-    std::shared_ptr<const Settings> now = holder->current();
-    std::lock_guard guard(lock);
-    if (now != snapshot) {
-      made = std::make_shared<const PlaybackSettings>(playback_settings_of(*now));
-      snapshot = std::move(now);
-    }
-    return made;
-  }
-};
-
 }  // namespace
 
 PlaybackSettings default_playback_settings() { return playback_settings_of(default_settings()); }
 
 PlaybackSettingsPort::PlaybackSettingsPort(SettingsHolder* holder) {
   if (!holder) return;
-  auto reader = std::make_shared<HolderReader>();
-  reader->holder = holder;
-  m_read = [reader] { return reader->read(); };
+  auto cache = std::make_shared<SnapshotCache<Settings, PlaybackSettings>>();
+  m_read = [holder, cache] { return cache->get(holder->current(), playback_settings_of); };
   m_write = [holder](const PlaybackChange& change) {
     update_settings(*holder, [&change](Settings& s) { apply_change(s, change); });
   };
@@ -109,7 +90,7 @@ PlaybackSettingsPort::PlaybackSettingsPort(Read read, Write write)
 std::shared_ptr<const PlaybackSettings> PlaybackSettingsPort::current() const {
   if (!m_read) {
     write_log(LogLevel::Error, "player", "kelvarin: the player was handed no settings");
-    std::exit(1);
+    std::abort();
   }
   return m_read();
 }
