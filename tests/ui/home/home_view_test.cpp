@@ -276,9 +276,14 @@ TEST_F(HomeView, AFailingAnswerShowsTheErrorAndAChipLoadsAgain) {
   EXPECT_FALSE(page->errorText().isEmpty());
   h.screenshot("home-error");
 
+  // The chip's answer is held until the page shows that it loads: an answer back within the
+  // click's own turn would be drawn with no loading state in between.
   browse_status = 200;
+  hold(true);
   h.click(h.get("chip-2"));
-  EXPECT_EQ(page->state(), HomePage::Loading);
+  ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Loading; }));
+  EXPECT_FALSE(shown("home-error"));
+  hold(false);
   ASSERT_TRUE(h.run_until([&] { return page->state() == HomePage::Items; }));
   EXPECT_TRUE(shown("home-scroll"));
 }
