@@ -1,14 +1,9 @@
 #include "downloads/DownloadSettings.h"
 
-#include "core/Log.h"
-#include "core/SnapshotCache.h"
 #include "downloads/DownloadFolder.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
-
-#include <cstdlib>
-#include <utility>
 
 namespace kelvarin {
 
@@ -36,16 +31,11 @@ DownloadSettings default_download_settings() { return download_settings_of(defau
 
 DownloadSettingsPort::DownloadSettingsPort(const SettingsHolder* holder) {
   if (!holder) return;
-  auto cache = std::make_shared<SnapshotCache<Settings, DownloadSettings>>();
-  m_read = [holder, cache] { return cache->get(holder->current(), download_settings_of); };
+  m_read = SnapshotReader<DownloadSettings>::over([holder] { return holder->current(); }, download_settings_of);
 }
 
 std::shared_ptr<const DownloadSettings> DownloadSettingsPort::current() const {
-  if (!m_read) {
-    write_log(LogLevel::Error, "downloads", "kelvarin: the downloads were handed no settings");
-    std::abort();
-  }
-  return m_read();
+  return m_read.read("downloads", "kelvarin: the downloads were handed no settings");
 }
 
 // The folder choice writes the two settings it stands for (declared with the folder rules).

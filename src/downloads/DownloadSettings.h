@@ -9,6 +9,8 @@
 // Thread safety: a DownloadSettings is never changed once made; a port may be read from any thread
 // (one of functions as safely as they are called).
 
+#include "core/SnapshotCache.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,7 +46,7 @@ DownloadSettings default_download_settings();
 
 class DownloadSettingsPort {
  public:
-  using Read = std::function<std::shared_ptr<const DownloadSettings>()>;
+  using Read = SnapshotReader<DownloadSettings>::Read;
 
   // No settings: reading ends the process with a line saying so.
   DownloadSettingsPort() = default;
@@ -59,7 +61,7 @@ class DownloadSettingsPort {
   std::shared_ptr<const DownloadSettings> current() const;
 
  private:
-  Read m_read;
+  SnapshotReader<DownloadSettings> m_read;
 };
 
 }  // namespace kelvarin

@@ -1,11 +1,8 @@
 #include "player/controller/PlaybackSettings.h"
 
-#include "core/Log.h"
-#include "core/SnapshotCache.h"
 #include "settings/Settings.h"
 #include "settings/SettingsHolder.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace kelvarin {
@@ -77,8 +74,7 @@ PlaybackSettings default_playback_settings() { return playback_settings_of(defau
 
 PlaybackSettingsPort::PlaybackSettingsPort(SettingsHolder* holder) {
   if (!holder) return;
-  auto cache = std::make_shared<SnapshotCache<Settings, PlaybackSettings>>();
-  m_read = [holder, cache] { return cache->get(holder->current(), playback_settings_of); };
+  m_read = SnapshotReader<PlaybackSettings>::over([holder] { return holder->current(); }, playback_settings_of);
   m_write = [holder](const PlaybackChange& change) {
     update_settings(*holder, [&change](Settings& s) { apply_change(s, change); });
   };
@@ -88,11 +84,7 @@ PlaybackSettingsPort::PlaybackSettingsPort(Read read, Write write)
     : m_read(std::move(read)), m_write(std::move(write)) {}
 
 std::shared_ptr<const PlaybackSettings> PlaybackSettingsPort::current() const {
-  if (!m_read) {
-    write_log(LogLevel::Error, "player", "kelvarin: the player was handed no settings");
-    std::abort();
-  }
-  return m_read();
+  return m_read.read("player", "kelvarin: the player was handed no settings");
 }
 
 void PlaybackSettingsPort::write(const PlaybackChange& change) const {

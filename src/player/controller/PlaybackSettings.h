@@ -9,6 +9,7 @@
 // Thread safety: a PlaybackSettings is never changed once made. A port over a holder may be read
 // and written from any thread; a port of functions is as safe as they are.
 
+#include "core/SnapshotCache.h"
 #include "settings/SettingsValues.h"
 
 #include <cstdint>
@@ -97,7 +98,7 @@ struct PlaybackChange {
 
 class PlaybackSettingsPort {
  public:
-  using Read = std::function<std::shared_ptr<const PlaybackSettings>()>;
+  using Read = SnapshotReader<PlaybackSettings>::Read;
   using Write = std::function<void(const PlaybackChange&)>;
 
   // No settings: reading ends the process with a line saying so.
@@ -114,7 +115,7 @@ class PlaybackSettingsPort {
   void write(const PlaybackChange& change) const;
 
  private:
-  Read m_read;
+  SnapshotReader<PlaybackSettings> m_read;
   Write m_write;
 };
 
