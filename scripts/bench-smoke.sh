@@ -23,6 +23,10 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export QT_QPA_PLATFORM=offscreen KELVARIN_SOURCE_DIR=$PWD KELVARIN_BENCH_QUICK=1 OUT=$out
+# A session bus that refuses at once. Without an address, Qt's accessibility bridge on the X server
+# has libdbus fork to launch a bus, and the child of a sanitized process with many threads can hang
+# before it runs the launcher.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$PWD/$out/no-session-bus
 echo "bench-smoke: ${#programs[@]} programs"
 # The player view's processor benchmark measures on the X server (against libmpv's own window there).
 run_one='
@@ -30,7 +34,8 @@ run_one='
   start=$(date +%s)
   platform=offscreen
   [ "$name" = bench_ui_player_view ] && platform=xcb
-  if (cd "$(dirname "$1")" && QT_QPA_PLATFORM=$platform "./$name" --benchmark_min_time=0) > "$OUT/$name.log" 2>&1 &&
+  # A program that hangs fails after 15 minutes, with what it wrote so far.
+  if (cd "$(dirname "$1")" && QT_QPA_PLATFORM=$platform timeout -k 10 900 "./$name" --benchmark_min_time=0) > "$OUT/$name.log" 2>&1 &&
       ! grep -q "ERROR OCCURRED" "$OUT/$name.log"; then
     echo "bench-smoke $name: ran ($(($(date +%s) - start)) s)"
   else
