@@ -178,7 +178,7 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
       w.shown_frame_when([&] { return page.rows()->count() > before; });  // the next 100 drawn
       next_pages.push_back(seconds_since(t0));
     }
-    delete item;
+    bench::drop_view(item);  // and what its deletion left for later, as the program's loop deletes it
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["reference_ms"] = reference / n * 1000;
@@ -280,7 +280,7 @@ void BM_FeedPageAt5000Channels(benchmark::State& state) {
     }
     w.frame_when([&] { return page.rows()->count() > 0; });
     opening += seconds_since(t0);
-    delete item;
+    bench::drop_view(item);  // and what its deletion left for later, as the program's loop deletes it
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["reference_ms"] = reference / n * 1000;
