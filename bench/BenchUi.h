@@ -3,6 +3,7 @@
 // QT_QPA_PLATFORM names another, drawn by Qt Quick's software renderer; and the first frame of a
 // view, the figure most of them compare.
 
+#include "../tests/support/NoSessionBus.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,10 @@
 namespace kelvarin::bench {
 
 // Before the application object is made: the offscreen platform unless QT_QPA_PLATFORM names another,
-// and the software renderer unless Qt's own QSG_RHI_BACKEND or QT_QUICK_BACKEND names another.
+// the software renderer unless Qt's own QSG_RHI_BACKEND or QT_QUICK_BACKEND names another, and a
+// session bus address that refuses unless one is set.
 inline void use_offscreen_software_rendering() {
+  test::refuse_session_bus_when_unset();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

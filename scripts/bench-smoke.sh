@@ -23,10 +23,6 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export QT_QPA_PLATFORM=offscreen KELVARIN_SOURCE_DIR=$PWD KELVARIN_BENCH_QUICK=1 OUT=$out
-# A session bus that refuses at once. Without an address, Qt's accessibility bridge on the X server
-# has libdbus fork to launch a bus, and the child of a sanitized process with many threads can hang
-# before it runs the launcher.
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$PWD/$out/no-session-bus
 echo "bench-smoke: ${#programs[@]} programs"
 # The player view's processor benchmark measures on the X server (against libmpv's own window there).
 run_one='

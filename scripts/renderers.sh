@@ -23,10 +23,6 @@ fi
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The render loop of the software run (on this thread), so grabs and frames come as they do there.
 export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic KELVARIN_SOURCE_DIR=$PWD OUT=$out
-# A session bus that refuses at once. Without an address, Qt's accessibility bridge on the X server
-# has libdbus fork to launch a bus, and the child of a sanitized process with many threads can hang
-# before it runs the launcher.
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$PWD/$out/no-session-bus
 # Left out: what the X server decides rather than how views draw (window bounds, keyboard focus in
 # a window no window manager activates, the frames its expose events add), tested on Xvfb by
 # ProgramWindow.OnAnXServer and under the offscreen platform. (A grab of a window the X server has
