@@ -2,7 +2,8 @@
 //
 // Targets: the History page over 500,000 stored entries, from its making to its first frame with
 // rows, at most 3 times the store's page read of the same 100 entries plus one frame of an empty
-// window (counter "ratio" at most 3; "ratio_min" and "ratio_max" the spread of the openings), and
+// window (counter "ratio" at most 3; "ratio_min" and "ratio_max" the spread of the openings,
+// "reference_worst_of_median" that of the reference's own runs), and
 // each next page of 100, from the list's end to the window's frame that shows it, within one 60 Hz
 // frame (counters "next_of_frame", the mean, "median_of_frame" and "worst_of_frame" below 1; the
 // first opening of the process, which also loads the page's QML types, is "cold_ms"), and a next
@@ -139,7 +140,7 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
   Store& store = *history_store().store;
   Window w(store);
   double reference = 0, opening = 0;
-  std::vector<double> ratios, next_pages;
+  std::vector<double> ratios, next_pages, references;
   // The first opening of the process also loads the page's QML types: timed apart ("cold_ms").
   double cold = 0;
   {
@@ -158,6 +159,7 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
     w.window.grabWindow();
     const double this_reference = seconds_since(t0);
     reference += this_reference;
+    references.push_back(this_reference);
 
     t0 = Clock::now();
     history::HistoryPage page(w.services());
@@ -190,6 +192,10 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
     state.counters["ratio_max"] = ratios.back();
   }
   state.counters["cold_ms"] = cold * 1000;
+  // The reference's own spread: on a busy machine its slowest run shows how far waiting for a CPU
+  // alone stretches a few milliseconds of work.
+  std::sort(references.begin(), references.end());
+  if (!references.empty()) state.counters["reference_worst_of_median"] = references.back() / references[references.size() / 2];
   std::sort(next_pages.begin(), next_pages.end());
   if (!next_pages.empty()) {
     double total = 0;
