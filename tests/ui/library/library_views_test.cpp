@@ -173,6 +173,9 @@ TEST_F(LibraryViews, AHistoryOfFiftyThousandEntriesPagesSearchesRemovesAndClears
   h.click(h.get("sh-0"));
   ASSERT_FALSE(shell->routes.empty());
   EXPECT_EQ(shell->routes.back(), Route(route::Search{"lofi beats"}));
+  // A row the list reused for a day heading or a search, or one left over as the rows changed, gave
+  // its video card an item it could take.
+  EXPECT_EQ(h.failed_assignments(), std::vector<std::string>{});
 }
 
 TEST_F(LibraryViews, TheHistoryEmptyAndPaused) {

@@ -27,15 +27,15 @@
 
 namespace kelvarin::test {
 
-// The one message handler behind every live BindingLoopWatch; the handler it replaced still
+// The one message handler behind every live QmlWarningWatch; the handler it replaced still
 // prints every message.
-struct BindingLoopSink {
+struct QmlWarningSink {
   static std::mutex& mutex() {
     static std::mutex m;
     return m;
   }
-  static std::vector<BindingLoopWatch*>& watches() {
-    static std::vector<BindingLoopWatch*> w;
+  static std::vector<QmlWarningWatch*>& watches() {
+    static std::vector<QmlWarningWatch*> w;
     return w;
   }
   static QtMessageHandler& previous() {
@@ -47,10 +47,11 @@ struct BindingLoopSink {
     QtMessageHandler next = nullptr;
     {
       std::lock_guard lock(mutex());
-      if (message.contains(QLatin1String("Binding loop detected"))) {
-        for (BindingLoopWatch* watch : watches()) {
+      const bool loop = message.contains(QLatin1String("Binding loop detected"));
+      if (loop || message.contains(QLatin1String("Unable to assign"))) {
+        for (QmlWarningWatch* watch : watches()) {
           std::lock_guard own(watch->m_mutex);
-          watch->m_loops.push_back(message.toStdString());
+          (loop ? watch->m_loops : watch->m_failed_assignments).push_back(message.toStdString());
         }
       }
       next = previous();
@@ -58,12 +59,12 @@ struct BindingLoopSink {
     if (next) next(type, context, message);
   }
 
-  static void add(BindingLoopWatch* watch) {
+  static void add(QmlWarningWatch* watch) {
     std::lock_guard lock(mutex());
     if (watches().empty()) previous() = qInstallMessageHandler(&handle);
     watches().push_back(watch);
   }
-  static void remove(BindingLoopWatch* watch) {
+  static void remove(QmlWarningWatch* watch) {
     std::lock_guard lock(mutex());
     std::erase(watches(), watch);
     if (watches().empty()) {
@@ -73,13 +74,18 @@ struct BindingLoopSink {
   }
 };
 
-BindingLoopWatch::BindingLoopWatch() { BindingLoopSink::add(this); }
+QmlWarningWatch::QmlWarningWatch() { QmlWarningSink::add(this); }
 
-BindingLoopWatch::~BindingLoopWatch() { BindingLoopSink::remove(this); }
+QmlWarningWatch::~QmlWarningWatch() { QmlWarningSink::remove(this); }
 
-std::vector<std::string> BindingLoopWatch::loops() const {
+std::vector<std::string> QmlWarningWatch::loops() const {
   std::lock_guard lock(m_mutex);
   return m_loops;
+}
+
+std::vector<std::string> QmlWarningWatch::failed_assignments() const {
+  std::lock_guard lock(m_mutex);
+  return m_failed_assignments;
 }
 
 UiHarness::UiHarness() : m_settings(default_settings()) {

@@ -77,24 +77,28 @@ class PlayerSlot;
 
 namespace kelvarin::test {
 
-// The binding-loop warnings Qt prints while the watch lives, from any engine, window or thread (the
-// messages still reach the log). A view whose bindings loop lays itself out more than once per change
-// and may settle on a wrong size, so view tests fail on them:
+// The binding-loop and failed-assignment warnings Qt prints while the watch lives, from any engine,
+// window or thread (the messages still reach the log). A view whose bindings loop lays itself out
+// more than once per change and may settle on a wrong size, and a binding that could not assign its
+// value left the property as it was, so view tests fail on them:
 //   EXPECT_EQ(h.binding_loops(), std::vector<std::string>{});
-class BindingLoopWatch {
+class QmlWarningWatch {
  public:
-  BindingLoopWatch();
-  ~BindingLoopWatch();
-  BindingLoopWatch(const BindingLoopWatch&) = delete;
-  BindingLoopWatch& operator=(const BindingLoopWatch&) = delete;
+  QmlWarningWatch();
+  ~QmlWarningWatch();
+  QmlWarningWatch(const QmlWarningWatch&) = delete;
+  QmlWarningWatch& operator=(const QmlWarningWatch&) = delete;
 
   // The warnings so far, as printed ("<file>:<line>:<column>: QML <type>: Binding loop detected ...").
   std::vector<std::string> loops() const;
+  // The same of values a binding could not assign ("... Unable to assign [undefined] to ...").
+  std::vector<std::string> failed_assignments() const;
 
  private:
   mutable std::mutex m_mutex;
   std::vector<std::string> m_loops;
-  friend struct BindingLoopSink;
+  std::vector<std::string> m_failed_assignments;
+  friend struct QmlWarningSink;
 };
 
 class UiHarness {
@@ -177,14 +181,15 @@ class UiHarness {
 
   static std::string screens_dir();
 
-  // The binding-loop warnings since the harness was made (BindingLoopWatch).
+  // The binding-loop and failed-assignment warnings since the harness was made (QmlWarningWatch).
   std::vector<std::string> binding_loops() const { return m_binding_loops.loops(); }
+  std::vector<std::string> failed_assignments() const { return m_binding_loops.failed_assignments(); }
 
  private:
   QQuickItem* create(QQmlComponent& component, const QVariantMap& properties);
   QQuickItem* place(QObject* created, QQmlComponent& component);
 
-  BindingLoopWatch m_binding_loops;  // first: it sees the harness's whole life
+  QmlWarningWatch m_binding_loops;  // first: it sees the harness's whole life
   ManualClock m_clock;
   ui::ManualScheduler m_scheduler{m_clock};
   std::unique_ptr<ui::UiKit> m_kit;

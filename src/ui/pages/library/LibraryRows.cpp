@@ -55,7 +55,7 @@ QVariant LibraryRows::data(const QModelIndex& index, int role) const {
     case KindRole: return row.kind;
     case KeyRole: return QString::fromStdString(row.key);
     case TextRole: return QString::fromStdString(row.text);
-    case ItemRole: return row.items.empty() ? QVariant() : QVariant::fromValue(CardItem(row.items.front()));
+    case ItemRole: return QVariant::fromValue(row.items.empty() ? CardItem() : CardItem(row.items.front()));
     case ItemsRole: {
       QVariantList items;
       items.reserve(static_cast<qsizetype>(row.items.size()));
