@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
+source scripts/build-jobs.sh
 seconds=${FUZZ_SECONDS:-60}
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DKELVARIN_FUZZ=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF -DBUILD_UI=OFF >/dev/null
@@ -24,7 +25,7 @@ targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then targets=(json_readers import hls xml text links); fi
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$t"); done
-cmake --build build/fuzz -j "$jobs" --target "${names[@]}"
+cmake --build build/fuzz -j "$(build_jobs)" --target "${names[@]}"
 
 mkdir -p build/fuzz/artifacts
 pids=()
