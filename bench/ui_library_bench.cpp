@@ -195,7 +195,8 @@ void BM_HistoryPageAt500k(benchmark::State& state) {
   // The reference's own spread: on a busy machine its slowest run shows how far waiting for a CPU
   // alone stretches a few milliseconds of work.
   std::sort(references.begin(), references.end());
-  if (!references.empty()) state.counters["reference_worst_of_median"] = references.back() / references[references.size() / 2];
+  if (!references.empty())
+    state.counters["reference_worst_of_median"] = references.back() / references[references.size() / 2];
   std::sort(next_pages.begin(), next_pages.end());
   if (!next_pages.empty()) {
     double total = 0;
