@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -175,6 +177,42 @@ TEST_F(HistoryModelTest, AShortListReadsOnlyOnce) {
   for (int frame = 0; frame < 5; ++frame) {
     model->list_moved({400, 800, 0});
     EXPECT_EQ(worker.pending(), 0u) << "frame " << frame;
+  }
+}
+
+TEST_F(HistoryModelTest, AVideoRecordedWithoutItsLengthShowsTheLengthItsEntryKeeps) {
+  // A video opened by a link is recorded before the player knows its length; its entry's duration,
+  // saved with the progress, is the card's length then, and a length the video has is kept.
+  struct Case {
+    const char* id;
+    std::optional<std::string> recorded;
+    bool live;
+    double duration;
+    std::optional<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"linked", std::nullopt, false, 754.6, "12:34"},         // the whole seconds of the entry's
+      {"known", "3:00", false, 754, "3:00"},                   // the video's own
+      {"unknown", std::nullopt, false, 0, std::nullopt},       // no length anywhere
+      {"live", std::nullopt, true, 3600, std::nullopt},        // a stream shows none
+      {"long", std::nullopt, false, 3 * 3600 + 5, "3:00:05"},  // hours
+  };
+  for (const Case& c : cases) {
+    VideoItem v = lib_video(c.id, c.id);
+    v.duration_text = c.recorded;
+    v.is_live = c.live;
+    ASSERT_TRUE(store->record_history(v));
+    if (c.duration > 0) {
+      ASSERT_TRUE(store->update_history_progress(c.id, 10, c.duration));
+    }
+  }
+  open();
+  std::map<std::string, std::optional<std::string>> shown;
+  for (const LibraryRow& r : model->rows()) {
+    if (r.kind == kVideoRow) shown[r.key] = as_video(r.items.front())->duration_text;
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown.at(c.id), c.shown) << c.id;
   }
 }
 
