@@ -1,5 +1,6 @@
 #include "ui/kit/ListHelpers.h"
 
+#include "core/Text.h"
 #include "model/Unicode.h"
 #include "ui/kit/ContentFilter.h"
 
@@ -15,10 +16,20 @@ bool lower_contains(std::string_view text, std::string_view query) {
 }
 }  // namespace
 
+VideoItem history_entry_video(HistoryEntry entry) {
+  VideoItem& v = entry.video;
+  if (!v.duration_text && !v.is_live && !v.is_upcoming && entry.duration >= 1 && entry.duration < 1e9) {
+    const auto seconds = static_cast<uint64_t>(entry.duration);
+    v.duration_secs = seconds;
+    v.duration_text = clock_time_text(seconds);
+  }
+  return std::move(v);
+}
+
 std::vector<VideoItem> history_rows_into_videos(std::vector<HistoryEntry> rows) {
   std::vector<VideoItem> out;
   out.reserve(rows.size());
-  for (auto& row : rows) out.push_back(std::move(row.video));
+  for (auto& row : rows) out.push_back(history_entry_video(std::move(row)));
   return out;
 }
 

@@ -22,6 +22,10 @@ namespace kelvarin::ui {
 
 struct FilterRules;
 
+// A history entry's video, with the length the entry keeps beside its progress where the video has
+// none: a video opened by a link is recorded before the player knows its length.
+VideoItem history_entry_video(HistoryEntry entry);
+// The entries' videos, each as history_entry_video gives it.
 std::vector<VideoItem> history_rows_into_videos(std::vector<HistoryEntry> rows);
 // The tabs the channel page shows: "videos", "shorts" (unless hidden), "streams", "shows", "courses",
 // "featured", "podcasts", "releases", "playlists".

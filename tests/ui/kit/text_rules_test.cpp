@@ -309,9 +309,14 @@ TEST(ContentFilter, TheRulesAreTheSnapshotsFilterFields) {
       {R"({"hide_live": true})", [](FilterRules& r) { r.hide_live = true; }},
       {R"({"hide_upcoming": true})", [](FilterRules& r) { r.hide_upcoming = true; }},
       {R"({"hide_watched_in_feed": true})", [](FilterRules& r) { r.hide_watched_in_feed = true; }},
-      {R"({"blocked_keywords": ["a", " B "]})", [](FilterRules& r) { r.blocked_keywords = {"a", " B "}; }},
+      {R"({"blocked_keywords": ["a", " B "]})",
+       [](FilterRules& r) {
+         r.blocked_keywords = {"a", " B "};
+       }},
       {R"({"blocked_channels": [["UCa", "A"], ["UCb", "B"]]})",
-       [](FilterRules& r) { r.blocked_channels = {{"UCa", "A"}, {"UCb", "B"}}; }},
+       [](FilterRules& r) {
+         r.blocked_channels = {{"UCa", "A"}, {"UCb", "B"}};
+       }},
       // Keys beside the filters change nothing.
       {R"({"hide_comments": true})", [](FilterRules&) {}},
       {R"({"hide_explore": true})", [](FilterRules&) {}},
@@ -384,6 +389,17 @@ TEST(ListHelpers, ChannelTabsAndFilters) {
 
   EXPECT_EQ(filter_history_by_query({"LOFI Beats", "news"}, "lofi"), std::vector<std::string>{"LOFI Beats"});
   EXPECT_EQ(filter_history_by_query({"LOFI Beats"}, "LOFI").size(), 0u);  // the caller lower-cases the query
+
+  // A history entry recorded without its length (opened by a link) takes the one kept with its progress,
+  // on the History page and the library's shelf alike; a length of its own stays.
+  std::vector<HistoryEntry> entries(2);
+  entries[0].duration = 754.6;
+  entries[1].video.duration_text = "3:00";
+  entries[1].duration = 754;
+  const auto videos = history_rows_into_videos(entries);
+  EXPECT_EQ(videos[0].duration_text, "12:34");
+  EXPECT_EQ(videos[0].duration_secs, 754u);
+  EXPECT_EQ(videos[1].duration_text, "3:00");
 
   std::vector<PlaylistItem> lists(3);
   lists[0].id = "LL";

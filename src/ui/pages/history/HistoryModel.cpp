@@ -1,6 +1,5 @@
 #include "ui/pages/history/HistoryModel.h"
 
-#include "core/Text.h"
 #include "i18n/I18n.h"
 #include "model/Unicode.h"
 #include "ui/kit/ListHelpers.h"
@@ -8,22 +7,6 @@
 namespace kelvarin::ui::history {
 
 using library::LibraryRow;
-
-namespace {
-
-// The entry's video, with the length the entry keeps beside its progress where the video has none:
-// a video opened by a link is recorded before the player knows its length.
-VideoItem with_known_length(const HistoryEntry& e) {
-  VideoItem v = e.video;
-  if (!v.duration_text && !v.is_live && !v.is_upcoming && e.duration >= 1 && e.duration < 1e9) {
-    const auto seconds = static_cast<uint64_t>(e.duration);
-    v.duration_secs = seconds;
-    v.duration_text = clock_time_text(seconds);
-  }
-  return v;
-}
-
-}  // namespace
 
 HistoryModel::HistoryModel(library::LibraryServices services, std::function<void()> changed)
     : m_s(std::move(services)), m_changed(std::move(changed)) {
@@ -148,7 +131,7 @@ void HistoryModel::build_local_rows(size_t first) {
       m_local_rows.push_back(LibraryRow{kDayRow, {}, label, {}, 0, false});
       m_last_day = std::move(label);
     }
-    m_local_rows.push_back(LibraryRow{kVideoRow, e.video.id, {}, {Item(with_known_length(e))}, 0, false});
+    m_local_rows.push_back(LibraryRow{kVideoRow, e.video.id, {}, {Item(history_entry_video(e))}, 0, false});
   }
 }
 
