@@ -182,14 +182,14 @@ class UiHarness {
   static std::string screens_dir();
 
   // The binding-loop and failed-assignment warnings since the harness was made (QmlWarningWatch).
-  std::vector<std::string> binding_loops() const { return m_binding_loops.loops(); }
-  std::vector<std::string> failed_assignments() const { return m_binding_loops.failed_assignments(); }
+  std::vector<std::string> binding_loops() const { return m_qml_warnings.loops(); }
+  std::vector<std::string> failed_assignments() const { return m_qml_warnings.failed_assignments(); }
 
  private:
   QQuickItem* create(QQmlComponent& component, const QVariantMap& properties);
   QQuickItem* place(QObject* created, QQmlComponent& component);
 
-  QmlWarningWatch m_binding_loops;  // first: it sees the harness's whole life
+  QmlWarningWatch m_qml_warnings;  // first: it sees the harness's whole life
   ManualClock m_clock;
   ui::ManualScheduler m_scheduler{m_clock};
   std::unique_ptr<ui::UiKit> m_kit;
